@@ -1,0 +1,10 @@
+# One Google Benchmark program, KorvaBenchmarks, with every *Benchmarks.cpp of the tree.
+if(NOT KORVA_SANITIZE STREQUAL "")
+  return()
+endif()
+find_package(benchmark REQUIRED)
+file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
+  Runtime/*Benchmarks.cpp PlatformDependent/*Benchmarks.cpp External/*Benchmarks.cpp
+  bindings/*Benchmarks.cpp Tests/*Benchmarks.cpp)
+add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp)
+target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark)

@@ -1,0 +1,45 @@
+# One GoogleTest program per area: Test<Area> holds every *Tests.cpp under Runtime/<Area>,
+# and TestPlatformDependent, TestExternal, TestBindings and TestIntegration (Tests/) the rest.
+# A sanitizer build makes only the programs of the areas listed for that sanitizer.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+enable_testing()
+
+set(KORVA_SANITIZE_AREAS_address Allocator)
+set(KORVA_SANITIZE_AREAS_thread)
+
+file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
+list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
+
+function(korva_add_test_program area)
+  set(sources ${ARGN})
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT KORVA_SANITIZE STREQUAL "" AND NOT area IN_LIST KORVA_SANITIZE_AREAS_${KORVA_SANITIZE})
+    return()
+  endif()
+  set(target Test${area})
+  add_executable(${target} ${sources} ${testFramework})
+  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock)
+  set(labels ${KORVA_TEST_LABELS_${area}})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${area};${labels}")
+endfunction()
+
+file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)
+foreach(dir ${areaDirs})
+  if(IS_DIRECTORY ${dir})
+    get_filename_component(area ${dir} NAME)
+    file(GLOB_RECURSE areaTests CONFIGURE_DEPENDS ${dir}/*Tests.cpp)
+    korva_add_test_program(${area} ${areaTests})
+  endif()
+endforeach()
+
+foreach(area PlatformDependent External bindings)
+  file(GLOB_RECURSE areaTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${area}/*Tests.cpp)
+  korva_add_test_program(${area} ${areaTests})
+endforeach()
+
+file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
+korva_add_test_program(Integration ${integrationTests})

@@ -1,0 +1,25 @@
+# Compiler, linker, cache and sanitizer settings shared by every target.
+find_program(KORVA_CCACHE ccache)
+if(KORVA_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KORVA_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KORVA_CCACHE})
+endif()
+
+find_program(KORVA_LLD ld.lld)
+if(KORVA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(KORVA_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  set(KORVA_SYSTEM_ALLOCATOR ON CACHE BOOL "" FORCE)
+elseif(KORVA_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(KORVA_SYSTEM_ALLOCATOR ON CACHE BOOL "" FORCE)
+elseif(NOT KORVA_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KORVA_SANITIZE must be empty, 'address' or 'thread'")
+endif()
