@@ -439,6 +439,14 @@ TEST_F(KorvaProfilerTest, BinaryLogHoldsSizeThreadCountAndTheFrameRecord)
     EXPECT_EQ(0, memcmp(binary.data() + 8, record.data(), size));
 }
 
+TEST_F(KorvaProfilerTest, AThreadKeepsItsOneRecorder)
+{
+    KorvaProfilerPerThread* first = KorvaProfilerPerThread::Get();
+    KorvaProfilerPerThread::Initialize("Main Thread again", false);
+    EXPECT_EQ(first, KorvaProfilerPerThread::Get());
+    EXPECT_EQ(1, m_Profiler->GetThreadCount());
+}
+
 TEST(KorvaProfilerWithoutInstance, EntryPointsDoNothing)
 {
     ASSERT_EQ(nullptr, KorvaProfiler::Get());

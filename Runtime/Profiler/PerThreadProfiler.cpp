@@ -42,6 +42,9 @@ KorvaProfilerPerThread::~KorvaProfilerPerThread() = default;
 
 void KorvaProfilerPerThread::Initialize(const char* threadName, bool separateThread)
 {
+    // A thread has one recorder; a second one would leave the first in the list unowned.
+    if (ms_InstanceTLS != nullptr)
+        return;
     // The recorder belongs to the profiler's allocation root once the memory profiler keeps roots.
     KorvaProfilerPerThread* recorder = KORVA_NEW(KorvaProfilerPerThread, kMemProfiler)(threadName, separateThread);
     ms_InstanceTLS = recorder;
