@@ -1,22 +1,56 @@
 // Named profiler samples around stretches of work. Each stage declares one static
 // ProfilerInformation and opens it with PROFILER_AUTO or profiler_begin/profiler_end; without an
-// active profiler these do nothing.
+// active profiler these return at once.
 #pragma once
 
 #include <cstdint>
 
 class Object;
 
+// The area a sample belongs to; stored in frames, so the numbers must not change.
+enum ProfilerGroup
+{
+    kProfilerRender = 0,
+    kProfilerScripts = 1,
+    kProfilerGUI = 2,
+    kProfilerPhysics = 3,
+    kProfilerAnimation = 4,
+    kProfilerAI = 5,
+    kProfilerAudio = 6,
+    kProfilerParticles = 7,
+    kProfilerNetwork = 8,
+    kProfilerLoading = 9,
+    kProfilerOther = 10,
+    kProfilerGC = 11,
+    kProfilerVSync = 12,
+    kProfilerOverhead = 13,
+    kProfilerPlayerLoop = 14
+};
+
+enum ProfilerMode
+{
+    kProfilerEnabled = 1,
+    kProfilerGame = 2,
+    kProfilerDeepScripts = 4
+};
+
+// The static description of one kind of sample. The name is not owned.
 struct ProfilerInformation
 {
     const char* name;
     uint16_t group;
-    uint16_t flags;
-    // Whether samples of this kind are currently recorded.
-    bool isWarningEnabled;
+    // 0 engine sample, 1 script method called by the engine, 2 script method in deep mode.
+    uint8_t flags;
+    // Costly work: every occurrence is listed in the frame's warning samples.
+    uint8_t isWarning;
 
-    ProfilerInformation(const char* sampleName, uint16_t sampleGroup, uint16_t sampleFlags = 0)
-        : name(sampleName), group(sampleGroup), flags(sampleFlags), isWarningEnabled(false) {}
+    ProfilerInformation(const char* sampleName, uint16_t sampleGroup, bool warning = false)
+        : name(sampleName), group(sampleGroup), flags(0), isWarning(warning ? 1 : 0) {}
+    ProfilerInformation(const char* sampleName, uint16_t sampleGroup, uint8_t sampleFlags, bool warning)
+        : name(sampleName), group(sampleGroup), flags(sampleFlags), isWarning(warning ? 1 : 0) {}
+
+    // The form used in stored frames: group in bits 16 to 31, flags in 8 to 15, warning in 0 to 7.
+    uint32_t GetPackedFlags() const { return (uint32_t)group * 65536u + (uint32_t)flags * 256u + isWarning; }
 };
 
 void profiler_begin(ProfilerInformation* information, const Object* object);
@@ -25,17 +59,27 @@ void profiler_begin_thread_safe(ProfilerInformation* information, const Object* 
 void profiler_end_thread_safe();
 void profiler_initialize_thread(const char* name, bool separateBeginEnd);
 void profiler_cleanup_thread();
+void profiler_begin_frame();
+void profiler_end_frame();
+void profiler_start_mode(ProfilerMode mode);
+void profiler_end_mode(ProfilerMode mode);
 void profiler_set_active_seperate_thread(bool active);
 void profiler_begin_frame_seperate_thread(int mode);
 void profiler_end_frame_seperate_thread(int frameIndex);
+void profiler_disable_sampling_seperate_thread();
 
 struct ProfilerAutoObject
 {
     ProfilerAutoObject(ProfilerInformation* information, const Object* object) { profiler_begin(information, object); }
     ~ProfilerAutoObject() { profiler_end(); }
+    ProfilerAutoObject(const ProfilerAutoObject&) = delete;
+    ProfilerAutoObject& operator=(const ProfilerAutoObject&) = delete;
 };
 
+#define KORVA_PROFILER_CONCAT_INNER(a, b) a##b
+#define KORVA_PROFILER_CONCAT(a, b) KORVA_PROFILER_CONCAT_INNER(a, b)
+
 #define PROFILER_INFORMATION(variable, name, group) static ProfilerInformation variable(name, group)
-#define PROFILER_AUTO(information, object) ProfilerAutoObject profilerAuto##__LINE__(&information, object)
+#define PROFILER_AUTO(information, object) ProfilerAutoObject KORVA_PROFILER_CONCAT(profilerAuto, __LINE__)(&information, object)
 #define PROFILER_BEGIN(information, object) profiler_begin(&information, object)
 #define PROFILER_END profiler_end()
