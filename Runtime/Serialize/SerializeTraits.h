@@ -26,6 +26,8 @@ struct SerializeTraits
 {
     typedef T value_type;
 
+    static_assert(!std::is_enum<T>::value, "transfer an enum through its underlying integer type");
+
     static const char* GetTypeString(const void* = nullptr)
     {
         static_assert(HasSerializeTypeString<T>, "a serialized class needs GetTypeString: add DECLARE_SERIALIZE(ClassName)");
