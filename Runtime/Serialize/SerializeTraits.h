@@ -182,13 +182,3 @@ struct SerializeTraits<std::pair<First, Second> >
         transfer.Transfer(data.second, "second");
     }
 };
-
-// Stored bytes an element takes at the least; bounds a stored count by the bytes that remain.
-template<class T>
-constexpr size_t MinimumStoredElementSize()
-{
-    if constexpr (SerializeTraits<T>::IsBasicType() || SerializeTraits<T>::AllowTransferOptimization())
-        return sizeof(T);
-    else
-        return 1;
-}

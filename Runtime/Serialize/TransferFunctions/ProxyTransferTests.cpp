@@ -305,3 +305,43 @@ TEST(ProxyTransfer, GeneratedTreeRoundTripsThroughTheStoredLayout)
         EXPECT_EQ(printedRead, printedTree);
     }
 }
+
+TEST(ProxyTransfer, GeneratedTreeRoundTripsThroughTheVersionedLayout)
+{
+    BehaviourLike behaviour;
+    TypeTree tree = GenerateTree(behaviour, 0, "Behaviour");
+    for (bool swap : { false, true })
+    {
+        SCOPED_TRACE(swap ? "big-endian" : "little-endian");
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        const int32_t version = swap ? 0x09000000 : 9;
+        bytes.resize_uninitialized(4);
+        memcpy(bytes.data(), &version, 4);
+        WriteTypeTree(tree, bytes, swap);
+        const uint8_t* cursor = bytes.data();
+        TypeTree read;
+        ASSERT_TRUE(ReadVersionedTypeTreeFromVector(read, cursor, bytes.data() + bytes.size(), swap));
+        EXPECT_EQ(cursor, bytes.data() + bytes.size());
+        EXPECT_TRUE(IsStreamedBinaryCompatbileAndIndices(read, tree));
+        EXPECT_EQ(read.m_Children.back().m_MetaFlag, 0x101 | kAligned);
+    }
+}
+
+namespace
+{
+struct NamedAtRunTime
+{
+    DECLARE_SERIALIZE(NamedAtRunTime)
+    int m_Reference = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferWithTypeString(m_Reference, "m_Reference", "SInt32", kMetaHiddenField); }
+};
+}
+
+TEST(ProxyTransfer, TypeStringGivenExplicitlyNamesTheNode)
+{
+    NamedAtRunTime value;
+    TypeTree tree = GenerateTree(value);
+    ExpectTree(tree, { "Base", "NamedAtRunTime", 4, 0, 0, false, {
+        { "m_Reference", "SInt32", 4, 1, kHidden, false, {} } } }, nullptr);
+}

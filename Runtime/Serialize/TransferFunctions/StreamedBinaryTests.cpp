@@ -683,3 +683,52 @@ TEST(StreamedBinary, VersionQueriesAnswerAsForCurrentData)
     EXPECT_TRUE(write.IsWriting());
     EXPECT_TRUE(write.ConvertEndianess());
 }
+
+namespace
+{
+// Small when stored, large in memory: counts are bounded by its stored size, not by one byte.
+struct LargeInMemory
+{
+    DECLARE_SERIALIZE(LargeInMemory)
+    int m_Id = 0;
+    KorvaStr m_Name;
+    TextureReference m_Texture;
+    char m_Cache[4096] = {};
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Id);
+        TRANSFER(m_Name);
+        TRANSFER(m_Texture);
+    }
+};
+}
+
+TEST(StreamedBinary, MinimumStoredSizeCountsEmptyContainersAndNoPadding)
+{
+    EXPECT_EQ(MinimumStoredElementSize<double>(), 8u);
+    EXPECT_EQ(MinimumStoredElementSize<KorvaStr>(), 4u);
+    EXPECT_EQ(MinimumStoredElementSize<LargeInMemory>(), 4u + 4u + 8u);
+    EXPECT_EQ((MinimumStoredElementSize<std::pair<int, std::vector<int> > >()), 8u);
+    EXPECT_EQ(MinimumStoredElementSize<AllBasicTypes>(), 44u);
+    EXPECT_EQ(MinimumStoredElementSize<TypelessBlock>(), 8u);
+}
+
+TEST(StreamedBinary, CountOfLargeElementsIsBoundedByTheirStoredSize)
+{
+    // 64 bytes after the count hold at most four elements of 16 stored bytes.
+    for (int32_t count : { 4, 5 })
+    {
+        SCOPED_TRACE(count);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.resize_initialized(4 + 64, 0);
+        memcpy(bytes.data(), &count, 4);
+        Single<std::vector<LargeInMemory> > read;
+        LogCapture log;
+        const bool succeeded = ReadFromBytes<false>(read, bytes);
+        EXPECT_EQ(log.Count("Stored count out of bounds"), count == 5 ? 1 : 0);
+        EXPECT_EQ(read.m_Value.size(), count == 5 ? 0u : 4u);
+        EXPECT_EQ(succeeded, count == 4);
+    }
+}
