@@ -9,7 +9,7 @@
 
 // Stands in for a block the source could not hand out (a position at or past its end), so
 // that the read pointers never derive from null.
-alignas(16) static uint8_t kEmptyBlock[16];
+alignas(16) static uint8_t s_EmptyBlock[16];
 
 void CachedReader::InitRead(CacheReaderBase& source, size_t start, size_t size)
 {
@@ -34,7 +34,7 @@ void CachedReader::LockBlock(int block, bool boundedToRange)
     uint8_t* end = nullptr;
     m_Cacher->LockCacheBlock(block, &start, &end);
     if (start == nullptr || end < start)
-        start = end = kEmptyBlock;
+        start = end = s_EmptyBlock;
     m_Block = block;
     m_CacheStart = start;
     m_CacheEnd = end;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -344,4 +345,26 @@ TEST(ProxyTransfer, TypeStringGivenExplicitlyNamesTheNode)
     TypeTree tree = GenerateTree(value);
     ExpectTree(tree, { "Base", "NamedAtRunTime", 4, 0, 0, false, {
         { "m_Reference", "SInt32", 4, 1, kHidden, false, {} } } }, nullptr);
+}
+
+namespace
+{
+struct WithSet
+{
+    DECLARE_SERIALIZE(WithSet)
+    std::set<short> m_Ids;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TRANSFER(m_Ids); }
+};
+}
+
+TEST(ProxyTransfer, SetIsASequenceOfItsKeys)
+{
+    WithSet value;
+    TypeTree tree = GenerateTree(value);
+    ExpectTree(tree, { "Base", "WithSet", -1, 0, 0, false, {
+        { "m_Ids", "set", -1, 1, 0, false, {
+            { "Array", "Array", -1, 2, 0, true, {
+                { "size", "int", 4, 3, 0, false, {} },
+                { "data", "SInt16", 2, 4, 0, false, {} } } } } } } }, nullptr);
 }
