@@ -5,7 +5,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
 
-set(KORVA_SANITIZE_AREAS_address Allocator)
+set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
 set(KORVA_SANITIZE_AREAS_thread)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
