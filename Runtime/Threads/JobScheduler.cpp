@@ -197,7 +197,7 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
 
     group.count.fetch_add(1, std::memory_order_acq_rel);
     group.jobs[index] = JobInfo { func, userData, result };
-    group.submitted.store(index + 1, std::memory_order_release);
+    group.submitted.store(index + 1, std::memory_order_seq_cst);
 
     AwakeIdleWorkerThreads(index + 1 - group.nextJob.load(std::memory_order_acquire));
     return true;
@@ -207,9 +207,9 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (m_IdleWorkers.fetch_sub(1, std::memory_order_acq_rel) - 1 < 0)
+        if (m_IdleWorkers.fetch_sub(1, std::memory_order_seq_cst) - 1 < 0)
         {
-            m_IdleWorkers.fetch_add(1, std::memory_order_acq_rel);
+            m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
             return;
         }
         m_WakeSemaphore.Signal();
@@ -304,16 +304,39 @@ void* JobScheduler::WorkLoop(void* argument)
         if (scheduler.FetchNextJob(attachedGroup, job, jobGroup))
             scheduler.ExecuteJob(scheduler.m_Groups[jobGroup], job);
         else
-        {
-            scheduler.m_IdleWorkers.fetch_add(1, std::memory_order_acq_rel);
-            scheduler.m_WakeSemaphore.WaitForSignal();
-        }
+            scheduler.WaitForJobs();
     }
 
     if (frameOpen)
         profiler_end_frame_seperate_thread(0);
     profiler_cleanup_thread();
     return nullptr;
+}
+
+bool JobScheduler::HasJobsToHandOut() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const JobGroup& group = m_Groups[i];
+        if (group.nextJob.load(std::memory_order_seq_cst) < group.submitted.load(std::memory_order_seq_cst))
+            return true;
+    }
+    return false;
+}
+
+void JobScheduler::WaitForJobs()
+{
+    m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+    // A job submitted after this worker last looked, but before it counted itself idle, wakes
+    // nobody; look once more so that it does not wait for the group's waiter.
+    if (HasJobsToHandOut())
+    {
+        if (m_IdleWorkers.fetch_sub(1, std::memory_order_seq_cst) - 1 >= 0)
+            return;
+        // A submitter counted this worker out already and signals it: take that signal.
+        m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+    }
+    m_WakeSemaphore.WaitForSignal();
 }
 
 void JobScheduler::WaitForGroup(JobGroupID groupID)

@@ -57,6 +57,8 @@ private:
     static void* WorkLoop(void* scheduler);
     bool FetchNextJob(int& attachedGroup, JobInfo& job, int& jobGroup);
     void ExecuteJob(JobGroup& group, const JobInfo& job);
+    bool HasJobsToHandOut() const;
+    void WaitForJobs();
     JobGroupID BeginGroupInner(int jobCount, bool avoidAttachedGroups);
     bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
     void Lock();

@@ -19,7 +19,13 @@ bool PlatformThread::Create(Thread* thread, uint32_t stackSize, int processor)
     if (stackSize != 0)
     {
         pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, stackSize);
+        const int stackError = pthread_attr_setstacksize(&attributes, stackSize);
+        if (stackError != 0)
+        {
+            pthread_attr_destroy(&attributes);
+            ErrorString(Format("Failed to create thread '%s': a stack of %u bytes is refused (error %d)", thread->GetName() != nullptr ? thread->GetName() : "", (unsigned)stackSize, stackError));
+            return false;
+        }
         usedAttributes = &attributes;
     }
 
