@@ -80,15 +80,12 @@ int CountThreadsNamed(const char* name)
     return count;
 }
 
-#if defined(__SANITIZE_THREAD__)
-const int kGroupsPerSubmitter = 50;
-#else
 const int kGroupsPerSubmitter = 500;
-#endif
 const int kJobsPerGroup = 1000;
 const int kSubmitters = 2;
 // Groups each submitter keeps open at once; both together stay within the 16 groups.
 const int kOpenGroups = 4;
+static_assert(kGroupsPerSubmitter % kOpenGroups == 0, "every round opens all its groups");
 }
 
 TEST(JobScheduler, WorkerCountIsOneFewerThanPhysicalCoresAtMost128)

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cerrno>
 #include <sched.h>
 
 bool PlatformThread::Create(Thread* thread, uint32_t stackSize, int processor)
@@ -67,11 +68,14 @@ void PlatformThread::Exit(const Thread*, void*)
 
 void PlatformThread::Join(const Thread* thread)
 {
-    if (HasThread() && pthread_equal(m_Thread, pthread_self()))
+    const bool joinsItself = HasThread() && pthread_equal(m_Thread, pthread_self());
+    if (joinsItself)
         ErrorString(Format("***Thread '%s' tried to join itself!***", thread->GetName() != nullptr ? thread->GetName() : ""));
     if (!HasThread())
         return;
-    const int error = pthread_join(m_Thread, nullptr);
+    // A join of the calling thread fails with EDEADLK; it is not attempted, since some thread
+    // libraries forget the thread on the failed attempt and then cannot join it later.
+    const int error = joinsItself ? EDEADLK : pthread_join(m_Thread, nullptr);
     if (error != 0)
     {
         // The thread keeps its handle so that its owner can still join it.

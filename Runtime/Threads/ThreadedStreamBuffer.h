@@ -105,6 +105,7 @@ public:
     const void* GetBuffer() const { return m_Buffer; }
     // Bytes written in a growable stream; the buffer size otherwise.
     size_type GetCurrentSize() const;
+    size_type GetBufferSize() const { return m_BufferSize; }
     bool HasDataToRead() const;
     WaitStatistics GetWaitStatistics() const;
 
