@@ -72,7 +72,8 @@ public:
     void Create(Mode mode, size_type size);
     // A view of the caller's memory whose whole content can be read.
     void CreateReadOnly(const void* buffer, size_type size);
-    // The two sides' states at the head of the caller's memory, the data after them.
+    // The two sides' states at the head of the caller's memory, the data after them. Without
+    // a lock and semaphores such a stream cannot wait: running out of room or data is an error.
     void CreateFromMemory(Mode mode, size_type size, void* buffer);
     // Empties a growable stream, keeping its memory.
     void ResetGrowable();
