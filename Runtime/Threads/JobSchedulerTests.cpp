@@ -1,0 +1,345 @@
+// Tests of the job scheduler: exact results of many tiny jobs from two submitting threads,
+// waiting, the group limit and its misuse, worker counts and the inline mode of a one-core
+// machine.
+#include "Runtime/Threads/JobScheduler.h"
+
+#include "Runtime/Threads/PhysicalCores.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 20.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
+
+uint64_t Mix(uint64_t value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdull;
+    value ^= value >> 29;
+    return value;
+}
+
+void* MixJob(void* userData)
+{
+    return (void*)(uintptr_t)Mix((uint64_t)(uintptr_t)userData);
+}
+
+void* ThreadIdJob(void* userData)
+{
+    *static_cast<pthread_t*>(userData) = pthread_self();
+    return (void*)(uintptr_t)7;
+}
+
+// Restores the calling thread's processors: creating the process's scheduler binds it.
+class AffinityGuard
+{
+public:
+    AffinityGuard() { pthread_getaffinity_np(pthread_self(), sizeof(m_Saved), &m_Saved); }
+    ~AffinityGuard() { pthread_setaffinity_np(pthread_self(), sizeof(m_Saved), &m_Saved); }
+
+private:
+    cpu_set_t m_Saved;
+};
+
+int CountThreadsNamed(const char* name)
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string comm;
+        std::getline(file, comm);
+        count += comm == name;
+    }
+    closedir(tasks);
+    return count;
+}
+
+const int kGroupsPerSubmitter = 500;
+const int kJobsPerGroup = 1000;
+const int kSubmitters = 2;
+// Groups each submitter keeps open at once; both together stay within the 16 groups.
+const int kOpenGroups = 4;
+static_assert(kGroupsPerSubmitter % kOpenGroups == 0, "every round opens all its groups");
+}
+
+TEST(JobScheduler, WorkerCountIsOneFewerThanPhysicalCoresAtMost128)
+{
+    struct Row { int cores; int workers; };
+    const Row rows[] = { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 8, 7 }, { 128, 127 }, { 129, 128 }, { 200, 128 } };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.workers, GetJobWorkerCount(row.cores)) << row.cores << " cores";
+}
+
+TEST(JobScheduler, ManyTinyJobsFromTwoSubmittersGiveExactResults)
+{
+    JobScheduler scheduler(4, JobScheduler::kPlayerGroupCount, -1);
+    const size_t jobsPerSubmitter = (size_t)kGroupsPerSubmitter * kJobsPerGroup;
+    std::vector<void*> results(kSubmitters * jobsPerSubmitter, nullptr);
+    std::atomic<int> failedGroups { 0 };
+
+    auto submitter = [&](int submitterIndex) {
+        void** ownResults = results.data() + submitterIndex * jobsPerSubmitter;
+        for (int round = 0; round < kGroupsPerSubmitter; round += kOpenGroups)
+        {
+            JobScheduler::JobGroupID groups[kOpenGroups];
+            for (int g = 0; g < kOpenGroups; ++g)
+            {
+                groups[g] = scheduler.BeginGroup(kJobsPerGroup);
+                failedGroups += groups[g] == -1;
+            }
+            // Jobs go to the open groups in turn, so that workers move between groups.
+            for (int job = 0; job < kJobsPerGroup; ++job)
+                for (int g = 0; g < kOpenGroups; ++g)
+                {
+                    const size_t index = (size_t)(round + g) * kJobsPerGroup + job;
+                    const uint64_t input = ((uint64_t)submitterIndex << 40) | index;
+                    scheduler.SubmitJob(groups[g], MixJob, (void*)(uintptr_t)input, &ownResults[index]);
+                }
+            for (int g = 0; g < kOpenGroups; ++g)
+                scheduler.WaitForGroup(groups[g]);
+        }
+    };
+    std::thread first(submitter, 0);
+    std::thread second(submitter, 1);
+    first.join();
+    second.join();
+
+    EXPECT_EQ(0, failedGroups.load());
+    size_t wrong = 0;
+    for (int s = 0; s < kSubmitters; ++s)
+        for (size_t index = 0; index < jobsPerSubmitter; ++index)
+        {
+            const uint64_t input = ((uint64_t)s << 40) | index;
+            wrong += results[s * jobsPerSubmitter + index] != (void*)(uintptr_t)Mix(input);
+        }
+    EXPECT_EQ(0u, wrong) << "of " << results.size() << " jobs";
+}
+
+TEST(JobScheduler, WaitForGroupReturnsOnlyWhenItsJobsAreDone)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    struct Gate
+    {
+        std::atomic<bool> open { false };
+        std::atomic<int> started { 0 };
+        std::atomic<int> finished { 0 };
+        static void* Job(void* userData)
+        {
+            Gate& gate = *static_cast<Gate*>(userData);
+            gate.started++;
+            while (!gate.open)
+                sched_yield();
+            gate.finished++;
+            return nullptr;
+        }
+    } gate;
+    const int kJobs = 3;
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(kJobs);
+    ASSERT_NE(-1, group);
+    for (int i = 0; i < kJobs; ++i)
+        scheduler.SubmitJob(group, Gate::Job, &gate, nullptr);
+
+    std::atomic<bool> returned { false };
+    std::thread waiter([&] {
+        scheduler.WaitForGroup(group);
+        returned = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return gate.started.load() > 0; }));
+    EXPECT_FALSE(returned.load());
+    EXPECT_FALSE(scheduler.IsGroupFinished(group));
+    gate.open = true;
+    waiter.join();
+    EXPECT_EQ(kJobs, gate.finished.load());
+}
+
+TEST(JobScheduler, GroupFinishedByWorkersIsWaitedForWithoutBlocking)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    void* results[64] = {};
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(64);
+    for (int i = 0; i < 64; ++i)
+        scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)i, &results[i]);
+    ASSERT_TRUE(WaitUntil([&] { return scheduler.IsGroupFinished(group); }));
+    scheduler.WaitForGroup(group);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ((void*)(uintptr_t)Mix(i), results[i]) << i;
+}
+
+TEST(JobScheduler, GroupLimitHoldsAndAWaitFreesAGroup)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    JobScheduler::JobGroupID groups[JobScheduler::kPlayerGroupCount];
+    for (JobScheduler::JobGroupID& group : groups)
+    {
+        group = scheduler.BeginGroup(0);
+        ASSERT_NE(-1, group);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, scheduler.BeginGroup(1));
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("JobScheduler: too many job groups")) << output;
+
+    // A group of no jobs is waited for at once and is free again.
+    scheduler.WaitForGroup(groups[5]);
+    const JobScheduler::JobGroupID reopened = scheduler.BeginGroup(1);
+    EXPECT_EQ(groups[5], reopened);
+    groups[5] = reopened;
+    for (JobScheduler::JobGroupID group : groups)
+        scheduler.WaitForGroup(group);
+}
+
+TEST(JobScheduler, JobsOfTheBusyGroupRunAtOnce)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    JobScheduler::JobGroupID groups[JobScheduler::kPlayerGroupCount];
+    for (JobScheduler::JobGroupID& group : groups)
+        group = scheduler.BeginGroup(0);
+    testing::internal::CaptureStdout();
+    const JobScheduler::JobGroupID busy = scheduler.BeginGroup(1);
+    pthread_t ranOn = 0;
+    void* result = nullptr;
+    EXPECT_TRUE(scheduler.SubmitJob(busy, ThreadIdJob, &ranOn, &result));
+    EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+    EXPECT_EQ((void*)(uintptr_t)7, result);
+    EXPECT_TRUE(scheduler.IsGroupFinished(busy));
+    scheduler.WaitForGroup(busy);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, output.find("Invalid job group ID")) << output;
+    for (JobScheduler::JobGroupID group : groups)
+        scheduler.WaitForGroup(group);
+}
+
+TEST(JobScheduler, JobsBeyondTheReservedCountRunAtOnceAndAreReported)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    void* results[3] = {};
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(2);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)(i + 1), &results[i]));
+    scheduler.WaitForGroup(group);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("more jobs submitted than the job group was opened for")) << output;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((void*)(uintptr_t)Mix(i + 1), results[i]) << i;
+}
+
+TEST(JobScheduler, InvalidGroupsAreRefused)
+{
+    JobScheduler scheduler(2, JobScheduler::kPlayerGroupCount, -1);
+    struct Row { const char* name; JobScheduler::JobGroupID group; };
+    const Row rows[] = { { "past the last group", 16 }, { "far out", 99 }, { "negative", -2 }, { "never opened", 3 } };
+    for (const Row& row : rows)
+    {
+        bool ran = false;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(scheduler.SubmitJob(row.group, [](void* ran) -> void* { *static_cast<bool*>(ran) = true; return nullptr; }, &ran, nullptr)) << row.name;
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(ran) << row.name;
+        EXPECT_NE(std::string::npos, output.find("Invalid job group ID")) << row.name;
+        if (row.group == 3)
+            continue;
+        testing::internal::CaptureStdout();
+        scheduler.WaitForGroup(row.group);
+        output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, output.find("Invalid job group ID")) << row.name;
+    }
+}
+
+TEST(JobScheduler, OneCoreMachineRunsJobsInlineAndWaitOnlyFreesTheGroup)
+{
+    AffinityGuard restoreAffinity;
+    SetPhysicalCoreCountOverride(1);
+    CreateJobScheduler();
+    SetPhysicalCoreCountOverride(0);
+    JobScheduler* scheduler = GetJobScheduler();
+    ASSERT_NE(nullptr, scheduler);
+    EXPECT_EQ(0, scheduler->GetThreadCount());
+
+    for (int use = 0; use < 2; ++use)
+    {
+        JobScheduler::JobGroupID groups[JobScheduler::kPlayerGroupCount];
+        for (JobScheduler::JobGroupID& group : groups)
+        {
+            group = scheduler->BeginGroup(1);
+            ASSERT_NE(-1, group) << "use " << use;
+        }
+        pthread_t ranOn = 0;
+        void* result = nullptr;
+        EXPECT_TRUE(scheduler->SubmitJob(groups[0], ThreadIdJob, &ranOn, &result));
+        // Already run: the result is there before the wait.
+        EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+        EXPECT_EQ((void*)(uintptr_t)7, result);
+        EXPECT_TRUE(scheduler->IsGroupFinished(groups[0]));
+        for (JobScheduler::JobGroupID group : groups)
+            scheduler->WaitForGroup(group);
+    }
+    DestroyJobScheduler();
+    EXPECT_EQ(nullptr, GetJobScheduler());
+}
+
+TEST(JobScheduler, LargeMachineGets128NamedWorkers)
+{
+    AffinityGuard restoreAffinity;
+    SetPhysicalCoreCountOverride(200);
+    CreateJobScheduler();
+    SetPhysicalCoreCountOverride(0);
+    JobScheduler* scheduler = GetJobScheduler();
+    ASSERT_NE(nullptr, scheduler);
+    EXPECT_EQ(128, scheduler->GetThreadCount());
+    // Each worker names itself when it starts.
+    EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed("KorvaWorker") == 128; })) << CountThreadsNamed("KorvaWorker");
+
+    void* results[500] = {};
+    const JobScheduler::JobGroupID group = scheduler->BeginGroup(500);
+    for (int i = 0; i < 500; ++i)
+        scheduler->SubmitJob(group, MixJob, (void*)(uintptr_t)i, &results[i]);
+    scheduler->WaitForGroup(group);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ((void*)(uintptr_t)Mix(i), results[i]) << i;
+
+    DestroyJobScheduler();
+    EXPECT_EQ(0, CountThreadsNamed("KorvaWorker"));
+}
+
+TEST(JobScheduler, ProfilerFramesDoNotDisturbTheWorkers)
+{
+    JobScheduler scheduler(3, JobScheduler::kPlayerGroupCount, -1);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        scheduler.EndProfilerFrame(frame);
+        void* results[32] = {};
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(32);
+        for (int i = 0; i < 32; ++i)
+            scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)(frame * 32 + i), &results[i]);
+        scheduler.WaitForGroup(group);
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ((void*)(uintptr_t)Mix(frame * 32 + i), results[i]);
+    }
+}
