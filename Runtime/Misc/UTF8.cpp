@@ -50,6 +50,30 @@ bool IsLegalUTF8(const UTF8* source, int length)
     }
     return *source <= 0xF4;
 }
+
+// The `available` bytes at `source` could start a well-formed sequence that the input cuts off.
+bool IsLegalUTF8Prefix(const UTF8* source, int available)
+{
+    const UTF8 lead = *source;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4)
+        return false;
+    for (int i = 1; i < available; ++i)
+    {
+        const UTF8 next = source[i];
+        UTF8 low = 0x80;
+        UTF8 high = 0xBF;
+        if (i == 1)
+        {
+            if (lead == 0xE0) low = 0xA0;
+            else if (lead == 0xED) high = 0x9F;
+            else if (lead == 0xF0) low = 0x90;
+            else if (lead == 0xF4) high = 0x8F;
+        }
+        if (next < low || next > high)
+            return false;
+    }
+    return true;
+}
 }
 
 const char trailingBytesForUTF8[256] = {
@@ -79,7 +103,8 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
         const int extraBytes = trailingBytesForUTF8[*source];
         if (extraBytes >= sourceEnd - source)
         {
-            result = sourceExhausted;
+            // Only a sequence that is well-formed as far as it goes is merely cut off.
+            result = IsLegalUTF8Prefix(source, static_cast<int>(sourceEnd - source)) ? sourceExhausted : sourceIllegal;
             break;
         }
         if (!IsLegalUTF8(source, extraBytes + 1))
