@@ -2,6 +2,7 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
@@ -341,8 +342,13 @@ TEST(LogFile, LogfileOptionGetsEveryLineAndTheProcessOutput)
 {
     TemporaryFolder folder;
     const std::string logPath = folder / "chosen.log";
+    const std::string cleanPath = folder / "cleaned.log";
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
-        LogOutputToSpecificFile(logPath.c_str());
+        // As the player shell does with its options.
+        const char* arguments[] = { "/app/player", "-LogFile", logPath.c_str(), "-cleanedLogFile", cleanPath.c_str() };
+        SetupArgv(5, arguments);
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+        InitializeCleanedLogFile(fopen(GetFirstValueForARGV("cleanedlogfile").c_str(), "w"));
         DebugStringToFile("M", 0, "F", 12, kError, 0, 0);
         printf("raw stdout\n");
         fflush(stdout);
@@ -362,6 +368,7 @@ TEST(LogFile, LogfileOptionGetsEveryLineAndTheProcessOutput)
         "plain 3\n"
         "one (Filename: G Line: 7)\n"
         "one (Error: 9 Filename: G Line: 7)\n");
+    EXPECT_EQ(ReadWholeFile(cleanPath), "M\n\nM (Error: 5)\n\none\n\none (Error: 9)\n\n");
     EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "");
 }
 
