@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
+#include <string>
 
 enum LogMode
 {
@@ -34,9 +36,6 @@ enum LogType
     LogType_Exception = 4,
     LogType_Debug = 5
 };
-
-#include <cstdio>
-#include <string>
 
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID = 0, int identifier = 0);
 // The same after preprocessing: the stack traces are final and are printed as given.
