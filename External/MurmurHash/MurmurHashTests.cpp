@@ -1,3 +1,4 @@
+// Tests of the MurmurHash variants: the published verification values and the aligned-read forms.
 #include "External/MurmurHash/MurmurHash1.h"
 #include "External/MurmurHash/MurmurHash2.h"
 #include "External/MurmurHash/MurmurHash3.h"

@@ -1,3 +1,4 @@
+// Tests of constant strings: table entries, shared counted copies, the holder limit and threads.
 #include "Runtime/Containers/ConstantString.h"
 
 #include "Runtime/Containers/ConstantStringManager.h"

@@ -1,3 +1,5 @@
+// Tests of the file layer: positions, failures, large sparse files, locks between processes,
+// folders and the in-use check.
 #include "Runtime/File/File.h"
 
 #include "Runtime/File/DateTime.h"

@@ -1,3 +1,4 @@
+// Tests of the player settings accessors.
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the UTF-8 and UTF-16 conversions against iconv, over every code point and over
+// ill-formed, surrogate and cut-off input.
 #include "Runtime/Misc/UTF8.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Tests of the command-line options and the batch-mode error report.
 #include "Runtime/Utilities/Argv.h"
 
 #include "Runtime/File/File.h"

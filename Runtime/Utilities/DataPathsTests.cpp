@@ -1,3 +1,4 @@
+// Tests of the per-application data and cache folders, in a temporary home folder.
 #include "Runtime/Utilities/DataPaths.h"
 
 #include "Runtime/File/File.h"

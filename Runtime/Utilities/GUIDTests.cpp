@@ -1,3 +1,4 @@
+// Tests of the GUID and Hash128 text forms and of GUID creation.
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"
 

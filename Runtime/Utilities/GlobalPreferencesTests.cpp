@@ -1,3 +1,4 @@
+// Tests of the global preferences, written into a temporary configuration folder.
 #include "Runtime/Utilities/GlobalPreferences.h"
 
 #include "PlatformDependent/Linux/PreferencesFile.h"

@@ -1,3 +1,5 @@
+// Tests of the log module: line formats, types and printers, listeners, and the choice of the
+// console file (each in a child process, with the home folder in a temporary folder).
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/File/File.h"

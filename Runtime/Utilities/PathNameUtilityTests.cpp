@@ -1,3 +1,4 @@
+// Tests of path name joining, splitting, extensions and the URL encoding of file names.
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the initialise/clean-up registry: order, reverse clean-up and the capacity guard.
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 #include "Runtime/Utilities/LogAssert.h"

@@ -1,3 +1,4 @@
+// Tests of the string utilities: formatting, comparisons, parsing and splitting.
 #include "Runtime/Utilities/Word.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the callback arrays, the global callbacks and the player-loop callback table.
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
