@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
+#include <string>
 
 enum LogMode
 {
@@ -36,8 +38,47 @@ enum LogType
 };
 
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID = 0, int identifier = 0);
+// The same after preprocessing: the stack traces are final and are printed as given.
+void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStacktrace, const char* stacktrace, int errorNum, const char* file, int line, int mode, int instanceID = 0, int identifier = 0);
+extern "C" void __msl_assertion_failed(const char* condition, const char* file, const char* function, int line);
+
 void printf_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void printf_consolev(LogType type, const char* format, va_list args);
+extern "C" void printf_console_log(const char* format, va_list args);
+// Prints a multi-line text one line at a time; -1 for maxLineLength means 1023.
+void DebugTextLineByLine(const char* text, int maxLineLength = -1);
+
+// Listeners and hooks. Each setter replaces the previous value; they are set on the main thread
+// during start-up and shut-down.
+typedef bool (*LogEntryHandler)(LogType type, const char* format, va_list args);
+typedef void (*LogCallback)(const std::string& condition, const std::string& stackTrace, int type);
+typedef void (*PreprocessCallbackFunction)(const std::string& message, std::string& strippedStacktrace, std::string& stacktrace, int errorNum, std::string& file, int* line, int mode, int instanceID);
+typedef void (*LogToConsoleImpl)(const std::string& condition, int errorNum, const char* file, int line, int mode, int instanceID, int identifier);
+typedef void (*RemoveImportErrorFromConsoleImpl)(int identifier);
+typedef void (*ShowErrorWithModeImpl)(int identifier);
+
+void SetLogEntryHandler(LogEntryHandler handler);
+void AddCleanLogEntryHandler(LogEntryHandler handler);
+void InitializeCleanedLogFile(FILE* stream);
+void ReleaseLogHandlers();
+void RegisterLogCallback(LogCallback callback, bool threadSafe);
+void RegisterLogPreprocessor(PreprocessCallbackFunction preprocessor);
+void RegisterLogToConsole(LogToConsoleImpl function);
+void RegisterRemoveImportErrorFromConsole(RemoveImportErrorFromConsoleImpl function);
+void RegisterShowErrorWithMode(ShowErrorWithModeImpl function);
+void RemoveErrorWithIdentifierFromConsole(int identifier);
+void ShowErrorWithMode(int identifier);
+void DumpCallstackConsole(const char* prefix, const char* file, int line);
+
+// The console file: the player log, or standard output.
+FILE* OpenConsole();
+void LogOutputToSpecificFile(const char* path);
+void ResetStdout();
+std::string GetConsoleLogPath();
+std::string GetStringFromEnv(const char* name);
+std::string GetCustomLogFile();
+std::string GetCleanedLogFile();
+bool IsDebuggerPresent();
 
 // Ordinary engine messages; `message` is any text (a const char* or a string with c_str()).
 #define KORVA_LOG_MESSAGE(message, mode, instanceID) DebugStringToFile(::korva_log_text(message), 0, __FILE__, __LINE__, mode, instanceID)
@@ -52,6 +93,8 @@ void printf_consolev(LogType type, const char* format, va_list args);
 // Reports the failed condition's text as an assertion; the program goes on.
 #define Assert(condition) do { if (!(condition)) DebugStringToFile(#condition, 0, __FILE__, __LINE__, kAssert); } while (0)
 #define AssertMsg(condition, message) do { if (!(condition)) KORVA_LOG_MESSAGE(message, kAssert, 0); } while (0)
+// The assertion form of headers: reports the condition and stops in an attached debugger.
+#define AssertBreak(condition) do { if (!(condition)) { DebugStringToFile(#condition, 0, __FILE__, __LINE__, kAssert); if (IsDebuggerPresent()) __asm__ volatile("int3"); } } while (0)
 
 inline const char* korva_log_text(const char* text) { return text; }
 template<typename String>

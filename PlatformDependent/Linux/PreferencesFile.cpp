@@ -1,0 +1,206 @@
+// Typed preference files. Each line holds a type name, the key and the value, separated by
+// single spaces; backslash escapes keep spaces and line breaks inside keys and values.
+#include "PlatformDependent/Linux/PreferencesFile.h"
+
+#include "Runtime/File/File.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+const char kHeader[] = "KorvaPreferences 1";
+const char kStringType[] = "string";
+
+std::string Escape(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '\\': escaped += "\\\\"; break;
+        case ' ': escaped += "\\s"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\t': escaped += "\\t"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+bool Unescape(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\\')
+        {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i])
+        {
+        case '\\': out += '\\'; break;
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+std::string GetConfigFolder()
+{
+    const std::string config = GetStringFromEnv("XDG_CONFIG_HOME");
+    if (!config.empty() && config[0] == '/')
+        return config;
+    const std::string home = GetStringFromEnv("HOME");
+    if (home.empty())
+        return std::string();
+    return AppendPathName(home, ".config");
+}
+}
+
+PreferencesFile::PreferencesFile(const std::string& applicationID)
+    : m_Path(GetPathForApplication(applicationID))
+{
+}
+
+std::string PreferencesFile::GetPathForApplication(const std::string& applicationID)
+{
+    const std::string folder = GetConfigFolder();
+    if (folder.empty() || applicationID.empty() || applicationID.find('/') != std::string::npos)
+        return std::string();
+    return AppendPathName(folder, applicationID + ".prefs");
+}
+
+bool PreferencesFile::Load()
+{
+    m_Values.clear();
+    if (m_Path.empty())
+        return false;
+    std::string contents;
+    if (!IsFileCreated(m_Path))
+        return true;
+    if (!ReadStringFromFile(&contents, m_Path))
+    {
+        ErrorString("Failed to read the preferences file " + m_Path);
+        return false;
+    }
+
+    size_t start = 0;
+    bool firstLine = true;
+    while (start < contents.size())
+    {
+        size_t end = contents.find('\n', start);
+        if (end == std::string::npos)
+            end = contents.size();
+        const std::string line = contents.substr(start, end - start);
+        start = end + 1;
+        if (firstLine)
+        {
+            firstLine = false;
+            if (line != kHeader)
+            {
+                ErrorString("Ignoring the preferences file " + m_Path + ": unknown format");
+                return false;
+            }
+            continue;
+        }
+        const size_t firstSpace = line.find(' ');
+        const size_t secondSpace = firstSpace == std::string::npos ? std::string::npos : line.find(' ', firstSpace + 1);
+        if (secondSpace == std::string::npos)
+            continue;
+        std::string key;
+        Value value;
+        value.type = line.substr(0, firstSpace);
+        if (!Unescape(line.substr(firstSpace + 1, secondSpace - firstSpace - 1), key) || !Unescape(line.substr(secondSpace + 1), value.text))
+            continue;
+        m_Values[key] = value;
+    }
+    return true;
+}
+
+bool PreferencesFile::Save() const
+{
+    if (m_Path.empty())
+        return false;
+    const std::string folder = DeleteLastPathNameComponent(m_Path);
+    if (!CreateDirectoryRecursive(folder))
+    {
+        ErrorString("Failed to create the preferences folder " + folder);
+        return false;
+    }
+
+    std::string contents = kHeader;
+    contents += '\n';
+    for (const auto& entry : m_Values)
+    {
+        contents += entry.second.type;
+        contents += ' ';
+        contents += Escape(entry.first);
+        contents += ' ';
+        contents += Escape(entry.second.text);
+        contents += '\n';
+    }
+
+    std::string temporaryPath = m_Path + ".XXXXXX";
+    const int descriptor = mkstemp(temporaryPath.data());
+    if (descriptor == -1)
+    {
+        ErrorString("Failed to write the preferences file " + m_Path);
+        return false;
+    }
+    size_t written = 0;
+    while (written < contents.size())
+    {
+        const ssize_t result = write(descriptor, contents.data() + written, contents.size() - written);
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
+    }
+    const bool complete = written == contents.size() && fsync(descriptor) == 0;
+    close(descriptor);
+    if (!complete || rename(temporaryPath.c_str(), m_Path.c_str()) != 0)
+    {
+        unlink(temporaryPath.c_str());
+        ErrorString("Failed to write the preferences file " + m_Path);
+        return false;
+    }
+    return true;
+}
+
+bool PreferencesFile::GetString(const std::string& key, std::string& value) const
+{
+    const auto found = m_Values.find(key);
+    if (found == m_Values.end() || found->second.type != kStringType)
+        return false;
+    value = found->second.text;
+    return true;
+}
+
+void PreferencesFile::SetString(const std::string& key, const std::string& value)
+{
+    m_Values[key] = Value{ kStringType, value };
+}
+
+bool PreferencesFile::HasKey(const std::string& key) const
+{
+    return m_Values.find(key) != m_Values.end();
+}
+
+void PreferencesFile::DeleteKey(const std::string& key)
+{
+    m_Values.erase(key);
+}

@@ -1,0 +1,20 @@
+// The system's and the application's folders: the roots of the per-application data and cache
+// folders, the application's own path, its bundle identifier and the data folder.
+#pragma once
+
+#include <string>
+
+namespace systeminfo
+{
+// The home folder joined with "Library/Caches", or empty without a home folder.
+std::string GetPersistentDataPath();
+// The value of "TMPDIR".
+std::string GetTemporaryCachePath();
+}
+
+// The path of the running application (its executable).
+std::string GetApplicationPath();
+// The application's identifier: the fixed identifier of the stand-alone player.
+std::string GetMainBundleIdentifier();
+// The data folder, chosen on the first call and remembered.
+std::string SelectDataFolder();
