@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -413,4 +414,15 @@ TEST_F(ClassRegistry, RefusesCallbacksForAClassIDOutsideTheTable)
     gCallbackLog.clear();
     Object::InitializeAllClasses();
     EXPECT_TRUE(gCallbackLog.empty());
+}
+
+TEST_F(ClassRegistry, TheSixModulesRegisterOnceAndQueueTheirClasses)
+{
+    RegisterAvailableModules();
+    RegisterAvailableModules();
+    EXPECT_EQ(GetAvailableModuleCount(), 6);
+    // One class of each module, queued through the module's record rather than by the core.
+    const int moduleClasses[] = { kNavMeshAgentClassID, kAnimatorClassID, kRigidbodyClassID, kTerrainDataClassID, kRigidbody2DClassID, kAudioSourceClassID };
+    for (int classID : moduleClasses)
+        EXPECT_NE(Object::ClassIDToRTTI(classID), nullptr) << classID;
 }

@@ -139,7 +139,6 @@ private:
     };
 
     friend void delete_object_internal_step1(Object* object);
-    friend class PersistentManager;
 
     int32_t m_InstanceID;
     uint32_t m_ObjectFlags;
