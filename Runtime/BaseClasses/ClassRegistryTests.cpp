@@ -409,8 +409,12 @@ TEST_F(ClassRegistry, RefusesCallbacksForAClassIDOutsideTheTable)
     testing::internal::CaptureStdout();
     RegisterInitializeClassCallback(4095, &ReplacementRegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(-3, &ReplacementRegisterClass, nullptr, nullptr, nullptr);
+    Object::RegisterClass(4000, kObjectClassID, "TooLarge", 16, nullptr, true);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(CountOccurrences(log, "is out of the range of class IDs"), 2u);
+    EXPECT_EQ(CountOccurrences(log, "Class TooLarge has the class ID 4000, outside the range of class IDs"), 1u);
+    EXPECT_EQ(Object::ClassIDToRTTI(4000), nullptr);
+    EXPECT_EQ(Object::StringToClassID("TooLarge"), -1);
     gCallbackLog.clear();
     Object::InitializeAllClasses();
     EXPECT_TRUE(gCallbackLog.empty());

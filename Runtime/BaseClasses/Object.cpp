@@ -226,6 +226,12 @@ void Object::RegisterClass(int classID, int superClassID, const char* name, int 
 {
     if (gRTTIByClassID == nullptr || name == nullptr)
         return;
+    // The flag word and the derived-from matrix have no room for larger IDs.
+    if (classID < 0 || classID >= kClassIDBound)
+    {
+        ErrorString(Format("Class %s has the class ID %d, outside the range of class IDs (0 to %d)", name, classID, kClassIDBound - 1));
+        return;
+    }
     if (gRTTIByClassID->find(classID) != gRTTIByClassID->end())
         return;
 
