@@ -1,5 +1,9 @@
-// PlayerSettings and the accessors through which the rest of the engine reaches it.
+// PlayerSettings's registration, factory and the accessors through which the rest of the
+// engine reaches it.
 #include "Runtime/Misc/PlayerSettings.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
 
 namespace
 {
@@ -8,8 +12,9 @@ namespace
 PlayerSettings* gPlayerSettings = nullptr;
 }
 
-PlayerSettings::PlayerSettings()
-    : m_UsePlayerLog(true)
+PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+    , m_UsePlayerLog(true)
 {
     gPlayerSettings = this;
 }
@@ -18,6 +23,18 @@ PlayerSettings::~PlayerSettings()
 {
     if (gPlayerSettings == this)
         gPlayerSettings = nullptr;
+}
+
+void PlayerSettings::InitializeClass()
+{
+}
+
+void PlayerSettings::PostInitializeClass()
+{
+}
+
+void PlayerSettings::CleanupClass()
+{
 }
 
 PlayerSettings* GetPlayerSettingsPtr()
@@ -29,3 +46,8 @@ PlayerSettings& GetPlayerSettings()
 {
     return *gPlayerSettings;
 }
+
+IMPLEMENT_CLASS(PlayerSettings)
+IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
+
+IMPLEMENT_REGISTER_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, &PlayerSettings::CleanupClass)

@@ -1,17 +1,25 @@
-// PlayerSettings: the game's player-wide settings manager, read from "mainData". Holds the
-// fields the runtime services read: whether the player writes its log file, and the company
-// and product names that name the per-application folders.
+// PlayerSettings: the game's player-wide settings manager (class ID 129), read from "mainData".
+// Holds for now the fields the runtime services read: whether the player writes its log file,
+// and the company and product names that name the per-application folders.
 #pragma once
 
 #include <string>
 
-class PlayerSettings
+#include "Runtime/BaseClasses/GameManager.h"
+
+class PlayerSettings : public GlobalGameManager
 {
+    REGISTER_DERIVED_CLASS(PlayerSettings, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    PlayerSettings();
-    ~PlayerSettings();
+    PlayerSettings(MemLabelId label, ObjectCreationMode mode);
+    ~PlayerSettings() override;
     PlayerSettings(const PlayerSettings&) = delete;
     PlayerSettings& operator=(const PlayerSettings&) = delete;
+
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
 
     bool GetUsePlayerLog() const { return m_UsePlayerLog; }
     void SetUsePlayerLog(bool usePlayerLog) { m_UsePlayerLog = usePlayerLog; }
@@ -25,6 +33,14 @@ private:
     std::string m_ProductName;
     bool m_UsePlayerLog;
 };
+
+// The stored fields come with the settings' full layout; until then only the base is visited,
+// since a partial layout would misread stored data.
+template<class TransferFunction>
+void PlayerSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // The loaded player settings, or null while none exists yet.
 PlayerSettings* GetPlayerSettingsPtr();

@@ -7,7 +7,7 @@ TEST(PlayerSettings, ExistsOnlyWhileTheManagerLives)
 {
     EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
     {
-        PlayerSettings settings;
+        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
         EXPECT_EQ(GetPlayerSettingsPtr(), &settings);
         EXPECT_TRUE(settings.GetUsePlayerLog());
         EXPECT_TRUE(settings.GetCompanyName().empty());

@@ -126,8 +126,9 @@ ProfilerSample* KorvaProfilerPerThread::BeginSample(ProfilerInformation* informa
         m_SampleCount = (int)(capacity - 1);
         if (!m_OutOfSamples)
         {
-            ErrorString("The profiler has run out of samples for this frame. This frame will be skipped.");
+            // Marked first: logging opens a sample of its own, which lands here again.
             m_OutOfSamples = true;
+            ErrorString("The profiler has run out of samples for this frame. This frame will be skipped.");
         }
     }
 

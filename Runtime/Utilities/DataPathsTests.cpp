@@ -66,7 +66,7 @@ TEST_F(DataPathsTest, RootsComeFromHomeAndTmpdir)
 
 TEST_F(DataPathsTest, BundleIdentifierFolderIsCreatedWithoutALegacyFolder)
 {
-    PlayerSettings settings;
+    PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
     settings.SetCompanyName("Acme Inc.");
     settings.SetProductName("Space Game");
     const std::string expected = m_Folder + "/home/Library/Caches/" + GetMainBundleIdentifier();
@@ -77,7 +77,7 @@ TEST_F(DataPathsTest, BundleIdentifierFolderIsCreatedWithoutALegacyFolder)
 
 TEST_F(DataPathsTest, ExistingLegacyFolderIsPreferred)
 {
-    PlayerSettings settings;
+    PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
     settings.SetCompanyName("Acme Inc.");
     settings.SetProductName("Space.Game");
     // The old rule marks the character after each illegal one.
@@ -90,7 +90,7 @@ TEST_F(DataPathsTest, ExistingLegacyFolderIsPreferred)
 
 TEST_F(DataPathsTest, AFolderThatCannotBeMadeGivesAnEmptyPath)
 {
-    PlayerSettings settings;
+    PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
     settings.SetCompanyName("C");
     settings.SetProductName("P");
     const std::string blocker = m_Folder + "/tmp";

@@ -382,7 +382,7 @@ TEST(LogFile, PlayerLogUnderHomeOnceThePlayerSettingsExist)
         setenv("HOME", home.c_str(), 1);
         unsetenv("KORVA_LOG_FILE");
         printf_console("before settings\n");
-        PlayerSettings settings;
+        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
         printf_console("after settings\n");
         ErrorString("an error");
         return GetConsoleLogPath() == home + "/Library/Logs/Korva/Player.log" ? 0 : 1;
@@ -402,7 +402,7 @@ TEST(LogFile, EnvironmentNamesTheLogFileAndTheFolderIsStillMade)
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
         setenv("HOME", home.c_str(), 1);
         setenv("KORVA_LOG_FILE", custom.c_str(), 1);
-        PlayerSettings settings;
+        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
         printf_console("to the custom file\n");
         return GetConsoleLogPath() == custom ? 0 : 1;
     });
@@ -419,7 +419,7 @@ TEST(LogFile, WithoutThePlayerLogEverythingGoesToStandardOutput)
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
         setenv("HOME", home.c_str(), 1);
         unsetenv("KORVA_LOG_FILE");
-        PlayerSettings settings;
+        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
         settings.SetUsePlayerLog(false);
         printf_console("line\n");
         return GetConsoleLogPath().empty() ? 0 : 1;
@@ -434,7 +434,7 @@ TEST(LogFile, WithoutHomeLinesAreDroppedWithoutLeakingDescriptors)
     TemporaryFolder folder;
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
         unsetenv("HOME");
-        PlayerSettings settings;
+        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
         printf_console("lost\n");
         const int before = CountOpenDescriptors();
         for (int i = 0; i < 20; ++i)

@@ -1,0 +1,23 @@
+// Animation's registration and factory.
+#include "Runtime/Animation/Animation.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+
+Animation::Animation(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+void Animation::InitializeClass()
+{
+}
+
+void Animation::CleanupClass()
+{
+}
+
+IMPLEMENT_CLASS(Animation)
+IMPLEMENT_OBJECT_SERIALIZE(Animation)
+
+IMPLEMENT_REGISTER_CLASS(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass)

@@ -1,0 +1,23 @@
+// Animator's registration and factory.
+#include "Runtime/Animation/Animator.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+
+Animator::Animator(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+void Animator::InitializeClass()
+{
+}
+
+void Animator::CleanupClass()
+{
+}
+
+IMPLEMENT_CLASS(Animator)
+IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+IMPLEMENT_REGISTER_CLASS(Animator, &Animator::InitializeClass, nullptr, &Animator::CleanupClass)

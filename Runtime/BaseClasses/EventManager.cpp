@@ -1,0 +1,88 @@
+// The event manager: hands out the entries of every object's event list and walks the lists.
+#include "Runtime/BaseClasses/EventManager.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+
+EventManager* EventManager::s_Instance = nullptr;
+
+namespace
+{
+MemLabelId EntryLabel() { return MemLabelId(kMemPoolAllocId); }
+
+struct EventManagerLifetime
+{
+    EventManagerLifetime() { EventManager::StaticInitialize(); }
+    ~EventManagerLifetime() { EventManager::StaticDestroy(); }
+};
+// Objects may carry listeners from static initialisation to process end.
+EventManagerLifetime s_EventManagerLifetime;
+}
+
+void EventManager::StaticInitialize()
+{
+    if (s_Instance == nullptr)
+        s_Instance = KORVA_NEW(EventManager, MemLabelId(kMemManagerId))();
+}
+
+void EventManager::StaticDestroy()
+{
+    KORVA_DELETE(s_Instance, MemLabelId(kMemManagerId));
+}
+
+EventEntry* EventManager::AddEvent(EventCallback* callback, void* userData, EventEntry* head)
+{
+    EventEntry* entry = static_cast<EventEntry*>(KORVA_MALLOC(EntryLabel(), sizeof(EventEntry)));
+    entry->userData = userData;
+    entry->next = head;
+    entry->callback = callback;
+    ++m_LiveEntryCount;
+    return entry;
+}
+
+EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback, void* userData)
+{
+    EventEntry** link = &head;
+    for (EventEntry* entry = head; entry != nullptr; entry = entry->next)
+    {
+        if (entry->callback == callback && entry->userData == userData)
+        {
+            *link = entry->next;
+            KORVA_FREE(EntryLabel(), entry);
+            --m_LiveEntryCount;
+            break;
+        }
+        link = &entry->next;
+    }
+    return head;
+}
+
+void EventManager::RemoveEvent(EventEntry* head)
+{
+    while (head != nullptr)
+    {
+        EventEntry* next = head->next;
+        KORVA_FREE(EntryLabel(), head);
+        --m_LiveEntryCount;
+        head = next;
+    }
+}
+
+bool EventManager::HasEvent(const EventEntry* head, EventCallback* callback, const void* userData) const
+{
+    for (const EventEntry* entry = head; entry != nullptr; entry = entry->next)
+        if (entry->callback == callback && entry->userData == userData)
+            return true;
+    return false;
+}
+
+void EventManager::InvokeEvent(EventEntry* head, void* sender, int eventCode)
+{
+    // The next entry is read first: a callback may remove its own entry.
+    EventEntry* entry = head;
+    while (entry != nullptr)
+    {
+        EventEntry* next = entry->next;
+        entry->callback(entry->userData, sender, eventCode);
+        entry = next;
+    }
+}

@@ -1,0 +1,49 @@
+// Per-object callback lists: listeners attach a function and their data to an object to hear
+// when it becomes visible or invisible, drops its bound state or is destroyed. The entries of
+// every list come from one process-wide manager; each object keeps only its list head.
+#pragma once
+
+#include <cstddef>
+
+// The event codes the callbacks receive.
+enum ObjectEvent
+{
+    kBecameVisibleEvent = 0,
+    kBecameInvisibleEvent = 1,
+    // The object is being destroyed; its instance ID is still set.
+    kWillDestroyEvent = 2,
+    kAnimatorClearEvent = 3
+};
+
+typedef void EventCallback(void* userData, void* sender, int eventCode);
+
+struct EventEntry
+{
+    void* userData;
+    EventEntry* next;
+    EventCallback* callback;
+};
+
+class EventManager
+{
+public:
+    // Each returns the list's new head.
+    EventEntry* AddEvent(EventCallback* callback, void* userData, EventEntry* head);
+    EventEntry* RemoveEvent(EventEntry* head, EventCallback* callback, void* userData);
+    // Returns every entry of the list.
+    void RemoveEvent(EventEntry* head);
+    bool HasEvent(const EventEntry* head, EventCallback* callback, const void* userData) const;
+    void InvokeEvent(EventEntry* head, void* sender, int eventCode);
+
+    // Entries currently handed out, over every list.
+    size_t GetLiveEntryCount() const { return m_LiveEntryCount; }
+
+    static void StaticInitialize();
+    static void StaticDestroy();
+    static EventManager* s_Instance;
+
+private:
+    size_t m_LiveEntryCount = 0;
+};
+
+inline EventManager& GetEventManager() { return *EventManager::s_Instance; }

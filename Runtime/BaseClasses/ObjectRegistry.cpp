@@ -1,0 +1,381 @@
+// The object registry: instance IDs, the instance-ID map under the object-creation lock,
+// producing objects by class ID, finding them (with loading from their files), searching by
+// class and deleting in two steps.
+#include "Runtime/BaseClasses/Object.h"
+
+#include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+
+namespace
+{
+const int kFirstRuntimeInstanceIDCounter = -10;
+const int kRuntimeIDsAfterManagers = -10000;
+
+// Run-time objects count down from here in steps of 2; the first ID handed out is -12.
+int gLowestInstanceID = kFirstRuntimeInstanceIDCounter;
+std::recursive_mutex gCreateObjectMutex;
+void (*gDestroyedCallback)(int instanceID) = nullptr;
+bool gDisableImmediateDestruction = false;
+
+PROFILER_INFORMATION(gCreateObjectMutexLock, "Object.CreateObject mutex lock", 9);
+
+// The main thread reads the map without the lock. A thread other than the main thread that
+// changes the map (under the lock) first raises gForeignWriterActive and waits until no
+// lock-free main-thread lookup is in flight; a main-thread lookup that sees the flag takes the
+// lock instead. With both flags sequentially consistent, a rehash never runs under a lookup.
+std::atomic<bool> gMainThreadLookupActive(false);
+std::atomic<bool> gForeignWriterActive(false);
+
+class MapWriteScope
+{
+public:
+    MapWriteScope() : m_Foreign(!Thread::CurrentThreadIsMainThread())
+    {
+        if (!m_Foreign)
+            return;
+        gForeignWriterActive.store(true, std::memory_order_seq_cst);
+        while (gMainThreadLookupActive.load(std::memory_order_seq_cst))
+            std::this_thread::yield();
+    }
+    ~MapWriteScope()
+    {
+        if (m_Foreign)
+            gForeignWriterActive.store(false, std::memory_order_release);
+    }
+
+private:
+    bool m_Foreign;
+};
+
+Object* FindInMap(int instanceID)
+{
+    InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
+    if (map == nullptr)
+        return nullptr;
+    InstanceIdToObjectPtrHashMap::const_iterator found = map->find(instanceID);
+    return found != map->end() ? found->second : nullptr;
+}
+
+Object* FindInMapLocked(int instanceID)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
+    return FindInMap(instanceID);
+}
+
+bool IsUsableInstanceID(int instanceID)
+{
+    return instanceID != 0 && instanceID != InstanceIdToObjectPtrHashMap::kEmptyKey && instanceID != InstanceIdToObjectPtrHashMap::kDeletedKey;
+}
+
+bool CompareInstanceID(const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); }
+}
+
+void LockObjectCreation()
+{
+    if (gCreateObjectMutex.try_lock())
+        return;
+    PROFILER_BEGIN(gCreateObjectMutexLock, nullptr);
+    gCreateObjectMutex.lock();
+    PROFILER_END;
+}
+
+void UnlockObjectCreation()
+{
+    gCreateObjectMutex.unlock();
+}
+
+void Object::StaticInitialize()
+{
+    if (ms_IDToPointer != nullptr)
+        return;
+    ms_IDToPointer = KORVA_NEW(InstanceIdToObjectPtrHashMap, MemLabelId(kMemBaseObjectId))();
+    gLowestInstanceID = kFirstRuntimeInstanceIDCounter;
+}
+
+void Object::StaticDestroy()
+{
+    std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
+    MapWriteScope write;
+    KORVA_DELETE(ms_IDToPointer, MemLabelId(kMemBaseObjectId));
+}
+
+// ---- producing and registering ---------------------------------------------------------------
+
+void Object::InsertObjectInMap(Object* object)
+{
+    if (ms_IDToPointer == nullptr)
+        return;
+    if (!IsUsableInstanceID(object->m_InstanceID))
+    {
+        ErrorStringObject("An object cannot be registered under the instance ID 0, -1 or -2.", object);
+        return;
+    }
+    MapWriteScope write;
+    ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object));
+}
+
+Object* Object::AllocateAndAssignInstanceIDNoLock(Object* object)
+{
+    gLowestInstanceID -= 2;
+    object->m_InstanceID = gLowestInstanceID;
+    CalculateCachedClassID(object);
+    InsertObjectInMap(object);
+    return object;
+}
+
+Object* Object::AllocateAndAssignInstanceID(Object* object)
+{
+    LockObjectCreation();
+    AllocateAndAssignInstanceIDNoLock(object);
+    UnlockObjectCreation();
+    return object;
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    LockObjectCreation();
+    InsertObjectInMap(object);
+    UnlockObjectCreation();
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object)
+{
+    CalculateCachedClassID(object);
+    InsertObjectInMap(object);
+}
+
+Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
+{
+    const RTTI* record = ClassIDToRTTI(classID);
+    if (record == nullptr || record->factory == nullptr)
+        return nullptr;
+    Object* object = record->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+
+    if (instanceID == 0)
+    {
+        if (mode == kCreateWithoutLock)
+            AllocateAndAssignInstanceIDNoLock(object);
+        else
+            AllocateAndAssignInstanceID(object);
+        return object;
+    }
+
+    object->m_InstanceID = instanceID;
+    CalculateCachedClassID(object);
+    if (mode == kCreateOnMainThread)
+        RegisterInstanceID(object);
+    else if (mode == kCreateWithoutLock)
+        InsertObjectInMap(object);
+    return object;
+}
+
+void Object::DoneLoadingManagers()
+{
+    if (gLowestInstanceID >= -9999)
+        gLowestInstanceID = kRuntimeIDsAfterManagers;
+}
+
+// ---- looking up ------------------------------------------------------------------------------
+
+Object* Object::IDToPointerNoThreadCheck(int instanceID)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return FindInMapLocked(instanceID);
+
+    gMainThreadLookupActive.store(true, std::memory_order_seq_cst);
+    if (gForeignWriterActive.load(std::memory_order_seq_cst))
+    {
+        gMainThreadLookupActive.store(false, std::memory_order_relaxed);
+        return FindInMapLocked(instanceID);
+    }
+    Object* object = FindInMap(instanceID);
+    gMainThreadLookupActive.store(false, std::memory_order_release);
+    return object;
+}
+
+Object* Object::IDToPointerThreadSafe(int instanceID)
+{
+    return FindInMapLocked(instanceID);
+}
+
+Object* Object::IDToPointer(int instanceID)
+{
+    Object* object = IDToPointerNoThreadCheck(instanceID);
+    if (object != nullptr)
+        return object;
+    return ReadObjectFromPersistentManager(instanceID);
+}
+
+Object* ReadObjectFromPersistentManager(int instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->ReadObject(instanceID) : nullptr;
+}
+
+Object* InstanceIDToObjectThreadSafe(int instanceID)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        Object* object = Object::IDToPointerThreadSafe(instanceID);
+        if (object != nullptr)
+            return object;
+        PersistentManager* manager = GetPersistentManagerPtr();
+        return (manager != nullptr && instanceID > 0) ? manager->ReadObjectThreaded(instanceID) : nullptr;
+    }
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = Object::IDToPointerNoThreadCheck(instanceID);
+    if (object != nullptr)
+        return object;
+    return ReadObjectFromPersistentManager(instanceID);
+}
+
+bool IsObjectAvailable(int instanceID)
+{
+    if (Object::IDToPointerNoThreadCheck(instanceID) != nullptr)
+        return true;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsObjectAvailable(instanceID);
+}
+
+void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (FindInMap(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+}
+
+// ---- searching by class ----------------------------------------------------------------------
+
+int Object::FindObjectsOfType(int classID, dynamic_array<Object*, alignof(Object*)>* output, bool sorted)
+{
+    // The walk is long, so it holds the lock against changes from other threads.
+    std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
+    if (ms_IDToPointer == nullptr)
+        return 0;
+    int count = 0;
+    for (InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->begin(); it != ms_IDToPointer->end(); ++it)
+    {
+        Object* object = it->second;
+        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
+            continue;
+        ++count;
+        if (output != nullptr)
+            output->push_back(object);
+    }
+    if (output != nullptr && sorted && count > 0)
+        std::sort(output->begin(), output->end(), CompareInstanceID);
+    return count;
+}
+
+int Object::FindAllDerivedObjects(int classID, dynamic_array<int, alignof(int)>* output, bool sorted)
+{
+    std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
+    if (ms_IDToPointer == nullptr)
+        return 0;
+    int count = 0;
+    for (InstanceIdToObjectPtrHashMap::const_iterator it = ms_IDToPointer->begin(); it != ms_IDToPointer->end(); ++it)
+    {
+        Object* object = it->second;
+        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
+            continue;
+        ++count;
+        if (output != nullptr)
+            output->push_back(it->first);
+    }
+    if (output != nullptr && sorted && count > 0)
+        std::sort(output->begin(), output->end());
+    return count;
+}
+
+// ---- deleting --------------------------------------------------------------------------------
+
+void Object::RegisterDestroyedCallback(void (*callback)(int instanceID))
+{
+    gDestroyedCallback = callback;
+}
+
+void delete_object_internal_step1(Object* object)
+{
+    if (object->m_EventList != nullptr)
+    {
+        object->InvokeEvent(kWillDestroyEvent);
+        GetEventManager().RemoveEvent(object->m_EventList);
+        object->m_EventList = nullptr;
+    }
+    const int instanceID = object->m_InstanceID;
+    if (Object::ms_IDToPointer != nullptr && IsUsableInstanceID(instanceID))
+    {
+        MapWriteScope write;
+        Object::ms_IDToPointer->erase(instanceID);
+    }
+    if (gDestroyedCallback != nullptr)
+        gDestroyedCallback(instanceID);
+    object->m_InstanceID = 0;
+}
+
+void delete_object_internal_step2(Object* object)
+{
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    free_alloc_internal(object, label);
+}
+
+void delete_object_internal(Object* object)
+{
+    if (object == nullptr)
+        return;
+    delete_object_internal_step1(object);
+    delete_object_internal_step2(object);
+}
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+    {
+        // Destroyed for good: its file must never load it again.
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager != nullptr)
+            manager->MakeObjectUnpersistent(object->GetInstanceID(), kDestroyFromFile);
+    }
+    LockObjectCreation();
+    delete_object_internal(object);
+    UnlockObjectCreation();
+}
+
+void UnloadObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    LockObjectCreation();
+    delete_object_internal(object);
+    UnlockObjectCreation();
+}
+
+void DestroyWithoutLoadingButDontDestroyFromFile(int instanceID)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager != nullptr)
+        manager->MakeObjectUnpersistent(instanceID, kDontDestroyFromFile);
+    UnloadObject(Object::IDToPointerNoThreadCheck(instanceID));
+}
+
+void SetDisableImmediateDestruction(bool disable) { gDisableImmediateDestruction = disable; }
+bool GetDisableImmediateDestruction() { return gDisableImmediateDestruction; }

@@ -1,0 +1,85 @@
+// Instance-ID to object look-up, the hottest path of the object model: the registry's lock-free
+// main-thread look-up, the same dense map without the cross-thread handshake, and
+// std::unordered_map holding the same pairs as the baseline.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/InstanceIDHashMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+const int kObjectCount = 50000;
+
+struct LookupData
+{
+    std::vector<int> shuffledIDs;
+    std::unordered_map<int, Object*> baseline;
+
+    LookupData()
+    {
+        if (Object::ClassIDToRTTI(kEditorExtensionClassID) == nullptr)
+        {
+            EditorExtension::RegisterClass();
+            Object::InitializeAllClasses();
+        }
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            Object* object = Object::Produce(kEditorExtensionClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+            shuffledIDs.push_back(object->GetInstanceID());
+            baseline[object->GetInstanceID()] = object;
+        }
+        std::mt19937 random(12345);
+        std::shuffle(shuffledIDs.begin(), shuffledIDs.end(), random);
+    }
+};
+
+LookupData& GetLookupData()
+{
+    static LookupData data;
+    return data;
+}
+
+void InstanceIDLookup_Registry(benchmark::State& state)
+{
+    const std::vector<int>& ids = GetLookupData().shuffledIDs;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Object::IDToPointerNoThreadCheck(ids[next]));
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(InstanceIDLookup_Registry);
+
+void InstanceIDLookup_DenseMapWithoutHandshake(benchmark::State& state)
+{
+    const std::vector<int>& ids = GetLookupData().shuffledIDs;
+    const InstanceIdToObjectPtrHashMap& map = *Object::ms_IDToPointer;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(ids[next])->second);
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(InstanceIDLookup_DenseMapWithoutHandshake);
+
+void InstanceIDLookup_StdUnorderedMap(benchmark::State& state)
+{
+    LookupData& data = GetLookupData();
+    const std::vector<int>& ids = data.shuffledIDs;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(data.baseline.find(ids[next])->second);
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(InstanceIDLookup_StdUnorderedMap);
+}

@@ -1,0 +1,110 @@
+// Persistent references between objects. PPtr keeps only the instance ID and finds (and if
+// needed loads) the object on every dereference; ImmediatePtr keeps the ID until first use and
+// then the object's address. Both are stored as the pair "m_FileID", "m_PathID".
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Object.h"
+
+template<class T>
+class PPtr
+{
+public:
+    PPtr() = default;
+    PPtr(int instanceID) : m_InstanceID(instanceID) {}
+    PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
+
+    PPtr& operator=(const T* object)
+    {
+        m_InstanceID = object != nullptr ? object->GetInstanceID() : 0;
+        return *this;
+    }
+    PPtr& operator=(int instanceID)
+    {
+        m_InstanceID = instanceID;
+        return *this;
+    }
+
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+
+    // Not class-tested: code that must test uses dynamic_instanceID_cast.
+    operator T*() const { return static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
+    T* operator->() const { return static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
+    T& operator*() const { return *static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
+
+    bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+    bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
+    bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferPPtr(m_InstanceID, transfer);
+    }
+
+private:
+    int32_t m_InstanceID = 0;
+};
+
+template<class T>
+class ImmediatePtr
+{
+public:
+    ImmediatePtr() = default;
+    ImmediatePtr(T* object) : m_Target(reinterpret_cast<uintptr_t>(static_cast<Object*>(object))) {}
+
+    ImmediatePtr& operator=(T* object)
+    {
+        m_Target = reinterpret_cast<uintptr_t>(static_cast<Object*>(object));
+        return *this;
+    }
+
+    // Unresolved until first use: instance IDs are even, so the low bit marks the stored ID.
+    void AssignInstanceID(int instanceID) { m_Target = (uintptr_t)((uint32_t)instanceID | 1u); }
+
+    int GetInstanceID() const
+    {
+        if (m_Target == 0 || (m_Target & 1) != 0)
+            return (int)(uint32_t)(m_Target & ~(uintptr_t)1);
+        return reinterpret_cast<const Object*>(m_Target)->GetInstanceID();
+    }
+
+    bool IsLoaded() const { return (m_Target & 1) == 0; }
+
+    T* Load() const
+    {
+        const int instanceID = (int)((uint32_t)m_Target & ~1u);
+        if (instanceID == 0)
+        {
+            m_Target = 0;
+            return nullptr;
+        }
+        Object* object = Object::IDToPointerNoThreadCheck(instanceID);
+        if (object == nullptr)
+            object = ReadObjectFromPersistentManager(instanceID);
+        m_Target = reinterpret_cast<uintptr_t>(object);
+        return static_cast<T*>(object);
+    }
+
+    operator T*() const
+    {
+        if ((m_Target & 1) != 0)
+            Load();
+        return static_cast<T*>(reinterpret_cast<Object*>(m_Target));
+    }
+    T* operator->() const { return static_cast<T*>(*this); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        int32_t instanceID = GetInstanceID();
+        TransferPPtr(instanceID, transfer);
+        if (transfer.IsReading())
+            AssignInstanceID(instanceID);
+    }
+
+private:
+    mutable uintptr_t m_Target = 0;
+};

@@ -1,0 +1,27 @@
+// RenderSettings's registration and factory.
+#include "Runtime/Camera/RenderSettings.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+
+RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+void RenderSettings::InitializeClass()
+{
+}
+
+void RenderSettings::PostInitializeClass()
+{
+}
+
+void RenderSettings::CleanupClass()
+{
+}
+
+IMPLEMENT_CLASS(RenderSettings)
+IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
+
+IMPLEMENT_REGISTER_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass)

@@ -1,0 +1,22 @@
+// TerrainCollider: the engine class with class ID 154, derived from Collider; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/Dynamics/Collider.h"
+
+class TerrainCollider : public Collider
+{
+    REGISTER_DERIVED_CLASS(TerrainCollider, Collider)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    TerrainCollider(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+template<class TransferFunction>
+void TerrainCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

@@ -1,0 +1,22 @@
+// WheelCollider: the engine class with class ID 146, derived from Collider; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/Dynamics/Collider.h"
+
+class WheelCollider : public Collider
+{
+    REGISTER_DERIVED_CLASS(WheelCollider, Collider)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    WheelCollider(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+template<class TransferFunction>
+void WheelCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

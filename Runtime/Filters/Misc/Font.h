@@ -1,0 +1,22 @@
+// Font: the engine class with class ID 128, derived from NamedObject; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/BaseClasses/NamedObject.h"
+
+class Font : public NamedObject
+{
+    REGISTER_DERIVED_CLASS(Font, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    Font(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+template<class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

@@ -1,0 +1,19 @@
+// ParticleRenderer: the engine class with class ID 26, derived from Renderer; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/Filters/Renderer.h"
+
+class ParticleRenderer : public Renderer
+{
+    REGISTER_DERIVED_CLASS(ParticleRenderer, Renderer)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    ParticleRenderer(MemLabelId label, ObjectCreationMode mode);
+};
+
+template<class TransferFunction>
+void ParticleRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

@@ -1,0 +1,22 @@
+// ParticleSystem: the engine class with class ID 198, derived from Component; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/BaseClasses/Component.h"
+
+class ParticleSystem : public Korva::Component
+{
+    REGISTER_DERIVED_CLASS(ParticleSystem, Korva::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

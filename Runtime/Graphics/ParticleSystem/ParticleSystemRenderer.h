@@ -1,0 +1,21 @@
+// ParticleSystemRenderer: the engine class with class ID 199, derived from Renderer; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/Filters/Renderer.h"
+
+class ParticleSystemRenderer : public Renderer
+{
+    REGISTER_DERIVED_CLASS(ParticleSystemRenderer, Renderer)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+};
+
+template<class TransferFunction>
+void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

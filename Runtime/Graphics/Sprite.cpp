@@ -1,0 +1,15 @@
+// Sprite's registration and factory.
+#include "Runtime/Graphics/Sprite.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+
+Sprite::Sprite(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+IMPLEMENT_CLASS(Sprite)
+IMPLEMENT_OBJECT_SERIALIZE(Sprite)
+
+IMPLEMENT_REGISTER_CLASS(Sprite, nullptr, nullptr, nullptr)

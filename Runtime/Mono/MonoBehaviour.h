@@ -1,0 +1,22 @@
+// MonoBehaviour: the engine class with class ID 114, derived from Behaviour; its declaration,
+// stored form and factory.
+#pragma once
+
+#include "Runtime/GameCode/Behaviour.h"
+
+class MonoBehaviour : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}

@@ -1,0 +1,29 @@
+// The navigation module's registration: its record in the module table and the 6 classes it
+// queues when the engine registers all classes.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+void RegisterClass_NavMeshLayers();
+void RegisterClass_OffMeshLink();
+void RegisterClass_NavMesh();
+void RegisterClass_NavMeshAgent();
+void RegisterClass_NavMeshSettings();
+void RegisterClass_NavMeshObstacle();
+
+void RegisterNavMeshClasses(ClassRegistrationContext&)
+{
+    RegisterClass_NavMeshLayers();
+    RegisterClass_OffMeshLink();
+    RegisterClass_NavMesh();
+    RegisterClass_NavMeshAgent();
+    RegisterClass_NavMeshSettings();
+    RegisterClass_NavMeshObstacle();
+}
+
+void RegisterModule_Navigation()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassList = &RegisterNavMeshClasses;
+    info.registerBindings = nullptr;
+    RegisterModuleInfo(info);
+}
