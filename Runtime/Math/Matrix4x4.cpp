@@ -14,6 +14,9 @@ const float kPi = 3.14159265358979323846f;
 // Squared 3×3 determinants below this make the affine inverse refuse.
 const double kMinSquaredDeterminant = 1e-25;
 
+// Four floats in one register; element-wise arithmetic rounds exactly like the scalar code.
+typedef float Float4 __attribute__((vector_size(16)));
+
 inline float Element(const float* m, int row, int column) { return m[row + column * 4]; }
 
 void SetZero(float* out)
@@ -284,12 +287,16 @@ void TransposeMatrix4x4REF(const Matrix4x4f* source, Matrix4x4f* destination)
 
 void MultiplyMatrices4x4REF(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* result)
 {
-    const float* a = lhs->m_Data;
+    // Column j of the result blends a's columns with column j of b; four rows at a time, each
+    // element keeping the sum order ((a0·b0 + a1·b1) + a2·b2) + a3·b3.
+    Float4 columns[4];
+    std::memcpy(columns, lhs->m_Data, sizeof(columns));
     const float* b = rhs->m_Data;
-    float* r = result->m_Data;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i + j * 4] = ((a[i] * b[j * 4] + a[i + 4] * b[j * 4 + 1]) + a[i + 8] * b[j * 4 + 2]) + a[i + 12] * b[j * 4 + 3];
+    for (int j = 0; j < 4; ++j)
+    {
+        const Float4 column = ((columns[0] * b[j * 4] + columns[1] * b[j * 4 + 1]) + columns[2] * b[j * 4 + 2]) + columns[3] * b[j * 4 + 3];
+        std::memcpy(result->m_Data + j * 4, &column, sizeof(column));
+    }
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& result)
@@ -344,129 +351,91 @@ void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inS
 
 bool InvertMatrix4x4_Full(const float* in, float* out)
 {
-    // Rows of [input | identity]; the input is read completely before out is written.
-    float wtmp[4][8];
-    float* r0 = wtmp[0];
-    float* r1 = wtmp[1];
-    float* r2 = wtmp[2];
-    float* r3 = wtmp[3];
+    // Rows of [input | identity] as two halves of four; the input is read completely before
+    // out is written, so the two may be the same array.
+    struct Row
+    {
+        Float4 left, right;
+    };
+    Row rows[4];
     for (int i = 0; i < 4; ++i)
     {
-        for (int j = 0; j < 4; ++j)
-        {
-            wtmp[i][j] = Element(in, i, j);
-            wtmp[i][4 + j] = i == j ? 1.0f : 0.0f;
-        }
+        rows[i].left = Float4{ in[i], in[4 + i], in[8 + i], in[12 + i] };
+        rows[i].right = Float4{ i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, i == 3 ? 1.0f : 0.0f };
     }
+    Row* r0 = &rows[0];
+    Row* r1 = &rows[1];
+    Row* r2 = &rows[2];
+    Row* r3 = &rows[3];
+    const Float4 zero = {};
+
+    // Elimination also touches the already-eliminated columns of the left half; those entries
+    // are never read again. On the right half a zero pivot-row entry subtracts nothing, so
+    // x − (+0) keeps even a negative zero as it is.
+    auto eliminate = [&zero](Row* row, const Row* pivotRow, float factor) {
+        row->left -= pivotRow->left * factor;
+        const Float4 product = pivotRow->right * factor;
+        row->right -= pivotRow->right != zero ? product : zero;
+    };
 
     // Column 0: the largest magnitude bubbles up to r0.
-    if (std::fabs(r3[0]) > std::fabs(r2[0])) std::swap(r3, r2);
-    if (std::fabs(r2[0]) > std::fabs(r1[0])) std::swap(r2, r1);
-    if (std::fabs(r1[0]) > std::fabs(r0[0])) std::swap(r1, r0);
-    if (r0[0] == 0.0f)
+    if (std::fabs(r3->left[0]) > std::fabs(r2->left[0])) std::swap(r3, r2);
+    if (std::fabs(r2->left[0]) > std::fabs(r1->left[0])) std::swap(r2, r1);
+    if (std::fabs(r1->left[0]) > std::fabs(r0->left[0])) std::swap(r1, r0);
+    if (r0->left[0] == 0.0f)
     {
         SetZero(out);
         return false;
     }
-
-    float m1 = r1[0] / r0[0];
-    float m2 = r2[0] / r0[0];
-    float m3 = r3[0] / r0[0];
-    for (int j = 1; j < 4; ++j)
-    {
-        const float s = r0[j];
-        r1[j] -= m1 * s;
-        r2[j] -= m2 * s;
-        r3[j] -= m3 * s;
-    }
-    for (int j = 4; j < 8; ++j)
-    {
-        const float s = r0[j];
-        if (s != 0.0f)
-        {
-            r1[j] -= m1 * s;
-            r2[j] -= m2 * s;
-            r3[j] -= m3 * s;
-        }
-    }
+    const float m1 = r1->left[0] / r0->left[0];
+    const float m2 = r2->left[0] / r0->left[0];
+    const float m3 = r3->left[0] / r0->left[0];
+    eliminate(r1, r0, m1);
+    eliminate(r2, r0, m2);
+    eliminate(r3, r0, m3);
 
     // Column 1.
-    if (std::fabs(r3[1]) > std::fabs(r2[1])) std::swap(r3, r2);
-    if (std::fabs(r2[1]) > std::fabs(r1[1])) std::swap(r2, r1);
-    if (r1[1] == 0.0f)
+    if (std::fabs(r3->left[1]) > std::fabs(r2->left[1])) std::swap(r3, r2);
+    if (std::fabs(r2->left[1]) > std::fabs(r1->left[1])) std::swap(r2, r1);
+    if (r1->left[1] == 0.0f)
     {
         SetZero(out);
         return false;
     }
+    const float n2 = r2->left[1] / r1->left[1];
+    const float n3 = r3->left[1] / r1->left[1];
+    eliminate(r2, r1, n2);
+    eliminate(r3, r1, n3);
 
-    m2 = r2[1] / r1[1];
-    m3 = r3[1] / r1[1];
-    for (int j = 2; j < 4; ++j)
-    {
-        r2[j] -= m2 * r1[j];
-        r3[j] -= m3 * r1[j];
-    }
-    for (int j = 4; j < 8; ++j)
-    {
-        const float s = r1[j];
-        if (s != 0.0f)
-        {
-            r2[j] -= m2 * s;
-            r3[j] -= m3 * s;
-        }
-    }
-
-    // Column 2.
-    if (std::fabs(r3[2]) > std::fabs(r2[2])) std::swap(r3, r2);
-    if (r2[2] == 0.0f)
+    // Column 2, with the whole right half.
+    if (std::fabs(r3->left[2]) > std::fabs(r2->left[2])) std::swap(r3, r2);
+    if (r2->left[2] == 0.0f)
     {
         SetZero(out);
         return false;
     }
-
-    m3 = r3[2] / r2[2];
-    for (int j = 3; j < 8; ++j)
-        r3[j] -= m3 * r2[j];
-
-    if (r3[3] == 0.0f)
+    const float p3 = r3->left[2] / r2->left[2];
+    r3->left -= r2->left * p3;
+    r3->right -= r2->right * p3;
+    if (r3->left[3] == 0.0f)
     {
         SetZero(out);
         return false;
     }
 
     // Back substitution over the right halves.
-    float s = 1.0f / r3[3];
-    for (int j = 4; j < 8; ++j)
-        r3[j] *= s;
+    r3->right *= 1.0f / r3->left[3];
+    r2->right = (1.0f / r2->left[2]) * (r2->right - r3->right * r2->left[3]);
+    r1->right -= r3->right * r1->left[3];
+    r0->right -= r3->right * r0->left[3];
+    r1->right = (1.0f / r1->left[1]) * (r1->right - r2->right * r1->left[2]);
+    r0->right -= r2->right * r0->left[2];
+    r0->right = (1.0f / r0->left[0]) * (r0->right - r1->right * r0->left[1]);
 
-    m2 = r2[3];
-    s = 1.0f / r2[2];
-    for (int j = 4; j < 8; ++j)
-        r2[j] = s * (r2[j] - r3[j] * m2);
-    m1 = r1[3];
-    for (int j = 4; j < 8; ++j)
-        r1[j] -= r3[j] * m1;
-    float m0 = r0[3];
-    for (int j = 4; j < 8; ++j)
-        r0[j] -= r3[j] * m0;
-
-    m1 = r1[2];
-    s = 1.0f / r1[1];
-    for (int j = 4; j < 8; ++j)
-        r1[j] = s * (r1[j] - r2[j] * m1);
-    m0 = r0[2];
-    for (int j = 4; j < 8; ++j)
-        r0[j] -= r2[j] * m0;
-
-    m0 = r0[1];
-    s = 1.0f / r0[0];
-    for (int j = 4; j < 8; ++j)
-        r0[j] = s * (r0[j] - r1[j] * m0);
-
-    const float* rows[4] = { r0, r1, r2, r3 };
+    const Row* ordered[4] = { r0, r1, r2, r3 };
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            out[i + j * 4] = rows[i][4 + j];
+            out[i + j * 4] = ordered[i]->right[j];
     return true;
 }
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -59,6 +63,135 @@ struct RecordingTransfer
 };
 
 const Quaternionf kSomeRotation = Normalize(Quaternionf(0.2f, -0.5f, 0.3f, 0.8f));
+
+// Gauss–Jordan elimination written out element by element, skipping right-half updates where
+// the pivot row holds zero: the vectorised inverse must match it bit for bit.
+bool ReferenceInvert(const float* in, float* out)
+{
+    float wtmp[4][8];
+    float* r0 = wtmp[0];
+    float* r1 = wtmp[1];
+    float* r2 = wtmp[2];
+    float* r3 = wtmp[3];
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            wtmp[i][j] = in[i + j * 4];
+            wtmp[i][4 + j] = i == j ? 1.0f : 0.0f;
+        }
+    }
+
+    // Column 0: the largest magnitude bubbles up to r0.
+    if (std::fabs(r3[0]) > std::fabs(r2[0])) std::swap(r3, r2);
+    if (std::fabs(r2[0]) > std::fabs(r1[0])) std::swap(r2, r1);
+    if (std::fabs(r1[0]) > std::fabs(r0[0])) std::swap(r1, r0);
+    if (r0[0] == 0.0f)
+    {
+        std::fill(out, out + 16, 0.0f);
+        return false;
+    }
+
+    float m1 = r1[0] / r0[0];
+    float m2 = r2[0] / r0[0];
+    float m3 = r3[0] / r0[0];
+    for (int j = 1; j < 4; ++j)
+    {
+        const float s = r0[j];
+        r1[j] -= m1 * s;
+        r2[j] -= m2 * s;
+        r3[j] -= m3 * s;
+    }
+    for (int j = 4; j < 8; ++j)
+    {
+        const float s = r0[j];
+        if (s != 0.0f)
+        {
+            r1[j] -= m1 * s;
+            r2[j] -= m2 * s;
+            r3[j] -= m3 * s;
+        }
+    }
+
+    // Column 1.
+    if (std::fabs(r3[1]) > std::fabs(r2[1])) std::swap(r3, r2);
+    if (std::fabs(r2[1]) > std::fabs(r1[1])) std::swap(r2, r1);
+    if (r1[1] == 0.0f)
+    {
+        std::fill(out, out + 16, 0.0f);
+        return false;
+    }
+
+    m2 = r2[1] / r1[1];
+    m3 = r3[1] / r1[1];
+    for (int j = 2; j < 4; ++j)
+    {
+        r2[j] -= m2 * r1[j];
+        r3[j] -= m3 * r1[j];
+    }
+    for (int j = 4; j < 8; ++j)
+    {
+        const float s = r1[j];
+        if (s != 0.0f)
+        {
+            r2[j] -= m2 * s;
+            r3[j] -= m3 * s;
+        }
+    }
+
+    // Column 2.
+    if (std::fabs(r3[2]) > std::fabs(r2[2])) std::swap(r3, r2);
+    if (r2[2] == 0.0f)
+    {
+        std::fill(out, out + 16, 0.0f);
+        return false;
+    }
+
+    m3 = r3[2] / r2[2];
+    for (int j = 3; j < 8; ++j)
+        r3[j] -= m3 * r2[j];
+
+    if (r3[3] == 0.0f)
+    {
+        std::fill(out, out + 16, 0.0f);
+        return false;
+    }
+
+    // Back substitution over the right halves.
+    float s = 1.0f / r3[3];
+    for (int j = 4; j < 8; ++j)
+        r3[j] *= s;
+
+    m2 = r2[3];
+    s = 1.0f / r2[2];
+    for (int j = 4; j < 8; ++j)
+        r2[j] = s * (r2[j] - r3[j] * m2);
+    m1 = r1[3];
+    for (int j = 4; j < 8; ++j)
+        r1[j] -= r3[j] * m1;
+    float m0 = r0[3];
+    for (int j = 4; j < 8; ++j)
+        r0[j] -= r3[j] * m0;
+
+    m1 = r1[2];
+    s = 1.0f / r1[1];
+    for (int j = 4; j < 8; ++j)
+        r1[j] = s * (r1[j] - r2[j] * m1);
+    m0 = r0[2];
+    for (int j = 4; j < 8; ++j)
+        r0[j] -= r2[j] * m0;
+
+    m0 = r0[1];
+    s = 1.0f / r0[0];
+    for (int j = 4; j < 8; ++j)
+        r0[j] = s * (r0[j] - r1[j] * m0);
+
+    const float* rows[4] = { r0, r1, r2, r3 };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i + j * 4] = rows[i][4 + j];
+    return true;
+}
 } // namespace
 
 TEST(Matrix4x4, InvertFullCases)
@@ -92,6 +225,27 @@ TEST(Matrix4x4, InvertFullCases)
         Matrix4x4f inPlace = c.m;
         EXPECT_TRUE(InvertMatrix4x4_Full(inPlace.GetPtr(), inPlace.GetPtr())) << c.name;
         ExpectMatrixNear(inPlace, inverse, 0.0f, std::string(c.name) + " in place");
+    }
+}
+
+TEST(Matrix4x4, InvertFullMatchesElementwiseEliminationExactly)
+{
+    std::mt19937 random(143);
+    std::uniform_real_distribution<float> value(-3, 3);
+    std::uniform_int_distribution<int> zeroChance(0, 3);
+    for (int i = 0; i < 5000; ++i)
+    {
+        // Many exact zeros and negative zeros exercise the pivoting and the skipped updates.
+        Matrix4x4f m;
+        for (float& element : m.m_Data)
+        {
+            const int kind = zeroChance(random);
+            element = kind == 0 ? 0.0f : kind == 1 ? -0.0f : value(random);
+        }
+        Matrix4x4f ours, reference;
+        const bool ourResult = InvertMatrix4x4_Full(m.GetPtr(), ours.GetPtr());
+        ASSERT_EQ(ourResult, ReferenceInvert(m.GetPtr(), reference.GetPtr())) << "iteration " << i;
+        ASSERT_EQ(std::memcmp(ours.GetPtr(), reference.GetPtr(), sizeof(float) * 16), 0) << "iteration " << i;
     }
 }
 

@@ -78,16 +78,12 @@ inline bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, flo
     return SqrMagnitude(a - b) < maxDistance * maxDistance || SqrMagnitude(a + b) < maxDistance * maxDistance;
 }
 
-// q·v·q⁻¹ for a unit quaternion, through the expanded rotation matrix.
+// q·v·q⁻¹ for a unit quaternion: with u the vector part and t = 2(u × v), v + w·t + u × t.
 inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 {
-    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
-    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
-    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-    return Vector3f((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
-        (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
-        (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
 }
 
 Quaternionf Slerp(const Quaternionf& a, const Quaternionf& b, float t);
