@@ -6,6 +6,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 
+#include <cmath>
+
 namespace
 {
 template<class Matrix>

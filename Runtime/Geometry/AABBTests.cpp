@@ -232,7 +232,8 @@ TEST(AABB, Transforms)
 
 TEST(AABB, RotateExtentsUsesMagnitudes)
 {
-    Matrix3x3f m(0, -1, 0, 1, 0, 0, 0, 0, -2);
+    // Rows (0, -1, 0), (1, 0, 0), (0, 0, -2), given column by column.
+    const Matrix3x3f m(0, 1, 0, -1, 0, 0, 0, 0, -2);
     ExpectNear(RotateExtents(Vector3f(1, 2, 3), m), Vector3f(2, 1, 6), 0.0f, "signed entries");
 }
 

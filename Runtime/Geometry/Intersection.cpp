@@ -7,6 +7,8 @@
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Math/Vector4.h"
 
+#include <cmath>
+
 namespace
 {
 // Determinants and plane denominators below this count as parallel.

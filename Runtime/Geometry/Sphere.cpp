@@ -1,6 +1,8 @@
 // Bounding spheres of points and of two spheres.
 #include "Runtime/Geometry/Sphere.h"
 
+#include <cmath>
+
 namespace
 {
 // Centres closer than this give no usable direction between them.

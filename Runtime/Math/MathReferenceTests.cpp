@@ -12,6 +12,7 @@
 #include <Imath/ImathQuat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <cmath>
 #include <utility>
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 const float kPi = 3.14159265358979323846f;
@@ -11,7 +13,7 @@ const float kHalfPi = kPi / 2;
 
 Matrix3x3f FromRows(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
 {
-    return Matrix3x3f(m00, m01, m02, m10, m11, m12, m20, m21, m22);
+    return Matrix3x3f(m00, m10, m20, m01, m11, m21, m02, m12, m22);
 }
 
 void ExpectMatrixNear(const Matrix3x3f& actual, const Matrix3x3f& expected, float tolerance, const char* what)

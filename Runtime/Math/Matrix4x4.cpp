@@ -5,6 +5,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 

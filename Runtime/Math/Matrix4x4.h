@@ -27,13 +27,14 @@ public:
     static const Matrix4x4f identity;
 
     Matrix4x4f() = default;
-    // Sixteen floats in storage (column-major) order.
+    // Sixteen floats in storage (column-major) order, as an array or one by one.
     explicit Matrix4x4f(const float data[16]);
+    constexpr Matrix4x4f(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7,
+        float e8, float e9, float e10, float e11, float e12, float e13, float e14, float e15)
+        : m_Data{ e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15 } {}
+    // The 3×3 block in the upper left, the rest as in the identity.
     explicit Matrix4x4f(const Matrix3x3f& other);
     Matrix4x4f& operator=(const Matrix3x3f& other);
-    constexpr Matrix4x4f(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-        float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
-        : m_Data{ m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33 } {}
 
     float& Get(int row, int column) { return m_Data[row + column * 4]; }
     const float& Get(int row, int column) const { return m_Data[row + column * 4]; }

@@ -6,6 +6,8 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <cmath>
+
 namespace
 {
 // Above this cosine the sine of the angle is too small to divide by: blend linearly instead.

@@ -4,6 +4,8 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 
+#include <cmath>
+
 namespace
 {
 // Two unit directions with a cosine beyond this count as parallel (or, negated, as opposite).
@@ -105,7 +107,7 @@ void OrthoNormalize(Vector3f* u, Vector3f* v, Vector3f* w)
 
     const float dotU = Dot(*u, *w);
     const float dotV = Dot(*v, *w);
-    *w -= dotU * *u + dotV * *v;
+    *w = *w - dotU * *u - dotV * *v;
     length = Magnitude(*w);
     if (length > Vector3f::epsilon)
         *w /= length;
@@ -146,7 +148,7 @@ void OrthoNormalizeFast(Vector3f* u, Vector3f* v, Vector3f* w)
     *v = Normalize(*v);
     const float dotU = Dot(*u, *w);
     const float dotV = Dot(*v, *w);
-    *w -= dotU * *u + dotV * *v;
+    *w = *w - dotU * *u - dotV * *v;
     *w = Normalize(*w);
 }
 

@@ -3,7 +3,7 @@
 // The types are trivially constructible: value-initialise ({}) where zeros are wanted.
 #pragma once
 
-#include <cmath>
+// The compiler's own sqrt and fabs keep <cmath> out of this widely included header.
 
 class Vector3f
 {
@@ -70,9 +70,9 @@ inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
-inline float Magnitude(const Vector3f& v) { return std::sqrt(Dot(v, v)); }
+inline float Magnitude(const Vector3f& v) { return __builtin_sqrtf(Dot(v, v)); }
 inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
-inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+inline Vector3f Abs(const Vector3f& v) { return Vector3f(__builtin_fabsf(v.x), __builtin_fabsf(v.y), __builtin_fabsf(v.z)); }
 inline Vector3f Lerp(const Vector3f& from, const Vector3f& to, float t) { return to * t + from * (1.0f - t); }
 inline Vector3f Min(const Vector3f& a, const Vector3f& b)
 {
@@ -97,7 +97,7 @@ inline bool CompareApproximately(const Vector3f& a, const Vector3f& b, float max
 {
     return SqrMagnitude(a - b) < maxDistance * maxDistance;
 }
-inline bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const Vector3f& v) { return __builtin_isfinite(v.x) && __builtin_isfinite(v.y) && __builtin_isfinite(v.z); }
 
 class Matrix3x3f;
 

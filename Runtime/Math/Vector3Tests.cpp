@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance, const char* what)
