@@ -285,6 +285,39 @@ TEST(Intersection, RayAndSegmentAgainstPlane)
     }
 }
 
+TEST_F(IntersectionReference, RayAndSegmentAgainstPlaneAgreeWithSignedDistances)
+{
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Plane plane(RandomDirection() * Uniform(0.5f, 2), Uniform(-5, 5));
+        const Vector3f start = RandomVector(10), end = RandomVector(10);
+        const double startDistance = (double)plane.normal.x * start.x + (double)plane.normal.y * start.y + (double)plane.normal.z * start.z + plane.d;
+        const double endDistance = (double)plane.normal.x * end.x + (double)plane.normal.y * end.y + (double)plane.normal.z * end.z + plane.d;
+        if (std::fabs(startDistance) < 1e-3 || std::fabs(endDistance) < 1e-3)
+            continue;
+
+        // The segment meets the plane exactly when its ends lie on different sides.
+        const bool crosses = (startDistance < 0) != (endDistance < 0);
+        Vector3f point;
+        ASSERT_EQ(IntersectSegmentPlane(start, end, plane, &point), crosses) << "iteration " << i;
+        if (crosses)
+        {
+            ASSERT_NEAR(plane.GetDistanceToPoint(point), 0.0f, 1e-3f) << "iteration " << i;
+        }
+
+        // The ray from start through end hits in front exactly when it heads towards the plane.
+        const Ray ray(start, end - start);
+        float t = 0;
+        const bool towards = std::fabs(endDistance) < std::fabs(startDistance) || crosses;
+        ASSERT_EQ(IntersectRayPlane(ray, plane, &t), towards) << "iteration " << i;
+        ASSERT_NEAR(t, startDistance / (startDistance - endDistance), 1e-3 * (1 + std::fabs(t))) << "iteration " << i;
+        (towards ? hits : misses)++;
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
+}
+
 TEST(Intersection, RaySphereCases)
 {
     const Sphere sphere(Vector3f(0, 0, 5), 2);

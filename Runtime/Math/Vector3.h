@@ -97,7 +97,6 @@ inline bool CompareApproximately(const Vector3f& a, const Vector3f& b, float max
 {
     return SqrMagnitude(a - b) < maxDistance * maxDistance;
 }
-inline bool IsFinite(const Vector3f& v) { return __builtin_isfinite(v.x) && __builtin_isfinite(v.y) && __builtin_isfinite(v.z); }
 
 class Matrix3x3f;
 
