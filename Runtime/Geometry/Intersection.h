@@ -1,0 +1,51 @@
+// Intersection tests between rays, segments, planes, boxes, spheres and triangles. Each test
+// fixes whether touching counts; none allocates, logs or keeps state, so any thread may call.
+#pragma once
+
+#include <cstdint>
+
+class AABB;
+class Plane;
+class Ray;
+class Sphere;
+class Vector3f;
+class Vector4f;
+
+// Slab test; near is negative when the origin is inside. A zero direction never hits.
+bool IntersectRayAABB(const Ray& ray, const AABB& aabb, float* outNear, float* outFar);
+bool IntersectRayAABB(const Ray& ray, const AABB& aabb, float* outNear);
+bool IntersectRayAABB(const Ray& ray, const AABB& aabb);
+
+// Hits from either side; edges, corners and a distance of 0 count.
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float* outT);
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+// True only for a hit strictly in front of the origin; t is written whenever the ray is not
+// parallel to the plane, negative t included.
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, float* outT);
+// Both ends included; the point is written only on a hit.
+bool IntersectSegmentPlane(const Vector3f& start, const Vector3f& end, const Plane& plane, Vector3f* outPoint);
+
+// The direction must be of unit length.
+bool IntersectRaySphere(const Ray& ray, const Sphere& sphere);
+bool IntersectRaySphere(const Ray& ray, const Sphere& sphere, float* outEntry, float* outExit);
+
+// The plain forms are strict (touching does not intersect), the Inclusive forms are not.
+bool IntersectAABBAABB(const AABB& lhs, const AABB& rhs);
+bool IntersectAABBAABBInclusive(const AABB& lhs, const AABB& rhs);
+bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere);
+bool IntersectAABBSphereInclusive(const AABB& aabb, const Sphere& sphere);
+bool IntersectSphereSphere(const Sphere& lhs, const Sphere& rhs);
+bool IntersectSphereSphereInclusive(const Sphere& lhs, const Sphere& rhs);
+bool IntersectSphereTriangle(const Sphere& sphere, const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+// Conservative culling: false only when one selected plane has the whole box on its outer side.
+// Bit i of planeMask selects planes[i]; planes past index 31 cannot be named.
+bool IntersectAABBFrustum(const AABB& aabb, const Plane* planes, uint32_t planeMask);
+bool IntersectAABBPlaneBounds(const AABB& aabb, const Plane* planes, int planeCount);
+bool IntersectAABBFrustumFull(const AABB& aabb, const Plane planes[6]);
+// At most the first 32 planes take part.
+bool TestPlanesAABB(const Plane* planes, int planeCount, const AABB& aabb);
+
+// How far the point (w ignored) is outside the nearest plane it is outside of; 0 when inside all.
+float PointDistanceToFrustum(const Vector4f& point, const Plane* planes, int planeCount);
