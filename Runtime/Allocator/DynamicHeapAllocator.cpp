@@ -343,7 +343,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int 
     if (pool != nullptr)
     {
         // The block must still cover the kept data behind the old padding, which can exceed the
-        // padding a smaller new alignment needs; the data is moved only after the resize.
+        // padding a smaller new alignment needs; data and profiler header move after the resize.
         size_t request = oldPadding + AllocationHeader::kHeaderSize + keptSize;
         if (request < newRawSize)
             request = newRawSize;
@@ -353,7 +353,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int 
         {
             const size_t newPadding = AllocationHeader::GetPaddingFor(raw, align);
             if (newPadding != oldPadding)
-                memmove(raw + newPadding + AllocationHeader::kHeaderSize, raw + oldPadding + AllocationHeader::kHeaderSize, keptSize);
+                memmove(raw + newPadding + AllocationHeader::kSizeWordSize, raw + oldPadding + AllocationHeader::kSizeWordSize, AllocationHeader::kProfilerHeaderSize + keptSize);
             void* user = AllocationHeader::WriteHeader(raw, newPadding, size);
             RegisterAllocation(user);
             return user;

@@ -262,7 +262,8 @@ void* KorvaDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int
     const size_t oldSize = AllocationHeader::GetSize(ptr);
     const size_t oldPadding = AllocationHeader::GetPadding(ptr);
     const size_t keptSize = oldSize < size ? oldSize : size;
-    // The resized block must still hold the kept data behind the old padding.
+    // The resized block must still hold the kept data behind the old padding; the data moves
+    // with its profiler header.
     size_t request = oldPadding + AllocationHeader::kHeaderSize + keptSize;
     if (request < newRawSize)
         request = newRawSize;
@@ -280,7 +281,7 @@ void* KorvaDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int
     }
     const size_t newPadding = AllocationHeader::GetPaddingFor(raw, align);
     if (newPadding != oldPadding)
-        memmove(raw + newPadding + AllocationHeader::kHeaderSize, raw + oldPadding + AllocationHeader::kHeaderSize, keptSize);
+        memmove(raw + newPadding + AllocationHeader::kSizeWordSize, raw + oldPadding + AllocationHeader::kSizeWordSize, AllocationHeader::kProfilerHeaderSize + keptSize);
     void* user = AllocationHeader::WriteHeader(raw, newPadding, size);
     if (!RegisterAllocation(user))
     {

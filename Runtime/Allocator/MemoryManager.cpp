@@ -49,13 +49,14 @@ HeapAllocator* CreateHeap(size_t poolSize, size_t splitLimit, bool useLocking, c
 
 constexpr int kMaxAlignment = 1 << 30;
 
-// At least 16-byte alignment; larger alignments are rounded up to a multiple of 16.
+// At least 16-byte alignment; larger alignments are rounded up to a multiple of 16. Past 1 GiB
+// no allocator can serve it: 0, and the request fails.
 int NormalizeAlignment(int align)
 {
     if (align < 1)
         align = 1;
     if (align > kMaxAlignment)
-        return kMaxAlignment + 1; // no allocator serves it: the request fails
+        return 0;
     return ((align - 1) | 15) + 1;
 }
 
@@ -268,6 +269,8 @@ const char* MemoryManager::GetMemcatName(const MemLabelId& label)
 void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
     align = NormalizeAlignment(align);
+    if (align == 0)
+        return AllocateWithAllocator(nullptr, size, align, label, allocateOptions, file, line);
     if (!m_IsActive)
     {
         void* ptr = m_FallbackAllocator->Allocate(size, align);
@@ -308,8 +311,19 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int align, const MemLabe
         return Allocate(size, align, label, allocateOptions, file, line);
 
     align = NormalizeAlignment(align);
+    if (align == 0)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
     if (!m_IsActive)
-        return m_FallbackAllocator->Reallocate(ptr, size, align);
+    {
+        void* moved = m_FallbackAllocator->Reallocate(ptr, size, align);
+        if (moved != nullptr && moved != ptr)
+            MemoryProfiler::InitAllocation(moved, m_FallbackAllocator);
+        return moved;
+    }
 
     if (label.label == kMemTempAllocId)
     {
@@ -386,6 +400,7 @@ void MemoryManager::Deallocate(void* ptr)
     BaseAllocator* allocator = GetAllocatorContainingPtr(ptr);
     if (allocator == nullptr)
     {
+        // Memory that came from the system heap directly.
         if (m_IsActive)
             free(ptr);
         return;
@@ -399,7 +414,7 @@ void MemoryManager::Deallocate(void* ptr)
         profiler->UnregisterAllocation(ptr, allocator, size, nullptr, kMemDefault);
         if (m_LogAllocations)
         {
-            const size_t total = GetTotalAllocatedMemoryUnlocked() - size;
+            const size_t total = GetTotalAllocatedMemory() - size;
             printf_console("Deallocate (%8X): %11d\tTotal: %.2fMB (%d)\n", (unsigned)(uintptr_t)ptr, -(int)size, total / 1048576.0, (int)total);
         }
     }
@@ -424,7 +439,7 @@ void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator*, c
     profiler->RegisterAllocation(ptr, label, file, line, size);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
     {
-        const size_t total = GetTotalAllocatedMemoryUnlocked();
+        const size_t total = GetTotalAllocatedMemory();
         printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
     }
 }
@@ -445,7 +460,7 @@ ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* ptr, BaseAll
     profiler->UnregisterAllocation(ptr, allocator, size, &rootHeader, label);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
     {
-        const size_t total = GetTotalAllocatedMemoryUnlocked() - size;
+        const size_t total = GetTotalAllocatedMemory() - size;
         printf_console("%s (%p): %11zd\tTotal: %.2fMB (%zu)\n", text, ptr, -(ptrdiff_t)size, total / 1048576.0, total);
     }
     return rootHeader;
@@ -455,11 +470,6 @@ void MemoryManager::StartLoggingAllocations(size_t logAllocationsThreshold)
 {
     m_LogAllocationsThreshold = logAllocationsThreshold;
     m_LogAllocations = true;
-}
-
-size_t MemoryManager::GetTotalAllocatedMemoryUnlocked() const
-{
-    return GetTotalAllocatedMemory();
 }
 
 size_t MemoryManager::GetTotalAllocatedMemory() const

@@ -80,7 +80,6 @@ private:
 
     void* AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line);
     void PointAllLabelsAt(BaseAllocator* allocator);
-    size_t GetTotalAllocatedMemoryUnlocked() const;
 
     // Serves kMemTempAlloc per thread once the stack allocators exist; null until then, and a
     // temporary request then falls back to kMemDefault.

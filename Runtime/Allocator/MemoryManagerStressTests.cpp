@@ -16,13 +16,7 @@
 
 namespace
 {
-// The address sanitizer makes each byte check several times slower: a fifth of the calls
-// there, the same mix of sizes, alignments and labels.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kOperationCount = 200000;
-#else
 constexpr int kOperationCount = 1000000;
-#endif
 constexpr int kPhaseCount = 10;
 constexpr int kSlotCount = 2048;
 constexpr size_t kMaxSize = 2 * 1024 * 1024;
@@ -131,7 +125,9 @@ protected:
         for (BaseAllocator* other : m_Heaps)
         {
             if (other != owner)
+            {
                 ASSERT_FALSE(other->Contains(block.ptr)) << step << " also claimed by " << other->GetName();
+            }
         }
     }
 
@@ -226,7 +222,9 @@ TEST_F(MemoryManagerStress, RandomCallsKeepEveryBlockIntact)
         for (const ShadowBlock& block : slots)
         {
             if (block.ptr != nullptr)
+            {
                 ASSERT_TRUE(HoldsFill(block.ptr, block.size, block.fill)) << "contents after phase " << phase;
+            }
         }
     }
 
@@ -242,6 +240,8 @@ TEST_F(MemoryManagerStress, RandomCallsKeepEveryBlockIntact)
     for (size_t i = 0; i < m_Heaps.size(); ++i)
     {
         if (m_Heaps[i] != m_Manager.GetAllocator(kMemDefault))
+        {
             EXPECT_EQ(m_Heaps[i]->GetNumberOfAllocations(), liveBefore[i]) << m_Heaps[i]->GetName();
+        }
     }
 }

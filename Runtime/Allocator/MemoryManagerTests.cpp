@@ -16,6 +16,7 @@ namespace
 {
 // Made while static initialisers run, long before the allocators are set up.
 void* gBlockFromStaticInit = malloc_internal(200, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+void* gZeroedBlockFromStaticInit = calloc_internal(10, 30, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
 std::string* gStringFromStaticInit = new std::string(100, 'x');
 void* gBlockFromStaticInitForRealloc = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
 
@@ -32,17 +33,24 @@ bool IsAligned(const void* ptr, size_t alignment) { return (uintptr_t)ptr % alig
 TEST_F(MemoryManagerTest, BlocksMadeBeforeSetUpComeFromTheFallbackHeapAndAreFreedAfterIt)
 {
     ASSERT_TRUE(manager.IsActive());
-    ASSERT_NE(gBlockFromStaticInit, nullptr);
-    EXPECT_EQ(manager.GetAllocatorContainingPtr(gBlockFromStaticInit), manager.GetFallbackAllocator());
-    EXPECT_EQ(manager.GetAllocatorContainingPtr(gStringFromStaticInit), manager.GetFallbackAllocator());
-    EXPECT_EQ(*gStringFromStaticInit, std::string(100, 'x'));
-
     BaseAllocator* fallback = manager.GetFallbackAllocator();
+    ASSERT_NE(gBlockFromStaticInit, nullptr);
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(gBlockFromStaticInit), fallback);
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(gZeroedBlockFromStaticInit), fallback);
+    EXPECT_EQ(*gStringFromStaticInit, std::string(100, 'x'));
+#if !defined(KORVA_SYSTEM_ALLOCATOR)
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(gStringFromStaticInit), fallback);
+    const int stringBlocks = 2; // the string and its buffer
+#else
+    const int stringBlocks = 0;
+#endif
+
     const int before = fallback->GetNumberOfAllocations();
-    // A different label than it was made with, and plain delete (the string and its buffer).
+    // Another label than it was made with, no label, and plain delete.
     free_alloc_internal(gBlockFromStaticInit, kMemAudio);
+    free_internal(gZeroedBlockFromStaticInit);
     delete gStringFromStaticInit;
-    EXPECT_EQ(fallback->GetNumberOfAllocations(), before - 3);
+    EXPECT_EQ(fallback->GetNumberOfAllocations(), before - 2 - stringBlocks);
     EXPECT_TRUE(fallback->CheckIntegrity());
 }
 
@@ -257,6 +265,8 @@ TEST_F(MemoryManagerTest, FailedRequestsReturnNullAndLeaveTheOldBlock)
 {
     const size_t huge = SIZE_MAX / 2;
     EXPECT_EQ(malloc_internal(huge, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
+    // An alignment no allocator can give fails instead of being cut down.
+    EXPECT_EQ(malloc_internal(16, (1 << 30) + 1, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
     // count × size overflows: must fail, not hand out a small block.
     EXPECT_EQ(calloc_internal((size_t)1 << 33, (size_t)1 << 33, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
     EXPECT_EQ(calloc_internal(SIZE_MAX / 8 + 1, 16, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
