@@ -17,23 +17,30 @@ struct AllocationHeader
     // Estimated bookkeeping per block, as the statistics report it.
     static constexpr size_t kOverheadSize = kProfilerHeaderSize + 19;
 
+    // Raw blocks are 8-byte aligned; an alignment that is not a multiple of 8 is taken as the
+    // next one, so that a non-zero padding always has room for its two 32-bit copies.
+    static size_t GetEffectiveAlignment(int align)
+    {
+        return align <= 8 ? 8 : (((size_t)align + 7) & ~(size_t)7);
+    }
+
     // Raw bytes needed for a block of `size` bytes at `align`, or 0 when the sum would not fit
     // in the size word (the request must then fail).
     static size_t GetRawSize(size_t size, int align)
     {
-        const size_t extra = (size_t)(align > 1 ? align - 1 : 0) + kHeaderSize;
+        const size_t extra = GetEffectiveAlignment(align) - 8 + kHeaderSize;
         if (size > (SIZE_MAX >> 1) - extra)
             return 0;
         return size + extra;
     }
 
-    // Padding that makes raw + P + kHeaderSize a multiple of align.
+    // Padding that makes raw + P + kHeaderSize a multiple of the alignment: at most align - 8.
     static size_t GetPaddingFor(const void* raw, int align)
     {
-        if (align <= 1)
+        const uintptr_t alignment = GetEffectiveAlignment(align);
+        if (alignment == 8)
             return 0;
         const uintptr_t start = (uintptr_t)raw + kHeaderSize;
-        const uintptr_t alignment = (uintptr_t)align;
         if ((alignment & (alignment - 1)) == 0)
             return (size_t)((alignment - 1) & (0 - start));
         return (size_t)((alignment - start % alignment) % alignment);
@@ -50,7 +57,6 @@ struct AllocationHeader
         uint8_t* base = (uint8_t*)raw;
         if (padding != 0)
         {
-            // Raw blocks are 8-byte aligned, so a non-zero padding is at least 8 bytes.
             *(uint32_t*)base = ((uint32_t)padding << 1) | 1;
             *(uint32_t*)(base + padding - 4) = (uint32_t)padding;
         }

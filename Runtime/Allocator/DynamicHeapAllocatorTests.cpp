@@ -281,3 +281,26 @@ TEST(DynamicHeapAllocator, IntegrityCheckFindsAnOverwrittenNeighbour)
     heap.Deallocate(second);
     heap.Deallocate(first);
 }
+
+TEST(DynamicHeapAllocator, AlignmentsOffTheEightByteGridKeepTheHeaderIntact)
+{
+    // The manager always passes multiples of 16; a direct caller may not.
+    Heap heap(4 * kMB, 0, false, "TEST_HEAP");
+    const int alignments[] = { 0, 1, 2, 3, 7, 12, 20, 24, 40, 100 };
+    std::vector<void*> blocks;
+    for (int align : alignments)
+    {
+        for (size_t size : { 1, 17, 333 })
+        {
+            void* block = heap.Allocate(size, align);
+            ASSERT_NE(block, nullptr) << align;
+            EXPECT_EQ(heap.GetPtrSize(block), size) << align;
+            EXPECT_EQ((uintptr_t)block % 8, 0u) << align;
+            blocks.push_back(block);
+        }
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (void* block : blocks)
+        heap.Deallocate(block);
+    EXPECT_EQ(heap.GetPoolCount(false), 0);
+}
