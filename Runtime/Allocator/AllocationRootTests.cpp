@@ -154,3 +154,21 @@ TEST_F(AllocationRoots, NamedRootIsRegisteredOnce)
     release_root_reference(reference);
     KORVA_FREE(kMemDefault, block);
 }
+
+TEST_F(AllocationRoots, LabelCopiesAndAssignmentsCountTheirReference)
+{
+    MemoryManager& manager = GetMemoryManager();
+    Owner* owner = MakeRoot();
+    const int records = manager.GetAllocCount(kMemProfiler);
+    MemLabelId first(kMemDefaultId, HeaderOf(owner));
+    MemLabelId second;
+    second = first;
+    second = second; // keeps its count
+    first.ReleaseReference();
+    EXPECT_EQ(first.GetRootHeader(), nullptr);
+    EXPECT_EQ(second.GetRootHeader(), HeaderOf(owner));
+    KORVA_DELETE(owner, kMemDefault);
+    EXPECT_EQ(manager.GetAllocCount(kMemProfiler), records); // still held by second
+    second = kMemDefault;
+    EXPECT_EQ(manager.GetAllocCount(kMemProfiler), records - 1);
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -244,4 +245,58 @@ TEST_F(MemoryManagerStress, RandomCallsKeepEveryBlockIntact)
             EXPECT_EQ(m_Heaps[i]->GetNumberOfAllocations(), liveBefore[i]) << m_Heaps[i]->GetName();
         }
     }
+}
+
+TEST_F(MemoryManagerStress, ThreadsAllocatingAndFreeingEachOthersBlocksKeepTheHeapsSound)
+{
+    // Each worker allocates under shared labels, frees half itself and leaves the rest to the
+    // main thread, so that blocks are also freed on another thread than the one that made them.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    const MemLabelId* const labels[] = { &kMemDefault, &kMemThread, &kMemTexture, &kMemTempAlloc };
+    std::vector<std::vector<uint8_t*>> handOver(kThreads);
+    std::vector<std::thread> workers;
+    std::vector<int> faults(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([&, t] {
+            std::mt19937 random(100 + t);
+            std::vector<uint8_t*> own;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const size_t size = 1 + random() % 3000;
+                uint8_t* block = (uint8_t*)malloc_internal(size, 16, *labels[random() % 4], kAllocateOptionNone, __FILE__, __LINE__);
+                if (block == nullptr || GetMemoryManager().GetAllocatorContainingPtr(block) == nullptr)
+                {
+                    ++faults[t];
+                    continue;
+                }
+                memset(block, (uint8_t)t, size);
+                own.push_back(block);
+                if (own.size() > 64)
+                {
+                    for (size_t i = 0; i < own.size(); i += 2)
+                        free_internal(own[i]);
+                    for (size_t i = 1; i < own.size(); i += 2)
+                        handOver[t].push_back(own[i]);
+                    own.clear();
+                }
+            }
+            for (uint8_t* block : own)
+                free_internal(block);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(faults[t], 0) << "worker " << t;
+        for (uint8_t* block : handOver[t])
+        {
+            EXPECT_EQ(block[0], (uint8_t)t);
+            free_internal(block);
+        }
+    }
+    for (const MemLabelId* label : labels)
+        EXPECT_TRUE(ValidateAllocatorIntegrity(*label)) << MemoryManager::GetMemcatName(*label);
 }
