@@ -22,8 +22,10 @@ struct MemLabelId
     MemLabelIdentifier label = kMemDefaultId;
     AllocationRootReference* rootReference = nullptr;
 
-    MemLabelId() = default;
-    explicit MemLabelId(MemLabelIdentifier identifier) : label(identifier) {}
+    // constexpr so that the label constants are constant-initialised: the first allocation of
+    // the process can happen before any dynamic initialiser has run.
+    constexpr MemLabelId() = default;
+    constexpr explicit MemLabelId(MemLabelIdentifier identifier) : label(identifier) {}
     MemLabelId(MemLabelIdentifier identifier, ProfilerAllocationHeader* rootHeader);
     MemLabelId(const MemLabelId& other);
     MemLabelId& operator=(const MemLabelId& other);

@@ -56,3 +56,23 @@ inline void delete_internal(T* ptr, const MemLabelId& label)
 // The calling thread's current allocation root, or null; containers store it with their label
 // so that their later blocks are charged to the owner that was current when they were made.
 ProfilerAllocationHeader* get_current_allocation_root_header_internal();
+
+// Allocation roots: all of these do nothing, or answer null or false, before the memory
+// profiler exists. References are counted; each copy is released once.
+AllocationRootReference* copy_root_reference(AllocationRootReference* reference);
+void release_root_reference(AllocationRootReference* reference);
+ProfilerAllocationHeader* get_root_header_from_reference(AllocationRootReference* reference);
+AllocationRootReference* get_root_reference_from_header(ProfilerAllocationHeader* rootHeader);
+// Answers whether the root was pushed; pop only then.
+bool push_allocation_root(const void* root, bool forcePush);
+void pop_allocation_root();
+void assign_allocation_root(void* ptr, const MemLabelId& label, const char* areaName, const char* objectName);
+// Pops the root pushed by KORVA_NEW_AS_ROOT_NO_POP and registers the block with its names.
+void set_root_allocation(void* ptr, const MemLabelId& label, const char* areaName, const char* objectName);
+void transfer_ownership_root_header(void* ptr, const MemLabelId& label, ProfilerAllocationHeader* rootHeader);
+void transfer_ownership(void* ptr, const MemLabelId& label, const void* ownerPtr);
+ProfilerAllocationHeader* get_allocation_header_internal(void* ptr, const MemLabelId& label);
+
+// CheckIntegrity of the allocator that serves the label.
+bool ValidateAllocatorIntegrity(const MemLabelId& label);
+void InitializeMemory();

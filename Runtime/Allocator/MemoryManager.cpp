@@ -1,104 +1,617 @@
-// Temporary entry points over the system heap, in place until the memory manager is built
-// on its own allocators. Blocks carry a 16-byte prefix with the offset to the system block.
+// The memory manager: lazy creation in a static area, the fallback heap before set-up, the
+// allocator groups and the label table, the core allocate/reallocate/free paths with their
+// statistics and profiler registration, the out-of-memory report and the low-level heap.
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
+#include <new>
 
-#define KORVA_MEM_LABEL(number, name) MemLabelId kMem##name(kMem##name##Id);
-#include "Runtime/Allocator/MemoryLabelList.h"
-#undef KORVA_MEM_LABEL
-
-const char* const MemLabelName[kMemLabelCount] = {
-#define KORVA_MEM_LABEL(number, name) #name,
-#include "Runtime/Allocator/MemoryLabelList.h"
-#undef KORVA_MEM_LABEL
-};
-
-void InitializeMemoryLabels() {}
-
-MemLabelId::MemLabelId(MemLabelIdentifier identifier, ProfilerAllocationHeader*) : label(identifier) {}
-MemLabelId::MemLabelId(const MemLabelId& other) : label(other.label) {}
-MemLabelId& MemLabelId::operator=(const MemLabelId& other) { label = other.label; return *this; }
-void MemLabelId::ReleaseReference() { rootReference = nullptr; }
-ProfilerAllocationHeader* MemLabelId::GetRootHeader() const { return nullptr; }
-void MemLabelId::SetRootHeader(ProfilerAllocationHeader*) {}
+MemoryManager* gMemoryManager = nullptr;
 
 namespace
 {
-struct Prefix { size_t offset; size_t size; };
+typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 
-size_t NormalizeAlignment(int align)
+constexpr size_t RoundUp16(size_t size) { return (size + 15) & ~(size_t)15; }
+
+// The manager, the fallback heap and both heaps of each of the five groups.
+constexpr size_t kStaticAreaSize = RoundUp16(sizeof(MemoryManager)) + 11 * RoundUp16(sizeof(HeapAllocator));
+
+alignas(16) unsigned char gStaticArea[kStaticAreaSize];
+size_t gStaticAreaUsed = 0;
+
+// Bump placement in the static area; the allocators must exist before any heap does.
+void* GetPreallocatedMemory(size_t size)
+{
+    const size_t offset = gStaticAreaUsed;
+    gStaticAreaUsed += RoundUp16(size);
+    if (gStaticAreaUsed > kStaticAreaSize)
+        return nullptr;
+    return gStaticArea + offset;
+}
+
+HeapAllocator* CreateHeap(size_t poolSize, size_t splitLimit, bool useLocking, const char* name)
+{
+    void* memory = GetPreallocatedMemory(sizeof(HeapAllocator));
+    return memory != nullptr ? new (memory) HeapAllocator(poolSize, splitLimit, useLocking, name) : nullptr;
+}
+
+constexpr int kMaxAlignment = 1 << 30;
+
+// At least 16-byte alignment; larger alignments are rounded up to a multiple of 16. Past 1 GiB
+// no allocator can serve it: 0, and the request fails.
+int NormalizeAlignment(int align)
 {
     if (align < 1)
         align = 1;
-    return (size_t)(((align - 1) | 15) + 1);
+    if (align > kMaxAlignment)
+        return 0;
+    return ((align - 1) | 15) + 1;
 }
 
-void* SystemAllocate(size_t size, int align)
+struct GroupDescription
 {
-    size_t alignment = NormalizeAlignment(align);
-    uint8_t* raw = (uint8_t*)malloc(size + alignment + sizeof(Prefix));
-    if (raw == nullptr)
-        return nullptr;
-    uintptr_t user = ((uintptr_t)raw + sizeof(Prefix) + alignment - 1) & ~(uintptr_t)(alignment - 1);
-    Prefix* prefix = (Prefix*)user - 1;
-    prefix->offset = user - (uintptr_t)raw;
-    prefix->size = size;
-    return (void*)user;
+    const char* mainName;
+    size_t mainPoolSize;
+    size_t mainSplitLimit;
+    const char* threadName;
+    size_t threadPoolSize;
+    size_t threadSplitLimit;
+};
+
+const GroupDescription kGroups[] = {
+    { "ALLOC_DEFAULT_MAIN", 0x400000, 1024, "ALLOC_DEFAULT_THREAD", 0x100000, 1024 },
+    { "ALLOC_GFX_MAIN", 0x400000, 0, "ALLOC_GFX_THREAD", 0x100000, 0 },
+    { "ALLOC_CACHEOBJECTS_MAIN", 0x800000, 0, "ALLOC_CACHEOBJECTS_THREAD", 0x200000, 0 },
+    { "ALLOC_TYPETREE_MAIN", 0x400000, 0, "ALLOC_TYPETREE_THREAD", 0x100000, 0 },
+    { "ALLOC_PROFILER_MAIN", 0x400000, 0, "ALLOC_PROFILER_THREAD", 0x400000, 0 },
+};
+enum { kDefaultGroup, kGfxGroup, kCacheObjectsGroup, kTypeTreeGroup, kProfilerGroup, kGroupCount };
+
+thread_local bool s_ReportingOutOfMemory = false;
 }
 
-void SystemFree(void* ptr)
+MemoryManager& CreateMemoryManager()
 {
-    if (ptr == nullptr)
+    // Not guarded: the first allocation happens during static initialisation on the main
+    // thread, before any other thread exists.
+    InitializeMemoryLabels();
+    void* memory = GetPreallocatedMemory(sizeof(MemoryManager));
+    MemoryManager* manager = new (memory) MemoryManager();
+    manager->m_FallbackAllocator = CreateHeap(0x100000, 0, true, "ALLOC_FALLBACK");
+    manager->PointAllLabelsAt(manager->m_FallbackAllocator);
+    gMemoryManager = manager;
+    return *manager;
+}
+
+MemoryManager::MemoryManager()
+{
+    for (LabelInfo& info : m_AllocatorMap)
+    {
+        info.allocator = nullptr;
+        info.allocatedMemory.store(0, std::memory_order_relaxed);
+        info.numAllocs.store(0, std::memory_order_relaxed);
+        info.largestAlloc.store(0, std::memory_order_relaxed);
+    }
+}
+
+MemoryManager::~MemoryManager()
+{
+    ThreadCleanup();
+}
+
+void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
+{
+    for (LabelInfo& info : m_AllocatorMap)
+        info.allocator = allocator;
+}
+
+void MemoryManager::StaticInitialize()
+{
+    GetMemoryManager().ThreadInitialize(0);
+}
+
+void MemoryManager::ThreadInitialize(size_t)
+{
+    // The per-thread temporary stack is installed here once the stack allocators exist; until
+    // then a temporary request is served under kMemDefault.
+    if (Thread::CurrentThreadIsMainThread() && !m_IsInitialized)
+        InitializeMainThreadAllocators();
+}
+
+void MemoryManager::InitializeMainThreadAllocators()
+{
+    if (m_IsInitialized)
         return;
-    Prefix* prefix = (Prefix*)ptr - 1;
-    free((uint8_t*)ptr - prefix->offset);
-}
+
+    // Until the dual-thread allocator joins each group's two heaps, the main heap locks and
+    // serves every thread; the thread heap serves the two thread labels directly.
+    for (int group = 0; group < kGroupCount; ++group)
+    {
+        const GroupDescription& description = kGroups[group];
+        HeapAllocator* mainHeap = CreateHeap(description.mainPoolSize, description.mainSplitLimit, true, description.mainName);
+        HeapAllocator* threadHeap = CreateHeap(description.threadPoolSize, description.threadSplitLimit, true, description.threadName);
+        if (mainHeap == nullptr || threadHeap == nullptr)
+            break;
+        m_MainAllocators[m_NumAllocators] = mainHeap;
+        m_ThreadAllocators[m_NumAllocators] = threadHeap;
+        m_Allocators[m_NumAllocators] = mainHeap;
+        ++m_NumAllocators;
+
+        if (group == kDefaultGroup)
+        {
+            PointAllLabelsAt(mainHeap);
+            m_AllocatorMap[kMemTempAllocId].allocator = m_TempAllocator != nullptr ? m_TempAllocator : mainHeap;
+            m_AllocatorMap[kMemStaticStringId].allocator = m_FallbackAllocator;
+        }
+    }
+    if (m_NumAllocators != kGroupCount)
+    {
+        // The static area is sized for every group; anything else is a build fault.
+        printf_console("Memory manager set-up could not place its allocators\n");
+        return;
+    }
+
+    m_AllocatorMap[kMemThreadId].allocator = m_ThreadAllocators[kDefaultGroup];
+    const MemLabelIdentifier gfxLabels[] = { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId };
+    for (MemLabelIdentifier label : gfxLabels)
+        m_AllocatorMap[label].allocator = m_Allocators[kGfxGroup];
+    m_AllocatorMap[kMemGfxThreadId].allocator = m_ThreadAllocators[kGfxGroup];
+    const MemLabelIdentifier cacheLabels[] = { kMemTextureCacheId, kMemSerializationId, kMemFileId };
+    for (MemLabelIdentifier label : cacheLabels)
+        m_AllocatorMap[label].allocator = m_Allocators[kCacheObjectsGroup];
+    m_AllocatorMap[kMemTypeTreeId].allocator = m_Allocators[kTypeTreeGroup];
+    const MemLabelIdentifier profilerLabels[] = { kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId };
+    for (MemLabelIdentifier label : profilerLabels)
+        m_AllocatorMap[label].allocator = m_Allocators[kProfilerGroup];
+
+    m_IsInitialized = true;
+    m_IsActive = true;
+    MemoryProfiler::StaticInitialize();
 }
 
-void* malloc_internal(size_t size, int align, const MemLabelId&, int, const char*, int)
+void MemoryManager::ThreadCleanup()
 {
-    return SystemAllocate(size, align);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        if (MemoryProfiler::s_MemoryProfiler != nullptr)
+            MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
+        if (m_TempAllocator != nullptr)
+            m_TempAllocator->ThreadCleanup();
+        return;
+    }
+
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->ThreadCleanup();
+    m_TempAllocator = nullptr;
+    m_IsActive = false;
+    // The allocators live in the static area: destroyed, never freed.
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        if (m_Allocators[i] != m_MainAllocators[i] && m_Allocators[i] != m_ThreadAllocators[i])
+            m_Allocators[i]->~BaseAllocator();
+        m_MainAllocators[i]->~BaseAllocator();
+        m_ThreadAllocators[i]->~BaseAllocator();
+        m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
+    }
+    m_NumAllocators = 0;
+    PointAllLabelsAt(m_FallbackAllocator);
 }
 
-void* calloc_internal(size_t count, size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
+void MemoryManager::FrameMaintenance(bool cleanup)
 {
-    if (size != 0 && count > SIZE_MAX / size)
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label) const
+{
+    if (label.label >= 0 && label.label < kMemLabelCount)
+        return m_AllocatorMap[label.label].allocator;
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
+{
+    if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
+        return m_TempAllocator;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(ptr))
+            return m_Allocators[i];
+    // While a group has no dual-thread allocator its thread heap is not covered by it.
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] == m_MainAllocators[i] && m_ThreadAllocators[i]->Contains(ptr))
+            return m_ThreadAllocators[i];
+    if (m_FallbackAllocator != nullptr && m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorAtIndex(int index) const
+{
+    return index >= 0 && index < m_NumAllocators ? m_Allocators[index] : nullptr;
+}
+
+int MemoryManager::GetAllocatorIndex(const BaseAllocator* allocator) const
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] == allocator)
+            return i;
+    return m_NumAllocators;
+}
+
+const char* MemoryManager::GetAllocatorName(int index) const
+{
+    return index >= 0 && index < m_NumAllocators ? m_Allocators[index]->GetName() : "Custom";
+}
+
+const char* MemoryManager::GetMemcatName(const MemLabelId& label)
+{
+    return label.label >= 0 && label.label < kMemLabelCount ? MemLabelName[label.label] : "Custom";
+}
+
+void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
+{
+    align = NormalizeAlignment(align);
+    if (align == 0)
+        return AllocateWithAllocator(nullptr, size, align, label, allocateOptions, file, line);
+    if (!m_IsActive)
+    {
+        void* ptr = m_FallbackAllocator->Allocate(size, align);
+        MemoryProfiler::InitAllocation(ptr, m_FallbackAllocator);
+        return ptr;
+    }
+
+    if (label.label == kMemTempAllocId)
+    {
+        if (m_TempAllocator != nullptr)
+        {
+            void* ptr = m_TempAllocator->Allocate(size, align);
+            if (ptr != nullptr)
+                return ptr;
+        }
+        return Allocate(size, align, kMemDefault, allocateOptions, file, line);
+    }
+
+    return AllocateWithAllocator(GetAllocator(label), size, align, label, allocateOptions, file, line);
+}
+
+void* MemoryManager::AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
+{
+    void* ptr = allocator != nullptr ? allocator->Allocate(size, align) : nullptr;
+    if (ptr == nullptr)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
         return nullptr;
-    void* ptr = malloc_internal(count * size, align, label, options, file, line);
-    if (ptr != nullptr)
-        memset(ptr, 0, count * size);
+    }
+    RegisterAllocation(ptr, size, allocator, label, "Allocate", file, line);
     return ptr;
 }
 
-void* realloc_internal(void* ptr, size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
+void* MemoryManager::Reallocate(void* ptr, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line)
 {
     if (ptr == nullptr)
-        return malloc_internal(size, align, label, options, file, line);
-    void* moved = malloc_internal(size, align, label, options, file, line);
+        return Allocate(size, align, label, allocateOptions, file, line);
+
+    align = NormalizeAlignment(align);
+    if (align == 0)
+    {
+        if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
+    }
+    if (!m_IsActive)
+    {
+        void* moved = m_FallbackAllocator->Reallocate(ptr, size, align);
+        if (moved != nullptr && moved != ptr)
+            MemoryProfiler::InitAllocation(moved, m_FallbackAllocator);
+        return moved;
+    }
+
+    if (label.label == kMemTempAllocId)
+    {
+        if (m_TempAllocator != nullptr)
+        {
+            void* moved = m_TempAllocator->Reallocate(ptr, size, align);
+            if (moved != nullptr)
+                return moved;
+        }
+        return Reallocate(ptr, size, align, kMemDefault, allocateOptions, file, line);
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(ptr))
+    {
+        const size_t oldSize = allocator->GetPtrSize(ptr);
+        ProfilerAllocationHeader* rootHeader = RegisterDeallocation(ptr, allocator, label, "Reallocate");
+        void* moved = allocator->Reallocate(ptr, size, align);
+        if (moved == nullptr)
+        {
+            // The old block stays allocated and keeps its registration.
+            MemLabelId oldLabel(label.label, rootHeader);
+            RegisterAllocation(ptr, oldSize, allocator, oldLabel, "Reallocate", file, line);
+            if ((allocateOptions & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+                OutOfMemoryError(size, align, label, line, file);
+            return nullptr;
+        }
+        // The moved block stays charged to the root that owned the old one.
+        MemLabelId movedLabel(label.label, rootHeader);
+        RegisterAllocation(moved, size, allocator, movedLabel, "Reallocate", file, line);
+        return moved;
+    }
+
+    // The block belongs to another allocator: move it into the label's allocator.
+    void* moved = Allocate(size, align, label, allocateOptions, file, line);
     if (moved == nullptr)
         return nullptr;
-    size_t oldSize = ((Prefix*)ptr - 1)->size;
+    BaseAllocator* oldAllocator = GetAllocatorContainingPtr(ptr);
+    const size_t oldSize = oldAllocator != nullptr ? oldAllocator->GetPtrSize(ptr) : 0;
     memcpy(moved, ptr, oldSize < size ? oldSize : size);
-    SystemFree(ptr);
+    Deallocate(ptr);
     return moved;
 }
 
-void free_alloc_internal(void* ptr, const MemLabelId&) { SystemFree(ptr); }
-void free_internal(void* ptr) { SystemFree(ptr); }
-
-void* operator new(size_t size, const MemLabelId& label, bool, int align, const char* file, int line)
+void MemoryManager::Deallocate(void* ptr, const MemLabelId& label)
 {
-    return malloc_internal(size, align, label, 0, file, line);
+    if (ptr == nullptr)
+        return;
+    if (!m_IsActive)
+    {
+        Deallocate(ptr);
+        return;
+    }
+    if (label.label == kMemTempAllocId)
+    {
+        // Offered to the thread's stack first once the stack allocators exist.
+        Deallocate(ptr);
+        return;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr && allocator->Contains(ptr))
+    {
+        RegisterDeallocation(ptr, allocator, label, "Deallocate");
+        allocator->Deallocate(ptr);
+        return;
+    }
+    Deallocate(ptr);
 }
-void* operator new[](size_t size, const MemLabelId& label, bool, int align, const char* file, int line)
-{
-    return malloc_internal(size, align, label, 0, file, line);
-}
-void operator delete(void* ptr, const MemLabelId& label, bool, int, const char*, int) { free_alloc_internal(ptr, label); }
-void operator delete[](void* ptr, const MemLabelId& label, bool, int, const char*, int) { free_alloc_internal(ptr, label); }
 
-ProfilerAllocationHeader* get_current_allocation_root_header_internal() { return nullptr; }
+void MemoryManager::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    BaseAllocator* allocator = GetAllocatorContainingPtr(ptr);
+    if (allocator == nullptr)
+    {
+        // Memory that came from the system heap directly.
+        if (m_IsActive)
+            free(ptr);
+        return;
+    }
+    // Fallback blocks are unregistered too: after set-up, kMemStaticString blocks are charged to
+    // roots like any other, and a block made before set-up has a cleared header.
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr)
+    {
+        const size_t size = allocator->GetPtrSize(ptr);
+        profiler->UnregisterAllocation(ptr, allocator, size, nullptr, kMemDefault);
+        if (m_LogAllocations)
+        {
+            const size_t total = GetTotalAllocatedMemory() - size;
+            printf_console("Deallocate (%8X): %11d\tTotal: %.2fMB (%d)\n", (unsigned)(uintptr_t)ptr, -(int)size, total / 1048576.0, (int)total);
+        }
+    }
+    allocator->Deallocate(ptr);
+}
+
+void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator*, const MemLabelId& label, const char* text, const char* file, int line)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler == nullptr)
+        return;
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        info.allocatedMemory.fetch_add(size, std::memory_order_relaxed);
+        info.numAllocs.fetch_add(1, std::memory_order_relaxed);
+        size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
+        while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
+        {
+        }
+    }
+    profiler->RegisterAllocation(ptr, label, file, line, size);
+    if (m_LogAllocations && size >= m_LogAllocationsThreshold)
+    {
+        const size_t total = GetTotalAllocatedMemory();
+        printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", text, ptr, size, total / 1048576.0, total, file != nullptr ? file : "", line);
+    }
+}
+
+ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* ptr, BaseAllocator* allocator, const MemLabelId& label, const char* text)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler == nullptr || ptr == nullptr)
+        return nullptr;
+    const size_t size = allocator->GetPtrSize(ptr);
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        info.allocatedMemory.fetch_sub(size, std::memory_order_relaxed);
+        info.numAllocs.fetch_sub(1, std::memory_order_relaxed);
+    }
+    ProfilerAllocationHeader* rootHeader = nullptr;
+    profiler->UnregisterAllocation(ptr, allocator, size, &rootHeader, label);
+    if (m_LogAllocations && size >= m_LogAllocationsThreshold)
+    {
+        const size_t total = GetTotalAllocatedMemory() - size;
+        printf_console("%s (%p): %11zd\tTotal: %.2fMB (%zu)\n", text, ptr, -(ptrdiff_t)size, total / 1048576.0, total);
+    }
+    return rootHeader;
+}
+
+void MemoryManager::StartLoggingAllocations(size_t logAllocationsThreshold)
+{
+    m_LogAllocationsThreshold = logAllocationsThreshold;
+    m_LogAllocations = true;
+}
+
+size_t MemoryManager::GetTotalAllocatedMemory() const
+{
+    size_t total = m_TempAllocator != nullptr ? m_TempAllocator->GetAllocatedMemorySize() : 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        total += m_Allocators[i]->GetAllocatedMemorySize();
+        if (m_Allocators[i] == m_MainAllocators[i])
+            total += m_ThreadAllocators[i]->GetAllocatedMemorySize();
+    }
+    return total;
+}
+
+size_t MemoryManager::GetTotalReservedMemory() const
+{
+    size_t total = m_TempAllocator != nullptr ? m_TempAllocator->GetReservedSizeTotal() : 0;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        total += m_Allocators[i]->GetReservedSizeTotal();
+        if (m_Allocators[i] == m_MainAllocators[i])
+            total += m_ThreadAllocators[i]->GetReservedSizeTotal();
+    }
+    return total;
+}
+
+size_t MemoryManager::GetTotalUnusedReservedMemory() const
+{
+    return GetTotalReservedMemory() - GetTotalAllocatedMemory();
+}
+
+size_t MemoryManager::GetTotalProfilerMemory() const
+{
+    BaseAllocator* allocator = GetAllocator(kMemProfiler);
+    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
+}
+
+size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label) const
+{
+    return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].allocatedMemory.load(std::memory_order_relaxed) : 0;
+}
+
+int MemoryManager::GetAllocCount(const MemLabelId& label) const
+{
+    return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].numAllocs.load(std::memory_order_relaxed) : 0;
+}
+
+size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
+{
+    return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].largestAlloc.load(std::memory_order_relaxed) : 0;
+}
+
+void PrintShortMemoryStats(char* text, size_t capacity, const MemLabelId&)
+{
+    if (text == nullptr || capacity == 0)
+        return;
+    size_t length = strnlen(text, capacity - 1);
+    text[length] = '\0';
+    length += (size_t)snprintf(text + length, capacity - length, "Memory overview\n\n");
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = 0; i < manager.GetAllocatorCount() && length < capacity - 1; ++i)
+    {
+        const BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
+        length += (size_t)snprintf(text + length, capacity - length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+            allocator->GetName(), allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedSizeTotal());
+    }
+}
+
+void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file)
+{
+    // Logging may allocate; a failure inside the report must not report again.
+    if (s_ReportingOutOfMemory)
+        return;
+    s_ReportingOutOfMemory = true;
+
+    const size_t kReportCapacity = 30720;
+    char* report = (char*)malloc_internal(kReportCapacity, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    char shortReport[1024];
+    char* text = report != nullptr ? report : shortReport;
+    const size_t capacity = report != nullptr ? kReportCapacity : sizeof(shortReport);
+
+    snprintf(text, capacity,
+        "Could not allocate memory: System out of memory!\n"
+        "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n"
+        "Allocation happend at: Line:%d in %s\n",
+        size, NormalizeAlignment(align), MemoryManager::GetMemcatName(label), line, file != nullptr ? file : "");
+    PrintShortMemoryStats(text, capacity, label);
+    printf_console("%s", text);
+    DebugStringToFile(text, 0, __FILE__, __LINE__, kError | kFatal | kReportBug);
+
+    free_alloc_internal(report, kMemTempAlloc);
+    s_ReportingOutOfMemory = false;
+}
+
+// Low-level heap: the system heap with a 16-byte header holding the requested size.
+namespace
+{
+constexpr size_t kLowLevelHeaderSize = 16;
+}
+
+void* MemoryManager::LowLevelAllocate(size_t size)
+{
+    if (size > SIZE_MAX - kLowLevelHeaderSize)
+        return nullptr;
+    uint8_t* block = (uint8_t*)malloc(size + kLowLevelHeaderSize);
+    if (block == nullptr)
+        return nullptr;
+    *(size_t*)block = size;
+    return block + kLowLevelHeaderSize;
+}
+
+void* MemoryManager::LowLevelCAllocate(size_t count, size_t size)
+{
+    if (size != 0 && count > (SIZE_MAX - kLowLevelHeaderSize) / size)
+        return nullptr;
+    const size_t bytes = count * size;
+    uint8_t* block = (uint8_t*)calloc(1, bytes + kLowLevelHeaderSize);
+    if (block == nullptr)
+        return nullptr;
+    *(size_t*)block = bytes;
+    return block + kLowLevelHeaderSize;
+}
+
+void* MemoryManager::LowLevelReallocate(void* ptr, size_t size)
+{
+    if (ptr == nullptr)
+        return LowLevelAllocate(size);
+    if (size > SIZE_MAX - kLowLevelHeaderSize)
+        return nullptr;
+    uint8_t* block = (uint8_t*)realloc((uint8_t*)ptr - kLowLevelHeaderSize, size + kLowLevelHeaderSize);
+    if (block == nullptr)
+        return nullptr;
+    *(size_t*)block = size;
+    return block + kLowLevelHeaderSize;
+}
+
+void MemoryManager::LowLevelFree(void* ptr)
+{
+    if (ptr != nullptr)
+        free((uint8_t*)ptr - kLowLevelHeaderSize);
+}
+
+void* LowLevelAllocator::Malloc(size_t size) { return MemoryManager::LowLevelAllocate(size); }
+void* LowLevelAllocator::Realloc(void* ptr, size_t size) { return MemoryManager::LowLevelReallocate(ptr, size); }
+void LowLevelAllocator::Free(void* ptr) { MemoryManager::LowLevelFree(ptr); }

@@ -1,0 +1,498 @@
+// Pools, large allocations and the block header of the dynamic heap; the pools' free space is
+// managed by the two-level segregated-fit heap of tlsf.cpp.
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+
+#include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/tlsf.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+typedef std::unique_lock<std::recursive_mutex> HeapLock;
+
+int FloorLog2(size_t value) { return 63 - __builtin_clzll((unsigned long long)value); }
+
+// Rounds a padded request up to a multiple of 2^floor(log2(r / 32)): the rounded size then
+// starts a list of the pool heap exactly, so the search never skips a list for the low bits.
+size_t RoundToListBoundary(size_t rawSize)
+{
+    if (rawSize <= 32)
+        return rawSize;
+    const size_t granule = (size_t)1 << FloorLog2(rawSize / 32);
+    return (rawSize + granule - 1) & ~(granule - 1);
+}
+
+struct BlockCountWalk
+{
+    int* counts;
+    int bucketCount;
+    int used;
+};
+
+void CountBlock(void*, size_t size, int used, void* user)
+{
+    BlockCountWalk* walk = (BlockCountWalk*)user;
+    if ((used != 0) != (walk->used != 0))
+        return;
+    const uint32_t low = (uint32_t)size;
+    int bucket = low == 0 ? 0 : 31 - __builtin_clz(low);
+    if (bucket > walk->bucketCount - 1)
+        bucket = walk->bucketCount - 1;
+    ++walk->counts[bucket];
+}
+
+struct ValidateWalk
+{
+    size_t usedBlocks;
+    size_t faults;
+};
+
+void AllocBlockValidate(void* ptr, size_t size, int used, void* user)
+{
+    ValidateWalk* walk = (ValidateWalk*)user;
+    if (!used)
+        return;
+    ++walk->usedBlocks;
+    if (!AllocationHeader::ValidateRawBlock(ptr, size))
+        ++walk->faults;
+}
+}
+
+template<class LLAllocator>
+DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking, const char* name)
+    : BaseAllocator(name)
+    , m_SplitLimit(splitLimit)
+    , m_UseLocking(useLocking)
+    , m_RequestedPoolSize(poolIncrementSize)
+{
+}
+
+template<class LLAllocator>
+DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
+{
+    HeapLock lock(m_DHAMutex);
+    PoolList* lists[2] = { &m_SmallTLSFPools, &m_LargeTLSFPools };
+    for (PoolList* list : lists)
+    {
+        PoolElement* pool = list->first;
+        while (pool != nullptr)
+        {
+            PoolElement* next = pool->next;
+            tlsf_destroy(pool->tlsfPool);
+            LLAllocator::Free(pool->memoryBase);
+            LLAllocator::Free(pool);
+            pool = next;
+        }
+        list->first = nullptr;
+    }
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::MoveToFront(PoolList& list, PoolElement* pool)
+{
+    if (list.first == pool)
+        return;
+    HeapLock lock(m_DHAMutex);
+    pool->prev->next = pool->next;
+    if (pool->next != nullptr)
+        pool->next->prev = pool->prev;
+    pool->prev = nullptr;
+    pool->next = list.first;
+    if (list.first != nullptr)
+        list.first->prev = pool;
+    list.first = pool;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::CreatePool(PoolList& list, size_t size)
+{
+    // Halve the pool on system shortage, but never below what the pool heap can manage.
+    size_t poolSize = m_RequestedPoolSize;
+    void* memory = nullptr;
+    while (poolSize > 2 * size && poolSize >= kTlsfMinimumPoolSize)
+    {
+        memory = LLAllocator::Malloc(poolSize);
+        if (memory != nullptr)
+            break;
+        poolSize /= 2;
+    }
+    if (memory == nullptr)
+        return nullptr;
+
+    PoolElement* pool = (PoolElement*)LLAllocator::Malloc(sizeof(PoolElement));
+    void* tlsfPool = pool != nullptr ? tlsf_create(memory, poolSize) : nullptr;
+    if (tlsfPool == nullptr)
+    {
+        LLAllocator::Free(pool);
+        LLAllocator::Free(memory);
+        return nullptr;
+    }
+    pool->prev = nullptr;
+    pool->list = &list;
+    pool->tlsfPool = tlsfPool;
+    pool->memoryBase = memory;
+    pool->memorySize = poolSize;
+    pool->allocationCount = 0;
+    m_TotalReservedMemory += poolSize;
+
+    HeapLock lock(m_DHAMutex);
+    pool->next = list.first;
+    if (list.first != nullptr)
+        list.first->prev = pool;
+    list.first = pool;
+    return pool;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolList& list, PoolElement* pool)
+{
+    {
+        HeapLock lock(m_DHAMutex);
+        if (pool->prev != nullptr)
+            pool->prev->next = pool->next;
+        else
+            list.first = pool->next;
+        if (pool->next != nullptr)
+            pool->next->prev = pool->prev;
+    }
+    tlsf_destroy(pool->tlsfPool);
+    LLAllocator::Free(pool->memoryBase);
+    m_TotalReservedMemory -= pool->memorySize;
+    LLAllocator::Free(pool);
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t rawSize, size_t size, int align)
+{
+    LargeAllocation* record = (LargeAllocation*)LLAllocator::Malloc(sizeof(LargeAllocation));
+    void* raw = record != nullptr ? LLAllocator::Malloc(rawSize) : nullptr;
+    if (raw == nullptr)
+    {
+        LLAllocator::Free(record);
+        printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        return nullptr;
+    }
+    record->allocation = raw;
+    record->size = size;
+    record->returnedPtr = AllocationHeader::AddHeaderAndFooter(raw, size, align);
+    m_TotalReservedMemory += size;
+
+    HeapLock lock(m_DHAMutex);
+    record->next = m_FirstLargeAllocation;
+    m_FirstLargeAllocation = record;
+    return record->returnedPtr;
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
+{
+    size_t rawSize = AllocationHeader::GetRawSize(size, align);
+    if (rawSize == 0)
+        return nullptr;
+    rawSize = RoundToListBoundary(rawSize);
+
+    HeapLock lock(m_DHAMutex, std::defer_lock);
+    if (m_UseLocking)
+        lock.lock();
+
+    PoolList& list = GetPoolList(rawSize);
+    void* raw = nullptr;
+    PoolElement* servingPool = nullptr;
+    if (list.first != nullptr)
+    {
+        raw = tlsf_malloc(list.first->tlsfPool, rawSize);
+        servingPool = list.first;
+    }
+
+    void* user = nullptr;
+    if (raw == nullptr && size < m_RequestedPoolSize / 4)
+    {
+        for (PoolElement* pool = list.first; pool != nullptr; pool = pool->next)
+        {
+            raw = tlsf_malloc(pool->tlsfPool, rawSize);
+            if (raw != nullptr)
+            {
+                MoveToFront(list, pool);
+                servingPool = pool;
+                break;
+            }
+        }
+        if (raw == nullptr)
+        {
+            servingPool = CreatePool(list, size);
+            if (servingPool != nullptr)
+                raw = tlsf_malloc(servingPool->tlsfPool, rawSize);
+        }
+    }
+
+    if (raw != nullptr)
+    {
+        ++servingPool->allocationCount;
+        user = AllocationHeader::AddHeaderAndFooter(raw, size, align);
+    }
+    else
+    {
+        // A pool made for this request but unable to hold it must not stay empty.
+        if (servingPool != nullptr && servingPool->allocationCount == 0)
+            ReleasePool(list, servingPool);
+        user = AllocateLarge(rawSize, size, align);
+        if (user == nullptr)
+            return nullptr;
+    }
+
+    RegisterAllocation(user);
+    return user;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::FindPoolFromPtr(const void* ptr) const
+{
+    for (PoolElement* pool = m_SmallTLSFPools.first; pool != nullptr; pool = pool->next)
+        if (pool->Contains(ptr))
+            return pool;
+    for (PoolElement* pool = m_LargeTLSFPools.first; pool != nullptr; pool = pool->next)
+        if (pool->Contains(ptr))
+            return pool;
+    return nullptr;
+}
+
+template<class LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::LargeAllocation* DynamicHeapAllocator<LLAllocator>::FindLargeAllocation(const void* ptr, LargeAllocation** previous) const
+{
+    // Matched by the user pointer, so that a foreign pointer's header is never read.
+    LargeAllocation* before = nullptr;
+    for (LargeAllocation* record = m_FirstLargeAllocation; record != nullptr; record = record->next)
+    {
+        if (record->returnedPtr == ptr)
+        {
+            if (previous != nullptr)
+                *previous = before;
+            return record;
+        }
+        before = record;
+    }
+    return nullptr;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    HeapLock lock(m_DHAMutex, std::defer_lock);
+    if (m_UseLocking)
+        lock.lock();
+
+    // The owner is found before any counter changes: a pointer that is not ours leaves the
+    // heap exactly as it was.
+    PoolElement* pool = FindPoolFromPtr(ptr);
+    LargeAllocation* previous = nullptr;
+    LargeAllocation* record = pool == nullptr ? FindLargeAllocation(ptr, &previous) : nullptr;
+    if (pool == nullptr && record == nullptr)
+    {
+        ErrorString("Could not find reallocpointer in LargeAllocationlist");
+        return;
+    }
+
+    RegisterDeallocation(ptr);
+    if (pool != nullptr)
+    {
+        tlsf_free(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr));
+        if (--pool->allocationCount == 0)
+        {
+            ReleasePool(*pool->list, pool);
+        }
+        return;
+    }
+
+    LLAllocator::Free(record->allocation);
+    m_TotalReservedMemory -= record->size;
+    {
+        HeapLock listLock(m_DHAMutex);
+        if (previous != nullptr)
+            previous->next = record->next;
+        else
+            m_FirstLargeAllocation = record->next;
+    }
+    LLAllocator::Free(record);
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int align)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align);
+    const size_t newRawSize = AllocationHeader::GetRawSize(size, align);
+    if (newRawSize == 0)
+        return nullptr;
+
+    HeapLock lock(m_DHAMutex, std::defer_lock);
+    if (m_UseLocking)
+        lock.lock();
+
+    const size_t oldSize = AllocationHeader::GetSize(ptr);
+    const size_t oldPadding = AllocationHeader::GetPadding(ptr);
+    const size_t keptSize = oldSize < size ? oldSize : size;
+    PoolElement* pool = FindPoolFromPtr(ptr);
+    if (pool != nullptr)
+    {
+        // The block must still cover the kept data behind the old padding, which can exceed the
+        // padding a smaller new alignment needs; data and profiler header move after the resize.
+        size_t request = oldPadding + AllocationHeader::kHeaderSize + keptSize;
+        if (request < newRawSize)
+            request = newRawSize;
+        RegisterDeallocation(ptr);
+        uint8_t* raw = (uint8_t*)tlsf_realloc(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr), request);
+        if (raw != nullptr)
+        {
+            const size_t newPadding = AllocationHeader::GetPaddingFor(raw, align);
+            if (newPadding != oldPadding)
+                memmove(raw + newPadding + AllocationHeader::kSizeWordSize, raw + oldPadding + AllocationHeader::kSizeWordSize, AllocationHeader::kProfilerHeaderSize + keptSize);
+            void* user = AllocationHeader::WriteHeader(raw, newPadding, size);
+            RegisterAllocation(user);
+            return user;
+        }
+        RegisterAllocation(ptr);
+    }
+    if (lock.owns_lock())
+        lock.unlock();
+
+    void* moved = Allocate(size, align);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, ptr, keptSize);
+    Deallocate(ptr);
+    return moved;
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::Contains(const void* ptr) const
+{
+    HeapLock lock(m_DHAMutex, std::defer_lock);
+    if (m_UseLocking || !Thread::CurrentThreadIsMainThread())
+        lock.lock();
+    return FindPoolFromPtr(ptr) != nullptr || FindLargeAllocation(ptr, nullptr) != nullptr;
+}
+
+template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
+{
+    HeapLock lock(m_DHAMutex);
+    bool sound = true;
+    const PoolList* lists[2] = { &m_SmallTLSFPools, &m_LargeTLSFPools };
+    for (const PoolList* list : lists)
+    {
+        for (PoolElement* pool = list->first; pool != nullptr; pool = pool->next)
+        {
+            if (pool->list != list || tlsf_check_heap(pool->tlsfPool) != 0)
+            {
+                sound = false;
+                continue; // a broken chain is not walked
+            }
+            ValidateWalk walk = { 0, 0 };
+            tlsf_walk_heap(pool->tlsfPool, AllocBlockValidate, &walk);
+            if (walk.faults != 0 || walk.usedBlocks != pool->allocationCount)
+                sound = false;
+        }
+    }
+    for (LargeAllocation* record = m_FirstLargeAllocation; record != nullptr; record = record->next)
+    {
+        if (AllocationHeader::GetRawPtr(record->returnedPtr) != record->allocation || AllocationHeader::GetSize(record->returnedPtr) != record->size)
+            sound = false;
+    }
+    if (!sound)
+    {
+        char message[256];
+        snprintf(message, sizeof(message), "Heap integrity check failed in %s", m_Name);
+        ErrorString(message);
+    }
+    return sound;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::WalkAllPools(void (*walker)(void*, size_t, int, void*), void* user) const
+{
+    for (PoolElement* pool = m_SmallTLSFPools.first; pool != nullptr; pool = pool->next)
+        tlsf_walk_heap(pool->tlsfPool, walker, user);
+    for (PoolElement* pool = m_LargeTLSFPools.first; pool != nullptr; pool = pool->next)
+        tlsf_walk_heap(pool->tlsfPool, walker, user);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::GetFreeBlockCount(int* counts, int bucketCount)
+{
+    if (counts == nullptr || bucketCount <= 0)
+        return;
+    HeapLock lock(m_DHAMutex);
+    memset(counts, 0, sizeof(int) * (size_t)bucketCount);
+    BlockCountWalk walk = { counts, bucketCount, 0 };
+    WalkAllPools(CountBlock, &walk);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::GetUsedBlockCount(int* counts, int bucketCount)
+{
+    if (counts == nullptr || bucketCount <= 0)
+        return;
+    HeapLock lock(m_DHAMutex);
+    BlockCountWalk walk = { counts, bucketCount, 1 };
+    WalkAllPools(CountBlock, &walk);
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* ptr) const
+{
+    return AllocationHeader::GetSize(ptr);
+}
+
+template<class LLAllocator>
+ProfilerAllocationHeader* DynamicHeapAllocator<LLAllocator>::GetProfilerHeader(const void* ptr) const
+{
+    return AllocationHeader::GetProfilerHeader(ptr);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::RegisterAllocation(const void* ptr)
+{
+    m_TotalRequestedBytes += AllocationHeader::GetSize(ptr);
+    m_BookKeepingMemoryUsage += AllocationHeader::kOverheadSize;
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+    ++m_NumAllocations;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::RegisterDeallocation(const void* ptr)
+{
+    m_TotalRequestedBytes -= AllocationHeader::GetSize(ptr);
+    m_BookKeepingMemoryUsage -= AllocationHeader::kOverheadSize;
+    --m_NumAllocations;
+}
+
+template<class LLAllocator>
+int DynamicHeapAllocator<LLAllocator>::GetPoolCount(bool smallList) const
+{
+    HeapLock lock(m_DHAMutex);
+    int count = 0;
+    for (PoolElement* pool = smallList ? m_SmallTLSFPools.first : m_LargeTLSFPools.first; pool != nullptr; pool = pool->next)
+        ++count;
+    return count;
+}
+
+template<class LLAllocator>
+int DynamicHeapAllocator<LLAllocator>::GetLargeAllocationCount() const
+{
+    HeapLock lock(m_DHAMutex);
+    int count = 0;
+    for (LargeAllocation* record = m_FirstLargeAllocation; record != nullptr; record = record->next)
+        ++count;
+    return count;
+}
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

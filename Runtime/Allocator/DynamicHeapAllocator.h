@@ -1,0 +1,87 @@
+// DynamicHeapAllocator: the engine's general-purpose heap. Memory comes from the system in pools,
+// each managed by a two-level segregated-fit heap, in two lists split by request size; requests
+// too big for a pool are taken straight from the system. A pool goes back when its last block does.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+
+template<class LLAllocator>
+class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* ptr, size_t size, int align) override;
+    void Deallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    bool CheckIntegrity() override;
+    bool ValidatePointer(void*) override { return true; }
+    void GetFreeBlockCount(int* counts, int bucketCount) override;
+    void GetUsedBlockCount(int* counts, int bucketCount) override;
+    size_t GetPtrSize(const void* ptr) const override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void* ptr) const override;
+
+    // Pools currently held in the small (below the split limit) or the large list.
+    int GetPoolCount(bool smallList) const;
+    int GetLargeAllocationCount() const;
+
+private:
+    struct PoolList;
+    struct PoolElement
+    {
+        PoolList* list;
+        PoolElement* prev;
+        PoolElement* next;
+        void* tlsfPool;
+        void* memoryBase;
+        size_t memorySize;
+        size_t allocationCount;
+
+        bool Contains(const void* ptr) const
+        {
+            return ptr >= memoryBase && (const char*)ptr < (const char*)memoryBase + memorySize;
+        }
+    };
+
+    struct PoolList
+    {
+        PoolElement* first = nullptr;
+    };
+
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        void* allocation;
+        void* returnedPtr;
+        size_t size;
+    };
+
+    PoolList& GetPoolList(size_t paddedSize) { return paddedSize < m_SplitLimit ? m_SmallTLSFPools : m_LargeTLSFPools; }
+    PoolElement* GetActivePool(size_t paddedSize) { return GetPoolList(paddedSize).first; }
+    PoolElement* FindPoolFromPtr(const void* ptr) const;
+    LargeAllocation* FindLargeAllocation(const void* ptr, LargeAllocation** previous) const;
+    PoolElement* CreatePool(PoolList& list, size_t size);
+    void ReleasePool(PoolList& list, PoolElement* pool);
+    void MoveToFront(PoolList& list, PoolElement* pool);
+    void* AllocateLarge(size_t rawSize, size_t size, int align);
+
+    void RegisterAllocation(const void* ptr);
+    void RegisterDeallocation(const void* ptr);
+    void WalkAllPools(void (*walker)(void*, size_t, int, void*), void* user) const;
+
+    size_t m_SplitLimit;
+    PoolList m_SmallTLSFPools;
+    PoolList m_LargeTLSFPools;
+    mutable std::recursive_mutex m_DHAMutex;
+    bool m_UseLocking;
+    size_t m_RequestedPoolSize;
+    LargeAllocation* m_FirstLargeAllocation = nullptr;
+};
+
+class LowLevelAllocator;
+extern template class DynamicHeapAllocator<LowLevelAllocator>;

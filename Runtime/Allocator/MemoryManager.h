@@ -1,0 +1,114 @@
+// MemoryManager: owns every allocator of the engine and the table that maps each memory label to
+// its allocator. Created by the first allocation of the process (during static initialisation),
+// it serves everything from the fallback heap until StaticInitialize sets up the allocator groups.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class BaseAllocator;
+
+class MemoryManager
+{
+public:
+    enum { kMaxAllocators = 16 };
+
+    MemoryManager();
+    ~MemoryManager();
+
+    // Set-up on the main thread, after its identity is recorded and before the initialisers run.
+    static void StaticInitialize();
+    // The manager is never torn down: blocks may be freed after every other destructor ran.
+    static void StaticDestroy() {}
+    void InitializeMainThreadAllocators();
+    void ThreadInitialize(size_t stackSize = 0);
+    void ThreadCleanup();
+    void FrameMaintenance(bool cleanup);
+
+    void* Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
+    void* Reallocate(void* ptr, size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
+    void Deallocate(void* ptr, const MemLabelId& label);
+    void Deallocate(void* ptr);
+
+    BaseAllocator* GetAllocator(const MemLabelId& label) const;
+    BaseAllocator* GetAllocatorContainingPtr(const void* ptr) const;
+    BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAtIndex(int index) const;
+    int GetAllocatorIndex(const BaseAllocator* allocator) const;
+    const char* GetAllocatorName(int index) const;
+    static const char* GetMemcatName(const MemLabelId& label);
+
+    bool IsActive() const { return m_IsActive; }
+    bool IsInitialized() const { return m_IsInitialized; }
+
+    // Statistics over the temporary allocator and the group allocators (not the fallback heap).
+    size_t GetTotalAllocatedMemory() const;
+    size_t GetTotalReservedMemory() const;
+    size_t GetTotalUnusedReservedMemory() const;
+    size_t GetTotalProfilerMemory() const;
+    size_t GetAllocatedMemory(const MemLabelId& label) const;
+    int GetAllocCount(const MemLabelId& label) const;
+    size_t GetLargestAlloc(const MemLabelId& label) const;
+
+    void RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line);
+    ProfilerAllocationHeader* RegisterDeallocation(void* ptr, BaseAllocator* allocator, const MemLabelId& label, const char* text);
+
+    void StartLoggingAllocations(size_t logAllocationsThreshold = 0);
+    void StopLoggingAllocations() { m_LogAllocations = false; }
+
+    // Around garbage collection of shared assets; nothing to do in the player.
+    static void DisallowAllocationsOnThisThread() {}
+    static void ReallowAllocationsOnThisThread() {}
+
+    // The system heap with a 16-byte header; the allocators' own memory comes from here.
+    static void* LowLevelAllocate(size_t size);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* ptr, size_t size);
+    static void LowLevelFree(void* ptr);
+
+private:
+    struct LabelInfo
+    {
+        BaseAllocator* allocator;
+        std::atomic<size_t> allocatedMemory;
+        std::atomic<int> numAllocs;
+        std::atomic<size_t> largestAlloc;
+    };
+
+    void* AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line);
+    void PointAllLabelsAt(BaseAllocator* allocator);
+
+    // Serves kMemTempAlloc per thread once the stack allocators exist; null until then, and a
+    // temporary request then falls back to kMemDefault.
+    BaseAllocator* m_TempAllocator = nullptr;
+    BaseAllocator* m_FallbackAllocator = nullptr;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    BaseAllocator* m_MainAllocators[kMaxAllocators] = {};
+    BaseAllocator* m_ThreadAllocators[kMaxAllocators] = {};
+    int m_NumAllocators = 0;
+    bool m_LogAllocations = false;
+    bool m_IsInitialized = false;
+    bool m_IsActive = false;
+    size_t m_LogAllocationsThreshold = 0;
+    LabelInfo m_AllocatorMap[kMemLabelCount];
+
+    friend MemoryManager& CreateMemoryManager();
+};
+
+extern MemoryManager* gMemoryManager;
+MemoryManager& CreateMemoryManager();
+
+inline MemoryManager& GetMemoryManager()
+{
+    if (gMemoryManager == nullptr)
+        return CreateMemoryManager();
+    return *gMemoryManager;
+}
+
+// Logs the out-of-memory report for a failed request (console and log, with the fatal bits).
+void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
+// Appends the short overview of the allocator groups to text (capacity bytes, kept terminated).
+void PrintShortMemoryStats(char* text, size_t capacity, const MemLabelId& label);

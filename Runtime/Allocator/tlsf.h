@@ -1,0 +1,28 @@
+// Two-level segregated-fit heap over one pool of memory: constant-time allocation and free,
+// free neighbours merged at once. The control structure sits at the start of the pool memory.
+#pragma once
+
+#include <cstddef>
+
+typedef void* tlsf_t;
+// Called for every physical block in address order with the block's data pointer and size.
+typedef void (*tlsf_walker)(void* ptr, size_t size, int used, void* user);
+
+enum
+{
+    // Control structure plus the size words of the first block and of the end sentinel.
+    kTlsfPoolOverhead = 6552,
+    kTlsfMinimumPoolSize = 6576,
+    kTlsfMinimumBlockSize = 24
+};
+
+tlsf_t tlsf_create(void* memory, size_t bytes);
+void tlsf_destroy(tlsf_t tlsf);
+void* tlsf_malloc(tlsf_t tlsf, size_t size);
+void tlsf_free(tlsf_t tlsf, void* ptr);
+void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size);
+void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user);
+// Checks lists, bitmaps and the physical chain; returns 0 when sound, else the number of faults.
+int tlsf_check_heap(tlsf_t tlsf);
+// Usable size of a block handed out by tlsf_malloc.
+size_t tlsf_block_size(const void* ptr);

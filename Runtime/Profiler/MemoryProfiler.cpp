@@ -1,0 +1,335 @@
+// The memory profiler's bookkeeping of allocation roots. Its own records are allocated through
+// the memory manager while the thread is marked as inside the bookkeeping, so that those nested
+// allocations only get a cleared header and never re-enter the profiler's lock.
+#include "Runtime/Profiler/MemoryProfiler.h"
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+MemoryProfiler* MemoryProfiler::s_MemoryProfiler = nullptr;
+
+namespace
+{
+typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemMemoryProfilerStringId, 16> > ProfilerString;
+
+struct RootStack
+{
+    ProfilerAllocationHeader** entries;
+    int count;
+    int capacity;
+};
+
+thread_local RootStack* s_RootStack = nullptr;
+thread_local int s_InsideBookkeeping = 0;
+
+struct BookkeepingScope
+{
+    BookkeepingScope() { ++s_InsideBookkeeping; }
+    ~BookkeepingScope() { --s_InsideBookkeeping; }
+};
+
+ProfilerAllocationHeader* HeaderOf(void* ptr) { return (ProfilerAllocationHeader*)((char*)ptr - MemoryProfiler::GetHeaderSize()); }
+
+ProfilerAllocationHeader* OwnerRoot(const ProfilerAllocationHeader* header)
+{
+    return MemoryProfiler::IsRoot(header) ? nullptr : (ProfilerAllocationHeader*)header->owner;
+}
+
+AllocationRootReference* ReferenceOf(const ProfilerAllocationHeader* header)
+{
+    return MemoryProfiler::IsRoot(header) ? (AllocationRootReference*)(header->owner & ~(uintptr_t)MemoryProfiler::kTagMask) : nullptr;
+}
+}
+
+struct MemoryProfiler::NamedRootTable
+{
+    struct Names
+    {
+        const char* areaName;
+        ProfilerString objectName;
+    };
+    std::map<const ProfilerAllocationHeader*, Names, std::less<const ProfilerAllocationHeader*>,
+        stl_allocator<std::pair<const ProfilerAllocationHeader* const, Names>, kMemMemoryProfilerId> > roots;
+};
+
+MemoryProfiler::MemoryProfiler()
+{
+    memset(&m_DefaultRootHeader, 0, sizeof(m_DefaultRootHeader));
+    m_DefaultRootHeader.owner = kRootTag;
+}
+
+void MemoryProfiler::StaticInitialize()
+{
+    if (s_MemoryProfiler != nullptr)
+        return;
+    void* memory = MemoryManager::LowLevelAllocate(sizeof(MemoryProfiler));
+    if (memory == nullptr)
+        return;
+    s_MemoryProfiler = new (memory) MemoryProfiler();
+}
+
+void MemoryProfiler::InitAllocation(void* ptr, BaseAllocator* allocator)
+{
+    if (ptr == nullptr)
+        return;
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : HeaderOf(ptr);
+    if (header == nullptr)
+        return;
+    header->prev = nullptr;
+    header->next = nullptr;
+    header->size = allocator != nullptr ? allocator->GetPtrSize(ptr) : 0;
+    header->owner = 0;
+}
+
+void MemoryProfiler::LinkToRoot(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root)
+{
+    header->owner = (uintptr_t)root;
+    header->prev = root;
+    header->next = root->next;
+    if (root->next != nullptr)
+        root->next->prev = header;
+    root->next = header;
+    __atomic_fetch_add(&root->size, header->size, __ATOMIC_RELAXED);
+}
+
+void MemoryProfiler::UnlinkFromRoot(ProfilerAllocationHeader* header)
+{
+    ProfilerAllocationHeader* root = OwnerRoot(header);
+    if (root == nullptr)
+        return;
+    // The root's `next` is the list head, so the previous element is unlinked the same way
+    // whether it is the root or another block.
+    header->prev->next = header->next;
+    if (header->next != nullptr)
+        header->next->prev = header->prev;
+    __atomic_fetch_sub(&root->size, header->size, __ATOMIC_RELAXED);
+    header->prev = nullptr;
+    header->next = nullptr;
+    header->owner = 0;
+}
+
+void MemoryProfiler::RegisterAllocation(void* ptr, const MemLabelId& label, const char*, int, size_t size)
+{
+    if (ptr == nullptr)
+        return;
+    ProfilerAllocationHeader* header = HeaderOf(ptr);
+    header->prev = nullptr;
+    header->next = nullptr;
+    header->size = size;
+    header->owner = 0;
+    if (s_InsideBookkeeping != 0)
+        return;
+
+    ProfilerAllocationHeader* root = label.rootReference != nullptr ? label.rootReference->rootHeader : GetCurrentRootHeader();
+    if (root == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // Read again under the lock: the referenced root may have been freed meanwhile.
+    if (label.rootReference != nullptr)
+        root = label.rootReference->rootHeader;
+    if (root != nullptr)
+        LinkToRoot(header, root);
+}
+
+void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, size_t, ProfilerAllocationHeader** outRootHeader, const MemLabelId&)
+{
+    if (outRootHeader != nullptr)
+        *outRootHeader = nullptr;
+    if (ptr == nullptr || s_InsideBookkeeping != 0)
+        return;
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : HeaderOf(ptr);
+    if (header == nullptr)
+        return;
+
+    if (!IsRoot(header))
+    {
+        if (header->owner == 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ProfilerAllocationHeader* root = OwnerRoot(header);
+        UnlinkFromRoot(header);
+        if (outRootHeader != nullptr)
+            *outRootHeader = root;
+        return;
+    }
+
+    AllocationRootReference* reference = nullptr;
+    bool named = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        // The owned blocks stay allocated but belong to no root from now on.
+        for (ProfilerAllocationHeader* owned = header->next; owned != nullptr;)
+        {
+            ProfilerAllocationHeader* next = owned->next;
+            owned->prev = nullptr;
+            owned->next = nullptr;
+            owned->owner = 0;
+            owned = next;
+        }
+        header->next = nullptr;
+        reference = ReferenceOf(header);
+        named = (header->owner & kNamedRootTag) != 0;
+        if (reference != nullptr)
+            reference->rootHeader = nullptr;
+        header->owner = 0;
+    }
+
+    BookkeepingScope bookkeeping;
+    if (named && m_NamedRoots != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_NamedRoots->roots.erase(header);
+    }
+    release_root_reference(reference);
+}
+
+void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
+{
+    if (ptr == nullptr || allocator == nullptr)
+        return;
+    ProfilerAllocationHeader* header = allocator->GetProfilerHeader(ptr);
+    if (header == nullptr)
+        return;
+
+    BookkeepingScope bookkeeping;
+    if (areaName != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_NamedRoots == nullptr)
+            m_NamedRoots = KORVA_NEW(NamedRootTable, kMemMemoryProfiler)();
+        if (m_NamedRoots->roots.find(header) != m_NamedRoots->roots.end())
+        {
+            ErrorString("Registered allocation root already exists");
+            return;
+        }
+        NamedRootTable::Names& names = m_NamedRoots->roots[header];
+        names.areaName = areaName;
+        if (objectName != nullptr)
+            names.objectName = objectName;
+    }
+
+    AllocationRootReference* reference = ReferenceOf(header);
+    if (reference == nullptr)
+    {
+        reference = (AllocationRootReference*)malloc_internal(sizeof(AllocationRootReference), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (reference != nullptr)
+        {
+            new (&reference->count) std::atomic<int>(1);
+            reference->rootHeader = header;
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!IsRoot(header))
+    {
+        // A block charged to another root stops counting there once it is a root itself.
+        UnlinkFromRoot(header);
+        header->prev = nullptr;
+        header->next = nullptr;
+    }
+    const uintptr_t namedTag = (areaName != nullptr || (header->owner & kNamedRootTag) != 0) ? kNamedRootTag : 0;
+    header->owner = (uintptr_t)reference | kRootTag | namedTag;
+}
+
+bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
+{
+    ProfilerAllocationHeader* header = nullptr;
+    if (root != nullptr)
+    {
+        BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(root);
+        header = allocator != nullptr ? allocator->GetProfilerHeader(root) : nullptr;
+    }
+
+    RootStack* stack = s_RootStack;
+    if (stack == nullptr)
+    {
+        if (header == nullptr)
+            return false; // an empty stack already means no current root
+        BookkeepingScope bookkeeping;
+        stack = (RootStack*)malloc_internal(sizeof(RootStack), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (stack == nullptr)
+            return false;
+        stack->entries = (ProfilerAllocationHeader**)malloc_internal(10 * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        stack->count = 0;
+        stack->capacity = stack->entries != nullptr ? 10 : 0;
+        s_RootStack = stack;
+    }
+
+    if (!forcePush && stack->count > 0 && stack->entries[stack->count - 1] == header)
+        return false;
+    if (stack->count == stack->capacity)
+    {
+        BookkeepingScope bookkeeping;
+        const int capacity = stack->capacity > 0 ? stack->capacity * 2 : 10;
+        ProfilerAllocationHeader** entries = (ProfilerAllocationHeader**)realloc_internal(stack->entries, (size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        if (entries == nullptr)
+            return false;
+        stack->entries = entries;
+        stack->capacity = capacity;
+    }
+    stack->entries[stack->count++] = header;
+    return true;
+}
+
+void MemoryProfiler::PopAllocationRoot()
+{
+    RootStack* stack = s_RootStack;
+    if (stack != nullptr && stack->count > 0)
+        --stack->count;
+}
+
+ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader() const
+{
+    const RootStack* stack = s_RootStack;
+    return stack != nullptr && stack->count > 0 ? stack->entries[stack->count - 1] : nullptr;
+}
+
+AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header) const
+{
+    if (header == nullptr || s_InsideBookkeeping != 0)
+        return nullptr;
+    return copy_root_reference(ReferenceOf(header));
+}
+
+size_t MemoryProfiler::GetRelatedMemorySize(const void* ptr) const
+{
+    if (ptr == nullptr)
+        return 0;
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorContainingPtr(ptr);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : nullptr;
+    return header != nullptr ? __atomic_load_n(&header->size, __ATOMIC_RELAXED) : 0;
+}
+
+void MemoryProfiler::TransferOwnership(void* ptr, BaseAllocator* allocator, ProfilerAllocationHeader* rootHeader)
+{
+    if (ptr == nullptr || allocator == nullptr)
+        return;
+    ProfilerAllocationHeader* header = allocator->GetProfilerHeader(ptr);
+    if (header == nullptr || IsRoot(header))
+        return;
+    ProfilerAllocationHeader* target = rootHeader != nullptr ? rootHeader : &m_DefaultRootHeader;
+    if (target == header)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    UnlinkFromRoot(header);
+    LinkToRoot(header, target);
+}
+
+void MemoryProfiler::ThreadCleanup()
+{
+    RootStack* stack = s_RootStack;
+    if (stack == nullptr)
+        return;
+    s_RootStack = nullptr;
+    BookkeepingScope bookkeeping;
+    free_alloc_internal(stack->entries, kMemProfiler);
+    free_alloc_internal(stack, kMemProfiler);
+}

@@ -1,0 +1,80 @@
+// MemoryProfiler: charges every heap block to an allocation root (the owning object). It keeps
+// the per-block header that the heaps reserve in front of the user data, the roots' shared
+// references, the named roots and each thread's stack of current roots.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+struct MemLabelId;
+class BaseAllocator;
+
+// The 32 bytes in front of a heap block's user data. For an ordinary block the links chain it
+// into its root's list and the owner word is the root's header; for a root, `next` starts the
+// list of owned blocks, `size` is the total charged to it and the owner word holds its
+// AllocationRootReference with the tag bits.
+struct ProfilerAllocationHeader
+{
+    ProfilerAllocationHeader* prev;
+    ProfilerAllocationHeader* next;
+    size_t size; // changed with atomic operations
+    uintptr_t owner;
+};
+static_assert(sizeof(ProfilerAllocationHeader) == 32, "the heaps reserve exactly 32 bytes");
+
+// Counted reference to a root that labels carry; outlives the root block until the last count.
+struct AllocationRootReference
+{
+    std::atomic<int> count;
+    ProfilerAllocationHeader* rootHeader;
+};
+static_assert(sizeof(AllocationRootReference) == 16, "root references are 16-byte records");
+
+class MemoryProfiler
+{
+public:
+    enum
+    {
+        kRootTag = 1,
+        kNamedRootTag = 2,
+        kTagMask = 3
+    };
+
+    static MemoryProfiler* s_MemoryProfiler;
+
+    static void StaticInitialize();
+    static size_t GetHeaderSize() { return sizeof(ProfilerAllocationHeader); }
+
+    // For a block made while the profiler was inactive: no links, no root, its size.
+    static void InitAllocation(void* ptr, BaseAllocator* allocator);
+
+    void RegisterAllocation(void* ptr, const MemLabelId& label, const char* file, int line, size_t size);
+    void UnregisterAllocation(void* ptr, BaseAllocator* allocator, size_t size, ProfilerAllocationHeader** outRootHeader, const MemLabelId& label);
+    void RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName);
+
+    bool PushAllocationRoot(const void* root, bool forcePush);
+    void PopAllocationRoot();
+    ProfilerAllocationHeader* GetCurrentRootHeader() const;
+    AllocationRootReference* GetRootReferenceFromHeader(ProfilerAllocationHeader* header) const;
+
+    size_t GetRelatedMemorySize(const void* ptr) const;
+    void TransferOwnership(void* ptr, BaseAllocator* allocator, ProfilerAllocationHeader* rootHeader);
+    void ThreadCleanup();
+
+    static bool IsRoot(const ProfilerAllocationHeader* header) { return (header->owner & kRootTag) != 0; }
+
+private:
+    MemoryProfiler();
+
+    struct NamedRootTable;
+
+    void LinkToRoot(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root);
+    void UnlinkFromRoot(ProfilerAllocationHeader* header);
+
+    std::mutex m_Mutex;
+    NamedRootTable* m_NamedRoots = nullptr;
+    // Blocks handed over without an owner are charged here.
+    ProfilerAllocationHeader m_DefaultRootHeader;
+};
