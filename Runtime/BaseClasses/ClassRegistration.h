@@ -21,7 +21,12 @@ void ValidateRegisteredClassID(const char* context, int classID, const char* nam
 template<class T>
 Object* ProduceObject(MemLabelId label, ObjectCreationMode mode)
 {
-    return KORVA_NEW_AS_ROOT_NO_POP(T, label)(label, mode);
+    T* object = KORVA_NEW_AS_ROOT_NO_POP(T, label)(label, mode);
+    // The object was the current allocation root while it was constructed; it stops being so
+    // once its constructor is done.
+    if (object != nullptr)
+        pop_allocation_root();
+    return object;
 }
 
 #define KORVA_IMPLEMENT_CLASS_MEMBERS(Class, produceBody, isAbstract) \

@@ -311,3 +311,16 @@ TEST_F(ObjectRegistry, ListenersHearTheDestructionOnceWhileTheIDIsSetAndLeaveNoE
     EXPECT_EQ(first.instanceIDSeen, instanceID);
     EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore);
 }
+
+TEST_F(ObjectRegistry, ProducedObjectIsAnAllocationRootOnlyWhileItIsConstructed)
+{
+    ProfilerAllocationHeader* rootBefore = get_current_allocation_root_header_internal();
+    Object* mesh = Object::Produce(kMeshClassID, 0, MemLabelId(kMemGeometryId), kCreateOnMainThread);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(get_current_allocation_root_header_internal(), rootBefore);
+    DestroySingleObject(mesh);
+    // A block allocated after the object is gone must not be charged to it.
+    void* block = KORVA_MALLOC(kMemDefault, 64);
+    EXPECT_NE(block, nullptr);
+    KORVA_FREE(kMemDefault, block);
+}

@@ -2,21 +2,23 @@
 // sets up the thread's memory, affinity and name, and clears the running flag at the end.
 #include "Runtime/Threads/Thread.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/ThreadHelper.h"
 
 Thread::ThreadID Thread::mainThreadId = pthread_self();
 
 namespace
 {
-// The memory manager's per-thread state (the thread's temporary stack) is made here before
-// the body runs: MemoryManager::ThreadInitialize(0) once the memory manager offers it.
+// The memory manager's per-thread state (the thread's temporary stack) is made before the body
+// runs and given back after it.
 void InitializeThreadMemory()
 {
+    GetMemoryManager().ThreadInitialize(0);
 }
 
-// Gives the per-thread memory state back after the body: MemoryManager::ThreadCleanup().
 void CleanupThreadMemory()
 {
+    GetMemoryManager().ThreadCleanup();
 }
 }
 
