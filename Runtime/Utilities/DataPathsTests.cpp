@@ -6,6 +6,7 @@
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Framework/TemporaryEnvironment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -13,45 +14,10 @@
 
 namespace
 {
-// While player settings exist, a console line would open the player log: keep lines away.
-bool SwallowLine(LogType, const char*, va_list) { return false; }
-
-class DataPathsTest : public testing::Test
+class DataPathsTest : public TemporaryEnvironmentTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korva-paths-test-XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        SaveVariable("HOME", m_SavedHome);
-        SaveVariable("TMPDIR", m_SavedTemp);
-        setenv("HOME", (m_Folder + "/home").c_str(), 1);
-        setenv("TMPDIR", (m_Folder + "/tmp").c_str(), 1);
-        SetLogEntryHandler(SwallowLine);
-    }
-    void TearDown() override
-    {
-        SetLogEntryHandler(nullptr);
-        RestoreVariable("HOME", m_SavedHome);
-        RestoreVariable("TMPDIR", m_SavedTemp);
-        DeleteFileOrDirectory(m_Folder);
-    }
-    static void SaveVariable(const char* name, std::pair<bool, std::string>& saved)
-    {
-        const char* value = getenv(name);
-        saved = { value != nullptr, value != nullptr ? value : "" };
-    }
-    static void RestoreVariable(const char* name, const std::pair<bool, std::string>& saved)
-    {
-        if (saved.first)
-            setenv(name, saved.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    std::string m_Folder;
-    std::pair<bool, std::string> m_SavedHome;
-    std::pair<bool, std::string> m_SavedTemp;
+    DataPathsTest() : TemporaryEnvironmentTest("korva-paths-test", { { "HOME", "home" }, { "TMPDIR", "tmp" } }) {}
 };
 }
 

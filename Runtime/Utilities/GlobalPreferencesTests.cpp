@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/PreferencesFile.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Framework/TemporaryEnvironment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -11,46 +12,10 @@
 
 namespace
 {
-bool SwallowLine(LogType, const char*, va_list) { return false; }
-
-// Points HOME and XDG_CONFIG_HOME into a temporary folder for the test's duration.
-class GlobalPreferencesTest : public testing::Test
+class GlobalPreferencesTest : public TemporaryEnvironmentTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korva-prefs-test-XXXXXX";
-        m_Folder = mkdtemp(pattern);
-        Save("HOME", m_SavedHome);
-        Save("XDG_CONFIG_HOME", m_SavedConfig);
-        setenv("HOME", (m_Folder + "/home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_Folder + "/config").c_str(), 1);
-        SetLogEntryHandler(SwallowLine);
-    }
-    void TearDown() override
-    {
-        SetLogEntryHandler(nullptr);
-        Restore("HOME", m_SavedHome);
-        Restore("XDG_CONFIG_HOME", m_SavedConfig);
-        DeleteFileOrDirectory(m_Folder);
-    }
-
-    static void Save(const char* name, std::pair<bool, std::string>& saved)
-    {
-        const char* value = getenv(name);
-        saved = { value != nullptr, value != nullptr ? value : "" };
-    }
-    static void Restore(const char* name, const std::pair<bool, std::string>& saved)
-    {
-        if (saved.first)
-            setenv(name, saved.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    std::string m_Folder;
-    std::pair<bool, std::string> m_SavedHome;
-    std::pair<bool, std::string> m_SavedConfig;
+    GlobalPreferencesTest() : TemporaryEnvironmentTest("korva-prefs-test", { { "HOME", "home" }, { "XDG_CONFIG_HOME", "config" } }) {}
 };
 }
 
