@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine calls
   libsparsehash-dev
+  # script runtime: embedding library and the C# compiler of the engine and test assemblies
+  mono-devel libmono-2.0-dev mono-mcs
 )
 
 missing=()

@@ -8,6 +8,10 @@ enable_testing()
 set(KORVA_SANITIZE_AREAS_address Allocator)
 set(KORVA_SANITIZE_AREAS_thread)
 
+# Areas whose tests start the script runtime.
+set(KORVA_TEST_LABELS_Mono mono)
+set(KORVA_TEST_LABELS_Scripting mono)
+
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
 
