@@ -1,5 +1,6 @@
 // Script code that the runtime utility tests call: strings, constructors, exceptions, traces.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace GameScripts
 {
@@ -12,6 +13,7 @@ namespace GameScripts
         public static object BoxedFloat() { return 1.5f; }
         public static object BoxedInt() { return 42; }
         public static object BoxedTrue() { return true; }
+        public static System.Collections.Generic.List<int> Numbers() { return new System.Collections.Generic.List<int> { 1, 2 }; }
     }
 
     public class CountedConstructor
@@ -35,5 +37,13 @@ namespace GameScripts
     {
         public static void Throw() { throw new ArgumentException("bad argument"); }
         public static string TraceHere() { return KorvaEngine.StackTraceUtility.ExtractStackTrace(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CallIntoEngine();
+
+        public static void LogFromScript()
+        {
+            CallIntoEngine();
+        }
     }
 }
