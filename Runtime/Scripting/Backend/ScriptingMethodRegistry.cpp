@@ -9,8 +9,12 @@
 
 namespace
 {
-bool Matches(ScriptingMethodPtr method, int searchOptions)
+bool Matches(ScriptingClassPtr klass, ScriptingMethodPtr method, int searchOptions)
 {
+    // A class's list also holds methods found in its bases; they answer only look-ups that may
+    // search the bases.
+    if ((searchOptions & kScriptingMethodDontSearchBaseClasses) != 0 && scripting_method_get_class(method->monoMethod) != klass)
+        return false;
     return MethodDescriptionMatchesSearchFilter(searchOptions, method->isInstance, scripting_method_get_argument_count(method->monoMethod));
 }
 }
@@ -80,7 +84,7 @@ bool ScriptingMethodRegistry::FindInCache(ScriptingClassPtr klass, const KorvaSt
         {
             for (ScriptingMethodPtr method : nameEntry->second)
             {
-                if (Matches(method, searchOptions))
+                if (Matches(klass, method, searchOptions))
                 {
                     answer = method;
                     return true;

@@ -27,6 +27,11 @@ const char* scripting_method_get_name(BackendNativeMethod method)
     return method != nullptr ? mono_method_get_name(method) : "";
 }
 
+ScriptingClassPtr scripting_method_get_class(BackendNativeMethod method)
+{
+    return method != nullptr ? mono_method_get_class(method) : nullptr;
+}
+
 int scripting_method_get_argument_count(BackendNativeMethod method)
 {
     MonoMethodSignature* signature = method != nullptr ? mono_method_signature(method) : nullptr;

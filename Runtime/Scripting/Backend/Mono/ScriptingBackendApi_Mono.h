@@ -14,6 +14,7 @@ void scripting_class_get_methods(ScriptingClassPtr klass, NativeMethodList& meth
 ScriptingClassPtr scripting_class_get_parent(ScriptingClassPtr klass);
 const char* scripting_class_get_name(ScriptingClassPtr klass);
 const char* scripting_method_get_name(BackendNativeMethod method);
+ScriptingClassPtr scripting_method_get_class(BackendNativeMethod method);
 // -1 when the signature cannot be read.
 int scripting_method_get_argument_count(BackendNativeMethod method);
 bool scripting_method_is_instance(BackendNativeMethod method);
