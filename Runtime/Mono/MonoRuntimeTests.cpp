@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <filesystem>
+#include <cstring>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 KORVA_REGISTER_MONO_TEST_ENVIRONMENT();
@@ -43,14 +46,59 @@ TEST(MonoRuntime, StartUpPrintsPathsAndCreatesTheRootDomain)
     ASSERT_NE(std::string::npos, log.find(pathLine)) << log;
     ASSERT_NE(std::string::npos, log.find(configLine)) << log;
     EXPECT_LT(log.find(pathLine), log.find(configLine));
-    // MONO_ARGUMENTS is not set in the test environment: no options are parsed.
-    EXPECT_EQ(std::string::npos, log.find("Using monoOptions")) << log;
 
     ASSERT_NE(nullptr, mono_get_root_domain());
     EXPECT_EQ(mono_get_root_domain(), mono_domain_get());
     EXPECT_STREQ("Korva Root Domain", mono_domain_get_friendly_name(mono_get_root_domain()));
     ASSERT_EQ(1u, MonoPathContainer::GetMonoPaths().size());
     EXPECT_EQ(MonoTestEnvironment::ManagedFolder(), MonoPathContainer::GetMonoPaths()[0]);
+}
+
+// Runs in every test process: its start-up parsed options only when MONO_ARGUMENTS held some.
+TEST(MonoRuntime, StartUpOptionsFollowMonoArguments)
+{
+    const std::string& log = MonoTestEnvironment::StartUpLog();
+    const char* options = getenv("MONO_ARGUMENTS");
+    if (options != nullptr && options[0] != '\0')
+        EXPECT_NE(std::string::npos, log.find(std::string("Using monoOptions ") + options + "\n")) << log;
+    else
+        EXPECT_EQ(std::string::npos, log.find("Using monoOptions")) << log;
+}
+
+TEST(MonoRuntime, StartUpInAProcessWithMonoArguments)
+{
+    const struct { const char* name; const char* value; } cases[] = {
+        { "options given", "MONO_ARGUMENTS=--optimize=-inline" },
+        { "empty value counts as not set", "MONO_ARGUMENTS=" },
+    };
+    for (const auto& row : cases)
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+        {
+            if (strncmp(*variable, "MONO_ARGUMENTS=", 15) != 0)
+                environment.push_back(*variable);
+        }
+        environment.push_back(row.value);
+        std::vector<char*> environmentPointers;
+        for (std::string& variable : environment)
+            environmentPointers.push_back(&variable[0]);
+        environmentPointers.push_back(nullptr);
+        char filter[] = "--gtest_filter=MonoRuntime.StartUpOptionsFollowMonoArguments";
+        char program[] = "/proc/self/exe";
+        char* arguments[] = { program, filter, nullptr };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        ASSERT_EQ(0, posix_spawn(&child, program, &actions, nullptr, arguments, environmentPointers.data())) << row.name;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0)) << row.name;
+        ASSERT_TRUE(WIFEXITED(status)) << row.name;
+        EXPECT_EQ(0, WEXITSTATUS(status)) << row.name;
+    }
 }
 
 TEST(MonoRuntime, StartUpAppliesTheRuntimeBuildSettings)
@@ -162,6 +210,47 @@ TEST(MonoRuntime, CommandLineArgumentsReachScriptCode)
     char* second = mono_string_to_utf8(mono_array_get(arguments, MonoString*, 1));
     EXPECT_STREQ("-batchmode", second);
     mono_free(second);
+}
+
+TEST(MonoRuntime, BacktraceFromContextStartsAtTheInterruptedInstruction)
+{
+    ucontext_t context;
+    ASSERT_EQ(0, getcontext(&context));
+    void* addresses[32] = {};
+    const int count = mono_backtrace_from_context(&context, addresses, 32);
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(reinterpret_cast<void*>(context.uc_mcontext.gregs[REG_RIP]), addresses[0]);
+    EXPECT_EQ(1, mono_backtrace_from_context(&context, addresses, 1));
+    EXPECT_EQ(0, mono_backtrace_from_context(&context, addresses, 0));
+}
+
+TEST(MonoRuntime, CrashStackTraceListsFramesAndStops)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        signal(SIGILL, SIG_DFL);
+        signal(SIGTRAP, SIG_DFL);
+        ucontext_t context;
+        getcontext(&context);
+        PrintStackTraceOSX(&context);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    const std::string output = ReadAll(pipeEnds[0]);
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(0u, output.find("Obtained ")) << output;
+    EXPECT_NE(std::string::npos, output.find(" stack frames.\n#0  ")) << output;
+    // Names come from the dynamic symbol tables; the C library exports its start-up function.
+    EXPECT_NE(std::string::npos, output.find(" in __libc_start_main\n")) << output;
 }
 
 // A crash signal ends the process after one line written without stdio.
