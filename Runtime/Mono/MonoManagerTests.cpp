@@ -1,3 +1,5 @@
+// Tests of the script manager's assemblies: load order and messages, masks, look-ups by image,
+// name and class, a failing game assembly, a second reload and the version-1 name conversion.
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/Mono/MonoIncludes.h"

@@ -1,3 +1,5 @@
+// Tests of the script runtime's start-up in this process and in child processes: console lines,
+// options, the platform-code test, the native library fallback, the runtime additions and crashes.
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Mono/MonoIncludes.h"

@@ -1,3 +1,5 @@
+// Tests of the border functions against the test assemblies: strings both ways, arrays, boxed
+// values, constructors, exception and stack-trace texts, and foreign threads.
 #include "Runtime/Mono/MonoUtility.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
@@ -81,6 +83,8 @@ TEST(MonoUtility, FormattedStringsAreCutAt5119Characters)
     EXPECT_EQ("level 3 of 7", MonoStringToCpp(MonoStringFormat("level %d of %d", 3, 7)));
     const std::string longText(6000, 'x');
     EXPECT_EQ(5119, mono_string_length(MonoStringFormat("%s", longText.c_str())));
+    // The one string maker without the empty-string fallback.
+    EXPECT_EQ(nullptr, MonoStringFormat("%s", "\xff\xfe"));
 }
 
 TEST(MonoUtility, Utf16AsciiHelpers)

@@ -1,3 +1,5 @@
+// Tests of the method and type registries over the test assemblies, with counting doubles of the
+// factory and the provider to show what is cached.
 #include "Runtime/Scripting/Backend/ScriptingMethodRegistry.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
