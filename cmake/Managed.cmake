@@ -8,7 +8,7 @@ set(korvaEngineDll ${KORVA_MANAGED_DIR}/KorvaEngine.dll)
 file(GLOB_RECURSE korvaEngineSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bindings/*.cs)
 add_custom_command(OUTPUT ${korvaEngineDll} ${korvaEngineDll}.mdb
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVA_MANAGED_DIR}
-  COMMAND ${KORVA_MCS} -nologo -target:library -debug -unsafe -warnaserror+ -out:${korvaEngineDll} ${korvaEngineSources}
+  COMMAND ${KORVA_MCS} -nologo -target:library -debug -warnaserror+ -out:${korvaEngineDll} ${korvaEngineSources}
   DEPENDS ${korvaEngineSources}
   COMMENT "Compiling KorvaEngine.dll"
   VERBATIM)
