@@ -12,6 +12,8 @@ packages=(
   libimath-dev libglm-dev
   # libraries the engine calls
   libsparsehash-dev
+  # script runtime: embedding library and the C# compiler of the engine and test assemblies
+  mono-devel libmono-2.0-dev mono-mcs
 )
 
 missing=()

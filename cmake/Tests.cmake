@@ -8,6 +8,10 @@ enable_testing()
 set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses)
 
+# Areas whose tests start the script runtime.
+set(KORVA_TEST_LABELS_Mono mono)
+set(KORVA_TEST_LABELS_Scripting mono)
+
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
 
@@ -24,7 +28,14 @@ function(korva_add_test_program area)
   target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock)
   set(labels ${KORVA_TEST_LABELS_${area}})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${area};${labels}")
+    PROPERTIES LABELS "${area}")
+  # The discovery script splits a list value, so further labels are set on the discovered tests.
+  if(labels)
+    set(labelScript ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${labelScript}
+      "foreach(test IN LISTS ${target}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${area};${labels}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelScript})
+  endif()
 endfunction()
 
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)

@@ -1,0 +1,61 @@
+// Test support for the script test programs: starts the runtime once per test process on the
+// built "Managed" folder, loads the engine and test assemblies through the script manager,
+// keeps the console text of that start, and shuts the runtime down at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+
+#ifndef KORVA_MANAGED_BUILD_DIR
+#error "The script test programs are built with KORVA_MANAGED_BUILD_DIR"
+#endif
+
+class MonoTestEnvironment : public testing::Environment
+{
+public:
+    static const char* ManagedFolder() { return KORVA_MANAGED_BUILD_DIR; }
+    // Debian's runtime keeps its configuration in /etc/mono.
+    static const char* ConfigFolder() { return "/etc"; }
+    static const std::string& StartUpLog() { return s_StartUpLog; }
+    static MonoManager& Manager() { return *s_Manager; }
+
+    void SetUp() override
+    {
+        testing::internal::CaptureStdout();
+        const MonoPathList paths { ManagedFolder() };
+        const char* arguments[] = { "TestMono", "-batchmode" };
+        s_Started = InitializeMonoFromMain(paths, ConfigFolder(), 2, arguments, false);
+        if (s_Started)
+        {
+            s_Manager = KORVA_NEW(MonoManager, kMemManager)(kMemManager, kCreateOnMainThread);
+            // A reserved entry, then a listed assembly that the build does not make.
+            s_Manager->SetAssemblyNames(MonoManager::AssemblyNames {
+                "KorvaEngine.dll", "", "GameScriptsFirstpass.dll", "NotBuilt.dll", "GameScripts.dll" });
+            s_Manager->AwakeFromLoad(kAwakeDefault);
+        }
+        s_StartUpLog = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(s_Started) << s_StartUpLog;
+    }
+
+    void TearDown() override
+    {
+        if (!s_Started)
+            return;
+        KORVA_DELETE(s_Manager, kMemManager);
+        CleanupMono();
+        EXPECT_EQ(nullptr, MonoPathContainer::g_MonoPaths);
+    }
+
+private:
+    static inline std::string s_StartUpLog;
+    static inline MonoManager* s_Manager = nullptr;
+    static inline bool s_Started = false;
+};
+
+// One per test program: the runtime is started once per process and never restarted.
+#define KORVA_REGISTER_MONO_TEST_ENVIRONMENT() \
+    static testing::Environment* const s_MonoTestEnvironment = testing::AddGlobalTestEnvironment(new MonoTestEnvironment)

@@ -1,0 +1,72 @@
+// Script stack traces for engine log messages: frames end in "(at path:line)", with paths
+// relative to the project folder that the engine sets after loading.
+using System;
+using System.Diagnostics;
+using System.Text;
+
+namespace KorvaEngine
+{
+    public static class StackTraceUtility
+    {
+        private static string s_ProjectFolder = "";
+
+        internal static void SetProjectFolder(string folder)
+        {
+            s_ProjectFolder = folder ?? "";
+        }
+
+        public static string ExtractStackTrace()
+        {
+            // Frame 0 is this method; the caller's frames follow.
+            return ExtractFormattedStackTrace(new StackTrace(1, true));
+        }
+
+        internal static string PostprocessStacktrace(string trace, bool stripEngineInternalInformation)
+        {
+            if (trace == null)
+                return "";
+            if (!stripEngineInternalInformation)
+                return trace;
+            string[] lines = trace.Split('\n');
+            StringBuilder result = new StringBuilder(trace.Length);
+            foreach (string line in lines)
+            {
+                if (line.Length == 0 || line.StartsWith("KorvaEngine.StackTraceUtility:", StringComparison.Ordinal))
+                    continue;
+                result.Append(line).Append('\n');
+            }
+            return result.ToString();
+        }
+
+        private static string ExtractFormattedStackTrace(StackTrace stackTrace)
+        {
+            StringBuilder text = new StringBuilder(255);
+            for (int i = 0; i < stackTrace.FrameCount; i++)
+            {
+                StackFrame frame = stackTrace.GetFrame(i);
+                var method = frame.GetMethod();
+                if (method == null || method.DeclaringType == null)
+                    continue;
+                text.Append(method.DeclaringType.FullName).Append(':').Append(method.Name).Append('(');
+                var parameters = method.GetParameters();
+                for (int p = 0; p < parameters.Length; p++)
+                {
+                    if (p > 0)
+                        text.Append(", ");
+                    text.Append(parameters[p].ParameterType.Name);
+                }
+                text.Append(')');
+                string path = frame.GetFileName();
+                if (!string.IsNullOrEmpty(path))
+                {
+                    path = path.Replace('\\', '/');
+                    if (s_ProjectFolder.Length > 0 && path.StartsWith(s_ProjectFolder, StringComparison.Ordinal))
+                        path = path.Substring(s_ProjectFolder.Length);
+                    text.Append(" (at ").Append(path).Append(':').Append(frame.GetFileLineNumber()).Append(')');
+                }
+                text.Append('\n');
+            }
+            return text.ToString();
+        }
+    }
+}

@@ -1,0 +1,50 @@
+# The script assemblies: "KorvaEngine.dll" from the C# sources under bindings/, and one test
+# assembly per folder of Tests/Managed, compiled with mcs into build/Managed. The script test
+# programs get that folder as KORVA_MANAGED_BUILD_DIR.
+find_program(KORVA_MCS mcs REQUIRED)
+set(KORVA_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed)
+set(korvaEngineDll ${KORVA_MANAGED_DIR}/KorvaEngine.dll)
+
+file(GLOB_RECURSE korvaEngineSources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bindings/*.cs)
+add_custom_command(OUTPUT ${korvaEngineDll} ${korvaEngineDll}.mdb
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVA_MANAGED_DIR}
+  COMMAND ${KORVA_MCS} -nologo -target:library -debug -warnaserror+ -out:${korvaEngineDll} ${korvaEngineSources}
+  DEPENDS ${korvaEngineSources}
+  COMMENT "Compiling KorvaEngine.dll"
+  VERBATIM)
+set(managedOutputs ${korvaEngineDll})
+
+# The runtime finds its class libraries under the first script search path, as "mono/4.5" and
+# "mono/gac"; the built folder reaches the installed ones through a link.
+pkg_get_variable(monoLibDir mono-2 libdir)
+set(monoClassLibraries ${KORVA_MANAGED_DIR}/mono)
+add_custom_command(OUTPUT ${monoClassLibraries}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVA_MANAGED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${monoLibDir}/mono ${monoClassLibraries}
+  VERBATIM)
+list(APPEND managedOutputs ${monoClassLibraries})
+
+# Each test assembly is named for its folder and may reference the engine assembly.
+file(GLOB testAssemblyDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/Managed/*)
+foreach(dir ${testAssemblyDirs})
+  if(IS_DIRECTORY ${dir})
+    get_filename_component(assemblyName ${dir} NAME)
+    file(GLOB_RECURSE assemblySources CONFIGURE_DEPENDS ${dir}/*.cs)
+    set(assemblyDll ${KORVA_MANAGED_DIR}/${assemblyName}.dll)
+    add_custom_command(OUTPUT ${assemblyDll}
+      COMMAND ${KORVA_MCS} -nologo -target:library -debug -warnaserror+ -r:${korvaEngineDll} -out:${assemblyDll} ${assemblySources}
+      DEPENDS ${assemblySources} ${korvaEngineDll}
+      COMMENT "Compiling ${assemblyName}.dll"
+      VERBATIM)
+    list(APPEND managedOutputs ${assemblyDll})
+  endif()
+endforeach()
+
+add_custom_target(KorvaManaged ALL DEPENDS ${managedOutputs})
+
+foreach(area Mono Scripting)
+  if(TARGET Test${area})
+    add_dependencies(Test${area} KorvaManaged)
+    target_compile_definitions(Test${area} PRIVATE KORVA_MANAGED_BUILD_DIR="${KORVA_MANAGED_DIR}")
+  endif()
+endforeach()
