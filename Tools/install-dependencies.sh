@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference math libraries for cross-checks and benchmark baselines (header-only use)
   libimath-dev libglm-dev
+  # benchmark baseline of the job scheduler (linked into the benchmark program only)
+  libtbb-dev
   # libraries the engine calls
   libsparsehash-dev
   # script runtime: embedding library and the C# compiler of the engine and test assemblies

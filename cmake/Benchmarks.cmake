@@ -3,8 +3,10 @@ if(NOT KORVA_SANITIZE STREQUAL "")
   return()
 endif()
 find_package(benchmark REQUIRED)
+# oneTBB is a baseline of the job scheduler's benchmark only; the runtime never links it.
+find_package(TBB REQUIRED)
 file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
   Runtime/*Benchmarks.cpp PlatformDependent/*Benchmarks.cpp External/*Benchmarks.cpp
   bindings/*Benchmarks.cpp Tests/*Benchmarks.cpp)
 add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp)
-target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark)
+target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb)
