@@ -124,9 +124,11 @@ private:
     size_type m_GrowStep = kDefaultGrowStep;
     BufferState* m_Reader;
     BufferState* m_Writer;
-    BufferState m_ReaderState;
-    BufferState m_WriterState;
-    bool m_OwnsBuffer = false;
+    // Each side's state on a cache line of its own: the reader and writer run on different
+    // cores, and a shared line would bounce between them on every value.
+    alignas(64) BufferState m_ReaderState;
+    alignas(64) BufferState m_WriterState;
+    alignas(64) bool m_OwnsBuffer = false;
     Mutex* m_Lock = nullptr;
     Semaphore* m_WriterSemaphore = nullptr;
     Semaphore* m_ReaderSemaphore = nullptr;
