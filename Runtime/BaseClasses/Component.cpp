@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 namespace Korva
@@ -10,6 +11,16 @@ namespace Korva
 Component::Component(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
 {
+}
+
+GameObject* Component::GetGameObject() const
+{
+    return m_GameObject;
+}
+
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    m_GameObject = gameObject;
 }
 
 IMPLEMENT_CLASS(Component)

@@ -14,8 +14,16 @@ class GameObject : public EditorExtension
 public:
     GameObject(MemLabelId label, ObjectCreationMode mode);
 
+    // Active in the hierarchy: the own switch is on and the game object is not persistent.
+    bool IsActive() const { return m_IsActive && !IsPersistent(); }
+    // Sets the own switch only: no component is told.
+    void MarkActiveRecursively(bool active) { m_IsActive = active; }
+
     static void InitializeClass();
     static void CleanupClass();
+
+private:
+    bool m_IsActive = false;
 };
 
 template<class TransferFunction>

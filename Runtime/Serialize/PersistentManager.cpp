@@ -194,6 +194,24 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
     return GetSerializedFileInternal(identifier.serializedFileIndex) != nullptr;
 }
 
+void PersistentManager::GetAllFileIDs(const KorvaStr& path, std::vector<int32_t>& localIDs)
+{
+    PersistentManagerLock lock(*this);
+    // The object table comes from the open file; no file opens before the serialized file
+    // reader exists.
+    (void)localIDs;
+    GetSerializedFileInternal(InsertPathNameInternal(path, true));
+}
+
+int PersistentManager::GetClassIDFromPathAndFileID(const KorvaStr& path, int32_t localID)
+{
+    PersistentManagerLock lock(*this);
+    (void)localID;
+    if (GetSerializedFileInternal(InsertPathNameInternal(path, true)) == nullptr)
+        return -1;
+    return -1;
+}
+
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 {
     PROFILER_AUTO(gMakeObjectUnpersistentProfile, nullptr);
@@ -321,6 +339,12 @@ void InitPathNamePersistentManager()
 {
     if (gPersistentManager == nullptr)
         gPersistentManager = KORVA_NEW(PathNamePersistentManager, MemLabelId(kMemManagerId))(2);
+}
+
+void InitPersistentManager(PersistentManager* manager)
+{
+    if (gPersistentManager == nullptr)
+        gPersistentManager = manager;
 }
 
 void CleanupPersistentManager()
