@@ -61,8 +61,12 @@ private:
     {
         if (log != nullptr)
             log->push_back(phase + name);
+        // A copy runs, so the hook may clear itself.
         if (*phase == '\0' && onUpdate)
-            onUpdate();
+        {
+            const std::function<void()> hook = onUpdate;
+            hook();
+        }
     }
 
     BehaviourListNode m_UpdateNode;
