@@ -13,14 +13,9 @@ Component::Component(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-GameObject* Component::GetGameObject() const
+GameObject* Component::GetGameObjectPtr() const
 {
     return m_GameObject;
-}
-
-void Component::SetGameObjectInternal(GameObject* gameObject)
-{
-    m_GameObject = gameObject;
 }
 
 IMPLEMENT_CLASS(Component)

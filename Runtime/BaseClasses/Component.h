@@ -27,13 +27,13 @@ public:
     Component(MemLabelId label, ObjectCreationMode mode);
 
     // The owner, resolved (and loaded) on first use; null while detached.
-    GameObject* GetGameObject() const;
-    void SetGameObjectInternal(GameObject* gameObject);
+    GameObject* GetGameObjectPtr() const;
 
     // Told that the game object became inactive or is being destroyed.
     virtual void Deactivate(DeactivateOperation operation) { (void)operation; }
 
 private:
+    friend class GameObject;
     ImmediatePtr<GameObject> m_GameObject;
 };
 

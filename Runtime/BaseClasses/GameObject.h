@@ -7,12 +7,17 @@
 namespace Korva
 {
 
+class Component;
+
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
     DECLARE_OBJECT_SERIALIZE()
 public:
     GameObject(MemLabelId label, ObjectCreationMode mode);
+
+    // Sets the component's owner.
+    static void AddComponentInternal(GameObject& gameObject, Component& component);
 
     // Active in the hierarchy: the own switch is on and the game object is not persistent.
     bool IsActive() const { return m_IsActive && !IsPersistent(); }

@@ -15,7 +15,7 @@ Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
 
 bool Behaviour::IsGameObjectActive() const
 {
-    Korva::GameObject* gameObject = GetGameObject();
+    Korva::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActive();
 }
 

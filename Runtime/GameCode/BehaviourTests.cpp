@@ -17,7 +17,7 @@ protected:
         Behaviour::InitializeClass();
         m_GameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, kMemBaseObject, kCreateOnMainThread));
         m_Behaviour = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("A", 0, &m_Log);
-        m_Behaviour->SetGameObjectInternal(m_GameObject);
+        Korva::GameObject::AddComponentInternal(*m_GameObject, *m_Behaviour);
     }
     void TearDown() override
     {
@@ -104,11 +104,10 @@ TEST_F(BehaviourState, ABehaviourStoredDisabledIsNotAddedWhenAwoken)
 
 TEST_F(BehaviourState, ABehaviourWithoutGameObjectOrOnAPersistentOneIsNeverAdded)
 {
-    m_Behaviour->SetGameObjectInternal(nullptr);
-    m_Behaviour->AwakeFromLoad(kAwakeActivated);
-    EXPECT_FALSE(m_Behaviour->IsAddedToManager());
+    RecordingBehaviour detached("detached", 0, &m_Log);
+    detached.AwakeFromLoad(kAwakeActivated);
+    EXPECT_FALSE(detached.IsAddedToManager());
 
-    m_Behaviour->SetGameObjectInternal(m_GameObject);
     m_GameObject->MarkActiveRecursively(true);
     m_GameObject->SetIsPersistent(true);
     m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
