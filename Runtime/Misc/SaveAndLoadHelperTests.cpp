@@ -448,3 +448,11 @@ TEST_F(ManagerLoadingWithoutModules, TheModulesSlotsStayEmptyAndNoManagerIsMisse
     EXPECT_EQ(Object::FindAllDerivedObjects(kGameManagerClassID, nullptr, false), 17);
     EXPECT_EQ(log.Count("!= ManagerContext::kManagerCount"), 0);
 }
+
+TEST_F(ManagerLoading, AMainDataThatCannotBeOpenedStopsAtThePlayerSettings)
+{
+    ManagerList managers(kMemTempAlloc);
+    ExtractGlobalManagers("missing/mainData", managers);
+    EXPECT_TRUE(managers.empty());
+    EXPECT_EQ(PlayerLoadSettingsAndInput("missing/mainData"), "Could..... not preload global game manager #0   i=0");
+}

@@ -197,18 +197,17 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 void PersistentManager::GetAllFileIDs(const KorvaStr& path, std::vector<int32_t>& localIDs)
 {
     PersistentManagerLock lock(*this);
-    // The object table comes from the open file; no file opens before the serialized file
-    // reader exists.
+    // The list comes from the open file's object table; no file opens before the serialized
+    // file reader exists, so there is nothing to append.
+    InsertPathNameInternal(path, true);
     (void)localIDs;
-    GetSerializedFileInternal(InsertPathNameInternal(path, true));
 }
 
 int PersistentManager::GetClassIDFromPathAndFileID(const KorvaStr& path, int32_t localID)
 {
     PersistentManagerLock lock(*this);
+    InsertPathNameInternal(path, true);
     (void)localID;
-    if (GetSerializedFileInternal(InsertPathNameInternal(path, true)) == nullptr)
-        return -1;
     return -1;
 }
 
