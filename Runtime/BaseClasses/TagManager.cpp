@@ -50,6 +50,23 @@ bool TablesExist()
 {
     return gStringToTag != nullptr && gTagToString != nullptr && gStringToMask != nullptr;
 }
+
+// Every name string of the tables is charged to one allocation root.
+void* gLayerTagManagerRoot = nullptr;
+
+class LayerTagManagerRootScope
+{
+public:
+    LayerTagManagerRootScope() : m_Pushed(gLayerTagManagerRoot != nullptr && push_allocation_root(gLayerTagManagerRoot, false)) {}
+    ~LayerTagManagerRootScope()
+    {
+        if (m_Pushed)
+            pop_allocation_root();
+    }
+
+private:
+    bool m_Pushed;
+};
 }
 
 // ---- tables ----------------------------------------------------------------------------------
@@ -58,6 +75,9 @@ void LayerTagManager::StaticInitialize()
 {
     if (TablesExist())
         return;
+    gLayerTagManagerRoot = KORVA_MALLOC(kMemResource, kDefaultMemoryAlignment);
+    assign_allocation_root(gLayerTagManagerRoot, kMemResource, "Managers", "LayerTagManager");
+    LayerTagManagerRootScope root;
     gStringToTag = KORVA_NEW(NameToNumber, kMemResource)();
     gTagToString = KORVA_NEW(TagMap, kMemResource)();
     gStringToMask = KORVA_NEW(NameToNumber, kMemResource)();
@@ -72,6 +92,11 @@ void LayerTagManager::StaticDestroy()
     {
         gMaskToString[i].clear();
         gMaskToString[i].shrink_to_fit();
+    }
+    if (gLayerTagManagerRoot != nullptr)
+    {
+        KORVA_FREE(kMemResource, gLayerTagManagerRoot);
+        gLayerTagManagerRoot = nullptr;
     }
 }
 
@@ -88,6 +113,7 @@ void RegisterTag(uint32_t tag, const KorvaStr& name)
 {
     if (!TablesExist())
         return;
+    LayerTagManagerRootScope root;
     // The first registration wins in both maps.
     if (!gStringToTag->insert(std::make_pair(name, tag)).second && !name.empty())
         LogDuplicate("Default GameObject Tag: ", name);
@@ -144,6 +170,7 @@ void RegisterLayer(uint32_t layer, const KorvaStr& name)
 {
     if (!TablesExist() || layer >= (uint32_t)kNumLayers)
         return;
+    LayerTagManagerRootScope root;
     if (!gStringToMask->insert(std::make_pair(name, layer)).second && !name.empty())
         LogDuplicate("Default GameObject BitMask: ", name);
     if (gMaskToString[layer].empty())
@@ -204,6 +231,7 @@ void RegisterDefaultTagsAndLayerMasks()
 {
     if (!TablesExist())
         return;
+    LayerTagManagerRootScope root;
     gStringToTag->clear();
     gTagToString->clear();
     gStringToMask->clear();
@@ -288,11 +316,12 @@ TagManager* GetTagManagerPtr()
 namespace
 {
 // Without a tag manager the lookups see an empty list instead of failing.
+const TagManager::SortingLayers kNoSortingLayers;
+
 const TagManager::SortingLayers& SortingLayersOfManager()
 {
-    static const TagManager::SortingLayers kNoLayers;
     TagManager* manager = GetTagManagerPtr();
-    return manager != nullptr ? manager->GetSortingLayers() : kNoLayers;
+    return manager != nullptr ? manager->GetSortingLayers() : kNoSortingLayers;
 }
 
 int DefaultSortingIndex()
