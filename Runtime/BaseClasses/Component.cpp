@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 namespace Korva
@@ -10,6 +11,11 @@ namespace Korva
 Component::Component(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
 {
+}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return m_GameObject;
 }
 
 IMPLEMENT_CLASS(Component)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 namespace Korva
@@ -10,6 +11,11 @@ namespace Korva
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
 {
+}
+
+void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
+{
+    component.m_GameObject = &gameObject;
 }
 
 void GameObject::InitializeClass()

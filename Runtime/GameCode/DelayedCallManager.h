@@ -1,16 +1,83 @@
-// DelayedCallManager: the engine class with class ID 98, derived from GlobalGameManager; its declaration,
-// stored form and factory.
+// DelayedCallManager: the global manager (slot 8) of calls that are to run later on behalf of
+// an object: invokes, coroutine continuations, delayed starts and destruction. Each call is due
+// at a game time and runs only in the frame phases its mode bits name.
 #pragma once
 
+#include <set>
+
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/stl_allocator.h"
+
+typedef void DelayedCall(Object* target, void* userData);
+typedef void CleanupUserData(void* userData);
+typedef bool ShouldCancelCall(void* callUserData, void* cancelUserData);
 
 class DelayedCallManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(DelayedCallManager, GlobalGameManager)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    // Bits 1, 2, 4, 16 and 32 are phases (the mask of one pass); bit 8 is a condition.
+    enum
+    {
+        kCallAfterFixedStep = 1,
+        kCallAfterFrameUpdate = 2,
+        kCallAtFrameStart = 4,
+        kCallNotBeforeNextFrame = 8,
+        kCallAfterLoad = 16,
+        kCallAtEndOfFrame = 32
+    };
+
+    struct Callback
+    {
+        // Double, not float: with float due times a repeat interval below the float spacing of
+        // the game time stops advancing and a pass that revisits the call never ends.
+        double dueTime;
+        int firstFrame;
+        float repeatInterval;
+        bool repeating;
+        void* userData;
+        DelayedCall* callback;
+        CleanupUserData* cleanup;
+        PPtr<Object> target;
+        int modeMask;
+        int passStamp;
+
+        bool operator<(const Callback& other) const { return dueTime < other.dueTime; }
+    };
+
+    typedef std::multiset<Callback, std::less<Callback>, stl_allocator<Callback, kMemManagerId> > Container;
+
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
+    ~DelayedCallManager() override;
+
+    void CallDelayed(DelayedCall* callback, PPtr<Object> target, float delay, void* userData, float repeatInterval, CleanupUserData* cleanup, int modeMask);
+    // One pass: runs, in due-time order, every due call whose mode contains a bit of the mask.
+    virtual void Update(int modeMask);
+
+    void CancelCallDelayed(PPtr<Object> target, DelayedCall* callback, ShouldCancelCall* shouldCancel, void* cancelUserData);
+    void CancelCallDelayed2(PPtr<Object> target, DelayedCall* callbackA, DelayedCall* callbackB);
+    void CancelAllCallDelayed(PPtr<Object> target);
+    bool HasDelayedCall(PPtr<Object> target, DelayedCall* callback, ShouldCancelCall* shouldCancel, void* cancelUserData) const;
+    void ClearAll();
+
+    size_t GetCallCount() const { return m_Calls.size(); }
+
+private:
+    // Removes the record (keeping the running pass past it) and runs its clean-up.
+    void RemoveAndCleanup(Container::iterator record);
+
+    Container m_Calls;
+    Container::iterator m_WalkNext;
+    int m_PassCounter;
 };
+
+DelayedCallManager& GetDelayedCallManager();
+
+// Queues a call in the manager of slot 8. A delay of exactly 0 makes the call one second
+// overdue, so it sorts before calls queued at the same moment with a small positive delay.
+void CallDelayed(DelayedCall* callback, PPtr<Object> target, float delay, void* userData, float repeatInterval, CleanupUserData* cleanup, int modeMask);
 
 template<class TransferFunction>
 void DelayedCallManager::Transfer(TransferFunction& transfer)

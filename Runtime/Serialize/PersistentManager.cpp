@@ -194,6 +194,23 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
     return GetSerializedFileInternal(identifier.serializedFileIndex) != nullptr;
 }
 
+void PersistentManager::GetAllFileIDs(const KorvaStr& path, std::vector<int32_t>& localIDs)
+{
+    PersistentManagerLock lock(*this);
+    // The list comes from the open file's object table; no file opens before the serialized
+    // file reader exists, so there is nothing to append.
+    InsertPathNameInternal(path, true);
+    (void)localIDs;
+}
+
+int PersistentManager::GetClassIDFromPathAndFileID(const KorvaStr& path, int32_t localID)
+{
+    PersistentManagerLock lock(*this);
+    InsertPathNameInternal(path, true);
+    (void)localID;
+    return -1;
+}
+
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
 {
     PROFILER_AUTO(gMakeObjectUnpersistentProfile, nullptr);
@@ -321,6 +338,12 @@ void InitPathNamePersistentManager()
 {
     if (gPersistentManager == nullptr)
         gPersistentManager = KORVA_NEW(PathNamePersistentManager, MemLabelId(kMemManagerId))(2);
+}
+
+void InitPersistentManager(PersistentManager* manager)
+{
+    if (gPersistentManager == nullptr)
+        gPersistentManager = manager;
 }
 
 void CleanupPersistentManager()

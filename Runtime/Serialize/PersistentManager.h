@@ -115,6 +115,11 @@ public:
     // Other threads: the object read earlier and not yet integrated, or read now.
     Object* ReadObjectThreaded(int32_t instanceID);
     bool IsObjectAvailable(int32_t instanceID);
+    // The object table of the file at path (opened on demand): the local IDs of its objects of
+    // registered classes in stored order, and the stored class ID of one. Nothing and -1 while
+    // the file cannot be opened. Virtual so that tests can serve a stored file's table.
+    virtual void GetAllFileIDs(const KorvaStr& path, std::vector<int32_t>& localIDs);
+    virtual int GetClassIDFromPathAndFileID(const KorvaStr& path, int32_t localID);
     void MakeObjectUnpersistent(int32_t instanceID, int mode);
     // After the global managers: stored objects continue from 10002, run-time ones from -10002.
     void DoneLoadingManagers();
@@ -167,6 +172,8 @@ private:
 };
 
 void InitPathNamePersistentManager();
+// Installs the process-wide manager when none is installed; CleanupPersistentManager frees it.
+void InitPersistentManager(PersistentManager* manager);
 void CleanupPersistentManager();
 PersistentManager& GetPersistentManager();
 PersistentManager* GetPersistentManagerPtr();

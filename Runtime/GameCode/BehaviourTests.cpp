@@ -1,0 +1,116 @@
+// Behaviour's enabled state: when it joins and leaves its managers as its switch and its game
+// object's activity change.
+#include "Runtime/GameCode/Behaviour.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/GameCode/BehaviourTestFixture.h"
+
+namespace
+{
+class BehaviourState : public ObjectRegistryFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectRegistryFixture::SetUp();
+        Behaviour::InitializeClass();
+        m_GameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, kMemBaseObject, kCreateOnMainThread));
+        m_Behaviour = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("A", 0, &m_Log);
+        Korva::GameObject::AddComponentInternal(*m_GameObject, *m_Behaviour);
+    }
+    void TearDown() override
+    {
+        KORVA_DELETE(m_Behaviour, kMemBaseObject);
+        DestroySingleObject(m_GameObject);
+        Behaviour::CleanupClass();
+        ObjectRegistryFixture::TearDown();
+    }
+
+    // What activation does to the components of a game object that became active.
+    void ActivateGameObject()
+    {
+        m_GameObject->MarkActiveRecursively(true);
+        m_Behaviour->AwakeFromLoad(kAwakeActivated);
+    }
+    void DeactivateGameObject()
+    {
+        m_GameObject->MarkActiveRecursively(false);
+        m_Behaviour->Deactivate(kNormalDeactivate);
+    }
+    bool IsCalledByUpdate()
+    {
+        m_Log.clear();
+        GetBehaviourManager().Update();
+        return m_Log.size() == 1;
+    }
+
+    Korva::GameObject* m_GameObject = nullptr;
+    RecordingBehaviour* m_Behaviour = nullptr;
+    std::vector<std::string> m_Log;
+};
+}
+
+TEST_F(BehaviourState, EnablingOnAnInactiveGameObjectAddsNothingUntilItIsActivated)
+{
+    m_Behaviour->SetEnabled(false);
+    m_Behaviour->SetEnabled(true);
+    EXPECT_TRUE(m_Behaviour->GetEnabled());
+    EXPECT_FALSE(m_Behaviour->IsAddedToManager());
+    EXPECT_EQ(m_Behaviour->addCount, 0);
+
+    ActivateGameObject();
+    EXPECT_TRUE(m_Behaviour->IsAddedToManager());
+    EXPECT_EQ(m_Behaviour->addCount, 1);
+    EXPECT_TRUE(IsCalledByUpdate());
+}
+
+TEST_F(BehaviourState, SettingTheSameValueAgainCallsNeitherAddNorRemove)
+{
+    ActivateGameObject();
+    m_Behaviour->SetEnabled(true);
+    EXPECT_EQ(m_Behaviour->addCount, 1);
+    m_Behaviour->SetEnabled(false);
+    m_Behaviour->SetEnabled(false);
+    EXPECT_EQ(m_Behaviour->removeCount, 1);
+    EXPECT_FALSE(IsCalledByUpdate());
+}
+
+TEST_F(BehaviourState, DeactivatingTheGameObjectRemovesButKeepsTheSwitchSoActivationAddsAgain)
+{
+    ActivateGameObject();
+    DeactivateGameObject();
+    EXPECT_TRUE(m_Behaviour->GetEnabled());
+    EXPECT_FALSE(m_Behaviour->IsAddedToManager());
+    EXPECT_FALSE(IsCalledByUpdate());
+    // A second deactivation finds nothing to remove.
+    m_Behaviour->Deactivate(kDeactivateForComponentDestroy);
+    EXPECT_EQ(m_Behaviour->removeCount, 1);
+
+    ActivateGameObject();
+    EXPECT_EQ(m_Behaviour->addCount, 2);
+    EXPECT_TRUE(IsCalledByUpdate());
+}
+
+TEST_F(BehaviourState, ABehaviourStoredDisabledIsNotAddedWhenAwoken)
+{
+    m_GameObject->MarkActiveRecursively(true);
+    // Stored with m_Enabled 0: the transfer reads the byte after the component's fields.
+    m_Behaviour->SetEnabled(false);
+    m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_FALSE(m_Behaviour->IsAddedToManager());
+    EXPECT_EQ(m_Behaviour->addCount, 0);
+}
+
+TEST_F(BehaviourState, ABehaviourWithoutGameObjectOrOnAPersistentOneIsNeverAdded)
+{
+    RecordingBehaviour detached("detached", 0, &m_Log);
+    detached.AwakeFromLoad(kAwakeActivated);
+    EXPECT_FALSE(detached.IsAddedToManager());
+
+    m_GameObject->MarkActiveRecursively(true);
+    m_GameObject->SetIsPersistent(true);
+    m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_FALSE(m_Behaviour->IsAddedToManager());
+    m_GameObject->SetIsPersistent(false);
+}
