@@ -143,6 +143,13 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode)
 
 int MonoManager::ReloadAssembly(const AssemblyMask& mask)
 {
+    // Assemblies load into the root domain; a manager woken before the runtime started (a tool,
+    // a test of the manager loading) has nothing to load them into.
+    if (mono_get_root_domain() == nullptr)
+    {
+        ErrorString("The script runtime is not running: no assemblies can be loaded");
+        return kFailedLoadingEngineOrEditorAssemblies;
+    }
     ReloadData data;
     const int begin = BeginReloadAssembly(data);
     if (begin == kFailedLoadingEngineOrEditorAssemblies)
