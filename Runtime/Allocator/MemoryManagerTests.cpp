@@ -3,7 +3,12 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +25,22 @@ void* gZeroedBlockFromStaticInit = calloc_internal(10, 30, 16, kMemDefault, kAll
 std::string* gStringFromStaticInit = new std::string(100, 'x');
 void* gBlockFromStaticInitForRealloc = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
 
+typedef DualThreadAllocator<DynamicHeapAllocator<LowLevelAllocator> > GroupAllocator;
+
 class MemoryManagerTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite() { MemoryManager::StaticInitialize(); }
+
+    // The heap that holds the block: a group's main or thread heap, or the owner itself.
+    BaseAllocator* HeapOf(const void* ptr)
+    {
+        BaseAllocator* owner = manager.GetAllocatorContainingPtr(ptr);
+        if (GroupAllocator* group = dynamic_cast<GroupAllocator*>(owner))
+            return group->GetThreadAllocator()->Contains(ptr) ? group->GetThreadAllocator() : group->GetMainAllocator();
+        return owner;
+    }
+
     MemoryManager& manager = GetMemoryManager();
 };
 
@@ -89,32 +106,52 @@ TEST_F(MemoryManagerTest, AlignmentIsNormalisedToAtLeastSixteen)
 
 TEST_F(MemoryManagerTest, LabelTableSendsLabelsToTheirGroups)
 {
-    struct Case { const char* name; MemLabelId label; const char* allocatorName; };
+    // serving: the allocator the label table names; owner: what GetAllocatorContainingPtr finds;
+    // heap: where a main-thread request lands.
+    struct Case { const char* name; MemLabelId label; const char* serving; const char* owner; const char* heap; };
     const Case cases[] = {
-        { "default", kMemDefault, "ALLOC_DEFAULT_MAIN" },
-        { "new/delete", kMemNewDelete, "ALLOC_DEFAULT_MAIN" },
-        { "texture", kMemTexture, "ALLOC_GFX_MAIN" },
-        { "vertex data", kMemVertexData, "ALLOC_GFX_MAIN" },
-        { "serialization", kMemSerialization, "ALLOC_CACHEOBJECTS_MAIN" },
-        { "file", kMemFile, "ALLOC_CACHEOBJECTS_MAIN" },
-        { "type tree", kMemTypeTree, "ALLOC_TYPETREE_MAIN" },
-        { "memory profiler", kMemMemoryProfiler, "ALLOC_PROFILER_MAIN" },
-        { "thread", kMemThread, "ALLOC_DEFAULT_THREAD" },
-        { "gfx thread", kMemGfxThread, "ALLOC_GFX_THREAD" },
-        { "static string", kMemStaticString, "ALLOC_FALLBACK" },
+        { "default", kMemDefault, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "new/delete", kMemNewDelete, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "manager", kMemManager, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "temp overflow", kMemTempOverflow, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "pool", kMemPoolAlloc, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "dynamic geometry", kMemDynamicGeometry, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "vertex data", kMemVertexData, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "immediate geometry", kMemImmediateGeometry, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "geometry", kMemGeometry, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "batched geometry", kMemBatchedGeometry, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "texture", kMemTexture, "ALLOC_GFX", "ALLOC_GFX", "ALLOC_GFX_MAIN" },
+        { "particles (not graphics)", kMemParticles, "ALLOC_DEFAULT", "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN" },
+        { "texture cache", kMemTextureCache, "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN" },
+        { "serialization", kMemSerialization, "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN" },
+        { "file", kMemFile, "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN" },
+        { "type tree", kMemTypeTree, "ALLOC_TYPETREE", "ALLOC_TYPETREE", "ALLOC_TYPETREE_MAIN" },
+        { "profiler", kMemProfiler, "ALLOC_PROFILER", "ALLOC_PROFILER", "ALLOC_PROFILER_MAIN" },
+        { "memory profiler", kMemMemoryProfiler, "ALLOC_PROFILER", "ALLOC_PROFILER", "ALLOC_PROFILER_MAIN" },
+        { "memory profiler string", kMemMemoryProfilerString, "ALLOC_PROFILER", "ALLOC_PROFILER", "ALLOC_PROFILER_MAIN" },
+        // The thread labels bypass the group and take its locking heap even on the main thread.
+        { "thread", kMemThread, "ALLOC_DEFAULT_THREAD", "ALLOC_DEFAULT", "ALLOC_DEFAULT_THREAD" },
+        { "gfx thread", kMemGfxThread, "ALLOC_GFX_THREAD", "ALLOC_GFX", "ALLOC_GFX_THREAD" },
+        { "static string", kMemStaticString, "ALLOC_FALLBACK", "ALLOC_FALLBACK", "ALLOC_FALLBACK" },
+        { "temporary", kMemTempAlloc, "ALLOC_TEMP_THREAD", "ALLOC_TEMP_THREAD", "ALLOC_TEMP_THREAD" },
     };
     for (const Case& c : cases)
     {
         void* block = malloc_internal(100, 16, c.label, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr) << c.name;
+        EXPECT_STREQ(manager.GetAllocator(c.label)->GetName(), c.serving) << c.name;
         BaseAllocator* owner = manager.GetAllocatorContainingPtr(block);
         ASSERT_NE(owner, nullptr) << c.name;
-        EXPECT_STREQ(owner->GetName(), c.allocatorName) << c.name;
-        EXPECT_EQ(owner, manager.GetAllocator(c.label)) << c.name;
+        EXPECT_STREQ(owner->GetName(), c.owner) << c.name;
+        EXPECT_STREQ(HeapOf(block)->GetName(), c.heap) << c.name;
         free_alloc_internal(block, c.label);
     }
     EXPECT_EQ(manager.GetAllocatorCount(), 5);
     EXPECT_STREQ(manager.GetAllocatorName(5), "Custom");
+    EXPECT_STREQ(manager.GetAllocatorName(-1), "Custom");
     EXPECT_EQ(manager.GetAllocatorIndex(manager.GetFallbackAllocator()), 5);
+    EXPECT_EQ(manager.GetAllocatorIndex(manager.GetAllocator(kMemTypeTree)), 3);
+    EXPECT_EQ(manager.GetAllocator(MemLabelId(kMemLabelCount)), nullptr);
     EXPECT_STREQ(MemoryManager::GetMemcatName(kMemTempAlloc), "TempAlloc");
     EXPECT_STREQ(MemoryManager::GetMemcatName(MemLabelId((MemLabelIdentifier)4096)), "Custom");
 }
@@ -130,23 +167,29 @@ TEST_F(MemoryManagerTest, StaticStringAfterSetUpIsNotPartOfTheTotals)
 
 TEST_F(MemoryManagerTest, TemporaryRequestWithoutThreadStackIsServedAndFreedUnderDefault)
 {
-    void* block = malloc_internal(300, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(manager.GetAllocatorContainingPtr(block), manager.GetAllocator(kMemDefault));
-    memset(block, 0x42, 300);
+    // A thread not started through the engine's thread wrapper has no temporary stack.
+    std::thread plainThread([&] {
+        ASSERT_EQ(manager.GetTempAllocator()->GetCurrentAllocator(), nullptr);
+        void* block = malloc_internal(300, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(manager.GetAllocatorContainingPtr(block), manager.GetAllocator(kMemDefault));
+        memset(block, 0x42, 300);
 
-    // Reallocating under the temporary label keeps the contents up to the smaller size.
-    void* grown = realloc_internal(block, 5000, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
-    ASSERT_NE(grown, nullptr);
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(((uint8_t*)grown)[i], 0x42) << i;
-    BaseAllocator* owner = manager.GetAllocatorContainingPtr(grown);
-    EXPECT_EQ(owner, manager.GetAllocator(kMemDefault));
-    EXPECT_EQ(owner->GetPtrSize(grown), 5000u);
+        // Reallocating under the temporary label keeps the contents up to the smaller size.
+        void* grown = realloc_internal(block, 5000, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(grown, nullptr);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(((uint8_t*)grown)[i], 0x42) << i;
+        EXPECT_EQ(manager.GetAllocatorContainingPtr(grown), manager.GetAllocator(kMemDefault));
+        BaseAllocator* heap = HeapOf(grown);
+        EXPECT_STREQ(heap->GetName(), "ALLOC_DEFAULT_THREAD");
+        EXPECT_EQ(heap->GetPtrSize(grown), 5000u);
 
-    const int liveBefore = owner->GetNumberOfAllocations();
-    free_alloc_internal(grown, kMemTempAlloc);
-    EXPECT_EQ(owner->GetNumberOfAllocations(), liveBefore - 1);
+        const int liveBefore = heap->GetNumberOfAllocations();
+        free_alloc_internal(grown, kMemTempAlloc);
+        EXPECT_EQ(heap->GetNumberOfAllocations(), liveBefore - 1);
+    });
+    plainThread.join();
 }
 
 TEST_F(MemoryManagerTest, ReallocationAcrossAllocatorsMovesTheBlockAndKeepsContents)
@@ -163,15 +206,16 @@ TEST_F(MemoryManagerTest, ReallocationAcrossAllocatorsMovesTheBlockAndKeepsConte
         uint8_t* block = (uint8_t*)malloc_internal(c.oldSize, 16, c.from, kAllocateOptionNone, __FILE__, __LINE__);
         for (size_t i = 0; i < c.oldSize; ++i)
             block[i] = (uint8_t)(i * 7);
-        BaseAllocator* oldOwner = manager.GetAllocatorContainingPtr(block);
-        const int oldOwnerLive = oldOwner->GetNumberOfAllocations();
+        BaseAllocator* oldHeap = HeapOf(block);
+        const int oldHeapLive = oldHeap->GetNumberOfAllocations();
 
         uint8_t* moved = (uint8_t*)realloc_internal(block, c.newSize, 16, c.to, kAllocateOptionNone, __FILE__, __LINE__);
         ASSERT_NE(moved, nullptr) << c.name;
         BaseAllocator* newOwner = manager.GetAllocatorContainingPtr(moved);
         EXPECT_EQ(newOwner, manager.GetAllocator(c.to)) << c.name;
         EXPECT_EQ(newOwner->GetPtrSize(moved), c.newSize) << c.name;
-        EXPECT_EQ(oldOwner->GetNumberOfAllocations(), oldOwnerLive - 1) << c.name;
+        EXPECT_NE(HeapOf(moved), oldHeap) << c.name;
+        EXPECT_EQ(oldHeap->GetNumberOfAllocations(), oldHeapLive - 1) << c.name;
         const size_t kept = c.oldSize < c.newSize ? c.oldSize : c.newSize;
         for (size_t i = 0; i < kept; ++i)
             ASSERT_EQ(moved[i], (uint8_t)(i * 7)) << c.name << " byte " << i;
@@ -191,6 +235,7 @@ TEST_F(MemoryManagerTest, NewOfZeroBytesGivesDistinctBlocks)
     EXPECT_NE(first, second);
     BaseAllocator* owner = manager.GetAllocatorContainingPtr(first);
     ASSERT_EQ(owner, manager.GetAllocator(kMemNewDelete));
+    ASSERT_STREQ(HeapOf(first)->GetName(), "ALLOC_DEFAULT_MAIN");
     EXPECT_EQ(owner->GetPtrSize(first), 4u);
     // The nothrow form asks for the size unchanged.
     void* nothrowBlock = ::operator new(0, std::nothrow);
@@ -208,7 +253,8 @@ TEST_F(MemoryManagerTest, GlobalNewGoesThroughTheManagerInEveryForm)
     GTEST_SKIP() << "global new is the C++ runtime's in this build";
 #else
     BaseAllocator* newDelete = manager.GetAllocator(kMemNewDelete);
-    const int liveBefore = newDelete->GetNumberOfAllocations();
+    BaseAllocator* mainHeap = static_cast<GroupAllocator*>(newDelete)->GetMainAllocator();
+    const int liveBefore = mainHeap->GetNumberOfAllocations();
     const size_t countBefore = (size_t)manager.GetAllocCount(kMemNewDelete);
 
     struct alignas(256) Aligned { char bytes[300]; };
@@ -218,14 +264,14 @@ TEST_F(MemoryManagerTest, GlobalNewGoesThroughTheManagerInEveryForm)
     int* array = new int[1000];
     array[999] = 7;
     std::string* text = new std::string(500, 'q');
-    EXPECT_EQ(newDelete->GetNumberOfAllocations(), liveBefore + 4); // the string owns a buffer
+    EXPECT_EQ(mainHeap->GetNumberOfAllocations(), liveBefore + 4); // the string owns a buffer
     EXPECT_EQ((size_t)manager.GetAllocCount(kMemNewDelete), countBefore + 4);
     EXPECT_EQ(manager.GetAllocatorContainingPtr(array), newDelete);
     EXPECT_EQ(array[999], 7);
     delete text;
     delete[] array;
     delete aligned;
-    EXPECT_EQ(newDelete->GetNumberOfAllocations(), liveBefore);
+    EXPECT_EQ(mainHeap->GetNumberOfAllocations(), liveBefore);
 #endif
 }
 
@@ -257,8 +303,13 @@ TEST_F(MemoryManagerTest, ThreadLabelFromAnotherThreadAndFreeOnTheMainThread)
     });
     worker.join();
     ASSERT_NE(fromThread, nullptr);
-    EXPECT_EQ(manager.GetAllocatorContainingPtr(fromThread), manager.GetAllocator(kMemThread));
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(fromThread), manager.GetAllocator(kMemDefault));
+    EXPECT_TRUE(manager.GetAllocator(kMemThread)->Contains(fromThread));
+    // A locking-heap block freed on the main thread goes at once, without the queue.
+    BaseAllocator* threadHeap = manager.GetAllocator(kMemThread);
+    const int liveBefore = threadHeap->GetNumberOfAllocations();
     free_internal(fromThread);
+    EXPECT_EQ(threadHeap->GetNumberOfAllocations(), liveBefore - 1);
 }
 
 TEST_F(MemoryManagerTest, FailedRequestsReturnNullAndLeaveTheOldBlock)
@@ -311,9 +362,9 @@ TEST_F(MemoryManagerTest, IntegrityOfEveryGroupHolds)
 
 TEST_F(MemoryManagerTest, ShortOverviewListsTheFiveGroups)
 {
-    char text[4096] = "";
-    PrintShortMemoryStats(text, sizeof(text), kMemDefault);
-    const std::string overview(text);
+    TempString text;
+    PrintShortMemoryStats(text, kMemDefault);
+    const std::string overview(text.c_str());
     EXPECT_EQ(overview.rfind("Memory overview\n\n", 0), 0u);
     size_t position = 0;
     for (const char* name : { "ALLOC_DEFAULT", "ALLOC_GFX", "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE", "ALLOC_PROFILER" })
