@@ -6,7 +6,7 @@ include(GoogleTest)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")

@@ -6,7 +6,9 @@
 #include "Runtime/Allocator/DelayedPointerDeletionManager.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +225,24 @@ TEST_F(DualThreadAllocatorTest, IntegrityCanBeCheckedFromAnyThread)
     OnAnotherThread([&] { sound = m_Dual.CheckIntegrity(); });
     EXPECT_TRUE(sound);
     m_Dual.Deallocate(block);
+}
+
+TEST_F(DualThreadAllocatorTest, DelayedDeletionManagerIsChargedToNoObject)
+{
+    void* block = m_Dual.Allocate(64, 16);
+    size_t chargedBefore = 0;
+    size_t chargedAfter = 0;
+    OnAnotherThread([&] {
+        void* root = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        assign_allocation_root(root, kMemDefault, "Test", "WorkerRoot");
+        push_allocation_root(root, true);
+        chargedBefore = MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(root);
+        EXPECT_TRUE(m_Dual.TryDeallocate(block)); // makes the manager
+        chargedAfter = MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(root);
+        pop_allocation_root();
+        free_alloc_internal(root, kMemDefault);
+        MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
+    });
+    ASSERT_NE(m_Dual.GetDelayedDeletionManager(), nullptr);
+    EXPECT_EQ(chargedAfter, chargedBefore);
 }

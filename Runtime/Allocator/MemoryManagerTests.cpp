@@ -2,6 +2,7 @@
 // moves between allocators, blocks made during static initialisation, and the failure paths.
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include "Runtime/Allocator/AllocatorTestLog.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -9,13 +10,18 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -372,5 +378,253 @@ TEST_F(MemoryManagerTest, ShortOverviewListsTheFiveGroups)
         const size_t found = overview.find(std::string("[ ") + name, position);
         ASSERT_NE(found, std::string::npos) << name;
         position = found;
+    }
+}
+
+TEST_F(MemoryManagerTest, ShortOverviewLinesCarryEachGroupsFigures)
+{
+    // The figures are read before anything here allocates: building the expected text does.
+    size_t used[MemoryManager::kMaxAllocators], peak[MemoryManager::kMaxAllocators], reserved[MemoryManager::kMaxAllocators];
+    const int count = manager.GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        used[i] = manager.GetAllocatorAtIndex(i)->GetAllocatedMemorySize();
+        peak[i] = manager.GetAllocatorAtIndex(i)->GetPeakAllocatedMemorySize();
+        reserved[i] = manager.GetAllocatorAtIndex(i)->GetReservedSizeTotal();
+    }
+    TempString text("before\n");
+    PrintShortMemoryStats(text, kMemDefault);
+
+    std::string expected = "before\nMemory overview\n\n";
+    for (int i = 0; i < count; ++i)
+    {
+        expected += "\n[ " + std::string(manager.GetAllocatorName(i)) + " ] used: " + std::to_string(used[i])
+            + "B | peak: " + std::to_string(peak[i]) + "B | reserved: " + std::to_string(reserved[i]) + "B \n";
+        // A group's peak covers what it holds.
+        EXPECT_GE(peak[i], used[i]) << manager.GetAllocatorName(i);
+    }
+    EXPECT_EQ(std::string(text.c_str()), expected);
+}
+
+TEST_F(MemoryManagerTest, PerLabelStatisticsAddUpToTheirGroups)
+{
+    // Bytes per label must add up to what the label's group holds, and to the total.
+    struct Case { const char* name; MemLabelId label; size_t sizes[3]; };
+    const Case cases[] = {
+        { "animation", kMemAnimation, { 100, 3000, 70000 } },
+        { "audio", kMemAudio, { 10, 20, 30 } },
+        { "thread", kMemThread, { 500, 5000, 50000 } },
+        { "texture", kMemTexture, { 4096, 65536, 1 } },
+        { "vertex data", kMemVertexData, { 777, 0, 123456 } },
+        { "gfx thread", kMemGfxThread, { 64, 64, 64 } },
+        { "serialization", kMemSerialization, { 900000, 9, 99 } },
+        { "type tree", kMemTypeTree, { 256, 512, 1024 } },
+        { "profiler", kMemProfiler, { 1000, 2000, 3000 } },
+    };
+    // Fixed arrays: a container growing here would itself change the figures.
+    constexpr size_t kCases = std::size(cases);
+    std::pair<void*, MemLabelId> blocks[3 * kCases];
+    size_t groupBefore[MemoryManager::kMaxAllocators];
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+        groupBefore[i] = manager.GetAllocatorAtIndex(i)->GetAllocatedMemorySize();
+    size_t labelBefore[kCases];
+    for (size_t k = 0; k < kCases; ++k)
+        labelBefore[k] = manager.GetAllocatedMemory(cases[k].label);
+    const size_t totalBefore = manager.GetTotalAllocatedMemory();
+
+    for (size_t k = 0; k < kCases; ++k)
+        for (size_t j = 0; j < 3; ++j)
+            blocks[3 * k + j] = std::make_pair(malloc_internal(cases[k].sizes[j], 16, cases[k].label, kAllocateOptionNone, __FILE__, __LINE__), cases[k].label);
+
+    size_t groupGrowth[MemoryManager::kMaxAllocators] = {};
+    size_t labelGrowthTotal = 0;
+    for (size_t k = 0; k < kCases; ++k)
+    {
+        const Case& c = cases[k];
+        const size_t growth = manager.GetAllocatedMemory(c.label) - labelBefore[k];
+        EXPECT_EQ(growth, c.sizes[0] + c.sizes[1] + c.sizes[2]) << c.name;
+        // The group that answers for the label's blocks (the thread labels' heaps belong to their group).
+        const int group = manager.GetAllocatorIndex(manager.GetAllocatorContainingPtr(blocks[3 * k].first));
+        ASSERT_LT(group, manager.GetAllocatorCount()) << c.name;
+        groupGrowth[(size_t)group] += growth;
+        labelGrowthTotal += growth;
+    }
+    size_t groupAfter[MemoryManager::kMaxAllocators];
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+        groupAfter[i] = manager.GetAllocatorAtIndex(i)->GetAllocatedMemorySize();
+    const size_t totalAfter = manager.GetTotalAllocatedMemory();
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+        EXPECT_EQ(groupAfter[i] - groupBefore[i], groupGrowth[i]) << manager.GetAllocatorName(i);
+    EXPECT_EQ(totalAfter - totalBefore, labelGrowthTotal);
+
+    for (const std::pair<void*, MemLabelId>& block : blocks)
+        free_alloc_internal(block.first, block.second);
+    for (size_t k = 0; k < kCases; ++k)
+        EXPECT_EQ(manager.GetAllocatedMemory(cases[k].label), labelBefore[k]) << cases[k].name;
+    EXPECT_EQ(manager.GetTotalAllocatedMemory(), totalBefore);
+}
+
+namespace
+{
+// A custom allocator without a profiler header: 64 guard bytes in front of every block show
+// whether anything wrote in front of the user data.
+class GuardedAllocator : public BaseAllocator
+{
+public:
+    static constexpr size_t kGuard = 64;
+    // Room reserved up front: the double must not allocate while a test measures a root.
+    GuardedAllocator() : BaseAllocator("TEST_GUARDED") { m_Blocks.reserve(16); }
+    void* Allocate(size_t size, int) override
+    {
+        uint8_t* raw = (uint8_t*)malloc(size + kGuard);
+        memset(raw, 0xcd, kGuard);
+        m_Blocks.push_back({ raw + kGuard, size });
+        ++m_NumAllocations;
+        return raw + kGuard;
+    }
+    void Deallocate(void* ptr) override
+    {
+        for (size_t i = 0; i < m_Blocks.size(); ++i)
+        {
+            if (m_Blocks[i].first == ptr)
+            {
+                m_Blocks.erase(m_Blocks.begin() + (ptrdiff_t)i);
+                --m_NumAllocations;
+                free((uint8_t*)ptr - kGuard);
+                return;
+            }
+        }
+    }
+    bool Contains(const void* ptr) const override
+    {
+        for (const auto& block : m_Blocks)
+            if (block.first == ptr)
+                return true;
+        return false;
+    }
+    size_t GetPtrSize(const void* ptr) const override
+    {
+        for (const auto& block : m_Blocks)
+            if (block.first == ptr)
+                return block.second;
+        return 0;
+    }
+    static bool GuardIntact(const void* ptr)
+    {
+        const uint8_t* guard = (const uint8_t*)ptr - kGuard;
+        for (size_t i = 0; i < kGuard; ++i)
+            if (guard[i] != 0xcd)
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<std::pair<void*, size_t>> m_Blocks;
+};
+}
+
+TEST_F(MemoryManagerTest, CustomAllocatorsServeTheirLabelsNumberedFrom4096)
+{
+    GuardedAllocator first;
+    GuardedAllocator second;
+    const MemLabelId firstLabel = manager.AddCustomAllocator(&first);
+    const MemLabelId secondLabel = manager.AddCustomAllocator(&second);
+    EXPECT_GE(firstLabel.label, 4096);
+    EXPECT_EQ(secondLabel.label, firstLabel.label + 1);
+    EXPECT_EQ(manager.GetAllocator(firstLabel), &first);
+    EXPECT_STREQ(MemoryManager::GetMemcatName(firstLabel), "Custom");
+
+    // A block is served by the label's allocator, found by containment and freed there; with an
+    // allocation root current, nothing is written in front of a block that has no profiler header.
+    void* root = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    assign_allocation_root(root, kMemDefault, "Test", "CustomRoot");
+    ASSERT_TRUE(push_allocation_root(root, true));
+    const size_t chargedBefore = MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(root);
+    void* block = malloc_internal(100, 16, secondLabel, kAllocateOptionNone, __FILE__, __LINE__);
+    pop_allocation_root();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(second.Contains(block));
+    EXPECT_TRUE(GuardedAllocator::GuardIntact(block));
+    EXPECT_EQ(MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(root), chargedBefore);
+    EXPECT_EQ(manager.GetAllocatorContainingPtr(block), &second);
+    EXPECT_EQ(manager.GetAllocatedMemory(secondLabel), 0u) << "custom labels keep no statistics";
+    free_internal(block);
+    EXPECT_EQ(second.GetNumberOfAllocations(), 0);
+    block = malloc_internal(100, 16, secondLabel, kAllocateOptionNone, __FILE__, __LINE__);
+    free_alloc_internal(block, secondLabel);
+    EXPECT_EQ(second.GetNumberOfAllocations(), 0);
+    free_alloc_internal(root, kMemDefault);
+
+    // Numbers are never reused, also after every allocator is gone.
+    manager.RemoveCustomAllocator(&first);
+    EXPECT_EQ(manager.GetAllocator(firstLabel), nullptr);
+    EXPECT_EQ(manager.GetAllocator(secondLabel), &second);
+    manager.RemoveCustomAllocator(&second);
+    manager.RemoveCustomAllocator(&second);
+    GuardedAllocator third;
+    const MemLabelId thirdLabel = manager.AddCustomAllocator(&third);
+    EXPECT_EQ(thirdLabel.label, firstLabel.label + 2);
+    EXPECT_EQ(manager.GetAllocator(thirdLabel), &third);
+    manager.RemoveCustomAllocator(&third);
+}
+
+TEST_F(MemoryManagerTest, ExternalGraphicsMemoryIsCountedOncePerHandle)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    void* const texture = (void*)(uintptr_t)0x1234;
+    void* const other = (void*)(uintptr_t)0x5678;
+    const size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
+
+    register_external_gfx_allocation(texture, 1000, 0, "Texture.cpp", 10);
+    EXPECT_EQ(MemoryManager::m_RegisteredGfxDriverMemory, before + 1000);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(0x1234), 1000u) << "a related ID of 0 is the handle";
+
+    {
+        AllocatorTestLog log;
+        register_external_gfx_allocation(texture, 2000, 0, "Other.cpp", 20);
+        EXPECT_TRUE(log.Contains("allocation 0x0x1234 already registered @ Texture.cpp:l10 size 1000; now calling from Other.cpp:l20 size 2000?"));
+    }
+    EXPECT_EQ(MemoryManager::m_RegisteredGfxDriverMemory, before + 1000);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(0x1234), 1000u);
+
+    // Two handles charged to one ID.
+    register_external_gfx_allocation(other, 300, 77, "Mesh.cpp", 5);
+    void* const third = (void*)(uintptr_t)0x9abc;
+    register_external_gfx_allocation(third, 200, 77, "Mesh.cpp", 6);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(77), 500u);
+
+    register_external_gfx_deallocation(nullptr, "Texture.cpp", 30);
+    register_external_gfx_deallocation((void*)(uintptr_t)0x4444, "Texture.cpp", 31);
+    register_external_gfx_deallocation(texture, "Texture.cpp", 32);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(0x1234), 0u);
+    register_external_gfx_deallocation(texture, "Texture.cpp", 33);
+    register_external_gfx_deallocation(other, "Mesh.cpp", 7);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(77), 200u);
+    register_external_gfx_deallocation(third, "Mesh.cpp", 8);
+    EXPECT_EQ(profiler->GetRelatedIDMemorySize(77), 0u);
+    EXPECT_EQ(MemoryManager::m_RegisteredGfxDriverMemory, before);
+
+    AllocatorTestLog log;
+    profiler->UnregisterMemoryToID(77, 10);
+    EXPECT_TRUE(log.Contains("Id not found in map"));
+}
+
+TEST_F(MemoryManagerTest, OutOfMemoryReportNamesTheRequestAndTheGroups)
+{
+    AllocatorTestLog log;
+    EXPECT_EQ(malloc_internal(SIZE_MAX / 2, 20, kMemAudio, kAllocateOptionNone, "Clip.cpp", 42), nullptr);
+    std::string report;
+    for (const std::string& line : log.GetLines())
+        if (line.find("Could not allocate memory: System out of memory!") != std::string::npos)
+            report = line;
+    ASSERT_FALSE(report.empty());
+    EXPECT_NE(report.find("Trying to allocate: " + std::to_string(SIZE_MAX / 2) + "B with 32 alignment. MemoryLabel: Audio\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Allocation happend at: Line:42 in Clip.cpp\n"), std::string::npos) << report;
+    size_t position = report.find("Memory overview\n\n");
+    ASSERT_NE(position, std::string::npos) << report;
+    for (const char* name : { "[ ALLOC_DEFAULT ]", "[ ALLOC_GFX ]", "[ ALLOC_CACHEOBJECTS ]", "[ ALLOC_TYPETREE ]", "[ ALLOC_PROFILER ]" })
+    {
+        position = report.find(name, position);
+        ASSERT_NE(position, std::string::npos) << name;
     }
 }
