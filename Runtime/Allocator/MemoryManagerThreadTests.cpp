@@ -108,8 +108,11 @@ TEST_F(MemoryManagerThreadTest, EightEngineThreadsUseTheirStacksAndFreeMainThrea
     EngineThreadWork work[kEngineThreads];
     Thread threads[kEngineThreads];
 
-    // Drain what earlier tests left queued and free the queues' arrays, so that the queue
-    // below is this test's alone and the totals compare.
+    // The group's delayed-deletion manager lives from the first cross-thread free to shutdown:
+    // made here if no earlier test made it. Then what earlier tests left queued is drained and
+    // the queues' arrays freed, so that the queue below is this test's alone and totals compare.
+    void* warmUp = malloc_internal(16, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    std::thread([warmUp] { free_alloc_internal(warmUp, kMemDefault); }).join();
     manager.FrameMaintenance(true);
     const int mainHeapBefore = mainHeap->GetNumberOfAllocations();
     const int threadHeapBefore = threadHeap->GetNumberOfAllocations();

@@ -9,7 +9,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     // The size word keeps (size << 1) | freed as a signed 32-bit value; larger requests are
