@@ -25,7 +25,15 @@ typedef DualThreadAllocator<Heap> Dual;
 class DualThreadAllocatorTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { MemoryManager::StaticInitialize(); }
+    static void SetUpTestSuite()
+    {
+        MemoryManager::StaticInitialize();
+        // The default group's delayed-deletion manager is made (under kMemManager) by the first
+        // cross-thread free of a main-heap block, which starting a thread may also be: it is
+        // made here, so that the counts of the tests see only their own.
+        void* block = malloc_internal(16, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        std::thread([block] { free_alloc_internal(block, kMemDefault); }).join();
+    }
     void TearDown() override { m_Dual.ThreadCleanup(); }
 
     template<class Function>

@@ -27,7 +27,15 @@ typedef DualThreadAllocator<DynamicHeapAllocator<LowLevelAllocator> > GroupAlloc
 class MemoryManagerThreadTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { MemoryManager::StaticInitialize(); }
+    static void SetUpTestSuite()
+    {
+        MemoryManager::StaticInitialize();
+        // The default group's delayed-deletion manager is made (under kMemManager) by the first
+        // cross-thread free of a main-heap block, which starting a thread may also be: it is
+        // made here, so that the counts of the tests see only their own.
+        void* block = malloc_internal(16, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+        std::thread([block] { free_alloc_internal(block, kMemDefault); }).join();
+    }
 
     static StackAllocator* CurrentStack() { return GetMemoryManager().GetTempAllocator()->GetCurrentAllocator(); }
     static GroupAllocator* DefaultGroup() { return static_cast<GroupAllocator*>(GetMemoryManager().GetAllocator(kMemDefault)); }
@@ -108,11 +116,8 @@ TEST_F(MemoryManagerThreadTest, EightEngineThreadsUseTheirStacksAndFreeMainThrea
     EngineThreadWork work[kEngineThreads];
     Thread threads[kEngineThreads];
 
-    // The group's delayed-deletion manager lives from the first cross-thread free to shutdown:
-    // made here if no earlier test made it. Then what earlier tests left queued is drained and
-    // the queues' arrays freed, so that the queue below is this test's alone and totals compare.
-    void* warmUp = malloc_internal(16, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
-    std::thread([warmUp] { free_alloc_internal(warmUp, kMemDefault); }).join();
+    // What earlier tests left queued is drained and the queues' arrays freed, so that the queue
+    // below is this test's alone and the totals compare.
     manager.FrameMaintenance(true);
     const int mainHeapBefore = mainHeap->GetNumberOfAllocations();
     const int threadHeapBefore = threadHeap->GetNumberOfAllocations();
