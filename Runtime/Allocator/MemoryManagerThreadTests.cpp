@@ -14,7 +14,9 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <latch>
 #include <thread>
@@ -291,4 +293,34 @@ TEST_F(MemoryManagerThreadTest, ASecondTemporaryAllocatorIsReported)
     }
     EXPECT_TRUE(log.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
     EXPECT_EQ(TLSAllocator<StackAllocator>::s_NumberOfInstances, instances);
+}
+
+TEST(MemoryManagerShutdown, MainThreadCleanupHandsEverythingBackToTheFallbackHeap)
+{
+    // The clean-up tears down every group, so it runs in a child process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemoryManager& manager = GetMemoryManager();
+            MemoryManager::StaticInitialize();
+            void* beforeCleanup = malloc_internal(100, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(beforeCleanup, kMemTexture);
+            manager.FrameMaintenance(true);
+            manager.ThreadCleanup();
+            bool sound = !manager.IsActive() && manager.GetAllocatorCount() == 0 && manager.GetTempAllocator() == nullptr
+                && manager.GetAllocator(kMemTexture) == manager.GetFallbackAllocator();
+            // Every label, temporary ones too, is served by the fallback heap from now on.
+            void* texture = malloc_internal(100, 16, kMemTexture, kAllocateOptionNone, __FILE__, __LINE__);
+            void* scratch = malloc_internal(100, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+            sound = sound && manager.GetAllocatorContainingPtr(texture) == manager.GetFallbackAllocator()
+                && manager.GetAllocatorContainingPtr(scratch) == manager.GetFallbackAllocator();
+            const int fallbackBlocks = manager.GetFallbackAllocator()->GetNumberOfAllocations();
+            free_alloc_internal(scratch, kMemTempAlloc);
+            free_alloc_internal(texture, kMemTexture);
+            sound = sound && manager.GetFallbackAllocator()->GetNumberOfAllocations() == fallbackBlocks - 2;
+            fprintf(stderr, "%s", sound ? "fallback serves" : "cleanup left allocators");
+            fflush(stderr);
+            _exit(sound ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "fallback serves");
 }
