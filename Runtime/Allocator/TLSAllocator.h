@@ -9,7 +9,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 template<class UnderlyingAllocator>
-class TLSAllocator : public BaseAllocator
+class TLSAllocator final : public BaseAllocator
 {
 public:
     enum { kMaxThreads = 128 };
