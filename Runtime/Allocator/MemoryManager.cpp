@@ -1,32 +1,46 @@
 // The memory manager: lazy creation in a static area, the fallback heap before set-up, the
-// allocator groups and the label table, the core allocate/reallocate/free paths with their
-// statistics and profiler registration, the out-of-memory report and the low-level heap.
+// allocator groups and the label table, the per-thread temporary stacks, the core
+// allocate/reallocate/free paths with their statistics and profiler registration, custom
+// allocators, external graphics memory, the out-of-memory report and the low-level heap.
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 
 MemoryManager* gMemoryManager = nullptr;
+size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
 
 namespace
 {
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
+typedef DualThreadAllocator<HeapAllocator> GroupAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
 
 constexpr size_t RoundUp16(size_t size) { return (size + 15) & ~(size_t)15; }
 
-// The manager, the fallback heap and both heaps of each of the five groups.
-constexpr size_t kStaticAreaSize = RoundUp16(sizeof(MemoryManager)) + 11 * RoundUp16(sizeof(HeapAllocator));
+enum { kGroupCount = 5 };
+
+// The manager, the fallback heap, the temporary allocator and the three objects of each group.
+constexpr size_t kStaticAreaSize = RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(HeapAllocator)) + RoundUp16(sizeof(TempAllocator))
+    + kGroupCount * (2 * RoundUp16(sizeof(HeapAllocator)) + RoundUp16(sizeof(GroupAllocator)));
 
 alignas(16) unsigned char gStaticArea[kStaticAreaSize];
 size_t gStaticAreaUsed = 0;
@@ -47,6 +61,9 @@ HeapAllocator* CreateHeap(size_t poolSize, size_t splitLimit, bool useLocking, c
     return memory != nullptr ? new (memory) HeapAllocator(poolSize, splitLimit, useLocking, name) : nullptr;
 }
 
+constexpr size_t kMainThreadStackSize = 0x80000;
+constexpr size_t kOtherThreadStackSize = 0x10000;
+
 constexpr int kMaxAlignment = 1 << 30;
 
 // At least 16-byte alignment; larger alignments are rounded up to a multiple of 16. Past 1 GiB
@@ -62,6 +79,7 @@ int NormalizeAlignment(int align)
 
 struct GroupDescription
 {
+    const char* name;
     const char* mainName;
     size_t mainPoolSize;
     size_t mainSplitLimit;
@@ -70,16 +88,34 @@ struct GroupDescription
     size_t threadSplitLimit;
 };
 
-const GroupDescription kGroups[] = {
-    { "ALLOC_DEFAULT_MAIN", 0x400000, 1024, "ALLOC_DEFAULT_THREAD", 0x100000, 1024 },
-    { "ALLOC_GFX_MAIN", 0x400000, 0, "ALLOC_GFX_THREAD", 0x100000, 0 },
-    { "ALLOC_CACHEOBJECTS_MAIN", 0x800000, 0, "ALLOC_CACHEOBJECTS_THREAD", 0x200000, 0 },
-    { "ALLOC_TYPETREE_MAIN", 0x400000, 0, "ALLOC_TYPETREE_THREAD", 0x100000, 0 },
-    { "ALLOC_PROFILER_MAIN", 0x400000, 0, "ALLOC_PROFILER_THREAD", 0x400000, 0 },
+const GroupDescription kGroups[kGroupCount] = {
+    { "ALLOC_DEFAULT", "ALLOC_DEFAULT_MAIN", 0x400000, 1024, "ALLOC_DEFAULT_THREAD", 0x100000, 1024 },
+    { "ALLOC_GFX", "ALLOC_GFX_MAIN", 0x400000, 0, "ALLOC_GFX_THREAD", 0x100000, 0 },
+    { "ALLOC_CACHEOBJECTS", "ALLOC_CACHEOBJECTS_MAIN", 0x800000, 0, "ALLOC_CACHEOBJECTS_THREAD", 0x200000, 0 },
+    { "ALLOC_TYPETREE", "ALLOC_TYPETREE_MAIN", 0x400000, 0, "ALLOC_TYPETREE_THREAD", 0x100000, 0 },
+    { "ALLOC_PROFILER", "ALLOC_PROFILER_MAIN", 0x400000, 0, "ALLOC_PROFILER_THREAD", 0x400000, 0 },
 };
-enum { kDefaultGroup, kGfxGroup, kCacheObjectsGroup, kTypeTreeGroup, kProfilerGroup, kGroupCount };
+enum { kDefaultGroup, kGfxGroup, kCacheObjectsGroup, kTypeTreeGroup, kProfilerGroup };
 
 thread_local bool s_ReportingOutOfMemory = false;
+
+// Custom labels: made and removed on the main thread while no other thread uses them.
+typedef std::map<MemLabelIdentifier, BaseAllocator*, std::less<MemLabelIdentifier>,
+    stl_allocator<std::pair<const MemLabelIdentifier, BaseAllocator*>, kMemDefaultId> > CustomAllocatorMap;
+CustomAllocatorMap* gCustomAllocators = nullptr;
+int gNextCustomLabel = kMemFirstCustomLabel;
+
+struct ExternalAllocationInfo
+{
+    size_t size;
+    size_t relatedID;
+    const char* file;
+    int line;
+};
+typedef std::map<void*, ExternalAllocationInfo, std::less<void*>,
+    stl_allocator<std::pair<void* const, ExternalAllocationInfo>, kMemMemoryProfilerId> > ExternalAllocationMap;
+ExternalAllocationMap* gExternalAllocations = nullptr;
+Mutex g_ExternalAllocationLock;
 }
 
 MemoryManager& CreateMemoryManager()
@@ -122,12 +158,22 @@ void MemoryManager::StaticInitialize()
     GetMemoryManager().ThreadInitialize(0);
 }
 
-void MemoryManager::ThreadInitialize(size_t)
+void MemoryManager::ThreadInitialize(size_t stackSize)
 {
-    // The per-thread temporary stack is installed here once the stack allocators exist; until
-    // then a temporary request is served under kMemDefault.
-    if (Thread::CurrentThreadIsMainThread() && !m_IsInitialized)
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    if (mainThread && !m_IsInitialized)
         InitializeMainThreadAllocators();
+    if (m_TempAllocator == nullptr)
+        return;
+    // A thread keeps the stack it has: a second set-up call must not orphan its blocks.
+    if (m_TempAllocator->GetCurrentAllocator() != nullptr)
+        return;
+    if (stackSize == 0)
+        stackSize = mainThread ? kMainThreadStackSize : kOtherThreadStackSize;
+    if (stackSize > (size_t)INT_MAX)
+        stackSize = (size_t)INT_MAX;
+    StackAllocator* stack = KORVA_NEW(StackAllocator, kMemManager)((int)stackSize, "ALLOC_TEMP_THREAD");
+    m_TempAllocator->ThreadInitialize(stack);
 }
 
 void MemoryManager::InitializeMainThreadAllocators()
@@ -135,33 +181,38 @@ void MemoryManager::InitializeMainThreadAllocators()
     if (m_IsInitialized)
         return;
 
-    // Until the dual-thread allocator joins each group's two heaps, the main heap locks and
-    // serves every thread; the thread heap serves the two thread labels directly.
+    void* tempMemory = GetPreallocatedMemory(sizeof(TempAllocator));
+    TempAllocator* tempAllocator = tempMemory != nullptr ? new (tempMemory) TempAllocator("ALLOC_TEMP_THREAD") : nullptr;
+
     for (int group = 0; group < kGroupCount; ++group)
     {
         const GroupDescription& description = kGroups[group];
-        HeapAllocator* mainHeap = CreateHeap(description.mainPoolSize, description.mainSplitLimit, true, description.mainName);
+        // Only the main thread uses the main heap, so it needs no lock; the thread heap serves
+        // every other thread.
+        HeapAllocator* mainHeap = CreateHeap(description.mainPoolSize, description.mainSplitLimit, false, description.mainName);
         HeapAllocator* threadHeap = CreateHeap(description.threadPoolSize, description.threadSplitLimit, true, description.threadName);
-        if (mainHeap == nullptr || threadHeap == nullptr)
+        void* groupMemory = GetPreallocatedMemory(sizeof(GroupAllocator));
+        if (mainHeap == nullptr || threadHeap == nullptr || groupMemory == nullptr)
             break;
         m_MainAllocators[m_NumAllocators] = mainHeap;
         m_ThreadAllocators[m_NumAllocators] = threadHeap;
-        m_Allocators[m_NumAllocators] = mainHeap;
+        m_Allocators[m_NumAllocators] = new (groupMemory) GroupAllocator(description.name, mainHeap, threadHeap);
         ++m_NumAllocators;
 
         if (group == kDefaultGroup)
         {
-            PointAllLabelsAt(mainHeap);
-            m_AllocatorMap[kMemTempAllocId].allocator = m_TempAllocator != nullptr ? m_TempAllocator : mainHeap;
+            PointAllLabelsAt(m_Allocators[kDefaultGroup]);
+            m_AllocatorMap[kMemTempAllocId].allocator = tempAllocator;
             m_AllocatorMap[kMemStaticStringId].allocator = m_FallbackAllocator;
         }
     }
-    if (m_NumAllocators != kGroupCount)
+    if (tempAllocator == nullptr || m_NumAllocators != kGroupCount)
     {
-        // The static area is sized for every group; anything else is a build fault.
+        // The static area is sized for every object of the set-up; anything else is a build fault.
         printf_console("Memory manager set-up could not place its allocators\n");
         return;
     }
+    m_TempAllocator = tempAllocator;
 
     m_AllocatorMap[kMemThreadId].allocator = m_ThreadAllocators[kDefaultGroup];
     const MemLabelIdentifier gfxLabels[] = { kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId };
@@ -202,8 +253,7 @@ void MemoryManager::ThreadCleanup()
     // The allocators live in the static area: destroyed, never freed.
     for (int i = 0; i < m_NumAllocators; ++i)
     {
-        if (m_Allocators[i] != m_MainAllocators[i] && m_Allocators[i] != m_ThreadAllocators[i])
-            m_Allocators[i]->~BaseAllocator();
+        m_Allocators[i]->~BaseAllocator();
         m_MainAllocators[i]->~BaseAllocator();
         m_ThreadAllocators[i]->~BaseAllocator();
         m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
@@ -220,11 +270,39 @@ void MemoryManager::FrameMaintenance(bool cleanup)
         m_Allocators[i]->FrameMaintenance(cleanup);
 }
 
+MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
+{
+    if (gCustomAllocators == nullptr)
+        gCustomAllocators = KORVA_NEW(CustomAllocatorMap, kMemDefault)();
+    const MemLabelIdentifier label = (MemLabelIdentifier)gNextCustomLabel++;
+    (*gCustomAllocators)[label] = allocator;
+    return MemLabelId(label);
+}
+
+void MemoryManager::RemoveCustomAllocator(BaseAllocator* allocator)
+{
+    if (gCustomAllocators == nullptr)
+        return;
+    for (CustomAllocatorMap::iterator entry = gCustomAllocators->begin(); entry != gCustomAllocators->end(); ++entry)
+    {
+        if (entry->second == allocator)
+        {
+            gCustomAllocators->erase(entry);
+            break;
+        }
+    }
+    if (gCustomAllocators->empty())
+        KORVA_DELETE(gCustomAllocators, kMemDefault);
+}
+
 BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label) const
 {
     if (label.label >= 0 && label.label < kMemLabelCount)
         return m_AllocatorMap[label.label].allocator;
-    return nullptr;
+    if (label.label <= kMemLabelCount || gCustomAllocators == nullptr)
+        return nullptr;
+    CustomAllocatorMap::const_iterator entry = gCustomAllocators->find(label.label);
+    return entry != gCustomAllocators->end() ? entry->second : nullptr;
 }
 
 BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
@@ -234,12 +312,12 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr) const
     for (int i = 0; i < m_NumAllocators; ++i)
         if (m_Allocators[i]->IsAssigned() && m_Allocators[i]->Contains(ptr))
             return m_Allocators[i];
-    // While a group has no dual-thread allocator its thread heap is not covered by it.
-    for (int i = 0; i < m_NumAllocators; ++i)
-        if (m_Allocators[i] == m_MainAllocators[i] && m_ThreadAllocators[i]->Contains(ptr))
-            return m_ThreadAllocators[i];
     if (m_FallbackAllocator != nullptr && m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
+    if (gCustomAllocators != nullptr)
+        for (const CustomAllocatorMap::value_type& entry : *gCustomAllocators)
+            if (entry.second->Contains(ptr))
+                return entry.second;
     return nullptr;
 }
 
@@ -379,8 +457,9 @@ void MemoryManager::Deallocate(void* ptr, const MemLabelId& label)
     }
     if (label.label == kMemTempAllocId)
     {
-        // Offered to the thread's stack first once the stack allocators exist.
-        Deallocate(ptr);
+        // A block the thread's stack does not hold was served under kMemDefault.
+        if (m_TempAllocator == nullptr || !m_TempAllocator->TryDeallocate(ptr))
+            Deallocate(ptr);
         return;
     }
     BaseAllocator* allocator = GetAllocator(label);
@@ -421,7 +500,7 @@ void MemoryManager::Deallocate(void* ptr)
     allocator->Deallocate(ptr);
 }
 
-void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator*, const MemLabelId& label, const char* text, const char* file, int line)
+void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator* allocator, const MemLabelId& label, const char* text, const char* file, int line)
 {
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (profiler == nullptr)
@@ -436,7 +515,10 @@ void MemoryManager::RegisterAllocation(void* ptr, size_t size, BaseAllocator*, c
         {
         }
     }
-    profiler->RegisterAllocation(ptr, label, file, line, size);
+    // The profiler writes the header in front of the block: an allocator without one (a custom
+    // allocator may have none) keeps its blocks out of the profiler.
+    if (allocator == nullptr || allocator->GetProfilerHeader(ptr) != nullptr)
+        profiler->RegisterAllocation(ptr, label, file, line, size);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
     {
         const size_t total = GetTotalAllocatedMemory();
@@ -476,11 +558,7 @@ size_t MemoryManager::GetTotalAllocatedMemory() const
 {
     size_t total = m_TempAllocator != nullptr ? m_TempAllocator->GetAllocatedMemorySize() : 0;
     for (int i = 0; i < m_NumAllocators; ++i)
-    {
         total += m_Allocators[i]->GetAllocatedMemorySize();
-        if (m_Allocators[i] == m_MainAllocators[i])
-            total += m_ThreadAllocators[i]->GetAllocatedMemorySize();
-    }
     return total;
 }
 
@@ -488,11 +566,7 @@ size_t MemoryManager::GetTotalReservedMemory() const
 {
     size_t total = m_TempAllocator != nullptr ? m_TempAllocator->GetReservedSizeTotal() : 0;
     for (int i = 0; i < m_NumAllocators; ++i)
-    {
         total += m_Allocators[i]->GetReservedSizeTotal();
-        if (m_Allocators[i] == m_MainAllocators[i])
-            total += m_ThreadAllocators[i]->GetReservedSizeTotal();
-    }
     return total;
 }
 
@@ -522,20 +596,44 @@ size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const
     return label.label >= 0 && label.label < kMemLabelCount ? m_AllocatorMap[label.label].largestAlloc.load(std::memory_order_relaxed) : 0;
 }
 
-void PrintShortMemoryStats(char* text, size_t capacity, const MemLabelId&)
+namespace
 {
-    if (text == nullptr || capacity == 0)
-        return;
-    size_t length = strnlen(text, capacity - 1);
+constexpr size_t kFormatBufferSize = 10240;
+
+// One line of the short overview into buffer (cut at its size); false past the last group.
+bool FormatShortMemoryStatsLine(MemoryManager& manager, int index, char* buffer, size_t size)
+{
+    const BaseAllocator* allocator = manager.GetAllocatorAtIndex(index);
+    if (allocator == nullptr)
+        return false;
+    snprintf(buffer, size, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+        allocator->GetName(), allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedSizeTotal());
+    return true;
+}
+
+const char kShortMemoryStatsTitle[] = "Memory overview\n\n";
+
+// The out-of-memory report cannot rely on a string that must allocate: it writes into a buffer
+// it already holds, cutting at its end.
+void AppendText(char* text, size_t capacity, size_t& length, const char* addition)
+{
+    const size_t room = capacity - 1 - length;
+    size_t count = strlen(addition);
+    if (count > room)
+        count = room;
+    memcpy(text + length, addition, count);
+    length += count;
     text[length] = '\0';
-    length += (size_t)snprintf(text + length, capacity - length, "Memory overview\n\n");
+}
+}
+
+void PrintShortMemoryStats(TempString& text, const MemLabelId&)
+{
+    text += kShortMemoryStatsTitle;
     MemoryManager& manager = GetMemoryManager();
-    for (int i = 0; i < manager.GetAllocatorCount() && length < capacity - 1; ++i)
-    {
-        const BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
-        length += (size_t)snprintf(text + length, capacity - length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
-            allocator->GetName(), allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedSizeTotal());
-    }
+    char line[kFormatBufferSize];
+    for (int i = 0; FormatShortMemoryStatsLine(manager, i, line, sizeof(line)); ++i)
+        text += line;
 }
 
 void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file)
@@ -551,17 +649,70 @@ void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line,
     char* text = report != nullptr ? report : shortReport;
     const size_t capacity = report != nullptr ? kReportCapacity : sizeof(shortReport);
 
-    snprintf(text, capacity,
+    int written = snprintf(text, capacity,
         "Could not allocate memory: System out of memory!\n"
         "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n"
         "Allocation happend at: Line:%d in %s\n",
         size, NormalizeAlignment(align), MemoryManager::GetMemcatName(label), line, file != nullptr ? file : "");
-    PrintShortMemoryStats(text, capacity, label);
+    size_t length = written < 0 ? 0 : ((size_t)written < capacity ? (size_t)written : capacity - 1);
+    text[length] = '\0';
+    AppendText(text, capacity, length, kShortMemoryStatsTitle);
+    MemoryManager& manager = GetMemoryManager();
+    char groupLine[256];
+    for (int i = 0; FormatShortMemoryStatsLine(manager, i, groupLine, sizeof(groupLine)); ++i)
+        AppendText(text, capacity, length, groupLine);
     printf_console("%s", text);
     DebugStringToFile(text, 0, __FILE__, __LINE__, kError | kFatal | kReportBug);
 
     free_alloc_internal(report, kMemTempAlloc);
     s_ReportingOutOfMemory = false;
+}
+
+void register_external_gfx_allocation(void* handle, size_t size, size_t relatedID, const char* file, int line)
+{
+    Mutex::AutoLock lock(g_ExternalAllocationLock);
+    if (gExternalAllocations == nullptr)
+    {
+        // Lives as long as the process, owned by no object.
+        const bool pushed = push_allocation_root(nullptr, false);
+        gExternalAllocations = KORVA_NEW(ExternalAllocationMap, kMemMemoryProfiler)();
+        if (pushed)
+            pop_allocation_root();
+    }
+    ExternalAllocationMap::iterator existing = gExternalAllocations->find(handle);
+    if (existing != gExternalAllocations->end())
+    {
+        // The first record stands: counting the handle again would leave bytes behind that no
+        // deallocation ever takes back.
+        const ExternalAllocationInfo& recorded = existing->second;
+        ErrorString(Format("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+            handle, recorded.file != nullptr ? recorded.file : "", recorded.line, (int)recorded.size, file != nullptr ? file : "", line, (int)size));
+        return;
+    }
+    if (relatedID == 0)
+        relatedID = (size_t)(uintptr_t)handle;
+    ExternalAllocationInfo info = { size, relatedID, file, line };
+    gExternalAllocations->insert(ExternalAllocationMap::value_type(handle, info));
+    MemoryManager::m_RegisteredGfxDriverMemory += size;
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->RegisterMemoryToID(relatedID, size);
+}
+
+void register_external_gfx_deallocation(void* handle, const char*, int)
+{
+    if (handle == nullptr)
+        return;
+    Mutex::AutoLock lock(g_ExternalAllocationLock);
+    if (gExternalAllocations == nullptr)
+        return;
+    ExternalAllocationMap::iterator existing = gExternalAllocations->find(handle);
+    if (existing == gExternalAllocations->end())
+        return;
+    const ExternalAllocationInfo info = existing->second;
+    MemoryManager::m_RegisteredGfxDriverMemory -= info.size;
+    gExternalAllocations->erase(existing);
+    if (MemoryProfiler::s_MemoryProfiler != nullptr)
+        MemoryProfiler::s_MemoryProfiler->UnregisterMemoryToID(info.relatedID, info.size);
 }
 
 // Low-level heap: the system heap with a 16-byte header holding the requested size.

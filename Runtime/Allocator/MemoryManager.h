@@ -5,10 +5,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/stl_allocator.h"
 
 class BaseAllocator;
+class StackAllocator;
+template<class UnderlyingAllocator>
+class TLSAllocator;
+
+// Short-lived text, served by the calling thread's temporary stack.
+typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemTempAllocId, 16> > TempString;
 
 class MemoryManager
 {
@@ -23,9 +31,19 @@ public:
     // The manager is never torn down: blocks may be freed after every other destructor ran.
     static void StaticDestroy() {}
     void InitializeMainThreadAllocators();
+    // Gives the calling thread its temporary stack (0: 512 KB on the main thread, 64 KB on
+    // others); on the main thread the first call also sets up the allocators.
     void ThreadInitialize(size_t stackSize = 0);
+    // On an engine thread: gives back its temporary stack. On the main thread: tears the
+    // allocators down; the fallback heap serves everything from then on.
     void ThreadCleanup();
+    // Main thread, once per frame (cleanup at shutdown): frees main-heap blocks that other
+    // threads released.
     void FrameMaintenance(bool cleanup);
+
+    // Labels from 4096 up, one per call; numbers are never reused.
+    MemLabelId AddCustomAllocator(BaseAllocator* allocator);
+    void RemoveCustomAllocator(BaseAllocator* allocator);
 
     void* Allocate(size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
     void* Reallocate(void* ptr, size_t size, int align, const MemLabelId& label, int allocateOptions = 0, const char* file = nullptr, int line = 0);
@@ -35,6 +53,7 @@ public:
     BaseAllocator* GetAllocator(const MemLabelId& label) const;
     BaseAllocator* GetAllocatorContainingPtr(const void* ptr) const;
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocatorAtIndex(int index) const;
     int GetAllocatorIndex(const BaseAllocator* allocator) const;
@@ -69,6 +88,9 @@ public:
     static void* LowLevelReallocate(void* ptr, size_t size);
     static void LowLevelFree(void* ptr);
 
+    // Graphics memory held by the driver outside the heaps; guarded by the external-allocation lock.
+    static size_t m_RegisteredGfxDriverMemory;
+
 private:
     struct LabelInfo
     {
@@ -81,9 +103,9 @@ private:
     void* AllocateWithAllocator(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label, int allocateOptions, const char* file, int line);
     void PointAllLabelsAt(BaseAllocator* allocator);
 
-    // Serves kMemTempAlloc per thread once the stack allocators exist; null until then, and a
-    // temporary request then falls back to kMemDefault.
-    BaseAllocator* m_TempAllocator = nullptr;
+    // Serves kMemTempAlloc from the calling thread's stack; null before set-up and after the
+    // main thread's clean-up, and a temporary request then falls back to kMemDefault.
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
     BaseAllocator* m_FallbackAllocator = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_MainAllocators[kMaxAllocators] = {};
@@ -110,5 +132,10 @@ inline MemoryManager& GetMemoryManager()
 
 // Logs the out-of-memory report for a failed request (console and log, with the fatal bits).
 void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
-// Appends the short overview of the allocator groups to text (capacity bytes, kept terminated).
-void PrintShortMemoryStats(char* text, size_t capacity, const MemLabelId& label);
+// Appends the short overview of the allocator groups, in group order; the label is not used.
+void PrintShortMemoryStats(TempString& text, const MemLabelId& label);
+
+// Graphics memory that the driver holds outside the heaps, keyed by an opaque handle (texture
+// names). A handle registered twice is reported and counted once.
+void register_external_gfx_allocation(void* handle, size_t size, size_t relatedID, const char* file, int line);
+void register_external_gfx_deallocation(void* handle, const char* file, int line);

@@ -4,10 +4,14 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +21,8 @@
 
 namespace
 {
+typedef DualThreadAllocator<DynamicHeapAllocator<LowLevelAllocator> > GroupAllocator;
+
 constexpr int kOperationCount = 1000000;
 constexpr int kPhaseCount = 10;
 constexpr int kSlotCount = 2048;
@@ -31,7 +37,9 @@ struct ShadowBlock
     uint8_t fill = 0;
 };
 
-const MemLabelId* const kLabels[] = { &kMemDefault, &kMemTexture, &kMemSerialization, &kMemTypeTree, &kMemThread, &kMemTempAlloc, &kMemStaticString, &kMemAudio };
+// Temporary memory is left out: it is freed in order on its own thread, while these blocks live
+// at random (StackAllocatorTests stress the temporary stack).
+const MemLabelId* const kLabels[] = { &kMemDefault, &kMemTexture, &kMemSerialization, &kMemTypeTree, &kMemThread, &kMemGfxThread, &kMemStaticString, &kMemAudio };
 constexpr int kLabelCount = sizeof(kLabels) / sizeof(kLabels[0]);
 
 size_t NormalizedAlignment(int align)
@@ -81,12 +89,16 @@ private:
     std::mt19937_64 m_Random;
 };
 
-// Expected owner: the temporary label falls back to the default allocator while threads have
-// no temporary stack.
-BaseAllocator* ExpectedAllocator(MemoryManager& manager, int label)
+// Expected owner: the thread labels are served by a group's locking heap directly, and the
+// group answers for that heap.
+BaseAllocator* ExpectedOwner(MemoryManager& manager, int label)
 {
     const MemLabelId& id = *kLabels[label];
-    return manager.GetAllocator(id.label == kMemTempAllocId ? kMemDefault : id);
+    if (id.label == kMemThreadId)
+        return manager.GetAllocator(kMemDefault);
+    if (id.label == kMemGfxThreadId)
+        return manager.GetAllocator(kMemTexture);
+    return manager.GetAllocator(id);
 }
 
 bool HoldsFill(const uint8_t* data, size_t size, uint8_t fill)
@@ -118,12 +130,12 @@ protected:
         ASSERT_EQ((uintptr_t)block.ptr % block.alignment, 0u) << step << " alignment " << block.alignment;
         ASSERT_EQ((uintptr_t)block.ptr % 16, 0u) << step;
         BaseAllocator* owner = m_Manager.GetAllocatorContainingPtr(block.ptr);
-        BaseAllocator* expected = ExpectedAllocator(m_Manager, block.label);
+        BaseAllocator* expected = ExpectedOwner(m_Manager, block.label);
         ASSERT_EQ(owner, expected) << step << " label " << MemoryManager::GetMemcatName(*kLabels[block.label]);
-        ASSERT_TRUE(expected->Contains(block.ptr)) << step;
+        ASSERT_TRUE(m_Manager.GetAllocator(*kLabels[block.label])->Contains(block.ptr)) << step;
         ASSERT_EQ(owner->GetPtrSize(block.ptr), block.size) << step;
-        // No other heap may claim it.
-        for (BaseAllocator* other : m_Heaps)
+        // No other allocator may claim it.
+        for (BaseAllocator* other : m_Owners)
         {
             if (other != owner)
             {
@@ -139,20 +151,27 @@ protected:
     }
 
     MemoryManager& m_Manager = GetMemoryManager();
+    // The allocators GetAllocatorContainingPtr answers with, and the heaps beneath them.
+    std::vector<BaseAllocator*> m_Owners;
     std::vector<BaseAllocator*> m_Heaps;
 };
 }
 
 TEST_F(MemoryManagerStress, RandomCallsKeepEveryBlockIntact)
 {
-    for (const MemLabelId* label : kLabels)
+    for (int label = 0; label < kLabelCount; ++label)
     {
-        BaseAllocator* heap = m_Manager.GetAllocator(*label);
-        bool known = false;
-        for (BaseAllocator* existing : m_Heaps)
-            known = known || existing == heap;
-        if (!known)
-            m_Heaps.push_back(heap);
+        BaseAllocator* owner = ExpectedOwner(m_Manager, label);
+        if (std::find(m_Owners.begin(), m_Owners.end(), owner) != m_Owners.end())
+            continue;
+        m_Owners.push_back(owner);
+        if (GroupAllocator* group = dynamic_cast<GroupAllocator*>(owner))
+        {
+            m_Heaps.push_back(group->GetMainAllocator());
+            m_Heaps.push_back(group->GetThreadAllocator());
+        }
+        else
+            m_Heaps.push_back(owner);
     }
     std::vector<int> liveBefore;
     for (BaseAllocator* heap : m_Heaps)
@@ -236,11 +255,13 @@ TEST_F(MemoryManagerStress, RandomCallsKeepEveryBlockIntact)
         block = ShadowBlock();
     }
     CheckAllHeaps(kPhaseCount);
-    // Heaps that only this test uses are back to where they were; the default heap also serves
-    // the test framework, so it is left out.
+    // Heaps that only this test uses are back to where they were; the default main heap also
+    // serves the test framework, so it is left out.
+    GroupAllocator* defaultGroup = dynamic_cast<GroupAllocator*>(m_Manager.GetAllocator(kMemDefault));
+    ASSERT_NE(defaultGroup, nullptr);
     for (size_t i = 0; i < m_Heaps.size(); ++i)
     {
-        if (m_Heaps[i] != m_Manager.GetAllocator(kMemDefault))
+        if (m_Heaps[i] != defaultGroup->GetMainAllocator())
         {
             EXPECT_EQ(m_Heaps[i]->GetNumberOfAllocations(), liveBefore[i]) << m_Heaps[i]->GetName();
         }

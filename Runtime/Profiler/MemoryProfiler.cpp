@@ -60,6 +60,11 @@ struct MemoryProfiler::NamedRootTable
         stl_allocator<std::pair<const ProfilerAllocationHeader* const, Names>, kMemMemoryProfilerId> > roots;
 };
 
+struct MemoryProfiler::RelatedIDTable
+{
+    std::map<size_t, size_t, std::less<size_t>, stl_allocator<std::pair<const size_t, size_t>, kMemMemoryProfilerId> > bytes;
+};
+
 MemoryProfiler::MemoryProfiler()
 {
     memset(&m_DefaultRootHeader, 0, sizeof(m_DefaultRootHeader));
@@ -332,4 +337,38 @@ void MemoryProfiler::ThreadCleanup()
     BookkeepingScope bookkeeping;
     free_alloc_internal(stack->entries, kMemProfiler);
     free_alloc_internal(stack, kMemProfiler);
+}
+
+void MemoryProfiler::RegisterMemoryToID(size_t id, size_t size)
+{
+    BookkeepingScope bookkeeping;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_RelatedIDs == nullptr)
+        m_RelatedIDs = KORVA_NEW(RelatedIDTable, kMemMemoryProfiler)();
+    m_RelatedIDs->bytes[id] += size;
+}
+
+void MemoryProfiler::UnregisterMemoryToID(size_t id, size_t size)
+{
+    BookkeepingScope bookkeeping;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_RelatedIDs == nullptr || m_RelatedIDs->bytes.find(id) == m_RelatedIDs->bytes.end())
+    {
+        ErrorString("Id not found in map");
+        return;
+    }
+    size_t& bytes = m_RelatedIDs->bytes[id];
+    if (bytes <= size)
+        m_RelatedIDs->bytes.erase(id);
+    else
+        bytes -= size;
+}
+
+size_t MemoryProfiler::GetRelatedIDMemorySize(size_t id)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_RelatedIDs == nullptr)
+        return 0;
+    const auto entry = m_RelatedIDs->bytes.find(id);
+    return entry != m_RelatedIDs->bytes.end() ? entry->second : 0;
 }

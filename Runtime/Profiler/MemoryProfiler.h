@@ -63,18 +63,25 @@ public:
     void TransferOwnership(void* ptr, BaseAllocator* allocator, ProfilerAllocationHeader* rootHeader);
     void ThreadCleanup();
 
+    // Bytes held outside the heaps (graphics driver memory), summed per ID.
+    void RegisterMemoryToID(size_t id, size_t size);
+    void UnregisterMemoryToID(size_t id, size_t size);
+    size_t GetRelatedIDMemorySize(size_t id);
+
     static bool IsRoot(const ProfilerAllocationHeader* header) { return (header->owner & kRootTag) != 0; }
 
 private:
     MemoryProfiler();
 
     struct NamedRootTable;
+    struct RelatedIDTable;
 
     void LinkToRoot(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root);
     void UnlinkFromRoot(ProfilerAllocationHeader* header);
 
     std::mutex m_Mutex;
     NamedRootTable* m_NamedRoots = nullptr;
+    RelatedIDTable* m_RelatedIDs = nullptr;
     // Blocks handed over without an owner are charged here.
     ProfilerAllocationHeader m_DefaultRootHeader;
 };
