@@ -35,7 +35,9 @@ TEST_F(MemoryPoolTest, BubbleHoldsWholeBlocksAndTheNextOneTakesANewBubble)
         ASSERT_NE(block, nullptr);
         // A new bubble hands its blocks out in address order.
         if (previous != nullptr)
+        {
             EXPECT_EQ(block, previous + 24) << i;
+        }
         previous = block;
         blocks.insert(block);
         memset(block, 0xee, 24);
