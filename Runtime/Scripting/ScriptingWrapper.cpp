@@ -5,10 +5,12 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -191,6 +193,12 @@ ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* r
         return target;
     scripting_gchandle_free(reference->m_MonoObjectReference);
     reference->m_MonoObjectReference = 0;
+    // The record's address goes into the first field, which must be there to take it.
+    if (klass == nullptr || mono_class_instance_size(klass) < (int)(kFirstFieldOffset + sizeof(void*)))
+    {
+        ErrorString(std::string("The script class ") + scripting_class_get_name(klass) + " has no field to hold a native record");
+        return nullptr;
+    }
     ScriptingObjectPtr object = scripting_object_new(klass);
     if (object == nullptr)
         return nullptr;
