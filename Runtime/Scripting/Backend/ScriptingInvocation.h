@@ -44,6 +44,7 @@ public:
 
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception) override;
     bool Check() override;
+    using ScriptingInvocationNoArgs::Invoke;
 
     template<class T> T Invoke();
     template<class T> T Invoke(ScriptingExceptionPtr* exception);

@@ -12,7 +12,7 @@ namespace GameScripts
         public int m_Calls;
 
         public static int Take(int value) { s_LastInt = value; return value; }
-        public static string Concat(string a, int b, float c, bool d) { s_LastText = a + "|" + b + "|" + c + "|" + d; return s_LastText; }
+        public static string Concat(string a, int b, float c, bool d) { s_LastText = a + "|" + b + "|" + (int)(c * 10) + "|" + d; return s_LastText; }
         public static bool ReturnsFalse() { return false; }
         public static bool ReturnsTrue() { return true; }
         public static bool Throws() { throw new InvalidOperationException("thrown for the test"); }
