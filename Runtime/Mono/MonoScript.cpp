@@ -67,20 +67,13 @@ void MonoScript::Init(ScriptingClassPtr klass)
     m_Namespace = mono_class_get_namespace(klass);
     m_PropertiesHash = 0;
     m_AssemblyName.clear();
+    // The runtime's display name of the class's assembly ("Name, Version=..., Culture=...").
     MonoAssembly* assembly = mono_image_get_assembly(mono_class_get_image(klass));
-    MonoAssemblyName* name = mono_assembly_name_new("");
-    if (assembly != nullptr && name != nullptr && mono_assembly_fill_assembly_name(mono_assembly_get_image(assembly), name))
-    {
-        char* displayName = mono_stringify_assembly_name(name);
-        if (displayName != nullptr)
-            m_AssemblyName = displayName;
-        g_free(displayName);
-    }
-    if (name != nullptr)
-    {
-        mono_assembly_name_free(name);
-        mono_free(name);
-    }
+    MonoAssemblyName* name = assembly != nullptr ? mono_assembly_get_name(assembly) : nullptr;
+    char* displayName = name != nullptr ? mono_stringify_assembly_name(name) : nullptr;
+    if (displayName != nullptr)
+        m_AssemblyName = displayName;
+    g_free(displayName);
     m_IsEditorScript = false;
 }
 
