@@ -12,7 +12,9 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -95,6 +97,33 @@ TEST(ScriptingWrapper, OneWrapperPerObjectBoundToIt)
     MonoObject* other = UnboundWrapper("TextAsset", 0);
     EXPECT_EQ(wrapper, Scripting::ConnectScriptingWrapperToObject(other, asset));
     EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(other));
+    DestroySingleObject(asset);
+}
+
+TEST(ScriptingWrapper, ThreadsRacingToWrapOneObjectGetOneWrapper)
+{
+    TextAsset* asset = Make<TextAsset>();
+    const int kThreads = 4;
+    MonoObject* answers[kThreads] = {};
+    std::atomic<int> ready(0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back([&, i]() {
+            void* handle = AttachMonoThread(mono_get_root_domain());
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {}
+            answers[i] = Scripting::ScriptingWrapperFor(asset);
+            DetachMonoThread(handle);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_NE(nullptr, answers[0]);
+    for (int i = 1; i < kThreads; ++i)
+        EXPECT_EQ(answers[0], answers[i]) << i;
+    EXPECT_EQ(answers[0], Scripting::ScriptingWrapperFor(asset));
+    EXPECT_EQ(asset, Scripting::GetCachedPtrFromScriptingWrapper(answers[0]));
     DestroySingleObject(asset);
 }
 
