@@ -2,16 +2,17 @@
 // adds its Export function to the table.
 #include "Runtime/Mono/MonoICallRegistration.h"
 
+#include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+
 #include <cstddef>
 
 namespace
 {
-// No family is bound yet; the engine assembly declares no internal call.
-const RegisterMonoBindingsFunction kFamilies[] = { nullptr };
+const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets };
 }
 
 const RegisterMonoBindingsFunction* const sMonoBindingsRegistration = kFamilies;
-const int sMonoBindingsRegistrationCount = 0;
+const int sMonoBindingsRegistrationCount = (int)(sizeof(kFamilies) / sizeof(kFamilies[0]));
 
 void RegisterAllInternalCalls()
 {

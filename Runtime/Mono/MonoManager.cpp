@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingMethodFactory_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingMethod.h"
 #include "Runtime/Scripting/Backend/ScriptingMethodRegistry.h"
 #include "Runtime/Scripting/Backend/ScriptingTypeRegistry.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -109,11 +110,9 @@ MonoManager* GetMonoManagerPtr()
 }
 
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(label, mode, this, KORVA_NEW(ScriptingMethodFactory_Mono, kMemManager)())
 {
-    m_MethodFactory = KORVA_NEW(ScriptingMethodFactory_Mono, kMemManager)();
-    m_TypeRegistry = KORVA_NEW(ScriptingTypeRegistry, kMemManager)(this);
-    m_MethodRegistry = KORVA_NEW(ScriptingMethodRegistry, kMemManager)(m_MethodFactory, m_TypeRegistry);
+    ClearCommonScriptingClasses(m_CommonScriptingClasses);
     mono_dl_fallback_register(mono_fallback_dlopen, mono_fallback_lookup_symbol, mono_fallback_close, nullptr);
     ClearClassTables();
     s_MonoManager = this;
@@ -124,14 +123,11 @@ MonoManager::~MonoManager()
     if (s_MonoManager == this)
         s_MonoManager = nullptr;
     gClassIDToVTable = nullptr;
-    KORVA_DELETE(m_MethodRegistry, kMemManager);
-    KORVA_DELETE(m_TypeRegistry, kMemManager);
-    KORVA_DELETE(m_MethodFactory, kMemManager);
 }
 
 void MonoManager::ClearClassTables()
 {
-    m_ClassIDToMonoClass.clear();
+    ClearClassIDMaps();
     m_ClassIDToVTable.clear();
     gClassIDToVTable = &m_ClassIDToVTable;
 }
@@ -165,8 +161,9 @@ int MonoManager::BeginReloadAssembly(ReloadData& data)
     if (!m_ScriptImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
-    m_MethodRegistry->InvalidateCache();
-    m_TypeRegistry->InvalidateCache();
+    ClearCommonScriptingClasses(m_CommonScriptingClasses);
+    GetScriptingMethodRegistry().InvalidateCache();
+    GetScriptingTypeRegistry().InvalidateCache();
 
     LoadAssemblies(GetSystemAssemblyMask(false));
 
@@ -434,20 +431,31 @@ void MonoManager::Release(ScriptingTypePtr) {}
 
 void MonoManager::RebuildClassIDToScriptingClass()
 {
-    m_ClassIDToVTable.assign(m_ClassIDToMonoClass.size(), nullptr);
+    ScriptingManager::RebuildClassIDToScriptingClass();
+    const int classCount = (int)GetClassIDTableSize();
+    m_ClassIDToVTable.assign((size_t)classCount, nullptr);
     gClassIDToVTable = &m_ClassIDToVTable;
     MonoDomain* domain = mono_domain_get();
-    for (size_t classID = 0; classID < m_ClassIDToMonoClass.size(); ++classID)
+    for (int classID = 0; classID < classCount; ++classID)
     {
-        if (m_ClassIDToMonoClass[classID] != nullptr && domain != nullptr)
-            m_ClassIDToVTable[classID] = mono_class_vtable(domain, m_ClassIDToMonoClass[classID]);
+        MonoClass* klass = ClassIDToScriptingClass(classID);
+        if (klass != nullptr && domain != nullptr)
+            m_ClassIDToVTable[classID] = mono_class_vtable(domain, klass);
     }
+}
+
+MonoVTable* MonoManager::GetVTableForClassID(int classID) const
+{
+    if (classID < 0 || (size_t)classID >= m_ClassIDToVTable.size())
+        return nullptr;
+    return m_ClassIDToVTable[classID];
 }
 
 void MonoManager::RebuildCommonMonoClasses()
 {
-    MonoClass* stackTraceUtility = GetBuiltinMonoClass("StackTraceUtility", true);
-    MonoMethod* setProjectFolder = stackTraceUtility != nullptr ? mono_class_get_method_from_name(stackTraceUtility, "SetProjectFolder", 1) : nullptr;
+    FillCommonScriptingClasses(m_CommonScriptingClasses);
+    ScriptingMethodPtr setProjectFolderMethod = m_CommonScriptingClasses.setProjectFolder;
+    MonoMethod* setProjectFolder = setProjectFolderMethod != nullptr ? setProjectFolderMethod->monoMethod : nullptr;
     if (setProjectFolder == nullptr)
         return;
     std::string folder = CurrentFolder();

@@ -6,30 +6,26 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Scripting/Backend/IScriptingTypeProvider.h"
-
-class ScriptingMethodRegistry;
-class ScriptingTypeRegistry;
-class IScriptingMethodFactory;
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 // The runtime vtable of each engine class ID's script class; wrappers are made from it.
 typedef std::vector<MonoVTable*, stl_allocator<MonoVTable*, kMemMonoId> > ClassIDToVTableTable;
 extern ClassIDToVTableTable* gClassIDToVTable;
 
-class MonoManager : public GlobalGameManager, public IScriptingTypeProvider
+class MonoManager : public ScriptingManager, public IScriptingTypeProvider
 {
-    REGISTER_DERIVED_CLASS(MonoManager, GlobalGameManager)
+    REGISTER_DERIVED_CLASS(MonoManager, ScriptingManager)
     DECLARE_OBJECT_SERIALIZE()
 public:
     typedef std::vector<bool, stl_allocator<bool, kMemMonoId> > AssemblyMask;
     typedef std::vector<MonoImage*, stl_allocator<MonoImage*, kMemMonoId> > ImageList;
     typedef std::vector<KorvaStr, stl_allocator<KorvaStr, kMemMonoId> > AssemblyNames;
     typedef std::set<KorvaStr, std::less<KorvaStr>, stl_allocator<KorvaStr, kMemMonoId> > CustomDllSet;
-    typedef std::vector<MonoClass*, stl_allocator<MonoClass*, kMemMonoId> > ClassIDToClassTable;
 
     enum { kEngineAssembly = 0, kReservedAssembly = 1, kFirstGameAssembly = 2 };
     enum AssemblyLoadFailure
@@ -81,20 +77,16 @@ public:
     ScriptingTypePtr Provide(BackendNativeType nativeType) override;
     void Release(ScriptingTypePtr type) override;
 
-    virtual void RebuildClassIDToScriptingClass();
+    void RebuildClassIDToScriptingClass() override;
     virtual void RebuildCommonMonoClasses();
-
-    ScriptingMethodRegistry& GetScriptingMethodRegistry() { return *m_MethodRegistry; }
-    ScriptingTypeRegistry& GetScriptingTypeRegistry() { return *m_TypeRegistry; }
+    const CommonScriptingClasses& GetCommonClasses() const { return m_CommonScriptingClasses; }
+    // The runtime vtable kept for a class ID's script class; null when it has none.
+    MonoVTable* GetVTableForClassID(int classID) const;
 
 private:
     void ClearClassTables();
 
-    // Script-manager state shared with the rest of the scripting runtime.
-    IScriptingMethodFactory* m_MethodFactory;
-    ScriptingTypeRegistry* m_TypeRegistry;
-    ScriptingMethodRegistry* m_MethodRegistry;
-    ClassIDToClassTable m_ClassIDToMonoClass;
+    CommonScriptingClasses m_CommonScriptingClasses;
 
     ImageList m_ScriptImages;
     AssemblyNames m_AssemblyNames;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 #ifndef KORVA_MANAGED_BUILD_DIR
 #error "The script test programs are built with KORVA_MANAGED_BUILD_DIR"
@@ -26,6 +28,10 @@ public:
     void SetUp() override
     {
         testing::internal::CaptureStdout();
+        // The engine classes exist before the assemblies load, so that the class-ID map is built.
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        InitPathNamePersistentManager();
         const MonoPathList paths { ManagedFolder() };
         const char* arguments[] = { "TestMono", "-batchmode" };
         s_Started = InitializeMonoFromMain(paths, ConfigFolder(), 2, arguments, false);
@@ -47,6 +53,7 @@ public:
             return;
         KORVA_DELETE(s_Manager, kMemManager);
         CleanupMono();
+        CleanupPersistentManager();
         EXPECT_EQ(nullptr, MonoPathContainer::g_MonoPaths);
     }
 

@@ -21,6 +21,26 @@ namespace KorvaEngine
             return ExtractFormattedStackTrace(new StackTrace(1, true));
         }
 
+        // The message ("Type: text", inner exceptions after it) and the frames of an exception,
+        // innermost exception's frames first.
+        internal static void ExtractStringFromExceptionInternal(object exceptionObject, out string message, out string stackTrace)
+        {
+            Exception exception = exceptionObject as Exception;
+            if (exception == null)
+                throw new ArgumentException("ExtractStringFromExceptionInternal called with an object that is not an exception");
+
+            StringBuilder trace = new StringBuilder(255);
+            message = "";
+            for (Exception current = exception; current != null; current = current.InnerException)
+            {
+                string text = current.GetType().Name + ": " + (current.Message ?? "");
+                message = message.Length == 0 ? text : message + " ---> " + text;
+                StackTrace frames = new StackTrace(current, true);
+                trace.Insert(0, ExtractFormattedStackTrace(frames));
+            }
+            stackTrace = trace.ToString();
+        }
+
         internal static string PostprocessStacktrace(string trace, bool stripEngineInternalInformation)
         {
             if (trace == null)

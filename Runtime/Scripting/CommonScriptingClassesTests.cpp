@@ -1,0 +1,78 @@
+// Tests of the common classes record: slots filled from the engine assembly and the core
+// library, one error per missing required slot and none for optional ones, and clearing.
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Scripting/Backend/ScriptingMethod.h"
+
+#include <string>
+
+namespace
+{
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+bool AllSlotsNull(const CommonScriptingClasses& classes)
+{
+    const void* const* slots = reinterpret_cast<const void* const*>(&classes);
+    for (size_t i = 0; i < sizeof(classes) / sizeof(void*); ++i)
+    {
+        if (slots[i] != nullptr)
+            return false;
+    }
+    return true;
+}
+}
+
+TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
+{
+    const CommonScriptingClasses& common = MonoTestEnvironment::Manager().GetCommonClasses();
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("MonoBehaviour", "KorvaEngine"), common.monoBehaviour);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("Object", "KorvaEngine"), common.engineObject);
+    EXPECT_EQ(mono_get_string_class(), common.string);
+    EXPECT_EQ(mono_get_object_class(), common.systemObject);
+    EXPECT_EQ(mono_get_enum_class(), common.enumClass);
+    EXPECT_EQ(mono_array_class_get(mono_get_single_class(), 1), common.floatSingleArray);
+    EXPECT_NE(nullptr, common.hideInInspector);
+    EXPECT_NE(nullptr, common.rpc);
+    ASSERT_NE(nullptr, common.extractStringFromExceptionInternal);
+    EXPECT_STREQ("ExtractStringFromExceptionInternal", mono_method_get_name(common.extractStringFromExceptionInternal->monoMethod));
+    EXPECT_NE(nullptr, common.setProjectFolder);
+    EXPECT_NE(nullptr, common.iEnumeratorMoveNext);
+    EXPECT_NE(nullptr, common.iEnumeratorGetCurrent);
+    EXPECT_NE(nullptr, common.iDisposableDispose);
+    // Classes the engine assembly does not define stay null.
+    EXPECT_EQ(nullptr, common.vector2);
+    EXPECT_EQ(nullptr, common.raycastHit);
+    EXPECT_EQ(nullptr, common.gameCenterPlatform);
+}
+
+TEST(CommonScriptingClasses, MissingRequiredSlotsLogOnceEachAndOptionalOnesNever)
+{
+    CommonScriptingClasses classes;
+    ClearCommonScriptingClasses(classes);
+    EXPECT_TRUE(AllSlotsNull(classes));
+
+    testing::internal::CaptureStdout();
+    FillCommonScriptingClasses(classes);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, Count(logged, "Unable to find type KorvaEngine.Vector2\n")) << logged;
+    // Event has two slots.
+    EXPECT_EQ(2, Count(logged, "Unable to find type KorvaEngine.Event\n")) << logged;
+    EXPECT_EQ(1, Count(logged, "Unable to find method InvokeMember in SetupCoroutine")) << logged;
+    EXPECT_EQ(0, Count(logged, "KorvaEngine.RaycastHit")) << logged;
+    EXPECT_EQ(0, Count(logged, "KorvaEngine.ImageEffectOpaque")) << logged;
+    EXPECT_EQ(0, Count(logged, "GameCenter")) << logged;
+    EXPECT_EQ(0, Count(logged, "Unable to find type KorvaEngine.MonoBehaviour")) << logged;
+    EXPECT_EQ(0, Count(logged, "ExtractStringFromExceptionInternal")) << logged;
+
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetCommonClasses().monoBehaviour, classes.monoBehaviour);
+    ClearCommonScriptingClasses(classes);
+    EXPECT_TRUE(AllSlotsNull(classes));
+}

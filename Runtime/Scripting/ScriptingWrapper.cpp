@@ -1,0 +1,218 @@
+// Wrapper fields, wrapper creation and binding, and wrapper equality.
+#include "Runtime/Scripting/ScriptingWrapper.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace
+{
+// Each bound object's wrapper and the strong handle that keeps it alive.
+struct WrapperBinding
+{
+    ScriptingObjectPtr wrapper;
+    ScriptingGCHandle handle;
+};
+
+typedef std::map<const Object*, WrapperBinding, std::less<const Object*>,
+    stl_allocator<std::pair<const Object* const, WrapperBinding>, kMemMonoId> > WrapperBindings;
+
+std::mutex s_BindingsMutex;
+WrapperBindings* s_Bindings = nullptr;
+
+template<class T>
+T ReadField(ScriptingObjectPtr wrapper, size_t offset)
+{
+    T value;
+    memcpy(&value, reinterpret_cast<const char*>(wrapper) + offset, sizeof(value));
+    return value;
+}
+
+template<class T>
+void WriteField(ScriptingObjectPtr wrapper, size_t offset, T value)
+{
+    memcpy(reinterpret_cast<char*>(wrapper) + offset, &value, sizeof(value));
+}
+
+void DropWrapperOnDestroy(void*, void* sender, int eventCode)
+{
+    if (eventCode == kWillDestroyEvent)
+        Scripting::SetCachedScriptingObject(static_cast<Object*>(sender), nullptr);
+}
+
+// A wrapper counts as null when no living engine object other than a script component stands
+// behind it.
+bool CountsAsNull(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return true;
+    if (Scripting::GetCachedPtrFromScriptingWrapper(wrapper) != nullptr)
+        return false;
+    Object* object = dynamic_instanceID_cast<Object*>(Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
+    return object == nullptr || object->GetClassID() == kMonoBehaviourClassID;
+}
+}
+
+namespace Scripting
+{
+void* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? ReadField<void*>(wrapper, kWrapperCachedPtrOffset) : nullptr;
+}
+
+void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, void* pointer)
+{
+    if (wrapper != nullptr)
+        WriteField<void*>(wrapper, kWrapperCachedPtrOffset, pointer);
+}
+
+int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? ReadField<int32_t>(wrapper, kWrapperInstanceIDOffset) : 0;
+}
+
+void SetInstanceIDOnScriptingWrapper(ScriptingObjectPtr wrapper, int instanceID)
+{
+    if (wrapper != nullptr)
+        WriteField<int32_t>(wrapper, kWrapperInstanceIDOffset, instanceID);
+}
+
+void SetErrorOnScriptingWrapper(ScriptingObjectPtr, const char*) {}
+
+ScriptingObjectPtr ScriptingObjectNULL(ScriptingClassPtr)
+{
+    return nullptr;
+}
+
+ScriptingObjectPtr ScriptingObjectNULL(ScriptingClassPtr, const char*)
+{
+    return nullptr;
+}
+
+ScriptingObjectPtr GetCachedScriptingObject(const Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_BindingsMutex);
+    if (s_Bindings == nullptr)
+        return nullptr;
+    WrapperBindings::const_iterator found = s_Bindings->find(object);
+    return found != s_Bindings->end() ? found->second.wrapper : nullptr;
+}
+
+void SetCachedScriptingObject(Object* object, ScriptingObjectPtr wrapper)
+{
+    if (object == nullptr)
+        return;
+    WrapperBinding old = { nullptr, 0 };
+    bool hadBinding = false;
+    {
+        std::lock_guard<std::mutex> lock(s_BindingsMutex);
+        if (s_Bindings == nullptr)
+            s_Bindings = KORVA_NEW(WrapperBindings, kMemMono)();
+        WrapperBindings::iterator found = s_Bindings->find(object);
+        if (found != s_Bindings->end())
+        {
+            old = found->second;
+            hadBinding = true;
+            s_Bindings->erase(found);
+        }
+        if (wrapper != nullptr)
+            s_Bindings->insert(std::make_pair(object, WrapperBinding { wrapper, scripting_gchandle_new(wrapper) }));
+    }
+    if (hadBinding)
+    {
+        SetCachedPtrOnScriptingWrapper(old.wrapper, nullptr);
+        scripting_gchandle_free(old.handle);
+    }
+    if (wrapper != nullptr && !hadBinding)
+        object->AddEvent(&DropWrapperOnDestroy, nullptr);
+    else if (wrapper == nullptr && hadBinding)
+        object->RemoveEvent(&DropWrapperOnDestroy, nullptr);
+}
+
+ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoVTable* vtable = manager != nullptr ? manager->GetVTableForClassID(classID) : nullptr;
+    return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
+}
+
+ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object)
+{
+    if (object == nullptr)
+        return wrapper;
+    LockObjectCreation();
+    ScriptingObjectPtr bound = GetCachedScriptingObject(object);
+    if (bound == nullptr && wrapper != nullptr)
+    {
+        SetCachedPtrOnScriptingWrapper(wrapper, object);
+        SetInstanceIDOnScriptingWrapper(wrapper, object->GetInstanceID());
+        SetCachedScriptingObject(object, wrapper);
+        bound = wrapper;
+    }
+    UnlockObjectCreation();
+    return bound;
+}
+
+ScriptingObjectPtr ScriptingWrapperFor(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = GetCachedScriptingObject(object))
+        return cached;
+    // A script component's wrapper is its script instance, made by the component itself.
+    if (object->GetClassID() == kMonoBehaviourClassID)
+        return nullptr;
+    ScriptingObjectPtr wrapper = InstantiateScriptingWrapperForClassID(object->GetClassID());
+    if (wrapper == nullptr)
+        return nullptr;
+    // Another thread may have bound a wrapper meanwhile; the new one is then left to the collector.
+    return ConnectScriptingWrapperToObject(wrapper, object);
+}
+
+ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return ScriptingWrapperFor(Object::IDToPointer(instanceID));
+}
+
+ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* reference, ScriptingClassPtr klass)
+{
+    if (reference == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr target = scripting_gchandle_get_target(reference->m_MonoObjectReference))
+        return target;
+    scripting_gchandle_free(reference->m_MonoObjectReference);
+    reference->m_MonoObjectReference = 0;
+    // The record's address goes into the first field, which must be there to take it.
+    if (klass == nullptr || mono_class_instance_size(klass) < (int)(kFirstFieldOffset + sizeof(void*)))
+    {
+        ErrorString(std::string("The script class ") + scripting_class_get_name(klass) + " has no field to hold a native record");
+        return nullptr;
+    }
+    ScriptingObjectPtr object = scripting_object_new(klass);
+    if (object == nullptr)
+        return nullptr;
+    reference->m_MonoObjectReference = scripting_gchandle_new(object);
+    WriteField<void*>(object, kFirstFieldOffset, reference);
+    return object;
+}
+
+bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
+{
+    const bool lhsNull = CountsAsNull(lhs);
+    const bool rhsNull = CountsAsNull(rhs);
+    if (lhsNull || rhsNull)
+        return lhsNull && rhsNull;
+    return GetInstanceIDFromScriptingWrapper(lhs) == GetInstanceIDFromScriptingWrapper(rhs);
+}
+}

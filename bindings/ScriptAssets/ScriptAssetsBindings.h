@@ -1,0 +1,4 @@
+// Registration of the script asset family's internal calls.
+#pragma once
+
+void ExportScriptAssets();
