@@ -24,6 +24,15 @@ add_custom_command(OUTPUT ${monoClassLibraries}
   VERBATIM)
 list(APPEND managedOutputs ${monoClassLibraries})
 
+# The runtime's native helper library (number formatting, files, ...) is looked up beside the
+# class libraries' root, as "../lib/libmono-native.so" from the first search path.
+set(monoNativeLibrary ${CMAKE_BINARY_DIR}/lib/libmono-native.so)
+add_custom_command(OUTPUT ${monoNativeLibrary}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${monoLibDir}/libmono-native.so ${monoNativeLibrary}
+  VERBATIM)
+list(APPEND managedOutputs ${monoNativeLibrary})
+
 # Each test assembly is named for its folder and may reference the engine assembly.
 file(GLOB testAssemblyDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/Managed/*)
 foreach(dir ${testAssemblyDirs})

@@ -374,3 +374,10 @@ TEST(MonoUtility, CallsFromAnUnattachedThreadAreSkippedAndReported)
     EXPECT_NE(std::string::npos, log.find("Thread is not attached to scripting runtime")) << log;
     EXPECT_NE(std::string::npos, log.find("Runtime/Mono/MonoUtility")) << log;
 }
+
+TEST(MonoUtility, ScriptsFormatNumbers)
+{
+    MonoObject* text = CallStatic("StringCases", "FormattedFloat");
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(text)), "1.25");
+}
