@@ -34,7 +34,7 @@ const float kDegreesToRadians = std::bit_cast<float>(0x3C8EFA36u);
 
 int s_PathSearchDepth = 0;
 
-Quaternionf NormalizeSafe(const Quaternionf& q)
+Quaternionf NormalizeRotationSafe(const Quaternionf& q)
 {
     const float length = Magnitude(q);
     if (length < Vector3f::epsilon)
@@ -165,7 +165,7 @@ void Transform::CheckConsistency()
     ZeroNonFinite(m_LocalRotation.GetPtr(), 4);
     ZeroNonFinite(m_LocalPosition.GetPtr(), 3);
     ZeroNonFinite(m_LocalScale.GetPtr(), 3);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
     RecalculateTransformType();
 
     Transform* father = GetParent();
@@ -345,7 +345,7 @@ void Transform::RepairAndSetCacheDirty()
 // ---------------------------------------------------------------------------------------------
 // Hierarchy
 
-bool Transform::SetParent(Transform* newParent, SetParentOption options)
+bool Transform::SetParent(Transform* newParent, int options)
 {
     if (IsGameObjectBeingDestroyed() || (newParent != nullptr && newParent->IsGameObjectBeingDestroyed()))
         return false;
@@ -524,7 +524,7 @@ void Transform::RecalculateTransformType()
 
 Vector3f Transform::GetLocalEulerAngles() const
 {
-    return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * kRadiansToDegrees;
+    return QuaternionToEuler(NormalizeRotationSafe(m_LocalRotation)) * kRadiansToDegrees;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -872,7 +872,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
 
 void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
 {
-    m_LocalRotation = NormalizeSafe(rotation);
+    m_LocalRotation = NormalizeRotationSafe(rotation);
     SendTransformChanged(kChangedRotation);
 }
 
@@ -893,7 +893,7 @@ void Transform::SetLocalPositionAndRotation(const Vector3f& position, const Quat
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     m_LocalPosition = position;
-    m_LocalRotation = NormalizeSafe(rotation);
+    m_LocalRotation = NormalizeRotationSafe(rotation);
     m_LocalScale = scale;
     RecalculateTransformType();
     SendTransformChanged(kTRSMask);
@@ -901,7 +901,7 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 void Transform::SetLocalEulerAngles(const Vector3f& eulerAngles)
 {
-    m_LocalRotation = NormalizeSafe(EulerToQuaternion(eulerAngles * kDegreesToRadians));
+    m_LocalRotation = NormalizeRotationSafe(EulerToQuaternion(eulerAngles * kDegreesToRadians));
     SendTransformChanged(kChangedRotation);
 }
 
@@ -920,7 +920,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 void Transform::SetRotationSafe(const Quaternionf& rotation)
 {
     ApplyWorldRotation(rotation);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
     SendTransformChanged(kChangedRotation);
 }
 
@@ -935,7 +935,7 @@ void Transform::SetPositionAndRotationSafe(const Vector3f& position, const Quate
 {
     ApplyWorldPosition(position);
     ApplyWorldRotation(rotation);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
     SendTransformChanged(kChangedPosition | kChangedRotation);
 }
 
@@ -976,7 +976,7 @@ void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& po
 {
     ApplyWorldPosition(position);
     ApplyWorldRotation(rotation);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,7 +63,7 @@ public:
     static void SetGameObjectNotificationHook(GameObjectNotificationHook* hook);
 
     // Hierarchy.
-    bool SetParent(Transform* newParent, SetParentOption options = kKeepWorldPose);
+    bool SetParent(Transform* newParent, int options = kKeepWorldPose);
     Transform* GetParent() const { return m_Father; }
     int GetChildrenCount() const { return (int)m_Children.size(); }
     // The caller keeps index within [0, GetChildrenCount()).

@@ -622,7 +622,7 @@ TEST_F(TransformTest, EverySetterSendsItsMaskAndChildrenAddThePositionBit)
         { "SetLocalTRS", [&](Transform& t) { t.SetLocalTRS(p, q, p); }, 0xB },
         { "SetWorldRotationAndScale", [&](Transform& t) { t.SetWorldRotationAndScale(rs); }, 0xB },
         { "AwakeFromLoad created from code", [&](Transform& t) { t.AwakeFromLoad(kAwakeCreatedOrInstantiated); }, 0xB },
-        { "SetParent to the same parent, world pose not kept", [&](Transform& t) { t.SetParent(t.GetParent(), (Transform::SetParentOption)0); }, 0x2B },
+        { "SetParent to the same parent, world pose not kept", [&](Transform& t) { t.SetParent(t.GetParent(), 0); }, 0x2B },
         { "an animation's own mask", [&](Transform& t) { t.SendTransformChanged(kChangedPosition | kChangedByAnimatedPhysics); }, 0x11 },
     };
     Transform* parent = Make("parent");
@@ -722,7 +722,7 @@ TEST_F(TransformTest, ReparentingWithoutKeepingTheWorldPoseSendsOneMessage)
     Transform* moved = Make("moved");
     moved->SetLocalPosition(Vector3f(1, 2, 3));
     gNotifications.clear();
-    ASSERT_TRUE(moved->SetParent(newParent, (Transform::SetParentOption)0));
+    ASSERT_TRUE(moved->SetParent(newParent, 0));
     const std::vector<Notification> expected = { Message("moved", 0x2B), ParentChanged("moved", 0x2B) };
     EXPECT_EQ(gNotifications, expected);
     EXPECT_EQ(moved->GetLocalPosition(), Vector3f(1, 2, 3));
@@ -741,7 +741,7 @@ TEST_F(TransformTest, RefusesParentingToItselfOrADescendant)
     LogCapture log;
     EXPECT_FALSE(child->SetParent(child));
     EXPECT_FALSE(child->SetParent(grandchild));
-    EXPECT_FALSE(root->SetParent(grandchild, (Transform::SetParentOption)0));
+    EXPECT_FALSE(root->SetParent(grandchild, 0));
     EXPECT_EQ(log.Stop(), "");
     EXPECT_TRUE(gNotifications.empty());
     EXPECT_EQ(child->GetParent(), root);
