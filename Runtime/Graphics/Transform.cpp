@@ -1,11 +1,127 @@
-// Transform's registration and factory.
+// Transform: registration, life cycle and the repair of loaded hierarchies, re-parenting, the
+// world-value queries and the matrix cache, the setters with their change messages, and the
+// searches by name and path.
 #include "Runtime/Graphics/Transform.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+// The supported-messages bit of kTransformChanged.
+const int kTransformChangedSupportBit = 0x8;
+const int kResetMask = kChangedPosition | kChangedRotation | kChangedScale | kChangedParent;
+const int kTRSMask = kChangedPosition | kChangedRotation | kChangedScale;
+const int kMaxPathSearchDepth = 2000;
+// Transforms filled in one pass of the cached matrix computation: the transform and 30
+// ancestors; the ancestor above them is computed by the loop without limit first.
+const int kMaxCachedChainPass = 31;
+
+// One unit in the last place below and above the floats nearest to 180/π and π/180: the
+// conversions of stored Euler angles depend on exactly these values.
+const float kRadiansToDegrees = std::bit_cast<float>(0x42652EE0u);
+const float kDegreesToRadians = std::bit_cast<float>(0x3C8EFA36u);
+
+int s_PathSearchDepth = 0;
+
+Quaternionf NormalizeRotationSafe(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (length < Vector3f::epsilon)
+        return Quaternionf::identity;
+    return q / length;
+}
+
+// Reciprocal scale with 0 in place of infinity for a collapsed axis.
+Vector3f InverseScaleSafe(const Vector3f& scale)
+{
+    Vector3f inverse;
+    for (int axis = 0; axis < 3; ++axis)
+        inverse[axis] = std::fabs(scale[axis]) > Vector3f::epsilon ? 1.0f / scale[axis] : 0.0f;
+    return inverse;
+}
+
+// One ancestor step of the chain classification: scale kinds accumulate, mirroring toggles.
+int AccumulateChainType(int below, int above)
+{
+    return ((below | above) & (kScaleUniform | kScaleNonUniform)) | ((below ^ above) & kScaleOddNegative);
+}
+
+TransformType FinishChainType(int type)
+{
+    if ((type & kScaleNonUniform) != 0)
+        type &= ~kScaleUniform;
+    return (TransformType)type;
+}
+
+bool IsFiniteBits(float value)
+{
+    return (std::bit_cast<uint32_t>(value) & 0x7F800000u) != 0x7F800000u;
+}
+
+void ZeroNonFinite(float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!IsFiniteBits(values[i]))
+            values[i] = 0.0f;
+    }
+}
+
+float MakeNice(float value)
+{
+    const float magnitude = std::fabs(value);
+    if (magnitude < 0x1p-23f)
+        return 0.0f;
+    if (magnitude >= 0x1p24f)
+        return value;
+    const float whole = std::trunc(magnitude);
+    const float fraction = magnitude - whole;
+    float nice = magnitude;
+    if (fraction <= 0.00001f)
+        nice = whole;
+    else if (fraction > 0.99999f)
+        nice = whole + 1.0f;
+    return value < 0.0f ? -nice : nice;
+}
+
+void ZeroTranslation(Matrix4x4f& matrix)
+{
+    matrix[12] = 0.0f;
+    matrix[13] = 0.0f;
+    matrix[14] = 0.0f;
+}
+
+struct PathSearchDepthGuard
+{
+    PathSearchDepthGuard() { ++s_PathSearchDepth; }
+    ~PathSearchDepthGuard() { --s_PathSearchDepth; }
+};
+} // namespace
+
+Transform::GameObjectNotificationHook* Transform::s_GameObjectNotificationHook = nullptr;
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_LocalRotation(Quaternionf::identity)
+    , m_LocalPosition(Vector3f::zero)
+    , m_LocalScale(Vector3f::zero)
+    , m_WorldMatrixCache(Matrix4x4f::identity)
+    , m_WorldTransformType(0)
+    , m_WorldMatrixCacheValid(0)
+    , m_HasChanged(0)
+    , m_LocalTransformType(0)
+    , m_NotifyTransformChanged(0)
 {
 }
 
@@ -13,3 +129,989 @@ IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 IMPLEMENT_REGISTER_CLASS(Transform, nullptr, nullptr, nullptr)
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity;
+    m_LocalPosition = Vector3f::zero;
+    m_LocalScale = Vector3f::one;
+    m_LocalTransformType = kScaleIdentity;
+    m_WorldMatrixCacheValid = false;
+    m_HasChanged = true;
+    if (HasGameObject())
+        SendTransformChanged(kResetMask);
+}
+
+void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // Stored hierarchies can be inconsistent; every walk below and later must end.
+    BreakParentCycle();
+    RepairAndSetCacheDirty();
+    if ((mode & kAwakeLoadedFromDisk) == 0)
+    {
+        RecalculateTransformType();
+        SendTransformChanged(kTRSMask);
+    }
+}
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ZeroNonFinite(m_LocalRotation.GetPtr(), 4);
+    ZeroNonFinite(m_LocalPosition.GetPtr(), 3);
+    ZeroNonFinite(m_LocalScale.GetPtr(), 3);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    RecalculateTransformType();
+
+    Transform* father = GetParent();
+    if (father != nullptr && father->Find(this) == father->end())
+        father->m_Children.push_back(this);
+    RepairChildren();
+}
+
+int Transform::CalculateSupportedMessages()
+{
+    // Only a game object's components can handle the message; a transform alone handles none.
+    return 0;
+}
+
+void Transform::SupportedMessagesDidChange(int mask)
+{
+    m_NotifyTransformChanged = (mask & kTransformChangedSupportBit) != 0;
+}
+
+void Transform::MakeEditorValuesLookNice()
+{
+    for (int axis = 0; axis < 3; ++axis)
+        m_LocalScale[axis] = MakeNice(m_LocalScale[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+        m_LocalPosition[axis] = MakeNice(m_LocalPosition[axis]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game object's side. Components have no game-object reference yet, so a transform answers
+// as one without a game object; the notifications go to the hook.
+
+bool Transform::HasGameObject() const
+{
+    return false;
+}
+
+bool Transform::IsGameObjectBeingDestroyed() const
+{
+    return false;
+}
+
+bool Transform::IsGameObjectActivationInProgress() const
+{
+    return false;
+}
+
+void Transform::NotifyGameObject(GameObjectNotification notification, int mask)
+{
+    if (s_GameObjectNotificationHook != nullptr)
+        s_GameObjectNotificationHook(*this, notification, mask);
+}
+
+void Transform::SetGameObjectNotificationHook(GameObjectNotificationHook* hook)
+{
+    s_GameObjectNotificationHook = hook;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repair of loaded hierarchies
+
+// Stored fathers can form a loop. Brent's cycle search over the chain of fathers finds it
+// without marking objects; the link that closes the loop is cut, so this transform's chain
+// ends at a root afterwards.
+void Transform::BreakParentCycle()
+{
+    Transform* tortoise = this;
+    Transform* hare = GetParent();
+    int power = 1;
+    int cycleLength = 1;
+    while (hare != tortoise)
+    {
+        if (hare == nullptr)
+            return;
+        if (power == cycleLength)
+        {
+            tortoise = hare;
+            power *= 2;
+            cycleLength = 0;
+        }
+        hare = hare->GetParent();
+        ++cycleLength;
+    }
+
+    // The first transform of the loop is as many steps above this one as the hare, started a
+    // loop length ahead, needs to meet the tortoise.
+    tortoise = this;
+    hare = this;
+    for (int i = 0; i < cycleLength; ++i)
+        hare = hare->GetParent();
+    while (tortoise != hare)
+    {
+        tortoise = tortoise->GetParent();
+        hare = hare->GetParent();
+    }
+    Transform* loopStart = tortoise;
+    Transform* closing = loopStart;
+    for (int i = 1; i < cycleLength; ++i)
+        closing = closing->GetParent();
+
+    ErrorStringObject(Format("The parents of transform '%s' form a cycle; it is detached from its parent.", closing->GetName()), closing);
+    loopStart->ClearChild(closing);
+    closing->m_Father = nullptr;
+}
+
+// Removes the children that cannot be loaded, that belong to another parent, or that are listed
+// again, reporting each; the others keep their order.
+void Transform::RepairChildren()
+{
+    const size_t count = m_Children.size();
+    if (count == 0)
+        return;
+
+    dynamic_array<Transform*> resolved(count, nullptr, kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        resolved[i] = m_Children[i];
+
+    // Duplicates are found by sorting the entries that stay by child; the first entry of each
+    // child carries the report, the later ones go.
+    enum { kKeep, kKeepReportDuplicates, kDropDuplicate };
+    dynamic_array<uint8_t> state(count, kKeep, kMemTempAlloc);
+    if (count > 1)
+    {
+        dynamic_array<std::pair<Transform*, size_t> > byChild(kMemTempAlloc);
+        byChild.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (resolved[i] != nullptr && resolved[i]->GetParent() == this)
+                byChild.push_back(std::make_pair(resolved[i], i));
+        }
+        std::sort(byChild.begin(), byChild.end());
+        for (size_t first = 0; first < byChild.size();)
+        {
+            size_t next = first + 1;
+            for (; next < byChild.size() && byChild[next].first == byChild[first].first; ++next)
+                state[byChild[next].second] = kDropDuplicate;
+            if (next > first + 1)
+                state[byChild[first].second] = kKeepReportDuplicates;
+            first = next;
+        }
+    }
+
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        Transform* child = resolved[i];
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", this);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child);
+            continue;
+        }
+        if (state[i] == kDropDuplicate)
+            continue;
+        if (state[i] == kKeepReportDuplicates)
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", child);
+        m_Children[kept++] = child;
+    }
+    m_Children.erase(m_Children.begin() + kept, m_Children.end());
+}
+
+// Invalidation of the subtree after loading. Each transform's children are repaired before they
+// are visited: once every child names its lister as father and this transform is not in a loop
+// of fathers, the walk cannot come back to a transform it has left.
+void Transform::RepairAndSetCacheDirty()
+{
+    RepairChildren();
+    m_WorldMatrixCacheValid = false;
+    m_HasChanged = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        static_cast<Transform*>(m_Children[i])->RepairAndSetCacheDirty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hierarchy
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    if (IsGameObjectBeingDestroyed() || (newParent != nullptr && newParent->IsGameObjectBeingDestroyed()))
+        return false;
+
+    Transform* oldParent = GetParent();
+    if ((oldParent != nullptr && oldParent->IsGameObjectActivationInProgress()) ||
+        (newParent != nullptr && newParent->IsGameObjectActivationInProgress()))
+    {
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.", this);
+        return false;
+    }
+
+    for (const Transform* ancestor = newParent; ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        if (ancestor == this)
+            return false;
+    }
+
+    if ((options & kAllowPrefabParenting) == 0 && (IsPrefabParent() || (newParent != nullptr && newParent->IsPrefabParent())))
+    {
+        ErrorString("Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.");
+        return false;
+    }
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    GetPositionAndRotation(worldPosition, worldRotation);
+    const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+
+    RemoveFromParent();
+    if (newParent != nullptr)
+        newParent->m_Children.push_back(this);
+    m_Father = newParent;
+
+    if ((options & kNoChangeMessages) == 0)
+    {
+        if ((options & kKeepWorldPose) != 0)
+        {
+            SetRotationSafe(worldRotation);
+            m_LocalPosition = newParent != nullptr ? newParent->InverseTransformPoint(worldPosition) : worldPosition;
+            SendTransformChanged(kChangedPosition);
+            SetWorldRotationAndScale(worldRotationAndScale);
+            SendTransformChanged(kChangedParent);
+        }
+        else
+            SendTransformChanged(kResetMask);
+    }
+
+    SetCacheDirty();
+    return true;
+}
+
+Transform::iterator Transform::Find(const Transform* child)
+{
+    for (iterator i = m_Children.begin(); i != m_Children.end(); ++i)
+    {
+        if (static_cast<Transform*>(*i) == child)
+            return i;
+    }
+    return m_Children.end();
+}
+
+void Transform::ClearChild(Transform* child)
+{
+    const iterator found = Find(child);
+    if (found != m_Children.end())
+        m_Children.erase(found);
+}
+
+void Transform::RemoveFromParent()
+{
+    Transform* father = GetParent();
+    if (father == nullptr)
+        return;
+    const iterator found = father->Find(this);
+    if (found == father->m_Children.end())
+        return;
+    if (found + 1 == father->m_Children.end())
+        father->m_Children.pop_back();
+    else
+        father->m_Children.erase(found);
+}
+
+void Transform::ClearChildrenParentPointer()
+{
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        if (child != nullptr && child->GetParent() == this)
+            child->m_Father = nullptr;
+    }
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (Transform* parent = root->GetParent())
+        root = parent;
+    return *root;
+}
+
+void Transform::SetCacheDirty()
+{
+    m_WorldMatrixCacheValid = false;
+    m_HasChanged = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i])
+            child->SetCacheDirty();
+    }
+}
+
+int GetTransformDepth(const Transform& transform)
+{
+    int depth = 0;
+    for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool IsChildOrSameTransform(const Transform& transform, const Transform& ancestor)
+{
+    for (const Transform* current = &transform; current != nullptr; current = current->GetParent())
+    {
+        if (current == &ancestor)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change notification
+
+void Transform::SendTransformChanged(int mask)
+{
+    m_WorldMatrixCacheValid = false;
+    m_HasChanged = true;
+    if (m_NotifyTransformChanged)
+        NotifyGameObject(kNotifyTransformChangedMessage, mask);
+    if ((mask & kChangedParent) != 0)
+        NotifyGameObject(kNotifyTransformParentHasChanged, mask);
+
+    // A handler may change the list: index it afresh on every step.
+    const int childMask = mask | kChangedPosition;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i])
+            child->SendTransformChanged(childMask);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local values
+
+TransformType ClassifyLocalScale(const Vector3f& scale)
+{
+    const float tolerance = 0.0001f;
+    if (std::fabs(scale.x - scale.y) < tolerance && std::fabs(scale.y - scale.z) < tolerance)
+    {
+        if (std::fabs(scale.x - 1.0f) < tolerance)
+            return kScaleIdentity;
+        // A uniform negative scale mirrors, and mirroring is classified with the non-uniform.
+        if (scale.x < 0.0f)
+            return (TransformType)(kScaleNonUniform | kScaleOddNegative);
+        return kScaleUniform;
+    }
+    if (scale.x * scale.y * scale.z < 0.0f)
+        return (TransformType)(kScaleNonUniform | kScaleOddNegative);
+    return kScaleNonUniform;
+}
+
+void Transform::RecalculateTransformType()
+{
+    m_LocalTransformType = (uint8_t)ClassifyLocalScale(m_LocalScale);
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return QuaternionToEuler(NormalizeRotationSafe(m_LocalRotation)) * kRadiansToDegrees;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World values
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+        rotation = ancestor->m_LocalRotation * rotation;
+    return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
+        rotation = ancestor->m_LocalRotation * rotation;
+    }
+}
+
+TransformType Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    int type = m_LocalTransformType;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
+        rotation = ancestor->m_LocalRotation * rotation;
+        type = AccumulateChainType(type, ancestor->m_LocalTransformType);
+    }
+    return FinishChainType(type);
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f position = point;
+    for (const Transform* current = this; current != nullptr; current = current->GetParent())
+        position = current->m_LocalPosition + RotateVectorByQuat(current->m_LocalRotation, Scale(current->m_LocalScale, position));
+    return position;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const Transform* parent = GetParent();
+    Vector3f local = parent != nullptr ? parent->InverseTransformPoint(point) : point;
+    local = RotateVectorByQuat(Conjugate(m_LocalRotation), local - m_LocalPosition);
+    if (m_LocalTransformType != kScaleIdentity)
+        local = Scale(local, InverseScaleSafe(m_LocalScale));
+    return local;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& offset) const
+{
+    return GetPosition() + (point - TransformPoint(offset));
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f result;
+    QuaternionToMatrix(m_LocalRotation, result);
+    result.Scale(m_LocalScale);
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        Matrix3x3f above;
+        QuaternionToMatrix(ancestor->m_LocalRotation, above);
+        above.Scale(ancestor->m_LocalScale);
+        above *= result;
+        result = above;
+    }
+    return result;
+}
+
+Matrix3x3f Transform::GetWorldScale() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(Conjugate(GetRotation()), inverseRotation);
+    inverseRotation *= GetWorldRotationAndScale();
+    return inverseRotation;
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    const Matrix3x3f scale = GetWorldScale();
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Matrices
+
+TransformType Transform::CalculateLocalTransformMatrix(Matrix4x4f& matrix) const
+{
+    if (m_LocalTransformType != kScaleIdentity)
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    else
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    return (TransformType)m_LocalTransformType;
+}
+
+TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
+{
+    if (m_WorldMatrixCacheValid)
+    {
+        matrix = m_WorldMatrixCache;
+        return (TransformType)m_WorldTransformType;
+    }
+
+    const Transform* chain[kMaxCachedChainPass];
+    int chainLength = 0;
+    const Transform* above = this;
+    while (above != nullptr && !above->m_WorldMatrixCacheValid && chainLength < kMaxCachedChainPass)
+    {
+        chain[chainLength++] = above;
+        above = above->GetParent();
+    }
+    if (above != nullptr && !above->m_WorldMatrixCacheValid)
+    {
+        Matrix4x4f ignored;
+        above->CalculateTransformMatrixIterative(ignored);
+    }
+
+    // Top-down, so that each transform multiplies onto the finished cache of the one above it.
+    for (int i = chainLength - 1; i >= 0; --i)
+    {
+        const Transform& current = *chain[i];
+        Matrix4x4f local;
+        const int localType = current.CalculateLocalTransformMatrix(local);
+        if (above != nullptr)
+        {
+            MultiplyMatrices3x4(above->m_WorldMatrixCache, local, current.m_WorldMatrixCache);
+            current.m_WorldTransformType = (uint8_t)FinishChainType(AccumulateChainType(localType, above->m_WorldTransformType));
+        }
+        else
+        {
+            current.m_WorldMatrixCache = local;
+            current.m_WorldTransformType = (uint8_t)FinishChainType(localType);
+        }
+        current.m_WorldMatrixCacheValid = true;
+        above = &current;
+    }
+
+    matrix = m_WorldMatrixCache;
+    return (TransformType)m_WorldTransformType;
+}
+
+TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& matrix) const
+{
+    if (m_WorldMatrixCacheValid)
+    {
+        matrix = m_WorldMatrixCache;
+        return (TransformType)m_WorldTransformType;
+    }
+
+    Matrix4x4f product;
+    int type = CalculateLocalTransformMatrix(product);
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        if (ancestor->m_WorldMatrixCacheValid)
+        {
+            MultiplyMatrices3x4(ancestor->m_WorldMatrixCache, product, product);
+            type = AccumulateChainType(type, ancestor->m_WorldTransformType);
+            break;
+        }
+        Matrix4x4f local;
+        const int localType = ancestor->CalculateLocalTransformMatrix(local);
+        MultiplyMatrices3x4(local, product, product);
+        type = AccumulateChainType(type, localType);
+    }
+
+    m_WorldMatrixCache = product;
+    m_WorldTransformType = (uint8_t)FinishChainType(type);
+    m_WorldMatrixCacheValid = true;
+    matrix = product;
+    return (TransformType)m_WorldTransformType;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f matrix;
+    CalculateTransformMatrix(matrix);
+    return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f result;
+    bool first = true;
+    for (const Transform* current = this; current != nullptr; current = current->GetParent())
+    {
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(current->m_LocalPosition, current->m_LocalRotation);
+        if (current->m_LocalTransformType != kScaleIdentity)
+        {
+            const Vector3f inverseScale = InverseScaleSafe(current->m_LocalScale);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 4; ++column)
+                    inverse.Get(row, column) *= inverseScale[row];
+        }
+        if (first)
+            result = inverse;
+        else
+            MultiplyMatrices3x4(result, inverse, result);
+        first = false;
+    }
+    return result;
+}
+
+void Transform::GetLocalToWorldMatrixNoScale(Matrix4x4f& matrix) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    matrix.SetTR(position, rotation);
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Matrix4x4f matrix;
+    GetLocalToWorldMatrixNoScale(matrix);
+    return matrix;
+}
+
+void Transform::GetWorldToLocalMatrixNoScale(Matrix4x4f& matrix) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    matrix.SetTRInverse(position, rotation);
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Matrix4x4f matrix;
+    GetWorldToLocalMatrixNoScale(matrix);
+    return matrix;
+}
+
+TransformType Transform::CalculateTransformMatrixDisableScale(Matrix4x4f& matrix) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    const TransformType type = GetPositionAndRotationWithTransformType(position, rotation);
+    matrix.SetTR(position, rotation);
+    return type;
+}
+
+TransformType Transform::CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const
+{
+    int type = CalculateLocalTransformMatrix(matrix);
+    uniformScale = m_LocalScale.x;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        Matrix4x4f local;
+        const int localType = ancestor->CalculateLocalTransformMatrix(local);
+        MultiplyMatrices3x4(local, matrix, matrix);
+        type = AccumulateChainType(type, localType);
+        uniformScale *= ancestor->m_LocalScale.x;
+    }
+    const TransformType chainType = FinishChainType(type);
+
+    if ((chainType & kScaleNonUniform) != 0)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        GetPositionAndRotation(position, rotation);
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(position, rotation);
+        MultiplyMatrices3x4(inverse, matrix, scaleMatrix);
+        ZeroTranslation(scaleMatrix);
+        matrix.SetTR(position, rotation);
+        uniformScale = 1.0f;
+    }
+    else
+        scaleMatrix.SetIdentity();
+    return chainType;
+}
+
+TransformType Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& scaleDelta) const
+{
+    Matrix4x4f matrix;
+    const TransformType type = CalculateTransformMatrix(matrix);
+    if ((type & (kScaleUniform | kScaleNonUniform)) != 0)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        GetPositionAndRotation(position, rotation);
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(position, rotation);
+        MultiplyMatrices3x4(inverse, matrix, scaleDelta);
+        ZeroTranslation(scaleDelta);
+    }
+    else
+        scaleDelta.SetIdentity();
+    return type;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters
+
+void Transform::ApplyWorldPosition(const Vector3f& position)
+{
+    const Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+}
+
+void Transform::ApplyWorldRotation(const Quaternionf& rotation)
+{
+    const Transform* parent = GetParent();
+    m_LocalRotation = parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kChangedPosition);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeRotationSafe(rotation);
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    SendTransformChanged(kTRSMask);
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = rotation;
+    SendTransformChanged(kChangedPosition | kChangedRotation);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    m_LocalPosition = position;
+    m_LocalRotation = NormalizeRotationSafe(rotation);
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    SendTransformChanged(kTRSMask);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& eulerAngles)
+{
+    m_LocalRotation = NormalizeRotationSafe(EulerToQuaternion(eulerAngles * kDegreesToRadians));
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    ApplyWorldPosition(position);
+    SendTransformChanged(kChangedPosition);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    ApplyWorldRotation(rotation);
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::SetRotationSafe(const Quaternionf& rotation)
+{
+    ApplyWorldRotation(rotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    ApplyWorldPosition(position);
+    ApplyWorldRotation(rotation);
+    SendTransformChanged(kChangedPosition | kChangedRotation);
+}
+
+void Transform::SetPositionAndRotationSafe(const Vector3f& position, const Quaternionf& rotation)
+{
+    ApplyWorldPosition(position);
+    ApplyWorldRotation(rotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    SendTransformChanged(kChangedPosition | kChangedRotation);
+}
+
+void Transform::SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& offset)
+{
+    ApplyWorldPosition(GetPosition() + (position - TransformPoint(offset)));
+    SendTransformChanged(kChangedPosition);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
+{
+    m_LocalScale = Vector3f::one;
+    Matrix3x3f local = GetWorldRotationAndScale();
+    local.Invert();
+    local *= rotationAndScale;
+    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    RecalculateTransformType();
+    SendTransformChanged(kTRSMask);
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
+{
+    ApplyWorldPosition(position);
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
+    ApplyWorldRotation(rotation);
+}
+
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    ApplyWorldPosition(position);
+    ApplyWorldRotation(rotation);
+}
+
+void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    ApplyWorldPosition(position);
+    ApplyWorldRotation(rotation);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotation about an axis. The product is normalised only afterwards, so an axis that is not of
+// unit length changes the angle.
+
+namespace
+{
+Quaternionf AxisAngleUnnormalized(const Vector3f& axis, float angle)
+{
+    const float halfAngle = angle * 0.5f;
+    const float s = std::sin(halfAngle);
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(halfAngle));
+}
+} // namespace
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle)
+{
+    const Vector3f localAxis = InverseTransformDirection(worldAxis);
+    m_LocalRotation = Normalize(m_LocalRotation * AxisAngleUnnormalized(localAxis, angle));
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::RotateAroundSafe(const Vector3f& worldAxis, float angle)
+{
+    const Vector3f localAxis = InverseTransformDirection(worldAxis);
+    if (SqrMagnitude(localAxis) <= Vector3f::epsilon)
+        return;
+    m_LocalRotation = Normalize(m_LocalRotation * AxisAngleUnnormalized(Normalize(localAxis), angle));
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::RotateAroundLocal(const Vector3f& localAxis, float angle)
+{
+    m_LocalRotation = Normalize(AxisAngleUnnormalized(localAxis, angle) * m_LocalRotation);
+    SendTransformChanged(kChangedRotation);
+}
+
+void Transform::RotateAroundLocalSafe(const Vector3f& localAxis, float angle)
+{
+    if (SqrMagnitude(localAxis) <= Vector3f::epsilon)
+        return;
+    m_LocalRotation = Normalize(AxisAngleUnnormalized(Normalize(localAxis), angle) * m_LocalRotation);
+    SendTransformChanged(kChangedRotation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searches
+
+Transform* FindTransformWithName(Transform* root, const char* name)
+{
+    if (root == nullptr || name == nullptr)
+        return nullptr;
+    if (std::strcmp(root->GetName(), name) == 0)
+        return root;
+    for (int i = 0; i < root->GetChildrenCount(); ++i)
+    {
+        if (Transform* found = FindTransformWithName(root->GetChild(i), name))
+            return found;
+    }
+    return nullptr;
+}
+
+void AppendTransformPath(std::string& path, const char* name)
+{
+    if (!path.empty())
+        path += '/';
+    path += name;
+}
+
+void AppendTransformPath(KorvaStr& path, const char* name)
+{
+    if (!path.empty())
+        path += '/';
+    path += name;
+}
+
+std::string CalculateTransformPath(const Transform& transform, const Transform* ancestor)
+{
+    dynamic_array<const Transform*> chain(kMemTempAlloc);
+    for (const Transform* current = &transform; current != nullptr && current != ancestor; current = current->GetParent())
+        chain.push_back(current);
+    std::string path;
+    for (size_t i = chain.size(); i-- > 0;)
+        AppendTransformPath(path, chain[i]->GetName());
+    return path;
+}
+
+Transform* FindRelativeTransformWithPath(Transform* transform, const char* path)
+{
+    if (transform == nullptr || path == nullptr)
+        return nullptr;
+    if (s_PathSearchDepth >= kMaxPathSearchDepth)
+        return nullptr;
+    const PathSearchDepthGuard guard;
+
+    if (path[0] == '\0')
+        return transform;
+    if (path[0] == '.' && path[1] == '.' && (path[2] == '/' || path[2] == '\0'))
+    {
+        Transform* parent = transform->GetParent();
+        if (path[2] == '\0' || parent == nullptr)
+            return parent;
+        return FindRelativeTransformWithPath(parent, path + 3);
+    }
+    if (path[0] == '/')
+        return FindActiveTransformWithPath(path);
+
+    const char* separator = std::strchr(path, '/');
+    const size_t segmentLength = separator != nullptr ? (size_t)(separator - path) : std::strlen(path);
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        if (child == nullptr)
+            continue;
+        const char* name = child->GetName();
+        if (std::strncmp(name, path, segmentLength) != 0 || name[segmentLength] != '\0')
+            continue;
+        if (separator == nullptr)
+            return child;
+        if (Transform* found = FindRelativeTransformWithPath(child, separator + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindActiveTransformWithPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    if (path[0] == '/')
+        ++path;
+    if (path[0] == '\0')
+        return nullptr;
+    // The candidates are the active game objects of the game-object manager, which components
+    // cannot reach yet: no transform is active in a hierarchy.
+    return nullptr;
+}

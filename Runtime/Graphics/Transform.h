@@ -1,19 +1,211 @@
-// Transform: the engine class with class ID 4, derived from Component; its declaration,
-// stored form and factory.
+// Transform: the component (class ID 4) that places a game object in space and in the scene
+// hierarchy. It stores its pose relative to its parent, the parent and the ordered children;
+// world values are derived from the chain of ancestors, with one cached world matrix each.
 #pragma once
 
+#include <string>
+
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/KorvaString.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+class Matrix3x3f;
+
+// What a kTransformChanged message says has changed, OR-ed. Bit 0x4 is never sent.
+enum TransformChangeMask
+{
+    kChangedPosition = 0x1,
+    kChangedRotation = 0x2,
+    kChangedScale = 0x8,
+    kChangedByAnimatedPhysics = 0x10,
+    kChangedParent = 0x20
+};
 
 class Transform : public Korva::Component
 {
     REGISTER_DERIVED_CLASS(Transform, Korva::Component)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    enum SetParentOption
+    {
+        kKeepWorldPose = 0x1,
+        kAllowPrefabParenting = 0x4,
+        kNoChangeMessages = 0x8
+    };
+
+    typedef dynamic_array<ImmediatePtr<Transform> > TransformComList;
+    typedef TransformComList::iterator iterator;
+
     Transform(MemLabelId label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    int CalculateSupportedMessages();
+    void SupportedMessagesDidChange(int mask);
+    // Rounds the scale and position to whole numbers where they are within float noise of one.
+    void MakeEditorValuesLookNice();
+
+    // Components do not link to their game objects yet. Until they do, the game object's side of
+    // SendTransformChanged (the kTransformChanged message, then the active-state re-evaluation
+    // after a parent change) goes to this hook; without one it goes nowhere.
+    enum GameObjectNotification
+    {
+        kNotifyTransformChangedMessage,
+        kNotifyTransformParentHasChanged
+    };
+    typedef void GameObjectNotificationHook(Transform& transform, GameObjectNotification notification, int mask);
+    static void SetGameObjectNotificationHook(GameObjectNotificationHook* hook);
+
+    // Hierarchy.
+    bool SetParent(Transform* newParent, int options = kKeepWorldPose);
+    Transform* GetParent() const { return m_Father; }
+    int GetChildrenCount() const { return (int)m_Children.size(); }
+    // The caller keeps index within [0, GetChildrenCount()).
+    Transform* GetChild(int index) const { return m_Children[(size_t)index]; }
+    iterator begin() { return m_Children.begin(); }
+    iterator end() { return m_Children.end(); }
+    iterator Find(const Transform* child);
+    void ClearChild(Transform* child);
+    void RemoveFromParent();
+    void ClearChildrenParentPointer();
+    Transform& GetRoot();
+    // Invalidates the world matrix cache of this transform and all its descendants.
+    void SetCacheDirty();
+
+    // Change notification.
+    void SendTransformChanged(int mask);
+    bool GetHasChanged() const { return m_HasChanged; }
+    void SetHasChanged(bool hasChanged) { m_HasChanged = hasChanged; }
+
+    // Local values.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    TransformType GetLocalTransformType() const { return (TransformType)m_LocalTransformType; }
+    void RecalculateTransformType();
+    Vector3f GetLocalEulerAngles() const;
+
+    // World values, recomputed from the ancestors on every call.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    TransformType GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    Vector3f TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& offset) const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScale() const;
+    Vector3f GetWorldScaleLossy() const;
+
+    // Matrices. CalculateTransformMatrix goes through the per-transform cache.
+    TransformType CalculateTransformMatrix(Matrix4x4f& matrix) const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    TransformType CalculateTransformMatrixIterative(Matrix4x4f& matrix) const;
+    TransformType CalculateLocalTransformMatrix(Matrix4x4f& matrix) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    void GetLocalToWorldMatrixNoScale(Matrix4x4f& matrix) const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    void GetWorldToLocalMatrixNoScale(Matrix4x4f& matrix) const;
+    TransformType CalculateTransformMatrixDisableScale(Matrix4x4f& matrix) const;
+    TransformType CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const;
+    TransformType CalculateTransformMatrixScaleDelta(Matrix4x4f& scaleDelta) const;
+
+    // Setters: each writes the local values and sends its change mask.
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalRotationSafe(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    // Angles in degrees.
+    void SetLocalEulerAngles(const Vector3f& eulerAngles);
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetRotationSafe(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationSafe(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionWithLocalOffset(const Vector3f& position, const Vector3f& offset);
+    void SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale);
+    // No message and no cache invalidation: the caller does both.
+    void SetPositionWithoutNotification(const Vector3f& position);
+    void SetRotationWithoutNotification(const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+
+    // Rotation about an axis, angles in radians.
+    void RotateAround(const Vector3f& worldAxis, float angle);
+    void RotateAroundSafe(const Vector3f& worldAxis, float angle);
+    void RotateAroundLocal(const Vector3f& localAxis, float angle);
+    void RotateAroundLocalSafe(const Vector3f& localAxis, float angle);
+
+private:
+    // Type-tree meta flags of the stored form.
+    static constexpr int32_t kPoseMetaFlags = 0x800 | kMetaCompactValue;
+    static constexpr int32_t kChildrenMetaFlags = 0x10041;
+    static constexpr int32_t kFatherMetaFlags = 0x10001;
+
+    bool HasGameObject() const;
+    bool IsGameObjectBeingDestroyed() const;
+    bool IsGameObjectActivationInProgress() const;
+    void NotifyGameObject(GameObjectNotification notification, int mask);
+
+    void BreakParentCycle();
+    void RepairChildren();
+    void RepairAndSetCacheDirty();
+    void ApplyWorldPosition(const Vector3f& position);
+    void ApplyWorldRotation(const Quaternionf& rotation);
+
+    static GameObjectNotificationHook* s_GameObjectNotificationHook;
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    mutable Matrix4x4f m_WorldMatrixCache;
+    mutable uint8_t m_WorldTransformType;
+    mutable uint8_t m_WorldMatrixCacheValid;
+    uint8_t m_HasChanged;
+    uint8_t m_LocalTransformType;
+    uint8_t m_NotifyTransformChanged;
+    TransformComList m_Children;
+    ImmediatePtr<Transform> m_Father;
 };
 
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", (TransferMetaFlags)kPoseMetaFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", (TransferMetaFlags)kPoseMetaFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", (TransferMetaFlags)kPoseMetaFlags);
+    if (transfer.IsReading())
+        RecalculateTransformType();
+    // Clones get their hierarchy from the cloning code, not from the stored references.
+    if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)
+    {
+        transfer.Transfer(m_Children, "m_Children", (TransferMetaFlags)kChildrenMetaFlags);
+        transfer.Transfer(m_Father, "m_Father", (TransferMetaFlags)kFatherMetaFlags);
+    }
 }
+
+// The classification of a local scale as stored in m_LocalTransformType.
+TransformType ClassifyLocalScale(const Vector3f& scale);
+
+int GetTransformDepth(const Transform& transform);
+bool IsChildOrSameTransform(const Transform& transform, const Transform& ancestor);
+
+// Searches by the game objects' names, compared byte for byte.
+Transform* FindTransformWithName(Transform* root, const char* name);
+std::string CalculateTransformPath(const Transform& transform, const Transform* ancestor);
+void AppendTransformPath(std::string& path, const char* name);
+void AppendTransformPath(KorvaStr& path, const char* name);
+Transform* FindRelativeTransformWithPath(Transform* transform, const char* path);
+Transform* FindActiveTransformWithPath(const char* path);
