@@ -377,7 +377,7 @@ TEST(MonoUtility, CallsFromAnUnattachedThreadAreSkippedAndReported)
 
 TEST(MonoUtility, ScriptsFormatNumbers)
 {
-    MonoObject* text = CallStatic("StringCases", "FormattedFloat");
+    MonoObject* text = CallStatic("NumberCases", "FormattedFloat");
     ASSERT_NE(nullptr, text);
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(text)), "1.25");
 }

@@ -11,8 +11,6 @@ namespace GameScripts
         public static string Greek() { return "\u03ba\u03cc\u03c1\u03b2\u03b1 \u00e9t\u00e9 \U0001F600"; }
         public static string[] Words() { return new string[] { "alpha", "\u00fcber", null }; }
         public static object BoxedFloat() { return 1.5f; }
-        // Number formatting runs in the runtime's native helper library.
-        public static string FormattedFloat() { return (1.25f).ToString(System.Globalization.CultureInfo.InvariantCulture); }
         public static object BoxedInt() { return 42; }
         public static object BoxedTrue() { return true; }
         public static System.Collections.Generic.List<int> Numbers() { return new System.Collections.Generic.List<int> { 1, 2 }; }
@@ -47,5 +45,12 @@ namespace GameScripts
         {
             CallIntoEngine();
         }
+    }
+
+    // Kept last: the trace tests above name their script line numbers.
+    public static class NumberCases
+    {
+        // Number formatting runs in the runtime's native helper library.
+        public static string FormattedFloat() { return (1.25f).ToString(System.Globalization.CultureInfo.InvariantCulture); }
     }
 }
