@@ -79,6 +79,11 @@ public:
     // Runs to the zero byte; a string that reaches the end of the block ends there.
     void ReadString(KorvaStr& text)
     {
+        if (m_Cursor == m_End)
+        {
+            text.clear();
+            return;
+        }
         const uint8_t* terminator = static_cast<const uint8_t*>(memchr(m_Cursor, 0, (size_t)(m_End - m_Cursor)));
         const uint8_t* stop = terminator != nullptr ? terminator : m_End;
         text.assign(reinterpret_cast<const char*>(m_Cursor), (size_t)(stop - m_Cursor));

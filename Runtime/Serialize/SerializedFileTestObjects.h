@@ -144,7 +144,8 @@ public:
     TestReferenceConverter() : m_Previous(GetInstanceIDConverter()) { SetInstanceIDConverter(this); }
     ~TestReferenceConverter() override { SetInstanceIDConverter(m_Previous); }
 
-    static int32_t InstanceIDFor(int32_t fileID, int32_t pathID) { return pathID == 0 ? 0 : fileID * 1000000 + pathID * 2; }
+    // Wraps around for IDs from corrupt data instead of overflowing.
+    static int32_t InstanceIDFor(int32_t fileID, int32_t pathID) { return pathID == 0 ? 0 : (int32_t)((uint32_t)fileID * 1000000u + (uint32_t)pathID * 2u); }
 
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override
     {
