@@ -191,7 +191,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
     // Fields normally arrive in stored order: the search resumes at the previous match.
     for (; match != parentType.m_Children.end(); ++match)
     {
-        if (match->m_Name == name)
+        if (strcmp(match->m_Name.c_str(), name) == 0)
             break;
         Walk(*match, position);
     }
@@ -201,7 +201,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
         position = parent.bytePosition;
         for (match = parentType.m_Children.begin(); match != parentType.m_Children.end(); ++match)
         {
-            if (match->m_Name == name)
+            if (strcmp(match->m_Name.c_str(), name) == 0)
                 break;
             if (oldNames != nullptr && oldNames->find(ConversionNameString(match->m_Name.c_str(), match->m_Name.size())) != oldNames->end())
                 break;
@@ -248,7 +248,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
     m_StackInfoStack.push_back(field);
     m_StackInfo = &m_StackInfoStack.back();
 
-    if (match->m_Type != typeString && !AllowTypeNameConversion(match->m_Type.c_str(), typeString))
+    if (strcmp(match->m_Type.c_str(), typeString) != 0 && !AllowTypeNameConversion(match->m_Type.c_str(), typeString))
     {
         if (converter != nullptr)
             *converter = FindConverter(match->m_Type.c_str(), typeString);
