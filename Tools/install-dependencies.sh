@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build lld ccache pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with its libFuzzer runtime
+  clang-14 libclang-rt-14-dev
   # reference math libraries for cross-checks and benchmark baselines (header-only use)
   libimath-dev libglm-dev
   # benchmark baseline of the job scheduler (linked into the benchmark program only)

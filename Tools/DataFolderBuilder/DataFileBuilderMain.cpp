@@ -1,0 +1,85 @@
+// KorvaDataFileBuilder: writes a data file from a text description (see DataFileDescription.h).
+//   KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees]
+//                        [--long-ids] description.txt output
+// The options override what the description says.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/File.h"
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
+
+namespace
+{
+int Usage()
+{
+    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] description.txt output\n");
+    return 2;
+}
+}
+
+int main(int argc, char** argv)
+{
+    MemoryManager::StaticInitialize();
+
+    int version = -1;
+    int bigEndian = -1;
+    bool noTypeTrees = false;
+    bool longIDs = false;
+    std::string inputPath;
+    std::string outputPath;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--version" && i + 1 < argc)
+            version = atoi(argv[++i]);
+        else if (argument == "--big-endian")
+            bigEndian = 1;
+        else if (argument == "--little-endian")
+            bigEndian = 0;
+        else if (argument == "--no-type-trees")
+            noTypeTrees = true;
+        else if (argument == "--long-ids")
+            longIDs = true;
+        else if (!argument.empty() && argument[0] == '-')
+            return Usage();
+        else if (inputPath.empty())
+            inputPath = argument;
+        else if (outputPath.empty())
+            outputPath = argument;
+        else
+            return Usage();
+    }
+    if (inputPath.empty() || outputPath.empty())
+        return Usage();
+
+    std::string text;
+    if (!ReadStringFromFile(&text, inputPath))
+    {
+        fprintf(stderr, "Could not read %s\n", inputPath.c_str());
+        return 1;
+    }
+    DataFileDescription description;
+    std::string error;
+    if (!ParseDataFileDescription(text, description, error))
+    {
+        fprintf(stderr, "%s: %s\n", inputPath.c_str(), error.c_str());
+        return 1;
+    }
+    if (version >= 0)
+        description.options.formatVersion = version;
+    if (bigEndian >= 0)
+        description.options.bigEndian = bigEndian == 1;
+    if (noTypeTrees)
+        description.options.typeTrees = false;
+    if (longIDs)
+        description.options.longPathIDs = true;
+
+    DataFileBuilder builder(description.options);
+    AddDescribedObjects(description, builder);
+    if (!builder.WriteToFile(outputPath))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,319 @@
+// Parsing the text description of a data file into options, externals and described objects.
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Utilities/GUID.h"
+
+namespace
+{
+// Splits a line into words; a word in double quotes may hold spaces and the escapes \" \\ \n.
+bool Tokenize(const std::string& line, std::vector<std::string>& words, std::string& error)
+{
+    words.clear();
+    size_t at = 0;
+    while (at < line.size())
+    {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+            ++at;
+        if (at >= line.size() || line[at] == '#')
+            break;
+        std::string word;
+        if (line[at] == '"')
+        {
+            ++at;
+            bool closed = false;
+            while (at < line.size())
+            {
+                const char c = line[at++];
+                if (c == '"')
+                {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && at < line.size())
+                {
+                    const char escaped = line[at++];
+                    word += escaped == 'n' ? '\n' : escaped;
+                }
+                else
+                    word += c;
+            }
+            if (!closed)
+            {
+                error = "unterminated quoted text";
+                return false;
+            }
+        }
+        else
+        {
+            while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+                word += line[at++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool ParseInteger(const std::string& text, int64_t& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    if (text[0] == '-')
+        value = strtoll(text.c_str(), &end, 0);
+    else
+        value = (int64_t)strtoull(text.c_str(), &end, 0);
+    return errno == 0 && end != nullptr && *end == 0;
+}
+
+bool ParseReal(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = strtod(text.c_str(), &end);
+    return errno == 0 && end != nullptr && *end == 0;
+}
+
+bool ParseSwitch(const std::string& text, bool& value)
+{
+    if (text == "on" || text == "yes")
+        value = true;
+    else if (text == "off" || text == "no")
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+struct KindName
+{
+    const char* name;
+    DescribedField::Kind kind;
+};
+
+const KindName kKindNames[] = {
+    { "bool", DescribedField::kBool }, { "SInt8", DescribedField::kSInt8 }, { "UInt8", DescribedField::kUInt8 },
+    { "SInt16", DescribedField::kSInt16 }, { "UInt16", DescribedField::kUInt16 }, { "int", DescribedField::kInt },
+    { "uint", DescribedField::kUInt }, { "SInt64", DescribedField::kSInt64 }, { "UInt64", DescribedField::kUInt64 },
+    { "float", DescribedField::kFloat }, { "double", DescribedField::kDouble }, { "string", DescribedField::kString },
+};
+
+bool ParseField(const std::vector<std::string>& words, DescribedField& field, std::string& error)
+{
+    if (words[0] == "align")
+    {
+        field.kind = DescribedField::kAlign;
+        return true;
+    }
+    if (words.size() < 2)
+    {
+        error = "a field needs a type and a name";
+        return false;
+    }
+    std::string type = words[0];
+    field.name = words[1];
+    if (type.compare(0, 5, "PPtr<") == 0)
+    {
+        field.kind = DescribedField::kReference;
+        field.typeName = type;
+        if (words.size() != 4)
+        {
+            error = "a reference needs a file ID and a path ID";
+            return false;
+        }
+        for (size_t i = 2; i < 4; ++i)
+        {
+            int64_t value;
+            if (!ParseInteger(words[i], value))
+            {
+                error = "not a number: " + words[i];
+                return false;
+            }
+            field.integers.push_back(value);
+        }
+        return true;
+    }
+    if (type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0)
+    {
+        field.isArray = true;
+        type.resize(type.size() - 2);
+    }
+    bool known = false;
+    for (const KindName& kind : kKindNames)
+    {
+        if (type == kind.name)
+        {
+            field.kind = kind.kind;
+            known = true;
+        }
+    }
+    if (!known)
+    {
+        error = "unknown field type " + words[0];
+        return false;
+    }
+    if (!field.isArray && words.size() != 3)
+    {
+        error = "a field needs exactly one value";
+        return false;
+    }
+    for (size_t i = 2; i < words.size(); ++i)
+    {
+        if (field.kind == DescribedField::kString)
+            field.strings.push_back(words[i]);
+        else if (field.kind == DescribedField::kFloat || field.kind == DescribedField::kDouble)
+        {
+            double value;
+            if (!ParseReal(words[i], value))
+            {
+                error = "not a number: " + words[i];
+                return false;
+            }
+            field.reals.push_back(value);
+        }
+        else
+        {
+            int64_t value;
+            if (!ParseInteger(words[i], value))
+            {
+                error = "not a number: " + words[i];
+                return false;
+            }
+            field.integers.push_back(value);
+        }
+    }
+    return true;
+}
+
+bool ParseLine(const std::vector<std::string>& words, DataFileDescription& description, DescribedObject*& open, std::string& error)
+{
+    const std::string& keyword = words[0];
+    if (open != nullptr)
+    {
+        if (keyword == "end")
+        {
+            open = nullptr;
+            return true;
+        }
+        DescribedField field;
+        if (!ParseField(words, field, error))
+            return false;
+        open->fields.push_back(field);
+        return true;
+    }
+
+    int64_t number = 0;
+    if (keyword == "object")
+    {
+        int64_t classID;
+        if (words.size() != 4 || !ParseInteger(words[1], number) || !ParseInteger(words[2], classID))
+        {
+            error = "object needs a path ID, a class ID and a class name";
+            return false;
+        }
+        description.objects.push_back(DescribedObject());
+        open = &description.objects.back();
+        open->pathID = number;
+        open->classID = (int)classID;
+        open->className = words[3];
+        return true;
+    }
+    if (keyword == "external")
+    {
+        if (words.size() < 2 || words.size() > 4)
+        {
+            error = "external needs a path, and optionally a GUID and a type";
+            return false;
+        }
+        FileIdentifier external;
+        external.pathName = words[1].c_str();
+        external.type = FileIdentifier::kSerializedAssetType;
+        if (words.size() >= 3)
+        {
+            if (words[2].size() != kGUIDStringLength)
+            {
+                error = "a GUID has 32 hexadecimal digits";
+                return false;
+            }
+            external.guid = StringToGUID(words[2]);
+        }
+        if (words.size() == 4)
+        {
+            if (!ParseInteger(words[3], number))
+            {
+                error = "not a number: " + words[3];
+                return false;
+            }
+            external.type = (int32_t)number;
+        }
+        description.externals.push_back(external);
+        return true;
+    }
+    if (words.size() != 2)
+    {
+        error = "unknown line";
+        return false;
+    }
+    DataFileOptions& options = description.options;
+    if (keyword == "version" && ParseInteger(words[1], number))
+        options.formatVersion = (int)number;
+    else if (keyword == "platform" && ParseInteger(words[1], number))
+        options.targetPlatform = (int32_t)number;
+    else if (keyword == "endian" && (words[1] == "big" || words[1] == "little"))
+        options.bigEndian = words[1] == "big";
+    else if (keyword == "typetrees" && ParseSwitch(words[1], options.typeTrees))
+        ;
+    else if (keyword == "longids" && ParseSwitch(words[1], options.longPathIDs))
+        ;
+    else if (keyword == "engine")
+        options.engineVersion = words[1];
+    else
+    {
+        error = "unknown line";
+        return false;
+    }
+    return true;
+}
+}
+
+bool ParseDataFileDescription(const std::string& text, DataFileDescription& description, std::string& error)
+{
+    DescribedObject* open = nullptr;
+    std::vector<std::string> words;
+    size_t lineStart = 0;
+    int lineNumber = 0;
+    while (lineStart <= text.size())
+    {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        ++lineNumber;
+        std::string lineError;
+        if (!Tokenize(text.substr(lineStart, lineEnd - lineStart), words, lineError) || (!words.empty() && !ParseLine(words, description, open, lineError)))
+        {
+            error = "line " + std::to_string(lineNumber) + ": " + lineError;
+            return false;
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (open != nullptr)
+    {
+        error = "the last object has no end";
+        return false;
+    }
+    return true;
+}
+
+void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& builder)
+{
+    for (const FileIdentifier& external : description.externals)
+        builder.AddExternal(external.pathName.c_str(), external.guid, external.type);
+    for (DescribedObject& object : description.objects)
+        builder.AddValue(object.pathID, object.classID, object.className.c_str(), object);
+}
