@@ -1,8 +1,22 @@
-// Component: the engine class with class ID 2, derived from EditorExtension; its declaration,
-// stored form and factory.
+// Component (class ID 2): the base of everything attached to a game object. It keeps a reference
+// back to its owner and adds the virtual operations through which the game object tells its
+// components about messages wanted, destruction and deactivation.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
+enum DeactivateOperation
+{
+    kNormalDeactivate = 0,
+    kDeactivateKeepingState = 1,
+    kDeactivateForComponentDestroy = 2,
+    kDeactivateForGameObjectDestroy = 3
+};
 
 namespace Korva
 {
@@ -13,12 +27,45 @@ class Component : public EditorExtension
     DECLARE_OBJECT_SERIALIZE()
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
+    ~Component() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    // The owner's name; the class name without an owner.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+
+    // The message groups the component wants (SupportedMessages bits).
+    virtual uint32_t CalculateSupportedMessages();
+    virtual void SupportedMessagesDidChange(uint32_t supportedMessages);
+    virtual void WillDestroyComponent();
+    virtual void Deactivate(DeactivateOperation operation);
+
+    GameObject* GetGameObjectPtr() const { return m_GameObject; }
+    GameObject& GetGameObject() const { return *m_GameObject; }
+    int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+    bool IsActive() const;
+
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+
+private:
+    friend class GameObject;
+    ImmediatePtr<GameObject> m_GameObject;
 };
 
 template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", (TransferMetaFlags)0x10041);
+}
+
+// The receiver of a message handler as the class that registered it.
+template<class T>
+T& MessageReceiver(void* receiver)
+{
+    return *static_cast<T*>(static_cast<Object*>(receiver));
 }
 
 } // namespace Korva
