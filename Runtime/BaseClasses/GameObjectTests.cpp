@@ -448,3 +448,17 @@ TEST_F(GameObjects, ComponentCheckConsistencyReaddsItselfToItsOwner)
     transform->CheckConsistency();
     EXPECT_EQ(gameObject->GetComponentCount(), 1);
 }
+
+TEST_F(GameObjects, StoredComponentCountBeyondTheDataFailsTheReadCleanly)
+{
+    GameObject* gameObject = Make<GameObject>(kGameObjectClassID);
+    std::vector<uint8_t> stored;
+    // A million entries of 12 bytes each promised by 20 bytes of data.
+    AppendInt(stored, 1000000);
+    for (int i = 0; i < 4; ++i)
+        AppendInt(stored, 0);
+    SerializeTest::LogCapture log;
+    EXPECT_FALSE(ReadObject<false>(*gameObject, stored));
+    log.Stop();
+    EXPECT_EQ(gameObject->GetComponentCount(), 0);
+}
