@@ -41,8 +41,8 @@ public:
     virtual void WillDestroyComponent();
     virtual void Deactivate(DeactivateOperation operation);
 
-    GameObject* GetGameObjectPtr() const { return m_GameObject; }
-    GameObject& GetGameObject() const { return *m_GameObject; }
+    // The owner, resolved; null while detached.
+    GameObject* GetGameObject() const { return m_GameObject; }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     bool IsActive() const;
 

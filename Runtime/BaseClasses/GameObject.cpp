@@ -12,6 +12,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+
 namespace Korva
 {
 
@@ -377,6 +379,7 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
+        // Once transforms have parents, the extra one is first detached keeping its world pose.
         Component* transform = m_Component[i].second;
         m_Component.erase(m_Component.begin() + i);
         if (transform == nullptr)

@@ -130,7 +130,7 @@ TEST_F(GameObjects, ComponentStoresItsOwnerUnlessCloning)
     Component* read = Make<Component>(kTransformClassID);
     ASSERT_TRUE(ReadObject<false>(*read, expected));
     EXPECT_EQ(read->GetGameObjectInstanceID(), gameObject->GetInstanceID());
-    EXPECT_EQ(read->GetGameObjectPtr(), gameObject);
+    EXPECT_EQ(read->GetGameObject(), gameObject);
     EXPECT_STREQ(read->GetName(), gameObject->GetName());
 }
 
@@ -224,7 +224,7 @@ TEST_F(GameObjects, QueriesFollowTheListOrderAndClassDerivation)
     EXPECT_EQ(gameObject->QueryComponentImplementation(kCameraClassID), nullptr);
 
     gameObject->RemoveComponentAtIndex(1);
-    EXPECT_EQ(meshRenderer->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(meshRenderer->GetGameObject(), nullptr);
     ASSERT_EQ(gameObject->GetComponentCount(), 3);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(0), transform);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), filter);
@@ -234,7 +234,7 @@ TEST_F(GameObjects, QueriesFollowTheListOrderAndClassDerivation)
     gameObject->SwapComponents(0, 2);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(0), skinned);
     GameObject::RemoveComponentFromGameObjectInternal(*filter);
-    EXPECT_EQ(filter->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(filter->GetGameObject(), nullptr);
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
 }
 
@@ -257,7 +257,7 @@ TEST_F(GameObjects, AddingAComponentWiresItAndTellsTheOthers)
     ProbeComponent* probe = Make<ProbeComponent>(ProbeComponent::kTestClassID);
     probe->wantedMessages = Korva::kSupportsOnWillRenderObject;
     gameObject->AddComponentInternal(probe);
-    EXPECT_EQ(probe->GetGameObjectPtr(), gameObject);
+    EXPECT_EQ(probe->GetGameObject(), gameObject);
     EXPECT_EQ(probe->GetHideFlags(), 1);
     EXPECT_EQ(probe->awakeModes, std::vector<int>({ kAwakeDefault }));
     EXPECT_EQ(gameObject->GetSupportedMessages(), (uint32_t)Korva::kSupportsOnWillRenderObject);
@@ -402,9 +402,9 @@ TEST_F(GameObjects, CheckConsistencyRemovesWhatCannotLoadAndFixesOwnersAndTransf
     ASSERT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(0), first);
     EXPECT_EQ(gameObject->GetComponentPtrAtIndex(1), ownerless);
-    EXPECT_EQ(ownerless->GetGameObjectPtr(), gameObject);
+    EXPECT_EQ(ownerless->GetGameObject(), gameObject);
     EXPECT_EQ(foreign->GetHideFlags(), 13);
-    GameObject* orphan = second->GetGameObjectPtr();
+    GameObject* orphan = second->GetGameObject();
     ASSERT_NE(orphan, nullptr);
     m_Created.push_back(orphan);
     EXPECT_STREQ(orphan->GetName(), "!! ORPHAN TRANSFORM !!");

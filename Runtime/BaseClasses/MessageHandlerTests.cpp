@@ -61,7 +61,7 @@ void ProbeLayerHandler(void* receiver, int messageID, MessageData&)
     Record(receiver, messageID, 'P');
     const HandlerAction action = gAction;
     gAction = HandlerAction::kNothing;
-    GameObject& owner = probe.GetGameObject();
+    GameObject& owner = *probe.GetGameObject();
     if (action == HandlerAction::kAddProbe)
     {
         Object* added = Object::Produce(ProbeComponent::kTestClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);

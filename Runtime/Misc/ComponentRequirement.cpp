@@ -1,10 +1,10 @@
 // The three rule tables, spread over derived classes when they are built.
 #include "Runtime/Misc/ComponentRequirement.h"
 
-#include <algorithm>
-
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+#include <algorithm>
 
 namespace
 {

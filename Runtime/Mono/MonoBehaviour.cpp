@@ -14,7 +14,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    Korva::GameObject* owner = GetGameObjectPtr();
+    Korva::GameObject* owner = GetGameObject();
     if (owner != nullptr)
         owner->SetSupportedMessagesDirty();
 }
