@@ -41,8 +41,9 @@ public:
     virtual void WillDestroyComponent();
     virtual void Deactivate(DeactivateOperation operation);
 
-    // The owner, resolved; null while detached.
+    // The owner, resolved (and loaded) on first use; null while detached. Both names answer it.
     GameObject* GetGameObject() const { return m_GameObject; }
+    GameObject* GetGameObjectPtr() const { return m_GameObject; }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     bool IsActive() const;
 

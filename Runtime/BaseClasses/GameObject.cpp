@@ -477,6 +477,14 @@ void GameObject::WillDestroyGameObject()
     }
 }
 
+void GameObject::MarkActiveRecursively(bool active)
+{
+    m_IsActive = active;
+    // Nothing else recomputes the cached state here, so it is dropped: IsActive follows the
+    // switch from now on.
+    m_ActiveInHierarchyCache = kActiveCacheUnknown;
+}
+
 void GameObject::UpdateActiveGONode()
 {
     m_ActiveGONode.RemoveFromList();

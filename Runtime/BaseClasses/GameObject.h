@@ -139,6 +139,9 @@ public:
     int GetTag() const { return m_Tag; }
     void SetTag(uint32_t tag);
     bool IsSelfActive() const { return m_IsActive; }
+    // Sets the own switch (of the game object and, once transforms have children, of its
+    // descendants); no component is told.
+    void MarkActiveRecursively(bool active);
     // Active in the hierarchy, from the cache (computed when it is 255).
     bool IsActive() const;
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }

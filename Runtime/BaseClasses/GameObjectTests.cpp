@@ -462,3 +462,19 @@ TEST_F(GameObjects, StoredComponentCountBeyondTheDataFailsTheReadCleanly)
     log.Stop();
     EXPECT_EQ(gameObject->GetComponentCount(), 0);
 }
+
+TEST_F(GameObjects, MarkingTheSwitchIsSeenByIsActive)
+{
+    GameObject* gameObject = MakeGameObject();
+    EXPECT_FALSE(gameObject->IsActive());
+    gameObject->MarkActiveRecursively(true);
+    EXPECT_TRUE(gameObject->IsSelfActive());
+    EXPECT_TRUE(gameObject->IsActive());
+    gameObject->MarkActiveRecursively(false);
+    EXPECT_FALSE(gameObject->IsActive());
+    // A persistent game object is never active in the hierarchy.
+    gameObject->SetIsPersistent(true);
+    gameObject->MarkActiveRecursively(true);
+    EXPECT_FALSE(gameObject->IsActive());
+    gameObject->SetIsPersistent(false);
+}
