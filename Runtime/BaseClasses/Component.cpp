@@ -48,8 +48,8 @@ void Component::SetName(const char* name)
         owner->SetName(name);
 }
 
-uint32_t Component::CalculateSupportedMessages() { return 0; }
-void Component::SupportedMessagesDidChange(uint32_t) {}
+int Component::CalculateSupportedMessages() { return 0; }
+void Component::SupportedMessagesDidChange(int) {}
 void Component::WillDestroyComponent() {}
 void Component::Deactivate(DeactivateOperation) {}
 

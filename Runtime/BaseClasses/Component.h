@@ -36,8 +36,8 @@ public:
     void SetName(const char* name) override;
 
     // The message groups the component wants (SupportedMessages bits).
-    virtual uint32_t CalculateSupportedMessages();
-    virtual void SupportedMessagesDidChange(uint32_t supportedMessages);
+    virtual int CalculateSupportedMessages();
+    virtual void SupportedMessagesDidChange(int supportedMessages);
     virtual void WillDestroyComponent();
     virtual void Deactivate(DeactivateOperation operation);
 

@@ -568,7 +568,7 @@ uint32_t GameObject::GetSupportedMessagesRecalculate()
         if (dropped)
             continue;
         if (component != nullptr)
-            supported |= component->CalculateSupportedMessages();
+            supported |= (uint32_t)component->CalculateSupportedMessages();
         ++i;
     }
     return supported;
@@ -590,7 +590,7 @@ void GameObject::SetSupportedMessagesDirty()
         if (dropped)
             continue;
         if (component != nullptr)
-            component->SupportedMessagesDidChange(m_SupportedMessages);
+            component->SupportedMessagesDidChange((int)m_SupportedMessages);
         ++i;
     }
 }

@@ -19,8 +19,8 @@ public:
 
     ProbeComponent(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
 
-    uint32_t CalculateSupportedMessages() override { return wantedMessages; }
-    void SupportedMessagesDidChange(uint32_t mask) override { notifiedMasks.push_back(mask); }
+    int CalculateSupportedMessages() override { return (int)wantedMessages; }
+    void SupportedMessagesDidChange(int mask) override { notifiedMasks.push_back((uint32_t)mask); }
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {
         Super::AwakeFromLoad(mode);

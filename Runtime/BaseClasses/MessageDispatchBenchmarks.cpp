@@ -70,7 +70,7 @@ void MessageToUninterestedComponents_PlainVirtualLoop(benchmark::State& state)
     {
         uint32_t wanted = 0;
         for (Korva::Component* component : components)
-            wanted |= component->CalculateSupportedMessages();
+            wanted |= (uint32_t)component->CalculateSupportedMessages();
         benchmark::DoNotOptimize(wanted);
     }
     state.SetItemsProcessed(state.iterations() * kComponentCount);

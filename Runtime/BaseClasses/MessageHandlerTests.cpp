@@ -265,7 +265,7 @@ TEST_F(MessageDispatch, ScriptComponentWithoutALoadedScriptWantsAndReceivesNothi
 {
     GameObject* gameObject = MakeGameObject();
     Component* script = AddNew(*gameObject, kMonoBehaviourClassID);
-    EXPECT_EQ(script->CalculateSupportedMessages(), 0u);
+    EXPECT_EQ(script->CalculateSupportedMessages(), 0);
     EXPECT_EQ(gameObject->GetSupportedMessages(), 0u);
     EXPECT_FALSE(gameObject->WillHandleMessage(kPlayerPause));
     EXPECT_FALSE(gameObject->WillHandleMessage(kLayerChanged));

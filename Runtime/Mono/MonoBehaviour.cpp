@@ -19,7 +19,7 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
         owner->SetSupportedMessagesDirty();
 }
 
-uint32_t MonoBehaviour::CalculateSupportedMessages()
+int MonoBehaviour::CalculateSupportedMessages()
 {
     return 0;
 }

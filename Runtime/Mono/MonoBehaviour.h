@@ -16,7 +16,7 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // The message groups its script's methods ask for; 0 without a loaded script class.
-    uint32_t CalculateSupportedMessages() override;
+    int CalculateSupportedMessages() override;
 
     // The catch-all handler and its test: a message reaches the script only when the script
     // class is loaded and has a method for the message.
