@@ -119,15 +119,16 @@ TEST_F(GameObjects, StoredFormIsComponentsLayerNameTagAndSwitch)
 
 TEST_F(GameObjects, ComponentStoresItsOwnerUnlessCloning)
 {
+    // The probe stores only what Component stores.
     GameObject* gameObject = MakeGameObject();
-    Component* transform = AddNew(*gameObject, kTransformClassID);
+    Component* probe = AddNew(*gameObject, ProbeComponent::kTestClassID);
     std::vector<uint8_t> expected;
     AppendInt(expected, gameObject->GetInstanceID());
     AppendInt(expected, 0);
-    EXPECT_EQ(WriteObject<false>(*transform), expected);
-    EXPECT_TRUE(WriteObject<false>(*transform, kTransferSkipComponentLinks).empty());
+    EXPECT_EQ(WriteObject<false>(*probe), expected);
+    EXPECT_TRUE(WriteObject<false>(*probe, kTransferSkipComponentLinks).empty());
 
-    Component* read = Make<Component>(kTransformClassID);
+    Component* read = Make<Component>(ProbeComponent::kTestClassID);
     ASSERT_TRUE(ReadObject<false>(*read, expected));
     EXPECT_EQ(read->GetGameObjectInstanceID(), gameObject->GetInstanceID());
     EXPECT_EQ(read->GetGameObject(), gameObject);
@@ -156,13 +157,13 @@ TEST_F(GameObjects, TypeTreesOfGameObjectAndComponent)
         { "m_Tag", "UInt16", 2, 14, 0, false, 1, {} },
         { "m_IsActive", "bool", 1, 15, 0, false, 1, {} } } });
 
-    Component* transform = Make<Component>(kTransformClassID);
-    ExpectTree(GenerateObjectTree(*transform), { "Base", "Transform", 8, 0, 0, false, 1, {
+    Component* plain = Make<Component>(kComponentClassID);
+    ExpectTree(GenerateObjectTree(*plain), { "Base", "Component", 8, 0, 0, false, 1, {
         { "m_GameObject", "PPtr<GameObject>", 8, 1, link, false, 1, {
             { "m_FileID", "int", 4, 2, link, false, 1, {} },
             { "m_PathID", "int", 4, 3, link, false, 1, {} } } } } });
-    Component* plain = Make<Component>(kComponentClassID);
-    EXPECT_EQ(std::string(GenerateObjectTree(*plain).m_Type.c_str()), "Component");
+    // Under the cloning flag the link is left out.
+    ExpectTree(GenerateObjectTree(*plain, kTransferSkipComponentLinks), { "Base", "Component", 0, 0, 0, false, 1, {} });
 }
 
 TEST_F(GameObjects, OlderStoredVersionOfAPersistentGameObjectReadsAsActive)
@@ -435,17 +436,17 @@ TEST_F(GameObjects, CheckConsistencyRemovesWhatCannotLoadAndFixesOwnersAndTransf
 TEST_F(GameObjects, ComponentCheckConsistencyReaddsItselfToItsOwner)
 {
     GameObject* gameObject = MakeGameObject();
-    Component* transform = Make<Component>(kTransformClassID);
+    Component* probe = Make<Component>(ProbeComponent::kTestClassID);
     std::vector<uint8_t> owner;
     AppendInt(owner, gameObject->GetInstanceID());
     AppendInt(owner, 0);
-    ASSERT_TRUE(ReadObject<false>(*transform, owner));
+    ASSERT_TRUE(ReadObject<false>(*probe, owner));
     SerializeTest::LogCapture log;
-    transform->CheckConsistency();
-    EXPECT_EQ(log.Count("CheckConsistency: GameObject does not reference component Transform. Fixing."), 1);
+    probe->CheckConsistency();
+    EXPECT_EQ(log.Count("CheckConsistency: GameObject does not reference component ProbeComponent. Fixing."), 1);
     log.Stop();
-    EXPECT_EQ(gameObject->GetComponentIndex(transform), 0);
-    transform->CheckConsistency();
+    EXPECT_EQ(gameObject->GetComponentIndex(probe), 0);
+    probe->CheckConsistency();
     EXPECT_EQ(gameObject->GetComponentCount(), 1);
 }
 
