@@ -29,6 +29,21 @@ Object* ProduceObject(MemLabelId label, ObjectCreationMode mode)
     return object;
 }
 
+// Creation from code on the main thread: the new object gets a run-time instance ID, and while
+// it is reset and woken it is the current allocation root.
+template<class T>
+T* CreateObjectFromCode(AwakeFromLoadMode awakeMode = kAwakeCreatedOrInstantiated, MemLabelId label = MemLabelId(kMemBaseObjectId))
+{
+    T* object = KORVA_NEW_AS_ROOT_NO_POP(T, label)(label, kCreateOnMainThread);
+    if (object == nullptr)
+        return nullptr;
+    Object::AllocateAndAssignInstanceID(object);
+    object->Reset();
+    object->AwakeFromLoad(awakeMode);
+    pop_allocation_root();
+    return object;
+}
+
 #define KORVA_IMPLEMENT_CLASS_MEMBERS(Class, produceBody, isAbstract) \
     Object* Class::PRODUCE(MemLabelId label, ObjectCreationMode mode) { produceBody; } \
     int Class::GetClassIDVirtualInternal() const { return k##Class##ClassID; } \

@@ -1,11 +1,15 @@
-// Component: the engine class with class ID 2, derived from EditorExtension; its declaration,
-// stored form and factory.
+// Component (class ID 2): the base of everything attached to a game object. It keeps a reference
+// back to its owner and adds the virtual operations through which the game object tells its
+// components about messages wanted, destruction and deactivation.
 #pragma once
 
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/PPtr.h"
+#include <cstdint>
 
-// Why a component's game object stops taking part in the frame.
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
 enum DeactivateOperation
 {
     kNormalDeactivate = 0,
@@ -17,20 +21,33 @@ enum DeactivateOperation
 namespace Korva
 {
 
-class GameObject;
-
 class Component : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(Component, EditorExtension)
     DECLARE_OBJECT_SERIALIZE()
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
+    ~Component() override;
 
-    // The owner, resolved (and loaded) on first use; null while detached.
-    GameObject* GetGameObjectPtr() const;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    // The owner's name; the class name without an owner.
+    const char* GetName() const override;
+    void SetName(const char* name) override;
 
-    // Told that the game object became inactive or is being destroyed.
-    virtual void Deactivate(DeactivateOperation operation) { (void)operation; }
+    // The message groups the component wants (SupportedMessages bits).
+    virtual int CalculateSupportedMessages();
+    virtual void SupportedMessagesDidChange(int supportedMessages);
+    virtual void WillDestroyComponent();
+    virtual void Deactivate(DeactivateOperation operation);
+
+    // The owner, resolved (and loaded) on first use; null while detached. Both names answer it.
+    GameObject* GetGameObject() const { return m_GameObject; }
+    GameObject* GetGameObjectPtr() const { return m_GameObject; }
+    int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+    bool IsActive() const;
+
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
 
 private:
     friend class GameObject;
@@ -41,6 +58,15 @@ template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", (TransferMetaFlags)0x10041);
+}
+
+// The receiver of a message handler as the class that registered it.
+template<class T>
+T& MessageReceiver(void* receiver)
+{
+    return *static_cast<T*>(static_cast<Object*>(receiver));
 }
 
 } // namespace Korva

@@ -1,29 +1,691 @@
-// GameObject's registration and factory.
+// GameObject's component list (queries, changes, the check of stored class IDs), its properties,
+// message dispatch and the supported-messages mask, the repair after loading, and the class-wide
+// message registration and active lists.
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
 
 namespace Korva
 {
 
+GameObjectManager* GameObjectManager::s_Instance = nullptr;
+MessageHandler* GameObject::s_MessageHandler = nullptr;
+MessageForwarders* GameObject::s_RegisteredMessageForwarders = nullptr;
+GameObject::DestroyedCallbackFunction* GameObject::s_GameObjectDestroyedCallback = nullptr;
+GameObject::SetGONameFunction* GameObject::s_SetGONameCallback = nullptr;
+
+namespace
+{
+const uint8_t kActiveCacheUnknown = 255;
+const int kMaxLayer = 31;
+// The highest class ID derived from Component; 0 until computed.
+int highestGOComponentClassID = 0;
+
+MemLabelId BaseObjectLabel() { return MemLabelId(kMemBaseObjectId); }
+
+int GetHighestGOComponentClassID()
+{
+    if (highestGOComponentClassID != 0)
+        return highestGOComponentClassID;
+    dynamic_array<int> derived { MemLabelId(kMemTempAllocId) };
+    Object::FindAllDerivedClasses(kComponentClassID, derived, false);
+    for (size_t i = 0; i < derived.size(); ++i)
+        highestGOComponentClassID = std::max(highestGOComponentClassID, derived[i]);
+    return highestGOComponentClassID;
+}
+
+// Clears the current allocation root while handlers run, pushed on the first one only.
+class HandlerAllocationRoot
+{
+public:
+    void Enter()
+    {
+        if (!m_Entered)
+        {
+            m_Pushed = push_allocation_root(nullptr, false);
+            m_Entered = true;
+        }
+    }
+    ~HandlerAllocationRoot()
+    {
+        if (m_Pushed)
+            pop_allocation_root();
+    }
+
+private:
+    bool m_Entered = false;
+    bool m_Pushed = false;
+};
+}
+
+GameObjectManager& GetGameObjectManager()
+{
+    return *GameObjectManager::s_Instance;
+}
+
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_Component(MemLabelId(kMemBaseObjectId))
+    , m_Layer(0)
+    , m_Tag(0)
+    , m_IsActive(false)
+    , m_ActiveInHierarchyCache(kActiveCacheUnknown)
+    , m_IsBeingDestroyed(false)
+    , m_ActivationInProgress(false)
+    , m_SupportedMessages(0)
 {
+    m_ActiveGONode.m_Data = this;
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+    m_Name.cleanup();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+    if (s_SetGONameCallback != nullptr)
+        s_SetGONameCallback(this);
+}
+
+// ---- component list --------------------------------------------------------------------------
+
+Component* GameObject::ResolveComponentAtIndex(size_t index, bool& dropped)
+{
+    dropped = false;
+    ComponentPair& entry = m_Component[index];
+    if (entry.second.IsLoaded())
+        return entry.second;
+
+    const int instanceID = entry.second.GetInstanceID();
+    Object* object = instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
+    if (object == nullptr && instanceID != 0)
+        object = ReadObjectFromPersistentManager(instanceID);
+    if (object == nullptr)
+    {
+        entry.second = static_cast<Component*>(nullptr);
+        return nullptr;
+    }
+    // Queries and dispatch trust the stored class ID; an entry that names an object of another
+    // class would be used as that class.
+    const int realClassID = object->GetClassID();
+    if (realClassID != entry.first)
+    {
+        ErrorStringObject(Format("The component list of the game object '%s' stores the class %s (%d) for an object of the class %s (%d); the entry is removed.",
+            GetName(), Object::ClassIDToString(entry.first), entry.first, Object::ClassIDToString(realClassID), realClassID), this);
+        m_Component.erase(m_Component.begin() + index);
+        dropped = true;
+        return nullptr;
+    }
+    if (!IsDerivedFrom(realClassID, kComponentClassID))
+    {
+        ErrorStringObject(Format("The component list of the game object '%s' names an object of the class %s (%d), which is not a component; the entry is removed.",
+            GetName(), Object::ClassIDToString(realClassID), realClassID), this);
+        m_Component.erase(m_Component.begin() + index);
+        dropped = true;
+        return nullptr;
+    }
+    entry.second = static_cast<Component*>(object);
+    return static_cast<Component*>(object);
+}
+
+Component* GameObject::QueryComponentImplementation(int classID)
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!IsDerivedFrom(m_Component[i].first, classID))
+        {
+            ++i;
+            continue;
+        }
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (!dropped)
+            return component;
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentExactTypeImplementation(int classID)
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (m_Component[i].first != classID)
+        {
+            ++i;
+            continue;
+        }
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (!dropped)
+            return component;
+    }
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (IsDerivedFrom(m_Component[i].first, classID))
+            ++count;
+    return count;
+}
+
+int GameObject::GetComponentIndex(const Component* component)
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool dropped;
+        Component* resolved = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (resolved == component)
+            return (int)i;
+        ++i;
+    }
+    return -1;
+}
+
+Component* GameObject::GetComponentPtrAtIndex(int index)
+{
+    if (index < 0 || (size_t)index >= m_Component.size())
+    {
+        ErrorStringObject(Format("The component position %d is outside the game object's list of %d components.", index, (int)m_Component.size()), this);
+        return nullptr;
+    }
+    bool dropped;
+    return ResolveComponentAtIndex((size_t)index, dropped);
+}
+
+Component* GameObject::FindConflictingComponentPtr(int classID)
+{
+    const ComponentClassSet& conflicting = FindConflictingComponents(classID);
+    if (conflicting.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool conflicts = false;
+        for (size_t c = 0; c < conflicting.size() && !conflicts; ++c)
+            conflicts = IsDerivedFrom(m_Component[i].first, conflicting[c]);
+        if (!conflicts)
+        {
+            ++i;
+            continue;
+        }
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (!dropped)
+            return component;
+    }
+    return nullptr;
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    if (component == nullptr)
+        return;
+    m_Component.push_back(ComponentPair(component->GetClassID(), ImmediatePtr<Component>(component)));
+    component->SetHideFlags(GetHideFlags());
+    component->m_GameObject = this;
+    component->AwakeFromLoad(IsActive() ? kAwakeActivated : kAwakeDefault);
+    MessageData data = MessageData::Pointer(kComponentClassID, static_cast<Object*>(component));
+    SendMessageAny(kDidAddComponent, data);
+    SetSupportedMessagesDirty();
 }
 
 void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
 {
+    const bool pushed = push_allocation_root(&gameObject, false);
+    gameObject.m_Component.push_back(ComponentPair(component.GetClassID(), ImmediatePtr<Component>(&component)));
+    if (pushed)
+        pop_allocation_root();
     component.m_GameObject = &gameObject;
 }
 
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || (size_t)index >= m_Component.size())
+        return;
+    Component* component = m_Component[(size_t)index].second;
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->m_GameObject = nullptr;
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
+{
+    GameObject* owner = component.m_GameObject;
+    if (owner == nullptr)
+        return;
+    const int instanceID = component.GetInstanceID();
+    for (size_t i = 0; i < owner->m_Component.size(); ++i)
+    {
+        if (owner->m_Component[i].second.GetInstanceID() == instanceID)
+        {
+            owner->m_Component.erase(owner->m_Component.begin() + i);
+            component.m_GameObject = nullptr;
+            return;
+        }
+    }
+}
+
+void GameObject::SwapComponents(int index1, int index2)
+{
+    if (index1 < 0 || index2 < 0 || (size_t)index1 >= m_Component.size() || (size_t)index2 >= m_Component.size())
+        return;
+    std::swap(m_Component[(size_t)index1], m_Component[(size_t)index2]);
+    // Enabled behaviours re-register in their update lists in the new order once Behaviour can
+    // be switched off and on again.
+}
+
+void GameObject::SetComponentAtIndexInternal(PPtr<Component> component, int index)
+{
+    if (index < 0 || (size_t)index >= m_Component.size())
+        return;
+    Object* object = Object::IDToPointer(component.GetInstanceID());
+    if (object == nullptr)
+    {
+        ErrorStringObject("The component set into the game object's list does not exist.", this);
+        return;
+    }
+    m_Component[(size_t)index].first = object->GetClassID();
+    m_Component[(size_t)index].second.AssignInstanceID(component.GetInstanceID());
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // Entries whose object cannot be loaded go first, without loading anything.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int instanceID = m_Component[i].second.GetInstanceID();
+        if (m_Component[i].second.IsLoaded() ? instanceID == 0 : !IsObjectAvailable(instanceID))
+        {
+            ErrorStringObject(Format("Component %s could not be loaded when loading game object. Cleaning up!", Object::ClassIDToString(m_Component[i].first)), this);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int storedClassID = m_Component[i].first;
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component == nullptr)
+        {
+            ErrorStringObject(std::string("Failed to load component (") + Object::ClassIDToString(storedClassID) + ")! Removing it!", this);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->m_GameObject;
+        if (owner == nullptr)
+        {
+            component->m_GameObject = this;
+            ErrorStringObject(std::string("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", this);
+        }
+        else if (owner != this)
+        {
+            ErrorStringObject(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", this);
+            component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+
+    bool foundTransform = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (m_Component[i].first != kTransformClassID)
+        {
+            ++i;
+            continue;
+        }
+        if (!foundTransform)
+        {
+            foundTransform = true;
+            ++i;
+            continue;
+        }
+        if (IsPersistent())
+        {
+            ErrorStringObject("Object has multiple transform components!", this);
+            ++i;
+            continue;
+        }
+        // Once transforms have parents, the extra one is first detached keeping its world pose.
+        Component* transform = m_Component[i].second;
+        m_Component.erase(m_Component.begin() + i);
+        if (transform == nullptr)
+            continue;
+        transform->m_GameObject = nullptr;
+        SetSupportedMessagesDirty();
+        GameObject* orphan = CreateObjectFromCode<GameObject>(kAwakeCreatedOrInstantiated, BaseObjectLabel());
+        orphan->SetName("!! ORPHAN TRANSFORM !!");
+        orphan->AddComponentInternal(transform);
+        ErrorStringObject("Object has multiple transform components. Created dummy GameObject and added transform to it!", this);
+    }
+    if (!foundTransform)
+    {
+        ErrorStringObject("Transform component could not be found on game object. Adding one!", this);
+        Object* transform = Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateOnMainThread);
+        if (transform != nullptr)
+        {
+            transform->Reset();
+            AddComponentInternal(static_cast<Component*>(transform));
+        }
+    }
+    SetSupportedMessagesDirty();
+}
+
+// ---- properties ------------------------------------------------------------------------------
+
+const char* GameObject::GetName() const
+{
+    return m_Name.c_str();
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.assign(name != nullptr ? name : "", GetMemoryLabel());
+    if (s_SetGONameCallback != nullptr)
+        s_SetGONameCallback(this);
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if ((unsigned)layer > (unsigned)kMaxLayer)
+    {
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", this);
+        return;
+    }
+    m_Layer = (uint32_t)layer;
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = (uint16_t)tag;
+    UpdateActiveGONode();
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+            component->SetHideFlags(flags);
+        ++i;
+    }
+}
+
+bool GameObject::IsActive() const
+{
+    if (m_ActiveInHierarchyCache != kActiveCacheUnknown)
+        return m_ActiveInHierarchyCache != 0;
+    // The parent's state joins this once the transform hierarchy exists.
+    m_ActiveInHierarchyCache = (m_IsActive && !IsPersistent() && !IsPrefabParent()) ? 1 : 0;
+    return m_ActiveInHierarchyCache != 0;
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsBeingDestroyed = true;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+            component->WillDestroyComponent();
+        ++i;
+    }
+}
+
+void GameObject::MarkActiveRecursively(bool active)
+{
+    m_IsActive = active;
+    // Nothing else recomputes the cached state here, so it is dropped: IsActive follows the
+    // switch from now on.
+    m_ActiveInHierarchyCache = kActiveCacheUnknown;
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (GameObjectManager::s_Instance == nullptr || !IsActive())
+        return;
+    GameObjectManager& manager = GetGameObjectManager();
+    if (m_Tag != 0)
+        manager.m_TaggedActiveNodes.push_front(m_ActiveGONode);
+    else
+        manager.m_UntaggedActiveNodes.push_front(m_ActiveGONode);
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (s_MessageHandler == nullptr)
+        return;
+    const MessageHandler& handler = *s_MessageHandler;
+    const int messageID = message.messageID;
+    if ((unsigned)messageID >= (unsigned)handler.GetMessageCount())
+        return;
+    const uint32_t* const bits = handler.GetSupportedBits();
+    const size_t rowStart = handler.GetRowStart(messageID);
+    const unsigned classCount = (unsigned)handler.GetClassCount();
+    HandlerAllocationRoot root;
+    // The length is read again after every delivery: handlers may add or remove components.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int classID = m_Component[i].first;
+        const size_t bit = rowStart + (unsigned)classID;
+        if ((unsigned)classID >= classCount || ((bits[bit >> 5] >> (bit & 31)) & 1) == 0)
+        {
+            ++i;
+            continue;
+        }
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+        {
+            root.Enter();
+            handler.HandleMessage(static_cast<Object*>(component), classID, messageID, data);
+        }
+        ++i;
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    if (s_MessageHandler == nullptr)
+        return false;
+    const MessageHandler& handler = *s_MessageHandler;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int classID = m_Component[i].first;
+        if (!handler.HasMessageCallback(message.messageID, classID))
+        {
+            ++i;
+            continue;
+        }
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr && handler.WillHandleMessage(static_cast<Object*>(component), classID, message.messageID))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+uint32_t GameObject::GetSupportedMessagesRecalculate()
+{
+    uint32_t supported = 0;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+            supported |= (uint32_t)component->CalculateSupportedMessages();
+        ++i;
+    }
+    return supported;
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const uint32_t oldMask = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsBeingDestroyed)
+        return;
+    m_SupportedMessages = GetSupportedMessagesRecalculate();
+    if (m_SupportedMessages == oldMask)
+        return;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        bool dropped;
+        Component* component = ResolveComponentAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+            component->SupportedMessagesDidChange((int)m_SupportedMessages);
+        ++i;
+    }
+}
+
+MessageForwarder* GameObject::GetRegisteredForwarder(int classID)
+{
+    if (classID < 0 || classID >= kClassIDBound)
+    {
+        ErrorString(Format("A message handler cannot be registered for the class ID %d.", classID));
+        return nullptr;
+    }
+    if (s_RegisteredMessageForwarders == nullptr)
+    {
+        ErrorString("A message handler is registered before the message identifiers have their IDs.");
+        return nullptr;
+    }
+    const size_t count = (size_t)std::max(GetHighestGOComponentClassID(), classID) + 1;
+    if (s_RegisteredMessageForwarders->size() < count)
+        s_RegisteredMessageForwarders->resize(count);
+    return &(*s_RegisteredMessageForwarders)[(size_t)classID];
+}
+
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction* handler, int expectedParameterType)
+{
+    if (message.messageID < 0)
+    {
+        ErrorString(std::string("The message ") + message.messageName + " has no message ID and cannot be registered.");
+        return;
+    }
+    MessageForwarder* forwarder = GetRegisteredForwarder(classID);
+    if (forwarder != nullptr)
+        forwarder->RegisterMessageCallback(message.messageID, handler, expectedParameterType);
+}
+
+void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction* handler, CanHandleMessageFunction* canHandle)
+{
+    MessageForwarder* forwarder = GetRegisteredForwarder(classID);
+    if (forwarder != nullptr)
+        forwarder->RegisterAllMessagesCallback(handler, canHandle);
+}
+
+void GameObject::InitializeMessageIdentifiers()
+{
+    if (s_MessageHandler != nullptr)
+        KORVA_DELETE(s_MessageHandler, MemLabelId(kMemNewDeleteId));
+    if (s_RegisteredMessageForwarders != nullptr)
+        KORVA_DELETE(s_RegisteredMessageForwarders, MemLabelId(kMemPermanentId));
+    s_MessageHandler = KORVA_NEW(MessageHandler, MemLabelId(kMemNewDeleteId))();
+    s_RegisteredMessageForwarders = KORVA_NEW(MessageForwarders, MemLabelId(kMemPermanentId))();
+    s_MessageHandler->InitializeMessageIdentifiers();
+}
+
+void GameObject::InitializeMessageHandlers()
+{
+    if (s_MessageHandler == nullptr || s_RegisteredMessageForwarders == nullptr)
+    {
+        ErrorString("The message handlers are built before the message identifiers have their IDs.");
+        return;
+    }
+    MessageForwarders& forwarders = *s_RegisteredMessageForwarders;
+    dynamic_array<int> classes { MemLabelId(kMemTempAllocId) };
+    Object::FindAllDerivedClasses(kObjectClassID, classes, false);
+    int highest = 0;
+    for (size_t i = 0; i < classes.size(); ++i)
+        highest = std::max(highest, classes[i]);
+    forwarders.resize((size_t)highest + 1);
+
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        const int classID = classes[i];
+        for (int base = Object::GetSuperClassID(classID); base != kObjectClassID; base = Object::GetSuperClassID(base))
+            forwarders[(size_t)classID].AddBaseMessages(forwarders[(size_t)base]);
+    }
+    s_MessageHandler->Initialize(forwarders);
+    forwarders.clear();
+}
+
+// ---- class -----------------------------------------------------------------------------------
+
 void GameObject::InitializeClass()
 {
+    if (GameObjectManager::s_Instance == nullptr)
+        GameObjectManager::s_Instance = KORVA_NEW(GameObjectManager, BaseObjectLabel())();
 }
 
 void GameObject::CleanupClass()
 {
+    if (GameObjectManager::s_Instance != nullptr)
+    {
+        GameObjectManager::s_Instance->m_TaggedActiveNodes.clear();
+        GameObjectManager::s_Instance->m_UntaggedActiveNodes.clear();
+        KORVA_DELETE(GameObjectManager::s_Instance, BaseObjectLabel());
+    }
+    KORVA_DELETE(s_MessageHandler, MemLabelId(kMemNewDeleteId));
+    KORVA_DELETE(s_RegisteredMessageForwarders, MemLabelId(kMemPermanentId));
 }
 
 IMPLEMENT_CLASS(GameObject)

@@ -1,40 +1,216 @@
-// GameObject: the engine class with class ID 1, derived from EditorExtension; its declaration,
-// stored form and factory.
+// GameObject (class ID 1): the scene object, an ordered list of components with a layer, a tag,
+// a name and its own active switch. It answers component queries from the class IDs kept in its
+// list, dispatches messages to its components and keeps the mask of message groups they want.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TransferConstantString.h"
+#include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 
 namespace Korva
 {
-
 class Component;
+class GameObject;
+
+// Bits of the supported-messages mask.
+enum SupportedMessages
+{
+    kNoSupportedMessages = 0,
+    kSupportsCollisionStay = 1 << 0,
+    kSupportsCollisionEnterExit = 1 << 1,
+    kSupportsTransformChanged = 1 << 3,
+    kSupportsOnWillRenderObject = 1 << 4,
+    kSupportsVelocityChanged = 1 << 5,
+    kSupportsOnAnimatorMove = 1 << 6,
+    kSupportsOnAnimatorIK = 1 << 7,
+    kSupportsCollision2D = 1 << 8
+};
+
+// A link of an intrusive circular list; unlinked while both links are null.
+struct GameObjectListNode
+{
+    GameObjectListNode* m_Next = nullptr;
+    GameObjectListNode* m_Prev = nullptr;
+    GameObject* m_Data = nullptr;
+
+    bool IsInList() const { return m_Next != nullptr; }
+    void RemoveFromList()
+    {
+        if (!IsInList())
+            return;
+        m_Prev->m_Next = m_Next;
+        m_Next->m_Prev = m_Prev;
+        m_Next = m_Prev = nullptr;
+    }
+};
+
+class GameObjectList
+{
+public:
+    GameObjectList() { m_Root.m_Next = m_Root.m_Prev = &m_Root; }
+    GameObjectList(const GameObjectList&) = delete;
+    GameObjectList& operator=(const GameObjectList&) = delete;
+
+    void push_front(GameObjectListNode& node)
+    {
+        node.RemoveFromList();
+        node.m_Next = m_Root.m_Next;
+        node.m_Prev = &m_Root;
+        m_Root.m_Next->m_Prev = &node;
+        m_Root.m_Next = &node;
+    }
+    bool empty() const { return m_Root.m_Next == &m_Root; }
+    GameObjectListNode* begin() { return m_Root.m_Next; }
+    GameObjectListNode* end() { return &m_Root; }
+    // Unlinks every node, setting its links to null.
+    void clear()
+    {
+        while (!empty())
+            m_Root.m_Next->RemoveFromList();
+    }
+
+private:
+    GameObjectListNode m_Root;
+};
+
+// Every active game object is on one of the two lists, tagged or untagged.
+class GameObjectManager
+{
+public:
+    GameObjectList m_TaggedActiveNodes;
+    GameObjectList m_UntaggedActiveNodes;
+
+    static GameObjectManager* s_Instance;
+};
+
+GameObjectManager& GetGameObjectManager();
 
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    typedef std::pair<int32_t, ImmediatePtr<Component> > ComponentPair;
+    typedef dynamic_array<ComponentPair> Container;
+
     GameObject(MemLabelId label, ObjectCreationMode mode);
+    ~GameObject() override;
 
-    // Sets the component's owner.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    void SetHideFlags(int flags) override;
+
+    // Queries; only the entry returned is resolved.
+    Component* QueryComponentImplementation(int classID);
+    Component* QueryComponentExactTypeImplementation(int classID);
+    template<class T>
+    T* GetComponentT() { return static_cast<T*>(QueryComponentExactTypeImplementation(T::GetClassIDStatic())); }
+    int CountDerivedComponents(int classID) const;
+    int GetComponentIndex(const Component* component);
+    // The position must be valid; null when the entry could not be resolved (or was dropped).
+    Component* GetComponentPtrAtIndex(int index);
+    int GetComponentCount() const { return (int)m_Component.size(); }
+    int GetComponentClassIDAtIndex(int index) const { return m_Component[(size_t)index].first; }
+    Component* FindConflictingComponentPtr(int classID);
+
+    // Changing the list.
+    void AddComponentInternal(Component* component);
+    // Appends and sets the owner only, with the game object as current allocation root.
     static void AddComponentInternal(GameObject& gameObject, Component& component);
+    void RemoveComponentAtIndex(int index);
+    static void RemoveComponentFromGameObjectInternal(Component& component);
+    void SwapComponents(int index1, int index2);
+    void SetComponentAtIndexInternal(PPtr<Component> component, int index);
+    Container& GetComponentContainerInternal() { return m_Component; }
 
-    // Active in the hierarchy: the own switch is on and the game object is not persistent.
-    bool IsActive() const { return m_IsActive && !IsPersistent(); }
-    // Sets the own switch only: no component is told.
-    void MarkActiveRecursively(bool active) { m_IsActive = active; }
+    int GetLayer() const { return (int)m_Layer; }
+    int GetLayerMask() const { return 1 << m_Layer; }
+    void SetLayer(int layer);
+    int GetTag() const { return m_Tag; }
+    void SetTag(uint32_t tag);
+    bool IsSelfActive() const { return m_IsActive; }
+    // Sets the own switch (of the game object and, once transforms have children, of its
+    // descendants); no component is told.
+    void MarkActiveRecursively(bool active);
+    // Active in the hierarchy, from the cache (computed when it is 255).
+    bool IsActive() const;
+    bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
+    // Destruction has begun: the mask stays 0 and every component is told, in list order.
+    void WillDestroyGameObject();
+    bool GetIsStaticDeprecated() const { return false; }
+    void SetIsStaticDeprecated(bool) {}
+    bool IsStaticBatchable() const { return false; }
+    void UpdateActiveGONode();
+
+    // Messages.
+    void SendMessageAny(const MessageIdentifier& message, MessageData& data);
+    bool WillHandleMessage(const MessageIdentifier& message);
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+    void SetSupportedMessagesDirty();
+    uint32_t GetSupportedMessagesRecalculate();
+
+    static void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction* handler, int expectedParameterType);
+    static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction* handler, CanHandleMessageFunction* canHandle);
+    static void InitializeMessageIdentifiers();
+    static void InitializeMessageHandlers();
+    static MessageHandler& GetMessageHandler() { return *s_MessageHandler; }
+    static MessageHandler* GetMessageHandlerPtr() { return s_MessageHandler; }
+
+    typedef void DestroyedCallbackFunction(GameObject* gameObject);
+    typedef void SetGONameFunction(GameObject* gameObject);
+    static void RegisterDestroyedCallback(DestroyedCallbackFunction* callback) { s_GameObjectDestroyedCallback = callback; }
+    static void RegisterSetGONameCallback(SetGONameFunction* callback) { s_SetGONameCallback = callback; }
 
     static void InitializeClass();
     static void CleanupClass();
 
 private:
-    bool m_IsActive = false;
+    static MessageForwarder* GetRegisteredForwarder(int classID);
+    // The component of an entry, resolved; an entry whose stored class ID is not the class of the
+    // object it names is dropped with an error and answers null (index then names the next one).
+    Component* ResolveComponentAtIndex(size_t index, bool& dropped);
+
+    Container m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag;
+    bool m_IsActive;
+    mutable uint8_t m_ActiveInHierarchyCache;
+    bool m_IsBeingDestroyed;
+    bool m_ActivationInProgress;
+    uint32_t m_SupportedMessages;
+    ConstantString m_Name;
+    GameObjectListNode m_ActiveGONode;
+
+    static MessageHandler* s_MessageHandler;
+    static MessageForwarders* s_RegisteredMessageForwarders;
+    static DestroyedCallbackFunction* s_GameObjectDestroyedCallback;
+    static SetGONameFunction* s_SetGONameCallback;
 };
 
 template<class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
+    transfer.SetVersion(4);
     Super::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)
+        transfer.Transfer(m_Component, "m_Component", (TransferMetaFlags)0x10041);
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferConstantString(m_Name, "m_Name", kNoTransferFlags, GetMemoryLabel(), transfer);
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    // Stored game objects of version 3 and older were active whatever their switch said.
+    if (transfer.IsReading() && transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+        m_IsActive = true;
 }
 
 } // namespace Korva

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Containers/KorvaString.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class NamedObject : public EditorExtension
 {
@@ -23,6 +24,6 @@ template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // Meta flag 1: the name is an implementation detail of the asset, hidden in type trees.
-    transfer.Transfer(m_Name, "m_Name", 1);
+    // The name is an implementation detail of the asset, hidden in type trees.
+    transfer.Transfer(m_Name, "m_Name", kMetaHiddenField);
 }

@@ -29,9 +29,14 @@ TEST_F(NamedObjects, KeepTheirNameAndDoNotReallocateForAnEqualOne)
 
 TEST_F(NamedObjects, ObjectsWithoutANameAnswerTheEmptyString)
 {
+    Object* extension = Object::Produce(kEditorExtensionClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+    extension->SetName("ignored");
+    EXPECT_STREQ(extension->GetName(), "");
+    DestroySingleObject(extension);
+    // A component without a game object answers its class name and has nothing to rename.
     Object* transform = Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
     transform->SetName("ignored");
-    EXPECT_STREQ(transform->GetName(), "");
+    EXPECT_STREQ(transform->GetName(), "Transform");
     DestroySingleObject(transform);
 }
 

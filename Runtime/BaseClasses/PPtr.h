@@ -3,9 +3,34 @@
 // then the object's address. Both are stored as the pair "m_FileID", "m_PathID".
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/TransferPPtr.h"
+
+// "PPtr<" + the class name + ">", built at compile time: the type name of a reference field.
+template<class T>
+struct PPtrTypeString
+{
+    static constexpr std::string_view kClassName = T::GetClassStringStatic();
+    static constexpr std::array<char, kClassName.size() + 7> Build()
+    {
+        std::array<char, kClassName.size() + 7> text {};
+        const std::string_view prefix = "PPtr<";
+        size_t at = 0;
+        for (char c : prefix)
+            text[at++] = c;
+        for (char c : kClassName)
+            text[at++] = c;
+        text[at++] = '>';
+        text[at] = '\0';
+        return text;
+    }
+    static constexpr std::array<char, kClassName.size() + 7> kText = Build();
+};
 
 template<class T>
 class PPtr
@@ -37,6 +62,8 @@ public:
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
     bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
+
+    static const char* GetTypeString() { return PPtrTypeString<T>::kText.data(); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -95,6 +122,8 @@ public:
         return static_cast<T*>(reinterpret_cast<Object*>(m_Target));
     }
     T* operator->() const { return static_cast<T*>(*this); }
+
+    static const char* GetTypeString() { return PPtrTypeString<T>::kText.data(); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

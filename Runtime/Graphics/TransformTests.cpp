@@ -975,6 +975,7 @@ struct StoredTransform
 {
     DECLARE_SERIALIZE(Transform)
 
+    PPtr<Object> gameObject;
     Quaternionf rotation = Quaternionf::identity;
     Vector3f position = Vector3f::zero;
     Vector3f scale = Vector3f::one;
@@ -984,6 +985,8 @@ struct StoredTransform
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        // Every component's stored form starts with its game object.
+        transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(rotation, "m_LocalRotation");
         transfer.Transfer(position, "m_LocalPosition");
         transfer.Transfer(scale, "m_LocalScale");
@@ -1017,18 +1020,20 @@ TEST_F(TransformTest, StoredFormHoldsPoseChildrenAndFather)
     t->SetLocalTRS(Vector3f(4, 5, 6), Quaternionf::identity, Vector3f(2, 2, 2));
     t->SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
 
+    // The component's game-object reference comes first.
+    const size_t kPose = 8;
     dynamic_array<uint8_t> bytes = WriteToBytes<false>(*t);
-    ASSERT_EQ(bytes.size(), 16u + 12u + 12u + 4u + 2u * 8u + 8u);
-    EXPECT_EQ(ReadAt<float>(bytes, 4), 0.6f);
-    EXPECT_EQ(ReadAt<float>(bytes, 12), 0.8f);
-    EXPECT_EQ(ReadAt<float>(bytes, 16), 4.0f);
-    EXPECT_EQ(ReadAt<float>(bytes, 28), 2.0f);
-    EXPECT_EQ(ReadAt<int32_t>(bytes, 40), 2);
+    ASSERT_EQ(bytes.size(), kPose + 16u + 12u + 12u + 4u + 2u * 8u + 8u);
+    EXPECT_EQ(ReadAt<float>(bytes, kPose + 4), 0.6f);
+    EXPECT_EQ(ReadAt<float>(bytes, kPose + 12), 0.8f);
+    EXPECT_EQ(ReadAt<float>(bytes, kPose + 16), 4.0f);
+    EXPECT_EQ(ReadAt<float>(bytes, kPose + 28), 2.0f);
+    EXPECT_EQ(ReadAt<int32_t>(bytes, kPose + 40), 2);
     // Without file references a reference is the instance ID and path ID 0.
-    EXPECT_EQ(ReadAt<int32_t>(bytes, 44), a->GetInstanceID());
-    EXPECT_EQ(ReadAt<int32_t>(bytes, 48), 0);
-    EXPECT_EQ(ReadAt<int32_t>(bytes, 52), b->GetInstanceID());
-    EXPECT_EQ(ReadAt<int32_t>(bytes, 60), father->GetInstanceID());
+    EXPECT_EQ(ReadAt<int32_t>(bytes, kPose + 44), a->GetInstanceID());
+    EXPECT_EQ(ReadAt<int32_t>(bytes, kPose + 48), 0);
+    EXPECT_EQ(ReadAt<int32_t>(bytes, kPose + 52), b->GetInstanceID());
+    EXPECT_EQ(ReadAt<int32_t>(bytes, kPose + 60), father->GetInstanceID());
 
     // Clones leave the hierarchy out.
     dynamic_array<uint8_t> clone = WriteToBytes<false>(*t, kTransferSkipComponentLinks);

@@ -38,6 +38,8 @@ public:
     Quaternionf operator-() const { return Quaternionf(-x, -y, -z, -w); }
 
     static const char* GetTypeString() { return "Quaternionf"; }
+    // Small value types are marked as such in type trees.
+    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

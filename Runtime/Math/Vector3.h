@@ -3,6 +3,8 @@
 // The types are trivially constructible: value-initialise ({}) where zeros are wanted.
 #pragma once
 
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
 // The compiler's own sqrt and fabs keep <cmath> out of this widely included header.
 
 class Vector3f
@@ -41,6 +43,8 @@ public:
     Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 
     static const char* GetTypeString() { return "Vector3f"; }
+    // Small value types are marked as such in type trees.
+    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

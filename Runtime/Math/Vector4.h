@@ -25,6 +25,8 @@ public:
     bool operator!=(const Vector4f& v) const { return !(*this == v); }
 
     static const char* GetTypeString() { return "Vector4f"; }
+    // Small value types are marked as such in type trees.
+    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

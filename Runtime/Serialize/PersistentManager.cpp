@@ -155,6 +155,75 @@ int32_t PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(i
     return m_Remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(globalIndex, localID));
 }
 
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID)
+{
+    if (m_ReadingFileStack.empty())
+    {
+        ErrorString("A file reference was read outside the reading of a file; it reads as a null reference.");
+        instanceID = 0;
+        return;
+    }
+    instanceID = LocalSerializedObjectIdentifierToInstanceIDInternal(m_ReadingFileStack.back(), identifier.localSerializedFileIndex, identifier.localIdentifierInFile);
+}
+
+void PersistentManager::InstanceIDToLocalSerializedObjectIdentifierInternal(int32_t instanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier = LocalSerializedObjectIdentifier();
+    SerializedObjectIdentifier global;
+    if (instanceID == 0 || !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, global))
+        return;
+    if (m_ReadingFileStack.empty())
+    {
+        ErrorString("A file reference was written outside the writing of a file; it is written as a null reference.");
+        return;
+    }
+    const int32_t currentFile = m_ReadingFileStack.back();
+    if (currentFile < 0 || (size_t)currentFile >= m_GlobalIndexToFileID.size())
+        return;
+    // The file itself is file ID 0, also before its reference table has been read.
+    if (global.serializedFileIndex == currentFile)
+    {
+        identifier.localIdentifierInFile = global.localIdentifierInFile;
+        return;
+    }
+    const FileIndexMap& globalToFileID = m_GlobalIndexToFileID[(size_t)currentFile];
+    FileIndexMap::const_iterator found = globalToFileID.find(global.serializedFileIndex);
+    if (found != globalToFileID.end())
+    {
+        identifier.localSerializedFileIndex = found->second;
+        identifier.localIdentifierInFile = global.localIdentifierInFile;
+        return;
+    }
+    // A file the current one does not list yet becomes a new external reference of the open file;
+    // without an open file there is no reference table to add it to.
+    if (GetSerializedFileInternal(currentFile) == nullptr)
+    {
+        ErrorString("A reference to an object of another file was written while the file is not open; it is written as a null reference.");
+        return;
+    }
+}
+
+void PersistentManager::PushReadingFileInternal(int fileIndex)
+{
+    m_ReadingFileStack.push_back(fileIndex);
+}
+
+void PersistentManager::PopReadingFileInternal()
+{
+    if (!m_ReadingFileStack.empty())
+        m_ReadingFileStack.pop_back();
+}
+
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID)
+{
+    LocalSerializedObjectIdentifierToInstanceIDInternal(identifier, instanceID);
+}
+
+void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    InstanceIDToLocalSerializedObjectIdentifierInternal(instanceID, identifier);
+}
+
 Object* PersistentManager::ReadObject(int32_t instanceID)
 {
     PROFILER_AUTO(gReadObjectProfile, nullptr);
@@ -338,6 +407,7 @@ void InitPathNamePersistentManager()
 {
     if (gPersistentManager == nullptr)
         gPersistentManager = KORVA_NEW(PathNamePersistentManager, MemLabelId(kMemManagerId))(2);
+    SetInstanceIDConverter(gPersistentManager);
 }
 
 void InitPersistentManager(PersistentManager* manager)
@@ -348,6 +418,8 @@ void InitPersistentManager(PersistentManager* manager)
 
 void CleanupPersistentManager()
 {
+    if (GetInstanceIDConverter() == gPersistentManager)
+        SetInstanceIDConverter(nullptr);
     KORVA_DELETE(gPersistentManager, MemLabelId(kMemManagerId));
 }
 

@@ -14,6 +14,7 @@
 
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Serialize/InstanceIDConversion.h"
 
 class Object;
 class SerializedFile;
@@ -85,11 +86,12 @@ struct ThreadedAwakeData
     bool completed = false;
 };
 
-class PersistentManager
+// While it exists, the manager is the converter of stored references (InstanceIDConversion.h).
+class PersistentManager : public InstanceIDConverter
 {
 public:
     explicit PersistentManager(int readCacheBlockCount);
-    virtual ~PersistentManager();
+    ~PersistentManager() override;
 
     // File identities: the concrete manager names files by path.
     virtual int InsertPathNameInternal(const KorvaStr& path, bool create) = 0;
@@ -109,6 +111,21 @@ public:
     // A reference stored in file fileIndex as (file ID, local ID): 0 for local ID 0 or a file ID
     // that the file does not list. The caller holds the lock.
     int32_t LocalSerializedObjectIdentifierToInstanceIDInternal(int fileIndex, int32_t fileID, int32_t localID);
+    // The same relative to the file on top of the reading-file stack.
+    void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID);
+    // The writing direction, relative to the file on top of the reading-file stack: (0, 0) for 0
+    // or an ID with no file. The caller holds the lock.
+    void InstanceIDToLocalSerializedObjectIdentifierInternal(int32_t instanceID, LocalSerializedObjectIdentifier& identifier);
+
+    // Reading or writing an object's data brackets it with these, so that the references in it
+    // resolve relative to its file; reads nest. The caller holds the lock.
+    void PushReadingFileInternal(int fileIndex);
+    void PopReadingFileInternal();
+
+    // InstanceIDConverter: the conversions of every reference read or written with file
+    // references; they run inside a read or write that holds the lock.
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override;
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override;
 
     // Main thread: the object taken from the activation queue, or read from its file.
     Object* ReadObject(int32_t instanceID);

@@ -1,0 +1,93 @@
+// Test support for the stored forms of objects: writing and reading an object through its
+// transfer slots, and comparing a generated type tree with a hand-written one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace ObjectTransferTest
+{
+template<bool kSwap>
+std::vector<uint8_t> WriteObject(Object& object, int32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<kSwap> write;
+    write.Init(flags, BuildTargetSelection::NoTarget());
+    write.GetCache().InitWrite(sink);
+    object.VirtualRedirectTransfer(write);
+    EXPECT_TRUE(write.GetCache().CompleteWriting());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// True when the read met no error and consumed exactly the bytes.
+template<bool kSwap>
+bool ReadObject(Object& object, const std::vector<uint8_t>& stored, int32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.begin(), stored.end());
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<kSwap> read;
+    read.Init(flags);
+    read.GetCache().InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(read);
+    const size_t end = read.GetCache().End();
+    return !read.DidReadFail() && end == bytes.size();
+}
+
+inline TypeTree GenerateObjectTree(Object& object, int32_t flags = 0)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, flags, &object, 0);
+    object.VirtualRedirectTransfer(proxy);
+    return tree;
+}
+
+// What a generated node must hold; children in order.
+struct ExpectedNode
+{
+    const char* name;
+    const char* type;
+    int byteSize;
+    int index;
+    int metaFlags;
+    bool isArray;
+    int version;
+    std::vector<ExpectedNode> children;
+};
+
+inline void ExpectTree(const TypeTree& tree, const ExpectedNode& expected)
+{
+    std::string path;
+    GetTypePath(&tree, path);
+    SCOPED_TRACE(path);
+    EXPECT_EQ(std::string(tree.m_Name.c_str()), expected.name);
+    EXPECT_EQ(std::string(tree.m_Type.c_str()), expected.type);
+    EXPECT_EQ(tree.m_ByteSize, expected.byteSize);
+    EXPECT_EQ(tree.m_Index, expected.index);
+    EXPECT_EQ(tree.m_MetaFlag, expected.metaFlags);
+    EXPECT_EQ(tree.m_IsArray != 0, expected.isArray);
+    EXPECT_EQ(tree.m_Version, expected.version);
+    ASSERT_EQ(tree.m_Children.size(), expected.children.size());
+    size_t i = 0;
+    for (TypeTree::const_iterator child = tree.m_Children.begin(); child != tree.m_Children.end(); ++child, ++i)
+        ExpectTree(*child, expected.children[i]);
+}
+
+// Appends an int32 in the given byte order.
+inline void AppendInt(std::vector<uint8_t>& bytes, int32_t value, bool bigEndian = false)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back((uint8_t)((uint32_t)value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+}
+}
