@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/MonoTypes.h"
 
 class MonoBehaviour : public Behaviour
 {
@@ -13,6 +14,10 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The fields of a script instance of that class, after the component's engine fields.
+    template<class TransferFunction>
+    static void TransferWithInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass);
 };
 
 template<class TransferFunction>
