@@ -465,21 +465,17 @@ void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer
             return;
     }
 
-    if (transfer.IsReading())
+    // The reading walks end with the GUI style's Apply; the remapper only when it writes back.
+    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && transfer.IsReadingPPtr()))
         ApplyScriptDataModified(info);
 }
 
 // Arrays of nested instances: an element count, then each element's fields; the type tree
-// describes one element walked without an object.
+// describes one element walked without an object. Transfer functions that find fields by name
+// overload TransferArrayOfScriptInstances for themselves.
 template<class TransferFunction>
-void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
+void TransferArrayOfScriptInstances(TransferArrayScriptInstance& array, TransferScriptInstance& element, TransferFunction& transfer)
 {
-    TransferScriptInstance element;
-    element.klass = elementClass;
-    element.transferPrivate = HasSerializePrivateVariables(elementClass, *commonClasses);
-    element.commonClasses = commonClasses;
-    element.depth = depth;
-
     if constexpr (ScriptFieldTransfer::IsProxy<TransferFunction>())
     {
         int32_t size = 0;
@@ -489,7 +485,7 @@ void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
     }
     else
     {
-        int32_t count = GetLength();
+        int32_t count = array.GetLength();
         transfer.TransferBasicData(count);
         if (transfer.IsReading())
         {
@@ -499,14 +495,24 @@ void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
                 if (!transfer.GetCache().CheckStoredCount(count, 1))
                     count = 0;
             }
-            Resize(count);
+            array.Resize(count);
         }
         for (int32_t i = 0; i < count; ++i)
         {
-            element.instance = GetOrCreateElement(i);
-            if (element.instance == nullptr)
-                continue;
-            TransferScriptData(element, transfer);
+            element.instance = array.GetOrCreateElement(i);
+            if (element.instance != nullptr)
+                TransferScriptData(element, transfer);
         }
     }
+}
+
+template<class TransferFunction>
+void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
+{
+    TransferScriptInstance element;
+    element.klass = elementClass;
+    element.transferPrivate = HasSerializePrivateVariables(elementClass, *commonClasses);
+    element.commonClasses = commonClasses;
+    element.depth = depth;
+    TransferArrayOfScriptInstances(*this, element, transfer);
 }
