@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -545,4 +546,95 @@ TEST(ScriptFieldSerialization, ReferenceTypeNameHoldsLongClassNames)
     EXPECT_EQ("PPtr<$" + name + ">", std::string(reference.GetTypeName().c_str()));
     reference.m_Class = nullptr;
     EXPECT_EQ("PPtr<$>", std::string(reference.GetTypeName().c_str()));
+}
+
+namespace
+{
+MonoBehaviour* MakeBehaviour()
+{
+    return static_cast<MonoBehaviour*>(Object::Produce(kMonoBehaviourClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+}
+
+template<class Write>
+std::vector<uint8_t> WriteWith(Write&& run)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> write;
+    write.Init(0, BuildTargetSelection::NoTarget());
+    write.GetCache().InitWrite(sink);
+    run(write);
+    EXPECT_TRUE(write.GetCache().CompleteWriting());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> EngineFieldsOf(MonoBehaviour& behaviour)
+{
+    return WriteWith([&](StreamedBinaryWrite<false>& write) { static_cast<Behaviour&>(behaviour).Transfer(write); });
+}
+}
+
+TEST(ScriptComponentTransfer, StoresEngineFieldsScriptAndNameThenTheInstanceFields)
+{
+    MonoScript* script = CreateMonoScriptFromScriptingType(GameClass("PrivateOpened"));
+    ASSERT_NE(nullptr, script);
+    MonoBehaviour* source = MakeBehaviour();
+    source->SetScript(script);
+    ASSERT_NE(nullptr, source->GetInstance());
+    SetField(source->GetInstance(), "baseValue", (int32_t)3);
+
+    const std::vector<uint8_t> written = WriteWith([&](StreamedBinaryWrite<false>& write) { source->VirtualRedirectTransfer(write); });
+    std::vector<uint8_t> expected = EngineFieldsOf(*source);
+    const std::vector<uint8_t> rest = Fixture(false).Ref(script->GetInstanceID()).Str("").I32(3).I32(21).Bytes();
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(expected, written) << Hex(written);
+
+    // Reading assigns the script, which makes the instance, and then fills its fields.
+    MonoBehaviour* target = MakeBehaviour();
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(written.begin(), written.end());
+        MemoryCacheReader sourceBytes(bytes);
+        StreamedBinaryRead<false> read;
+        read.Init(0);
+        read.GetCache().InitRead(sourceBytes, 0, bytes.size());
+        target->VirtualRedirectTransfer(read);
+        EXPECT_EQ(bytes.size(), read.GetCache().End());
+    }
+    EXPECT_EQ(script->GetInstanceID(), target->GetScript().GetInstanceID());
+    ASSERT_NE(nullptr, target->GetInstance());
+    EXPECT_EQ(3, FieldValue<int32_t>(target->GetInstance(), "baseValue"));
+
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, nullptr, 0);
+    target->VirtualRedirectTransfer(proxy);
+    EXPECT_EQ("MonoBehaviour", std::string(tree.m_Type.c_str()));
+    std::vector<std::string> lastFour;
+    for (const TypeTree& child : tree.m_Children)
+        lastFour.push_back(std::string(child.m_Name.c_str()) + " " + child.m_Type.c_str());
+    ASSERT_GE(lastFour.size(), 4u);
+    lastFour.erase(lastFour.begin(), lastFour.end() - 4);
+    EXPECT_EQ((std::vector<std::string> { "m_Script PPtr<MonoScript>", "m_Name string", "baseValue int", "mine int" }), lastFour);
+    EXPECT_EQ(0x8001, Child(tree, "m_Name")->m_MetaFlag & 0x8001);
+
+    DestroySingleObject(target);
+    DestroySingleObject(source);
+}
+
+TEST(ScriptComponentTransfer, WithoutScriptOnlyTheEngineFieldsAreStored)
+{
+    MonoBehaviour* behaviour = MakeBehaviour();
+    ASSERT_EQ(nullptr, behaviour->GetInstance());
+    const std::vector<uint8_t> written = WriteWith([&](StreamedBinaryWrite<false>& write) { behaviour->VirtualRedirectTransfer(write); });
+    std::vector<uint8_t> expected = EngineFieldsOf(*behaviour);
+    const std::vector<uint8_t> rest = Fixture(false).Ref(0).Str("").Bytes();
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(expected, written);
+
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, nullptr, 0);
+    behaviour->VirtualRedirectTransfer(proxy);
+    ASSERT_FALSE(tree.m_Children.empty());
+    EXPECT_EQ("m_Name", std::string(tree.m_Children.back().m_Name.c_str()));
+    DestroySingleObject(behaviour);
 }
