@@ -163,6 +163,9 @@ template<class Element, bool kAlignAfterArray, class TransferFunction>
 void TransferArrayBuiltins(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass,
     TransferFunction& transfer, int32_t* countOverride, int metaFlags)
 {
+    // Elements are copied as blocks, so the script element must have the native layout's size.
+    if (elementClass == nullptr || mono_class_array_element_size(elementClass) != (int32_t)sizeof(Element))
+        return;
     ScriptFieldArray<Element, kAlignAfterArray> helper;
     if (transfer.IsWriting())
     {
