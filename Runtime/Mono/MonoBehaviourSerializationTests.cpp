@@ -146,7 +146,7 @@ private:
 };
 
 // The stored form of a freshly constructed AllFieldKinds.
-std::vector<uint8_t> AllFieldKindsFixture(bool bigEndian)
+std::vector<uint8_t> AllFieldKindsFixture(bool bigEndian, std::initializer_list<float> innerList = {})
 {
     Fixture f(bigEndian);
     f.I32(7);                               // baseValue of the base class; basePrivate stays out
@@ -180,7 +180,9 @@ std::vector<uint8_t> AllFieldKindsFixture(bool bigEndian)
     f.F32(0.25f);                           // nullInner, created by the writer
     f.Ref(0);                               // self: a script component class is a reference
     f.I32(2).F32(0.25f).F32(0.25f);         // inners, the null element created
-    f.I32(0);                               // innerList
+    f.I32((int32_t)innerList.size());       // innerList
+    for (float weight : innerList)
+        f.F32(weight);
     f.Ref(0).Ref(0);                        // asset, texture
     f.I32(1).Ref(0);                        // assets
     return f.Bytes();
@@ -637,4 +639,47 @@ TEST(ScriptComponentTransfer, WithoutScriptOnlyTheEngineFieldsAreStored)
     ASSERT_FALSE(tree.m_Children.empty());
     EXPECT_EQ("m_Name", std::string(tree.m_Children.back().m_Name.c_str()));
     DestroySingleObject(behaviour);
+}
+
+TEST(ScriptFieldSerialization, ListsOfNestedClassesKeepTheirObjectsOnlyWhileNotShrinking)
+{
+    MonoClass* klass = GameClass("AllFieldKinds");
+    MonoObject* object = NewConstructed(klass);
+    MonoObject* list = FieldValue<MonoObject*>(object, "innerList");
+    ASSERT_NE(nullptr, list);
+    auto element = [&](int index) { return mono_array_get(FieldValue<MonoArray*>(list, "_items"), MonoObject*, index); };
+
+    ASSERT_TRUE(Read<false>(object, klass, AllFieldKindsFixture(false, { 1, 2, 3 })));
+    EXPECT_EQ(3, FieldValue<int32_t>(list, "_size"));
+    MonoObject* first = element(0);
+    EXPECT_EQ(2.0f, FieldValue<float>(element(1), "weight"));
+
+    // The same count keeps the backing array and its objects.
+    ASSERT_TRUE(Read<false>(object, klass, AllFieldKindsFixture(false, { 4, 5, 6 })));
+    EXPECT_EQ(first, element(0));
+    EXPECT_EQ(4.0f, FieldValue<float>(first, "weight"));
+
+    // Fewer elements: a new backing array of exactly that count, with new objects.
+    ASSERT_TRUE(Read<false>(object, klass, AllFieldKindsFixture(false, { 7 })));
+    EXPECT_EQ(list, FieldValue<MonoObject*>(object, "innerList"));
+    EXPECT_EQ(1, FieldValue<int32_t>(list, "_size"));
+    EXPECT_EQ(1u, mono_array_length(FieldValue<MonoArray*>(list, "_items")));
+    EXPECT_NE(first, element(0));
+    EXPECT_EQ(7.0f, FieldValue<float>(element(0), "weight"));
+}
+
+TEST(ScriptFieldSerialization, NestedInstancesAreStoredByValue)
+{
+    MonoClass* klass = GameClass("AllFieldKinds");
+    MonoObject* object = NewConstructed(klass);
+    // Two fields holding one object store two copies and read back as two objects.
+    MonoObject* shared = FieldValue<MonoObject*>(object, "inner");
+    SetField(object, "nullInner", shared);
+    const std::vector<uint8_t> written = Write(object, klass);
+    EXPECT_EQ(AllFieldKindsFixture(false), written);
+    MonoObject* target = NewZeroed(klass);
+    ASSERT_TRUE(Read<false>(target, klass, written));
+    EXPECT_NE(FieldValue<MonoObject*>(target, "inner"), FieldValue<MonoObject*>(target, "nullInner"));
+    // A null field of a class reads back as a new object of the declared class.
+    EXPECT_EQ(GameClass("FieldInner"), mono_object_get_class(FieldValue<MonoObject*>(target, "derivedInner")));
 }
