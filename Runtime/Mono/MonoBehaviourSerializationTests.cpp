@@ -79,13 +79,13 @@ std::vector<uint8_t> Write(MonoObject* object, MonoClass* klass)
 
 // True when the read met no error and ended exactly at the end of the bytes.
 template<bool kSwap>
-bool Read(MonoObject* object, MonoClass* klass, const std::vector<uint8_t>& data)
+bool Read(MonoObject* object, MonoClass* klass, const std::vector<uint8_t>& data, int32_t flags = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data.begin(), data.end());
     MemoryCacheReader source(bytes);
     StreamedBinaryRead<kSwap> read;
-    read.Init(0);
+    read.Init(flags);
     read.GetCache().InitRead(source, 0, bytes.size());
     MonoBehaviour::TransferWithInstance(read, object, klass);
     const size_t end = read.GetCache().End();
@@ -490,14 +490,20 @@ TEST(ScriptFieldSerialization, ReferencesReadAsWrappersOfTheFieldsClass)
     memcpy(&data[referencesAt], &id, 4);
     memcpy(&data[referencesAt + 8], &id, 4);
     memcpy(&data[referencesAt + 20], &id, 4);
-    MonoObject* object = NewZeroed(klass);
-    ASSERT_TRUE(Read<false>(object, klass, data));
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(asset);
-    EXPECT_EQ(wrapper, FieldValue<MonoObject*>(object, "asset"));
-    EXPECT_EQ(nullptr, FieldValue<MonoObject*>(object, "texture"));
-    MonoArray* assets = FieldValue<MonoArray*>(object, "assets");
-    ASSERT_NE(nullptr, assets);
-    EXPECT_EQ(wrapper, mono_array_get(assets, MonoObject*, 0));
+    MonoObject* object = nullptr;
+    // On the main thread, and as the loading thread looks objects up (under the lock).
+    for (const int32_t flags : { 0, (int32_t)kTransferReadOnLoadingThread })
+    {
+        SCOPED_TRACE(flags);
+        object = NewZeroed(klass);
+        ASSERT_TRUE(Read<false>(object, klass, data, flags));
+        EXPECT_EQ(wrapper, FieldValue<MonoObject*>(object, "asset"));
+        EXPECT_EQ(nullptr, FieldValue<MonoObject*>(object, "texture"));
+        MonoArray* assets = FieldValue<MonoArray*>(object, "assets");
+        ASSERT_NE(nullptr, assets);
+        EXPECT_EQ(wrapper, mono_array_get(assets, MonoObject*, 0));
+    }
 
     // Written back: the instance ID of each wrapper, 0 for the null field.
     std::vector<uint8_t> expected = data;
