@@ -46,6 +46,6 @@ void MonoBehaviour::CleanupClass()
 }
 
 IMPLEMENT_CLASS(MonoBehaviour)
-IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
+
 
 IMPLEMENT_REGISTER_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)

@@ -48,7 +48,7 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_NE(nullptr, common.iEnumeratorGetCurrent);
     EXPECT_NE(nullptr, common.iDisposableDispose);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.vector2);
+    EXPECT_EQ(nullptr, common.resolution);
     EXPECT_EQ(nullptr, common.raycastHit);
     EXPECT_EQ(nullptr, common.gameCenterPlatform);
 }
@@ -62,7 +62,7 @@ TEST(CommonScriptingClasses, MissingRequiredSlotsLogOnceEachAndOptionalOnesNever
     testing::internal::CaptureStdout();
     FillCommonScriptingClasses(classes);
     const std::string logged = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(1, Count(logged, "Unable to find type KorvaEngine.Vector2\n")) << logged;
+    EXPECT_EQ(1, Count(logged, "Unable to find type KorvaEngine.Resolution\n")) << logged;
     // Event has two slots.
     EXPECT_EQ(2, Count(logged, "Unable to find type KorvaEngine.Event\n")) << logged;
     EXPECT_EQ(1, Count(logged, "Unable to find method InvokeMember in SetupCoroutine")) << logged;

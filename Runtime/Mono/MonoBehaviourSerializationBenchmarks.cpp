@@ -1,0 +1,153 @@
+// Reading arrays of script fields (int, float, Vector3) with the streamed reader, against the
+// same arrays as fields of a native class read from the same bytes. The figure is MB/s.
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const int kElementCount = 65536;
+
+// The script class's three arrays as a native class stores them.
+struct NativeArrays
+{
+    dynamic_array<int32_t> ints { kMemTempAlloc };
+    dynamic_array<float> floats { kMemTempAlloc };
+    dynamic_array<Vector3f> vectors { kMemTempAlloc };
+    DECLARE_SERIALIZE(NativeArrays)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(ints);
+        TRANSFER(floats);
+        TRANSFER(vectors);
+    }
+};
+
+// The built "Managed" folder beside the benchmark program's own folder.
+std::string ManagedFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return std::string();
+    std::string folder(path, (size_t)length);
+    folder = folder.substr(0, folder.rfind('/'));
+    return folder.substr(0, folder.rfind('/')) + "/Managed";
+}
+
+struct ScriptRuntime
+{
+    MonoClass* holderClass = nullptr;
+    MonoObject* holder = nullptr;
+    uint32_t holderHandle = 0;
+    dynamic_array<uint8_t> bytes { kMemTempAlloc };
+
+    ScriptRuntime()
+    {
+        const std::string managed = ManagedFolder();
+        if (access((managed + "/GameScripts.dll").c_str(), R_OK) != 0)
+            return;
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        InitPathNamePersistentManager();
+        const char* arguments[] = { "KorvaBenchmarks", "-batchmode" };
+        if (!InitializeMonoFromMain(MonoPathList { managed }, "/etc", 2, arguments, false))
+            return;
+        MonoManager* manager = KORVA_NEW(MonoManager, kMemManager)(kMemManager, kCreateOnMainThread);
+        manager->SetAssemblyNames(MonoManager::AssemblyNames { "KorvaEngine.dll", "", "GameScriptsFirstpass.dll", "GameScripts.dll" });
+        manager->AwakeFromLoad(kAwakeDefault);
+        holderClass = manager->GetMonoClass("ArrayHolder", "GameScripts");
+        if (holderClass == nullptr)
+            return;
+        holder = mono_object_new(mono_domain_get(), holderClass);
+        holderHandle = mono_gchandle_new(holder, true);
+        Fill("ints", mono_get_int32_class(), 4);
+        Fill("floats", mono_get_single_class(), 4);
+        Fill("vectors", manager->GetCommonClasses().vector3, 12);
+
+        MemoryCacheWriter sink(bytes);
+        StreamedBinaryWrite<false> write;
+        write.Init(0, BuildTargetSelection::NoTarget());
+        write.GetCache().InitWrite(sink);
+        MonoBehaviour::TransferWithInstance(write, holder, holderClass);
+        write.GetCache().CompleteWriting();
+    }
+
+    void Fill(const char* name, MonoClass* elementClass, int elementSize)
+    {
+        MonoArray* array = mono_array_new(mono_domain_get(), elementClass, kElementCount);
+        char* elements = mono_array_addr_with_size(array, elementSize, 0);
+        for (int i = 0; i < kElementCount * elementSize / 4; ++i)
+        {
+            const float value = (float)i * 0.5f;
+            memcpy(elements + i * 4, &value, 4);
+        }
+        mono_field_set_value(holder, mono_class_get_field_from_name(holderClass, name), array);
+    }
+};
+
+ScriptRuntime& GetScriptRuntime()
+{
+    static ScriptRuntime runtime;
+    return runtime;
+}
+
+template<class Read>
+void ReadOnce(Read&& read, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> transfer;
+    transfer.Init(0);
+    transfer.GetCache().InitRead(source, 0, bytes.size());
+    read(transfer);
+    transfer.GetCache().End();
+}
+}
+
+static void BM_ScriptFieldArrays_Read(benchmark::State& state)
+{
+    ScriptRuntime& runtime = GetScriptRuntime();
+    if (runtime.holder == nullptr)
+    {
+        state.SkipWithError("the script assemblies are not built");
+        return;
+    }
+    for (auto _ : state)
+        ReadOnce([&](StreamedBinaryRead<false>& transfer) { MonoBehaviour::TransferWithInstance(transfer, runtime.holder, runtime.holderClass); }, runtime.bytes);
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)runtime.bytes.size());
+}
+BENCHMARK(BM_ScriptFieldArrays_Read);
+
+static void BM_ScriptFieldArrays_NativeClassBaseline(benchmark::State& state)
+{
+    ScriptRuntime& runtime = GetScriptRuntime();
+    if (runtime.holder == nullptr)
+    {
+        state.SkipWithError("the script assemblies are not built");
+        return;
+    }
+    NativeArrays native;
+    for (auto _ : state)
+    {
+        ReadOnce([&](StreamedBinaryRead<false>& transfer) { native.Transfer(transfer); }, runtime.bytes);
+        benchmark::DoNotOptimize(native.vectors.data());
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)runtime.bytes.size());
+}
+BENCHMARK(BM_ScriptFieldArrays_NativeClassBaseline);

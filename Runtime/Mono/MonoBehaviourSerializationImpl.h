@@ -1,0 +1,521 @@
+// The script field walk, written once for every transfer function: which fields of a script
+// class take part, in which order, and how each kind of field is transferred. Included only by
+// the .cpp files that instantiate it for their transfer functions.
+#pragma once
+
+#include <type_traits>
+#include <vector>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptFieldValueLayouts.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingArray.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+
+namespace ScriptFieldTransfer
+{
+// The script runtime's metadata type codes and field flags the walk dispatches on.
+enum
+{
+    kTypeBoolean = 0x02,
+    kTypeU1 = 0x05,
+    kTypeI4 = 0x08,
+    kTypeR4 = 0x0C,
+    kTypeR8 = 0x0D,
+    kTypeString = 0x0E,
+    kTypeValueType = 0x11,
+    kTypeClass = 0x12,
+    kTypeGenericInst = 0x15,
+    kTypeSZArray = 0x1D,
+
+    kFieldAccessMask = 0x7,
+    kFieldPrivate = 1,
+    kFieldFamily = 4,
+    kFieldAssembly = 3,
+    kFieldFamilyOrAssembly = 5,
+    kFieldStatic = 0x10,
+    kFieldInitOnly = 0x20,
+    kFieldNotSerialized = 0x80
+};
+
+template<class TransferFunction>
+constexpr bool IsProxy() { return std::is_same<TransferFunction, ProxyTransfer>::value; }
+
+// Whether a reading transfer found the field it asked for; the streamed readers always do.
+template<class TransferFunction>
+bool DidReadField(TransferFunction&) { return true; }
+
+template<class TransferFunction>
+bool IsLoadingThread(TransferFunction& transfer) { return (transfer.GetFlags() & kTransferReadOnLoadingThread) != 0; }
+
+// The field's memory read or written in place; without an object a temporary is described.
+template<class T, class TransferFunction>
+void TransferFieldInPlace(TransferFunction& transfer, MonoObject* owner, MonoClassField* field, const char* name, int metaFlags)
+{
+    T temporary {};
+    T& value = owner != nullptr ? *reinterpret_cast<T*>(GetScriptFieldAddress(owner, field)) : temporary;
+    transfer.Transfer(value, name, (TransferMetaFlags)metaFlags);
+}
+
+template<class TransferFunction>
+void TransferString(MonoObject* owner, MonoClassField* field, const char* name, TransferFunction& transfer, int metaFlags)
+{
+    KorvaStr text;
+    if (transfer.IsWriting() && owner != nullptr)
+    {
+        const std::string stored = MonoStringToCpp(reinterpret_cast<MonoString*>(GetScriptFieldObject(owner, field)));
+        text.assign(stored.data(), stored.size());
+    }
+    transfer.Transfer(text, name, (TransferMetaFlags)metaFlags);
+    if (transfer.IsReading() && owner != nullptr && DidReadField(transfer))
+        SetScriptFieldObject(owner, field, MonoStringNewLength(text.data(), (int)text.size()));
+}
+
+template<class TransferFunction>
+void TransferPPtrField(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* klass, int classID, TransferFunction& transfer)
+{
+    MonoPPtr reference;
+    reference.m_Class = klass;
+    if (!transfer.IsReading())
+        reference.m_InstanceID = GetInstanceIDFromMonoField(owner, field);
+    const KorvaStr typeName = reference.GetTypeName();
+    transfer.TransferWithTypeString(reference, name, typeName.c_str(), (TransferMetaFlags)kScriptFieldMetaFlag);
+    if (transfer.IsReadingPPtr() && owner != nullptr && DidReadField(transfer))
+        SetScriptFieldObject(owner, field, TransferPPtrToMonoObject(reference.m_InstanceID, klass, classID, field, owner, IsLoadingThread(transfer)));
+}
+
+// A native vector of the element type between the managed array and the stream; bytes are
+// followed by alignment inside the "vector" node.
+template<class Element, bool kAlignAfterArray>
+struct ScriptFieldArray
+{
+    dynamic_array<Element> m_Data { kMemMono };
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(m_Data);
+        if (kAlignAfterArray)
+            transfer.Align();
+    }
+};
+
+struct ScriptFieldStringArray
+{
+    std::vector<KorvaStr, stl_allocator<KorvaStr, kMemMonoId> > m_Data;
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferSTLStyleArray(m_Data); }
+};
+
+// The element template of a reference array names the element class.
+struct ScriptFieldPPtrArray
+{
+    std::vector<MonoPPtr, stl_allocator<MonoPPtr, kMemMonoId> > m_Data;
+    MonoClass* m_Class = nullptr;
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (IsProxy<TransferFunction>())
+        {
+            int32_t size = 0;
+            transfer.BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
+            MonoPPtr element;
+            element.m_Class = m_Class;
+            const KorvaStr typeName = element.GetTypeName();
+            transfer.TransferWithTypeString(element, "data", typeName.c_str());
+            transfer.EndArrayTransfer();
+        }
+        else
+            transfer.TransferSTLStyleArray(m_Data);
+    }
+};
+
+// The managed array of the field (or of the list) and its length: the count override's value
+// when there is one, never more than the array holds.
+inline MonoArray* FetchArray(MonoObject* owner, MonoClassField* field, const int32_t* countOverride, int32_t& length)
+{
+    MonoArray* array = owner != nullptr ? reinterpret_cast<MonoArray*>(GetScriptFieldObject(owner, field)) : nullptr;
+    length = mono_array_length_safe(array);
+    if (array != nullptr && countOverride != nullptr && *countOverride >= 0 && *countOverride < length)
+        length = *countOverride;
+    return array;
+}
+
+inline void StoreArray(MonoObject* owner, MonoClassField* field, int32_t* countOverride, MonoArray* array, int32_t length)
+{
+    if (owner == nullptr)
+        return;
+    SetScriptFieldObject(owner, field, array);
+    if (countOverride != nullptr)
+        *countOverride = length;
+}
+
+// Numbers and engine value types: copied between the element memory and the native vector.
+template<class Element, bool kAlignAfterArray, class TransferFunction>
+void TransferArrayBuiltins(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass,
+    TransferFunction& transfer, int32_t* countOverride, int metaFlags)
+{
+    // Elements are copied as blocks, so the script element must have the native layout's size.
+    if (elementClass == nullptr || mono_class_array_element_size(elementClass) != (int32_t)sizeof(Element))
+        return;
+    ScriptFieldArray<Element, kAlignAfterArray> helper;
+    if (transfer.IsWriting())
+    {
+        int32_t length = 0;
+        MonoArray* array = FetchArray(owner, field, countOverride, length);
+        helper.m_Data.resize_initialized(length);
+        if (length > 0)
+            memcpy(helper.m_Data.data(), mono_array_addr_with_size(array, sizeof(Element), 0), (size_t)length * sizeof(Element));
+    }
+    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
+    if (transfer.IsReading() && owner != nullptr)
+    {
+        const int32_t length = (int32_t)helper.m_Data.size();
+        MonoArray* array = CreateScriptArray(elementClass, length);
+        if (array == nullptr)
+            return;
+        if (length > 0)
+            memcpy(mono_array_addr_with_size(array, sizeof(Element), 0), helper.m_Data.data(), (size_t)length * sizeof(Element));
+        StoreArray(owner, field, countOverride, array, length);
+    }
+}
+
+template<class TransferFunction>
+void TransferArrayString(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass,
+    TransferFunction& transfer, int32_t* countOverride, int metaFlags)
+{
+    ScriptFieldStringArray helper;
+    if (transfer.IsWriting())
+    {
+        int32_t length = 0;
+        MonoArray* array = FetchArray(owner, field, countOverride, length);
+        helper.m_Data.resize(length);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const std::string text = MonoStringToCpp(GetScriptingArrayStringElementNoRefImpl(array, i));
+            helper.m_Data[i].assign(text.data(), text.size());
+        }
+    }
+    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
+    if (transfer.IsReading() && owner != nullptr && DidReadField(transfer))
+    {
+        const int32_t length = (int32_t)helper.m_Data.size();
+        MonoArray* array = CreateScriptArray(elementClass, length);
+        if (array == nullptr)
+            return;
+        for (int32_t i = 0; i < length; ++i)
+            SetScriptingArrayStringElementImpl(array, i, MonoStringNewLength(helper.m_Data[i].data(), (int)helper.m_Data[i].size()));
+        StoreArray(owner, field, countOverride, array, length);
+    }
+}
+
+template<class TransferFunction>
+void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass, int classID,
+    TransferFunction& transfer, int32_t* countOverride, int metaFlags)
+{
+    ScriptFieldPPtrArray helper;
+    helper.m_Class = elementClass;
+    if (!transfer.IsReading() && !IsProxy<TransferFunction>())
+    {
+        int32_t length = 0;
+        MonoArray* array = FetchArray(owner, field, countOverride, length);
+        helper.m_Data.resize(length);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            MonoObject* wrapper = GetScriptingArrayObjectElementNoRefImpl(array, i);
+            helper.m_Data[i].m_InstanceID = wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0;
+        }
+    }
+    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
+    if (transfer.IsReadingPPtr() && owner != nullptr && DidReadField(transfer))
+    {
+        const int32_t length = (int32_t)helper.m_Data.size();
+        MonoArray* array = CreateScriptArray(elementClass, length);
+        if (array == nullptr)
+            return;
+        for (int32_t i = 0; i < length; ++i)
+            SetScriptingArrayObjectElementImpl(array, i,
+                TransferPPtrToMonoObject(helper.m_Data[i].m_InstanceID, elementClass, classID, field, owner, IsLoadingThread(transfer)));
+        StoreArray(owner, field, countOverride, array, length);
+    }
+}
+
+template<class TransferFunction>
+void TransferFieldOfTypeArray(MonoObject* owner, MonoClassField* field, const char* name, TransferScriptInstance& info,
+    TransferFunction& transfer, MonoType* fieldType, int typeCode, int metaFlags)
+{
+    const CommonScriptingClasses& common = *info.commonClasses;
+    MonoClassField* arrayField = field;
+    MonoObject* arrayOwner = owner;
+    MonoClass* elementClass = nullptr;
+    int elementCode = 0;
+    int32_t* countOverride = nullptr;
+    if (!PrepareArrayTransfer(typeCode, fieldType, arrayField, arrayOwner, elementClass, elementCode, countOverride))
+        return;
+
+    switch (elementCode)
+    {
+        case kTypeU1: TransferArrayBuiltins<uint8_t, true>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags); break;
+        case kTypeI4: TransferArrayBuiltins<int32_t, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags); break;
+        case kTypeR4: TransferArrayBuiltins<float, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags); break;
+        case kTypeString: TransferArrayString(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags); break;
+        default:
+        {
+            if (elementClass == common.vector3)
+                TransferArrayBuiltins<ScriptVector3f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.vector2)
+                TransferArrayBuiltins<ScriptVector2f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.vector4)
+                TransferArrayBuiltins<ScriptVector4f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.quaternion)
+                TransferArrayBuiltins<ScriptQuaternionf, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.matrix4x4)
+                TransferArrayBuiltins<ScriptMatrix4x4f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.color)
+                TransferArrayBuiltins<ScriptColorRGBAf, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.color32)
+                TransferArrayBuiltins<ScriptColorRGBA32, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.rect)
+                TransferArrayBuiltins<ScriptRectf, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass == common.layerMask)
+                TransferArrayBuiltins<ScriptBitField, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementCode == kTypeBoolean)
+                TransferArrayBuiltins<uint8_t, true>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, kScriptBoolFieldMetaFlag);
+            else if (elementClass != nullptr && (elementClass == common.rectOffset || elementClass == common.guiStyle))
+                return; // the native-backed GUI values have no native objects in this player yet
+            else if (elementClass != nullptr && mono_class_is_enum(elementClass))
+            {
+                MonoType* baseType = mono_class_enum_basetype(elementClass);
+                const int baseCode = mono_type_get_type(baseType);
+                if (baseCode == kTypeU1)
+                    TransferArrayBuiltins<uint8_t, true>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+                else if (baseCode == kTypeI4)
+                    TransferArrayBuiltins<int32_t, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+                else
+                {
+                    LogUnsupportedEnumArrayField(mono_class_get_type(elementClass), info.klass, name);
+                    return;
+                }
+            }
+            else if (const int classID = elementClass != nullptr ? Scripting::GetClassIDFromScriptingClass(elementClass) : -1; classID != -1)
+                TransferArrayPPtr(arrayOwner, arrayField, name, elementClass, classID, transfer, countOverride, metaFlags);
+            else if (elementCode == kTypeClass && info.depth <= kMaxScriptNestingDepth && PrepareTransferEmbeddedClassCommonChecks(elementClass))
+            {
+                TransferArrayScriptInstance nested;
+                nested.elementClass = elementClass;
+                nested.commonClasses = info.commonClasses;
+                nested.field = arrayField;
+                nested.owner = arrayOwner;
+                nested.countOverride = countOverride;
+                nested.depth = info.depth + 1;
+                nested.array = arrayOwner != nullptr ? reinterpret_cast<MonoArray*>(GetScriptFieldObject(arrayOwner, arrayField)) : nullptr;
+                transfer.TransferWithTypeString(nested, name, mono_class_get_name(elementClass), (TransferMetaFlags)metaFlags);
+            }
+            else
+                return;
+        }
+    }
+
+    // A list made for the transfer is kept by the field.
+    if (typeCode == kTypeGenericInst && owner != nullptr && arrayOwner != nullptr)
+        SetScriptFieldObject(owner, field, arrayOwner);
+}
+
+// Class-typed fields; false ends the walk of this class level (the depth limit).
+template<class TransferFunction>
+bool TransferClassField(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* fieldClass,
+    TransferScriptInstance& info, TransferFunction& transfer)
+{
+    const CommonScriptingClasses& common = *info.commonClasses;
+    if (fieldClass == nullptr)
+        return true;
+    if (common.multicastDelegate != nullptr && mono_class_is_subclass_of(fieldClass, common.multicastDelegate, false))
+        return true;
+    const int classID = Scripting::GetClassIDFromScriptingClass(fieldClass);
+    if (classID != -1)
+    {
+        TransferPPtrField(owner, field, name, fieldClass, classID, transfer);
+        return true;
+    }
+    // The native-backed values (curves, gradients, GUI styles and offsets) have no native
+    // objects in this player yet; their fields are left alone by every transfer function.
+    if (fieldClass == common.animationCurve || fieldClass == common.gradient || fieldClass == common.rectOffset || fieldClass == common.guiStyle)
+        return true;
+    if (fieldClass == info.klass)
+        return true;
+    if (info.depth > kMaxScriptNestingDepth)
+        return false;
+    TransferScriptInstance nested;
+    if (!PrepareTransferEmbeddedClass(field, fieldClass, owner, nested, common, info.depth))
+        return true;
+    transfer.TransferWithTypeString(nested, name, mono_class_get_name(fieldClass), (TransferMetaFlags)kScriptFieldMetaFlag);
+    return true;
+}
+
+template<class TransferFunction>
+void TransferValueTypeField(MonoObject* owner, MonoClassField* field, const char* name, MonoType* fieldType,
+    TransferScriptInstance& info, TransferFunction& transfer)
+{
+    const CommonScriptingClasses& common = *info.commonClasses;
+    MonoClass* klass = mono_class_from_mono_type(fieldType);
+    const int flags = kScriptFieldMetaFlag;
+    if (klass == nullptr)
+        return;
+    if (klass == common.vector3)
+        TransferFieldInPlace<ScriptVector3f>(transfer, owner, field, name, flags);
+    else if (klass == common.vector2)
+        TransferFieldInPlace<ScriptVector2f>(transfer, owner, field, name, flags);
+    else if (klass == common.vector4)
+        TransferFieldInPlace<ScriptVector4f>(transfer, owner, field, name, flags);
+    else if (klass == common.rect)
+        TransferFieldInPlace<ScriptRectf>(transfer, owner, field, name, flags);
+    else if (klass == common.quaternion)
+        TransferFieldInPlace<ScriptQuaternionf>(transfer, owner, field, name, flags);
+    else if (klass == common.matrix4x4)
+        TransferFieldInPlace<ScriptMatrix4x4f>(transfer, owner, field, name, flags);
+    else if (klass == common.bounds)
+        TransferFieldInPlace<ScriptAABB>(transfer, owner, field, name, flags);
+    else if (klass == common.color)
+        TransferFieldInPlace<ScriptColorRGBAf>(transfer, owner, field, name, flags);
+    else if (klass == common.color32)
+        TransferFieldInPlace<ScriptColorRGBA32>(transfer, owner, field, name, flags);
+    else if (klass == common.layerMask)
+        TransferFieldInPlace<ScriptBitField>(transfer, owner, field, name, flags);
+    else if (mono_class_is_enum(klass))
+    {
+        MonoType* baseType = mono_class_enum_basetype(klass);
+        const int baseCode = mono_type_get_type(baseType);
+        if (baseCode == kTypeU1)
+        {
+            TransferFieldInPlace<uint8_t>(transfer, owner, field, name, flags);
+            transfer.Align();
+        }
+        else if (baseCode == kTypeI4)
+            TransferFieldInPlace<int32_t>(transfer, owner, field, name, flags);
+        else
+            LogUnsupportedEnumField(fieldType, info.klass, name);
+    }
+}
+}
+
+template<class TransferFunction>
+void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer)
+{
+    using namespace ScriptFieldTransfer;
+    const CommonScriptingClasses& common = *info.commonClasses;
+
+    // Ancestors first, the most distant first; script components and scriptable objects stop
+    // the climb, their own fields are engine data.
+    MonoClass* parent = mono_class_get_parent(info.klass);
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+    {
+        TransferScriptInstance base = info;
+        base.klass = parent;
+        base.transferPrivate = HasSerializePrivateVariables(parent, common);
+        TransferScriptData(base, transfer);
+    }
+
+    MonoObject* owner = info.instance;
+    void* iterator = nullptr;
+    bool completed = true;
+    while (MonoClassField* field = mono_class_get_fields(info.klass, &iterator))
+    {
+        const int fieldFlags = (int)mono_field_get_flags(field);
+        if ((fieldFlags & (kFieldStatic | kFieldInitOnly | kFieldNotSerialized)) != 0)
+            continue;
+        const int access = fieldFlags & kFieldAccessMask;
+        if ((access == kFieldPrivate || access == kFieldAssembly || access == kFieldFamilyOrAssembly || access == kFieldFamily)
+            && !info.transferPrivate && !HasSerializeField(info.klass, field, common))
+            continue;
+
+        MonoType* fieldType = mono_field_get_type(field);
+        const int typeCode = mono_type_get_type(fieldType);
+        const char* name = mono_field_get_name(field);
+        switch (typeCode)
+        {
+            case kTypeBoolean:
+                TransferFieldInPlace<uint8_t>(transfer, owner, field, name, kScriptBoolFieldMetaFlag);
+                transfer.Align();
+                break;
+            case kTypeU1:
+                TransferFieldInPlace<uint8_t>(transfer, owner, field, name, kScriptFieldMetaFlag);
+                transfer.Align();
+                break;
+            case kTypeI4: TransferFieldInPlace<int32_t>(transfer, owner, field, name, kScriptFieldMetaFlag); break;
+            case kTypeR4: TransferFieldInPlace<float>(transfer, owner, field, name, kScriptFieldMetaFlag); break;
+            case kTypeR8: TransferFieldInPlace<double>(transfer, owner, field, name, kScriptFieldMetaFlag); break;
+            case kTypeString: TransferString(owner, field, name, transfer, kScriptFieldMetaFlag); break;
+            case kTypeValueType: TransferValueTypeField(owner, field, name, fieldType, info, transfer); break;
+            case kTypeClass:
+                completed = TransferClassField(owner, field, name, mono_class_from_mono_type(fieldType), info, transfer);
+                break;
+            case kTypeGenericInst:
+            case kTypeSZArray:
+                TransferFieldOfTypeArray(owner, field, name, info, transfer, fieldType, typeCode, kScriptFieldMetaFlag);
+                break;
+            default:
+                break;
+        }
+        if (!completed)
+            return;
+    }
+
+    // The reading walks end with the GUI style's Apply; the remapper only when it writes back.
+    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && transfer.IsReadingPPtr()))
+        ApplyScriptDataModified(info);
+}
+
+// Arrays of nested instances: an element count, then each element's fields; the type tree
+// describes one element walked without an object. Transfer functions that find fields by name
+// overload TransferArrayOfScriptInstances for themselves.
+template<class TransferFunction>
+void TransferArrayOfScriptInstances(TransferArrayScriptInstance& array, TransferScriptInstance& element, TransferFunction& transfer)
+{
+    if constexpr (ScriptFieldTransfer::IsProxy<TransferFunction>())
+    {
+        int32_t size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+    }
+    else
+    {
+        int32_t count = array.GetLength();
+        transfer.TransferBasicData(count);
+        if (transfer.IsReading())
+        {
+            // Every element takes at least a byte in any data worth reading.
+            if constexpr (requires(TransferFunction& reader) { reader.GetCache().CheckStoredCount(int64_t(0), size_t(1)); })
+            {
+                if (!transfer.GetCache().CheckStoredCount(count, 1))
+                    count = 0;
+            }
+            array.Resize(count);
+        }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            element.instance = array.GetOrCreateElement(i);
+            if (element.instance != nullptr)
+                TransferScriptData(element, transfer);
+        }
+    }
+}
+
+template<class TransferFunction>
+void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
+{
+    TransferScriptInstance element;
+    element.klass = elementClass;
+    element.transferPrivate = HasSerializePrivateVariables(elementClass, *commonClasses);
+    element.commonClasses = commonClasses;
+    element.depth = depth;
+    TransferArrayOfScriptInstances(*this, element, transfer);
+}

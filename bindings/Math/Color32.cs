@@ -1,0 +1,16 @@
+// Color32: four byte channels r, g, b, a, in this order in memory and in stored data.
+using System.Runtime.InteropServices;
+
+namespace KorvaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Color32
+    {
+        public byte r;
+        public byte g;
+        public byte b;
+        public byte a;
+
+        public Color32(byte r, byte g, byte b, byte a) { this.r = r; this.g = g; this.b = b; this.a = a; }
+    }
+}

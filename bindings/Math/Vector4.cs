@@ -1,0 +1,16 @@
+// Vector4: four floats, stored by script fields as the engine's Vector4f.
+using System.Runtime.InteropServices;
+
+namespace KorvaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector4
+    {
+        public float x;
+        public float y;
+        public float z;
+        public float w;
+
+        public Vector4(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
+    }
+}
