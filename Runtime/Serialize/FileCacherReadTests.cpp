@@ -19,7 +19,7 @@ class FileCacherReadFile : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Path = testing::TempDir() + "korva_file_cacher_test.bin";
+        m_Path = testing::TempDir() + "korva_file_cacher_test_" + std::to_string(getpid()) + ".bin";
         m_Bytes.resize(3 * kBlock + 100);
         for (size_t i = 0; i < m_Bytes.size(); ++i)
             m_Bytes[i] = (uint8_t)(i ^ (i >> 8));

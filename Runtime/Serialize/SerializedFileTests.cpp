@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -746,7 +749,7 @@ TEST_F(SerializedFileTest, FileOnDiskReadsThroughTheFileCache)
     DataFileBuilder builder;
     ReadObjects made;
     BuildStandardFile(builder, true, made);
-    const std::string path = testing::TempDir() + "SerializedFileTests.assets";
+    const std::string path = testing::TempDir() + "SerializedFileTests_" + std::to_string(getpid()) + ".assets";
     ASSERT_TRUE(builder.WriteToFile(path));
 
     EXPECT_FALSE(IsSerializedFileTextFile(path));

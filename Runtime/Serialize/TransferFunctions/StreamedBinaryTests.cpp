@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -569,7 +572,7 @@ class ResourceImageFile : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Path = testing::TempDir() + "korva_resource_image_test.res";
+        m_Path = testing::TempDir() + "korva_resource_image_test_" + std::to_string(getpid()) + ".res";
         FILE* file = fopen(m_Path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         for (int i = 0; i < 64; ++i)
