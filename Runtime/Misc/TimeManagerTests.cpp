@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -359,4 +361,25 @@ TEST(TimeSinceStartup, AClockSetBackByMoreThanASecondIsAbsorbed)
     SetTimeSinceStartupSource(nullptr);
     const double first = GetTimeSinceStartup();
     EXPECT_GE(GetTimeSinceStartup(), first);
+}
+
+TEST_F(GameTime, PlayerUpdateTimePacesByTimerWhenTheDeviceCannotSync)
+{
+    // The "Good" level asks for vSync 1; without a device that can sync, frames are paced by the
+    // timer at the refresh rate over the count.
+    QualitySettings quality(kMemBaseObject, kCreateOnMainThread);
+    quality.Reset();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, &quality);
+    EXPECT_EQ(GetWantedVSyncCount(), 1);
+    gClockStepPerReading = 1e-6;
+    PlayerUpdateTime();
+    const double anchor = gClock;
+    gClock += 0.001;
+    PlayerUpdateTime();
+    EXPECT_GE(gClock, anchor + 1.0 / 60.0 - 0.0001 - 1e-9);
+    EXPECT_LT(gClock, anchor + 1.0 / 60.0);
+    EXPECT_EQ(m_Time->GetFrameCount(), 2);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
 }
