@@ -7,6 +7,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -15,6 +17,8 @@ namespace
 {
 const char kHeader[] = "KorvaPreferences 1";
 const char kStringType[] = "string";
+const char kIntType[] = "int";
+const char kFloatType[] = "float";
 
 std::string Escape(const std::string& text)
 {
@@ -87,16 +91,49 @@ std::string PreferencesFile::GetPathForApplication(const std::string& applicatio
 
 bool PreferencesFile::Load()
 {
-    m_Values.clear();
-    if (m_Path.empty())
+    switch (LoadValues())
+    {
+    case kLoaded:
+        return true;
+    case kOtherFormat:
+        ErrorString("Ignoring the preferences file " + m_Path + ": unknown format");
         return false;
+    default:
+        return false;
+    }
+}
+
+bool PreferencesFile::LoadIgnoringCorruptFile()
+{
+    switch (LoadValues())
+    {
+    case kLoaded:
+        return true;
+    case kOtherFormat:
+        WarningString("Ignoring the preferences file " + m_Path + ": unknown format. It is kept as " + m_Path + ".corrupt when the preferences are saved.");
+        m_Values.clear();
+        m_KeepCorruptFile = true;
+        return true;
+    default:
+        // A file that exists but cannot be read is kept aside too rather than overwritten.
+        m_KeepCorruptFile = !m_Path.empty() && IsFileCreated(m_Path);
+        return false;
+    }
+}
+
+PreferencesFile::LoadResult PreferencesFile::LoadValues()
+{
+    m_Values.clear();
+    m_KeepCorruptFile = false;
+    if (m_Path.empty())
+        return kUnreadable;
     std::string contents;
     if (!IsFileCreated(m_Path))
-        return true;
+        return kLoaded;
     if (!ReadStringFromFile(&contents, m_Path))
     {
         ErrorString("Failed to read the preferences file " + m_Path);
-        return false;
+        return kUnreadable;
     }
 
     size_t start = 0;
@@ -113,8 +150,8 @@ bool PreferencesFile::Load()
             firstLine = false;
             if (line != kHeader)
             {
-                ErrorString("Ignoring the preferences file " + m_Path + ": unknown format");
-                return false;
+                m_Values.clear();
+                return kOtherFormat;
             }
             continue;
         }
@@ -129,10 +166,10 @@ bool PreferencesFile::Load()
             continue;
         m_Values[key] = value;
     }
-    return true;
+    return kLoaded;
 }
 
-bool PreferencesFile::Save() const
+bool PreferencesFile::Save()
 {
     if (m_Path.empty())
         return false;
@@ -172,6 +209,17 @@ bool PreferencesFile::Save() const
     }
     const bool complete = written == contents.size() && fsync(descriptor) == 0;
     close(descriptor);
+    if (complete && m_KeepCorruptFile)
+    {
+        const std::string keptPath = m_Path + ".corrupt";
+        if (rename(m_Path.c_str(), keptPath.c_str()) != 0 && IsFileCreated(m_Path))
+        {
+            unlink(temporaryPath.c_str());
+            ErrorString("Failed to keep the unreadable preferences file as " + keptPath);
+            return false;
+        }
+        m_KeepCorruptFile = false;
+    }
     if (!complete || rename(temporaryPath.c_str(), m_Path.c_str()) != 0)
     {
         unlink(temporaryPath.c_str());
@@ -181,13 +229,61 @@ bool PreferencesFile::Save() const
     return true;
 }
 
-bool PreferencesFile::GetString(const std::string& key, std::string& value) const
+const PreferencesFile::Value* PreferencesFile::Find(const std::string& key, const char* type) const
 {
     const auto found = m_Values.find(key);
-    if (found == m_Values.end() || found->second.type != kStringType)
+    if (found == m_Values.end() || found->second.type != type)
+        return nullptr;
+    return &found->second;
+}
+
+bool PreferencesFile::GetString(const std::string& key, std::string& value) const
+{
+    const Value* stored = Find(key, kStringType);
+    if (stored == nullptr)
         return false;
-    value = found->second.text;
+    value = stored->text;
     return true;
+}
+
+bool PreferencesFile::GetInt(const std::string& key, int& value) const
+{
+    const Value* stored = Find(key, kIntType);
+    if (stored == nullptr || stored->text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = strtol(stored->text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = (int)parsed;
+    return true;
+}
+
+void PreferencesFile::SetInt(const std::string& key, int value)
+{
+    m_Values[key] = Value{ kIntType, std::to_string(value) };
+}
+
+bool PreferencesFile::GetFloat(const std::string& key, float& value) const
+{
+    const Value* stored = Find(key, kFloatType);
+    if (stored == nullptr || stored->text.empty())
+        return false;
+    char* end = nullptr;
+    const float parsed = strtof(stored->text.c_str(), &end);
+    if (*end != '\0')
+        return false;
+    value = parsed;
+    return true;
+}
+
+void PreferencesFile::SetFloat(const std::string& key, float value)
+{
+    // Nine significant digits give back the same float.
+    char text[32];
+    snprintf(text, sizeof(text), "%.9g", (double)value);
+    m_Values[key] = Value{ kFloatType, text };
 }
 
 void PreferencesFile::SetString(const std::string& key, const std::string& value)

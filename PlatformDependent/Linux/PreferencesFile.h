@@ -15,14 +15,23 @@ public:
     static std::string GetPathForApplication(const std::string& applicationID);
 
     // Reads the stored values; a missing file is an empty store. Lines that cannot be read are
-    // skipped.
+    // skipped; a file of another format is an error and false.
     bool Load();
-    bool Save() const;
+    // As Load, but a file of another format only gets a warning: the store starts empty, and the
+    // next Save keeps the old file beside the new one (".corrupt") instead of losing it.
+    bool LoadIgnoringCorruptFile();
+    bool Save();
 
+    // Each getter answers false (and leaves the value) unless the key holds a value of its type.
     bool GetString(const std::string& key, std::string& value) const;
     void SetString(const std::string& key, const std::string& value);
+    bool GetInt(const std::string& key, int& value) const;
+    void SetInt(const std::string& key, int value);
+    bool GetFloat(const std::string& key, float& value) const;
+    void SetFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
+    void DeleteAll() { m_Values.clear(); }
 
     const std::string& GetPath() const { return m_Path; }
 
@@ -33,6 +42,12 @@ private:
         std::string text;
     };
 
+    enum LoadResult { kLoaded, kUnreadable, kOtherFormat };
+    LoadResult LoadValues();
+    const Value* Find(const std::string& key, const char* type) const;
+
     std::string m_Path;
     std::map<std::string, Value> m_Values;
+    // The file on disk is of another format and is kept aside by the next Save.
+    bool m_KeepCorruptFile = false;
 };

@@ -1,21 +1,39 @@
 // The time manager's clocks: the per-frame advance, the fixed steps drawn from the frame clock,
-// and the real-time source they follow.
+// the pacing of frames to the target frame rate, and the real-time source they follow.
 #include "Runtime/Misc/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 TimeSinceStartupSource gTimeSinceStartupSource = nullptr;
+FramePacingSleepFunction gFramePacingSleep = nullptr;
 double gFirstSystemTime = -1.0;
+// What the last call answered and what was added to absorb a clock set back.
+double gLastTimeSinceStartup = 0.0;
+double gTimeSinceStartupOffset = 0.0;
+bool gTimeSinceStartupStarted = false;
+
+int gTargetFrameRate = -1;
 
 const float kResumeStep = 0.02f;
 const float kMinimumStep = 1e-5f;
+const float kMinimumFixedDelta = 0.0001f;
+const float kMaximumFixedDelta = 10.0f;
+// Readings between two checks that the clock still moves while Sync spins.
+const int kSpinReadingsPerCheck = 1000;
+
+ProfilerInformation gWaitForTargetFPS("WaitForTargetFPS", kProfilerVSync);
 
 double MonotonicSeconds()
 {
@@ -23,26 +41,66 @@ double MonotonicSeconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
-}
 
-double GetTimeSinceStartup()
+double SourceSeconds()
 {
     if (gTimeSinceStartupSource != nullptr)
         return gTimeSinceStartupSource();
-    // The monotonic clock never runs backward, so no backward jump needs absorbing.
     const double now = MonotonicSeconds();
     if (gFirstSystemTime < 0.0)
         gFirstSystemTime = now;
     return now - gFirstSystemTime;
 }
 
+void RestartTimeSinceStartup()
+{
+    gLastTimeSinceStartup = 0.0;
+    gTimeSinceStartupOffset = 0.0;
+    gTimeSinceStartupStarted = false;
+}
+
+float ClampFixedDelta(float delta)
+{
+    return std::min(std::max(delta, kMinimumFixedDelta), kMaximumFixedDelta);
+}
+}
+
+double GetTimeSinceStartup()
+{
+    double t = gTimeSinceStartupOffset + SourceSeconds();
+    if (!gTimeSinceStartupStarted)
+        gTimeSinceStartupStarted = true;
+    // A clock set back by more than a second is absorbed, so time never jumps far backward.
+    else if (t < gLastTimeSinceStartup - 1.0)
+    {
+        gTimeSinceStartupOffset += gLastTimeSinceStartup - t;
+        t = gLastTimeSinceStartup;
+    }
+    gLastTimeSinceStartup = t;
+    return t;
+}
+
 void SetTimeSinceStartupSource(TimeSinceStartupSource source)
 {
     gTimeSinceStartupSource = source;
+    RestartTimeSinceStartup();
+}
+
+void SetFramePacingSleepFunction(FramePacingSleepFunction sleep)
+{
+    gFramePacingSleep = sleep;
+}
+
+float CalcInvDeltaTime(float delta)
+{
+    return delta > kMinimumStep ? 1.0f / delta : 0.0f;
 }
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_UnusedCounter(0)
+    , m_ManualTime(false)
+    , m_LastSyncTime(0.0)
 {
     m_TimeScale = 1.0f;
     m_MaximumAllowedTimestep = 1.0f / 3.0f;
@@ -68,8 +126,22 @@ void TimeManager::ResetTime()
     m_RealtimeOrigin = GetTimeSinceStartup();
     m_RealtimeAtReset = m_RealtimeOrigin;
     m_LevelStartOffset = 0.0;
+    m_CaptureFramerate = 0;
     m_FrameStartRealtime = 0.0;
     m_InFixedStep = false;
+}
+
+void TimeManager::DidFinishLoadingLevel()
+{
+    m_LevelStartOffset = -m_FrameHolder.m_Time;
+    // The loading time must not show up as one long frame.
+    m_SkipNextUpdate = true;
+    m_ResumeStepPending = true;
+}
+
+void TimeManager::SetPause(bool)
+{
+    m_ResumeStepPending = true;
 }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -77,6 +149,35 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     m_FixedHolder.m_InverseDelta = 1.0f / m_FixedHolder.m_Delta;
     m_FixedHolder.m_SmoothedDelta = m_FixedHolder.m_Delta;
+}
+
+void TimeManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_FixedHolder.m_Delta = ClampFixedDelta(m_FixedHolder.m_Delta);
+    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedHolder.m_Delta);
+}
+
+void TimeManager::SetFixedDeltaTime(float fixedDelta)
+{
+    const float delta = ClampFixedDelta(fixedDelta);
+    m_FixedHolder.m_Delta = delta;
+    m_FixedHolder.m_InverseDelta = 1.0f / delta;
+    m_FixedHolder.m_SmoothedDelta = delta;
+    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, delta);
+}
+
+void TimeManager::SetMaximumDeltaTime(float maximumDelta)
+{
+    m_MaximumAllowedTimestep = std::max(m_FixedHolder.m_Delta, maximumDelta);
+}
+
+void TimeManager::SetTimeScale(float scale)
+{
+    if (scale >= 0.0f && scale <= 100.0f)
+        m_TimeScale = scale;
+    else
+        ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");
 }
 
 void TimeManager::UpdateSmoothing()
@@ -103,6 +204,13 @@ void TimeManager::Update()
 {
     ++m_FrameCount;
     ++m_RenderFrameCount;
+    if (m_ManualTime)
+        return;
+    if (m_CaptureFramerate > 0)
+    {
+        AdvanceFrameTime((1.0f / (float)m_CaptureFramerate) * m_TimeScale);
+        return;
+    }
     if (m_SkipNextUpdate)
     {
         m_SkipNextUpdate = false;
@@ -160,6 +268,47 @@ bool TimeManager::StepFixedTime()
     return true;
 }
 
+void TimeManager::Sync(float framerate)
+{
+    double now = GetTimeSinceStartup();
+    const double period = 1.0 / (double)framerate - 0.0001;
+    if (framerate > 0.0f && std::fabs((float)now - (float)m_LastSyncTime) >= 1e-6f && period > now - m_LastSyncTime)
+    {
+        // Sleep for the bulk of the wait and spin for the rest: the sleep alone wakes late.
+        const double sleepFor = period - (now - m_LastSyncTime);
+        if (gFramePacingSleep != nullptr)
+            gFramePacingSleep(sleepFor);
+        else
+            Thread::Sleep(sleepFor);
+
+        double lastCheck = GetTimeSinceStartup();
+        int readings = 0;
+        for (;;)
+        {
+            now = GetTimeSinceStartup();
+            if (now - m_LastSyncTime >= period)
+                break;
+            if (++readings == kSpinReadingsPerCheck)
+            {
+                // A clock that stands still would hold the frame forever.
+                if (now == lastCheck)
+                    break;
+                lastCheck = now;
+                readings = 0;
+            }
+        }
+        m_LastSyncTime += period;
+        return;
+    }
+    // No target, or the frame took longer than the period: the grid starts again here.
+    m_LastSyncTime = GetTimeSinceStartup();
+}
+
+double TimeManager::GetRealtime()
+{
+    return GetTimeSinceStartup() - m_RealtimeAtReset;
+}
+
 TimeManager& GetTimeManager()
 {
     return static_cast<TimeManager&>(GetManagerFromContext(ManagerContext::kTimeManager));
@@ -168,6 +317,65 @@ TimeManager& GetTimeManager()
 TimeManager* GetTimeManagerPtr()
 {
     return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
+int GetTargetFrameRate()
+{
+    return gTargetFrameRate;
+}
+
+void SetTargetFrameRate(int framerate)
+{
+    gTargetFrameRate = framerate;
+}
+
+int GetTargetFrameRateFromScripting()
+{
+    return gTargetFrameRate;
+}
+
+float GetActualTargetFrameRate(int vSyncCount)
+{
+    float rate = (float)GetTargetFrameRate();
+    if (vSyncCount > 0)
+    {
+        // The display's refresh rate is not known before a screen manager reports one.
+        const float refreshRate = 60.0f;
+        rate = refreshRate / (float)vSyncCount;
+    }
+    if (rate <= 0.0f)
+        return 1000.0f;
+    return std::min(rate, 1000.0f);
+}
+
+float GetActualTargetFrameRate()
+{
+    return GetActualTargetFrameRate(GetWantedVSyncCount());
+}
+
+int GetWantedVSyncCount()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettingsCount() == 0)
+        return 0;
+    return quality->GetCurrent().vSyncCount;
+}
+
+int GetMaxSupportedVSyncCount()
+{
+    return 0;
+}
+
+void PlayerUpdateTime()
+{
+    TimeManager& time = GetTimeManager();
+    const int vSyncCount = GetWantedVSyncCount();
+    if (vSyncCount == 0 || vSyncCount > GetMaxSupportedVSyncCount())
+    {
+        PROFILER_AUTO(gWaitForTargetFPS, nullptr);
+        time.Sync(GetActualTargetFrameRate(vSyncCount));
+    }
+    time.Update();
 }
 
 IMPLEMENT_CLASS(TimeManager)

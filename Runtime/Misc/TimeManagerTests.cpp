@@ -1,15 +1,49 @@
 // The time manager's clocks against an injected real-time source: the frames after a reset,
-// following the clock, the clamp of long frames, and the fixed steps drawn from the frame time.
+// following the clock, the clamp of long frames, time scale and capture rate, the fixed steps
+// drawn from the frame time, the setters' limits, frame pacing and the start-up clock.
 #include "Runtime/Misc/TimeManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 double gClock = 0.0;
-double InjectedClock() { return gClock; }
+// What the clock advances by at each reading (a clock that moves while it is read).
+double gClockStepPerReading = 0.0;
+std::vector<double> gSleeps;
+std::vector<std::string> gLoggedLines;
+
+double InjectedClock()
+{
+    const double now = gClock;
+    gClock += gClockStepPerReading;
+    return now;
+}
+
+void InjectedSleep(double seconds)
+{
+    gSleeps.push_back(seconds);
+    gClock += seconds;
+}
+
+bool RecordLine(LogType, const char* format, va_list args)
+{
+    char line[1024];
+    vsnprintf(line, sizeof(line), format, args);
+    gLoggedLines.push_back(line);
+    return false;
+}
 
 class GameTime : public testing::Test
 {
@@ -17,18 +51,30 @@ protected:
     void SetUp() override
     {
         gClock = 100.0;
+        gClockStepPerReading = 0.0;
+        gSleeps.clear();
+        gLoggedLines.clear();
         SetTimeSinceStartupSource(&InjectedClock);
+        SetFramePacingSleepFunction(&InjectedSleep);
         m_Time = KORVA_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
     }
     void TearDown() override
     {
         KORVA_DELETE(m_Time, kMemBaseObject);
+        SetFramePacingSleepFunction(nullptr);
         SetTimeSinceStartupSource(nullptr);
+        SetLogEntryHandler(nullptr);
     }
     void Frame(double dt)
     {
         gClock += dt;
         m_Time->Update();
+    }
+    // The two frames after a reset that do not follow the clock.
+    void PassResetFrames()
+    {
+        Frame(0.0);
+        Frame(0.0);
     }
     int FixedSteps()
     {
@@ -58,8 +104,7 @@ TEST_F(GameTime, AfterAResetOneFrameStandsStillAndOneAdvancesByAFixedStep)
 
 TEST_F(GameTime, FramesFollowTheClockAndALongFrameIsClampedToTheMaximumStep)
 {
-    Frame(0.0);
-    Frame(0.0);
+    PassResetFrames();
     const double start = m_Time->GetCurTime();
     Frame(0.25);
     EXPECT_NEAR(m_Time->GetCurTime(), start + 0.25, 1e-9);
@@ -75,12 +120,66 @@ TEST_F(GameTime, FramesFollowTheClockAndALongFrameIsClampedToTheMaximumStep)
     EXPECT_GT(m_Time->GetCurTime(), before);
 }
 
+TEST_F(GameTime, AStallWithATimeScaleAdvancesByTheScaledMaximumStep)
+{
+    PassResetFrames();
+    m_Time->SetTimeScale(0.5f);
+    const double start = m_Time->GetCurTime();
+    Frame(2.0);
+    EXPECT_NEAR(m_Time->GetCurTime(), start + 0.5 / 3.0, 1e-6);
+    // Scaled frames follow the clock at half speed from the new origin.
+    Frame(0.1);
+    EXPECT_NEAR(m_Time->GetCurTime(), start + 0.5 / 3.0 + 0.05, 1e-6);
+}
+
+TEST_F(GameTime, TimeScaleZeroStopsTimeAndEveryFixedStep)
+{
+    m_Time->SetTimeScale(0.0f);
+    PassResetFrames();
+    EXPECT_EQ(FixedSteps(), 1);
+    for (int i = 0; i < 5; ++i)
+    {
+        Frame(i == 0 ? 0.0 : 0.05);
+        EXPECT_EQ(m_Time->GetCurTime(), 0.0);
+        EXPECT_EQ(m_Time->GetDeltaTime(), 0.0f);
+        EXPECT_EQ(m_Time->GetInvDeltaTime(), 1.0f);
+        EXPECT_EQ(FixedSteps(), 0);
+    }
+}
+
+TEST_F(GameTime, CaptureFramerateAdvancesByTheScaledFramePeriodWhateverTheClock)
+{
+    m_Time->SetCaptureFramerate(25);
+    m_Time->SetTimeScale(2.0f);
+    const double clockSteps[] = { 0.0, 3.0, 0.001, 0.5 };
+    double expected = 0.0;
+    for (const double step : clockSteps)
+    {
+        Frame(step);
+        expected += 0.08;
+        EXPECT_NEAR(m_Time->GetCurTime(), expected, 1e-6) << "clock step " << step;
+        EXPECT_NEAR(m_Time->GetDeltaTime(), 0.08f, 1e-6f);
+    }
+}
+
+TEST_F(GameTime, ManualTimeOnlyCountsFrames)
+{
+    m_Time->SetManualTime(true);
+    for (int i = 0; i < 3; ++i)
+        Frame(1.0);
+    EXPECT_EQ(m_Time->GetFrameCount(), 3);
+    EXPECT_EQ(m_Time->GetRenderFrameCount(), 3);
+    EXPECT_EQ(m_Time->GetCurTime(), 0.0);
+}
+
 TEST_F(GameTime, FixedStepsCatchUpWithTheFrameAndShowTheFixedTimeWhileTheyRun)
 {
-    Frame(0.0);
-    Frame(0.0);
-    // The first step after a reset runs without advancing the fixed clock.
-    EXPECT_EQ(FixedSteps(), 2);
+    PassResetFrames();
+    // The first step after a reset runs at fixed time 0 without advancing the fixed clock.
+    ASSERT_TRUE(m_Time->StepFixedTime());
+    EXPECT_EQ(m_Time->GetCurTime(), 0.0);
+    EXPECT_EQ(m_Time->GetFixedTime(), 0.0);
+    EXPECT_EQ(FixedSteps(), 1);
     Frame(0.1);
     double lastFixedTime = 0.0;
     int steps = 0;
@@ -94,4 +193,193 @@ TEST_F(GameTime, FixedStepsCatchUpWithTheFrameAndShowTheFixedTimeWhileTheyRun)
     EXPECT_EQ(steps, 5);
     EXPECT_LE(lastFixedTime, m_Time->GetCurTime());
     EXPECT_NEAR(m_Time->GetCurTime(), 0.12, 1e-6);
+}
+
+TEST_F(GameTime, LevelLoadsAndPausesNeverShowAsALongFrame)
+{
+    PassResetFrames();
+    Frame(0.1);
+    const double loaded = m_Time->GetCurTime();
+    m_Time->DidFinishLoadingLevel();
+    EXPECT_NEAR(m_Time->GetTimeSinceLevelLoad(), 0.0, 1e-9);
+    Frame(5.0);
+    EXPECT_EQ(m_Time->GetCurTime(), loaded);
+    Frame(5.0);
+    EXPECT_NEAR(m_Time->GetCurTime(), loaded + 0.02, 1e-6);
+    EXPECT_NEAR(m_Time->GetTimeSinceLevelLoad(), 0.02, 1e-6);
+
+    m_Time->SetTimeScale(3.0f);
+    m_Time->SetPause(false);
+    Frame(10.0);
+    EXPECT_NEAR(m_Time->GetCurTime(), loaded + 0.02 + 0.06, 1e-6);
+}
+
+TEST_F(GameTime, TimeScaleOutOfRangeIsRefusedWithAnError)
+{
+    SetLogEntryHandler(&RecordLine);
+    const float refused[] = { -0.1f, 100.5f };
+    for (const float scale : refused)
+        m_Time->SetTimeScale(scale);
+    m_Time->SetTimeScale(100.0f);
+    SetLogEntryHandler(nullptr);
+    EXPECT_EQ(m_Time->GetTimeScale(), 100.0f);
+    ASSERT_EQ(gLoggedLines.size(), 2u);
+    EXPECT_NE(gLoggedLines[0].find("Time.timeScale is out of range. Needs to be between 0 and 100."), std::string::npos);
+}
+
+TEST_F(GameTime, FixedDeltaIsClampedAndKeepsTheMaximumStepAboveIt)
+{
+    struct Case { const char* name; float set; float fixed; float maximum; } cases[] = {
+        { "ordinary", 0.01f, 0.01f, 1.0f / 3.0f },
+        { "below the floor", 0.0f, 0.0001f, 1.0f / 3.0f },
+        { "above the maximum step", 0.5f, 0.5f, 0.5f },
+        { "above the ceiling", 50.0f, 10.0f, 10.0f },
+    };
+    for (const Case& c : cases)
+    {
+        TimeManager time(kMemBaseObject, kCreateOnMainThread);
+        time.SetFixedDeltaTime(c.set);
+        EXPECT_FLOAT_EQ(time.GetFixedDeltaTime(), c.fixed) << c.name;
+        EXPECT_FLOAT_EQ(time.GetMaximumDeltaTime(), c.maximum) << c.name;
+    }
+    TimeManager time(kMemBaseObject, kCreateOnMainThread);
+    time.SetMaximumDeltaTime(0.001f);
+    EXPECT_FLOAT_EQ(time.GetMaximumDeltaTime(), 0.02f);
+}
+
+TEST_F(GameTime, StoredFieldsRoundTripAndAreValidatedOnLoad)
+{
+    m_Time->SetFixedDeltaTime(0.04f);
+    m_Time->SetMaximumDeltaTime(0.25f);
+    m_Time->SetTimeScale(1.5f);
+    dynamic_array<uint8_t> bytes = SerializeTest::WriteToBytes<false>(*m_Time);
+    EXPECT_EQ(bytes.size(), 12u);
+
+    TimeManager loaded(kMemBaseObject, kCreateOnMainThread);
+    ASSERT_TRUE(SerializeTest::ReadFromBytes<false>(loaded, bytes));
+    loaded.AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_FLOAT_EQ(loaded.GetFixedDeltaTime(), 0.04f);
+    EXPECT_FLOAT_EQ(loaded.GetMaximumDeltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(loaded.GetTimeScale(), 1.5f);
+
+    // A stored fixed step of 0 would divide by zero: it is raised to the floor.
+    float zero = 0.0f;
+    memcpy(bytes.data(), &zero, sizeof(zero));
+    ASSERT_TRUE(SerializeTest::ReadFromBytes<false>(loaded, bytes));
+    loaded.CheckConsistency();
+    EXPECT_FLOAT_EQ(loaded.GetFixedDeltaTime(), 0.0001f);
+}
+
+TEST_F(GameTime, SyncStartsFramesOnAGridOfTheTargetPeriod)
+{
+    const double period = 1.0 / 30.0 - 0.0001;
+    gClockStepPerReading = 1e-6;
+    m_Time->Sync(30.0f);  // no frame before: the grid starts here
+    const double anchor = gClock;
+    std::vector<double> starts;
+    for (int i = 0; i < 4; ++i)
+    {
+        gClock += 0.01;  // the frame's own work
+        m_Time->Sync(30.0f);
+        starts.push_back(gClock);
+    }
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        EXPECT_GE(starts[i], anchor + period * (double)(i + 1) - 1e-9) << "frame " << i;
+        EXPECT_LT(starts[i], anchor + period * (double)(i + 1) + 1e-4) << "frame " << i;
+    }
+    // The bulk of each wait is slept, not spun.
+    ASSERT_EQ(gSleeps.size(), 4u);
+    EXPECT_GT(gSleeps[1], 0.02);
+
+    // A frame longer than the period starts the next at once and anchors the grid again.
+    gClock += 0.05;
+    const size_t sleepsBefore = gSleeps.size();
+    m_Time->Sync(30.0f);
+    EXPECT_EQ(gSleeps.size(), sleepsBefore);
+    const double reanchored = gClock;
+    gClock += 0.01;
+    m_Time->Sync(30.0f);
+    EXPECT_GE(gClock, reanchored + period - 1e-5);
+    EXPECT_LT(gClock, reanchored + period + 1e-4);
+}
+
+TEST_F(GameTime, SyncEndsTheWaitWhenTheClockStandsStill)
+{
+    m_Time->Sync(30.0f);
+    SetFramePacingSleepFunction([](double) {});
+    gClock += 0.001;
+    // The clock never moves again: the spin must give up instead of hanging.
+    m_Time->Sync(30.0f);
+    SUCCEED();
+}
+
+TEST_F(GameTime, SyncWithoutATargetOnlyAnchors)
+{
+    m_Time->Sync(0.0f);
+    m_Time->Sync(-1.0f);
+    EXPECT_TRUE(gSleeps.empty());
+}
+
+TEST(FrameRate, ActualTargetFollowsTheTargetOrTheDisplayRefresh)
+{
+    struct Case { const char* name; int target; int vSyncCount; float expected; } cases[] = {
+        { "no target", -1, 0, 1000.0f },
+        { "target 30", 30, 0, 30.0f },
+        { "target above the limit", 5000, 0, 1000.0f },
+        { "vSync 1 of an unknown display", 30, 1, 60.0f },
+        { "vSync 2 of an unknown display", -1, 2, 30.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_FLOAT_EQ(GetActualTargetFrameRate(c.vSyncCount), c.expected) << c.name;
+    }
+    SetTargetFrameRate(-1);
+    EXPECT_EQ(GetTargetFrameRateFromScripting(), -1);
+}
+
+TEST(FrameRate, InverseDeltaIsZeroForTinySteps)
+{
+    EXPECT_FLOAT_EQ(CalcInvDeltaTime(0.5f), 2.0f);
+    EXPECT_EQ(CalcInvDeltaTime(1e-5f), 0.0f);
+    EXPECT_EQ(CalcInvDeltaTime(0.0f), 0.0f);
+}
+
+TEST(TimeSinceStartup, AClockSetBackByMoreThanASecondIsAbsorbed)
+{
+    gClockStepPerReading = 0.0;
+    gClock = 50.0;
+    SetTimeSinceStartupSource(&InjectedClock);
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 50.0);
+    gClock = 49.5;  // small steps back are passed through
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 49.5);
+    gClock = 10.0;
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 49.5);
+    gClock = 11.0;
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 50.5);
+    SetTimeSinceStartupSource(nullptr);
+    const double first = GetTimeSinceStartup();
+    EXPECT_GE(GetTimeSinceStartup(), first);
+}
+
+TEST_F(GameTime, PlayerUpdateTimePacesByTimerWhenTheDeviceCannotSync)
+{
+    // The "Good" level asks for vSync 1; without a device that can sync, frames are paced by the
+    // timer at the refresh rate over the count.
+    QualitySettings quality(kMemBaseObject, kCreateOnMainThread);
+    quality.Reset();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, &quality);
+    EXPECT_EQ(GetWantedVSyncCount(), 1);
+    gClockStepPerReading = 1e-6;
+    PlayerUpdateTime();
+    const double anchor = gClock;
+    gClock += 0.001;
+    PlayerUpdateTime();
+    EXPECT_GE(gClock, anchor + 1.0 / 60.0 - 0.0001 - 1e-9);
+    EXPECT_LT(gClock, anchor + 1.0 / 60.0);
+    EXPECT_EQ(m_Time->GetFrameCount(), 2);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
 }

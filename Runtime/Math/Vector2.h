@@ -1,0 +1,24 @@
+// Vector2f, two floats: screen positions, texture coordinates and hot spots. Only what its users
+// need lives here.
+#pragma once
+
+class Vector2f
+{
+public:
+    float x, y;
+
+    Vector2f() = default;
+    constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
+
+    bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
+    bool operator!=(const Vector2f& v) const { return !(*this == v); }
+
+    static const char* GetTypeString() { return "Vector2f"; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
