@@ -17,27 +17,20 @@ protected:
         Behaviour::InitializeClass();
         m_GameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, kMemBaseObject, kCreateOnMainThread));
         m_Behaviour = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("A", 0, &m_Log);
+        // Activation wakes components by instance ID.
+        Object::AllocateAndAssignInstanceID(m_Behaviour);
         Korva::GameObject::AddComponentInternal(*m_GameObject, *m_Behaviour);
     }
     void TearDown() override
     {
-        KORVA_DELETE(m_Behaviour, kMemBaseObject);
+        DestroySingleObject(m_Behaviour);
         DestroySingleObject(m_GameObject);
         Behaviour::CleanupClass();
         ObjectRegistryFixture::TearDown();
     }
 
-    // What activation does to the components of a game object that became active.
-    void ActivateGameObject()
-    {
-        m_GameObject->MarkActiveRecursively(true);
-        m_Behaviour->AwakeFromLoad(kAwakeActivated);
-    }
-    void DeactivateGameObject()
-    {
-        m_GameObject->MarkActiveRecursively(false);
-        m_Behaviour->Deactivate(kNormalDeactivate);
-    }
+    void ActivateGameObject() { m_GameObject->Activate(); }
+    void DeactivateGameObject() { m_GameObject->Deactivate(kNormalDeactivate); }
     bool IsCalledByUpdate()
     {
         m_Log.clear();
@@ -94,9 +87,9 @@ TEST_F(BehaviourState, DeactivatingTheGameObjectRemovesButKeepsTheSwitchSoActiva
 
 TEST_F(BehaviourState, ABehaviourStoredDisabledIsNotAddedWhenAwoken)
 {
-    m_GameObject->MarkActiveRecursively(true);
     // Stored with m_Enabled 0: the transfer reads the byte after the component's fields.
     m_Behaviour->SetEnabled(false);
+    m_GameObject->Activate();
     m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_FALSE(m_Behaviour->IsAddedToManager());
     EXPECT_EQ(m_Behaviour->addCount, 0);
