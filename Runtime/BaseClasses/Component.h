@@ -10,14 +10,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
-enum DeactivateOperation
-{
-    kNormalDeactivate = 0,
-    kDeactivateKeepingState = 1,
-    kDeactivateForComponentDestroy = 2,
-    kDeactivateForGameObjectDestroy = 3
-};
-
 namespace Korva
 {
 

@@ -1,6 +1,7 @@
 // GameObject's component list (queries, changes, the check of stored class IDs), its properties,
-// message dispatch and the supported-messages mask, the repair after loading, and the class-wide
-// message registration and active lists.
+// its active state in the hierarchy and the activation walk, message dispatch and the
+// supported-messages mask, the repair after loading, and the class-wide message registration and
+// active lists.
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -8,7 +9,11 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -22,6 +27,9 @@ MessageHandler* GameObject::s_MessageHandler = nullptr;
 MessageForwarders* GameObject::s_RegisteredMessageForwarders = nullptr;
 GameObject::DestroyedCallbackFunction* GameObject::s_GameObjectDestroyedCallback = nullptr;
 GameObject::SetGONameFunction* GameObject::s_SetGONameCallback = nullptr;
+
+PROFILER_INFORMATION(gActivateGameObjectProfiler, "GameObject.Activate", kProfilerScripts);
+PROFILER_INFORMATION(gDeactivateGameObjectProfiler, "GameObject.Deactivate", kProfilerScripts);
 
 namespace
 {
@@ -296,8 +304,19 @@ void GameObject::SwapComponents(int index1, int index2)
     if (index1 < 0 || index2 < 0 || (size_t)index1 >= m_Component.size() || (size_t)index2 >= m_Component.size())
         return;
     std::swap(m_Component[(size_t)index1], m_Component[(size_t)index2]);
-    // Enabled behaviours re-register in their update lists in the new order once Behaviour can
-    // be switched off and on again.
+    // Enabled behaviours re-register, so their update lists follow the new order.
+    const int swapped[2] = { index1, index2 };
+    for (int index : swapped)
+    {
+        if (!IsDerivedFrom(m_Component[(size_t)index].first, kBehaviourClassID))
+            continue;
+        Behaviour* behaviour = static_cast<Behaviour*>(static_cast<Component*>(m_Component[(size_t)index].second));
+        if (behaviour != nullptr && behaviour->GetEnabled())
+        {
+            behaviour->SetEnabled(false);
+            behaviour->SetEnabled(true);
+        }
+    }
 }
 
 void GameObject::SetComponentAtIndexInternal(PPtr<Component> component, int index)
@@ -379,8 +398,9 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        // Once transforms have parents, the extra one is first detached keeping its world pose.
         Component* transform = m_Component[i].second;
+        if (transform != nullptr)
+            static_cast<Transform*>(transform)->SetParent(nullptr, Transform::kKeepWorldPose);
         m_Component.erase(m_Component.begin() + i);
         if (transform == nullptr)
             continue;
@@ -453,13 +473,171 @@ void GameObject::SetHideFlags(int flags)
     }
 }
 
+// ---- activation ------------------------------------------------------------------------------
+
 bool GameObject::IsActive() const
 {
     if (m_ActiveInHierarchyCache != kActiveCacheUnknown)
         return m_ActiveInHierarchyCache != 0;
-    // The parent's state joins this once the transform hierarchy exists.
     m_ActiveInHierarchyCache = (m_IsActive && !IsPersistent() && !IsPrefabParent()) ? 1 : 0;
+    if (m_ActiveInHierarchyCache != 0)
+    {
+        const Transform* transform = const_cast<GameObject*>(this)->GetComponentT<Transform>();
+        const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        if (parent != nullptr)
+        {
+            // A parent transform without a game object has nothing that could be active.
+            const GameObject* parentGameObject = parent->GetGameObjectPtr();
+            m_ActiveInHierarchyCache = (parentGameObject != nullptr && parentGameObject->IsActive()) ? 1 : 0;
+        }
+    }
     return m_ActiveInHierarchyCache != 0;
+}
+
+bool GameObject::IsActiveIgnoreImplicitPrefab() const
+{
+    for (const GameObject* current = this; current != nullptr;)
+    {
+        if (!current->m_IsActive)
+            return false;
+        const Transform* transform = const_cast<GameObject*>(current)->GetComponentT<Transform>();
+        const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        if (parent == nullptr)
+            return true;
+        current = parent->GetGameObjectPtr();
+        if (current == nullptr)
+            return false;
+    }
+    return false;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    PROFILER_AUTO(gActivateGameObjectProfiler, this);
+    m_IsActive = true;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    PROFILER_AUTO(gDeactivateGameObjectProfiler, this);
+    if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateAwakeRecursively(operation);
+    }
+    else
+        m_IsActive = false;
+}
+
+void GameObject::SetSelfActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::MarkActiveRecursively(bool active)
+{
+    m_IsActive = active;
+    Transform* transform = GetComponentT<Transform>();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childGameObject != nullptr)
+            childGameObject->MarkActiveRecursively(active);
+    }
+}
+
+void GameObject::SetActiveRecursivelyDeprecated(bool active)
+{
+    MarkActiveRecursively(active);
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::TransformParentHasChanged()
+{
+    // Nothing can depend on a state that was never computed.
+    if (m_ActiveInHierarchyCache == kActiveCacheUnknown)
+        return;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
+{
+    AwakeFromLoadQueue queue { MemLabelId(kMemTempAllocId) };
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeFromLoad(kAwakeActivated);
+}
+
+// Post-order over the hierarchy: the children's subtrees are settled before this game object, so
+// deactivation reaches the leaves first, and the components of game objects that became active
+// are only queued here and woken together, by kind, once the whole walk is done.
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    if (m_ActivationInProgress)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", this);
+        return;
+    }
+    m_ActivationInProgress = true;
+
+    bool changed = true;
+    bool active;
+    if (m_ActiveInHierarchyCache == kActiveCacheUnknown)
+        active = IsActive();
+    else
+    {
+        const bool wasActive = m_ActiveInHierarchyCache != 0;
+        m_ActiveInHierarchyCache = kActiveCacheUnknown;
+        active = IsActive();
+        changed = active != wasActive;
+    }
+
+    if (Transform* transform = GetComponentT<Transform>())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childGameObject != nullptr)
+                childGameObject->ActivateAwakeRecursivelyInternal(operation, queue);
+        }
+    }
+
+    if (changed)
+    {
+        // Components may add or remove components: the length is read again after each one.
+        for (size_t i = 0; i < m_Component.size();)
+        {
+            bool dropped;
+            Component* component = ResolveComponentAtIndex(i, dropped);
+            if (dropped)
+                continue;
+            ++i;
+            if (component == nullptr)
+                continue;
+            if (active)
+            {
+                component->m_GameObject = this;
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(operation);
+        }
+        if (active)
+            UpdateActiveGONode();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+
+    m_ActivationInProgress = false;
 }
 
 void GameObject::WillDestroyGameObject()
@@ -475,14 +653,6 @@ void GameObject::WillDestroyGameObject()
             component->WillDestroyComponent();
         ++i;
     }
-}
-
-void GameObject::MarkActiveRecursively(bool active)
-{
-    m_IsActive = active;
-    // Nothing else recomputes the cached state here, so it is dropped: IsActive follows the
-    // switch from now on.
-    m_ActiveInHierarchyCache = kActiveCacheUnknown;
 }
 
 void GameObject::UpdateActiveGONode()

@@ -14,6 +14,17 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+class AwakeFromLoadQueue;
+
+// Why a game object or component is being deactivated.
+enum DeactivateOperation
+{
+    kNormalDeactivate = 0,
+    kDeactivateKeepingState = 1,
+    kDeactivateForComponentDestroy = 2,
+    kDeactivateForGameObjectDestroy = 3
+};
+
 namespace Korva
 {
 class Component;
@@ -139,11 +150,26 @@ public:
     int GetTag() const { return m_Tag; }
     void SetTag(uint32_t tag);
     bool IsSelfActive() const { return m_IsActive; }
-    // Sets the own switch (of the game object and, once transforms have children, of its
-    // descendants); no component is told.
-    void MarkActiveRecursively(bool active);
-    // Active in the hierarchy, from the cache (computed when it is 255).
+    // Active in the hierarchy: the own switch of this game object and of every ancestor, and not
+    // persistent. From the cache; computed when it is 255.
     bool IsActive() const;
+    // The same walk up the parents without the persistence test and without the cache.
+    bool IsActiveIgnoreImplicitPrefab() const;
+
+    // Activation. Each change of the own switch or of the parent ends in the walk that wakes the
+    // components of game objects that became active and deactivates those that became inactive.
+    void Activate();
+    void Deactivate(DeactivateOperation operation);
+    void SetSelfActive(bool active);
+    void SetActiveRecursivelyDeprecated(bool active);
+    // Sets the own switch of the game object and all its descendants; nothing is recomputed and
+    // no component is told.
+    void MarkActiveRecursively(bool active);
+    // The Transform got a new parent; nothing happens while the state was never computed.
+    void TransformParentHasChanged();
+    void ActivateAwakeRecursively(DeactivateOperation operation);
+    bool IsActivationInProgress() const { return m_ActivationInProgress; }
+
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed; }
     // Destruction has begun: the mask stays 0 and every component is told, in list order.
     void WillDestroyGameObject();
@@ -179,6 +205,7 @@ private:
     // The component of an entry, resolved; an entry whose stored class ID is not the class of the
     // object it names is dropped with an error and answers null (index then names the next one).
     Component* ResolveComponentAtIndex(size_t index, bool& dropped);
+    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

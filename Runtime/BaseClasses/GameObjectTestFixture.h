@@ -1,13 +1,19 @@
 // Test support for game objects: a fixture with every class registered and initialised, message
-// IDs assigned and the dispatch table built (tests may register handlers first), and a component
-// class whose wanted messages and notifications the tests control and observe.
+// IDs assigned and the dispatch table built (tests may register handlers first), a component
+// class whose wanted messages and notifications the tests control and observe, and a component
+// that logs its activation, deactivation and transform changes under its game object's name.
 #pragma once
 
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/Graphics/Transform.h"
 
 // Class ID 10 is unused by the engine.
 class ProbeComponent : public Korva::Component
@@ -95,4 +101,114 @@ protected:
     }
 
     std::vector<Object*> m_Created;
+};
+
+// Class ID 16 is unused by the engine.
+class ActivityRecorder : public Korva::Component
+{
+public:
+    enum { kTestClassID = 16 };
+    typedef Korva::Component Super;
+    static constexpr int GetClassIDStatic() { return kTestClassID; }
+
+    struct Change
+    {
+        std::string name;
+        int mask;
+        bool operator==(const Change&) const = default;
+    };
+
+    ActivityRecorder(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+    // "name awake mode", "name deactivate operation" and "name changed mask", in call order.
+    static std::vector<std::string> s_Lifecycle;
+    // Every kTransformChanged that reached a recorder, in delivery order.
+    static std::vector<Change> s_Changes;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        s_Lifecycle.push_back(std::string(GetName()) + " awake " + std::to_string((int)mode));
+    }
+    void Deactivate(DeactivateOperation operation) override
+    {
+        s_Lifecycle.push_back(std::string(GetName()) + " deactivate " + std::to_string((int)operation));
+        if (onDeactivate)
+            onDeactivate();
+    }
+
+    static void OnTransformChanged(void* receiver, int, MessageData& data)
+    {
+        ActivityRecorder& recorder = Korva::MessageReceiver<ActivityRecorder>(receiver);
+        s_Changes.push_back(Change{ recorder.GetName(), (int)data.data });
+        char mask[16];
+        std::snprintf(mask, sizeof(mask), "0x%x", (unsigned)data.data);
+        s_Lifecycle.push_back(std::string(recorder.GetName()) + " changed " + mask);
+    }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<ActivityRecorder>(label, mode); }
+    static void RegisterClass()
+    {
+        if (Object::ClassIDToRTTI(kComponentClassID) == nullptr)
+            Korva::Component::RegisterClass();
+        Object::RegisterClass(kTestClassID, kComponentClassID, "ActivityRecorder", (int)sizeof(ActivityRecorder), &PRODUCE, false);
+    }
+
+    // Runs inside Deactivate, after it is logged.
+    void (*onDeactivate)() = nullptr;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kTestClassID; }
+};
+
+inline std::vector<std::string> ActivityRecorder::s_Lifecycle;
+inline std::vector<ActivityRecorder::Change> ActivityRecorder::s_Changes;
+
+// Game objects with a Transform and an ActivityRecorder each, built into hierarchies.
+class ActivityFixture : public GameObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActivityRecorder::s_Lifecycle.clear();
+        ActivityRecorder::s_Changes.clear();
+        GameObjectFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        GameObjectFixture::TearDown();
+        ActivityRecorder::s_Lifecycle.clear();
+        ActivityRecorder::s_Changes.clear();
+    }
+    void QueueExtraClasses() override
+    {
+        GameObjectFixture::QueueExtraClasses();
+        RegisterInitializeClassCallback(ActivityRecorder::kTestClassID, &ActivityRecorder::RegisterClass, nullptr, nullptr, nullptr);
+    }
+    void RegisterHandlers() override
+    {
+        Korva::GameObject::RegisterMessageHandler(ActivityRecorder::kTestClassID, kTransformChanged, &ActivityRecorder::OnTransformChanged, kMessageParamInt);
+    }
+
+    using GameObjectFixture::Make;
+
+    // A game object with a reset Transform and a recorder, under parent without messages; its own
+    // switch is off. Nothing is logged.
+    Transform* Make(const char* name, Transform* parent = nullptr)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Transform* transform = Make<Transform>(kTransformClassID);
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        gameObject->AddComponentInternal(Make<ActivityRecorder>(ActivityRecorder::kTestClassID));
+        if (parent != nullptr)
+        {
+            EXPECT_TRUE(transform->SetParent(parent, Transform::kNoChangeMessages));
+        }
+        ActivityRecorder::s_Lifecycle.clear();
+        ActivityRecorder::s_Changes.clear();
+        return transform;
+    }
+    static Korva::GameObject& GameObjectOf(Transform* transform) { return *transform->GetGameObjectPtr(); }
+    static ActivityRecorder& RecorderOf(Transform* transform) { return *GameObjectOf(transform).GetComponentT<ActivityRecorder>(); }
 };

@@ -270,8 +270,12 @@ TEST_F(GameObjects, AddingAComponentWiresItAndTellsTheOthers)
     ASSERT_EQ(gDeliveries.size(), 1u);
     EXPECT_EQ(gDeliveries[0].instanceID, probe->GetInstanceID());
     EXPECT_EQ(gDeliveries[0].data, (intptr_t) static_cast<Object*>(transform));
-    // The mask did not change, so nobody was told again.
-    EXPECT_EQ(probe->notifiedMasks.size(), 1u);
+    // This fixture's Transform handles kTransformChanged, so the Transform asks for the message.
+    const uint32_t withTransform = (uint32_t)(Korva::kSupportsOnWillRenderObject | Korva::kSupportsTransformChanged);
+    EXPECT_EQ(probe->notifiedMasks, std::vector<uint32_t>({ (uint32_t)Korva::kSupportsOnWillRenderObject, withTransform }));
+    // A component that changes nothing in the mask tells nobody.
+    AddNew(*gameObject, kComponentClassID);
+    EXPECT_EQ(probe->notifiedMasks.size(), 2u);
 
     gameObject->SetHideFlags(4);
     EXPECT_EQ(transform->GetHideFlags(), 4);
@@ -464,18 +468,26 @@ TEST_F(GameObjects, StoredComponentCountBeyondTheDataFailsTheReadCleanly)
     EXPECT_EQ(gameObject->GetComponentCount(), 0);
 }
 
-TEST_F(GameObjects, MarkingTheSwitchIsSeenByIsActive)
+TEST_F(GameObjects, SwitchingIsSeenByIsActiveButMarkingAloneIsNot)
 {
     GameObject* gameObject = MakeGameObject();
     EXPECT_FALSE(gameObject->IsActive());
-    gameObject->MarkActiveRecursively(true);
+    gameObject->SetSelfActive(true);
     EXPECT_TRUE(gameObject->IsSelfActive());
     EXPECT_TRUE(gameObject->IsActive());
-    gameObject->MarkActiveRecursively(false);
+    gameObject->SetSelfActive(false);
     EXPECT_FALSE(gameObject->IsActive());
-    // A persistent game object is never active in the hierarchy.
-    gameObject->SetIsPersistent(true);
+    // Marking sets the switch only; the cached state follows once the walk runs.
     gameObject->MarkActiveRecursively(true);
+    EXPECT_TRUE(gameObject->IsSelfActive());
+    EXPECT_FALSE(gameObject->IsActive());
+    gameObject->SetActiveRecursivelyDeprecated(true);
+    EXPECT_TRUE(gameObject->IsActive());
+    // A persistent game object is never active in the hierarchy.
+    gameObject->SetSelfActive(false);
+    gameObject->SetIsPersistent(true);
+    gameObject->SetSelfActive(true);
+    EXPECT_TRUE(gameObject->IsSelfActive());
     EXPECT_FALSE(gameObject->IsActive());
     gameObject->SetIsPersistent(false);
 }

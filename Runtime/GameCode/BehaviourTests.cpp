@@ -5,6 +5,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/GameCode/BehaviourTestFixture.h"
+#include "Runtime/Graphics/Transform.h"
+
+#include <initializer_list>
 
 namespace
 {
@@ -17,27 +20,20 @@ protected:
         Behaviour::InitializeClass();
         m_GameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, kMemBaseObject, kCreateOnMainThread));
         m_Behaviour = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("A", 0, &m_Log);
+        // Activation wakes components by instance ID.
+        Object::AllocateAndAssignInstanceID(m_Behaviour);
         Korva::GameObject::AddComponentInternal(*m_GameObject, *m_Behaviour);
     }
     void TearDown() override
     {
-        KORVA_DELETE(m_Behaviour, kMemBaseObject);
+        DestroySingleObject(m_Behaviour);
         DestroySingleObject(m_GameObject);
         Behaviour::CleanupClass();
         ObjectRegistryFixture::TearDown();
     }
 
-    // What activation does to the components of a game object that became active.
-    void ActivateGameObject()
-    {
-        m_GameObject->MarkActiveRecursively(true);
-        m_Behaviour->AwakeFromLoad(kAwakeActivated);
-    }
-    void DeactivateGameObject()
-    {
-        m_GameObject->MarkActiveRecursively(false);
-        m_Behaviour->Deactivate(kNormalDeactivate);
-    }
+    void ActivateGameObject() { m_GameObject->Activate(); }
+    void DeactivateGameObject() { m_GameObject->Deactivate(kNormalDeactivate); }
     bool IsCalledByUpdate()
     {
         m_Log.clear();
@@ -94,9 +90,9 @@ TEST_F(BehaviourState, DeactivatingTheGameObjectRemovesButKeepsTheSwitchSoActiva
 
 TEST_F(BehaviourState, ABehaviourStoredDisabledIsNotAddedWhenAwoken)
 {
-    m_GameObject->MarkActiveRecursively(true);
     // Stored with m_Enabled 0: the transfer reads the byte after the component's fields.
     m_Behaviour->SetEnabled(false);
+    m_GameObject->Activate();
     m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_FALSE(m_Behaviour->IsAddedToManager());
     EXPECT_EQ(m_Behaviour->addCount, 0);
@@ -113,4 +109,49 @@ TEST_F(BehaviourState, ABehaviourWithoutGameObjectOrOnAPersistentOneIsNeverAdded
     m_Behaviour->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_FALSE(m_Behaviour->IsAddedToManager());
     m_GameObject->SetIsPersistent(false);
+}
+
+TEST_F(BehaviourState, AHierarchyJoinsInWakeOrderAndLeavesWhenDeactivated)
+{
+    // m_GameObject (behaviour A) is the parent of a game object with behaviour B.
+    Transform* parentTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, kMemBaseObject, kCreateOnMainThread));
+    parentTransform->Reset();
+    Korva::GameObject::AddComponentInternal(*m_GameObject, *parentTransform);
+    Korva::GameObject* child = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, kMemBaseObject, kCreateOnMainThread));
+    Transform* childTransform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, kMemBaseObject, kCreateOnMainThread));
+    childTransform->Reset();
+    Korva::GameObject::AddComponentInternal(*child, *childTransform);
+    RecordingBehaviour* b = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("B", 0, &m_Log);
+    Object::AllocateAndAssignInstanceID(b);
+    Korva::GameObject::AddComponentInternal(*child, *b);
+    ASSERT_TRUE(childTransform->SetParent(parentTransform, Transform::kNoChangeMessages));
+
+    // The state was never computed, so every game object of the hierarchy counts as changed.
+    m_GameObject->SetActiveRecursivelyDeprecated(true);
+    m_Log.clear();
+    GetBehaviourManager().Update();
+    // Children are woken before their parents.
+    EXPECT_EQ(m_Log, (std::vector<std::string>{ "B", "A" }));
+
+    m_GameObject->Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(IsCalledByUpdate());
+    EXPECT_EQ(b->removeCount, 1);
+    EXPECT_EQ(m_Behaviour->removeCount, 1);
+
+    // Swapping re-registers enabled behaviours, so the update order follows the list.
+    RecordingBehaviour* c = KORVA_NEW(RecordingBehaviour, kMemBaseObject)("C", 0, &m_Log);
+    Object::AllocateAndAssignInstanceID(c);
+    Korva::GameObject::AddComponentInternal(*child, *c);
+    m_GameObject->Activate();
+    m_Log.clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{ "B", "C", "A" }));
+    child->SwapComponents(1, 2);
+    m_Log.clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{ "A", "C", "B" }));
+
+    m_GameObject->Deactivate(kNormalDeactivate);
+    for (Object* object : std::initializer_list<Object*>{ c, b, childTransform, child, parentTransform })
+        DestroySingleObject(object);
 }

@@ -4,6 +4,8 @@
 #include "Runtime/Graphics/Transform.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -18,8 +20,6 @@
 
 namespace
 {
-// The supported-messages bit of kTransformChanged.
-const int kTransformChangedSupportBit = 0x8;
 const int kResetMask = kChangedPosition | kChangedRotation | kChangedScale | kChangedParent;
 const int kTRSMask = kChangedPosition | kChangedRotation | kChangedScale;
 const int kMaxPathSearchDepth = 2000;
@@ -109,8 +109,6 @@ struct PathSearchDepthGuard
 };
 } // namespace
 
-Transform::GameObjectNotificationHook* Transform::s_GameObjectNotificationHook = nullptr;
-
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_LocalRotation(Quaternionf::identity)
@@ -176,13 +174,13 @@ void Transform::CheckConsistency()
 
 int Transform::CalculateSupportedMessages()
 {
-    // Only a game object's components can handle the message; a transform alone handles none.
-    return 0;
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged) ? Korva::kSupportsTransformChanged : 0;
 }
 
 void Transform::SupportedMessagesDidChange(int mask)
 {
-    m_NotifyTransformChanged = (mask & kTransformChangedSupportBit) != 0;
+    m_NotifyTransformChanged = (mask & Korva::kSupportsTransformChanged) != 0;
 }
 
 void Transform::MakeEditorValuesLookNice()
@@ -194,33 +192,23 @@ void Transform::MakeEditorValuesLookNice()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The game object's side. Components have no game-object reference yet, so a transform answers
-// as one without a game object; the notifications go to the hook.
+// The game object's side
 
 bool Transform::HasGameObject() const
 {
-    return false;
+    return GetGameObjectPtr() != nullptr;
 }
 
 bool Transform::IsGameObjectBeingDestroyed() const
 {
-    return false;
+    const Korva::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsBeingDestroyed();
 }
 
 bool Transform::IsGameObjectActivationInProgress() const
 {
-    return false;
-}
-
-void Transform::NotifyGameObject(GameObjectNotification notification, int mask)
-{
-    if (s_GameObjectNotificationHook != nullptr)
-        s_GameObjectNotificationHook(*this, notification, mask);
-}
-
-void Transform::SetGameObjectNotificationHook(GameObjectNotificationHook* hook)
-{
-    s_GameObjectNotificationHook = hook;
+    const Korva::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActivationInProgress();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -483,10 +471,18 @@ void Transform::SendTransformChanged(int mask)
 {
     m_WorldMatrixCacheValid = false;
     m_HasChanged = true;
-    if (m_NotifyTransformChanged)
-        NotifyGameObject(kNotifyTransformChangedMessage, mask);
-    if ((mask & kChangedParent) != 0)
-        NotifyGameObject(kNotifyTransformParentHasChanged, mask);
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        if (m_NotifyTransformChanged)
+        {
+            MessageData data = MessageData::Int(mask);
+            gameObject->SendMessageAny(kTransformChanged, data);
+        }
+        // After the message: the handlers see the change before the active state follows it.
+        if ((mask & kChangedParent) != 0)
+            gameObject->TransformParentHasChanged();
+    }
 
     // A handler may change the list: index it afresh on every step.
     const int childMask = mask | kChangedPosition;
@@ -1023,6 +1019,17 @@ void Transform::RotateAroundLocalSafe(const Vector3f& localAxis, float angle)
     SendTransformChanged(kChangedRotation);
 }
 
+void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (Korva::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageAny(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        if (Transform* child = m_Children[i])
+            child->BroadcastMessageAny(message, data);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Searches
 
@@ -1107,11 +1114,35 @@ Transform* FindActiveTransformWithPath(const char* path)
 {
     if (path == nullptr)
         return nullptr;
+    const char* const start = path;
     if (path[0] == '/')
         ++path;
     if (path[0] == '\0')
         return nullptr;
-    // The candidates are the active game objects of the game-object manager, which components
-    // cannot reach yet: no transform is active in a hierarchy.
+    const bool rootOnly = path != start;
+    const char* separator = std::strchr(path, '/');
+    const size_t segmentLength = separator != nullptr ? (size_t)(separator - path) : std::strlen(path);
+    const char* rest = separator != nullptr ? separator + 1 : path + segmentLength;
+    if (Korva::GameObjectManager::s_Instance == nullptr)
+        return nullptr;
+    Korva::GameObjectManager& manager = Korva::GetGameObjectManager();
+    Korva::GameObjectList* const lists[2] = { &manager.m_TaggedActiveNodes, &manager.m_UntaggedActiveNodes };
+    for (Korva::GameObjectList* list : lists)
+    {
+        for (Korva::GameObjectListNode* node = list->begin(); node != list->end(); node = node->m_Next)
+        {
+            Korva::GameObject* candidate = node->m_Data;
+            const char* name = candidate->GetName();
+            if (std::strncmp(name, path, segmentLength) != 0 || name[segmentLength] != '\0')
+                continue;
+            Transform* transform = candidate->GetComponentT<Transform>();
+            if (transform == nullptr || (rootOnly && transform->GetParent() != nullptr))
+                continue;
+            Transform* found = FindRelativeTransformWithPath(transform, rest);
+            Korva::GameObject* foundGameObject = found != nullptr ? found->GetGameObjectPtr() : nullptr;
+            if (foundGameObject != nullptr && foundGameObject->IsActive())
+                return found;
+        }
+    }
     return nullptr;
 }

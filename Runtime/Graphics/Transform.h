@@ -46,21 +46,10 @@ public:
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
-    int CalculateSupportedMessages();
-    void SupportedMessagesDidChange(int mask);
+    int CalculateSupportedMessages() override;
+    void SupportedMessagesDidChange(int mask) override;
     // Rounds the scale and position to whole numbers where they are within float noise of one.
     void MakeEditorValuesLookNice();
-
-    // Components do not link to their game objects yet. Until they do, the game object's side of
-    // SendTransformChanged (the kTransformChanged message, then the active-state re-evaluation
-    // after a parent change) goes to this hook; without one it goes nowhere.
-    enum GameObjectNotification
-    {
-        kNotifyTransformChangedMessage,
-        kNotifyTransformParentHasChanged
-    };
-    typedef void GameObjectNotificationHook(Transform& transform, GameObjectNotification notification, int mask);
-    static void SetGameObjectNotificationHook(GameObjectNotificationHook* hook);
 
     // Hierarchy.
     bool SetParent(Transform* newParent, int options = kKeepWorldPose);
@@ -80,6 +69,8 @@ public:
 
     // Change notification.
     void SendTransformChanged(int mask);
+    // Sends to this transform's game object, then to those of all descendants in pre-order.
+    void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
     bool GetHasChanged() const { return m_HasChanged; }
     void SetHasChanged(bool hasChanged) { m_HasChanged = hasChanged; }
 
@@ -156,15 +147,12 @@ private:
     bool HasGameObject() const;
     bool IsGameObjectBeingDestroyed() const;
     bool IsGameObjectActivationInProgress() const;
-    void NotifyGameObject(GameObjectNotification notification, int mask);
 
     void BreakParentCycle();
     void RepairChildren();
     void RepairAndSetCacheDirty();
     void ApplyWorldPosition(const Vector3f& position);
     void ApplyWorldRotation(const Quaternionf& rotation);
-
-    static GameObjectNotificationHook* s_GameObjectNotificationHook;
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

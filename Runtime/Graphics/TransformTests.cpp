@@ -3,7 +3,7 @@
 // searches by name and path, the stored form and the repair of inconsistent loaded hierarchies.
 #include "Runtime/Graphics/Transform.h"
 
-#include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -29,80 +29,18 @@ namespace
 {
 const float kPi = 3.14159265358979323846f;
 
-// Components take their game object's name; these hierarchies have no game objects, so the test
-// transform carries a name of its own.
-class NamedTransform : public Transform
-{
-public:
-    NamedTransform(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
-    const char* GetName() const override { return m_TestName.c_str(); }
-    void SetName(const char* name) override { m_TestName = name; }
-
-    std::string m_TestName;
-};
-
-// What reached the game-object side of a change notification.
-struct Notification
-{
-    std::string name;
-    Transform::GameObjectNotification kind;
-    int mask;
-
-    bool operator==(const Notification&) const = default;
-};
+// The changes that reached the recorders, each under its game object's name.
+typedef ActivityRecorder::Change Notification;
+std::vector<Notification>& gNotifications = ActivityRecorder::s_Changes;
 
 std::ostream& operator<<(std::ostream& out, const Notification& n)
 {
-    return out << "{" << n.name << ", " << (n.kind == Transform::kNotifyTransformChangedMessage ? "message" : "parent") << ", 0x" << std::hex << n.mask << std::dec << "}";
+    return out << "{" << n.name << ", 0x" << std::hex << n.mask << std::dec << "}";
 }
 
-std::vector<Notification> gNotifications;
+Notification Message(const char* name, int mask) { return Notification{ name, mask }; }
 
-void RecordNotification(Transform& transform, Transform::GameObjectNotification kind, int mask)
-{
-    gNotifications.push_back(Notification{ transform.GetName(), kind, mask });
-}
-
-Notification Message(const char* name, int mask) { return Notification{ name, Transform::kNotifyTransformChangedMessage, mask }; }
-Notification ParentChanged(const char* name, int mask) { return Notification{ name, Transform::kNotifyTransformParentHasChanged, mask }; }
-
-class TransformTest : public ObjectRegistryFixture
-{
-protected:
-    void SetUp() override
-    {
-        ObjectRegistryFixture::SetUp();
-        gNotifications.clear();
-        Transform::SetGameObjectNotificationHook(&RecordNotification);
-    }
-
-    void TearDown() override
-    {
-        Transform::SetGameObjectNotificationHook(nullptr);
-        gNotifications.clear();
-        for (Object* object : m_Created)
-            DestroySingleObject(object);
-        ObjectRegistryFixture::TearDown();
-    }
-
-    // A reset transform appended under parent, listening for kTransformChanged; nothing is sent.
-    NamedTransform* Make(const char* name, Transform* parent = nullptr)
-    {
-        NamedTransform* transform = static_cast<NamedTransform*>(ProduceObject<NamedTransform>(MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        Object::AllocateAndAssignInstanceID(transform);
-        m_Created.push_back(transform);
-        transform->m_TestName = name;
-        transform->Reset();
-        transform->SupportedMessagesDidChange(0x8);
-        if (parent != nullptr)
-        {
-            EXPECT_TRUE(transform->SetParent(parent, Transform::kNoChangeMessages));
-        }
-        return transform;
-    }
-
-    std::vector<Object*> m_Created;
-};
+typedef ActivityFixture TransformTest;
 
 std::vector<std::string> ChildNames(Transform& transform)
 {
@@ -636,12 +574,7 @@ TEST_F(TransformTest, EverySetterSendsItsMaskAndChildrenAddThePositionBit)
         moved->SetHasChanged(false);
         child->SetHasChanged(false);
         c.change(*moved);
-        std::vector<Notification> expected = { Message("moved", c.mask) };
-        if ((c.mask & kChangedParent) != 0)
-            expected.push_back(ParentChanged("moved", c.mask));
-        expected.push_back(Message("child", c.mask | kChangedPosition));
-        if ((c.mask & kChangedParent) != 0)
-            expected.push_back(ParentChanged("child", c.mask | kChangedPosition));
+        const std::vector<Notification> expected = { Message("moved", c.mask), Message("child", c.mask | kChangedPosition) };
         EXPECT_EQ(gNotifications, expected) << c.name;
         EXPECT_TRUE(moved->GetHasChanged()) << c.name;
         EXPECT_TRUE(child->GetHasChanged()) << c.name;
@@ -710,7 +643,7 @@ TEST_F(TransformTest, ReparentingKeepingTheWorldPoseSendsFourMessages)
         Message("moved", 0x2), Message("child", 0x3),
         Message("moved", 0x1), Message("child", 0x1),
         Message("moved", 0xB), Message("child", 0xB),
-        Message("moved", 0x20), ParentChanged("moved", 0x20), Message("child", 0x21), ParentChanged("child", 0x21),
+        Message("moved", 0x20), Message("child", 0x21),
     };
     EXPECT_EQ(gNotifications, expected);
 }
@@ -723,7 +656,7 @@ TEST_F(TransformTest, ReparentingWithoutKeepingTheWorldPoseSendsOneMessage)
     moved->SetLocalPosition(Vector3f(1, 2, 3));
     gNotifications.clear();
     ASSERT_TRUE(moved->SetParent(newParent, 0));
-    const std::vector<Notification> expected = { Message("moved", 0x2B), ParentChanged("moved", 0x2B) };
+    const std::vector<Notification> expected = { Message("moved", 0x2B) };
     EXPECT_EQ(gNotifications, expected);
     EXPECT_EQ(moved->GetLocalPosition(), Vector3f(1, 2, 3));
     ExpectNear(moved->GetPosition(), Vector3f(6, 2, 3), 1e-6f);
@@ -1006,6 +939,8 @@ T ReadAt(const dynamic_array<uint8_t>& bytes, size_t offset)
 void Load(Transform& transform, const StoredTransform& stored)
 {
     StoredTransform copy = stored;
+    // The transform stays on its game object.
+    copy.gameObject = PPtr<Object>(transform.GetGameObjectInstanceID());
     dynamic_array<uint8_t> bytes = WriteToBytes<false>(copy);
     ASSERT_TRUE(ReadFromBytes<false>(transform, bytes));
 }
