@@ -33,7 +33,7 @@ const float kPi = 3.14159265358979323846f;
 typedef ActivityRecorder::Change Notification;
 std::vector<Notification>& gNotifications = ActivityRecorder::s_Changes;
 
-std::ostream& operator<<(std::ostream& out, const Notification& n)
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Notification& n)
 {
     return out << "{" << n.name << ", 0x" << std::hex << n.mask << std::dec << "}";
 }
