@@ -88,7 +88,7 @@ protected:
         for (int64_t pathID : pathIDs)
         {
             LoadedAsset asset(kMemBaseObject, kCreateWithoutLock);
-            asset.m_Value = (int)pathID * 10;
+            asset.m_Value = (int)(pathID * 10);
             builder.AddValue(pathID, LoadedAsset::kClassID, "LoadedAsset", asset);
         }
     }
