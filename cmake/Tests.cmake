@@ -6,7 +6,7 @@ include(GoogleTest)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize)
 
 # Areas whose tests start the script runtime.
 set(KORVA_TEST_LABELS_Mono mono)

@@ -1,9 +1,60 @@
-// The wake-up queue: its groups and the order in which they are woken.
+// The wake-up queue: which queue an object's class goes to, the two wake orders (activation and
+// loading) and the registration of a loaded batch in the object registry.
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 #include <algorithm>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Profiler/Profiler.h"
+
+namespace
+{
+PROFILER_INFORMATION(gAwakeFromLoadProfile, "Loading.AwakeFromLoad", 8);
+
+// The object of an item: registered, else loaded again from its file; null skips the item.
+Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
+{
+    if (item.objectPPtr == 0)
+        return nullptr;
+    return Object::IDToPointer(item.objectPPtr);
+}
+
+// Behaviours do not reference their scripts yet, so every script component runs at order 0.
+int GetScriptExecutionOrder(int instanceID)
+{
+    (void)instanceID;
+    return 0;
+}
+}
+
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
+{
+    return lhs.objectPPtr < rhs.objectPPtr;
+}
+
+bool SortBehaviourByExecutionOrderAndReverseInstanceID(int lhs, int rhs)
+{
+    const int lhsOrder = GetScriptExecutionOrder(lhs);
+    const int rhsOrder = GetScriptExecutionOrder(rhs);
+    if (lhsOrder != rhsOrder)
+        return lhsOrder < rhsOrder;
+    return lhs > rhs;
+}
+
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)
+{
+    return SortBehaviourByExecutionOrderAndReverseInstanceID(lhs.objectPPtr, rhs.objectPPtr);
+}
+
+bool AwakeFromLoadQueue::SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs)
+{
+    const int lhsOrder = GetScriptExecutionOrder(lhs);
+    const int rhsOrder = GetScriptExecutionOrder(rhs);
+    if (lhsOrder != rhsOrder)
+        return lhsOrder < rhsOrder;
+    return lhs < rhs;
+}
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(const MemLabelId& label)
     : m_ItemArrays{ ItemArray(label), ItemArray(label), ItemArray(label), ItemArray(label), ItemArray(label), ItemArray(label), ItemArray(label) }
@@ -12,72 +63,143 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(const MemLabelId& label)
 
 int AwakeFromLoadQueue::DetermineQueueIndex(int classID)
 {
+    // Exact classes first: rigid bodies and game objects are placed apart from their kinds.
+    switch (classID)
+    {
+    case kGameObjectClassID: return kGameObjectAndComponentQueue;
+    case kRigidbodyClassID:
+    case kRigidbody2DClassID: return kDynamicsQueue;
+    case kAnimatorClassID: return kAnimatorQueue;
+    case kMonoBehaviourClassID: return kMonoBehaviourQueue;
+    case kTerrainDataClassID: return kTerrainsQueue;
+    default: break;
+    }
+    if (IsDerivedFrom(classID, kComponentClassID))
+        return kGameObjectAndComponentQueue;
     if (IsDerivedFrom(classID, kGameManagerClassID))
         return kManagersQueue;
-    if (classID == kRigidbodyClassID || classID == kRigidbody2DClassID)
-        return kDynamicsQueue;
-    if (classID == kAnimatorClassID)
-        return kAnimatorQueue;
-    if (classID == kTerrainDataClassID)
-        return kTerrainsQueue;
-    if (classID == kMonoBehaviourClassID)
-        return kMonoBehaviourQueue;
-    if (classID == kGameObjectClassID || IsDerivedFrom(classID, kComponentClassID))
-        return kGameObjectAndComponentQueue;
     return kAssetQueue;
 }
 
 void AwakeFromLoadQueue::Reserve(size_t count)
 {
-    for (int i = 0; i < kMaxQueues; ++i)
+    for (int i = kAssetQueue; i < kMaxQueues; ++i)
         m_ItemArrays[i].reserve(count);
 }
 
-void AwakeFromLoadQueue::Add(Object& object, TypeTree* oldType, bool safeLoaded, int awakeModeOverride)
+void AwakeFromLoadQueue::Add(Object& object, TypeTree* oldType, bool safeLoaded, int awakeMode)
 {
+    (void)oldType;
+    (void)safeLoaded;
+    (void)awakeMode;
     Item item;
     item.registerObjectPtr = &object;
     item.objectPPtr = object.GetInstanceID();
     item.classID = object.GetClassID();
-    item.oldType = oldType;
-    item.safeLoaded = safeLoaded;
-    item.awakeModeOverride = awakeModeOverride;
     m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
 }
 
-void AwakeFromLoadQueue::AwakeGroup(int group, AwakeFromLoadMode mode)
+bool AwakeFromLoadQueue::IsInQueue(Object& object) const
 {
-    ItemArray& items = m_ItemArrays[group];
-    // Waking may destroy or load other objects, so each object is found again by its ID.
-    for (size_t i = 0; i < items.size(); ++i)
+    const ItemArray& items = m_ItemArrays[DetermineQueueIndex(object.GetClassID())];
+    const int instanceID = object.GetInstanceID();
+    return std::find_if(items.begin(), items.end(), [instanceID](const Item& item) { return item.objectPPtr == instanceID; }) != items.end();
+}
+
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
+{
+    LockObjectCreation();
+    for (int group = 0; group < kMaxQueues; ++group)
     {
-        Object* object = Object::IDToPointer(items[i].objectPPtr);
-        if (object == nullptr)
-            continue;
-        const AwakeFromLoadMode itemMode = items[i].awakeModeOverride != -1 ? (AwakeFromLoadMode)items[i].awakeModeOverride : mode;
-        object->AwakeFromLoad(itemMode);
+        for (const Item& item : m_ItemArrays[group])
+            Object::RegisterInstanceIDNoLock(item.registerObjectPtr);
     }
+    UnlockObjectCreation();
 }
 
 void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // Scripts wake by execution order (0 until scripts carry one), equal orders by descending ID.
-    ItemArray& scripts = m_ItemArrays[kMonoBehaviourQueue];
-    std::stable_sort(scripts.begin(), scripts.end(), [](const Item& a, const Item& b) { return a.objectPPtr > b.objectPPtr; });
     for (int group = 0; group < kMaxQueues; ++group)
-        AwakeGroup(group, mode);
+    {
+        ItemArray& items = m_ItemArrays[group];
+        if (group == kMonoBehaviourQueue)
+            std::sort(items.begin(), items.end(), SortBehaviourItemByExecutionOrderAndReverseInstanceID);
+        // Waking may destroy or load other objects, so each object is found again by its ID.
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            Object* object = ResolveItem(items[i]);
+            if (object != nullptr)
+                object->AwakeFromLoad(mode);
+        }
+    }
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
+{
+    for (int group = 0; group < kMaxQueues; ++group)
+        PersistentManagerAwakeFromLoad(group, mode);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int group, AwakeFromLoadMode mode)
 {
     if (group < 0 || group >= kMaxQueues)
         return;
-    AwakeGroup(group, mode);
+    ItemArray& items = m_ItemArrays[group];
+    std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        PROFILER_AUTO(gAwakeFromLoadProfile, nullptr);
+        Object* object = ResolveItem(items[i]);
+        if (object != nullptr)
+            object->AwakeFromLoad(mode);
+    }
+}
+
+void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree* oldType, AwakeFromLoadMode mode, bool safeLoaded, void* callback)
+{
+    (void)oldType;
+    (void)safeLoaded;
+    (void)callback;
+    PROFILER_AUTO(gAwakeFromLoadProfile, &object);
+    object.AwakeFromLoad(mode);
+}
+
+void AwakeFromLoadQueue::CheckConsistency()
+{
+    for (int group = 0; group < kMaxQueues; ++group)
+    {
+        for (size_t i = 0; i < m_ItemArrays[group].size(); ++i)
+        {
+            Object* object = ResolveItem(m_ItemArrays[group][i]);
+            if (object != nullptr)
+                object->CheckConsistency();
+        }
+    }
+}
+
+void AwakeFromLoadQueue::ExtractAllObjects(dynamic_array<PPtr<Object>, alignof(int)>& objects) const
+{
+    size_t total = objects.size();
+    for (int group = 0; group < kMaxQueues; ++group)
+        total += m_ItemArrays[group].size();
+    objects.reserve(total);
+    for (int group = 0; group < kMaxQueues; ++group)
+    {
+        for (const Item& item : m_ItemArrays[group])
+            objects.push_back(PPtr<Object>(item.objectPPtr));
+    }
 }
 
 void AwakeFromLoadQueue::ClearQueue(int group)
 {
     if (group < 0 || group >= kMaxQueues)
         return;
-    m_ItemArrays[group].clear();
+    ItemArray empty(m_ItemArrays[group].get_memory_label());
+    m_ItemArrays[group].swap(empty);
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (int group = 0; group < kMaxQueues; ++group)
+        ClearQueue(group);
 }

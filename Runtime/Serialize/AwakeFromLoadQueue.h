@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/dynamic_array.h"
 
+class Object;
 class TypeTree;
+template<class T> class PPtr;
 
 class AwakeFromLoadQueue
 {
@@ -25,33 +27,46 @@ public:
 
     struct Item
     {
+        // Used only to register the object; waking finds it again by its ID.
         Object* registerObjectPtr;
         int objectPPtr;
         int classID;
-        TypeTree* oldType;
-        bool safeLoaded;
-        int awakeModeOverride;
     };
+
+    typedef dynamic_array<Item, 8> ItemArray;
 
     explicit AwakeFromLoadQueue(const MemLabelId& label);
 
     static int DetermineQueueIndex(int classID);
 
+    // Queues 1 to 6 get room for count items each.
     void Reserve(size_t count);
-    // awakeModeOverride -1: the object is woken with the mode of the whole pass.
-    void Add(Object& object, TypeTree* oldType = nullptr, bool safeLoaded = false, int awakeModeOverride = -1);
-    // Wakes every group in order; objects that are gone by their turn are skipped.
+    // The type tree, the tolerant-read flag and the mode are the loader's and are not kept.
+    void Add(Object& object, TypeTree* oldType = nullptr, bool safeLoaded = false, int awakeMode = -1);
+    bool IsInQueue(Object& object) const;
+    // Under the object-creation lock, every item's object enters the object registry.
+    void RegisterObjectInstanceIDs();
+    // Activation and instantiation: queue by queue in the order added, scripts by execution order.
     void AwakeFromLoad(AwakeFromLoadMode mode);
-    // Wakes one group as the persistent manager wakes loaded objects.
+    // After loading from files: every queue (or the one given) sorted by instance ID first.
+    void PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode);
     void PersistentManagerAwakeFromLoad(int group, AwakeFromLoadMode mode);
+    static void PersistentManagerAwakeSingleObject(Object& object, TypeTree* oldType, AwakeFromLoadMode mode, bool safeLoaded, void* callback);
+    void CheckConsistency();
+    void ExtractAllObjects(dynamic_array<PPtr<Object>, alignof(int)>& objects) const;
     void ClearQueue(int group);
+    void Clear();
+
     size_t GetItemCount(int group) const { return m_ItemArrays[group].size(); }
     const Item& GetItem(int group, size_t index) const { return m_ItemArrays[group][index]; }
 
+    // Script components: ascending execution order of their scripts, then by instance ID.
+    static bool SortBehaviourByExecutionOrderAndInstanceID(int lhs, int rhs);
+
 private:
-    typedef dynamic_array<Item, alignof(Item)> ItemArray;
-
-    void AwakeGroup(int group, AwakeFromLoadMode mode);
-
     ItemArray m_ItemArrays[kMaxQueues];
 };
+
+bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);
+bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);
+bool SortBehaviourByExecutionOrderAndReverseInstanceID(int lhs, int rhs);

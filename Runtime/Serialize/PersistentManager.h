@@ -1,24 +1,28 @@
 // The persistent manager: the one owner of the data files and the one place that knows which
-// instance ID stands for which stored object (file, local ID). It hands out the positive
-// instance IDs of stored objects and brings objects that the loading thread has read into the
-// object registry when the main thread first needs them.
+// instance ID stands for which stored object (file, local ID). It opens files on demand, hands
+// out the positive instance IDs of stored objects, reads objects on the main thread at once and
+// on the loading thread into an activation queue that the main thread integrates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Serialize/InstanceIDConversion.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Threads/Mutex.h"
 
+class AwakeFromLoadQueue;
 class Object;
 class SerializedFile;
 class TypeTree;
+struct FileIdentifier;
 
 // MakeObjectUnpersistent modes.
 enum
@@ -49,6 +53,9 @@ struct SerializedObjectIdentifier
     }
 };
 
+typedef std::set<int32_t, std::less<int32_t>, stl_allocator<int32_t, kMemSerializationId> > InstanceIDSet;
+typedef std::vector<int32_t, stl_allocator<int32_t, kMemSerializationId> > InstanceIDVector;
+
 // The instance IDs of stored objects: positive and even, handed out in steps of 2.
 class Remapper
 {
@@ -56,6 +63,10 @@ public:
     int32_t GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier);
     bool InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     void Remove(int32_t instanceID);
+    // The IDs of the file whose objects are registered in the object registry.
+    void GetAllLoadedObjectsAtPath(int32_t fileIndex, InstanceIDSet& instanceIDs) const;
+    // Drops every map entry of the file and answers the IDs it dropped.
+    void RemoveCompletePathID(int32_t fileIndex, InstanceIDVector& removed);
 
     typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>, stl_allocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId> > IdentifierToInstanceIDMap;
     typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>, stl_allocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId> > InstanceIDToIdentifierMap;
@@ -74,6 +85,8 @@ struct StreamNameSpace
 {
     SerializedFile* stream = nullptr;
     int32_t highestID = 0;
+    // The side files the manager opened with the file; the file only refers to them.
+    ResourceImageGroup resourceImages;
 };
 
 // An object read on the loading thread, waiting for the main thread to register and wake it.
@@ -86,6 +99,19 @@ struct ThreadedAwakeData
     bool completed = false;
 };
 
+// Progress of a bulk load: each object handled is one step of weight / total.
+struct LoadProgress
+{
+    float* progress = nullptr;
+    float weight = 1.0f;
+    float totalItems = 0.0f;
+    float processedItems = 0.0f;
+
+    LoadProgress() = default;
+    LoadProgress(float* progressValue, float progressWeight, float total) : progress(progressValue), weight(progressWeight), totalItems(total) {}
+    void ItemProcessed();
+};
+
 // While it exists, the manager is the converter of stored references (InstanceIDConversion.h).
 class PersistentManager : public InstanceIDConverter
 {
@@ -93,14 +119,18 @@ public:
     explicit PersistentManager(int readCacheBlockCount);
     ~PersistentManager() override;
 
-    // File identities: the concrete manager names files by path.
+    // File identities: the concrete manager names files by path. The caller holds the lock.
+    virtual int InsertFileIdentifierInternal(FileIdentifier identifier, bool create) = 0;
     virtual int InsertPathNameInternal(const KorvaStr& path, bool create) = 0;
     virtual KorvaStr PathIDToPathNameInternal(int fileIndex) = 0;
+    virtual FileIdentifier PathIDToFileIdentifierInternal(int fileIndex) = 0;
 
-    // The main lock, recursive; the operations below take it for their whole run.
+    // The main lock, recursive; the operations below take it for their whole run unless they
+    // say otherwise.
     void Lock();
     void Unlock();
 
+    // ---- identities ----
     bool InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier);
     int32_t SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
     // The ID of that object of that file, allocated when it has none yet.
@@ -114,8 +144,11 @@ public:
     // The same relative to the file on top of the reading-file stack.
     void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID);
     // The writing direction, relative to the file on top of the reading-file stack: (0, 0) for 0
-    // or an ID with no file. The caller holds the lock.
+    // or an ID with no file; a file not referenced yet becomes an external reference of the
+    // current file. The caller holds the lock.
     void InstanceIDToLocalSerializedObjectIdentifierInternal(int32_t instanceID, LocalSerializedObjectIdentifier& identifier);
+    // Whether the ID's file is the one being read. The caller holds the lock.
+    bool IsInstanceIDFromCurrentFileInternal(int32_t instanceID);
 
     // Reading or writing an object's data brackets it with these, so that the references in it
     // resolve relative to its file; reads nest. The caller holds the lock.
@@ -127,51 +160,126 @@ public:
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override;
     void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override;
 
-    // Main thread: the object taken from the activation queue, or read from its file.
-    Object* ReadObject(int32_t instanceID);
-    // Other threads: the object read earlier and not yet integrated, or read now.
-    Object* ReadObjectThreaded(int32_t instanceID);
-    bool IsObjectAvailable(int32_t instanceID);
+    // After the global managers: stored objects continue from 10002, run-time ones from -10002.
+    void DoneLoadingManagers();
+
+    // ---- files ----
+    // The open file (opened on demand) or null. The caller holds the lock.
+    SerializedFile* GetSerializedFileInternal(int fileIndex);
+    SerializedFile* GetSerializedFileInternal(const KorvaStr& path);
+    StreamNameSpace& GetStreamNameSpaceInternal(int fileIndex);
+    bool IsStreamLoaded(const KorvaStr& path);
+    bool IsFileEmpty(const KorvaStr& path);
+    void ResetHighestFileIDAtPath(const KorvaStr& path);
+    // An empty target removes the source's remap; a source keeps its first target.
+    void SetPathRemap(const KorvaStr& source, const KorvaStr& target);
+    KorvaStr RemapToAbsolutePath(const KorvaStr& path);
+    // Files that are not read from the data folder. An entry that is already open is refused.
+    bool LoadMemoryBlockStream(const KorvaStr& path, uint8_t** blocks, int startOffset, int endOffset, const char* debugName);
+    bool LoadCachedFile(const KorvaStr& path, const KorvaStr& cachedPath);
+    bool LoadExternalStream(const KorvaStr& path, const KorvaStr& externalPath, int options, int readOffset);
+    // Asked without the main lock.
+    bool HasMemoryOrCachedSerializedFile(const KorvaStr& path);
+    void UnloadStream(const KorvaStr& path);
+    void UnloadStreams();
+    void UnloadMemoryStreams();
+    void UnloadNonDirtyStreams();
+
+    // ---- objects of a file, none of them read ----
+    int GetSerializedClassID(int32_t instanceID);
     // The object table of the file at path (opened on demand): the local IDs of its objects of
     // registered classes in stored order, and the stored class ID of one. Nothing and -1 while
     // the file cannot be opened. Virtual so that tests can serve a stored file's table.
     virtual void GetAllFileIDs(const KorvaStr& path, std::vector<int32_t>& localIDs);
     virtual int GetClassIDFromPathAndFileID(const KorvaStr& path, int32_t localID);
+    bool IsObjectAvailable(int32_t instanceID);
+    bool IsObjectAvailableDontCheckActualFile(int32_t instanceID);
+    void GetInstanceIDsAtPath(const KorvaStr& path, InstanceIDSet& instanceIDs);
+    void GetInstanceIDsAtPath(const KorvaStr& path, InstanceIDVector& instanceIDs);
+    int CountInstanceIDsAtPath(const KorvaStr& path);
+    void GetLoadedInstanceIDsAtPath(const KorvaStr& path, InstanceIDSet& instanceIDs);
+    void GetPersistentInstanceIDsAtPath(const KorvaStr& path, InstanceIDSet& instanceIDs);
+    bool RemoveObjectsFromPath(const KorvaStr& path);
     void MakeObjectUnpersistent(int32_t instanceID, int mode);
-    // After the global managers: stored objects continue from 10002, run-time ones from -10002.
-    void DoneLoadingManagers();
+    // Lock-free: flags the object removed in its open file.
+    void DestroyFromFileInternal(int32_t instanceID);
 
-    // Activation queue (loading thread creates and completes, main thread integrates).
+    // ---- object loading ----
+    // Main thread: the object taken from the activation queue, or read from its file.
+    Object* ReadObject(int32_t instanceID);
+    // Other threads: the object read earlier and not yet integrated, or read now and queued.
+    Object* ReadObjectThreaded(int32_t instanceID);
+    // Loading thread: reads the objects into the activation queue.
+    void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress* progress);
+    // Loading thread: reads the file's objects (count -1: all of them) into the activation
+    // queue; with reserveBlock the file's objects get one contiguous block of IDs. 0 on success,
+    // 1 when the file does not open or its local IDs cannot be given IDs.
+    int LoadFileCompletelyThreaded(const KorvaStr& path, int32_t* localIDs, int32_t* instanceIDs, int count, bool reserveBlock, LoadProgress* progress);
+    // Main thread: all objects of the file read, registered and woken.
+    int LoadFileCompletely(const KorvaStr& path);
+    // Sets to 0 every ID that is already loaded or queued.
+    void CheckInstanceIDsLoaded(int32_t* instanceIDs, int count);
+    // Main thread: rereads a stored object's data into it.
+    bool ReloadFromDisk(Object* object);
+
+    // ---- activation queue (loading thread creates and completes, main thread integrates) ----
     ThreadedAwakeData* CreateThreadActivationQueueEntry(int32_t instanceID);
     void SetupThreadActivationQueueObject(ThreadedAwakeData& data, TypeTree* oldType, bool safeLoaded);
     bool FindInActivationQueue(int32_t instanceID);
+    Object* GetFromActivationQueue(int32_t instanceID);
     Object* LoadFromActivationQueue(int32_t instanceID);
     bool HasThreadedObjectsToIntegrate();
+    // Loading thread: lets the main thread integrate and returns once the queue is empty.
+    void AllowIntegrationWithTimeoutAndWait();
+    // Main thread, once per frame: integrates queued objects for up to budget seconds, at least
+    // one when the first is complete; never waits for a lock.
+    void IntegrateThreadedObjects(float budgetSeconds);
+    void PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue);
+    void IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue);
+    void IntegrateAllThreadedObjects();
 
 protected:
     // Registers the file table entry and its two reference maps for a new file index.
     void AddFileTableEntry();
 
 private:
-    SerializedFile* GetSerializedFileInternal(int fileIndex);
-
     typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemSerializationId> > FileIndexMap;
     typedef std::list<ThreadedAwakeData, stl_allocator<ThreadedAwakeData, kMemSerializationId> > ActivationQueue;
     typedef std::map<int32_t, ActivationQueue::iterator, std::less<int32_t>, stl_allocator<std::pair<const int32_t, ActivationQueue::iterator>, kMemSerializationId> > ActivationIndex;
+    typedef std::pair<KorvaStr, KorvaStr> PathRemap;
+    typedef std::set<KorvaStr, std::less<KorvaStr>, stl_allocator<KorvaStr, kMemSerializationId> > PathSet;
+
+    void PostLoadStreamNameSpace(StreamNameSpace& nameSpace, int fileIndex);
+    void CloseFileInternal(int fileIndex);
+    bool RegisterLoadedFile(const KorvaStr& path, int fileIndex, SerializedFile* file, bool loaded);
+    bool RemapToAbsolutePathInternal(const KorvaStr& path, KorvaStr& remapped);
+    // Reads one object of an open file into a fresh or the given object, its file pushed.
+    void ReadObjectFromFileInternal(int fileIndex, int32_t localID, int32_t instanceID, int mode, bool persistent, TypeTree** oldType, bool* safeLoaded, Object** object);
+    void FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded);
+    // With the activation mutex held: removes the entry, registers and wakes its object, and
+    // releases the mutex before the wake-up.
+    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry);
+    bool IsInOnDemandSet(int32_t instanceID);
+    void DestroyQueuedObjects();
 
     std::vector<StreamNameSpace, stl_allocator<StreamNameSpace, kMemSerializationId> > m_FileTable;
     std::vector<FileIndexMap, stl_allocator<FileIndexMap, kMemSerializationId> > m_GlobalIndexToFileID;
     std::vector<FileIndexMap, stl_allocator<FileIndexMap, kMemSerializationId> > m_FileIDToGlobalIndex;
     Remapper m_Remapper;
+    std::vector<PathRemap, stl_allocator<PathRemap, kMemSerializationId> > m_PathRemaps;
     int m_ReadCacheBlockCount;
     std::deque<int32_t, stl_allocator<int32_t, kMemSerializationId> > m_ReadingFileStack;
-    std::recursive_mutex m_Mutex;
+    PathSet m_MemoryAndCachedPaths;
+    Mutex m_MemoryAndCachedPathsMutex;
+    Mutex m_Mutex;
+    Mutex m_PathRemapsMutex;
 
-    std::mutex m_ActivationMutex;
-    bool m_IntegrationAllowed = false;
+    Mutex m_ActivationMutex;
+    // Read without the activation mutex by the main thread's per-frame integration.
+    std::atomic<bool> m_IntegrationAllowed { false };
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
-    std::set<int32_t, std::less<int32_t>, stl_allocator<int32_t, kMemSerializationId> > m_OnDemandThreadLoadedObjects;
+    InstanceIDSet m_OnDemandThreadLoadedObjects;
 };
 
 // Names data files by path; paths that differ only in the case of A-Z name the same file.
@@ -180,8 +288,10 @@ class PathNamePersistentManager : public PersistentManager
 public:
     explicit PathNamePersistentManager(int readCacheBlockCount);
 
+    int InsertFileIdentifierInternal(FileIdentifier identifier, bool create) override;
     int InsertPathNameInternal(const KorvaStr& path, bool create) override;
     KorvaStr PathIDToPathNameInternal(int fileIndex) override;
+    FileIdentifier PathIDToFileIdentifierInternal(int fileIndex) override;
 
 private:
     std::map<KorvaStr, int, std::less<KorvaStr>, stl_allocator<std::pair<const KorvaStr, int>, kMemSerializationId> > m_PathToFileIndex;

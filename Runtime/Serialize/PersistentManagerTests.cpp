@@ -1,13 +1,20 @@
+// Tests of the persistent manager's identities and files: instance IDs, paths, data files
+// opened on demand from disk and from memory, references between files, the reserved ID block
+// and the refusal of files it cannot serve.
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Serialize/PersistentManagerTestObjects.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Serialize/SerializedFile.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 typedef ObjectRegistryFixture StoredObjects;
+typedef DataFileFixture DataFiles;
 }
 
 TEST_F(StoredObjects, GetPositiveEvenIDsAndJumpAfterTheManagers)
@@ -119,4 +126,250 @@ TEST(Remapper, ReservedBlockMapsIDsByArithmetic)
     remapper.m_BlockFileIndex = -1;
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10008, identifier));
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(-1, 4)), 0);
+}
+
+TEST(Remapper, BlockLookupsOutsideTheBlockDoNotCollide)
+{
+    Remapper remapper;
+    remapper.m_HighestID = 10000;
+    remapper.m_BlockFirstID = 10002;
+    remapper.m_BlockLastID = remapper.m_HighestID = 10022;
+    remapper.m_BlockFileIndex = 3;
+    // By arithmetic these would be 10024 and 10000: IDs of other objects.
+    const int beyond = remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(3, 11));
+    const int negative = remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(3, -1));
+    const int other = remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1));
+    EXPECT_EQ(beyond, 10024);
+    EXPECT_EQ(negative, 10026);
+    EXPECT_EQ(other, 10028);
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(beyond, identifier));
+    EXPECT_EQ(identifier, SerializedObjectIdentifier(3, 11));
+    // Odd IDs inside the block belong to nothing.
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10005, identifier));
+}
+
+TEST_F(StoredObjects, PathRemapKeepsTheFirstTargetAndEmptyRemoves)
+{
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("Library/korva default resources", "/data/first");
+    manager.SetPathRemap("library/KORVA default resources", "/data/second");
+    EXPECT_EQ(manager.RemapToAbsolutePath("LIBRARY/korva default resources"), "/data/first");
+    manager.SetPathRemap("library/korva default resources", "");
+    EXPECT_EQ(manager.RemapToAbsolutePath("/abs/other"), "/abs/other");
+    EXPECT_NE(manager.RemapToAbsolutePath("library/korva default resources"), "/data/first");
+}
+
+TEST_F(DataFiles, ObjectsLoadByInstanceIDAndByPathAndLocalID)
+{
+    const std::string pathText = WriteAssets("level.assets", { 1, 2, 7 });
+    const KorvaStr path(pathText.c_str());
+    PersistentManager& manager = GetPersistentManager();
+
+    std::vector<int32_t> localIDs;
+    manager.GetAllFileIDs(path, localIDs);
+    EXPECT_EQ(localIDs, (std::vector<int32_t> { 1, 2, 7 }));
+    EXPECT_TRUE(manager.IsStreamLoaded(path));
+    EXPECT_EQ(manager.GetClassIDFromPathAndFileID(path, 7), LoadedAsset::kClassID);
+    EXPECT_EQ(manager.GetClassIDFromPathAndFileID(path, 3), -1);
+
+    const int instanceID = manager.GetInstanceIDFromPathAndFileID(path, 7);
+    EXPECT_EQ(manager.GetSerializedClassID(instanceID), LoadedAsset::kClassID);
+    EXPECT_TRUE(manager.IsObjectAvailable(instanceID));
+    EXPECT_FALSE(manager.IsObjectAvailable(manager.GetInstanceIDFromPathAndFileID(path, 3)));
+    LoadedAsset* asset = Loaded(instanceID);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Value, 70);
+    EXPECT_TRUE(asset->IsPersistent());
+    EXPECT_EQ(LoadedAsset::AwakeModes(), std::vector<int> { kAwakeLoadedFromDisk });
+    // Loaded once: a second dereference finds the registered object.
+    EXPECT_EQ(Loaded(instanceID), asset);
+    EXPECT_EQ(LoadedAsset::AwakeLog().size(), 1u);
+
+    InstanceIDSet loaded;
+    manager.GetLoadedInstanceIDsAtPath(path, loaded);
+    EXPECT_EQ(loaded, InstanceIDSet { instanceID });
+    EXPECT_EQ(manager.CountInstanceIDsAtPath(path), 3);
+}
+
+TEST_F(DataFiles, MissingFileAnswersAsUnmapped)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const KorvaStr path(TempPath("missing.assets").c_str());
+    std::vector<int32_t> localIDs;
+    manager.GetAllFileIDs(path, localIDs);
+    EXPECT_TRUE(localIDs.empty());
+    const int instanceID = manager.GetInstanceIDFromPathAndFileID(path, 1);
+    EXPECT_EQ(Object::IDToPointer(instanceID), nullptr);
+    EXPECT_EQ(manager.GetSerializedClassID(instanceID), -1);
+    EXPECT_FALSE(manager.IsObjectAvailable(instanceID));
+    EXPECT_TRUE(manager.IsObjectAvailableDontCheckActualFile(instanceID));
+    EXPECT_TRUE(manager.IsFileEmpty(path));
+    EXPECT_EQ(manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr), 1);
+}
+
+TEST_F(DataFiles, ReferencesResolveBetweenTwoFiles)
+{
+    const std::string sharedPath = WriteAssets("shared.assets", { 4 });
+    DataFileBuilder builder;
+    builder.AddExternal(sharedPath);
+    const int32_t kStoredTarget = 999;
+    builder.MapInstanceID(kStoredTarget, 1, 4);
+    LoadedAsset asset(kMemBaseObject, kCreateWithoutLock);
+    asset.m_Value = 5;
+    asset.m_Target = PPtr<Object>(kStoredTarget);
+    builder.AddValue(1, LoadedAsset::kClassID, "LoadedAsset", asset);
+    const std::string levelPath = TempPath("level.assets");
+    ASSERT_TRUE(builder.WriteToFile(levelPath));
+
+    PersistentManager& manager = GetPersistentManager();
+    LoadedAsset* level = Loaded(manager.GetInstanceIDFromPathAndFileID(levelPath.c_str(), 1));
+    ASSERT_NE(level, nullptr);
+    const int sharedID = manager.GetInstanceIDFromPathAndFileID(sharedPath.c_str(), 4);
+    EXPECT_EQ(level->m_Target.GetInstanceID(), sharedID);
+    LoadedAsset* shared = Loaded(level->m_Target.GetInstanceID());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->m_Value, 40);
+
+    // Writing relative to the level file: its own objects are file 0, the shared file is 1, and
+    // a file it does not list yet becomes its second external reference.
+    const int otherID = manager.GetInstanceIDFromPathAndFileID("other.assets", 3);
+    manager.Lock();
+    SerializedObjectIdentifier levelIdentifier;
+    ASSERT_TRUE(manager.InstanceIDToSerializedObjectIdentifier(level->GetInstanceID(), levelIdentifier));
+    manager.PushReadingFileInternal(levelIdentifier.serializedFileIndex);
+    LocalSerializedObjectIdentifier local;
+    manager.InstanceIDToLocalSerializedObjectIdentifierInternal(sharedID, local);
+    EXPECT_EQ(local.localSerializedFileIndex, 1);
+    EXPECT_EQ(local.localIdentifierInFile, 4);
+    manager.InstanceIDToLocalSerializedObjectIdentifierInternal(level->GetInstanceID(), local);
+    EXPECT_EQ(local.localSerializedFileIndex, 0);
+    manager.InstanceIDToLocalSerializedObjectIdentifierInternal(otherID, local);
+    EXPECT_EQ(local.localSerializedFileIndex, 2);
+    EXPECT_EQ(manager.LocalSerializedObjectIdentifierToInstanceIDInternal(levelIdentifier.serializedFileIndex, 2, 3), otherID);
+    EXPECT_TRUE(manager.IsInstanceIDFromCurrentFileInternal(level->GetInstanceID()));
+    EXPECT_FALSE(manager.IsInstanceIDFromCurrentFileInternal(sharedID));
+    manager.PopReadingFileInternal();
+    manager.Unlock();
+}
+
+TEST_F(DataFiles, UnloadedFileReopensForItsObjects)
+{
+    const std::string pathText = WriteAssets("level.assets", { 1, 2 });
+    const KorvaStr path(pathText.c_str());
+    PersistentManager& manager = GetPersistentManager();
+    ASSERT_NE(Loaded(manager.GetInstanceIDFromPathAndFileID(path, 1)), nullptr);
+    manager.UnloadStream(path);
+    EXPECT_FALSE(manager.IsStreamLoaded(path));
+    LoadedAsset* second = Loaded(manager.GetInstanceIDFromPathAndFileID(path, 2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_Value, 20);
+    EXPECT_TRUE(manager.IsStreamLoaded(path));
+}
+
+TEST_F(DataFiles, MemoryAndCachedFilesOverAnOpenEntryAreRefused)
+{
+    DataFileBuilder builder;
+    AddAssets(builder, { 3 });
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(builder.Build(bytes));
+    uint8_t* blocks[] = { bytes.data() };
+    const std::string cachedPath = WriteAssets("cached.assets", { 3 });
+    const std::string diskPath = WriteAssets("disk.assets", { 1 });
+    PersistentManager& manager = GetPersistentManager();
+
+    ASSERT_TRUE(manager.LoadMemoryBlockStream("bundle/level", blocks, 0, (int)bytes.size(), nullptr));
+    EXPECT_TRUE(manager.HasMemoryOrCachedSerializedFile("bundle/level"));
+    const int instanceID = manager.GetInstanceIDFromPathAndFileID("bundle/level", 3);
+    ASSERT_NE(Loaded(instanceID), nullptr);
+    {
+        SerializeTest::LogCapture log;
+        EXPECT_FALSE(manager.LoadMemoryBlockStream("bundle/level", blocks, 0, (int)bytes.size(), nullptr));
+        EXPECT_FALSE(manager.LoadCachedFile("bundle/level", cachedPath.c_str()));
+        EXPECT_EQ(log.Count("Tryng to load a stream which is already loaded."), 2);
+    }
+    // The open file still serves its objects.
+    EXPECT_TRUE(manager.IsObjectAvailable(instanceID));
+
+    EXPECT_FALSE(manager.LoadCachedFile("cache/missing", TempPath("nothing").c_str()));
+    ASSERT_TRUE(manager.LoadCachedFile("cache/level", cachedPath.c_str()));
+    EXPECT_TRUE(manager.HasMemoryOrCachedSerializedFile("cache/level"));
+    EXPECT_FALSE(manager.LoadExternalStream("cache/level", cachedPath.c_str(), 0, 0));
+
+    ASSERT_NE(Loaded(manager.GetInstanceIDFromPathAndFileID(diskPath.c_str(), 1)), nullptr);
+    {
+        SerializeTest::LogCapture log;
+        manager.UnloadNonDirtyStreams();
+        EXPECT_EQ(log.Count("Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)"), 1);
+    }
+    EXPECT_FALSE(manager.IsStreamLoaded(diskPath.c_str()));
+    EXPECT_TRUE(manager.IsStreamLoaded("bundle/level"));
+
+    manager.UnloadStream("bundle/level");
+    EXPECT_FALSE(manager.HasMemoryOrCachedSerializedFile("bundle/level"));
+    manager.UnloadMemoryStreams();
+    EXPECT_FALSE(manager.IsStreamLoaded("cache/level"));
+    EXPECT_FALSE(manager.HasMemoryOrCachedSerializedFile("cache/level"));
+}
+
+TEST_F(DataFiles, ReservedBlockGivesTheFileContiguousIDsForTheLoadOnly)
+{
+    const std::string pathText = WriteAssets("level.assets", { 1, 2, 5 });
+    const KorvaStr path(pathText.c_str());
+    PersistentManager& manager = GetPersistentManager();
+    manager.DoneLoadingManagers();
+    std::vector<int32_t> localIDs = { 1, 2, 5 };
+    std::vector<int32_t> instanceIDs(3, 0);
+    ASSERT_EQ(manager.LoadFileCompletelyThreaded(path, localIDs.data(), instanceIDs.data(), 3, true, nullptr), 0);
+    EXPECT_EQ(instanceIDs, (std::vector<int32_t> { 10004, 10006, 10012 }));
+    manager.IntegrateAllThreadedObjects();
+    LoadedAsset* asset = Loaded(10012);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Value, 50);
+    EXPECT_FALSE(asset->IsPersistent());
+    // The block is gone: its IDs name no file, and new IDs continue above it.
+    EXPECT_EQ(manager.GetPathName(10012), "");
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndFileID("next.assets", 1), 10014);
+}
+
+struct RefusedPathIDCase
+{
+    const char* name;
+    int64_t pathID;
+};
+
+TEST_F(DataFiles, PathIDsOutsideTheBlockArithmeticRefuseTheFile)
+{
+    const RefusedPathIDCase cases[] = {
+        { "negative", -4 },
+        { "past the instance-ID range", 0x7FFFFF00 },
+    };
+    for (const RefusedPathIDCase& refused : cases)
+    {
+        const std::string path = WriteAssets(refused.name, { 1, refused.pathID });
+        PersistentManager& manager = GetPersistentManager();
+        const int before = manager.GetInstanceIDFromPathAndFileID("probe", (int32_t)m_Written.size());
+        SerializeTest::LogCapture log;
+        EXPECT_EQ(manager.LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, -1, true, nullptr), 1) << refused.name;
+        EXPECT_EQ(log.Count("the file is not loaded"), 1) << refused.name;
+        EXPECT_FALSE(manager.HasThreadedObjectsToIntegrate()) << refused.name;
+        // Nothing was reserved.
+        EXPECT_EQ(manager.GetInstanceIDFromPathAndFileID("probe", 100 + (int32_t)m_Written.size()), before + 2) << refused.name;
+    }
+}
+
+TEST_F(DataFiles, ReloadFromDiskRereadsAStoredObjectOnly)
+{
+    const std::string path = WriteAssets("level.assets", { 2 });
+    PersistentManager& manager = GetPersistentManager();
+    LoadedAsset* asset = Loaded(manager.GetInstanceIDFromPathAndFileID(path.c_str(), 2));
+    ASSERT_NE(asset, nullptr);
+    asset->m_Value = -1;
+    EXPECT_TRUE(manager.ReloadFromDisk(asset));
+    EXPECT_EQ(asset->m_Value, 20);
+
+    Object* runtime = Object::Produce(LoadedAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread);
+    SerializeTest::LogCapture log;
+    EXPECT_FALSE(manager.ReloadFromDisk(runtime));
+    EXPECT_EQ(log.Count("Trying to reload asset from disk that is not stored on disk"), 1);
 }
