@@ -54,3 +54,11 @@ endforeach()
 
 file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
 korva_add_test_program(Integration ${integrationTests})
+
+# The native library that the module tests load and look symbols up in.
+add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
+set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+if(TARGET TestModules)
+  add_dependencies(TestModules KorvaModuleTestLibrary)
+  target_compile_definitions(TestModules PRIVATE KORVA_MODULE_TEST_LIBRARY="$<TARGET_FILE:KorvaModuleTestLibrary>")
+endif()
