@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
@@ -21,6 +22,18 @@ namespace
 std::vector<int> gEvents;
 std::vector<int> gFreedIDs;
 void RecordFreed(int instanceID) { gFreedIDs.push_back(instanceID); }
+// A receiver of the broadcast that destroys the game object named by the probe's victim.
+int gVictimID = 0;
+void RecordAndDestroyVictim(void* receiver, int, MessageData&)
+{
+    Component& component = Korva::MessageReceiver<Component>(receiver);
+    gEvents.push_back(component.GetGameObjectInstanceID());
+    if (Object* victim = Object::IDToPointerNoThreadCheck(gVictimID))
+    {
+        gVictimID = 0;
+        DestroyObjectHighLevel(victim);
+    }
+}
 
 // Class ID 14 is unused by the engine: a component that records its will-destroy notification
 // and deactivation by instance ID.
@@ -70,6 +83,10 @@ protected:
                 DestroySingleObject(live);
         GameObjectFixture::TearDown();
     }
+    void RegisterHandlers() override
+    {
+        GameObject::RegisterMessageHandler(DestroyProbe::kTestClassID, kLayerChanged, &RecordAndDestroyVictim, 0);
+    }
     void QueueExtraClasses() override
     {
         GameObjectFixture::QueueExtraClasses();
@@ -84,15 +101,13 @@ protected:
     }
     void Own(GameObject& gameObject)
     {
-        m_Owned.push_back(&gameObject);
         m_OwnedIDs.push_back(gameObject.GetInstanceID());
     }
     void OwnComponents(GameObject& gameObject)
     {
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         {
-            m_Owned.push_back(gameObject.GetComponentPtrAtIndex(i));
-            m_OwnedIDs.push_back(m_Owned.back()->GetInstanceID());
+            m_OwnedIDs.push_back(gameObject.GetComponentPtrAtIndex(i)->GetInstanceID());
         }
     }
     static std::vector<std::string> ClassNames(GameObject& gameObject)
@@ -104,7 +119,6 @@ protected:
     }
     static Transform& TransformOf(GameObject& gameObject) { return *gameObject.GetComponentT<Transform>(); }
 
-    std::vector<Object*> m_Owned;
     std::vector<int> m_OwnedIDs;
 };
 }
@@ -287,4 +301,20 @@ TEST_F(GameObjectUtilityTest, UnloadingFreesOnlyWhatIsInMemory)
     EXPECT_EQ(gFreedIDs.back(), gameObjectID);
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(gameObjectID), nullptr);
+}
+
+TEST_F(GameObjectUtilityTest, BroadcastReachesActiveGameObjectsInIDOrderAndSkipsDestroyedOnes)
+{
+    GameObject& first = NewObject("First", "DestroyProbe");
+    GameObject& inactive = NewObject("Inactive", "DestroyProbe");
+    GameObject& victim = NewObject("Victim", "DestroyProbe");
+    GameObject& last = NewObject("Last", "DestroyProbe");
+    inactive.MarkActiveRecursively(false);
+    gVictimID = victim.GetInstanceID();
+    const int victimProbeID = victim.GetComponentPtrAtIndex(0)->GetInstanceID();
+    MessageData data;
+    SendMessageToEveryone(kLayerChanged, data);
+    // Run-time IDs count down: the newest game object comes first and destroys the victim (whose
+    // probe is told), which then never receives the message.
+    EXPECT_EQ(gEvents, (std::vector<int>{ last.GetInstanceID(), victimProbeID, first.GetInstanceID() }));
 }
