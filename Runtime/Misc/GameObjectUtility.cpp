@@ -71,28 +71,65 @@ Transform* GetTransformOf(GameObject& gameObject)
     return static_cast<Transform*>(gameObject.QueryComponentExactTypeImplementation(kTransformClassID));
 }
 
+// Activation calls go to GameObject's own activation walk where the class has it; the plain
+// forms below cover the classes that only keep the switch (drop them once every GameObject has
+// Activate, Deactivate and IsActivationInProgress).
+template<class GameObjectType>
+bool ActivationInProgress(const GameObjectType& gameObject)
+{
+    if constexpr (requires { gameObject.IsActivationInProgress(); })
+        return gameObject.IsActivationInProgress();
+    else
+        return false;
+}
+
+template<class GameObjectType>
+void ActivateGameObjectHierarchy(GameObjectType& gameObject)
+{
+    if constexpr (requires { gameObject.Activate(); })
+        gameObject.Activate();
+    else
+    {
+        if (gameObject.IsActive())
+            return;
+        gameObject.MarkActiveRecursively(true);
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                component->AwakeFromLoad(kAwakeActivated);
+        gameObject.UpdateActiveGONode();
+    }
+}
+
 // The hierarchy's switch goes off and the components of every game object that was active are
 // told why, children before their parents.
-void DeactivateHierarchyForDestroy(GameObject& gameObject, DeactivateOperation operation)
+template<class GameObjectType>
+void DeactivateGameObjectHierarchy(GameObjectType& gameObject, DeactivateOperation operation)
 {
-    if (Transform* transform = GetTransformOf(gameObject))
+    if constexpr (requires { gameObject.Deactivate(operation); })
+        gameObject.Deactivate(operation);
+    else
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* transform = GetTransformOf(gameObject))
         {
-            Transform* child = transform->GetChild(i);
-            if (child != nullptr && child->GetGameObject() != nullptr)
-                DeactivateHierarchyForDestroy(*child->GetGameObject(), operation);
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            {
+                Transform* child = transform->GetChild(i);
+                if (child != nullptr && child->GetGameObject() != nullptr)
+                    DeactivateGameObjectHierarchy(*child->GetGameObject(), operation);
+            }
         }
+        const bool wasActive = gameObject.IsActive();
+        gameObject.MarkActiveRecursively(false);
+        if (!wasActive)
+            return;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+                component->Deactivate(operation);
+        gameObject.UpdateActiveGONode();
     }
-    const bool wasActive = gameObject.IsActive();
-    gameObject.MarkActiveRecursively(false);
-    if (!wasActive)
-        return;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-            component->Deactivate(operation);
-    gameObject.UpdateActiveGONode();
 }
+
+const char kActivationDestroyMessage[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
 Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript* script, std::set<const void*>& scriptClasses, std::string* error)
 {
@@ -182,6 +219,11 @@ void CollectChildrenComponents(GameObject& gameObject, bool includeInactive, int
 // First pass: notification top-down; answers the number of objects to free.
 uint64_t WillDestroyHierarchy(GameObject& gameObject)
 {
+    if (ActivationInProgress(gameObject))
+    {
+        ErrorStringObject(kActivationDestroyMessage, &gameObject);
+        return 0;
+    }
     gameObject.WillDestroyGameObject();
     uint64_t count = (uint64_t)gameObject.GetComponentCount() + 1;
     if (Transform* transform = GetTransformOf(gameObject))
@@ -209,6 +251,14 @@ void QueueForDeletion(Object& object, BatchDelete& batch)
 // Second pass: children's subtrees first, then the components, then the game object.
 void CollectHierarchy(GameObject& gameObject, BatchDelete& batch)
 {
+    if (ActivationInProgress(gameObject))
+    {
+        // Left alive, detached; its descendants were not counted and are not collected either.
+        if (Transform* transform = GetTransformOf(gameObject))
+            transform->RemoveFromParent();
+        ErrorStringObject(kActivationDestroyMessage, &gameObject);
+        return;
+    }
     if (Transform* transform = GetTransformOf(gameObject))
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
@@ -355,12 +405,7 @@ GameObject& NewGameObject(const char* name, bool setHideFlags, int hideFlags, bo
     gameObject->SetName(name);
     gameObject->AwakeFromLoad(kAwakeCreatedOrInstantiated);
     if (activate)
-    {
-        // A new game object has no component and no child: switching it on and linking it into
-        // its active list is the whole activation.
-        gameObject->MarkActiveRecursively(true);
-        gameObject->UpdateActiveGONode();
-    }
+        ActivateGameObjectHierarchy(*gameObject);
     AddComponentsFromVAList(*gameObject, firstComponentName, list);
     return *gameObject;
 }
@@ -399,13 +444,7 @@ void SetNameAndResetGameObject(GameObject& gameObject, const char* name)
 void ActivateGameObject(GameObject& gameObject, const char* name)
 {
     SetNameAndResetGameObject(gameObject, name);
-    if (gameObject.IsActive())
-        return;
-    gameObject.MarkActiveRecursively(true);
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-            component->AwakeFromLoad(kAwakeActivated);
-    gameObject.UpdateActiveGONode();
+    ActivateGameObjectHierarchy(gameObject);
 }
 
 void SmartResetObject(Object& object)
@@ -566,7 +605,7 @@ bool CanRemoveComponent(Component& component, std::string& error)
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
-    DeactivateHierarchyForDestroy(gameObject, kDeactivateForGameObjectDestroy);
+    DeactivateGameObjectHierarchy(gameObject, kDeactivateForGameObjectDestroy);
     const uint64_t count = WillDestroyHierarchy(gameObject);
     if (Transform* transform = GetTransformOf(gameObject))
         transform->RemoveFromParent();
@@ -585,7 +624,7 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject == nullptr)
             continue;
-        DeactivateHierarchyForDestroy(*childObject, kDeactivateForGameObjectDestroy);
+        DeactivateGameObjectHierarchy(*childObject, kDeactivateForGameObjectDestroy);
         count += WillDestroyHierarchy(*childObject);
         children.push_back(childObject);
     }
@@ -620,6 +659,11 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
         if (gameObject->IsBeingDestroyed())
         {
             ErrorString(kMultipleDestroyMessage);
+            return;
+        }
+        if (ActivationInProgress(*gameObject))
+        {
+            ErrorStringObject("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject);
             return;
         }
         if (!forceDestroy)
@@ -672,6 +716,14 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
     if (gameObject.IsBeingDestroyed())
     {
         ErrorString(kMultipleDestroyMessage);
+        return;
+    }
+    Transform* transform = GetTransformOf(gameObject);
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    GameObject* parentObject = parent != nullptr ? parent->GetGameObject() : nullptr;
+    if (ActivationInProgress(gameObject) || (parentObject != nullptr && ActivationInProgress(*parentObject)))
+    {
+        ErrorStringObject(kActivationDestroyMessage, &gameObject);
         return;
     }
     DestroyGameObjectHierarchy(gameObject);
