@@ -129,6 +129,14 @@ void DeactivateGameObjectHierarchy(GameObjectType& gameObject, DeactivateOperati
     }
 }
 
+// The process-wide destroyed hook, where GameObject offers a way to call it.
+template<class GameObjectType>
+void InvokeDestroyedHook(GameObjectType& gameObject)
+{
+    if constexpr (requires { gameObject.InvokeDestroyedCallback(); })
+        gameObject.InvokeDestroyedCallback();
+}
+
 const char kActivationDestroyMessage[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
 Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript* script, std::set<const void*>& scriptClasses, std::string* error)
@@ -224,6 +232,7 @@ uint64_t WillDestroyHierarchy(GameObject& gameObject)
         ErrorStringObject(kActivationDestroyMessage, &gameObject);
         return 0;
     }
+    InvokeDestroyedHook(gameObject);
     gameObject.WillDestroyGameObject();
     uint64_t count = (uint64_t)gameObject.GetComponentCount() + 1;
     if (Transform* transform = GetTransformOf(gameObject))
