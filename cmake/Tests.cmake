@@ -5,7 +5,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
 
-set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
+set(KORVA_SANITIZE_AREAS_address Allocator Serialize Misc)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator)
 
 # Areas whose tests start the script runtime.
