@@ -5,7 +5,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
 
-set(KORVA_SANITIZE_AREAS_address Allocator Serialize)
+set(KORVA_SANITIZE_AREAS_address Allocator Serialize Misc)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize)
 
 # Areas whose tests start the script runtime.
@@ -54,3 +54,11 @@ endforeach()
 
 file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
 korva_add_test_program(Integration ${integrationTests})
+
+# The native library that the module tests load and look symbols up in.
+add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
+set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+if(TARGET TestModules)
+  add_dependencies(TestModules KorvaModuleTestLibrary)
+  target_compile_definitions(TestModules PRIVATE KORVA_MODULE_TEST_LIBRARY="$<TARGET_FILE:KorvaModuleTestLibrary>")
+endif()

@@ -195,6 +195,7 @@ public:
     typedef void DestroyedCallbackFunction(GameObject* gameObject);
     typedef void SetGONameFunction(GameObject* gameObject);
     static void RegisterDestroyedCallback(DestroyedCallbackFunction* callback) { s_GameObjectDestroyedCallback = callback; }
+    void InvokeDestroyedCallback() { if (s_GameObjectDestroyedCallback != nullptr) s_GameObjectDestroyedCallback(this); }
     static void RegisterSetGONameCallback(SetGONameFunction* callback) { s_SetGONameCallback = callback; }
 
     static void InitializeClass();

@@ -1,7 +1,12 @@
 // The module table and the calls that walk it.
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include <string>
+
+#include "Runtime/Misc/SystemPaths.h"
+#include "Runtime/Modules/LoadDylib.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 void RegisterModule_Navigation();
 void RegisterModule_Animation();
@@ -15,6 +20,7 @@ namespace
 const int kMaxModuleCount = 10;
 ModuleRegistrationInfo gAvailableModules[kMaxModuleCount];
 int gAvailableModuleCount = 0;
+bool gIsWorldPlaying = true;
 }
 
 void RegisterModuleInfo(const ModuleRegistrationInfo& info)
@@ -61,4 +67,23 @@ void RegisterAllAvailableModuleICalls()
 int GetAvailableModuleCount()
 {
     return gAvailableModuleCount;
+}
+
+void RegisterModuleInDynamicLibrary(const char* fileName, const char* moduleName)
+{
+    const std::string library = AppendPathName(GetApplicationPath(), std::string("Contents/Frameworks/MacStandalonePlayer_") + fileName + ".dylib");
+    typedef void RegisterFunction();
+    void* symbol = LoadAndLookupSymbol(library, (std::string("RegisterModule_") + moduleName).c_str());
+    if (symbol != nullptr)
+        reinterpret_cast<RegisterFunction*>(symbol)();
+}
+
+bool IsWorldPlaying()
+{
+    return gIsWorldPlaying;
+}
+
+void SetIsWorldPlaying(bool playing)
+{
+    gIsWorldPlaying = playing;
 }

@@ -21,3 +21,10 @@ void RegisterAvailableModules();
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context);
 void RegisterAllAvailableModuleICalls();
 int GetAvailableModuleCount();
+// Loads "Contents/Frameworks/MacStandalonePlayer_<fileName>.dylib" beside the application and
+// calls its RegisterModule_<moduleName> when the library has one.
+void RegisterModuleInDynamicLibrary(const char* fileName, const char* moduleName);
+
+// Whether the world is running a game; the player never clears it.
+bool IsWorldPlaying();
+void SetIsWorldPlaying(bool playing);

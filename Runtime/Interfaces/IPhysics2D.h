@@ -1,0 +1,17 @@
+// IPhysics2D: what the core asks of the 2D physics module, installed by the 2D physics
+// settings' class initialize.
+#pragma once
+
+struct Physics2DStats;
+
+class IPhysics2D
+{
+public:
+    virtual void FixedUpdate() = 0;
+    virtual void DynamicUpdate() = 0;
+    virtual void ResetInterpolations() = 0;
+    virtual void GetProfilerStats(Physics2DStats& stats) = 0;
+};
+
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* physics);

@@ -1,0 +1,39 @@
+// IRaycast: batched and single raycasts against the physics world, installed by the physics
+// module, with the box tests its implementations share.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Vector3.h"
+
+class Ray;
+class AABB;
+class MinMaxAABB;
+struct HitInfo;
+
+struct BatchedRaycast
+{
+    BatchedRaycast() = default;
+    BatchedRaycast(uint32_t value, const Vector3f& from, const Vector3f& to) : userData(value), start(from), end(to) {}
+
+    uint32_t userData;
+    Vector3f start;
+    Vector3f end;
+};
+
+struct BatchedRaycastResult;
+
+class IRaycast
+{
+public:
+    virtual size_t BatchIntersect(const dynamic_array<BatchedRaycast>& raycasts, BatchedRaycastResult* results, uint32_t mask, bool useSphere) = 0;
+    virtual bool Raycast(const Ray& ray, float maxDistance, int layerMask, HitInfo& hit) = 0;
+
+    static MinMaxAABB ComputeBatchAABB(const dynamic_array<BatchedRaycast>& raycasts);
+    static bool IntersectAny(const BatchedRaycast& raycast, const AABB* boxes, size_t boxCount);
+    static bool IntersectAny(const Ray& ray, float distance, const AABB* boxes, size_t boxCount);
+};
+
+IRaycast* GetRaycastInterface();
+void SetRaycastInterface(IRaycast* raycast);

@@ -1,0 +1,41 @@
+// ITerrainManager: what the core asks of the terrain module, installed by the terrain data's
+// class initialize.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Vector3.h"
+
+class Heightmap;
+class NxHeightField;
+class Object;
+#include "Runtime/Geometry/AABB.h"
+struct SceneNode;
+namespace Korva
+{
+class Component;
+}
+typedef Korva::Component TerrainInstance;
+
+class ITerrainManager
+{
+public:
+    virtual NxHeightField* Heightmap_GetNxHeightField(Heightmap& heightmap) = 0;
+    virtual int Heightmap_GetMaterialIndex(Heightmap& heightmap) = 0;
+    virtual Vector3f Heightmap_GetSize(Heightmap& heightmap) = 0;
+    virtual bool GetInterpolatedHeight(const Object* terrain, const Vector3f& position, Vector3f& terrainPosition, float& height) = 0;
+    virtual void CullAllTerrains(int cullingMask) = 0;
+    virtual void SetLightmapIndexOnAllTerrains(int lightmapIndex) = 0;
+    virtual void AddTerrainAndSetActive(TerrainInstance* terrain) = 0;
+    virtual void RemoveTerrain(TerrainInstance* terrain) = 0;
+    virtual TerrainInstance* GetActiveTerrain() = 0;
+    virtual std::list<TerrainInstance*>& GetActiveTerrains() = 0;
+    virtual void UnloadTerrainsFromGfxDevice() = 0;
+    virtual void ReloadTerrainsToGfxDevice() = 0;
+    virtual void CollectTreeRenderers(dynamic_array<SceneNode, alignof(void*)>& sceneNodes, dynamic_array<AABB>& boundingBoxes) = 0;
+};
+
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* manager);
