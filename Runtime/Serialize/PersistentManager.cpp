@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -79,10 +80,13 @@ void Remapper::Remove(int32_t instanceID)
 PersistentManager::PersistentManager(int readCacheBlockCount)
     : m_ReadCacheBlockCount(readCacheBlockCount)
 {
+    // Stored data of older layouts is read with the standard conversions from the start.
+    InitializeStdConverters();
 }
 
 PersistentManager::~PersistentManager()
 {
+    CleanupStdConverters();
 }
 
 void PersistentManager::Lock() { m_Mutex.lock(); }
@@ -414,6 +418,7 @@ void InitPersistentManager(PersistentManager* manager)
 {
     if (gPersistentManager == nullptr)
         gPersistentManager = manager;
+    SetInstanceIDConverter(gPersistentManager);
 }
 
 void CleanupPersistentManager()
