@@ -7,8 +7,6 @@ EventManager* EventManager::s_Instance = nullptr;
 
 namespace
 {
-MemLabelId EntryLabel() { return MemLabelId(kMemPoolAllocId); }
-
 struct EventManagerLifetime
 {
     EventManagerLifetime() { EventManager::StaticInitialize(); }
@@ -31,7 +29,10 @@ void EventManager::StaticDestroy()
 
 EventEntry* EventManager::AddEvent(EventCallback* callback, void* userData, EventEntry* head)
 {
-    EventEntry* entry = static_cast<EventEntry*>(KORVA_MALLOC(EntryLabel(), sizeof(EventEntry)));
+    EventEntry* entry = static_cast<EventEntry*>(m_EventPool.Allocate());
+    // The pool has reported the failure; the list stays as it was.
+    if (entry == nullptr)
+        return head;
     entry->userData = userData;
     entry->next = head;
     entry->callback = callback;
@@ -47,7 +48,7 @@ EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback,
         if (entry->callback == callback && entry->userData == userData)
         {
             *link = entry->next;
-            KORVA_FREE(EntryLabel(), entry);
+            m_EventPool.Deallocate(entry);
             --m_LiveEntryCount;
             break;
         }
@@ -61,7 +62,7 @@ void EventManager::RemoveEvent(EventEntry* head)
     while (head != nullptr)
     {
         EventEntry* next = head->next;
-        KORVA_FREE(EntryLabel(), head);
+        m_EventPool.Deallocate(head);
         --m_LiveEntryCount;
         head = next;
     }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "Runtime/Allocator/MemoryPool.h"
+
 // The event codes the callbacks receive.
 enum ObjectEvent
 {
@@ -43,6 +45,9 @@ public:
     static EventManager* s_Instance;
 
 private:
+    // Entries are made and dropped in great numbers; the lists are main-thread only, as the pool
+    // requires.
+    MemoryPool m_EventPool { false, "EventManager", sizeof(EventEntry), 4096, kMemPoolAlloc };
     size_t m_LiveEntryCount = 0;
 };
 

@@ -83,3 +83,40 @@ TEST_F(EventLists, RemovingAPairAddedTwiceRemovesOneEntry)
     EXPECT_TRUE(object->HasEvent(&CallListener, &twice));
     DestroySingleObject(object);
 }
+
+TEST_F(EventLists, ListsLongerThanOnePoolBubbleKeepEveryEntryAndReturnThemAll)
+{
+    const size_t entriesBefore = GetEventManager().GetLiveEntryCount();
+    Object* first = ProduceMesh();
+    Object* second = ProduceMesh();
+    std::vector<std::string> calls;
+    // Interleaved lists of a few hundred entries each span several pool bubbles.
+    const int kListeners = 400;
+    std::vector<Listener> listeners;
+    listeners.reserve(kListeners);
+    for (int i = 0; i < kListeners; ++i)
+        listeners.push_back({ std::to_string(i), &calls, false });
+    for (int i = 0; i < kListeners; ++i)
+        (i % 2 == 0 ? first : second)->AddEvent(&CallListener, &listeners[(size_t)i]);
+    EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore + kListeners);
+    // Every third listener of the first list leaves; the freed entries are taken again.
+    for (int i = 0; i < kListeners; i += 6)
+        first->RemoveEvent(&CallListener, &listeners[(size_t)i]);
+    for (int i = 0; i < kListeners; i += 6)
+        second->AddEvent(&CallListener, &listeners[(size_t)i]);
+    EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore + kListeners);
+
+    first->InvokeEvent(kBecameVisibleEvent);
+    std::vector<std::string> expected;
+    for (int i = kListeners - 2; i >= 0; i -= 2)
+        if (i % 6 != 0)
+            expected.push_back(std::to_string(i) + ":0");
+    EXPECT_EQ(calls, expected);
+
+    calls.clear();
+    DestroySingleObject(second);
+    ASSERT_EQ(calls.size(), (size_t)(kListeners / 2 + (kListeners + 5) / 6));
+    EXPECT_EQ(calls.front(), "396:2");
+    DestroySingleObject(first);
+    EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore);
+}

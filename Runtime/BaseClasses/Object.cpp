@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -118,6 +120,26 @@ Object::Object(MemLabelId label, ObjectCreationMode)
 
 Object::~Object()
 {
+    SetCachedScriptingObject(nullptr);
+}
+
+void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == m_CachedScriptingObject)
+        return;
+    // A replaced wrapper is released first, so that its handle is not lost.
+    if (m_CachedScriptingObject != nullptr)
+    {
+        Scripting::SetCachedPtrOnScriptingWrapper(m_CachedScriptingObject, nullptr);
+        scripting_gchandle_free(m_ScriptingHandle);
+        m_ScriptingHandle = 0;
+        m_CachedScriptingObject = nullptr;
+    }
+    if (wrapper != nullptr)
+    {
+        m_ScriptingHandle = scripting_gchandle_new(wrapper);
+        m_CachedScriptingObject = wrapper;
+    }
 }
 
 bool Object::MainThreadCleanup() { return false; }

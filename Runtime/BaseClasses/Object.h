@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 template<typename T, size_t Align> class dynamic_array;
 class InstanceIdToObjectPtrHashMap;
@@ -86,6 +87,11 @@ public:
     bool HasEvent(EventCallback* callback, const void* userData) const;
     void InvokeEvent(int eventCode);
 
+    // The object's script wrapper, kept alive by a strong handle. Null releases the cached one:
+    // its native pointer is cleared and the handle freed; the destructor does the same.
+    ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    void SetCachedScriptingObject(ScriptingObjectPtr wrapper);
+
     // Class registry: filled once at engine start, read-only (and safe on any thread) afterwards.
     static void RegisterClass();
     static void RegisterClass(int classID, int superClassID, const char* name, int size, FactoryFunction* factory, bool isAbstract);
@@ -144,7 +150,7 @@ private:
     uint32_t m_ObjectFlags;
     EventEntry* m_EventList;
     uint32_t m_ScriptingHandle;
-    void* m_CachedScriptingObject;
+    ScriptingObjectPtr m_CachedScriptingObject;
 };
 
 // One bit of the derived-from matrix; IDs outside the matrix (stored data holds up to 4095) are

@@ -53,14 +53,15 @@ public:
 
 // In the class body: the class's one Transfer template, defined after the class in its header so
 // that subclasses can transfer their base first, and the VirtualRedirectTransfer overrides that
-// run it (IMPLEMENT_OBJECT_SERIALIZE in the class's .cpp). The tolerant reader and the reference
-// remapper reach the class through the slots it inherits.
+// run it (IMPLEMENT_OBJECT_SERIALIZE in the class's .cpp).
 #define DECLARE_OBJECT_SERIALIZE() \
 public: \
     template<class TransferFunction> void Transfer(TransferFunction& transfer); \
     using Super::VirtualRedirectTransfer; \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override; \
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override; \
     void VirtualRedirectTransfer(ProxyTransfer& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override; \
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) override;

@@ -1,11 +1,14 @@
 // The per-class VirtualRedirectTransfer overrides, included by the .cpp of every class that
 // declares DECLARE_OBJECT_SERIALIZE. Each runs the class's Transfer template with its transfer
 // function; the readers make the object the current allocation root so that what it allocates
-// while reading is charged to it, and the type-tree generator wraps the fields in "Base".
+// while reading is charged to it, and the type-tree generator and the tolerant reader wrap the
+// fields in "Base".
 #pragma once
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
@@ -44,4 +47,6 @@ private:
         transfer.BeginTransfer("Base", Class::GetClassStringStatic(), nullptr, kNoTransferFlags); \
         Transfer(transfer); \
         transfer.EndTransfer(); \
-    }
+    } \
+    void Class::VirtualRedirectTransfer(SafeBinaryRead& transfer) { TransferObjectWithSafeBinaryRead(*this, transfer, Class::GetClassStringStatic()); } \
+    void Class::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }

@@ -1,32 +1,16 @@
 // Wrapper fields, wrapper creation and binding, and wrapper equality.
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace
 {
-// Each bound object's wrapper and the strong handle that keeps it alive.
-struct WrapperBinding
-{
-    ScriptingObjectPtr wrapper;
-    ScriptingGCHandle handle;
-};
-
-typedef std::map<const Object*, WrapperBinding, std::less<const Object*>,
-    stl_allocator<std::pair<const Object* const, WrapperBinding>, kMemMonoId> > WrapperBindings;
-
-std::mutex s_BindingsMutex;
-WrapperBindings* s_Bindings = nullptr;
-
 template<class T>
 T ReadField(ScriptingObjectPtr wrapper, size_t offset)
 {
@@ -39,12 +23,6 @@ template<class T>
 void WriteField(ScriptingObjectPtr wrapper, size_t offset, T value)
 {
     memcpy(reinterpret_cast<char*>(wrapper) + offset, &value, sizeof(value));
-}
-
-void DropWrapperOnDestroy(void*, void* sender, int eventCode)
-{
-    if (eventCode == kWillDestroyEvent)
-        Scripting::SetCachedScriptingObject(static_cast<Object*>(sender), nullptr);
 }
 
 // A wrapper counts as null when no living engine object other than a script component stands
@@ -98,44 +76,13 @@ ScriptingObjectPtr ScriptingObjectNULL(ScriptingClassPtr, const char*)
 
 ScriptingObjectPtr GetCachedScriptingObject(const Object* object)
 {
-    if (object == nullptr)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(s_BindingsMutex);
-    if (s_Bindings == nullptr)
-        return nullptr;
-    WrapperBindings::const_iterator found = s_Bindings->find(object);
-    return found != s_Bindings->end() ? found->second.wrapper : nullptr;
+    return object != nullptr ? object->GetCachedScriptingObject() : nullptr;
 }
 
 void SetCachedScriptingObject(Object* object, ScriptingObjectPtr wrapper)
 {
-    if (object == nullptr)
-        return;
-    WrapperBinding old = { nullptr, 0 };
-    bool hadBinding = false;
-    {
-        std::lock_guard<std::mutex> lock(s_BindingsMutex);
-        if (s_Bindings == nullptr)
-            s_Bindings = KORVA_NEW(WrapperBindings, kMemMono)();
-        WrapperBindings::iterator found = s_Bindings->find(object);
-        if (found != s_Bindings->end())
-        {
-            old = found->second;
-            hadBinding = true;
-            s_Bindings->erase(found);
-        }
-        if (wrapper != nullptr)
-            s_Bindings->insert(std::make_pair(object, WrapperBinding { wrapper, scripting_gchandle_new(wrapper) }));
-    }
-    if (hadBinding)
-    {
-        SetCachedPtrOnScriptingWrapper(old.wrapper, nullptr);
-        scripting_gchandle_free(old.handle);
-    }
-    if (wrapper != nullptr && !hadBinding)
-        object->AddEvent(&DropWrapperOnDestroy, nullptr);
-    else if (wrapper == nullptr && hadBinding)
-        object->RemoveEvent(&DropWrapperOnDestroy, nullptr);
+    if (object != nullptr)
+        object->SetCachedScriptingObject(wrapper);
 }
 
 ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)

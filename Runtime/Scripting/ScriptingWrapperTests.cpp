@@ -149,6 +149,29 @@ TEST(ScriptingWrapper, DestroyedObjectDropsItsWrapper)
     EXPECT_TRUE(Scripting::CompareBaseObjects(wrapper, nullptr));
 }
 
+TEST(ScriptingWrapper, ObjectReleasesAWrapperItDropsOrReplaces)
+{
+    TextAsset* asset = Make<TextAsset>();
+    MonoObject* first = UnboundWrapper("TextAsset", asset->GetInstanceID());
+    Scripting::SetCachedPtrOnScriptingWrapper(first, asset);
+    asset->SetCachedScriptingObject(first);
+    MonoObject* second = UnboundWrapper("TextAsset", asset->GetInstanceID());
+    Scripting::SetCachedPtrOnScriptingWrapper(second, asset);
+    asset->SetCachedScriptingObject(second);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(first));
+    EXPECT_EQ(second, Scripting::GetCachedScriptingObject(asset));
+    EXPECT_EQ(asset, Scripting::GetCachedPtrFromScriptingWrapper(second));
+
+    Scripting::SetCachedScriptingObject(asset, nullptr);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(second));
+    EXPECT_EQ(nullptr, asset->GetCachedScriptingObject());
+    // A dropped wrapper can be bound again.
+    EXPECT_EQ(second, Scripting::ConnectScriptingWrapperToObject(second, asset));
+    EXPECT_EQ(asset, Scripting::GetCachedPtrFromScriptingWrapper(second));
+    DestroySingleObject(asset);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(second));
+}
+
 TEST(ScriptingWrapper, EqualityFollowsTheLivingObjects)
 {
     TextAsset* first = Make<TextAsset>();

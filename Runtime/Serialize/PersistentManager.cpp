@@ -12,6 +12,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -169,12 +170,15 @@ void Remapper::RemoveCompletePathID(int32_t fileIndex, InstanceIDVector& removed
 PersistentManager::PersistentManager(int readCacheBlockCount)
     : m_ReadCacheBlockCount(readCacheBlockCount)
 {
+    // Stored data of older layouts is read with the standard conversions from the start.
+    InitializeStdConverters();
 }
 
 PersistentManager::~PersistentManager()
 {
     UnloadStreams();
     DestroyQueuedObjects();
+    CleanupStdConverters();
 }
 
 void PersistentManager::Lock() { LockMeasured(m_Mutex, gLockPersistentManagerProfile); }
@@ -1229,6 +1233,7 @@ void InitPersistentManager(PersistentManager* manager)
 {
     if (gPersistentManager == nullptr)
         gPersistentManager = manager;
+    SetInstanceIDConverter(gPersistentManager);
 }
 
 void CleanupPersistentManager()
