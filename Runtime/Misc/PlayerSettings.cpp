@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -92,6 +93,8 @@ void PlayerSettings::InitializeClass()
 {
     // Data written under the older names "defaultWebScreenWidth" and "defaultWebScreenHeight"
     // is read into the web sizes through the tolerant reader's field renames.
+    RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
+    RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }
 
 void PlayerSettings::PostInitializeClass()

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 using namespace SerializeTest;
@@ -185,5 +186,20 @@ TEST_F(PlayerSettingsTest, StoredTargetResolutionsAreConverted)
         ASSERT_TRUE(ReadFromBytes<false>(loaded, bytes));
         loaded.SetUsePlayerLog(false);
         EXPECT_EQ(loaded.targetResolution, c.expected) << c.stored;
+    }
+}
+
+TEST(PlayerSettings, OlderWebScreenSizeNamesReadIntoTheWebSizes)
+{
+    PlayerSettings::InitializeClass();
+    const struct { const char* current; const char* old; } renames[] = {
+        { "defaultScreenWidthWeb", "defaultWebScreenWidth" },
+        { "defaultScreenHeightWeb", "defaultWebScreenHeight" },
+    };
+    for (const auto& rename : renames)
+    {
+        const auto* oldNames = GetAllowedNameConversions("PlayerSettings", rename.current);
+        ASSERT_NE(oldNames, nullptr) << rename.current;
+        EXPECT_EQ(oldNames->count(rename.old), 1u) << rename.current;
     }
 }
