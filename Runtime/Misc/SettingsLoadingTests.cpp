@@ -96,6 +96,35 @@ struct QualitySettingsVersion4
     }
 };
 
+// Quality settings as versions 2 and 3 stored them: one record per default level, by the level's
+// name; an older build wrote only some of them.
+struct QualitySettingsNamedRecords
+{
+    int version = 3;
+    int m_CurrentQuality = 0;
+    QualitySettingVersion1 good;
+    QualitySettingVersion1 fantastic;
+    int m_StrippedMaximumLODLevel = 0;
+    int m_DefaultStandaloneQuality = 3;
+    int m_DefaultWebPlayerQuality = 3;
+    int m_DefaultMobileQuality = 2;
+    int m_EditorQuality = 0;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_CurrentQuality);
+        transfer.Transfer(good, "Good");
+        transfer.Transfer(fantastic, "Fantastic");
+        TRANSFER(m_StrippedMaximumLODLevel);
+        TRANSFER(m_DefaultStandaloneQuality);
+        TRANSFER(m_DefaultWebPlayerQuality);
+        TRANSFER(m_DefaultMobileQuality);
+        TRANSFER(m_EditorQuality);
+    }
+};
+
 // Class hashes in the order an older build wrote them, not sorted by class ID.
 struct StoredClassHashes : std::vector<std::pair<int32_t, uint32_t> >
 {
@@ -144,7 +173,7 @@ namespace
 // neither the preferences read by the quality settings nor the player log touch the real one.
 class SettingsLoading : public TemporaryEnvironmentTest
 {
-protected:
+public:
     SettingsLoading() : TemporaryEnvironmentTest("korva-settings-loading", { { "HOME", "home" }, { "XDG_CONFIG_HOME", "config" } }) {}
 
     void SetUp() override
@@ -333,4 +362,54 @@ TEST_F(SettingsLoading, OlderBuildSettingsFindHashesStoredOutOfOrder)
     const std::pair<int, uint32_t> kExpected[] = { { 141, 0xB1u }, { 1, 0x01u }, { 129, 0x81u }, { 47, 0x2Fu }, { 4, 0u } };
     for (const std::pair<int, uint32_t>& expected : kExpected)
         EXPECT_EQ(build->GetHashOfClass(expected.first), expected.second) << expected.first;
+}
+
+void CheckNamedQualityRecords(SettingsLoading& test, int version)
+{
+    {
+        QualitySettingsNamedRecords stored;
+        stored.version = version;
+        stored.good.pixelLightCount = 7;
+        stored.fantastic.pixelLightCount = 9;
+        stored.good.shadowProjection = 1;
+        stored.fantastic.shadowProjection = 1;
+        stored.m_DefaultStandaloneQuality = 5;
+        DataFileBuilder builder;
+        builder.AddValue(1, kQualitySettingsClassID, "QualitySettings", stored);
+        test.Write(builder);
+
+        QualitySettings* quality = test.Load<QualitySettings>(1);
+        ASSERT_NE(quality, nullptr);
+        ASSERT_EQ(quality->GetQualitySettingsCount(), QualitySettings::kDefaultLevelCount);
+        EXPECT_EQ(quality->GetCurrentIndex(), 5);
+        const QualitySettings::QualitySettingsVector defaults = QualitySettings::InitializeDefaultQualitySettings();
+        for (int i = 0; i < QualitySettings::kDefaultLevelCount; ++i)
+        {
+            const QualitySetting& level = quality->GetQualitySettings()[i];
+            const std::string name = QualitySettings::kDefaultLevelNames[i];
+            EXPECT_EQ(std::string(level.name.c_str()), name) << i;
+            // The stored records are read over their default levels; the others keep the defaults.
+            const int expectedLights = name == "Good" ? 7 : name == "Fantastic" ? 9 : defaults[i].pixelLightCount;
+            EXPECT_EQ(level.pixelLightCount, expectedLights) << name;
+            // Version 2 predates the shadow projection setting.
+            if (version == 2)
+            {
+                EXPECT_EQ(level.shadowProjection, 0) << name;
+            }
+            else if (name == "Good" || name == "Fantastic")
+            {
+                EXPECT_EQ(level.shadowProjection, 1) << name;
+            }
+        }
+    }
+}
+
+TEST_F(SettingsLoading, NamedQualityRecordsOfVersion3BecomeTheSixLevels)
+{
+    CheckNamedQualityRecords(*this, 3);
+}
+
+TEST_F(SettingsLoading, NamedQualityRecordsOfVersion2HaveNoShadowProjection)
+{
+    CheckNamedQualityRecords(*this, 2);
 }
