@@ -27,6 +27,8 @@ public:
     static const char* GetTypeString() { return "Vector4f"; }
     // Small value types are marked as such in type trees.
     static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
+    // Plain data: arrays of them are read with one block copy.
+    static constexpr bool AllowTransferOptimization() { return true; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -270,13 +270,13 @@ void TransferFieldOfTypeArray(MonoObject* owner, MonoClassField* field, const ch
         default:
         {
             if (elementClass == common.vector3)
-                TransferArrayBuiltins<ScriptVector3f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+                TransferArrayBuiltins<Vector3f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass == common.vector2)
                 TransferArrayBuiltins<ScriptVector2f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass == common.vector4)
-                TransferArrayBuiltins<ScriptVector4f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+                TransferArrayBuiltins<Vector4f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass == common.quaternion)
-                TransferArrayBuiltins<ScriptQuaternionf, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+                TransferArrayBuiltins<Quaternionf, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass == common.matrix4x4)
                 TransferArrayBuiltins<ScriptMatrix4x4f, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass == common.color)
@@ -370,15 +370,15 @@ void TransferValueTypeField(MonoObject* owner, MonoClassField* field, const char
     if (klass == nullptr)
         return;
     if (klass == common.vector3)
-        TransferFieldInPlace<ScriptVector3f>(transfer, owner, field, name, flags);
+        TransferFieldInPlace<Vector3f>(transfer, owner, field, name, flags);
     else if (klass == common.vector2)
         TransferFieldInPlace<ScriptVector2f>(transfer, owner, field, name, flags);
     else if (klass == common.vector4)
-        TransferFieldInPlace<ScriptVector4f>(transfer, owner, field, name, flags);
+        TransferFieldInPlace<Vector4f>(transfer, owner, field, name, flags);
     else if (klass == common.rect)
         TransferFieldInPlace<ScriptRectf>(transfer, owner, field, name, flags);
     else if (klass == common.quaternion)
-        TransferFieldInPlace<ScriptQuaternionf>(transfer, owner, field, name, flags);
+        TransferFieldInPlace<Quaternionf>(transfer, owner, field, name, flags);
     else if (klass == common.matrix4x4)
         TransferFieldInPlace<ScriptMatrix4x4f>(transfer, owner, field, name, flags);
     else if (klass == common.bounds)

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 
@@ -17,47 +20,6 @@ struct ScriptVector2f
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
-    }
-};
-
-struct ScriptVector3f
-{
-    float x, y, z;
-    DECLARE_SERIALIZE_COMPACT_VALUE(Vector3f)
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-    }
-};
-
-struct ScriptVector4f
-{
-    float x, y, z, w;
-    DECLARE_SERIALIZE_COMPACT_VALUE(Vector4f)
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
-    }
-};
-
-struct ScriptQuaternionf
-{
-    float x, y, z, w;
-    DECLARE_SERIALIZE_COMPACT_VALUE(Quaternionf)
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-        transfer.Transfer(w, "w");
     }
 };
 
@@ -95,8 +57,8 @@ struct ScriptMatrix4x4f
 
 struct ScriptAABB
 {
-    ScriptVector3f m_Center;
-    ScriptVector3f m_Extent;
+    Vector3f m_Center;
+    Vector3f m_Extent;
     DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(AABB)
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
