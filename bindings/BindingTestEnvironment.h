@@ -13,6 +13,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
@@ -40,6 +41,9 @@ public:
         testing::internal::CaptureStdout();
         RegisterAllClasses();
         Object::InitializeAllClasses();
+        Korva::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Korva::GameObject::InitializeMessageHandlers();
         InitPathNamePersistentManager();
         ComponentRequirements::StaticInitialize();
         LayerTagManager::StaticInitialize();

@@ -59,8 +59,8 @@ ScriptingObjectPtr MonoAddComponentWithType(Korva::GameObject& gameObject, Scrip
     }
     else
     {
-        const int classID = Object::StringToClassID(scripting_class_get_name(klass));
-        component = AddComponent(gameObject, classID, nullptr, &error);
+        // By the engine class of the script class's name; a class without one gets the add's message.
+        component = AddComponent(gameObject, scripting_class_get_name(klass), &error);
     }
     return WrapperOrLog(component, gameObjectInstanceID, error);
 }

@@ -12,19 +12,15 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
+#include <type_traits>
+
 namespace
 {
 const float kLookAtMinimumLength = 1e-5F;
 
-// A Vector3 result by value. The runtime's managed calling convention returns a 12-byte struct
-// through a buffer that the caller passes first, which is how a C++ type that is not trivially
-// copyable is returned too.
-struct ScriptingVector3
-{
-    explicit ScriptingVector3(const Vector3f& value) : x(value.x), y(value.y), z(value.z) {}
-    ScriptingVector3(const ScriptingVector3& other) : x(other.x), y(other.y), z(other.z) {}
-    float x, y, z;
-};
+// Struct results go back by value under the platform's C calling convention, which returns a
+// struct of three floats in registers; the engine type must have exactly that form.
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value, "a Vector3 result is three plain floats");
 
 // Parent and child references are resolved without a class test on first use; the class is
 // tested here so that a reference to some other object never passes as a transform.
@@ -157,28 +153,28 @@ void Transform_CUSTOM_INTERNAL_CALL_LookAt(ReadOnlyScriptingObjectOfType<Transfo
     self->SetRotationSafe(rotation);
 }
 
-ScriptingVector3 Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_TransformDirection");
-    return ScriptingVector3(self->TransformDirection(*value));
+    return self->TransformDirection(*value);
 }
 
-ScriptingVector3 Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_InverseTransformDirection");
-    return ScriptingVector3(self->InverseTransformDirection(*value));
+    return self->InverseTransformDirection(*value);
 }
 
-ScriptingVector3 Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_TransformPoint");
-    return ScriptingVector3(self->TransformPoint(*value));
+    return self->TransformPoint(*value);
 }
 
-ScriptingVector3 Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ReadOnlyScriptingObjectOfType<Transform> self, const Vector3f* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_InverseTransformPoint");
-    return ScriptingVector3(self->InverseTransformPoint(*value));
+    return self->InverseTransformPoint(*value);
 }
 
 ScriptingObjectPtr Transform_Get_Custom_PropRoot(ReadOnlyScriptingObjectOfType<Transform> self)

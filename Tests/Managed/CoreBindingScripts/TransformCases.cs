@@ -113,9 +113,18 @@ namespace CoreBindingTests
             t.rotation = new Quaternion(0, 0, 0, 1);
             Results.CallHidden(typeof(Transform), "INTERNAL_CALL_RotateAroundInternal", null, t, V(0, 0, 2), (float)Math.PI);
             r.Add("aroundInternal", t.rotation);
-            t.rotation = new Quaternion(0, 0.7071068F, 0, 0.7071068F);
-            t.RotateAroundLocal(V(1, 0, 0), (float)Math.PI);
-            r.Add("aroundLocal", t.rotation);
+            // Under a parent turned a quarter about y, the parent's x axis is the world's -z.
+            GameObject parent = new GameObject("Turned");
+            parent.transform.rotation = new Quaternion(0, 0.7071068F, 0, 0.7071068F);
+            Transform child = new GameObject("TurnedChild").transform;
+            child.parent = parent.transform;
+            child.localRotation = new Quaternion(0, 0, 0, 1);
+            child.RotateAroundLocal(V(1, 0, 0), (float)Math.PI);
+            r.Add("aroundLocal", child.rotation);
+            child.localRotation = new Quaternion(0, 0, 0, 1);
+            child.RotateAround(V(1, 0, 0), (float)Math.PI);
+            r.Add("aroundWorldInChild", child.rotation);
+            Object.DestroyImmediate(parent);
             t.rotation = new Quaternion(0, 0, 0, 1);
             t.RotateAround(V(0, 0, 0), 1.0F);
             r.Add("zeroAxis", t.rotation);
