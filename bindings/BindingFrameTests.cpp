@@ -23,6 +23,13 @@ Korva::GameObject& NewGameObject(const char* name)
     return CreateGameObject(name, "Transform", nullptr);
 }
 
+dynamic_array<PPtr<Transform> > gArrayReferences { MemLabelId(kMemDefaultId) };
+
+ScriptingArrayPtr ArrayProbe_MakeTransforms()
+{
+    return CreateScriptingArrayFromKorvaObjects(gArrayReferences, kTransformClassID);
+}
+
 MonoObject* WrapperOf(Object& object)
 {
     return Scripting::ScriptingWrapperFor(&object);
@@ -101,4 +108,25 @@ TEST(BindingFrame, UnregisteredInternalCallRaisesMissingMethod)
 {
     const std::string result = CallBindingCaseText("Unregistered", "Call");
     EXPECT_EQ(0u, result.find("System.MissingMethodException(")) << result;
+}
+
+TEST(BindingFrame, ArraysOfReferencesHoldWrappersAndRefuseObjectsOfAnotherClass)
+{
+    mono_add_internal_call("CoreBindingTests.ArrayProbe::MakeTransforms", reinterpret_cast<const void*>(&ArrayProbe_MakeTransforms));
+    Korva::GameObject& first = NewGameObject("ArrayFirst");
+    Korva::GameObject& gone = NewGameObject("ArrayGone");
+    const int goneID = gone.GetComponentT<Transform>()->GetInstanceID();
+    DestroyObjectHighLevel(&gone, true);
+
+    gArrayReferences.clear();
+    EXPECT_EQ("Transform[]", CallBindingCaseText("ArrayProbe", "Call")) << "an empty container gives an empty array";
+    gArrayReferences.push_back(PPtr<Transform>(first.GetComponentT<Transform>()));
+    gArrayReferences.push_back(PPtr<Transform>(0));
+    gArrayReferences.push_back(PPtr<Transform>(goneID));
+    EXPECT_EQ("Transform[ArrayFirst,null,null]", CallBindingCaseText("ArrayProbe", "Call"));
+    gArrayReferences.push_back(PPtr<Transform>(first.GetInstanceID()));
+    EXPECT_EQ("KorvaEngine.KorvaException(The object of instance ID " + std::to_string(first.GetInstanceID()) + " is a GameObject, not a Transform.)",
+        CallBindingCaseText("ArrayProbe", "Call"));
+    gArrayReferences.clear();
+    DestroyObjectHighLevel(&first, true);
 }

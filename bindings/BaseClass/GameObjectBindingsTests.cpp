@@ -3,7 +3,11 @@
 // adding, primitives and the retired members.
 #include "bindings/BindingTestEnvironment.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 TEST(GameObjectBindings, CreationGivesATransformAndTheNamedComponents)
 {
@@ -60,7 +64,7 @@ TEST(GameObjectBindings, AddingComponentsByNameAndByType)
 {
     LogRecorder log;
     EXPECT_EQ("byName=Adding;byPrefixedName=Adding;byUnknownName=null;secondTransform=null;byType=Adding;byGeneric=true;"
-              "byNonComponentType=null;components=Component[Adding,Adding,Adding,Adding,Adding]",
+              "byNonComponentType=null;byNullType=null;components=Component[Adding,Adding,Adding,Adding,Adding]",
         CallBindingCaseText("GameObjectCases", "Adding"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(3u, entries.size());
@@ -76,7 +80,19 @@ TEST(GameObjectBindings, AddingComponentsByNameAndByType)
 
 TEST(GameObjectBindings, OneScriptAssetServesEveryComponentOfItsClass)
 {
-    EXPECT_EQ("first=true;second=true;distinct=true", CallBindingCaseText("GameObjectCases", "SameScriptTwice"));
+    MonoArray* added = reinterpret_cast<MonoArray*>(CallBindingCase("GameObjectCases", "SameScriptTwice"));
+    ASSERT_NE(nullptr, added);
+    ASSERT_EQ(2u, mono_array_length(added));
+    MonoBehaviour* first = static_cast<MonoBehaviour*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(mono_array_get(added, MonoObject*, 0))));
+    MonoBehaviour* second = static_cast<MonoBehaviour*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(mono_array_get(added, MonoObject*, 1))));
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first->GetGameObjectPtr(), second->GetGameObjectPtr());
+    EXPECT_NE(0, first->GetScript().GetInstanceID());
+    EXPECT_EQ(first->GetScript().GetInstanceID(), second->GetScript().GetInstanceID());
+    EXPECT_EQ(mono_array_get(added, MonoObject*, 0), first->GetInstance()) << "the component's wrapper is its script instance";
+    DestroyObjectHighLevel(first->GetGameObjectPtr(), true);
+    DestroyObjectHighLevel(second->GetGameObjectPtr(), true);
 }
 
 TEST(GameObjectBindings, PrimitivesByTypeAndNoneOutsideTheList)

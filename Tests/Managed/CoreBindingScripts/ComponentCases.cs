@@ -86,6 +86,15 @@ namespace CoreBindingTests
             return r.ToString();
         }
 
+        public static string Owner(Component component)
+        {
+            Results r = new Results();
+            r.Raises("gameObject", () => { GameObject g = component.gameObject; });
+            r.Raises("tag", () => { string t = component.tag; });
+            r.Raises("active", () => { bool a = component.active; });
+            return r.ToString();
+        }
+
         public static string Messages()
         {
             MessageReceiver.s_Log.Clear();

@@ -77,3 +77,20 @@ namespace CoreBindingTests
         }
     }
 }
+
+namespace CoreBindingTests
+{
+    // Arrays of transforms that the binding tests make natively from reference lists.
+    public static class ArrayProbe
+    {
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern KorvaEngine.Transform[] MakeTransforms();
+
+        public static string Call()
+        {
+            string result = null;
+            string caught = Results.Caught(() => { result = Results.Show(MakeTransforms()); });
+            return caught == "no exception" ? result : caught;
+        }
+    }
+}

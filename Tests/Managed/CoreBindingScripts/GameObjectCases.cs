@@ -160,25 +160,18 @@ namespace CoreBindingTests
             r.Add("byType", go.AddComponent(typeof(Rigidbody)));
             r.Add("byGeneric", go.AddComponent<MessageReceiver>() != null);
             r.Add("byNonComponentType", go.AddComponent(typeof(string)));
+            r.Add("byNullType", go.AddComponent((Type)null));
             r.Add("components", go.GetComponents(typeof(Component)));
             Object.DestroyImmediate(go);
             return r.ToString();
         }
 
-        // Both script components of one script class share one script asset.
-        public static string SameScriptTwice()
+        // Two script components of one script class on two game objects.
+        public static Component[] SameScriptTwice()
         {
             GameObject a = new GameObject("ScriptA");
             GameObject b = new GameObject("ScriptB");
-            MessageReceiver first = a.AddComponent<MessageReceiver>();
-            MessageReceiver second = b.AddComponent<MessageReceiver>();
-            Results r = new Results();
-            r.Add("first", first != null && first.gameObject == a);
-            r.Add("second", second != null && second.gameObject == b);
-            r.Add("distinct", !ReferenceEquals(first, second));
-            Object.DestroyImmediate(a);
-            Object.DestroyImmediate(b);
-            return r.ToString();
+            return new Component[] { a.AddComponent<MessageReceiver>(), b.AddComponent<MessageReceiver>() };
         }
 
         public static string Primitives()

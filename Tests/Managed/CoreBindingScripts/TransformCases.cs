@@ -155,6 +155,21 @@ namespace CoreBindingTests
             return r.ToString();
         }
 
+        public static int Detach(Transform transform)
+        {
+            transform.DetachChildren();
+            return transform.childCount;
+        }
+
+        public static string References(Transform transform)
+        {
+            Results r = new Results();
+            r.Raises("parent", () => { Transform p = transform.parent; });
+            r.Raises("child", () => transform.GetChild(0));
+            r.Raises("detach", () => transform.DetachChildren());
+            return r.ToString();
+        }
+
         public static string HasChanged()
         {
             GameObject go = new GameObject("Changed");
