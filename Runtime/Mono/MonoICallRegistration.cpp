@@ -2,13 +2,16 @@
 // adds its Export function to the table.
 #include "Runtime/Mono/MonoICallRegistration.h"
 
+#include "bindings/Animation/AnimationsBindings.h"
+#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Math/GradientBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 
 #include <cstddef>
 
 namespace
 {
-const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets };
+const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets, &ExportGUIStyleBindings, &ExportGradientBindings, &ExportAnimations };
 }
 
 const RegisterMonoBindingsFunction* const sMonoBindingsRegistration = kFamilies;
