@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -107,6 +108,7 @@ public:
     Fixture& U32(uint32_t value) { return Raw(&value, 4); }
     Fixture& F32(float value) { return Raw(&value, 4); }
     Fixture& F64(double value) { return Raw(&value, 8); }
+    Fixture& U16(uint16_t value) { return Raw(&value, 2); }
     Fixture& U8(uint8_t value) { m_Bytes.push_back(value); return *this; }
     Fixture& Align()
     {
@@ -142,6 +144,16 @@ private:
     std::vector<uint8_t> m_Bytes;
     bool m_BigEndian;
 };
+
+// The native value that a script curve, gradient, GUI style or offset object owns.
+template<class T>
+T* NativeOf(MonoObject* object)
+{
+    T* native = nullptr;
+    if (object != nullptr)
+        memcpy(&native, reinterpret_cast<const char*>(object) + Scripting::kFirstFieldOffset, sizeof(native));
+    return native;
+}
 
 inline const TypeTree* Child(const TypeTree& node, const char* name)
 {
