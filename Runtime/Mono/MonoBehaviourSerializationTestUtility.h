@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
@@ -89,6 +90,21 @@ inline bool Read(MonoObject* object, MonoClass* klass, const std::vector<uint8_t
     MonoBehaviour::TransferWithInstance(read, object, klass);
     const size_t end = read.GetCache().End();
     return !read.DidReadFail() && end == bytes.size();
+}
+
+// The tolerant reader over data described by tree (its root "Base"); true when no bounds failed.
+inline bool ReadTolerantly(MonoObject* object, MonoClass* klass, const TypeTree& tree, const std::vector<uint8_t>& data, int32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data.begin(), data.end());
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead read;
+    read.Init(tree, 0, (int64_t)bytes.size(), flags).InitRead(source, 0, bytes.size());
+    read.BeginTransfer("Base", "MonoBehaviour");
+    MonoBehaviour::TransferWithInstance(read, object, klass);
+    read.EndTransfer();
+    read.GetCache().End();
+    return !read.DidReadFail();
 }
 
 inline void BuildTypeTree(TypeTree& tree, MonoObject* object, MonoClass* klass)

@@ -227,6 +227,23 @@ TEST(ScriptFieldSerialization, ByteSwappingReaderReadsBigEndianData)
     EXPECT_EQ(0, memcmp(color32, GetScriptFieldAddress(object, Field(klass, "color32")), 4));
 }
 
+TEST(ScriptFieldSerialization, TolerantReaderReadsTheSameFieldsInEitherByteOrder)
+{
+    MonoClass* klass = GameClass("AllFieldKinds");
+    TypeTree tree;
+    BuildTypeTree(tree, nullptr, klass);
+    for (const bool bigEndian : { false, true })
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        MonoObject* object = NewZeroed(klass);
+        ASSERT_TRUE(ReadTolerantly(object, klass, tree, AllFieldKindsFixture(bigEndian, { 3, 4 }), bigEndian ? kTransferSwapEndian : 0));
+        EXPECT_EQ(AllFieldKindsFixture(false, { 3, 4 }), Write(object, klass));
+        EXPECT_EQ(70000, FieldValue<int32_t>(object, "wideEnum"));
+        const uint8_t color32[4] = { 1, 2, 3, 4 };
+        EXPECT_EQ(0, memcmp(color32, GetScriptFieldAddress(object, Field(klass, "color32")), 4));
+    }
+}
+
 TEST(ScriptFieldSerialization, ReadingReplacesArraysAndKeepsListObjects)
 {
     MonoClass* klass = GameClass("AllFieldKinds");
