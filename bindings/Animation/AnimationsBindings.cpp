@@ -6,47 +6,34 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-AnimationCurve* CurveOf(MonoObject* self)
-{
-    AnimationCurve* curve = nullptr;
-    if (self != nullptr)
-        memcpy(&curve, reinterpret_cast<const char*>(self) + Scripting::kFirstFieldOffset, sizeof(curve));
-    return curve;
-}
-
 // The curve's keys become the array's, sorted by time; keys of equal times are all kept.
-void SetKeys(MonoObject* self, MonoArray* keys)
+void SetKeys(ScriptingObjectWithIntPtrField<AnimationCurve> self, MonoArray* keys)
 {
     const size_t count = keys != nullptr ? mono_array_length(keys) : 0;
-    AnimationCurve* curve = CurveOf(self);
-    if (curve == nullptr)
-        Scripting::RaiseNullException("%s", "");
+    AnimationCurve& curve = self.GetReference();
     const KeyframeFloat* first = count > 0 ? reinterpret_cast<const KeyframeFloat*>(mono_array_addr_with_size(keys, sizeof(KeyframeFloat), 0)) : nullptr;
     dynamic_array<KeyframeFloat> sorted(kMemTempAlloc);
     sorted.assign(first, first + count);
     std::sort(sorted.begin(), sorted.end(), [](const KeyframeFloat& a, const KeyframeFloat& b) { return a.time < b.time; });
-    curve->Assign(sorted.begin(), sorted.end());
+    curve.Assign(sorted.begin(), sorted.end());
 }
 
-void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
+void AnimationCurve_CUSTOM_Init(ScriptingObjectWithIntPtrField<AnimationCurve> self, MonoArray* keys)
 {
-    AnimationCurve* curve = KORVA_NEW(AnimationCurve, kMemNewDelete)();
-    memcpy(reinterpret_cast<char*>(self) + Scripting::kFirstFieldOffset, &curve, sizeof(curve));
+    self.SetPtr(KORVA_NEW(AnimationCurve, kMemNewDelete)());
     if (keys != nullptr)
         SetKeys(self, keys);
 }
 
-void AnimationCurve_CUSTOM_Cleanup(MonoObject* self)
+void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectWithIntPtrField<AnimationCurve> self)
 {
-    AnimationCurve* curve = CurveOf(self);
+    AnimationCurve* curve = self.GetPtr();
     if (curve != nullptr)
         KORVA_DELETE(curve, kMemNewDelete);
 }

@@ -7,46 +7,30 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
-
-#include <cstring>
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 
 namespace
 {
-template<class T>
-T* GetNativeValue(MonoObject* self)
-{
-    T* native = nullptr;
-    if (self != nullptr)
-        memcpy(&native, reinterpret_cast<const char*>(self) + Scripting::kFirstFieldOffset, sizeof(native));
-    return native;
-}
-
-template<class T>
-void SetNativeValue(MonoObject* self, T* native)
-{
-    memcpy(reinterpret_cast<char*>(self) + Scripting::kFirstFieldOffset, &native, sizeof(native));
-}
-
 // The new value replaces whatever the field held.
 template<class T>
-void InitNativeValue(MonoObject* self)
+void InitNativeValue(ScriptingObjectWithIntPtrField<T> self)
 {
-    SetNativeValue(self, KORVA_NEW(T, kMemNewDelete)());
+    self.SetPtr(KORVA_NEW(T, kMemNewDelete)());
 }
 
+// A null object or field deletes nothing.
 template<class T>
-void CleanupNativeValue(MonoObject* self)
+void CleanupNativeValue(ScriptingObjectWithIntPtrField<T> self)
 {
-    T* native = GetNativeValue<T>(self);
+    T* native = self.GetPtr();
     if (native != nullptr)
         KORVA_DELETE(native, kMemNewDelete);
 }
 
-void GUIStyle_CUSTOM_Init(MonoObject* self) { InitNativeValue<GUIStyle>(self); }
-void GUIStyle_CUSTOM_Cleanup(MonoObject* self) { CleanupNativeValue<GUIStyle>(self); }
-void RectOffset_CUSTOM_Init(MonoObject* self) { InitNativeValue<RectOffset>(self); }
-void RectOffset_CUSTOM_Cleanup(MonoObject* self) { CleanupNativeValue<RectOffset>(self); }
+void GUIStyle_CUSTOM_Init(ScriptingObjectWithIntPtrField<GUIStyle> self) { InitNativeValue(self); }
+void GUIStyle_CUSTOM_Cleanup(ScriptingObjectWithIntPtrField<GUIStyle> self) { CleanupNativeValue(self); }
+void RectOffset_CUSTOM_Init(ScriptingObjectWithIntPtrField<RectOffset> self) { InitNativeValue(self); }
+void RectOffset_CUSTOM_Cleanup(ScriptingObjectWithIntPtrField<RectOffset> self) { CleanupNativeValue(self); }
 }
 
 void ExportGUIStyleBindings()
