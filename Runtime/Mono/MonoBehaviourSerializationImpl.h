@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 
@@ -273,11 +274,7 @@ void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* nam
 template<class T>
 T* GetNativeValueOfScriptObject(MonoObject* object)
 {
-    if (object == nullptr)
-        return nullptr;
-    T* native = nullptr;
-    memcpy(&native, reinterpret_cast<const char*>(object) + Scripting::kFirstFieldOffset, sizeof(native));
-    return native;
+    return ScriptingObjectWithIntPtrField<T>(object).GetPtr();
 }
 
 // The native value of the field's object (created when missing) in place under the field's name.

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -165,10 +165,7 @@ private:
 template<class T>
 T* NativeOf(MonoObject* object)
 {
-    T* native = nullptr;
-    if (object != nullptr)
-        memcpy(&native, reinterpret_cast<const char*>(object) + Scripting::kFirstFieldOffset, sizeof(native));
-    return native;
+    return ScriptingObjectWithIntPtrField<T>(object).GetPtr();
 }
 
 inline const TypeTree* Child(const TypeTree& node, const char* name)
