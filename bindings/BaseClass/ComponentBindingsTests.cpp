@@ -47,8 +47,10 @@ TEST(ComponentBindings, AComponentWithoutGameObjectAnswersNullOrRaisesTheEngineE
 
 TEST(ComponentBindings, MessagesReachTheScriptsOfTheGameObjectItsParentsOrItsChildren)
 {
+    LogRecorder log;
     EXPECT_EQ("Middle.Ping,Middle.Take(7),Root.Take(7),Middle.TakeText(x),Leaf.TakeText(x)",
         CallBindingCaseText("ComponentCases", "Messages"));
+    EXPECT_TRUE(log.Entries().empty()) << "a message that no script receives is silent: " << log.Entries()[0].text;
 }
 
 TEST(BehaviourBindings, EnabledSwitch)
