@@ -32,6 +32,7 @@
 class BindingTestEnvironment : public testing::Environment
 {
 public:
+    static const char* ManagedFolder() { return KORVA_MANAGED_BUILD_DIR; }
     static MonoManager& Manager() { return *s_Manager; }
     // The game time that the time manager reads; tests advance it and call Update.
     static double& Clock() { return s_Clock; }
@@ -48,7 +49,7 @@ public:
         ComponentRequirements::StaticInitialize();
         LayerTagManager::StaticInitialize();
         RegisterDefaultTagsAndLayerMasks();
-        const MonoPathList paths { KORVA_MANAGED_BUILD_DIR };
+        const MonoPathList paths { ManagedFolder() };
         const char* arguments[] = { "TestBindings", "-batchmode" };
         s_Started = InitializeMonoFromMain(paths, "/etc", 2, arguments, false);
         if (s_Started)
