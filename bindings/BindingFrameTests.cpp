@@ -9,7 +9,7 @@
 #include "Runtime/Scripting/ScriptingObjectArray.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
-static testing::Environment* const s_BindingTestEnvironment = testing::AddGlobalTestEnvironment(new BindingTestEnvironment);
+static testing::Environment* const s_BindingTestEnvironment = BindingTestEnvironment::Register();
 
 namespace
 {

@@ -1,7 +1,8 @@
-// Test support for the binding tests: starts the runtime once per test program with the engine
-// assembly and the binding test scripts ("CoreBindingScripts.dll"), with the engine classes, the
-// tag tables, the time and delayed-call managers (on an injected clock) that script members
-// reach, and shuts all of it down at the end.
+// Test support for the binding tests: the script test environment started with the binding
+// test scripts ("CoreBindingScripts.dll") as one more game assembly, and after it the engine
+// state that script members reach (message dispatch, component requirements, tag tables, the
+// time and delayed-call managers on an injected clock); calls into the test scripts and a
+// recorder of log lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,79 +12,57 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#ifndef KORVA_MANAGED_BUILD_DIR
-#error "The binding test program is built with KORVA_MANAGED_BUILD_DIR"
-#endif
 
 class BindingTestEnvironment : public testing::Environment
 {
 public:
-    static const char* ManagedFolder() { return KORVA_MANAGED_BUILD_DIR; }
-    static MonoManager& Manager() { return *s_Manager; }
+    static MonoManager& Manager() { return MonoTestEnvironment::Manager(); }
     // The game time that the time manager reads; tests advance it and call Update.
     static double& Clock() { return s_Clock; }
 
+    // The script test environment is registered first, so that it starts before this one.
+    static testing::Environment* Register()
+    {
+        MonoTestEnvironment::AddTestAssembly("CoreBindingScripts.dll");
+        MonoTestEnvironment::Register();
+        return testing::AddGlobalTestEnvironment(new BindingTestEnvironment);
+    }
+
     void SetUp() override
     {
-        testing::internal::CaptureStdout();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
         Korva::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();
         Korva::GameObject::InitializeMessageHandlers();
-        InitPathNamePersistentManager();
         ComponentRequirements::StaticInitialize();
         LayerTagManager::StaticInitialize();
         RegisterDefaultTagsAndLayerMasks();
-        const MonoPathList paths { ManagedFolder() };
-        const char* arguments[] = { "TestBindings", "-batchmode" };
-        s_Started = InitializeMonoFromMain(paths, "/etc", 2, arguments, false);
-        if (s_Started)
-        {
-            s_Manager = KORVA_NEW(MonoManager, kMemManager)(kMemManager, kCreateOnMainThread);
-            s_Manager->SetAssemblyNames(MonoManager::AssemblyNames { "KorvaEngine.dll", "", "CoreBindingScripts.dll" });
-            s_Manager->AwakeFromLoad(kAwakeDefault);
-            ManagerContextInitializeClasses();
-            SetTimeSinceStartupSource(&ReadClock);
-            SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
-            SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
-        }
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(s_Started) << log;
+        ManagerContextInitializeClasses();
+        SetTimeSinceStartupSource(&ReadClock);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
     }
 
     void TearDown() override
     {
-        if (!s_Started)
-            return;
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
         SetTimeSinceStartupSource(nullptr);
-        KORVA_DELETE(s_Manager, kMemManager);
-        CleanupMono();
-        CleanupPersistentManager();
         ComponentRequirements::StaticDestroy();
     }
 
 private:
     static double ReadClock() { return s_Clock; }
 
-    static inline MonoManager* s_Manager = nullptr;
-    static inline bool s_Started = false;
     static inline double s_Clock = 0.0;
 };
 
