@@ -77,6 +77,8 @@ MatchedArgument MatchArgument(MonoType* parameterType, MonoObject* argument)
 
     if (IsPrimitiveTypeCode(parameterCode))
     {
+        if (!IsPrimitiveTypeCode(argumentCode))
+            return result;
         if (argumentCode == parameterCode)
         {
             result.pointer = mono_object_unbox(argument);

@@ -32,7 +32,6 @@ namespace LifeCycleScripts
 
     public class ConstructorProbe : MonoBehaviour
     {
-        public int constructorsRunning = -1;
         public ConstructorProbe() { CallLog.Record(this, "ctor"); }
     }
 
@@ -101,9 +100,14 @@ namespace LifeCycleScripts
         // 0: returns, 1: leaves through ExitGUI, 2: throws another exception.
         public static int mode;
         void Start() { CallLog.Record(this, "Start"); }
+        // What the engine handed to GUIUtility.BeginGUI, read from the engine assembly's state.
+        static object Internal(string field)
+        {
+            return typeof(GUIUtility).GetField(field, System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static).GetValue(null);
+        }
         void OnGUI()
         {
-            CallLog.Record(this, "OnGUI " + GUIUtility.s_OriginalID.ToString() + " " + GUIUtility.s_LayoutType + " " + GUIUtility.s_SkinMode);
+            CallLog.Record(this, "OnGUI " + Internal("s_OriginalID") + " " + Internal("s_LayoutType") + " " + Internal("s_SkinMode"));
             if (mode == 1)
                 GUIUtility.ExitGUI();
             if (mode == 2)
