@@ -112,11 +112,12 @@ public:
     bool IsBeingDestroyed() const { return m_IsDestroying; }
 
     // Calls by reference and by name.
-    // Calls the method with an optional argument, matched to its one parameter; a method that
-    // returns an enumerator starts as a coroutine. The call's result goes to returnValue, and
-    // the exception it raised is returned, not logged.
-    ScriptingExceptionPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingObjectPtr* returnValue);
-    // The same with the exception logged; the coroutine started, or null.
+    // Calls the method with an optional argument, matched to its one parameter, else handed to
+    // the engine assembly's call by reflection. The call's result; the exception it raised goes
+    // to exception, not to the log.
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    // The same with the exception logged, and a returned enumerator started as a coroutine: the
+    // coroutine while it still runs, or null.
     Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
     Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returnValue);
     // The parameterless method of that name, called whether or not the behaviour is enabled.

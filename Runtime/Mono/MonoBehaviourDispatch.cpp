@@ -23,6 +23,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cstdint>
+
 namespace
 {
 // Engine-object arguments are class IDs; the parameter type codes start here.
@@ -49,6 +51,15 @@ MonoType* FirstParameterType(ScriptingMethodPtr method)
         return nullptr;
     void* iterator = nullptr;
     return mono_signature_get_params(signature, &iterator);
+}
+
+// Out-of-range and NaN values give the lowest int, as the processor's truncation does; the
+// language leaves the conversion undefined for them.
+int32_t TruncateToInt(double value)
+{
+    if (!(value >= -2147483648.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return (int32_t)value;
 }
 
 bool IsPrimitiveTypeCode(int typeCode)
@@ -101,7 +112,7 @@ MatchedArgument MatchArgument(MonoType* parameterType, MonoObject* argument)
         }
         else if (parameterCode == MONO_TYPE_I4 && (argumentCode == MONO_TYPE_R8 || argumentCode == MONO_TYPE_R4))
         {
-            result.intValue = argumentCode == MONO_TYPE_R8 ? (int32_t)*static_cast<const double*>(data) : (int32_t)*static_cast<const float*>(data);
+            result.intValue = TruncateToInt(argumentCode == MONO_TYPE_R8 ? *static_cast<const double*>(data) : (double)*static_cast<const float*>(data));
             result.pointer = &result.intValue;
             result.matched = true;
         }
@@ -256,21 +267,18 @@ int MonoBehaviour::CalculateSupportedMessages()
 
 // ---- calls by reference and by name ----------------------------------------------------------
 
-ScriptingExceptionPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingObjectPtr* returnValue)
+ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception)
 {
-    *returnValue = nullptr;
+    *exception = nullptr;
     MonoObject* instance = GetInstance();
     if (instance == nullptr || method == nullptr)
         return nullptr;
+    MonoClass* klass = GetClass();
     const int parameterCount = scripting_method_get_argument_count(method);
     const char* methodName = scripting_method_get_name(method);
-    ScriptingExceptionPtr exception = nullptr;
 
     if (parameterCount == 0)
-    {
-        *returnValue = InvokeMonoMethodChecked(method->monoMethod, instance, nullptr, &exception);
-        return exception;
-    }
+        return mono_runtime_invoke_profiled(method->monoMethod, instance, nullptr, exception, klass);
     if (parameterCount != 1 || argument == nullptr)
     {
         std::string text = Format("Failed to call function %s of class %s\n", methodName, GetScriptClassName().c_str());
@@ -287,8 +295,7 @@ ScriptingExceptionPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMet
     if (matched.matched)
     {
         void* arguments[1] = { matched.pointer };
-        *returnValue = InvokeMonoMethodChecked(method->monoMethod, instance, arguments, &exception);
-        return exception;
+        return mono_runtime_invoke_profiled(method->monoMethod, instance, arguments, exception, klass);
     }
 
     // No direct match: the engine assembly calls the member by reflection, converting there.
@@ -299,18 +306,19 @@ ScriptingExceptionPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMet
         return nullptr;
     }
     void* arguments[3] = { instance, MonoStringNew(methodName), argument };
-    *returnValue = InvokeMonoMethodChecked(common->setupCoroutineInvokeMember->monoMethod, nullptr, arguments, &exception);
-    return exception;
+    return mono_runtime_invoke_profiled(common->setupCoroutineInvokeMember->monoMethod, nullptr, arguments, exception, klass);
 }
 
 Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
     MonoObject* instance = GetInstance();
-    ScriptingObjectPtr returnValue = nullptr;
-    ScriptingExceptionPtr exception = InvokeMethodOrCoroutineChecked(method, argument, &returnValue);
+    // Taken before the call: the script may destroy this behaviour.
+    const int instanceID = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr returnValue = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, Scripting::GetInstanceIDFromScriptingWrapper(instance));
+        Scripting::LogException(exception, instanceID);
         return nullptr;
     }
     if (!IsBound(instance))

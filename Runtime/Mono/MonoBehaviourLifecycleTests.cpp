@@ -151,6 +151,30 @@ TEST_F(ScriptLifeCycle, ExceptionInAwakeDisablesTheScript)
     EXPECT_EQ((Calls { "A.Awake", "A.OnDisable" }), Take());
 }
 
+TEST_F(ScriptLifeCycle, ScriptThatDestroysItselfInAwakeStopsItsEnabling)
+{
+    Korva::GameObject& gameObject = MakeGameObject("A");
+    MonoBehaviour* behaviour = &Attach(gameObject, Script("Recorder"));
+    MonoObject* instance = behaviour->GetInstance();
+    When("A.Awake", [behaviour] { DestroyObjectHighLevel(behaviour); });
+    gameObject.Activate();
+    // The destruction inside Awake runs OnDisable and OnDestroy; OnEnable never comes.
+    EXPECT_EQ((Calls { "A.Awake", "A.OnDisable", "A.OnDestroy" }), Take());
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(instance));
+    EXPECT_EQ(Calls(), FrameCalls());
+}
+
+TEST_F(ScriptLifeCycle, ScriptThatDisablesItselfInOnEnableStopsItsEnabling)
+{
+    Korva::GameObject& gameObject = MakeGameObject("A");
+    MonoBehaviour& behaviour = Attach(gameObject, Script("Recorder"));
+    When("A.OnEnable", [&] { behaviour.SetEnabled(false); });
+    gameObject.Activate();
+    EXPECT_EQ((Calls { "A.Awake", "A.OnEnable", "A.OnDisable" }), Take());
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    EXPECT_EQ(Calls(), FrameCalls());
+}
+
 TEST_F(ScriptLifeCycle, ExceptionInUpdateIsLoggedAndTheFrameGoesOn)
 {
     Loaded("A", "ThrowingUpdate");
