@@ -3,7 +3,6 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
-#include "Runtime/Camera/RenderManager.h"
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
@@ -31,12 +30,10 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
 
 void Camera::InitializeClass()
 {
-    CreateInstanceRenderManager();
 }
 
 void Camera::CleanupClass()
 {
-    ReleaseInstanceRenderManager();
 }
 
 IMPLEMENT_CLASS(Camera)

@@ -1,12 +1,24 @@
-// The render manager's script callbacks and its singleton.
+// The render manager; no camera registers with it yet, so a frame renders nothing. Its script
+// callbacks after rendering.
 #include "Runtime/Camera/RenderManager.h"
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {
-RenderManager* s_RenderManager = nullptr;
+RenderManager gRenderManager;
+}
+
+void RenderManager::UpdateAllRenderers()
+{
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+}
+
+void RenderManager::RenderCameras()
+{
 }
 
 void RenderManager::InvokeOnRenderObjectCallbacks()
@@ -23,16 +35,7 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
     }
 }
 
-RenderManager& GetRenderManager() { return *s_RenderManager; }
-RenderManager* GetRenderManagerPtr() { return s_RenderManager; }
-
-void CreateInstanceRenderManager()
+RenderManager& GetRenderManager()
 {
-    if (s_RenderManager == nullptr)
-        s_RenderManager = KORVA_NEW(RenderManager, kMemRenderer)();
-}
-
-void ReleaseInstanceRenderManager()
-{
-    KORVA_DELETE(s_RenderManager, kMemRenderer);
+    return gRenderManager;
 }

@@ -1,5 +1,6 @@
-// RenderManager: the owner of the rendering of all cameras. It keeps the script components
-// with OnRenderObject, which it calls after the cameras have rendered.
+// RenderManager: the registry of cameras and of renderers to update each frame; renders the
+// off-screen cameras, then the on-screen ones, and afterwards calls the script components with
+// OnRenderObject.
 #pragma once
 
 #include "Runtime/Utilities/LinkedList.h"
@@ -10,6 +11,10 @@ class RenderManager
 {
 public:
     typedef List<MonoBehaviour> RenderObjectList;
+
+    static void UpdateAllRenderers();
+    void RenderOffscreenCameras();
+    void RenderCameras();
 
     // Appends the behaviour's node; the node leaves the list by unlinking itself.
     void AddOnRenderObject(ListNode<MonoBehaviour>& node) { m_OnRenderObjectCallbacks.push_back(node); }
@@ -22,6 +27,3 @@ private:
 };
 
 RenderManager& GetRenderManager();
-RenderManager* GetRenderManagerPtr();
-void CreateInstanceRenderManager();
-void ReleaseInstanceRenderManager();

@@ -1,23 +1,36 @@
-// The GUI manager singleton.
+// The GUI manager's life and its event queue.
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
 namespace
 {
-GUIManager* s_GUIManager = nullptr;
+GUIManager* gGUIManager = nullptr;
 }
 
-GUIManager& GetGUIManager() { return *s_GUIManager; }
-GUIManager* GetGUIManagerPtr() { return s_GUIManager; }
+void GUIManager::SendQueuedEvents()
+{
+    m_QueuedEventCount = 0;
+}
+
+GUIManager& GetGUIManager()
+{
+    return *gGUIManager;
+}
+
+GUIManager* GetGUIManagerPtr()
+{
+    return gGUIManager;
+}
 
 void InitGUIManager()
 {
-    if (s_GUIManager == nullptr)
-        s_GUIManager = KORVA_NEW(GUIManager, kMemManager)();
+    if (gGUIManager == nullptr)
+        gGUIManager = KORVA_NEW(GUIManager, kMemManager)();
 }
 
 void CleanupGUIManager()
 {
-    KORVA_DELETE(s_GUIManager, kMemManager);
+    if (gGUIManager != nullptr)
+        KORVA_DELETE(gGUIManager, kMemManager);
 }

@@ -404,8 +404,7 @@ void MonoBehaviour::AddBehaviourCallbacksToManagers()
     if (GetMethod(kRenderObject) != nullptr)
     {
         m_RenderObjectNode.RemoveFromList();
-        if (RenderManager* renderManager = GetRenderManagerPtr())
-            renderManager->AddOnRenderObject(m_RenderObjectNode);
+        GetRenderManager().AddOnRenderObject(m_RenderObjectNode);
     }
     if (GetMethod(kGUI) != nullptr)
     {

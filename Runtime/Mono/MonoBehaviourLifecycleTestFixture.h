@@ -94,7 +94,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
         InitGUIManager();
-        CreateInstanceRenderManager();
         Frame();
         Frame();
     }
@@ -120,7 +119,6 @@ protected:
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         CleanupGUIManager();
-        ReleaseInstanceRenderManager();
         Behaviour::CleanupClass();
         SetTimeSinceStartupSource(nullptr);
         gCallLog = nullptr;
