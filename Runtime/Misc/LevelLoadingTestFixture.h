@@ -169,6 +169,7 @@ protected:
         ReferencingComponent* component = static_cast<ReferencingComponent*>(Produce(ReferencingComponent::kTestClassID));
         gameObject->AddComponentInternal(transform);
         gameObject->AddComponentInternal(component);
+        gameObject->Activate();
         const int targetID = NextStandInID();
         component->m_Target = targetID;
         builder.MapInstanceID(targetID, targetFileID, targetPathID);

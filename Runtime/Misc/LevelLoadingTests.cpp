@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -17,11 +19,25 @@
 
 namespace
 {
+// "OnLevelWasLoaded" as the referencing components received it: the level index each time.
+std::vector<int> gLevelWasLoaded;
+
+void RecordLevelWasLoaded(void*, int, MessageData& data)
+{
+    gLevelWasLoaded.push_back((int)data.data);
+}
+
 class LevelLoadingTest : public LoadingFixture
 {
 protected:
+    void RegisterHandlers() override
+    {
+        Korva::GameObject::RegisterMessageHandler(ReferencingComponent::kTestClassID, kLevelWasLoaded, &RecordLevelWasLoaded, kMessageParamInt);
+    }
+
     void SetUp() override
     {
+        gLevelWasLoaded.clear();
         LoadingFixture::SetUp();
         WriteGame();
         ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
@@ -90,6 +106,7 @@ TEST_F(LevelLoadingTest, FirstLevelLoadsMainDataSceneWithItsSharedAssets)
     EXPECT_EQ(1, CountGameObjects("Start Root"));
     EXPECT_EQ(100, TargetValueOf("Start Root"));
     EXPECT_FALSE(IsLoadingLevel());
+    EXPECT_TRUE(gLevelWasLoaded.empty());
 }
 
 TEST_F(LevelLoadingTest, ReplacingLoadTearsTheOldSceneDownAndKeepsDontDestroyOnLoad)
@@ -98,6 +115,7 @@ TEST_F(LevelLoadingTest, ReplacingLoadTearsTheOldSceneDownAndKeepsDontDestroyOnL
     // flagged don't-save (it keeps the flag).
     Korva::GameObject* keeper = MakeGameObject("Keeper");
     ReferencingComponent* holder = static_cast<ReferencingComponent*>(AddNew(*keeper, ReferencingComponent::kTestClassID));
+    keeper->Activate();
     holder->m_Target = FindGameObject("Start Root")->GetComponentT<ReferencingComponent>()->m_Target;
     const int keptAssetID = holder->m_Target.GetInstanceID();
     Korva::GameObject* hidden = MakeGameObject("Hidden");
@@ -110,6 +128,8 @@ TEST_F(LevelLoadingTest, ReplacingLoadTearsTheOldSceneDownAndKeepsDontDestroyOnL
 
     EXPECT_EQ(1, PlayerGetLoadedLevel());
     EXPECT_EQ("Harbour", PlayerGetLoadedLevelName());
+    // The new level's component and the survivor's each hear of level 1, once.
+    EXPECT_EQ((std::vector<int> { 1, 1 }), gLevelWasLoaded);
     EXPECT_EQ(0, CountGameObjects("Start Root"));
     EXPECT_EQ(1, CountGameObjects("Harbour Root"));
     EXPECT_EQ(101, TargetValueOf("Harbour Root"));
@@ -150,9 +170,11 @@ TEST_F(LevelLoadingTest, AdditiveLoadKeepsTheSceneAndItsManagersButTakesLightmap
     Object* lightmapSettings = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
     const int lightmapSettingsBefore = CountObjects(kLightmapSettingsClassID);
 
+    gLevelWasLoaded.clear();
     LoadByName("Island", PreloadLevelOperation::kLoadAdditiveLevel);
 
     EXPECT_EQ(1, PlayerGetLoadedLevel());
+    EXPECT_TRUE(gLevelWasLoaded.empty());
     EXPECT_EQ(1, CountGameObjects("Harbour Root"));
     EXPECT_EQ(1, CountGameObjects("Island Root"));
     EXPECT_EQ(102, TargetValueOf("Island Root"));
