@@ -3,11 +3,13 @@
 // main thread integrates the level with the step of its loading mode.
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -22,6 +24,28 @@ ProfilerInformation gAssetBundleLoadAsyncIntegrate("AssetBundle.LoadAsync Integr
 // The shared-assets file stores its preload list at this local ID.
 const int32_t kPreloadDataLocalID = 1;
 const float kLoadedProgress = 0.9f;
+
+// The record of the asset: the main asset for an empty name, else the name's first entry.
+const AssetBundle::AssetInfo* FindAssetInfo(const AssetBundle& bundle, const KorvaStr& assetName)
+{
+    if (assetName.empty())
+        return &bundle.m_MainAsset;
+    const AssetBundle::range found = bundle.GetPathRange(assetName);
+    return found.first != found.second ? &found.first->second : nullptr;
+}
+
+// The preload range within the table; a range that leaves the table is cut at its end.
+void GetPreloadRange(const AssetBundle& bundle, const AssetBundle::AssetInfo& info, int& first, int& last)
+{
+    const int tableSize = (int)bundle.m_PreloadTable.size();
+    first = std::clamp(info.preloadIndex, 0, tableSize);
+    last = info.preloadSize > 0 ? (int)std::min<int64_t>((int64_t)first + info.preloadSize, tableSize) : first;
+}
+
+bool IsAssetLoaded(const AssetBundle::AssetInfo& info)
+{
+    return Object::IDToPointerNoThreadCheck(info.asset.GetInstanceID()) != nullptr;
+}
 }
 
 PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const KorvaStr& levelPath, const KorvaStr& assetPath, int levelIndex, LoadingMode mode, bool mustCompleteNextFrame)
@@ -35,6 +59,37 @@ PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const KorvaStr& levelPat
     operation->m_DebugName = "Loading " + levelPath;
     GetPreloadManager().AddToQueue(operation);
     return operation;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const KorvaStr& assetName)
+{
+    const AssetBundle::AssetInfo* info = FindAssetInfo(bundle, assetName);
+    if (info == nullptr || IsAssetLoaded(*info) || info->preloadSize == 0)
+        return CreateDummy();
+    PreloadLevelOperation* operation = KORVA_NEW(PreloadLevelOperation, kMemFile)();
+    operation->m_LoadingMode = kLoadAssetBundle;
+    operation->m_DebugName = "Loading asset bundle asset: " + assetName;
+    int first, last;
+    GetPreloadRange(bundle, *info, first, last);
+    for (int i = first; i < last; ++i)
+        operation->m_PreloadAssets.push_back(bundle.m_PreloadTable[(size_t)i].GetInstanceID());
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+void PreloadLevelOperation::PreloadBundleSync(AssetBundle& bundle, const KorvaStr& assetName)
+{
+    const AssetBundle::AssetInfo* info = FindAssetInfo(bundle, assetName);
+    if (info == nullptr || IsAssetLoaded(*info))
+        return;
+    int first, last;
+    GetPreloadRange(bundle, *info, first, last);
+    for (int i = first; i < last; ++i)
+    {
+        const int instanceID = bundle.m_PreloadTable[(size_t)i].GetInstanceID();
+        if (instanceID != 0 && Object::IDToPointerNoThreadCheck(instanceID) == nullptr)
+            ReadObjectFromPersistentManager(instanceID);
+    }
 }
 
 PreloadLevelOperation* PreloadLevelOperation::CreateDummy()

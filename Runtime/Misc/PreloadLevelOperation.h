@@ -8,6 +8,8 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
+class AssetBundle;
+
 class PreloadLevelOperation : public PreloadManagerOperation
 {
 public:
@@ -22,6 +24,11 @@ public:
 
     // Queued at once; the caller owns the returned reference.
     static PreloadLevelOperation* LoadLevel(const KorvaStr& levelPath, const KorvaStr& assetPath, int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
+    // Loads what the bundle's asset (the main asset for an empty name) needs; a finished
+    // operation when there is nothing to load.
+    static PreloadLevelOperation* LoadAssetBundle(AssetBundle& bundle, const KorvaStr& assetName);
+    // The same at once on the main thread.
+    static void PreloadBundleSync(AssetBundle& bundle, const KorvaStr& assetName);
     // A finished operation that is not queued.
     static PreloadLevelOperation* CreateDummy();
 
