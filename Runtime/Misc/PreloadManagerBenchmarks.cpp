@@ -75,7 +75,8 @@ void UnloadLoadedObjects()
 }
 
 // Argument: the loading thread's priority. Counters, over the frames that integrated objects:
-// their number per load and the main thread's time in their preload step (mean and worst, ms).
+// their number per load and the main thread's time in their preload step (mean, median and
+// worst, ms).
 void PreloadManager_FrameTimeWhileLevelLoads(benchmark::State& state)
 {
     const ThreadPriority priority = (ThreadPriority)state.range(0);
@@ -114,6 +115,8 @@ void PreloadManager_FrameTimeWhileLevelLoads(benchmark::State& state)
     state.counters["frames"] = benchmark::Counter((double)frames.size() / (double)state.iterations());
     state.counters["frame_ms_mean"] = frames.empty() ? 0.0 : sum / (double)frames.size();
     state.counters["frame_ms_max"] = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_ms_median"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
 }
 BENCHMARK(PreloadManager_FrameTimeWhileLevelLoads)->Arg(kLowPriority)->Arg(kBelowNormalPriority)->Arg(kNormalPriority)->Arg(kHighPriority)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
