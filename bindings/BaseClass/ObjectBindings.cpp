@@ -71,7 +71,7 @@ void Object_CUSTOM_DontDestroyOnLoad(ReadOnlyScriptingObjectOfType<Object> targe
 {
     SCRIPTINGAPI_THREAD_CHECK("DontDestroyOnLoad");
     if (Object* object = target.GetPtr())
-        DontDestroyOnLoad(*object);
+        DontDestroyOnLoad(object);
 }
 
 int Object_Get_Custom_PropHideFlags(ReadOnlyScriptingObjectOfType<Object> self)

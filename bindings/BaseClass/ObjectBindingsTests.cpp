@@ -90,7 +90,7 @@ TEST(ObjectBindings, DontDestroyOnLoadKeepsTheObject)
 {
     MonoString* name = MonoStringNew("Kept");
     const int keptID = CallBindingCaseInt("ObjectCases", "Keep", { name });
-    const dynamic_array<PPtr<Object> >& kept = GetLevelLoading().m_DontDestroyOnLoad;
+    const dynamic_array<PPtr<Object> >& kept = gLoadLevel.m_DontDestroyOnLoad;
     EXPECT_TRUE(std::find(kept.begin(), kept.end(), PPtr<Object>(keptID)) != kept.end());
     DestroyObjectHighLevel(Object::IDToPointer(keptID), true);
 }
