@@ -16,6 +16,8 @@ packages=(
   libtbb-dev
   # libraries the engine calls
   libsparsehash-dev
+  # OpenGL and headless EGL contexts on Mesa's software renderer
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # script runtime: embedding library and the C# compiler of the engine and test assemblies
   mono-devel libmono-2.0-dev mono-mcs
 )
