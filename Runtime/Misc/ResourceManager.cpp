@@ -51,6 +51,13 @@ void ResourceManager::SortDependencies()
     std::sort(m_DependentAssets.begin(), m_DependentAssets.end(), [](const Dependency& a, const Dependency& b) { return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID(); });
 }
 
+void ResourceManager::AddDependency(const Dependency& dependency)
+{
+    const int id = dependency.m_Object.GetInstanceID();
+    DependencyContainer::iterator position = std::upper_bound(m_DependentAssets.begin(), m_DependentAssets.end(), id, [](int value, const Dependency& entry) { return value < entry.m_Object.GetInstanceID(); });
+    m_DependentAssets.insert(position, dependency);
+}
+
 ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const
 {
     return m_Container.equal_range(LowerCasePath(path));

@@ -71,7 +71,8 @@ public:
 
     // Filling in code (the data-folder builder and tests); the stored form is filled by reading.
     void AddResource(const std::string& path, PPtr<Object> object) { m_Container.insert(std::make_pair(KorvaStr(path.c_str()), object)); }
-    void AddDependency(const Dependency& dependency) { m_DependentAssets.push_back(dependency); }
+    // Kept in the table's order (by the object's instance ID), as a read leaves it.
+    void AddDependency(const Dependency& dependency);
     const DependencyContainer& GetDependentAssets() const { return m_DependentAssets; }
 
 private:
