@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 
 #include <link.h>
+#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -219,4 +220,11 @@ const char* FindPluginExecutable(const char* pluginName)
     if (gPluginPath.empty())
         return pluginName;
     return gPluginPath.c_str();
+}
+
+bool ComputeMD5Hash(const uint8_t* bytes, size_t length, uint8_t digest[16])
+{
+    unsigned int size = 16;
+    EVP_Digest(bytes, length, digest, &size, EVP_md5(), nullptr);
+    return true;
 }

@@ -1,9 +1,11 @@
 // The small operations through which the player reaches the system: where the application and
 // its executable are, the loaded libraries and their sizes, the proxy for a URL, opening a URL
-// with its default handler, locating a native plug-in, and the processor-feature record.
+// with its default handler, locating a native plug-in, an MD5 digest and the processor-feature
+// record.
 // The application path (GetApplicationPath, Runtime/Misc/SystemPaths.h) is the executable's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ bool OpenURL(const std::string& url);
 // bare name for the loader's own search. The result points into a buffer each call overwrites.
 const char* FindPluginExecutable(const char* pluginName);
 std::string BundlePathToExecutablePath(const std::string& path);
+
+// The MD5 digest of the bytes; always true.
+bool ComputeMD5Hash(const uint8_t* bytes, size_t length, uint8_t digest[16]);
 
 // Processor features are not detected: every flag stays false.
 struct CPUInfo

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -159,4 +161,29 @@ TEST(PlatformUtilities, PluginsAreLookedForAsBundlesElseByTheirBareName)
     EXPECT_EQ(BundlePathToExecutablePath(bundle), bundle + "/Contents/MacOS/Render");
     EXPECT_EQ(BundlePathToExecutablePath(folder + "/Missing.bundle"), "");
     DeleteFileOrDirectory(folder);
+}
+
+TEST(PlatformUtilities, MD5DigestOfKnownTexts)
+{
+    const struct
+    {
+        const char* text;
+        const char* digest;
+    } cases[] = {
+        { "", "d41d8cd98f00b204e9800998ecf8427e" },
+        { "The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6" },
+    };
+    for (const auto& row : cases)
+    {
+        uint8_t digest[16];
+        EXPECT_TRUE(ComputeMD5Hash(reinterpret_cast<const uint8_t*>(row.text), strlen(row.text), digest));
+        std::string hex;
+        for (uint8_t byte : digest)
+        {
+            char pair[3];
+            snprintf(pair, sizeof(pair), "%02x", byte);
+            hex += pair;
+        }
+        EXPECT_EQ(hex, row.digest) << row.text;
+    }
 }
