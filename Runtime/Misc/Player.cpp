@@ -183,7 +183,9 @@ void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
 
     const std::string bundle = GetApplicationPath();
     const MonoPathList monoPaths { AppendPathName(dataFolder, "Managed") };
-    InitializeMonoFromMain(monoPaths, AppendPathName(bundle, "Contents/Data/Managed/etc"), argc, argv, false);
+    // Going on without a script runtime would fail later on a missing root domain.
+    if (!InitializeMonoFromMain(monoPaths, AppendPathName(bundle, "Contents/Data/Managed/etc"), argc, argv, false))
+        ExitWithConsoleLine("Failed to initialize the script runtime\n");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(bundle, "Contents")))
         ExitWithConsoleLine("Failed to initialize engine\n");
