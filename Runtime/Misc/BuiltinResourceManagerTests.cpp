@@ -48,9 +48,9 @@ protected:
     {
         BuiltinResourceManager::StaticDestroy();
         SetLogEntryHandler(nullptr);
-        for (Object* object : m_Loaded)
+        for (int instanceID : m_Loaded)
         {
-            if (Object::IDToPointerNoThreadCheck(object->GetInstanceID()) == object)
+            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
                 DestroySingleObject(object);
         }
         ObjectRegistryFixture::TearDown();
@@ -80,12 +80,12 @@ protected:
     {
         Object* object = GetBuiltinResourceManager().GetResource(classID, name);
         if (object != nullptr)
-            m_Loaded.push_back(object);
+            m_Loaded.push_back(object->GetInstanceID());
         return object;
     }
 
     std::string m_Contents;
-    std::vector<Object*> m_Loaded;
+    std::vector<int> m_Loaded;
 };
 }
 
