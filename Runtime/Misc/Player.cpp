@@ -63,7 +63,6 @@ bool g_RuntimeInitialized = false;
 bool s_EngineGraphicsInitialized = false;
 
 const char* const kEngineVersion = "4.3.3f1";
-// Open-file limit raised at start-up; a game may keep many data files and streams open.
 const char* const kBuiltinExtraResources = "Resources/korva_builtin_extra";
 const char* const kDefaultResourcesInBundle = "Resources/korva default resources";
 
@@ -190,7 +189,8 @@ void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(bundle, "Contents")))
         ExitWithConsoleLine("Failed to initialize engine\n");
 
-    // No start-up configuration dialog exists: without a window there is nothing to configure.
+    // The start-up configuration dialog would show here (never in batch mode or while a
+    // reproduction runs); without a window layer there is none to show.
     gIsConfiguring = true;
     gIsConfiguring = false;
 
