@@ -2,13 +2,25 @@
 // adds its Export function to the table.
 #include "Runtime/Mono/MonoICallRegistration.h"
 
+#include "bindings/Application/ApplicationBindings.h"
+#include "bindings/CrashReport/CrashReporterBindings.h"
+#include "bindings/Debug/DebugBindings.h"
+#include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Time/TimeBindings.h"
 
 #include <cstddef>
 
 namespace
 {
-const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets };
+const RegisterMonoBindingsFunction kFamilies[] = {
+    &ExportCrashReporter,
+    &ExportKorvaEngineTime,
+    &ExportKorvaEngineDebug,
+    &ExportKorvaEngineRandom,
+    &ExportKorvaEngineApplication,
+    &ExportScriptAssets,
+};
 }
 
 const RegisterMonoBindingsFunction* const sMonoBindingsRegistration = kFamilies;

@@ -3,119 +3,44 @@
 // for a destroyed asset.
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 
+#include "bindings/Debug/BindingThreadCheck.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
-#include <string>
 
 namespace
 {
-const char kMainThreadOnly[] =
-    " can only be called from the main thread.\n"
-    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
-    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
-
-// Length of the well-formed UTF-8 sequence at text, or 0 when none starts there.
-size_t Utf8SequenceLength(const unsigned char* text, size_t remaining)
+// The asset of the wrapper: the cached pointer when it has one, else by instance ID with a
+// class test. Raises for a destroyed asset; nothing needing destruction is alive here.
+TextAsset& ResolveTextAsset(MonoObject* self)
 {
-    const unsigned char lead = text[0];
-    if (lead < 0x80)
-        return 1;
-    size_t length;
-    uint32_t codePoint;
-    if ((lead & 0xE0) == 0xC0) { length = 2; codePoint = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; codePoint = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; codePoint = lead & 0x07; }
-    else return 0;
-    if (remaining < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i)
+    if (self != nullptr)
     {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (text[i] & 0x3F);
+        if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(self))
+            return *static_cast<TextAsset*>(cached);
+        if (TextAsset* asset = dynamic_instanceID_cast<TextAsset*>(Scripting::GetInstanceIDFromScriptingWrapper(self)))
+            return *asset;
     }
-    static const uint32_t kMinimum[5] = { 0, 0, 0x80, 0x800, 0x10000 };
-    if (codePoint < kMinimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-// The content up to its first zero byte, each byte that starts no valid sequence shown as the
-// replacement character: the asset keeps its raw bytes, and its text still shows the rest.
-std::string TextOfContent(const KorvaStr& content)
-{
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(content.c_str());
-    const size_t length = strlen(content.c_str());
-    std::string result;
-    result.reserve(length);
-    for (size_t i = 0; i < length;)
-    {
-        const size_t sequence = Utf8SequenceLength(text + i, length - i);
-        if (sequence == 0)
-        {
-            result += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        result.append(reinterpret_cast<const char*>(text + i), sequence);
-        i += sequence;
-    }
-    return result;
-}
-
-// Null when the call must raise: off the main thread (logged) or for a destroyed asset.
-TextAsset* AssetOf(MonoObject* self, const char* member, bool& wrongThread)
-{
-    wrongThread = !Thread::CurrentThreadIsMainThread();
-    if (wrongThread)
-    {
-        ErrorString(std::string(member) + kMainThreadOnly);
-        return nullptr;
-    }
-    if (self == nullptr)
-        return nullptr;
-    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(self))
-        return static_cast<TextAsset*>(cached);
-    return dynamic_instanceID_cast<TextAsset*>(Scripting::GetInstanceIDFromScriptingWrapper(self));
-}
-
-// Raising unwinds this frame: nothing that needs destruction may be alive here.
-[[noreturn]] void RaiseFor(MonoObject* self, const char* member, bool wrongThread)
-{
-    if (wrongThread)
-        Scripting::RaiseArgumentException("%s%s", member, kMainThreadOnly);
     Scripting::RaiseNullExceptionObject(self);
 }
 
-MonoString* MakeText(const TextAsset& asset)
-{
-    return MonoStringNew(TextOfContent(asset.GetScript()));
-}
-
+// Read as UTF-8 up to the first zero byte; content that is not valid UTF-8 reads as the empty
+// string, and its bytes stay readable through the bytes property.
 MonoString* TextAsset_Get_Custom_PropText(MonoObject* self)
 {
-    bool wrongThread = false;
-    TextAsset* asset = AssetOf(self, "get_text", wrongThread);
-    if (asset == nullptr)
-        RaiseFor(self, "get_text", wrongThread);
-    return MakeText(*asset);
+    CheckServiceBindingOnMainThread("get_text");
+    return MonoStringNew(ResolveTextAsset(self).GetScript().c_str());
 }
 
 MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
 {
-    bool wrongThread = false;
-    TextAsset* asset = AssetOf(self, "get_bytes", wrongThread);
-    if (asset == nullptr)
-        RaiseFor(self, "get_bytes", wrongThread);
-    const KorvaStr& content = asset->GetScript();
+    CheckServiceBindingOnMainThread("get_bytes");
+    const KorvaStr& content = ResolveTextAsset(self).GetScript();
     MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), content.size());
     if (!content.empty())
         memcpy(mono_array_addr_with_size(bytes, 1, 0), content.data(), content.size());

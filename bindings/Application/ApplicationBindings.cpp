@@ -1,0 +1,317 @@
+// The internal calls of KorvaEngine.Application. All are static and check the main thread,
+// except the platform and web-security values, which are fixed for the process.
+#include "bindings/Application/ApplicationBindings.h"
+
+#include "bindings/Debug/BindingThreadCheck.h"
+#include "PlatformDependent/Linux/SystemLanguage.h"
+#include "PlatformDependent/Linux/SystemOpener.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ICallString.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/DataPaths.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdlib>
+
+namespace
+{
+const char kKorvaVersion[] = "4.3.3f1";
+// The platform number of the stand-alone player.
+const int kPlatformStandalonePlayer = 1;
+const int kReachableViaLocalAreaNetwork = 2;
+
+int BuildLevelCount()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr ? settings->GetLevelCount() : 0;
+}
+
+int Application_Get_Custom_PropLevelCount()
+{
+    CheckServiceBindingOnMainThread("get_levelCount");
+    return BuildLevelCount();
+}
+
+float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString*)
+{
+    CheckServiceBindingOnMainThread("GetStreamProgressForLevelByName");
+    return 1.0f;
+}
+
+float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
+{
+    CheckServiceBindingOnMainThread("GetStreamProgressForLevel");
+    return levelIndex >= 0 && levelIndex < BuildLevelCount() ? 1.0f : 0.0f;
+}
+
+int Application_Get_Custom_PropStreamedBytes()
+{
+    CheckServiceBindingOnMainThread("get_streamedBytes");
+    return 0;
+}
+
+bool HasLevelNamed(const KorvaStr& name)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings != nullptr && settings->GetLevelIndex(name) != -1)
+        return true;
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    const std::string bundleScene = Format("BuildPlayer-%s", name.c_str());
+    return persistent != nullptr && persistent->HasMemoryOrCachedSerializedFile(KorvaStr(bundleScene.c_str()));
+}
+
+short Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
+{
+    CheckServiceBindingOnMainThread("CanStreamedLevelBeLoadedByName");
+    const KorvaStr name = ICallString { levelName }.AsUTF8();
+    return HasLevelNamed(name) ? 1 : 0;
+}
+
+short Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    CheckServiceBindingOnMainThread("CanStreamedLevelBeLoaded");
+    return levelIndex >= 0 && levelIndex < BuildLevelCount() ? 1 : 0;
+}
+
+short Application_Get_Custom_PropIsPlaying()
+{
+    CheckServiceBindingOnMainThread("get_isPlaying");
+    return IsWorldPlaying() ? 1 : 0;
+}
+
+short Application_Get_Custom_PropIsEditor()
+{
+    CheckServiceBindingOnMainThread("get_isEditor");
+    return 0;
+}
+
+short Application_Get_Custom_PropIsWebPlayer()
+{
+    CheckServiceBindingOnMainThread("get_isWebPlayer");
+    return 0;
+}
+
+int Application_Get_Custom_PropPlatform()
+{
+    return kPlatformStandalonePlayer;
+}
+
+MonoString* Application_Get_Custom_PropDataPath()
+{
+    CheckServiceBindingOnMainThread("get_dataPath");
+    return MonoStringNew(GetAppDataPath());
+}
+
+MonoString* Application_Get_Custom_PropStreamingAssetsPath()
+{
+    CheckServiceBindingOnMainThread("get_streamingAssetsPath");
+    return MonoStringNew(GetStreamingAssetsPath());
+}
+
+MonoString* Application_Get_Custom_PropPersistentDataPath()
+{
+    CheckServiceBindingOnMainThread("get_persistentDataPath");
+    return MonoStringNew(GetPersistentDataPathApplicationSpecific());
+}
+
+MonoString* Application_Get_Custom_PropTemporaryCachePath()
+{
+    CheckServiceBindingOnMainThread("get_temporaryCachePath");
+    return MonoStringNew(GetTemporaryCachePathApplicationSpecific());
+}
+
+MonoString* Application_Get_Custom_PropSrcValue()
+{
+    CheckServiceBindingOnMainThread("get_srcValue");
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return MonoStringNew(settings != nullptr ? settings->srcValue.c_str() : "");
+}
+
+MonoString* Application_Get_Custom_PropAbsoluteURL()
+{
+    CheckServiceBindingOnMainThread("get_absoluteURL");
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return MonoStringNew(settings != nullptr ? settings->absoluteURL.c_str() : "");
+}
+
+void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
+{
+    CheckServiceBindingOnMainThread("Internal_ExternalCall");
+    const std::string message = Format("External Call: %s", ICallString { script }.AsUTF8().c_str());
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLog, 0, 0);
+}
+
+MonoString* Application_Get_Custom_PropKorvaVersion()
+{
+    CheckServiceBindingOnMainThread("get_korvaVersion");
+    return MonoStringNew(kKorvaVersion);
+}
+
+int Application_CUSTOM_GetBuildKorvaVersion()
+{
+    CheckServiceBindingOnMainThread("GetBuildKorvaVersion");
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr ? (int)settings->m_NumericVersion : 0;
+}
+
+int Application_CUSTOM_GetNumericKorvaVersion(MonoString* version)
+{
+    CheckServiceBindingOnMainThread("GetNumericKorvaVersion");
+    const KorvaStr text = ICallString { version }.AsUTF8();
+    return (int)GetNumericVersion(text.c_str());
+}
+
+short Application_Get_Custom_PropWebSecurityEnabled()
+{
+    return 0;
+}
+
+MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
+{
+    return MonoStringNew("");
+}
+
+void Application_CUSTOM_OpenURL(MonoString* url)
+{
+    CheckServiceBindingOnMainThread("OpenURL");
+    // Failures are not reported, and the URL is not logged: it may carry a token.
+    OpenWithSystemHandler(std::string(ICallString { url }.AsUTF8().c_str()));
+}
+
+void Application_CUSTOM_CommitSuicide(int mode)
+{
+    CheckServiceBindingOnMainThread("CommitSuicide");
+    if (mode == 0)
+    {
+        printf_console("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
+        __builtin_trap();
+    }
+    else if (mode == 1)
+        DebugStringToFile("Intentionally caused fatal error", 0, __FILE__, __LINE__, kError | kFatal | kReportBug, 0, 0);
+    else if (mode == 2)
+        abort();
+}
+
+int Application_Get_Custom_PropTargetFrameRate()
+{
+    CheckServiceBindingOnMainThread("get_targetFrameRate");
+    return GetTargetFrameRateFromScripting();
+}
+
+void Application_Set_Custom_PropTargetFrameRate(int value)
+{
+    CheckServiceBindingOnMainThread("set_targetFrameRate");
+    SetTargetFrameRate(value);
+}
+
+int Application_Get_Custom_PropSystemLanguage()
+{
+    CheckServiceBindingOnMainThread("get_systemLanguage");
+    return systeminfo::GetSystemLanguage();
+}
+
+void Application_CUSTOM_SetLogCallbackDefined(short defined, short threaded)
+{
+    CheckServiceBindingOnMainThread("SetLogCallbackDefined");
+    RegisterLogCallback(defined != 0 ? &LogCallbackImplementation : nullptr, threaded != 0);
+}
+
+int Application_Get_Custom_PropInternetReachability()
+{
+    CheckServiceBindingOnMainThread("get_internetReachability");
+    return kReachableViaLocalAreaNetwork;
+}
+
+const char* const s_KorvaEngineApplication_IcallNames[] = {
+    "KorvaEngine.Application::get_levelCount",
+    "KorvaEngine.Application::GetStreamProgressForLevelByName",
+    "KorvaEngine.Application::GetStreamProgressForLevel",
+    "KorvaEngine.Application::get_streamedBytes",
+    "KorvaEngine.Application::CanStreamedLevelBeLoadedByName",
+    "KorvaEngine.Application::CanStreamedLevelBeLoaded",
+    "KorvaEngine.Application::get_isPlaying",
+    "KorvaEngine.Application::get_isEditor",
+    "KorvaEngine.Application::get_isWebPlayer",
+    "KorvaEngine.Application::get_platform",
+    "KorvaEngine.Application::get_dataPath",
+    "KorvaEngine.Application::get_streamingAssetsPath",
+    "KorvaEngine.Application::get_persistentDataPath",
+    "KorvaEngine.Application::get_temporaryCachePath",
+    "KorvaEngine.Application::get_srcValue",
+    "KorvaEngine.Application::get_absoluteURL",
+    "KorvaEngine.Application::Internal_ExternalCall",
+    "KorvaEngine.Application::get_korvaVersion",
+    "KorvaEngine.Application::GetBuildKorvaVersion",
+    "KorvaEngine.Application::GetNumericKorvaVersion",
+    "KorvaEngine.Application::get_webSecurityEnabled",
+    "KorvaEngine.Application::get_webSecurityHostUrl",
+    "KorvaEngine.Application::OpenURL",
+    "KorvaEngine.Application::CommitSuicide",
+    "KorvaEngine.Application::get_targetFrameRate",
+    "KorvaEngine.Application::set_targetFrameRate",
+    "KorvaEngine.Application::get_systemLanguage",
+    "KorvaEngine.Application::SetLogCallbackDefined",
+    "KorvaEngine.Application::get_internetReachability",
+};
+
+const void* const s_KorvaEngineApplication_IcallFuncs[] = {
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropLevelCount),
+    reinterpret_cast<const void*>(&Application_CUSTOM_GetStreamProgressForLevelByName),
+    reinterpret_cast<const void*>(&Application_CUSTOM_GetStreamProgressForLevel),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropStreamedBytes),
+    reinterpret_cast<const void*>(&Application_CUSTOM_CanStreamedLevelBeLoadedByName),
+    reinterpret_cast<const void*>(&Application_CUSTOM_CanStreamedLevelBeLoaded),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropIsPlaying),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropIsEditor),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropIsWebPlayer),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropPlatform),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropDataPath),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropStreamingAssetsPath),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropPersistentDataPath),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropTemporaryCachePath),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropSrcValue),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropAbsoluteURL),
+    reinterpret_cast<const void*>(&Application_CUSTOM_Internal_ExternalCall),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropKorvaVersion),
+    reinterpret_cast<const void*>(&Application_CUSTOM_GetBuildKorvaVersion),
+    reinterpret_cast<const void*>(&Application_CUSTOM_GetNumericKorvaVersion),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropWebSecurityEnabled),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropWebSecurityHostUrl),
+    reinterpret_cast<const void*>(&Application_CUSTOM_OpenURL),
+    reinterpret_cast<const void*>(&Application_CUSTOM_CommitSuicide),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropTargetFrameRate),
+    reinterpret_cast<const void*>(&Application_Set_Custom_PropTargetFrameRate),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropSystemLanguage),
+    reinterpret_cast<const void*>(&Application_CUSTOM_SetLogCallbackDefined),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropInternetReachability),
+};
+
+static_assert(sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]) ==
+              sizeof(s_KorvaEngineApplication_IcallFuncs) / sizeof(s_KorvaEngineApplication_IcallFuncs[0]), "one function per name");
+}
+
+void LogCallbackImplementation(const std::string& condition, const std::string& stackTrace, int type)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetCommonClasses().callLogCallback == nullptr)
+        return;
+    ScriptingInvocation invocation(manager->GetCommonClasses().callLogCallback);
+    invocation.AddString(condition.c_str());
+    invocation.AddString(stackTrace.c_str());
+    invocation.AddInt(type);
+    invocation.InvokeChecked();
+}
+
+void ExportKorvaEngineApplication()
+{
+    for (size_t i = 0; i < sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]); ++i)
+        mono_add_internal_call(s_KorvaEngineApplication_IcallNames[i], s_KorvaEngineApplication_IcallFuncs[i]);
+}

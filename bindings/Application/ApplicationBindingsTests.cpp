@@ -1,0 +1,313 @@
+// Scripts reach the application services through KorvaEngine.Application: paths (with the
+// legacy per-application folder), platform and version texts, numeric versions, the level
+// list's streaming answers, URLs through the default handler's argument vector, the frame
+// rate, the language, fixed values, the external-call log and the script log callback.
+#include "bindings/Application/ApplicationBindings.h"
+
+#include "bindings/Debug/ServiceScriptsTestUtility.h"
+#include "PlatformDependent/Linux/SystemLanguage.h"
+#include "PlatformDependent/Linux/SystemOpener.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SystemPaths.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Utilities/DataPaths.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tests/Framework/TemporaryEnvironment.h"
+
+#include <sys/stat.h>
+#include <thread>
+
+using namespace ServiceScripts;
+
+namespace
+{
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int IntOf(const char* method, int argument)
+{
+    void* arguments[] = { &argument };
+    return Unbox<int>(Call("ApplicationCases", method, arguments, 1));
+}
+
+class ApplicationBindings : public TemporaryEnvironmentTest
+{
+protected:
+    ApplicationBindings() : TemporaryEnvironmentTest("korva-application", { { "HOME", "home" }, { "TMPDIR", "tmp" } }) {}
+
+    void SetUp() override
+    {
+        TemporaryEnvironmentTest::SetUp();
+        SetLogEntryHandler(nullptr);
+        m_PreviousPlayer = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
+        m_PreviousBuild = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
+        m_Player = KORVA_NEW(PlayerSettings, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
+        m_Build = KORVA_NEW(BuildSettings, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_Player);
+        SetManagerPtrInContext(ManagerContext::kBuildSettings, m_Build);
+        // Console lines would open the player log now that player settings exist.
+        m_Player->SetUsePlayerLog(false);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_PreviousPlayer);
+        SetManagerPtrInContext(ManagerContext::kBuildSettings, m_PreviousBuild);
+        KORVA_DELETE(m_Player, kMemBaseObject);
+        KORVA_DELETE(m_Build, kMemBaseObject);
+        TemporaryEnvironmentTest::TearDown();
+    }
+    std::vector<std::string> Paths() { return StringArrayOf(Call("ApplicationCases", "Paths")); }
+
+    PlayerSettings* m_Player = nullptr;
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousPlayer = nullptr;
+    Object* m_PreviousBuild = nullptr;
+};
+}
+
+TEST_F(ApplicationBindings, PathsAreTheApplicationsFoldersAndAreCreated)
+{
+    std::vector<std::string> paths = Paths();
+    ASSERT_EQ(4u, paths.size());
+    EXPECT_EQ(GetApplicationPath() + "/Contents", paths[0]);
+    EXPECT_EQ(GetStreamingAssetsPath(), paths[1]);
+    EXPECT_EQ(m_Folder + "/home/Library/Caches/" + GetMainBundleIdentifier(), paths[2]);
+    EXPECT_EQ(m_Folder + "/tmp/" + GetMainBundleIdentifier(), paths[3]);
+    EXPECT_TRUE(IsFolder(paths[2]));
+    EXPECT_TRUE(IsFolder(paths[3]));
+
+    // A folder an earlier player made from the company and product names keeps being used.
+    m_Player->SetCompanyName("A.B");
+    m_Player->SetProductName("My Game");
+    const std::string legacy = m_Folder + "/home/Library/Caches/A._/My Game";
+    ASSERT_TRUE(CreateDirectoryRecursive(legacy));
+    EXPECT_EQ(legacy, Paths()[2]);
+
+    // No base folder: no path, and nothing is created.
+    unsetenv("TMPDIR");
+    EXPECT_EQ("", Paths()[3]);
+}
+
+TEST_F(ApplicationBindings, PlatformVersionsAndFixedValues)
+{
+    const std::vector<std::string> texts = StringArrayOf(Call("ApplicationCases", "Texts"));
+    const std::vector<std::string> expectedTexts = { "4.3.3f1", "", "", "" };
+    EXPECT_EQ(expectedTexts, texts);
+    EXPECT_EQ(1, Unbox<int>(Call("ApplicationCases", "Platform")));
+    EXPECT_EQ(0, Unbox<int>(Call("ApplicationCases", "StreamedBytes")));
+    EXPECT_EQ(2, Unbox<int>(Call("ApplicationCases", "InternetReachability")));
+
+    SetIsWorldPlaying(true);
+    std::vector<bool> flags;
+    for (uint8_t flag : ArrayOf<uint8_t>(Call("ApplicationCases", "Flags")))
+        flags.push_back(flag != 0);
+    EXPECT_EQ((std::vector<bool> { true, false, false, false }), flags) << "playing, not editor, not web, no web security";
+    SetIsWorldPlaying(false);
+    EXPECT_EQ(0, ArrayOf<uint8_t>(Call("ApplicationCases", "Flags"))[0]);
+
+    const struct { const char* text; uint32_t value; } versions[] = {
+        { "", 0 },
+        { "4.3", 0x04308000 },
+        { "3.5.7b2", 0x03576002 },
+        { "4.3.3f1", 0x04338001 },
+        { "10.1.2a12", 0x10124012 },
+        { "4.0.0d3", 0x04002003 },
+        { "4.0.0x3", 0x04000003 },
+    };
+    for (const auto& row : versions)
+    {
+        void* arguments[] = { MonoStringNew(row.text) };
+        EXPECT_EQ(row.value, (uint32_t)Unbox<int>(CallEngine("Application", "GetNumericKorvaVersion", arguments, 1))) << row.text;
+    }
+    m_Build->m_NumericVersion = GetNumericVersion("4.2.1f4");
+    EXPECT_EQ(0x04218004u, (uint32_t)Unbox<int>(CallEngine("Application", "GetBuildKorvaVersion")));
+}
+
+TEST_F(ApplicationBindings, PlatformAndWebSecurityAnswerOnAnyThread)
+{
+    MonoObject* platform = nullptr;
+    MonoObject* texts = nullptr;
+    std::string platformRaised;
+    std::string textsRaised;
+    std::thread worker([&] {
+        void* handle = AttachMonoThread(mono_get_root_domain());
+        platformRaised = InvokeIn(TestClass("ApplicationCases"), "Platform", nullptr, 0, &platform);
+        textsRaised = InvokeIn(TestClass("ApplicationCases"), "Texts", nullptr, 0, &texts);
+        DetachMonoThread(handle);
+    });
+    worker.join();
+    EXPECT_EQ("", platformRaised);
+    EXPECT_EQ(1, Unbox<int>(platform));
+    EXPECT_EQ("System.ArgumentException", textsRaised) << "the version text checks the thread";
+}
+
+TEST_F(ApplicationBindings, LevelStreamingAnswersFromTheBuildSettings)
+{
+    m_Build->levels = { "Assets/Intro.scene", "Assets/Main.scene", "Assets/End.scene" };
+    EXPECT_EQ(3, Unbox<int>(Call("ApplicationCases", "LevelCount")));
+    const struct { int index; float progress; bool loadable; } indices[] = {
+        { -1, 0.0f, false }, { 0, 1.0f, true }, { 2, 1.0f, true }, { 3, 0.0f, false },
+    };
+    for (const auto& row : indices)
+    {
+        void* arguments[] = { (void*)&row.index };
+        EXPECT_EQ(row.progress, Unbox<float>(Call("ApplicationCases", "StreamProgress", arguments, 1))) << row.index;
+        EXPECT_EQ(row.loadable, Unbox<bool>(Call("ApplicationCases", "CanLoad", arguments, 1))) << row.index;
+    }
+    void* unknown[] = { MonoStringNew("NoSuchLevel") };
+    EXPECT_EQ(1.0f, Unbox<float>(Call("ApplicationCases", "StreamProgressByName", unknown, 1))) << "the name is not read";
+    EXPECT_FALSE(Unbox<bool>(Call("ApplicationCases", "CanLoadByName", unknown, 1)));
+    void* known[] = { MonoStringNew("main") };
+    EXPECT_TRUE(Unbox<bool>(Call("ApplicationCases", "CanLoadByName", known, 1))) << "level names ignore case";
+}
+
+namespace
+{
+std::vector<std::vector<std::string> > gSpawns;
+bool RecordSpawn(const char* program, char* const* argv)
+{
+    std::vector<std::string> call { program };
+    for (int i = 0; argv[i] != nullptr; ++i)
+        call.push_back(argv[i]);
+    gSpawns.push_back(call);
+    return true;
+}
+}
+
+TEST_F(ApplicationBindings, OpenURLHandsTheTextToTheDefaultHandlerAsOneArgument)
+{
+    gSpawns.clear();
+    SetSystemOpenerSpawnFunction(&RecordSpawn);
+    const char* urls[] = {
+        "https://example.org/page?a=1&b=2",
+        "http://x/'; touch /tmp/korva-pwned; echo '$(id)`id`",
+        "file:///tmp/with space/and\"quote",
+    };
+    {
+        LogRecorder recorder;
+        for (const char* url : urls)
+        {
+            void* arguments[] = { MonoStringNew(url) };
+            Call("ApplicationCases", "OpenURL", arguments, 1);
+        }
+        void* empty[] = { MonoStringNew("") };
+        Call("ApplicationCases", "OpenURL", empty, 1);
+        EXPECT_TRUE(recorder.Entries().empty()) << "the URL is not logged";
+    }
+    SetSystemOpenerSpawnFunction(nullptr);
+    ASSERT_EQ(3u, gSpawns.size()) << "an empty URL starts nothing";
+    for (size_t i = 0; i < gSpawns.size(); ++i)
+        EXPECT_EQ((std::vector<std::string> { "xdg-open", "xdg-open", urls[i] }), gSpawns[i]);
+}
+
+TEST_F(ApplicationBindings, TargetFrameRateIsStoredUnchanged)
+{
+    const int before = GetTargetFrameRateFromScripting();
+    for (int rate : { 30, 100000, -5 })
+    {
+        void* arguments[] = { &rate };
+        Call("ApplicationCases", "SetTargetFrameRate", arguments, 1);
+        EXPECT_EQ(rate, GetTargetFrameRateFromScripting());
+        EXPECT_EQ(rate, Unbox<int>(Call("ApplicationCases", "TargetFrameRate")));
+    }
+    SetTargetFrameRate(before);
+}
+
+TEST(SystemLanguage, FirstTwoLettersPickTheLanguage)
+{
+    const struct { const char* code; int value; } cases[] = {
+        { "zh-Hans", 6 }, { "pt-BR", 28 }, { "iw", 17 }, { "he_IL.UTF-8", 17 }, { "hr", 31 }, { "sr", 31 },
+        { "in", 20 }, { "en_GB.UTF-8", 10 }, { "vi", 39 }, { "af", 0 }, { "xx", 40 }, { "", 40 }, { "e", 40 },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(row.value, systeminfo::SystemLanguageFromCode(row.code)) << row.code;
+    EXPECT_EQ(systeminfo::GetSystemLanguage(), Unbox<int>(Call("ApplicationCases", "SystemLanguage")));
+}
+
+TEST_F(ApplicationBindings, ExternalCallsAreLoggedAsPlainLines)
+{
+    LogRecorder recorder;
+    int number = 3;
+    void* arguments[] = { MonoStringNew("Greet"), &number, MonoStringNew("a \"b\"") };
+    Call("ApplicationCases", "ExternalCall", arguments, 3);
+    const LoggedEntry* entry = recorder.Find("External Call: Greet(3,\"a \\\"b\\\"\");");
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(kLog, entry->mode);
+    // Text from scripts is never a format.
+    void* eval[] = { MonoStringNew("%s%n%d") };
+    Call("ApplicationCases", "ExternalEval", eval, 1);
+    EXPECT_NE(nullptr, recorder.Find("External Call: %s%n%d"));
+}
+
+TEST_F(ApplicationBindings, CommitSuicideWithTypeOneLogsAFatalError)
+{
+    LogRecorder recorder;
+    int type = 1;
+    void* arguments[] = { &type };
+    CallEngine("Application", "CommitSuicide", arguments, 1);
+    const LoggedEntry* entry = recorder.Find("Intentionally caused fatal error");
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(0x8011, entry->mode);
+    type = 5;
+    CallEngine("Application", "CommitSuicide", arguments, 1);
+    EXPECT_EQ(1u, recorder.Entries().size()) << "other types do nothing";
+}
+
+TEST_F(ApplicationBindings, ScriptLogCallbackGetsEveryMessageWithItsType)
+{
+    Call("ApplicationCases", "TakeLogged");
+    bool threaded = false;
+    void* arguments[] = { &threaded };
+    Call("ApplicationCases", "RegisterCallback", arguments, 1);
+    {
+        LogRecorder recorder;
+        void* log[] = { MonoStringNew("to the callback"), nullptr };
+        Call("DebugCases", "Log", log, 2);
+        void* error[] = { MonoStringNew("an error"), nullptr };
+        Call("DebugCases", "LogError", error, 2);
+        void* warning[] = { MonoStringNew("a warning"), nullptr };
+        Call("DebugCases", "LogWarning", warning, 2);
+        ErrorString("an engine error");
+        // Not threaded: a message logged on another thread does not reach scripts.
+        std::thread worker([] { ErrorString("from a worker"); });
+        worker.join();
+    }
+    const std::vector<std::string> logged = StringArrayOf(Call("ApplicationCases", "TakeLogged"));
+    const std::vector<std::string> expected = {
+        "3|to the callback|trace", "0|an error|trace", "2|a warning|trace", "0|an engine error|no trace",
+    };
+    EXPECT_EQ(expected, logged);
+
+    Call("ApplicationCases", "UnregisterCallback");
+    {
+        LogRecorder recorder;
+        ErrorString("after removal");
+    }
+    EXPECT_TRUE(StringArrayOf(Call("ApplicationCases", "TakeLogged")).empty());
+}
+
+TEST(CrashReporterBindings, ThereAreNoReports)
+{
+    EXPECT_EQ(0, Unbox<int>(Call("CrashReportCases", "ReportCount")));
+    MonoObject* reports = CallEngine("CrashReport", "GetReports");
+    ASSERT_NE(nullptr, reports);
+    EXPECT_EQ(0, mono_array_length_safe(reinterpret_cast<MonoArray*>(reports)));
+    EXPECT_EQ(mono_get_string_class(), mono_class_get_element_class(mono_object_get_class(reports)));
+
+    double time = 5.0;
+    MonoString* data = MonoStringNew("unchanged");
+    void* arguments[] = { MonoStringNew("any id"), &time, &data };
+    CallEngine("CrashReport", "GetReportData", arguments, 3);
+    EXPECT_EQ(0.0, time);
+    EXPECT_EQ("", MonoStringToCpp(data));
+    ASSERT_NE(nullptr, data);
+    void* removeArguments[] = { MonoStringNew("any id") };
+    EXPECT_FALSE(Unbox<bool>(CallEngine("CrashReport", "RemoveReport", removeArguments, 1)));
+}
