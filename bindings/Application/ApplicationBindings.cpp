@@ -2,7 +2,6 @@
 // except the platform and web-security values, which are fixed for the process.
 #include "bindings/Application/ApplicationBindings.h"
 
-#include "bindings/Debug/BindingThreadCheck.h"
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ICallString.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -36,25 +36,25 @@ int BuildLevelCount()
 
 int Application_Get_Custom_PropLevelCount()
 {
-    CheckServiceBindingOnMainThread("get_levelCount");
+    SCRIPTINGAPI_THREAD_CHECK("get_levelCount");
     return BuildLevelCount();
 }
 
 float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString*)
 {
-    CheckServiceBindingOnMainThread("GetStreamProgressForLevelByName");
+    SCRIPTINGAPI_THREAD_CHECK("GetStreamProgressForLevelByName");
     return 1.0f;
 }
 
 float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
 {
-    CheckServiceBindingOnMainThread("GetStreamProgressForLevel");
+    SCRIPTINGAPI_THREAD_CHECK("GetStreamProgressForLevel");
     return levelIndex >= 0 && levelIndex < BuildLevelCount() ? 1.0f : 0.0f;
 }
 
 int Application_Get_Custom_PropStreamedBytes()
 {
-    CheckServiceBindingOnMainThread("get_streamedBytes");
+    SCRIPTINGAPI_THREAD_CHECK("get_streamedBytes");
     return 0;
 }
 
@@ -68,34 +68,34 @@ bool HasLevelNamed(const KorvaStr& name)
     return persistent != nullptr && persistent->HasMemoryOrCachedSerializedFile(KorvaStr(bundleScene.c_str()));
 }
 
-short Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
+ScriptingBool Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
 {
-    CheckServiceBindingOnMainThread("CanStreamedLevelBeLoadedByName");
+    SCRIPTINGAPI_THREAD_CHECK("CanStreamedLevelBeLoadedByName");
     const KorvaStr name = ICallString { levelName }.AsUTF8();
     return HasLevelNamed(name) ? 1 : 0;
 }
 
-short Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+ScriptingBool Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
 {
-    CheckServiceBindingOnMainThread("CanStreamedLevelBeLoaded");
+    SCRIPTINGAPI_THREAD_CHECK("CanStreamedLevelBeLoaded");
     return levelIndex >= 0 && levelIndex < BuildLevelCount() ? 1 : 0;
 }
 
-short Application_Get_Custom_PropIsPlaying()
+ScriptingBool Application_Get_Custom_PropIsPlaying()
 {
-    CheckServiceBindingOnMainThread("get_isPlaying");
+    SCRIPTINGAPI_THREAD_CHECK("get_isPlaying");
     return IsWorldPlaying() ? 1 : 0;
 }
 
-short Application_Get_Custom_PropIsEditor()
+ScriptingBool Application_Get_Custom_PropIsEditor()
 {
-    CheckServiceBindingOnMainThread("get_isEditor");
+    SCRIPTINGAPI_THREAD_CHECK("get_isEditor");
     return 0;
 }
 
-short Application_Get_Custom_PropIsWebPlayer()
+ScriptingBool Application_Get_Custom_PropIsWebPlayer()
 {
-    CheckServiceBindingOnMainThread("get_isWebPlayer");
+    SCRIPTINGAPI_THREAD_CHECK("get_isWebPlayer");
     return 0;
 }
 
@@ -106,70 +106,70 @@ int Application_Get_Custom_PropPlatform()
 
 MonoString* Application_Get_Custom_PropDataPath()
 {
-    CheckServiceBindingOnMainThread("get_dataPath");
+    SCRIPTINGAPI_THREAD_CHECK("get_dataPath");
     return MonoStringNew(GetAppDataPath());
 }
 
 MonoString* Application_Get_Custom_PropStreamingAssetsPath()
 {
-    CheckServiceBindingOnMainThread("get_streamingAssetsPath");
+    SCRIPTINGAPI_THREAD_CHECK("get_streamingAssetsPath");
     return MonoStringNew(GetStreamingAssetsPath());
 }
 
 MonoString* Application_Get_Custom_PropPersistentDataPath()
 {
-    CheckServiceBindingOnMainThread("get_persistentDataPath");
+    SCRIPTINGAPI_THREAD_CHECK("get_persistentDataPath");
     return MonoStringNew(GetPersistentDataPathApplicationSpecific());
 }
 
 MonoString* Application_Get_Custom_PropTemporaryCachePath()
 {
-    CheckServiceBindingOnMainThread("get_temporaryCachePath");
+    SCRIPTINGAPI_THREAD_CHECK("get_temporaryCachePath");
     return MonoStringNew(GetTemporaryCachePathApplicationSpecific());
 }
 
 MonoString* Application_Get_Custom_PropSrcValue()
 {
-    CheckServiceBindingOnMainThread("get_srcValue");
+    SCRIPTINGAPI_THREAD_CHECK("get_srcValue");
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return MonoStringNew(settings != nullptr ? settings->srcValue.c_str() : "");
 }
 
 MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
-    CheckServiceBindingOnMainThread("get_absoluteURL");
+    SCRIPTINGAPI_THREAD_CHECK("get_absoluteURL");
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return MonoStringNew(settings != nullptr ? settings->absoluteURL.c_str() : "");
 }
 
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 {
-    CheckServiceBindingOnMainThread("Internal_ExternalCall");
+    SCRIPTINGAPI_THREAD_CHECK("Internal_ExternalCall");
     const std::string message = Format("External Call: %s", ICallString { script }.AsUTF8().c_str());
     DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLog, 0, 0);
 }
 
 MonoString* Application_Get_Custom_PropKorvaVersion()
 {
-    CheckServiceBindingOnMainThread("get_korvaVersion");
+    SCRIPTINGAPI_THREAD_CHECK("get_korvaVersion");
     return MonoStringNew(kKorvaVersion);
 }
 
 int Application_CUSTOM_GetBuildKorvaVersion()
 {
-    CheckServiceBindingOnMainThread("GetBuildKorvaVersion");
+    SCRIPTINGAPI_THREAD_CHECK("GetBuildKorvaVersion");
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr ? (int)settings->m_NumericVersion : 0;
 }
 
 int Application_CUSTOM_GetNumericKorvaVersion(MonoString* version)
 {
-    CheckServiceBindingOnMainThread("GetNumericKorvaVersion");
+    SCRIPTINGAPI_THREAD_CHECK("GetNumericKorvaVersion");
     const KorvaStr text = ICallString { version }.AsUTF8();
     return (int)GetNumericVersion(text.c_str());
 }
 
-short Application_Get_Custom_PropWebSecurityEnabled()
+ScriptingBool Application_Get_Custom_PropWebSecurityEnabled()
 {
     return 0;
 }
@@ -181,14 +181,14 @@ MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
 
 void Application_CUSTOM_OpenURL(MonoString* url)
 {
-    CheckServiceBindingOnMainThread("OpenURL");
+    SCRIPTINGAPI_THREAD_CHECK("OpenURL");
     // Failures are not reported, and the URL is not logged: it may carry a token.
     OpenWithSystemHandler(std::string(ICallString { url }.AsUTF8().c_str()));
 }
 
 void Application_CUSTOM_CommitSuicide(int mode)
 {
-    CheckServiceBindingOnMainThread("CommitSuicide");
+    SCRIPTINGAPI_THREAD_CHECK("CommitSuicide");
     if (mode == 0)
     {
         printf_console("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
@@ -202,31 +202,31 @@ void Application_CUSTOM_CommitSuicide(int mode)
 
 int Application_Get_Custom_PropTargetFrameRate()
 {
-    CheckServiceBindingOnMainThread("get_targetFrameRate");
+    SCRIPTINGAPI_THREAD_CHECK("get_targetFrameRate");
     return GetTargetFrameRateFromScripting();
 }
 
 void Application_Set_Custom_PropTargetFrameRate(int value)
 {
-    CheckServiceBindingOnMainThread("set_targetFrameRate");
+    SCRIPTINGAPI_THREAD_CHECK("set_targetFrameRate");
     SetTargetFrameRate(value);
 }
 
 int Application_Get_Custom_PropSystemLanguage()
 {
-    CheckServiceBindingOnMainThread("get_systemLanguage");
+    SCRIPTINGAPI_THREAD_CHECK("get_systemLanguage");
     return systeminfo::GetSystemLanguage();
 }
 
-void Application_CUSTOM_SetLogCallbackDefined(short defined, short threaded)
+void Application_CUSTOM_SetLogCallbackDefined(ScriptingBool defined, ScriptingBool threaded)
 {
-    CheckServiceBindingOnMainThread("SetLogCallbackDefined");
+    SCRIPTINGAPI_THREAD_CHECK("SetLogCallbackDefined");
     RegisterLogCallback(defined != 0 ? &LogCallbackImplementation : nullptr, threaded != 0);
 }
 
 int Application_Get_Custom_PropInternetReachability()
 {
-    CheckServiceBindingOnMainThread("get_internetReachability");
+    SCRIPTINGAPI_THREAD_CHECK("get_internetReachability");
     return kReachableViaLocalAreaNetwork;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ void CrashReport_CUSTOM_GetReportData(MonoString*, double* secondsSinceUnixEpoch
     *text = MonoStringNew("");
 }
 
-short CrashReport_CUSTOM_RemoveReport(MonoString*)
+ScriptingBool CrashReport_CUSTOM_RemoveReport(MonoString*)
 {
     return 0;
 }

@@ -3,30 +3,30 @@
 // Logging answers on any thread; the console members check the main thread.
 #include "bindings/Debug/DebugBindings.h"
 
-#include "bindings/Debug/BindingThreadCheck.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float, short)
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float, ScriptingBool)
 {
-    CheckServiceBindingOnMainThread("INTERNAL_CALL_DrawLine");
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_DrawLine");
 }
 
 void Debug_CUSTOM_Break()
 {
-    CheckServiceBindingOnMainThread("Break");
+    SCRIPTINGAPI_THREAD_CHECK("Break");
 }
 
 void Debug_CUSTOM_DebugBreak()
 {
-    CheckServiceBindingOnMainThread("DebugBreak");
+    SCRIPTINGAPI_THREAD_CHECK("DebugBreak");
 }
 
 int LogModeForLevel(int level)
@@ -51,35 +51,35 @@ void Debug_CUSTOM_Internal_LogException(MonoException* exception, MonoObject* co
 
 void Debug_CUSTOM_ClearDeveloperConsole()
 {
-    CheckServiceBindingOnMainThread("ClearDeveloperConsole");
+    SCRIPTINGAPI_THREAD_CHECK("ClearDeveloperConsole");
     if (DeveloperConsole* console = GetDeveloperConsolePtr())
         console->Clear();
 }
 
-short Debug_Get_Custom_PropDeveloperConsoleVisible()
+ScriptingBool Debug_Get_Custom_PropDeveloperConsoleVisible()
 {
-    CheckServiceBindingOnMainThread("get_developerConsoleVisible");
+    SCRIPTINGAPI_THREAD_CHECK("get_developerConsoleVisible");
     DeveloperConsole* console = GetDeveloperConsolePtr();
     return console != nullptr && console->IsVisible() ? 1 : 0;
 }
 
-void Debug_Set_Custom_PropDeveloperConsoleVisible(short value)
+void Debug_Set_Custom_PropDeveloperConsoleVisible(ScriptingBool value)
 {
-    CheckServiceBindingOnMainThread("set_developerConsoleVisible");
+    SCRIPTINGAPI_THREAD_CHECK("set_developerConsoleVisible");
     if (DeveloperConsole* console = GetDeveloperConsolePtr())
         console->SetOpen(value != 0);
 }
 
-short Debug_Get_Custom_PropIsDebugBuild()
+ScriptingBool Debug_Get_Custom_PropIsDebugBuild()
 {
-    CheckServiceBindingOnMainThread("get_isDebugBuild");
+    SCRIPTINGAPI_THREAD_CHECK("get_isDebugBuild");
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr && settings->isDebugBuild ? 1 : 0;
 }
 
 void Debug_CUSTOM_OpenConsoleFile()
 {
-    CheckServiceBindingOnMainThread("OpenConsoleFile");
+    SCRIPTINGAPI_THREAD_CHECK("OpenConsoleFile");
     DeveloperConsole_OpenConsoleFile();
 }
 

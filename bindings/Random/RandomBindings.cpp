@@ -2,9 +2,9 @@
 // lock: every member checks the main thread first.
 #include "bindings/Random/RandomBindings.h"
 
-#include "bindings/Debug/BindingThreadCheck.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 
 #include <ctime>
 
@@ -14,61 +14,61 @@ namespace
 {
 int Random_Get_Custom_PropSeed()
 {
-    CheckServiceBindingOnMainThread("get_seed");
+    SCRIPTINGAPI_THREAD_CHECK("get_seed");
     return static_cast<int>(gScriptingRand.GetSeed());
 }
 
 void Random_Set_Custom_PropSeed(int seed)
 {
-    CheckServiceBindingOnMainThread("set_seed");
+    SCRIPTINGAPI_THREAD_CHECK("set_seed");
     gScriptingRand.SetSeed(static_cast<uint32_t>(seed));
 }
 
 float Random_CUSTOM_Range(float min, float max)
 {
-    CheckServiceBindingOnMainThread("Range");
+    SCRIPTINGAPI_THREAD_CHECK("Range");
     return gScriptingRand.Range(min, max);
 }
 
 int Random_CUSTOM_RandomRangeInt(int min, int max)
 {
-    CheckServiceBindingOnMainThread("RandomRangeInt");
+    SCRIPTINGAPI_THREAD_CHECK("RandomRangeInt");
     return RangedRandom(gScriptingRand, min, max);
 }
 
 float Random_Get_Custom_PropValue()
 {
-    CheckServiceBindingOnMainThread("get_value");
+    SCRIPTINGAPI_THREAD_CHECK("get_value");
     return gScriptingRand.GetFloat();
 }
 
 Vector3f Random_Get_Custom_PropInsideUnitSphere()
 {
-    CheckServiceBindingOnMainThread("get_insideUnitSphere");
+    SCRIPTINGAPI_THREAD_CHECK("get_insideUnitSphere");
     return RandomPointInsideUnitSphere(gScriptingRand);
 }
 
 void Random_CUSTOM_GetRandomUnitCircle(Vector2f* output)
 {
-    CheckServiceBindingOnMainThread("GetRandomUnitCircle");
+    SCRIPTINGAPI_THREAD_CHECK("GetRandomUnitCircle");
     *output = RandomPointInsideUnitCircle(gScriptingRand);
 }
 
 Vector3f Random_Get_Custom_PropOnUnitSphere()
 {
-    CheckServiceBindingOnMainThread("get_onUnitSphere");
+    SCRIPTINGAPI_THREAD_CHECK("get_onUnitSphere");
     return RandomUnitVector(gScriptingRand);
 }
 
 Quaternionf Random_Get_Custom_PropRotation()
 {
-    CheckServiceBindingOnMainThread("get_rotation");
+    SCRIPTINGAPI_THREAD_CHECK("get_rotation");
     return RandomQuaternion(gScriptingRand);
 }
 
 Quaternionf Random_Get_Custom_PropRotationUniform()
 {
-    CheckServiceBindingOnMainThread("get_rotationUniform");
+    SCRIPTINGAPI_THREAD_CHECK("get_rotationUniform");
     return RandomQuaternionUniformDistribution(gScriptingRand);
 }
 

@@ -2,105 +2,105 @@
 // Every member checks the main thread; doubles are handed to scripts as floats.
 #include "bindings/Time/TimeBindings.h"
 
-#include "bindings/Debug/BindingThreadCheck.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 
 namespace
 {
 float Time_Get_Custom_PropTime()
 {
-    CheckServiceBindingOnMainThread("get_time");
+    SCRIPTINGAPI_THREAD_CHECK("get_time");
     return (float)GetTimeManager().GetCurTime();
 }
 
 float Time_Get_Custom_PropTimeSinceLevelLoad()
 {
-    CheckServiceBindingOnMainThread("get_timeSinceLevelLoad");
+    SCRIPTINGAPI_THREAD_CHECK("get_timeSinceLevelLoad");
     return (float)GetTimeManager().GetTimeSinceLevelLoad();
 }
 
 float Time_Get_Custom_PropDeltaTime()
 {
-    CheckServiceBindingOnMainThread("get_deltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("get_deltaTime");
     return GetTimeManager().GetDeltaTime();
 }
 
 float Time_Get_Custom_PropFixedTime()
 {
-    CheckServiceBindingOnMainThread("get_fixedTime");
+    SCRIPTINGAPI_THREAD_CHECK("get_fixedTime");
     return (float)GetTimeManager().GetFixedTime();
 }
 
 float Time_Get_Custom_PropFixedDeltaTime()
 {
-    CheckServiceBindingOnMainThread("get_fixedDeltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("get_fixedDeltaTime");
     return GetTimeManager().GetFixedDeltaTime();
 }
 
 void Time_Set_Custom_PropFixedDeltaTime(float value)
 {
-    CheckServiceBindingOnMainThread("set_fixedDeltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("set_fixedDeltaTime");
     GetTimeManager().SetFixedDeltaTime(value);
 }
 
 float Time_Get_Custom_PropMaximumDeltaTime()
 {
-    CheckServiceBindingOnMainThread("get_maximumDeltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("get_maximumDeltaTime");
     return GetTimeManager().GetMaximumDeltaTime();
 }
 
 void Time_Set_Custom_PropMaximumDeltaTime(float value)
 {
-    CheckServiceBindingOnMainThread("set_maximumDeltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("set_maximumDeltaTime");
     GetTimeManager().SetMaximumDeltaTime(value);
 }
 
 float Time_Get_Custom_PropSmoothDeltaTime()
 {
-    CheckServiceBindingOnMainThread("get_smoothDeltaTime");
+    SCRIPTINGAPI_THREAD_CHECK("get_smoothDeltaTime");
     return GetTimeManager().GetSmoothDeltaTime();
 }
 
 float Time_Get_Custom_PropTimeScale()
 {
-    CheckServiceBindingOnMainThread("get_timeScale");
+    SCRIPTINGAPI_THREAD_CHECK("get_timeScale");
     return GetTimeManager().GetTimeScale();
 }
 
 void Time_Set_Custom_PropTimeScale(float value)
 {
-    CheckServiceBindingOnMainThread("set_timeScale");
+    SCRIPTINGAPI_THREAD_CHECK("set_timeScale");
     GetTimeManager().SetTimeScale(value);
 }
 
 int Time_Get_Custom_PropFrameCount()
 {
-    CheckServiceBindingOnMainThread("get_frameCount");
+    SCRIPTINGAPI_THREAD_CHECK("get_frameCount");
     return GetTimeManager().GetFrameCount();
 }
 
 int Time_Get_Custom_PropRenderedFrameCount()
 {
-    CheckServiceBindingOnMainThread("get_renderedFrameCount");
+    SCRIPTINGAPI_THREAD_CHECK("get_renderedFrameCount");
     return GetTimeManager().GetRenderFrameCount();
 }
 
 float Time_Get_Custom_PropRealtimeSinceStartup()
 {
-    CheckServiceBindingOnMainThread("get_realtimeSinceStartup");
+    SCRIPTINGAPI_THREAD_CHECK("get_realtimeSinceStartup");
     return (float)GetTimeManager().GetRealtime();
 }
 
 int Time_Get_Custom_PropCaptureFramerate()
 {
-    CheckServiceBindingOnMainThread("get_captureFramerate");
+    SCRIPTINGAPI_THREAD_CHECK("get_captureFramerate");
     return GetTimeManager().GetCaptureFramerate();
 }
 
 void Time_Set_Custom_PropCaptureFramerate(int value)
 {
-    CheckServiceBindingOnMainThread("set_captureFramerate");
+    SCRIPTINGAPI_THREAD_CHECK("set_captureFramerate");
     GetTimeManager().SetCaptureFramerate(value);
 }
 
