@@ -46,6 +46,12 @@ namespace KorvaEngine
         Exception = 4,
     }
 
+    public enum UserAuthorization
+    {
+        WebCam = 1,
+        Microphone = 2,
+    }
+
     public sealed class Application
     {
         public static extern int levelCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -160,5 +166,18 @@ namespace KorvaEngine
         private static extern void SetLogCallbackDefined(bool defined, bool threaded);
 
         public static extern NetworkReachability internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HasUserAuthorization(UserAuthorization mode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+
+        internal static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int GetUserAuthorizationRequestMode_Internal();
+
+        internal static UserAuthorization GetUserAuthorizationRequestMode() { return (UserAuthorization)GetUserAuthorizationRequestMode_Internal(); }
     }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -230,6 +231,24 @@ int Application_Get_Custom_PropInternetReachability()
     return kReachableViaLocalAreaNetwork;
 }
 
+ScriptingBool Application_CUSTOM_HasUserAuthorization(int mode)
+{
+    SCRIPTINGAPI_THREAD_CHECK("HasUserAuthorization");
+    return GetUserAuthorizationManager().HasUserAuthorization(mode) ? 1 : 0;
+}
+
+void Application_CUSTOM_ReplyToUserAuthorizationRequest(ScriptingBool reply, ScriptingBool remember)
+{
+    SCRIPTINGAPI_THREAD_CHECK("ReplyToUserAuthorizationRequest");
+    GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply != 0, remember != 0);
+}
+
+int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
+{
+    SCRIPTINGAPI_THREAD_CHECK("GetUserAuthorizationRequestMode_Internal");
+    return GetUserAuthorizationManager().GetAuthorizationRequest();
+}
+
 const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::get_levelCount",
     "KorvaEngine.Application::GetStreamProgressForLevelByName",
@@ -260,6 +279,9 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::get_systemLanguage",
     "KorvaEngine.Application::SetLogCallbackDefined",
     "KorvaEngine.Application::get_internetReachability",
+    "KorvaEngine.Application::HasUserAuthorization",
+    "KorvaEngine.Application::ReplyToUserAuthorizationRequest",
+    "KorvaEngine.Application::GetUserAuthorizationRequestMode_Internal",
 };
 
 const void* const s_KorvaEngineApplication_IcallFuncs[] = {
@@ -292,6 +314,9 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_Get_Custom_PropSystemLanguage),
     reinterpret_cast<const void*>(&Application_CUSTOM_SetLogCallbackDefined),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropInternetReachability),
+    reinterpret_cast<const void*>(&Application_CUSTOM_HasUserAuthorization),
+    reinterpret_cast<const void*>(&Application_CUSTOM_ReplyToUserAuthorizationRequest),
+    reinterpret_cast<const void*>(&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
 };
 
 static_assert(sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]) ==

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -31,10 +32,10 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int IntOf(const char* method, int argument)
+bool HasAuthorization(int mode)
 {
-    void* arguments[] = { &argument };
-    return Unbox<int>(Call("ApplicationCases", method, arguments, 1));
+    void* arguments[] = { &mode };
+    return Unbox<bool>(Call("ApplicationCases", "HasAuthorization", arguments, 1));
 }
 
 class ApplicationBindings : public TemporaryEnvironmentTest
@@ -291,6 +292,27 @@ TEST_F(ApplicationBindings, ScriptLogCallbackGetsEveryMessageWithItsType)
         ErrorString("after removal");
     }
     EXPECT_TRUE(StringArrayOf(Call("ApplicationCases", "TakeLogged")).empty());
+}
+
+TEST_F(ApplicationBindings, UserAuthorizationThroughTheManager)
+{
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    manager.Reset();
+    EXPECT_TRUE(HasAuthorization(3)) << "both rights from the start";
+    EXPECT_FALSE(HasAuthorization(4));
+    EXPECT_EQ(0, Unbox<int>(CallEngine("Application", "GetUserAuthorizationRequestMode_Internal")));
+
+    AsyncOperation* pending = manager.RequestUserAuthorization(4);
+    EXPECT_EQ(4, Unbox<int>(CallEngine("Application", "GetUserAuthorizationRequestMode_Internal")));
+    bool reply = true;
+    bool remember = false;
+    void* arguments[] = { &reply, &remember };
+    CallEngine("Application", "ReplyToUserAuthorizationRequest", arguments, 2);
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_EQ(0, Unbox<int>(CallEngine("Application", "GetUserAuthorizationRequestMode_Internal")));
+    EXPECT_TRUE(HasAuthorization(7));
+    pending->Release();
+    manager.Reset();
 }
 
 TEST(CrashReporterBindings, ThereAreNoReports)

@@ -174,6 +174,7 @@ namespace ServiceBindingScripts
         public static void SetTargetFrameRate(int rate) { Application.targetFrameRate = rate; }
         public static int SystemLanguage() { return (int)Application.systemLanguage; }
         public static int InternetReachability() { return (int)Application.internetReachability; }
+        public static bool HasAuthorization(int mode) { return Application.HasUserAuthorization((UserAuthorization)mode); }
 
         private static readonly List<string> s_Logged = new List<string>();
 
