@@ -221,6 +221,42 @@ TEST_F(ApplicationBindings, TargetFrameRateIsStoredUnchanged)
     SetTargetFrameRate(before);
 }
 
+TEST_F(ApplicationBindings, PreferredLanguageComesFromTheLocaleEnvironment)
+{
+    const char* names[] = { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" };
+    std::vector<std::pair<bool, std::string> > saved;
+    for (const char* name : names)
+    {
+        const char* value = getenv(name);
+        saved.push_back({ value != nullptr, value != nullptr ? value : "" });
+    }
+    const struct { const char* name; const char* values[4]; const char* expected; } cases[] = {
+        { "LANGUAGE's first entry", { "pt_BR:en_US", "de_DE.UTF-8", nullptr, "fr_FR" }, "pt_BR" },
+        { "empty LANGUAGE falls through", { "", "de_DE.UTF-8", nullptr, nullptr }, "de_DE.UTF-8" },
+        { "LC_MESSAGES before LANG", { nullptr, nullptr, "sv_SE", "fr_FR" }, "sv_SE" },
+        { "the C locale names no language", { nullptr, "C.UTF-8", nullptr, "fr_FR" }, "" },
+        { "nothing set", { nullptr, nullptr, nullptr, nullptr }, "" },
+    };
+    for (const auto& row : cases)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (row.values[i] != nullptr)
+                setenv(names[i], row.values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_EQ(row.expected, systeminfo::GetFirstPreferredLanguage()) << row.name;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        if (saved[i].first)
+            setenv(names[i], saved[i].second.c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
 TEST(SystemLanguage, FirstTwoLettersPickTheLanguage)
 {
     const struct { const char* code; int value; } cases[] = {
@@ -292,6 +328,26 @@ TEST_F(ApplicationBindings, ScriptLogCallbackGetsEveryMessageWithItsType)
         ErrorString("after removal");
     }
     EXPECT_TRUE(StringArrayOf(Call("ApplicationCases", "TakeLogged")).empty());
+}
+
+TEST_F(ApplicationBindings, ThreadedLogCallbackAlsoGetsOtherThreadsMessages)
+{
+    Call("ApplicationCases", "TakeLogged");
+    bool threaded = true;
+    void* arguments[] = { &threaded };
+    Call("ApplicationCases", "RegisterCallback", arguments, 1);
+    {
+        LogRecorder recorder;
+        std::thread worker([] {
+            void* handle = AttachMonoThread(mono_get_root_domain());
+            WarningString("a worker's warning");
+            DetachMonoThread(handle);
+        });
+        worker.join();
+    }
+    Call("ApplicationCases", "UnregisterCallback");
+    const std::vector<std::string> expected = { "2|a worker's warning|no trace" };
+    EXPECT_EQ(expected, StringArrayOf(Call("ApplicationCases", "TakeLogged")));
 }
 
 TEST_F(ApplicationBindings, UserAuthorizationThroughTheManager)
