@@ -65,6 +65,12 @@ void DeveloperConsole::Clear()
     m_Entries.clear();
 }
 
+void DeveloperConsole::UpdateEntries()
+{
+    Mutex::AutoLock lock(m_EntriesMutex);
+    AppendNewEntries();
+}
+
 DeveloperConsole::EntryList DeveloperConsole::CopyEntries()
 {
     Mutex::AutoLock lock(m_EntriesMutex);

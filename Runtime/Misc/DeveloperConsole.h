@@ -31,11 +31,16 @@ public:
     bool HasLogMessages();
     void Clear();
     void SetOpen(bool open) { m_Closed = !open; }
-    // Moves the waiting entries to the shown list; a new entry reopens a closed console.
-    void AppendNewEntries();
+    // Moves the waiting entries to the shown list, as every draw does first; a new entry
+    // reopens a closed console.
+    void UpdateEntries();
+    // The shown entries after UpdateEntries.
     EntryList CopyEntries();
 
 private:
+    // With m_EntriesMutex held.
+    void AppendNewEntries();
+
     bool m_Closed = false;
     EntryList m_Entries;
     EntryList m_PendingEntries;

@@ -158,7 +158,7 @@ TEST_F(DebugBindings, DeveloperConsoleMembersFollowTheConsole)
         EXPECT_FALSE(Unbox<bool>(Call("DebugCases", "ConsoleVisible")));
         Call("DebugCases", "SetConsoleVisible", openArguments, 1);
         EXPECT_TRUE(Unbox<bool>(Call("DebugCases", "ConsoleVisible")));
-        GetDeveloperConsole().AppendNewEntries();
+        GetDeveloperConsole().UpdateEntries();
         Call("DebugCases", "ClearConsole");
         EXPECT_FALSE(Unbox<bool>(Call("DebugCases", "ConsoleVisible")));
     }
