@@ -4,6 +4,7 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/Application/ApplicationBindings.h"
+#include "bindings/AsyncOperation/AsyncOperationBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Random/RandomBindings.h"
@@ -26,7 +27,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportGizmoBindings
     nullptr, // ExportMath
     nullptr, // ExportParticleSystemBindings
-    nullptr, // ExportKorvaEngineAsyncOperation
+    &ExportKorvaEngineAsyncOperation,
     nullptr, // ExportKorvaEngineObject
     nullptr, // ExportKorvaEngineCamera
     nullptr, // ExportKorvaEngineComponent

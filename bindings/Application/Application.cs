@@ -168,6 +168,9 @@ namespace KorvaEngine
         public static extern NetworkReachability internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasUserAuthorization(UserAuthorization mode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -2,6 +2,8 @@
 // except the platform and web-security values, which are fixed for the process.
 #include "bindings/Application/ApplicationBindings.h"
 
+#include "bindings/AsyncOperation/AsyncOperationBindings.h"
+
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -231,6 +233,12 @@ int Application_Get_Custom_PropInternetReachability()
     return kReachableViaLocalAreaNetwork;
 }
 
+MonoObject* Application_CUSTOM_RequestUserAuthorization(int mode)
+{
+    SCRIPTINGAPI_THREAD_CHECK("RequestUserAuthorization");
+    return CreateScriptingAsyncOperation(GetUserAuthorizationManager().RequestUserAuthorization(mode));
+}
+
 ScriptingBool Application_CUSTOM_HasUserAuthorization(int mode)
 {
     SCRIPTINGAPI_THREAD_CHECK("HasUserAuthorization");
@@ -279,6 +287,7 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::get_systemLanguage",
     "KorvaEngine.Application::SetLogCallbackDefined",
     "KorvaEngine.Application::get_internetReachability",
+    "KorvaEngine.Application::RequestUserAuthorization",
     "KorvaEngine.Application::HasUserAuthorization",
     "KorvaEngine.Application::ReplyToUserAuthorizationRequest",
     "KorvaEngine.Application::GetUserAuthorizationRequestMode_Internal",
@@ -314,6 +323,7 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_Get_Custom_PropSystemLanguage),
     reinterpret_cast<const void*>(&Application_CUSTOM_SetLogCallbackDefined),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropInternetReachability),
+    reinterpret_cast<const void*>(&Application_CUSTOM_RequestUserAuthorization),
     reinterpret_cast<const void*>(&Application_CUSTOM_HasUserAuthorization),
     reinterpret_cast<const void*>(&Application_CUSTOM_ReplyToUserAuthorizationRequest),
     reinterpret_cast<const void*>(&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),

@@ -8,12 +8,14 @@
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -368,6 +370,54 @@ TEST_F(ApplicationBindings, UserAuthorizationThroughTheManager)
     EXPECT_EQ(0, Unbox<int>(CallEngine("Application", "GetUserAuthorizationRequestMode_Internal")));
     EXPECT_TRUE(HasAuthorization(7));
     pending->Release();
+    manager.Reset();
+}
+
+TEST_F(ApplicationBindings, AuthorizationRequestsComeBackAsScriptOperations)
+{
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    manager.Reset();
+    int granted = 1;
+    void* grantedArguments[] = { &granted };
+    MonoObject* done = Call("ApplicationCases", "Request", grantedArguments, 1);
+    ASSERT_NE(nullptr, done);
+    AsyncOperation* doneOperation = ScriptingObjectWithIntPtrField<AsyncOperation>(done).GetPtr();
+    ASSERT_NE(nullptr, doneOperation);
+    EXPECT_EQ(0, manager.GetAuthorizationRequest()) << "no pending request for a granted right";
+    void* doneArguments[] = { done };
+    EXPECT_TRUE(Unbox<bool>(Call("ApplicationCases", "IsDone", doneArguments, 1)));
+
+    int missing = 4;
+    void* missingArguments[] = { &missing };
+    MonoObject* pending = Call("ApplicationCases", "Request", missingArguments, 1);
+    AsyncOperation* pendingOperation = ScriptingObjectWithIntPtrField<AsyncOperation>(pending).GetPtr();
+    ASSERT_NE(nullptr, pendingOperation);
+    EXPECT_EQ(2, pendingOperation->GetReferenceCount()) << "the handle's and the manager's";
+    {
+        LogRecorder recorder;
+        int priority = -3;
+        void* stateArguments[] = { pending, &priority };
+        const std::vector<float> state = ArrayOf<float>(Call("ApplicationCases", "OperationState", stateArguments, 2));
+        EXPECT_EQ((std::vector<float> { 0.0f, 0.0f, 0.0f, 1.0f }), state) << "pending, no progress, priority 0, activation fixed on";
+        EXPECT_NE(nullptr, recorder.Find("Priority can't be set to negative value"));
+    }
+    manager.ReplyToUserAuthorizationRequest(true, false);
+    void* pendingArguments[] = { pending };
+    EXPECT_TRUE(Unbox<bool>(Call("ApplicationCases", "IsDone", pendingArguments, 1)));
+    EXPECT_EQ(1, pendingOperation->GetReferenceCount());
+
+    // The finalizer's release drops the handle's reference once.
+    pendingOperation->Retain();
+    MonoMethod* destroy = mono_class_get_method_from_name(EngineClass("AsyncOperation"), "InternalDestroy", 0);
+    ASSERT_NE(nullptr, destroy);
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(destroy, pending, nullptr, &exception);
+    mono_runtime_invoke(destroy, pending, nullptr, &exception);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(1, pendingOperation->GetReferenceCount()) << "released once, the field cleared";
+    pendingOperation->Release();
+
+    EXPECT_EQ("System.NullReferenceException:", MonoStringToCpp(reinterpret_cast<MonoString*>(Call("ApplicationCases", "ReadEmptyOperation"))).substr(0, 30));
     manager.Reset();
 }
 

@@ -175,6 +175,28 @@ namespace ServiceBindingScripts
         public static int SystemLanguage() { return (int)Application.systemLanguage; }
         public static int InternetReachability() { return (int)Application.internetReachability; }
         public static bool HasAuthorization(int mode) { return Application.HasUserAuthorization((UserAuthorization)mode); }
+        public static AsyncOperation Request(int mode) { return Application.RequestUserAuthorization((UserAuthorization)mode); }
+        public static bool IsDone(AsyncOperation operation) { return operation.isDone; }
+
+        // The operation's state as scripts read it: done, progress, priority after setting it.
+        public static float[] OperationState(AsyncOperation operation, int priority)
+        {
+            operation.priority = priority;
+            operation.allowSceneActivation = false;
+            return new float[] { operation.isDone ? 1 : 0, operation.progress, operation.priority, operation.allowSceneActivation ? 1 : 0 };
+        }
+
+        public static string ReadEmptyOperation()
+        {
+            try
+            {
+                return new AsyncOperation().isDone ? "done" : "not done";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + ":" + e.Message;
+            }
+        }
 
         private static readonly List<string> s_Logged = new List<string>();
 
