@@ -7,6 +7,8 @@
 #include "bindings/AsyncOperation/AsyncOperationBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Math/GradientBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
@@ -15,14 +17,14 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportBaseClass
     &ExportCrashReporter,
     nullptr, // ExportAssetBundleBindings
-    nullptr, // ExportGradientBindings
+    &ExportGradientBindings,
     nullptr, // ExportGraphics
     nullptr, // ExportTextureBindings
     nullptr, // ExportGUI
     nullptr, // ExportGUIUtility
     nullptr, // ExportGUILayoutUtility
     nullptr, // ExportGUISkinBindings
-    nullptr, // ExportGUIStyleBindings
+    &ExportGUIStyleBindings,
     nullptr, // ExportEventBindings
     nullptr, // ExportGizmoBindings
     nullptr, // ExportMath
