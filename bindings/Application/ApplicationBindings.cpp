@@ -7,7 +7,10 @@
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -17,7 +20,6 @@
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -31,6 +33,63 @@ const char kKorvaVersion[] = "4.3.3f1";
 const int kPlatformStandalonePlayer = 1;
 const int kReachableViaLocalAreaNetwork = 2;
 
+int Application_Get_Custom_PropLoadedLevel()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_loadedLevel");
+    return PlayerGetLoadedLevel();
+}
+
+MonoString* Application_Get_Custom_PropLoadedLevelName()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_loadedLevelName");
+    return MonoStringNew(PlayerGetLoadedLevelName().c_str());
+}
+
+// Null when the level cannot be resolved; the resolver logs why.
+MonoObject* Application_CUSTOM_LoadLevelAsync(MonoString* levelName, int index, ScriptingBool additive, ScriptingBool mustCompleteNextFrame)
+{
+    SCRIPTINGAPI_THREAD_CHECK("LoadLevelAsync");
+    PreloadLevelOperation* operation = nullptr;
+    {
+        const KorvaStr name = ICallString { levelName }.AsUTF8();
+        KorvaStr levelPath;
+        KorvaStr assetPath;
+        int levelIndex = -1;
+        if (GetLevelAndAssetPath(name, index, &levelPath, &assetPath, &levelIndex))
+        {
+            const PreloadLevelOperation::LoadingMode mode = additive != 0 ? PreloadLevelOperation::kLoadAdditiveLevel : PreloadLevelOperation::kLoadLevel;
+            operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, levelIndex, mode, mustCompleteNextFrame != 0);
+        }
+    }
+    return operation != nullptr ? CreateScriptingAsyncOperation(operation) : nullptr;
+}
+
+ScriptingBool Application_Get_Custom_PropIsLoadingLevel()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_isLoadingLevel");
+    return IsLoadingLevel() ? 1 : 0;
+}
+
+// A null target or one that no longer exists is ignored.
+void Application_CUSTOM_DontDestroyOnLoad(ReadOnlyScriptingObjectOfType<Object> target)
+{
+    SCRIPTINGAPI_THREAD_CHECK("DontDestroyOnLoad");
+    if (Object* object = target.GetPtr())
+        DontDestroyOnLoad(object);
+}
+
+int Application_Get_Custom_PropBackgroundLoadingPriority()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_backgroundLoadingPriority");
+    return (int)GetPreloadManager().GetThreadPriority();
+}
+
+void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_backgroundLoadingPriority");
+    GetPreloadManager().SetThreadPriority((ThreadPriority)priority);
+}
+
 int BuildLevelCount()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
@@ -40,7 +99,7 @@ int BuildLevelCount()
 int Application_Get_Custom_PropLevelCount()
 {
     SCRIPTINGAPI_THREAD_CHECK("get_levelCount");
-    return BuildLevelCount();
+    return PlayerGetLevelCount();
 }
 
 float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString*)
@@ -66,9 +125,7 @@ bool HasLevelNamed(const KorvaStr& name)
     const BuildSettings* settings = GetBuildSettingsPtr();
     if (settings != nullptr && settings->GetLevelIndex(name) != -1)
         return true;
-    PersistentManager* persistent = GetPersistentManagerPtr();
-    const std::string bundleScene = Format("BuildPlayer-%s", name.c_str());
-    return persistent != nullptr && persistent->HasMemoryOrCachedSerializedFile(KorvaStr(bundleScene.c_str()));
+    return GetHasLateBoundLevelFromAssetBundle(name);
 }
 
 ScriptingBool Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
@@ -258,6 +315,10 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
 }
 
 const char* const s_KorvaEngineApplication_IcallNames[] = {
+    "KorvaEngine.Application::get_loadedLevel",
+    "KorvaEngine.Application::get_loadedLevelName",
+    "KorvaEngine.Application::LoadLevelAsync",
+    "KorvaEngine.Application::get_isLoadingLevel",
     "KorvaEngine.Application::get_levelCount",
     "KorvaEngine.Application::GetStreamProgressForLevelByName",
     "KorvaEngine.Application::GetStreamProgressForLevel",
@@ -268,6 +329,7 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::get_isEditor",
     "KorvaEngine.Application::get_isWebPlayer",
     "KorvaEngine.Application::get_platform",
+    "KorvaEngine.Application::DontDestroyOnLoad",
     "KorvaEngine.Application::get_dataPath",
     "KorvaEngine.Application::get_streamingAssetsPath",
     "KorvaEngine.Application::get_persistentDataPath",
@@ -286,6 +348,8 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::set_targetFrameRate",
     "KorvaEngine.Application::get_systemLanguage",
     "KorvaEngine.Application::SetLogCallbackDefined",
+    "KorvaEngine.Application::get_backgroundLoadingPriority",
+    "KorvaEngine.Application::set_backgroundLoadingPriority",
     "KorvaEngine.Application::get_internetReachability",
     "KorvaEngine.Application::RequestUserAuthorization",
     "KorvaEngine.Application::HasUserAuthorization",
@@ -294,6 +358,10 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
 };
 
 const void* const s_KorvaEngineApplication_IcallFuncs[] = {
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropLoadedLevel),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropLoadedLevelName),
+    reinterpret_cast<const void*>(&Application_CUSTOM_LoadLevelAsync),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropIsLoadingLevel),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropLevelCount),
     reinterpret_cast<const void*>(&Application_CUSTOM_GetStreamProgressForLevelByName),
     reinterpret_cast<const void*>(&Application_CUSTOM_GetStreamProgressForLevel),
@@ -304,6 +372,7 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_Get_Custom_PropIsEditor),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropIsWebPlayer),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropPlatform),
+    reinterpret_cast<const void*>(&Application_CUSTOM_DontDestroyOnLoad),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropDataPath),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropStreamingAssetsPath),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropPersistentDataPath),
@@ -322,6 +391,8 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_Set_Custom_PropTargetFrameRate),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropSystemLanguage),
     reinterpret_cast<const void*>(&Application_CUSTOM_SetLogCallbackDefined),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropBackgroundLoadingPriority),
+    reinterpret_cast<const void*>(&Application_Set_Custom_PropBackgroundLoadingPriority),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropInternetReachability),
     reinterpret_cast<const void*>(&Application_CUSTOM_RequestUserAuthorization),
     reinterpret_cast<const void*>(&Application_CUSTOM_HasUserAuthorization),

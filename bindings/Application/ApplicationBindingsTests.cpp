@@ -10,12 +10,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingObjectOfType.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Word.h"
@@ -169,6 +173,69 @@ TEST_F(ApplicationBindings, LevelStreamingAnswersFromTheBuildSettings)
     EXPECT_FALSE(Unbox<bool>(Call("ApplicationCases", "CanLoadByName", unknown, 1)));
     void* known[] = { MonoStringNew("main") };
     EXPECT_TRUE(Unbox<bool>(Call("ApplicationCases", "CanLoadByName", known, 1))) << "level names ignore case";
+}
+
+TEST_F(ApplicationBindings, LevelStateComesFromLevelLoading)
+{
+    m_Build->levels = { "Assets/Intro.scene", "Assets/Main.scene" };
+    const int savedLevel = gLoadLevel.m_LoadedLevel;
+    gLoadLevel.m_LoadedLevel = 1;
+    EXPECT_EQ(1, Unbox<int>(Call("ApplicationCases", "LoadedLevel")));
+    EXPECT_EQ("Main", MonoStringToCpp(reinterpret_cast<MonoString*>(Call("ApplicationCases", "LoadedLevelName"))));
+    EXPECT_EQ(PlayerGetLevelCount(), Unbox<int>(Call("ApplicationCases", "LevelCount")));
+    EXPECT_EQ(IsLoadingLevel(), Unbox<bool>(Call("ApplicationCases", "IsLoadingLevel")));
+    gLoadLevel.m_LoadedLevel = savedLevel;
+}
+
+TEST_F(ApplicationBindings, UnknownLevelsAreLoggedAndGiveNoOperation)
+{
+    m_Build->levels = { "Assets/Intro.scene" };
+    LogRecorder recorder;
+    void* byName[] = { MonoStringNew("NoSuchLevel") };
+    EXPECT_EQ(nullptr, Call("ApplicationCases", "LoadByName", byName, 1));
+    EXPECT_NE(nullptr, recorder.Find("Level 'NoSuchLevel' (-1) couldn't be loaded because it has not been added to the build settings.\n"
+                                     "To add a level to the build settings use the menu File->Build Settings..."));
+    int index = 7;
+    void* byIndex[] = { &index };
+    EXPECT_EQ(nullptr, Call("ApplicationCases", "LoadByIndex", byIndex, 1));
+    EXPECT_NE(nullptr, recorder.Find("Level '' (7) couldn't be loaded"));
+    // A level of the build settings whose file does not exist is not loaded either.
+    void* missingFile[] = { MonoStringNew("Intro") };
+    Call("ApplicationCases", "LoadNow", missingFile, 1);
+    EXPECT_NE(nullptr, recorder.Find("Level 'Intro' (0) couldn't be loaded")) << "the name resolved to its index";
+    EXPECT_FALSE(IsLoadingLevel());
+}
+
+TEST_F(ApplicationBindings, DontDestroyOnLoadKeepsLiveObjectsOnly)
+{
+    const size_t before = gLoadLevel.m_DontDestroyOnLoad.size();
+    TextAsset* kept = static_cast<TextAsset*>(Object::Produce(TextAsset::GetClassIDStatic(), 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(kept);
+    TextAsset* gone = static_cast<TextAsset*>(Object::Produce(TextAsset::GetClassIDStatic(), 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    MonoObject* goneWrapper = Scripting::ScriptingWrapperFor(gone);
+    DestroySingleObject(gone);
+    for (MonoObject* target : { (MonoObject*)nullptr, goneWrapper, wrapper })
+    {
+        void* arguments[] = { target };
+        Call("ApplicationCases", "Keep", arguments, 1);
+    }
+    ASSERT_EQ(before + 1, gLoadLevel.m_DontDestroyOnLoad.size()) << "null and destroyed targets are ignored";
+    EXPECT_EQ(kept->GetInstanceID(), gLoadLevel.m_DontDestroyOnLoad.back().GetInstanceID());
+    gLoadLevel.m_DontDestroyOnLoad.resize_uninitialized(before);
+    DestroySingleObject(kept);
+}
+
+TEST_F(ApplicationBindings, BackgroundLoadingPriorityIsThePreloadThreads)
+{
+    // The loading thread keeps a priority only while it runs; an idle one keeps its own.
+    const ThreadPriority saved = GetPreloadManager().GetThreadPriority();
+    for (int priority : { 0, 1, 4, 2 })
+    {
+        void* arguments[] = { &priority };
+        Call("ApplicationCases", "SetLoadingPriority", arguments, 1);
+        EXPECT_EQ((int)GetPreloadManager().GetThreadPriority(), Unbox<int>(Call("ApplicationCases", "LoadingPriority")));
+    }
+    GetPreloadManager().SetThreadPriority(saved);
 }
 
 namespace

@@ -162,6 +162,15 @@ namespace ServiceBindingScripts
 
         public static int Platform() { return (int)Application.platform; }
         public static int LevelCount() { return Application.levelCount; }
+        public static int LoadedLevel() { return Application.loadedLevel; }
+        public static string LoadedLevelName() { return Application.loadedLevelName; }
+        public static bool IsLoadingLevel() { return Application.isLoadingLevel; }
+        public static AsyncOperation LoadByName(string name) { return Application.LoadLevelAsync(name); }
+        public static AsyncOperation LoadByIndex(int index) { return Application.LoadLevelAdditiveAsync(index); }
+        public static void LoadNow(string name) { Application.LoadLevel(name); }
+        public static void Keep(KorvaEngine.Object target) { Application.DontDestroyOnLoad(target); }
+        public static int LoadingPriority() { return (int)Application.backgroundLoadingPriority; }
+        public static void SetLoadingPriority(int priority) { Application.backgroundLoadingPriority = (ThreadPriority)priority; }
         public static float StreamProgress(int index) { return Application.GetStreamProgressForLevel(index); }
         public static float StreamProgressByName(string name) { return Application.GetStreamProgressForLevel(name); }
         public static int StreamedBytes() { return Application.streamedBytes; }
