@@ -6,8 +6,10 @@
 
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -32,6 +34,20 @@ const char kKorvaVersion[] = "4.3.3f1";
 // The platform number of the stand-alone player.
 const int kPlatformStandalonePlayer = 1;
 const int kReachableViaLocalAreaNetwork = 2;
+
+// The player starts its quit sequence at the next frame; a script may cancel it while
+// "OnApplicationQuit" is being sent.
+void Application_CUSTOM_Quit()
+{
+    SCRIPTINGAPI_THREAD_CHECK("Quit");
+    GetInputManager().QuitApplication();
+}
+
+void Application_CUSTOM_CancelQuit()
+{
+    SCRIPTINGAPI_THREAD_CHECK("CancelQuit");
+    GetInputManager().CancelQuitApplication();
+}
 
 int Application_Get_Custom_PropLoadedLevel()
 {
@@ -162,6 +178,18 @@ ScriptingBool Application_Get_Custom_PropIsWebPlayer()
 int Application_Get_Custom_PropPlatform()
 {
     return kPlatformStandalonePlayer;
+}
+
+ScriptingBool Application_Get_Custom_PropRunInBackground()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_runInBackground");
+    return GetPlayerRunInBackground() ? 1 : 0;
+}
+
+void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_runInBackground");
+    SetPlayerRunInBackground(value != 0);
 }
 
 MonoString* Application_Get_Custom_PropDataPath()
@@ -315,6 +343,8 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
 }
 
 const char* const s_KorvaEngineApplication_IcallNames[] = {
+    "KorvaEngine.Application::Quit",
+    "KorvaEngine.Application::CancelQuit",
     "KorvaEngine.Application::get_loadedLevel",
     "KorvaEngine.Application::get_loadedLevelName",
     "KorvaEngine.Application::LoadLevelAsync",
@@ -329,6 +359,8 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::get_isEditor",
     "KorvaEngine.Application::get_isWebPlayer",
     "KorvaEngine.Application::get_platform",
+    "KorvaEngine.Application::get_runInBackground",
+    "KorvaEngine.Application::set_runInBackground",
     "KorvaEngine.Application::DontDestroyOnLoad",
     "KorvaEngine.Application::get_dataPath",
     "KorvaEngine.Application::get_streamingAssetsPath",
@@ -358,6 +390,8 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
 };
 
 const void* const s_KorvaEngineApplication_IcallFuncs[] = {
+    reinterpret_cast<const void*>(&Application_CUSTOM_Quit),
+    reinterpret_cast<const void*>(&Application_CUSTOM_CancelQuit),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropLoadedLevel),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropLoadedLevelName),
     reinterpret_cast<const void*>(&Application_CUSTOM_LoadLevelAsync),
@@ -372,6 +406,8 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_Get_Custom_PropIsEditor),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropIsWebPlayer),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropPlatform),
+    reinterpret_cast<const void*>(&Application_Get_Custom_PropRunInBackground),
+    reinterpret_cast<const void*>(&Application_Set_Custom_PropRunInBackground),
     reinterpret_cast<const void*>(&Application_CUSTOM_DontDestroyOnLoad),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropDataPath),
     reinterpret_cast<const void*>(&Application_Get_Custom_PropStreamingAssetsPath),

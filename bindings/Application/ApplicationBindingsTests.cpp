@@ -9,9 +9,11 @@
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -185,6 +187,35 @@ TEST_F(ApplicationBindings, LevelStateComesFromLevelLoading)
     EXPECT_EQ(PlayerGetLevelCount(), Unbox<int>(Call("ApplicationCases", "LevelCount")));
     EXPECT_EQ(IsLoadingLevel(), Unbox<bool>(Call("ApplicationCases", "IsLoadingLevel")));
     gLoadLevel.m_LoadedLevel = savedLevel;
+}
+
+TEST_F(ApplicationBindings, QuitAndCancelQuitSetTheInputManagersFlag)
+{
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kInputManager);
+    InputManager* input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    EXPECT_FALSE(input->ShouldQuit());
+    Call("ApplicationCases", "Quit");
+    EXPECT_TRUE(input->ShouldQuit());
+    Call("ApplicationCases", "CancelQuit");
+    EXPECT_FALSE(input->ShouldQuit());
+    SetManagerPtrInContext(ManagerContext::kInputManager, previous);
+    KORVA_DELETE(input, kMemBaseObject);
+}
+
+TEST_F(ApplicationBindings, RunInBackgroundIsThePlayerSetting)
+{
+    const PlayerPause savedPause = GetPlayerPause();
+    m_Player->runInBackground = false;
+    EXPECT_FALSE(Unbox<bool>(Call("ApplicationCases", "RunInBackground")));
+    gPlayerPause = kPlayerPaused;
+    bool on = true;
+    void* arguments[] = { &on };
+    Call("ApplicationCases", "SetRunInBackground", arguments, 1);
+    EXPECT_TRUE(m_Player->runInBackground);
+    EXPECT_TRUE(Unbox<bool>(Call("ApplicationCases", "RunInBackground")));
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause()) << "turning it on resumes a paused player";
+    gPlayerPause = savedPause;
 }
 
 TEST_F(ApplicationBindings, UnknownLevelsAreLoggedAndGiveNoOperation)

@@ -35,7 +35,7 @@ TEST(ServiceFamilies, EveryDeclaredInternalCallIsRegistered)
         { "Time", 16 },
         { "Debug", 10 },
         { "Random", 10 },
-        { "Application", 40 },
+        { "Application", 44 },
     };
     for (const auto& row : classes)
     {

@@ -163,6 +163,10 @@ namespace ServiceBindingScripts
         public static int Platform() { return (int)Application.platform; }
         public static int LevelCount() { return Application.levelCount; }
         public static int LoadedLevel() { return Application.loadedLevel; }
+        public static void Quit() { Application.Quit(); }
+        public static void CancelQuit() { Application.CancelQuit(); }
+        public static bool RunInBackground() { return Application.runInBackground; }
+        public static void SetRunInBackground(bool value) { Application.runInBackground = value; }
         public static string LoadedLevelName() { return Application.loadedLevelName; }
         public static bool IsLoadingLevel() { return Application.isLoadingLevel; }
         public static AsyncOperation LoadByName(string name) { return Application.LoadLevelAsync(name); }
