@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 class MonoScript;
@@ -70,6 +71,35 @@ private:
 
     PPtr<MonoScript> m_Script;
     KorvaStr m_Name;
+
+    // ---- Coroutines and calls by name (MonoBehaviourCoroutines.cpp) ----
+public:
+    // The script method of exactly that name; null without an instance.
+    ScriptingMethodPtr FindMethod(const char* name) const;
+    // Calls the parameterless method of that name whether or not the behaviour is enabled;
+    // false when there is none.
+    bool CallMethodInactive(const char* name);
+    // Calls a method with an optional argument, matched or converted to its one parameter, else
+    // passed on to the script side's call by reflection. The result is the method's; the
+    // two-argument form logs an exception and starts an enumerator result as a coroutine.
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument, ScriptingExceptionPtr* exception);
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr result);
+
+    // Runs the first step; the coroutine while it still runs after it, else null.
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    Coroutine* StartCoroutine(const char* name, ScriptingObjectPtr argument);
+    // The same, as a new script Coroutine object; null when nothing runs on.
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
+    void StopAllCoroutines();
+    const CoroutineList& GetActiveCoroutines() const { return m_ActiveCoroutines; }
+
+private:
+    ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
+    CoroutineList m_ActiveCoroutines;
+    // ---- end of coroutines and calls by name ----
 };
 
 template<class TransferFunction>

@@ -2,13 +2,14 @@
 // adds its Export function to the table.
 #include "Runtime/Mono/MonoICallRegistration.h"
 
+#include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 
 #include <cstddef>
 
 namespace
 {
-const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets };
+const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets, &ExportMonoBehaviourBindings };
 }
 
 const RegisterMonoBindingsFunction* const sMonoBindingsRegistration = kFamilies;

@@ -10,7 +10,7 @@ namespace KorvaEngine
     {
     }
 
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
     }
 
