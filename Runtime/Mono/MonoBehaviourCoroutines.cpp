@@ -200,7 +200,9 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
     MonoMethod* moveNext = nullptr;
     MonoMethod* current = nullptr;
-    if (enumerator != nullptr && common.iEnumeratorMoveNext != nullptr && common.iEnumeratorGetCurrent != nullptr)
+    // The runtime's virtual-method look-up aborts for an object that lacks the interface.
+    if (enumerator != nullptr && common.iEnumerator != nullptr && common.iEnumeratorMoveNext != nullptr && common.iEnumeratorGetCurrent != nullptr
+        && mono_object_isinst(enumerator, common.iEnumerator) != nullptr)
     {
         moveNext = mono_object_get_virtual_method(enumerator, common.iEnumeratorMoveNext->monoMethod);
         current = mono_object_get_virtual_method(enumerator, common.iEnumeratorGetCurrent->monoMethod);
