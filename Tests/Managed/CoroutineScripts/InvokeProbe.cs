@@ -13,14 +13,14 @@ namespace CoroutineScripts
         void Pong() { CallLog.Add("pong"); }
         void Takes(int value) { CallLog.Add("takes" + value); }
 
-        public void InvokePingSoon() { Invoke("Ping", 0.5f); }
+        public void InvokePingSoon() { Invoke("Ping", 0.45f); }
         public void InvokePingNow() { Invoke("Ping", 0.0f); }
-        public void RepeatPong() { InvokeRepeating("Pong", 0.1f, 0.25f); }
+        public void RepeatPong() { InvokeRepeating("Pong", 0.15f, 0.3f); }
         public void RepeatWithRate()
         {
             try
             {
-                InvokeRepeating("Pong", 0.0f, m_Rate);
+                InvokeRepeating("Pong", 0.05f, m_Rate);
                 CallLog.Add("accepted");
             }
             catch (Exception e)
