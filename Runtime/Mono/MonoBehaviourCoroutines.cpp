@@ -57,6 +57,9 @@ void* MatchArgument(MonoType* parameterType, ScriptingObjectPtr argument, Conver
 
     if (IsPrimitiveTypeCode(parameterCode))
     {
+        // Only a boxed value has data to pass; the runtime aborts on unboxing anything else.
+        if (!mono_class_is_valuetype(argumentClass))
+            return nullptr;
         if (argumentType == parameterCode)
             return mono_object_unbox(argument);
         const void* data = mono_object_unbox(argument);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -122,7 +123,11 @@ protected:
     {
         MonoClassField* classField = mono_class_get_field_from_name(behaviour.GetClass(), field);
         ASSERT_NE(nullptr, classField) << field;
-        mono_field_set_value(behaviour.GetInstance(), classField, &value);
+        // The runtime takes a reference field's new object itself, a value field's address.
+        if constexpr (std::is_pointer_v<T>)
+            mono_field_set_value(behaviour.GetInstance(), classField, value);
+        else
+            mono_field_set_value(behaviour.GetInstance(), classField, &value);
     }
 
     static MonoObject* CallStatic(const char* className, const char* method, void** arguments, int count)

@@ -65,7 +65,7 @@ TEST(CommonScriptingClasses, MissingRequiredSlotsLogOnceEachAndOptionalOnesNever
     EXPECT_EQ(1, Count(logged, "Unable to find type KorvaEngine.Resolution\n")) << logged;
     // Event has two slots.
     EXPECT_EQ(2, Count(logged, "Unable to find type KorvaEngine.Event\n")) << logged;
-    EXPECT_EQ(1, Count(logged, "Unable to find method InvokeMember in SetupCoroutine")) << logged;
+    EXPECT_EQ(1, Count(logged, "Unable to find method InvokeFontTextureRebuildCallback_Internal in Font")) << logged;
     EXPECT_EQ(0, Count(logged, "KorvaEngine.RaycastHit")) << logged;
     EXPECT_EQ(0, Count(logged, "KorvaEngine.ImageEffectOpaque")) << logged;
     EXPECT_EQ(0, Count(logged, "GameCenter")) << logged;
