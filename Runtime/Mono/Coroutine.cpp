@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -80,6 +81,13 @@ Coroutine::~Coroutine()
 
 void Coroutine::Run()
 {
+    // A coroutine that waited for an operation runs again only from the operation's completion,
+    // which has dropped the registration: the operation is no longer its to clear later.
+    if (AsyncOperation* operation = m_AsyncOperation)
+    {
+        m_AsyncOperation = nullptr;
+        operation->Release();
+    }
     ++m_RefCount;
     bool threw = false;
     ScriptingObjectPtr result = InvokeEnumerator(m_MoveNext, m_CoroutineEnumerator, m_Behaviour, threw);
@@ -174,6 +182,30 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
         }
     }
 
+    if (IsOfClass(klass, common.asyncOperation))
+    {
+        if (AsyncOperation* operation = NativePointerInFirstField<AsyncOperation>(current))
+        {
+            ++m_RefCount;
+            if (operation->IsDone())
+            {
+                CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
+            }
+            else if (!operation->HasCoroutineCallback())
+            {
+                operation->SetCoroutineCallback(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+                operation->Retain();
+                m_AsyncOperation = operation;
+            }
+            else
+            {
+                ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.", m_Behaviour);
+                CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
+            }
+            return;
+        }
+    }
+
     ++m_RefCount;
     CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
 }
@@ -210,6 +242,12 @@ void Coroutine::CleanupCoroutine(void* userData)
         coroutine->m_WaitForCoroutine = nullptr;
     }
     coroutine->m_CoroutineListNode.RemoveFromList();
+    if (AsyncOperation* operation = coroutine->m_AsyncOperation)
+    {
+        coroutine->m_AsyncOperation = nullptr;
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
+    }
     if (coroutine->m_CoroutineEnumeratorGCHandle != 0)
     {
         scripting_gchandle_free(coroutine->m_CoroutineEnumeratorGCHandle);
@@ -256,6 +294,15 @@ void DetachStoppedCoroutine(Coroutine& coroutine)
     {
         awaited->m_ContinueWhenFinished = nullptr;
         coroutine.m_WaitForCoroutine = nullptr;
+        Coroutine::CleanupCoroutine(&coroutine);
+    }
+    else if (AsyncOperation* operation = coroutine.m_AsyncOperation)
+    {
+        // The registration goes before the reference, so that the operation's completion can
+        // never release the same reference a second time.
+        coroutine.m_AsyncOperation = nullptr;
+        operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+        operation->Release();
         Coroutine::CleanupCoroutine(&coroutine);
     }
 }

@@ -1,19 +1,59 @@
-// The table of binding families and the walk that registers them. Each family of bindings/
-// adds its Export function to the table.
+// The table of binding families and the walk that registers them. Each family registers its
+// internal calls under "KorvaEngine." + class + "::" + member, in the order of its own table.
 #include "Runtime/Mono/MonoICallRegistration.h"
 
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 
-#include <cstddef>
+const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
+    nullptr, // ExportBaseClass
+    nullptr, // ExportCrashReporter
+    nullptr, // ExportAssetBundleBindings
+    nullptr, // ExportGradientBindings
+    nullptr, // ExportGraphics
+    nullptr, // ExportTextureBindings
+    nullptr, // ExportGUI
+    nullptr, // ExportGUIUtility
+    nullptr, // ExportGUILayoutUtility
+    nullptr, // ExportGUISkinBindings
+    nullptr, // ExportGUIStyleBindings
+    nullptr, // ExportEventBindings
+    nullptr, // ExportGizmoBindings
+    nullptr, // ExportMath
+    nullptr, // ExportParticleSystemBindings
+    nullptr, // ExportKorvaEngineAsyncOperation
+    nullptr, // ExportKorvaEngineObject
+    nullptr, // ExportKorvaEngineCamera
+    nullptr, // ExportKorvaEngineComponent
+    nullptr, // ExportKorvaEngineComputeShader
+    nullptr, // ExportKorvaEngineGameObject
+    &ExportKorvaEngineMonoBehaviour,
+    nullptr, // ExportKorvaEngineTransform
+    nullptr, // ExportLODBindings
+    nullptr, // ExportShaderBindings
+    nullptr, // ExportKorvaEngineTime
+    nullptr, // ExportKorvaEngineBehaviour
+    nullptr, // ExportKorvaEngineDebug
+    nullptr, // ExportKorvaEngineDisplay
+    nullptr, // ExportKorvaEngineLight
+    nullptr, // ExportKorvaEngineRandom
+    nullptr, // ExportKorvaEngineInput
+    nullptr, // ExportKorvaEngineApplication
+    nullptr, // ExportSpritesBindings
+    nullptr, // ExportLightProbeBindings
+    nullptr, // ExportCursorBindings
+    nullptr, // ExportPlayerPrefsBindings
+    nullptr, // ExportNetworking
+    &ExportScriptAssets,
+    nullptr, // ExportUtils
+    nullptr, // ExportSubstanceUtility
+    nullptr, // ExportGameCenterServices
+    nullptr
+};
 
-namespace
-{
-const RegisterMonoBindingsFunction kFamilies[] = { &ExportScriptAssets, &ExportMonoBehaviourBindings };
-}
-
-const RegisterMonoBindingsFunction* const sMonoBindingsRegistration = kFamilies;
-const int sMonoBindingsRegistrationCount = (int)(sizeof(kFamilies) / sizeof(kFamilies[0]));
+const int sMonoBindingsRegistrationCount = (int)(sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0])) - 1;
+static_assert(sizeof(sMonoBindingsRegistration) / sizeof(sMonoBindingsRegistration[0]) == 43, "42 families and the end of the table");
 
 void RegisterAllInternalCalls()
 {
@@ -22,4 +62,5 @@ void RegisterAllInternalCalls()
         if (sMonoBindingsRegistration[i] != nullptr)
             sMonoBindingsRegistration[i]();
     }
+    RegisterAllAvailableModuleICalls();
 }

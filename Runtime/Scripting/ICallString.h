@@ -20,10 +20,11 @@ struct ICallString
         memcpy(&length, reinterpret_cast<const char*>(str) + 16, sizeof(length));
         return length;
     }
+    // The engine text ends at the first NUL character, as C strings do; null reads as empty.
     KorvaStr AsUTF8() const
     {
         const std::string text = scripting_cpp_string_for(str);
-        return KorvaStr(text.data(), text.size());
+        return KorvaStr(text.c_str());
     }
     bool IsNull() const { return str == nullptr; }
 };

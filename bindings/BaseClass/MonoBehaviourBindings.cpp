@@ -8,123 +8,103 @@
 #include "Runtime/Mono/DelayedInvoke.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
-#include <string>
 
 namespace
 {
-const char kMainThreadOnly[] =
-    " can only be called from the main thread.\n"
-    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
-    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
-
-// Raises for a call off the main thread (logged) and for a destroyed behaviour.
-MonoBehaviour& Self(MonoObject* self, const char* member)
-{
-    if (!Thread::CurrentThreadIsMainThread())
-    {
-        ErrorString(std::string(member) + kMainThreadOnly);
-        Scripting::RaiseArgumentException("%s%s", member, kMainThreadOnly);
-    }
-    MonoBehaviour* behaviour = nullptr;
-    if (self != nullptr)
-    {
-        if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(self))
-            behaviour = static_cast<MonoBehaviour*>(cached);
-        else
-            behaviour = dynamic_instanceID_cast<MonoBehaviour*>(Scripting::GetInstanceIDFromScriptingWrapper(self));
-    }
-    if (behaviour == nullptr)
-        Scripting::RaiseNullExceptionObject(self);
-    return *behaviour;
-}
+typedef ReadOnlyScriptingObjectOfType<MonoBehaviour> BehaviourArgument;
 
 // Coroutines run on script components only.
-MonoBehaviour& CoroutineSelf(MonoObject* self, const char* member)
+void RaiseUnlessScriptComponent(ScriptingObjectPtr self)
 {
     const int instanceID = self != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(self) : 0;
     Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
     if (instanceID == 0 || (object != nullptr && !IsDerivedFrom(object->GetClassID(), kMonoBehaviourClassID)))
         Scripting::RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
-    return Self(self, member);
 }
 
-void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(MonoObject* self)
+void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(BehaviourArgument self)
 {
-    CancelInvoke(Self(self, "Internal_CancelInvokeAll"));
+    SCRIPTINGAPI_THREAD_CHECK("Internal_CancelInvokeAll");
+    CancelInvoke(*self);
 }
 
-MonoBoolean MonoBehaviour_CUSTOM_Internal_IsInvokingAll(MonoObject* self)
+ScriptingBool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(BehaviourArgument self)
 {
-    return IsInvoking(Self(self, "Internal_IsInvokingAll"));
+    SCRIPTINGAPI_THREAD_CHECK("Internal_IsInvokingAll");
+    return IsInvoking(*self) ? 1 : 0;
 }
 
-void MonoBehaviour_CUSTOM_InvokeRepeating(MonoObject* self, MonoString* methodName, float time, float repeatRate)
+void MonoBehaviour_CUSTOM_Invoke(BehaviourArgument self, ICallString methodName, float time)
 {
-    MonoBehaviour& behaviour = Self(self, "InvokeRepeating");
+    SCRIPTINGAPI_THREAD_CHECK("Invoke");
+    MonoBehaviour& behaviour = *self;
+    InvokeDelayed(behaviour, methodName.AsUTF8().c_str(), time, 0.0f);
+}
+
+void MonoBehaviour_CUSTOM_InvokeRepeating(BehaviourArgument self, ICallString methodName, float time, float repeatRate)
+{
+    SCRIPTINGAPI_THREAD_CHECK("InvokeRepeating");
+    MonoBehaviour& behaviour = *self;
+    // Checked here as well, before the name's text exists in this frame.
     if (!IsValidInvokeRepeatRate(repeatRate))
         Scripting::RaiseMonoException("Invoke repeat rate has to be larger than 0.00001F)");
-    const std::string name = MonoStringToCpp(methodName);
-    InvokeDelayed(behaviour, name.c_str(), time, repeatRate);
+    InvokeDelayed(behaviour, methodName.AsUTF8().c_str(), time, repeatRate);
 }
 
-void MonoBehaviour_CUSTOM_Invoke(MonoObject* self, MonoString* methodName, float time)
+void MonoBehaviour_CUSTOM_CancelInvoke(BehaviourArgument self, ICallString methodName)
 {
-    MonoBehaviour& behaviour = Self(self, "Invoke");
-    const std::string name = MonoStringToCpp(methodName);
-    InvokeDelayed(behaviour, name.c_str(), time, 0.0f);
+    SCRIPTINGAPI_THREAD_CHECK("CancelInvoke");
+    MonoBehaviour& behaviour = *self;
+    CancelInvoke(behaviour, methodName.AsUTF8().c_str());
 }
 
-void MonoBehaviour_CUSTOM_CancelInvoke(MonoObject* self, MonoString* methodName)
+ScriptingBool MonoBehaviour_CUSTOM_IsInvoking(BehaviourArgument self, ICallString methodName)
 {
-    MonoBehaviour& behaviour = Self(self, "CancelInvoke");
-    const std::string name = MonoStringToCpp(methodName);
-    CancelInvoke(behaviour, name.c_str());
+    SCRIPTINGAPI_THREAD_CHECK("IsInvoking");
+    MonoBehaviour& behaviour = *self;
+    return IsInvoking(behaviour, methodName.AsUTF8().c_str()) ? 1 : 0;
 }
 
-MonoBoolean MonoBehaviour_CUSTOM_IsInvoking(MonoObject* self, MonoString* methodName)
+ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(BehaviourArgument self, ScriptingObjectPtr routine)
 {
-    MonoBehaviour& behaviour = Self(self, "IsInvoking");
-    const std::string name = MonoStringToCpp(methodName);
-    return IsInvoking(behaviour, name.c_str());
-}
-
-MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
-{
+    SCRIPTINGAPI_THREAD_CHECK("StartCoroutine_Auto");
     if (routine == nullptr)
         Scripting::RaiseNullException("(null)");
-    return CoroutineSelf(self, "StartCoroutine_Auto").StartCoroutineManaged2(routine);
+    RaiseUnlessScriptComponent(self.GetScriptingObject());
+    return self->StartCoroutineManaged2(routine);
 }
 
-MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(MonoObject* self, MonoString* methodName, MonoObject* value)
+ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(BehaviourArgument self, ICallString methodName, ScriptingObjectPtr value)
 {
-    if (methodName == nullptr)
+    SCRIPTINGAPI_THREAD_CHECK("StartCoroutine");
+    if (methodName.IsNull())
         Scripting::RaiseNullException("(null)");
-    MonoBehaviour& behaviour = CoroutineSelf(self, "StartCoroutine");
-    const std::string name = MonoStringToCpp(methodName);
-    return behaviour.StartCoroutineManaged(name.c_str(), value);
+    RaiseUnlessScriptComponent(self.GetScriptingObject());
+    MonoBehaviour& behaviour = *self;
+    return behaviour.StartCoroutineManaged(methodName.AsUTF8().c_str(), value);
 }
 
-void MonoBehaviour_CUSTOM_StopCoroutine(MonoObject* self, MonoString* methodName)
+void MonoBehaviour_CUSTOM_StopCoroutine(BehaviourArgument self, ICallString methodName)
 {
-    MonoBehaviour& behaviour = Self(self, "StopCoroutine");
-    const std::string name = MonoStringToCpp(methodName);
-    behaviour.StopCoroutine(name.c_str());
+    SCRIPTINGAPI_THREAD_CHECK("StopCoroutine");
+    MonoBehaviour& behaviour = *self;
+    behaviour.StopCoroutine(methodName.AsUTF8().c_str());
 }
 
-void MonoBehaviour_CUSTOM_StopAllCoroutines(MonoObject* self)
+void MonoBehaviour_CUSTOM_StopAllCoroutines(BehaviourArgument self)
 {
-    Self(self, "StopAllCoroutines").StopAllCoroutines();
+    SCRIPTINGAPI_THREAD_CHECK("StopAllCoroutines");
+    self->StopAllCoroutines();
 }
 
-// The finaliser's thread: no main-thread check.
-void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
+// Called by the script object's finaliser, on the finaliser's thread: no main-thread check.
+void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
@@ -135,7 +115,7 @@ void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
 }
 }
 
-void ExportMonoBehaviourBindings()
+void ExportKorvaEngineMonoBehaviour()
 {
     mono_add_internal_call("KorvaEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_CancelInvokeAll));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_IsInvokingAll));

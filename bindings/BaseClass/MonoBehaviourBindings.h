@@ -2,4 +2,4 @@
 // script Coroutine object's release.
 #pragma once
 
-void ExportMonoBehaviourBindings();
+void ExportKorvaEngineMonoBehaviour();

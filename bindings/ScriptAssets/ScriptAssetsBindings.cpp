@@ -6,22 +6,14 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <string>
 
 namespace
 {
-const char kMainThreadOnly[] =
-    " can only be called from the main thread.\n"
-    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
-    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
-
 // Length of the well-formed UTF-8 sequence at text, or 0 when none starts there.
 size_t Utf8SequenceLength(const unsigned char* text, size_t remaining)
 {
@@ -71,51 +63,21 @@ std::string TextOfContent(const KorvaStr& content)
     return result;
 }
 
-// Null when the call must raise: off the main thread (logged) or for a destroyed asset.
-TextAsset* AssetOf(MonoObject* self, const char* member, bool& wrongThread)
-{
-    wrongThread = !Thread::CurrentThreadIsMainThread();
-    if (wrongThread)
-    {
-        ErrorString(std::string(member) + kMainThreadOnly);
-        return nullptr;
-    }
-    if (self == nullptr)
-        return nullptr;
-    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(self))
-        return static_cast<TextAsset*>(cached);
-    return dynamic_instanceID_cast<TextAsset*>(Scripting::GetInstanceIDFromScriptingWrapper(self));
-}
-
-// Raising unwinds this frame: nothing that needs destruction may be alive here.
-[[noreturn]] void RaiseFor(MonoObject* self, const char* member, bool wrongThread)
-{
-    if (wrongThread)
-        Scripting::RaiseArgumentException("%s%s", member, kMainThreadOnly);
-    Scripting::RaiseNullExceptionObject(self);
-}
-
 MonoString* MakeText(const TextAsset& asset)
 {
     return MonoStringNew(TextOfContent(asset.GetScript()));
 }
 
-MonoString* TextAsset_Get_Custom_PropText(MonoObject* self)
+MonoString* TextAsset_Get_Custom_PropText(ReadOnlyScriptingObjectOfType<TextAsset> self)
 {
-    bool wrongThread = false;
-    TextAsset* asset = AssetOf(self, "get_text", wrongThread);
-    if (asset == nullptr)
-        RaiseFor(self, "get_text", wrongThread);
-    return MakeText(*asset);
+    SCRIPTINGAPI_THREAD_CHECK("get_text");
+    return MakeText(*self);
 }
 
-MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
+MonoArray* TextAsset_Get_Custom_PropBytes(ReadOnlyScriptingObjectOfType<TextAsset> self)
 {
-    bool wrongThread = false;
-    TextAsset* asset = AssetOf(self, "get_bytes", wrongThread);
-    if (asset == nullptr)
-        RaiseFor(self, "get_bytes", wrongThread);
-    const KorvaStr& content = asset->GetScript();
+    SCRIPTINGAPI_THREAD_CHECK("get_bytes");
+    const KorvaStr& content = self->GetScript();
     MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), content.size());
     if (!content.empty())
         memcpy(mono_array_addr_with_size(bytes, 1, 0), content.data(), content.size());

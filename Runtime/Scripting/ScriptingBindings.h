@@ -1,0 +1,32 @@
+// What every internal call has in common: the main-thread check that opens it, the boolean and
+// argument types it receives, and the helpers it raises with. Internal calls run inside script
+// frames: a raise unwinds into the calling script code without running C++ destructors, so a
+// binding function holds no object with a destructor at the point where it raises.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ICallString.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
+#include "Runtime/Threads/Thread.h"
+
+// The runtime's boolean: one byte, nonzero is true; results are 0 or 1.
+typedef uint8_t ScriptingBool;
+
+namespace Scripting
+{
+// Logs the member name followed by the fixed explanation as an error (log mode 1, with the
+// binding file's path and line) and raises System.ArgumentException with the same text.
+[[noreturn]] void RaiseThreadCheckFailure(const char* member, const char* file, int line);
+
+// The tag number of a tag name; raises KorvaException "Tag: %s is not defined!" otherwise.
+uint32_t ExtractTagThrowing(ICallString name);
+}
+
+// Opens every binding function except the few that may run on any thread.
+#define SCRIPTINGAPI_THREAD_CHECK(member)                                          \
+    do                                                                             \
+    {                                                                              \
+        if (!Thread::EqualsCurrentThreadID(Thread::mainThreadId))                  \
+            Scripting::RaiseThreadCheckFailure(member, __FILE__, __LINE__);        \
+    } while (0)
