@@ -70,6 +70,7 @@ TEST_F(ScriptObjectServices, SendMessageMatchesConvertsOrFallsBack)
         { "int to long through the script side's reflection", "TakesLong", Box("Int", &five), "probe.long5", nullptr },
         { "an argument to a method without parameters is dropped", "NoParameter", Box("Int", &five), "probe.none", nullptr },
         { "string to int: the reflection call fails and is logged", "TakesInt", reinterpret_cast<MonoObject*>(MonoStringNew("x")), "", "MissingMethodException" },
+        { "string to a value-type parameter falls back and fails", "TakesVector", reinterpret_cast<MonoObject*>(MonoStringNew("x")), "", "MissingMethodException" },
         { "no argument for a parameter", "TakesInt", nullptr, "",
             "Failed to call function TakesInt of class MessageProbe\nCalling function TakesInt with no parameters but the function requires 1." },
         { "an argument for two parameters", "TakesTwo", Box("Int", &five), "",
@@ -229,6 +230,28 @@ TEST_F(ScriptObjectServices, ScriptableObjectsByNameAndTypeAreFoundAsSceneObject
 
     for (MonoObject* instance : { byName, byType })
         DestroySingleObject(Object::IDToPointer(Scripting::GetInstanceIDFromScriptingWrapper(instance)));
+}
+
+TEST_F(ScriptObjectServices, ScriptableObjectMadeWithNewIsBoundWithAWarning)
+{
+    ScriptFor("ProbeAsset");
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), ScriptClass("ProbeAsset"));
+    testing::internal::CaptureStdout();
+    Scripting::CreateEngineScriptableObject(wrapper);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Contains(output, "CoroutineScripts.ProbeAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new ProbeAsset.")) << output;
+    const int instanceID = Scripting::GetInstanceIDFromScriptingWrapper(wrapper);
+    ASSERT_NE(0, instanceID);
+    MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(instanceID);
+    ASSERT_NE(nullptr, behaviour);
+    EXPECT_EQ(wrapper, behaviour->GetInstance());
+
+    // A bound wrapper is left as it is.
+    testing::internal::CaptureStdout();
+    Scripting::CreateEngineScriptableObject(wrapper);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(instanceID, Scripting::GetInstanceIDFromScriptingWrapper(wrapper));
+    DestroySingleObject(behaviour);
 }
 
 TEST_F(ScriptObjectServices, DestroyWithoutDelayDisablesAtOnceAndDestroysLater)
