@@ -242,3 +242,14 @@ TEST_F(Coroutines, ScriptHeldCoroutineOutlivesItsEndUntilReleased)
     Frame(0.02);
     EXPECT_EQ("|x |u |e", TakeLog());
 }
+
+TEST_F(Coroutines, ReleasedWhileRunningTheCoroutineGoesOnAndFreesItself)
+{
+    MonoBehaviour& probe = Probe();
+    Call(probe, "StartEnumeratorNull");
+    Call(probe, "DropHeld");
+    CallStatic("CoroutineProbe", "CollectGarbage", nullptr, 0);
+    Frames(3, 0.02);
+    EXPECT_EQ("null0 |x |u null1 |e |x |u null2 |e |x |u |e", TakeLog());
+    EXPECT_TRUE(probe.GetActiveCoroutines().empty());
+}
