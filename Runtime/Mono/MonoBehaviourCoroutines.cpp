@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -98,6 +99,12 @@ void* MatchArgument(MonoType* parameterType, ScriptingObjectPtr argument, Conver
     if (parameterClass != nullptr && mono_class_is_subclass_of(argumentClass, parameterClass, false))
         return argument;
     return nullptr;
+}
+
+// Null once the managers are gone: a behaviour destroyed at shutdown still stops its coroutines.
+DelayedCallManager* DelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
 
 bool IsActiveGameObject(const MonoBehaviour& behaviour)
@@ -285,7 +292,8 @@ void MonoBehaviour::StopCoroutine(const char* name)
 {
     if (name == nullptr)
         return;
-    GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
+    if (DelayedCallManager* calls = DelayedCalls())
+        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
     for (ListNode<Coroutine>* node = m_ActiveCoroutines.begin(); node != m_ActiveCoroutines.end(); node = node->GetNext())
     {
         Coroutine* coroutine = node->GetData();
@@ -301,7 +309,8 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_ActiveCoroutines.empty())
         return;
-    GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
+    if (DelayedCallManager* calls = DelayedCalls())
+        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, nullptr, nullptr);
     while (!m_ActiveCoroutines.empty())
         DetachStoppedCoroutine(*m_ActiveCoroutines.front()->GetData());
 }
