@@ -1,7 +1,8 @@
-// The animation module's registration: its record in the module table and the 8 classes it
-// queues when the engine registers all classes.
+// The animation module's registration: its record in the module table, the 8 classes it
+// queues when the engine registers all classes, and its script bindings.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Animation/AnimationsBindings.h"
 
 void RegisterClass_AnimationClip();
 void RegisterClass_Avatar();
@@ -24,10 +25,15 @@ void RegisterAnimationClasses(ClassRegistrationContext&)
     RegisterClass_AnimatorOverrideController();
 }
 
+void RegisterAnimationICallModule()
+{
+    ExportAnimations();
+}
+
 void RegisterModule_Animation()
 {
     ModuleRegistrationInfo info;
     info.registerClassList = &RegisterAnimationClasses;
-    info.registerBindings = nullptr;
+    info.registerBindings = &RegisterAnimationICallModule;
     RegisterModuleInfo(info);
 }

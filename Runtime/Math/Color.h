@@ -1,5 +1,12 @@
-// ColorRGBAf, a colour of four floats in the range 0 to 1. Only what its users need lives here.
+// ColorRGBAf, a colour of four floats in the range 0 to 1, and ColorRGBA32, one of four bytes.
+// Only what their users need lives here.
 #pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
 
 class ColorRGBAf
 {
@@ -23,3 +30,40 @@ public:
         transfer.Transfer(a, "a");
     }
 };
+
+// Four bytes r, g, b, a. Stored as one unsigned int whose bytes keep the order r, g, b, a in data
+// of either byte order: what a byte-swapping transfer reverses is reversed back.
+class ColorRGBA32
+{
+public:
+    uint8_t r, g, b, a;
+
+    ColorRGBA32() = default;
+    constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
+
+    bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
+    bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    // The memory image is the stored image in native byte order.
+    static constexpr bool AllowTransferOptimization() { return true; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba;
+        memcpy(&rgba, this, sizeof(rgba));
+        if (transfer.ConvertEndianess() && transfer.IsWriting())
+            SwapEndianBytes(rgba);
+        transfer.Transfer(rgba, "rgba", kMetaHiddenField);
+        if (transfer.IsReading())
+        {
+            if (transfer.ConvertEndianess())
+                SwapEndianBytes(rgba);
+            memcpy(this, &rgba, sizeof(rgba));
+        }
+    }
+};
+
+static_assert(sizeof(ColorRGBA32) == 4, "a ColorRGBA32 is stored as one 32-bit value");

@@ -1,4 +1,4 @@
-// AssetBundle's registration and factory.
+// AssetBundle's registration and factory, and its name lookup.
 #include "Runtime/Misc/AssetBundle.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,7 +6,19 @@
 
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_PreloadTable(label)
 {
+}
+
+AssetBundle::range AssetBundle::GetPathRange(const KorvaStr& path) const
+{
+    KorvaStr lowered = path;
+    for (char& byte : lowered)
+    {
+        if (byte >= 'A' && byte <= 'Z')
+            byte = (char)(byte + 0x20);
+    }
+    return m_Container.equal_range(lowered);
 }
 
 IMPLEMENT_CLASS(AssetBundle)

@@ -6,6 +6,7 @@
 
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_Assets(label)
 {
 }
 

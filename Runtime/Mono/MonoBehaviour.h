@@ -17,9 +17,9 @@ class MonoBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
 public:
-    // The transfer entries are its own (below), not the generic ones every class gets: the
-    // stored fields follow the engine fields and depend on the script.
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    // The transfer entries are its own (MonoBehaviourTransfer.cpp), not the generic ones every
+    // class gets: the stored fields follow the engine fields and depend on the script.
+    DECLARE_OBJECT_SERIALIZE()
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -38,14 +38,6 @@ public:
 
     // Stored fields depend on the script, so each object has a type tree of its own.
     bool GetNeedsPerObjectTypeTree() const override { return true; }
-
-    // The script component's transfer entries (MonoBehaviourSerialization.cpp): engine fields,
-    // the script, then the fields of the script instance.
-    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
-    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
-    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
-    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
-    using Behaviour::VirtualRedirectTransfer;
 
     // The fields of a script instance of that class, after the component's engine fields.
     template<class TransferFunction>

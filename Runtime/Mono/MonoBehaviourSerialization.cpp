@@ -95,6 +95,19 @@ MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int, 
     return nullptr;
 }
 
+MonoObject* PrepareTransfer(MonoClass* klass, MonoClassField* field, MonoObject* owner)
+{
+    if (owner == nullptr)
+        return nullptr;
+    MonoObject* object = GetScriptFieldObject(owner, field);
+    if (object == nullptr)
+    {
+        object = CreateConstructedScriptObject(klass);
+        SetScriptFieldObject(owner, field, object);
+    }
+    return object;
+}
+
 bool PrepareTransferEmbeddedClassCommonChecks(MonoClass* klass)
 {
     const uint32_t kSerializableClassFlag = 0x2000;
@@ -273,21 +286,6 @@ MonoObject* TransferArrayScriptInstance::GetOrCreateElement(int32_t index)
             SetScriptingArrayObjectElementImpl(array, index, element);
     }
     return element;
-}
-
-template<class TransferFunction>
-void MonoBehaviour::TransferWithInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || klass == nullptr)
-        return;
-    TransferScriptInstance info;
-    info.instance = instance;
-    info.klass = klass;
-    info.commonClasses = &manager->GetCommonClasses();
-    info.transferPrivate = HasSerializePrivateVariables(klass, *info.commonClasses);
-    info.depth = 0;
-    TransferScriptData(info, transfer);
 }
 
 template void MonoBehaviour::TransferWithInstance(StreamedBinaryWrite<false>&, MonoObject*, MonoClass*);

@@ -27,6 +27,8 @@ enum
 // built without an instance) and the class whose own fields this level visits.
 struct TransferScriptInstance
 {
+    // The walk's own records take no converters of the tolerant reader.
+    static constexpr bool kScriptFieldRecord = true;
     MonoObject* instance = nullptr;
     MonoClass* klass = nullptr;
     bool transferPrivate = false;
@@ -43,6 +45,7 @@ struct TransferScriptInstance
 // owner the list object and countOverride its element count.
 struct TransferArrayScriptInstance
 {
+    static constexpr bool kScriptFieldRecord = true;
     MonoArray* array = nullptr;
     MonoClass* elementClass = nullptr;
     const CommonScriptingClasses* commonClasses = nullptr;
@@ -82,6 +85,9 @@ MonoObject* TransferPPtrToMonoObjectUnChecked(int32_t instanceID, bool onLoading
 MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int classID, MonoClassField* field, MonoObject* owner, bool onLoadingThread);
 int32_t GetInstanceIDFromMonoField(MonoObject* owner, MonoClassField* field);
 
+// The object of a field of a native-backed class, created, constructed and stored when null;
+// null without an owner.
+MonoObject* PrepareTransfer(MonoClass* klass, MonoClassField* field, MonoObject* owner);
 bool PrepareTransferEmbeddedClassCommonChecks(MonoClass* klass);
 bool PrepareTransferEmbeddedClass(MonoClassField* field, MonoClass* klass, MonoObject* owner, TransferScriptInstance& out, const CommonScriptingClasses& commonClasses, int32_t depth);
 // Resolves a list to its backing array; false for a generic field that is not a list.

@@ -3,20 +3,30 @@
 // the .cpp files that instantiate it for their transfer functions.
 #pragma once
 
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/RectOffset.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldValueLayouts.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+
+class RemapPPtrTransfer;
 
 namespace ScriptFieldTransfer
 {
@@ -46,10 +56,17 @@ enum
 
 template<class TransferFunction>
 constexpr bool IsProxy() { return std::is_same<TransferFunction, ProxyTransfer>::value; }
-
-// Whether a reading transfer found the field it asked for; the streamed readers always do.
 template<class TransferFunction>
-bool DidReadField(TransferFunction&) { return true; }
+constexpr bool IsRemap() { return std::is_same<TransferFunction, RemapPPtrTransfer>::value; }
+
+// Transfers one field node; false when a reading transfer found nothing it could read for it
+// (the streamed readers always do). Transfer functions that find fields by name overload it.
+template<class T, class TransferFunction>
+bool TransferNamedField(TransferFunction& transfer, T& data, const char* name, const char* typeName, int metaFlags)
+{
+    transfer.TransferWithTypeString(data, name, typeName, (TransferMetaFlags)metaFlags);
+    return true;
+}
 
 template<class TransferFunction>
 bool IsLoadingThread(TransferFunction& transfer) { return (transfer.GetFlags() & kTransferReadOnLoadingThread) != 0; }
@@ -72,8 +89,8 @@ void TransferString(MonoObject* owner, MonoClassField* field, const char* name, 
         const std::string stored = MonoStringToCpp(reinterpret_cast<MonoString*>(GetScriptFieldObject(owner, field)));
         text.assign(stored.data(), stored.size());
     }
-    transfer.Transfer(text, name, (TransferMetaFlags)metaFlags);
-    if (transfer.IsReading() && owner != nullptr && DidReadField(transfer))
+    const bool present = TransferNamedField(transfer, text, name, SerializeTraits<KorvaStr>::GetTypeString(), metaFlags);
+    if (transfer.IsReading() && owner != nullptr && present)
         SetScriptFieldObject(owner, field, MonoStringNewLength(text.data(), (int)text.size()));
 }
 
@@ -85,8 +102,8 @@ void TransferPPtrField(MonoObject* owner, MonoClassField* field, const char* nam
     if (!transfer.IsReading())
         reference.m_InstanceID = GetInstanceIDFromMonoField(owner, field);
     const KorvaStr typeName = reference.GetTypeName();
-    transfer.TransferWithTypeString(reference, name, typeName.c_str(), (TransferMetaFlags)kScriptFieldMetaFlag);
-    if (transfer.IsReadingPPtr() && owner != nullptr && DidReadField(transfer))
+    const bool present = TransferNamedField(transfer, reference, name, typeName.c_str(), kScriptFieldMetaFlag);
+    if (transfer.IsReadingPPtr() && owner != nullptr && present)
         SetScriptFieldObject(owner, field, TransferPPtrToMonoObject(reference.m_InstanceID, klass, classID, field, owner, IsLoadingThread(transfer)));
 }
 
@@ -95,6 +112,7 @@ void TransferPPtrField(MonoObject* owner, MonoClassField* field, const char* nam
 template<class Element, bool kAlignAfterArray>
 struct ScriptFieldArray
 {
+    static constexpr bool kScriptFieldRecord = true;
     dynamic_array<Element> m_Data { kMemMono };
     static const char* GetTypeString() { return "vector"; }
     template<class TransferFunction>
@@ -108,6 +126,7 @@ struct ScriptFieldArray
 
 struct ScriptFieldStringArray
 {
+    static constexpr bool kScriptFieldRecord = true;
     std::vector<KorvaStr, stl_allocator<KorvaStr, kMemMonoId> > m_Data;
     static const char* GetTypeString() { return "vector"; }
     template<class TransferFunction>
@@ -117,6 +136,7 @@ struct ScriptFieldStringArray
 // The element template of a reference array names the element class.
 struct ScriptFieldPPtrArray
 {
+    static constexpr bool kScriptFieldRecord = true;
     std::vector<MonoPPtr, stl_allocator<MonoPPtr, kMemMonoId> > m_Data;
     MonoClass* m_Class = nullptr;
     static const char* GetTypeString() { return "vector"; }
@@ -175,7 +195,8 @@ void TransferArrayBuiltins(MonoObject* owner, MonoClassField* field, const char*
         if (length > 0)
             memcpy(helper.m_Data.data(), mono_array_addr_with_size(array, sizeof(Element), 0), (size_t)length * sizeof(Element));
     }
-    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
+    TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    // An absent field becomes an empty array as well.
     if (transfer.IsReading() && owner != nullptr)
     {
         const int32_t length = (int32_t)helper.m_Data.size();
@@ -204,8 +225,8 @@ void TransferArrayString(MonoObject* owner, MonoClassField* field, const char* n
             helper.m_Data[i].assign(text.data(), text.size());
         }
     }
-    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
-    if (transfer.IsReading() && owner != nullptr && DidReadField(transfer))
+    const bool present = TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    if (transfer.IsReading() && owner != nullptr && present)
     {
         const int32_t length = (int32_t)helper.m_Data.size();
         MonoArray* array = CreateScriptArray(elementClass, length);
@@ -234,8 +255,8 @@ void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* nam
             helper.m_Data[i].m_InstanceID = wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0;
         }
     }
-    transfer.Transfer(helper, name, (TransferMetaFlags)metaFlags);
-    if (transfer.IsReadingPPtr() && owner != nullptr && DidReadField(transfer))
+    const bool present = TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    if (transfer.IsReadingPPtr() && owner != nullptr && present)
     {
         const int32_t length = (int32_t)helper.m_Data.size();
         MonoArray* array = CreateScriptArray(elementClass, length);
@@ -246,6 +267,91 @@ void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* nam
                 TransferPPtrToMonoObject(helper.m_Data[i].m_InstanceID, elementClass, classID, field, owner, IsLoadingThread(transfer)));
         StoreArray(owner, field, countOverride, array, length);
     }
+}
+
+// The native value behind a script object of a native-backed class (curve, gradient, GUI style
+// and offsets): the pointer in the object's first field.
+template<class T>
+T* GetNativeValueOfScriptObject(MonoObject* object)
+{
+    return ScriptingObjectWithIntPtrField<T>(object).GetPtr();
+}
+
+// The native value of the field's object (created when missing) in place under the field's name.
+// Without one (a type tree without instance, a constructor that made none) a default value keeps
+// the stream's layout. The remapper only visits a style's references.
+template<class T, class TransferFunction>
+void TransferNativeBackedField(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* klass, TransferFunction& transfer)
+{
+    T* native = GetNativeValueOfScriptObject<T>(PrepareTransfer(klass, field, owner));
+    if constexpr (IsRemap<TransferFunction>())
+    {
+        if constexpr (std::is_same<T, GUIStyle>::value)
+        {
+            if (native != nullptr)
+                transfer.Transfer(*native, name, (TransferMetaFlags)kScriptFieldMetaFlag);
+        }
+    }
+    else
+    {
+        T defaultValue;
+        TransferNamedField(transfer, native != nullptr ? *native : defaultValue, name, T::GetTypeString(), kScriptFieldMetaFlag);
+    }
+}
+
+template<class T>
+struct ScriptFieldNativeArray
+{
+    static constexpr bool kScriptFieldRecord = true;
+    std::vector<T, stl_allocator<T, kMemMonoId> > m_Data;
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferSTLStyleArray(m_Data); }
+};
+
+// Arrays of GUI styles and offsets move through a vector of native values: copied out of the
+// elements' native values, transferred, and copied into the native values of the elements of
+// an array of exactly the vector's length (null elements get new constructed objects).
+template<class T, class TransferFunction>
+void TransferArrayOfT(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass,
+    TransferFunction& transfer, int32_t* countOverride, int metaFlags)
+{
+    ScriptFieldNativeArray<T> helper;
+    MonoArray* array = nullptr;
+    if (transfer.IsWriting() || IsRemap<TransferFunction>())
+    {
+        int32_t length = 0;
+        array = FetchArray(owner, field, countOverride, length);
+        helper.m_Data.resize(length);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            if (const T* native = GetNativeValueOfScriptObject<T>(GetScriptingArrayObjectElementNoRefImpl(array, i)))
+                helper.m_Data[i] = *native;
+        }
+    }
+    const bool present = TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    const bool store = IsRemap<TransferFunction>() || (transfer.IsReading() && present);
+    if (!store || owner == nullptr)
+        return;
+    const int32_t length = (int32_t)helper.m_Data.size();
+    if (array == nullptr || (int32_t)mono_array_length(array) != length)
+        array = CreateScriptArray(elementClass, length);
+    if (array == nullptr)
+        return;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        MonoObject* element = GetScriptingArrayObjectElementNoRefImpl(array, i);
+        if (element == nullptr)
+        {
+            element = CreateConstructedScriptObject(elementClass);
+            if (element == nullptr)
+                continue;
+            SetScriptingArrayObjectElementImpl(array, i, element);
+        }
+        if (T* native = GetNativeValueOfScriptObject<T>(element))
+            *native = helper.m_Data[i];
+    }
+    StoreArray(owner, field, countOverride, array, length);
 }
 
 template<class TransferFunction>
@@ -289,8 +395,10 @@ void TransferFieldOfTypeArray(MonoObject* owner, MonoClassField* field, const ch
                 TransferArrayBuiltins<ScriptBitField, false>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementCode == kTypeBoolean)
                 TransferArrayBuiltins<uint8_t, true>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, kScriptBoolFieldMetaFlag);
-            else if (elementClass != nullptr && (elementClass == common.rectOffset || elementClass == common.guiStyle))
-                return; // the native-backed GUI values have no native objects in this player yet
+            else if (elementClass != nullptr && elementClass == common.rectOffset)
+                TransferArrayOfT<RectOffset>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
+            else if (elementClass != nullptr && elementClass == common.guiStyle)
+                TransferArrayOfT<GUIStyle>(arrayOwner, arrayField, name, elementClass, transfer, countOverride, metaFlags);
             else if (elementClass != nullptr && mono_class_is_enum(elementClass))
             {
                 MonoType* baseType = mono_class_enum_basetype(elementClass);
@@ -317,7 +425,7 @@ void TransferFieldOfTypeArray(MonoObject* owner, MonoClassField* field, const ch
                 nested.countOverride = countOverride;
                 nested.depth = info.depth + 1;
                 nested.array = arrayOwner != nullptr ? reinterpret_cast<MonoArray*>(GetScriptFieldObject(arrayOwner, arrayField)) : nullptr;
-                transfer.TransferWithTypeString(nested, name, mono_class_get_name(elementClass), (TransferMetaFlags)metaFlags);
+                TransferNamedField(transfer, nested, name, mono_class_get_name(elementClass), metaFlags);
             }
             else
                 return;
@@ -345,10 +453,26 @@ bool TransferClassField(MonoObject* owner, MonoClassField* field, const char* na
         TransferPPtrField(owner, field, name, fieldClass, classID, transfer);
         return true;
     }
-    // The native-backed values (curves, gradients, GUI styles and offsets) have no native
-    // objects in this player yet; their fields are left alone by every transfer function.
-    if (fieldClass == common.animationCurve || fieldClass == common.gradient || fieldClass == common.rectOffset || fieldClass == common.guiStyle)
+    if (fieldClass == common.animationCurve)
+    {
+        TransferNativeBackedField<AnimationCurve>(owner, field, name, fieldClass, transfer);
         return true;
+    }
+    if (fieldClass == common.gradient)
+    {
+        TransferNativeBackedField<GradientNEW>(owner, field, name, fieldClass, transfer);
+        return true;
+    }
+    if (fieldClass == common.rectOffset)
+    {
+        TransferNativeBackedField<RectOffset>(owner, field, name, fieldClass, transfer);
+        return true;
+    }
+    if (fieldClass == common.guiStyle)
+    {
+        TransferNativeBackedField<GUIStyle>(owner, field, name, fieldClass, transfer);
+        return true;
+    }
     if (fieldClass == info.klass)
         return true;
     if (info.depth > kMaxScriptNestingDepth)
@@ -356,7 +480,7 @@ bool TransferClassField(MonoObject* owner, MonoClassField* field, const char* na
     TransferScriptInstance nested;
     if (!PrepareTransferEmbeddedClass(field, fieldClass, owner, nested, common, info.depth))
         return true;
-    transfer.TransferWithTypeString(nested, name, mono_class_get_name(fieldClass), (TransferMetaFlags)kScriptFieldMetaFlag);
+    TransferNamedField(transfer, nested, name, mono_class_get_name(fieldClass), kScriptFieldMetaFlag);
     return true;
 }
 
@@ -518,4 +642,19 @@ void TransferArrayScriptInstance::Transfer(TransferFunction& transfer)
     element.commonClasses = commonClasses;
     element.depth = depth;
     TransferArrayOfScriptInstances(*this, element, transfer);
+}
+
+template<class TransferFunction>
+void MonoBehaviour::TransferWithInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || klass == nullptr)
+        return;
+    TransferScriptInstance info;
+    info.instance = instance;
+    info.klass = klass;
+    info.commonClasses = &manager->GetCommonClasses();
+    info.transferPrivate = HasSerializePrivateVariables(klass, *info.commonClasses);
+    info.depth = 0;
+    TransferScriptData(info, transfer);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerializationTestUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
@@ -18,133 +19,13 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 #include <cstring>
-#include <type_traits>
 #include <string>
 #include <vector>
 
+using namespace ScriptFieldTest;
+
 namespace
 {
-MonoClass* GameClass(const char* name)
-{
-    return MonoTestEnvironment::Manager().GetMonoClass(name, "GameScripts");
-}
-
-MonoObject* NewConstructed(MonoClass* klass)
-{
-    MonoObject* object = mono_object_new(mono_domain_get(), klass);
-    mono_runtime_object_init(object);
-    return object;
-}
-
-// Every field zero or null, so that what a read leaves there came from the data.
-MonoObject* NewZeroed(MonoClass* klass) { return mono_object_new(mono_domain_get(), klass); }
-
-MonoClassField* Field(MonoClass* klass, const char* name)
-{
-    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
-        if (MonoClassField* field = mono_class_get_field_from_name(current, name))
-            return field;
-    return nullptr;
-}
-
-template<class T>
-T FieldValue(MonoObject* object, const char* name)
-{
-    T value {};
-    mono_field_get_value(object, Field(mono_object_get_class(object), name), &value);
-    return value;
-}
-
-// Value fields take the address of the value, reference fields the reference itself.
-template<class T>
-void SetField(MonoObject* object, const char* name, T value)
-{
-    if constexpr (std::is_pointer<T>::value)
-        mono_field_set_value(object, Field(mono_object_get_class(object), name), value);
-    else
-        mono_field_set_value(object, Field(mono_object_get_class(object), name), &value);
-}
-
-std::vector<uint8_t> Write(MonoObject* object, MonoClass* klass)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(0, BuildTargetSelection::NoTarget());
-    write.GetCache().InitWrite(sink);
-    MonoBehaviour::TransferWithInstance(write, object, klass);
-    EXPECT_TRUE(write.GetCache().CompleteWriting());
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// True when the read met no error and ended exactly at the end of the bytes.
-template<bool kSwap>
-bool Read(MonoObject* object, MonoClass* klass, const std::vector<uint8_t>& data, int32_t flags = 0)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(data.begin(), data.end());
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<kSwap> read;
-    read.Init(flags);
-    read.GetCache().InitRead(source, 0, bytes.size());
-    MonoBehaviour::TransferWithInstance(read, object, klass);
-    const size_t end = read.GetCache().End();
-    return !read.DidReadFail() && end == bytes.size();
-}
-
-void BuildTypeTree(TypeTree& tree, MonoObject* object, MonoClass* klass)
-{
-    ProxyTransfer proxy(tree, 0, nullptr, 0);
-    proxy.BeginTransfer("Base", "MonoBehaviour", nullptr, kNoTransferFlags);
-    MonoBehaviour::TransferWithInstance(proxy, object, klass);
-    proxy.EndTransfer();
-}
-
-// Hand-built stored data in either byte order.
-class Fixture
-{
-public:
-    explicit Fixture(bool bigEndian) : m_BigEndian(bigEndian) {}
-    Fixture& I32(int32_t value) { return Raw(&value, 4); }
-    Fixture& U32(uint32_t value) { return Raw(&value, 4); }
-    Fixture& F32(float value) { return Raw(&value, 4); }
-    Fixture& F64(double value) { return Raw(&value, 8); }
-    Fixture& U8(uint8_t value) { m_Bytes.push_back(value); return *this; }
-    Fixture& Align()
-    {
-        while (m_Bytes.size() % 4 != 0)
-            m_Bytes.push_back(0);
-        return *this;
-    }
-    Fixture& Str(const std::string& text)
-    {
-        I32((int32_t)text.size());
-        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-        return Align();
-    }
-    Fixture& Floats(std::initializer_list<float> values)
-    {
-        for (float value : values)
-            F32(value);
-        return *this;
-    }
-    Fixture& Ref(int32_t instanceID) { return I32(instanceID).I32(0); }
-    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
-
-private:
-    Fixture& Raw(const void* value, size_t size)
-    {
-        uint8_t bytes[8];
-        memcpy(bytes, value, size);
-        for (size_t i = 0; i < size; ++i)
-            m_Bytes.push_back(bytes[m_BigEndian ? size - 1 - i : i]);
-        return *this;
-    }
-
-    std::vector<uint8_t> m_Bytes;
-    bool m_BigEndian;
-};
-
 // The stored form of a freshly constructed AllFieldKinds.
 std::vector<uint8_t> AllFieldKindsFixture(bool bigEndian, std::initializer_list<float> innerList = {})
 {
@@ -238,38 +119,6 @@ const NodeRow kAllFieldKindsTree[] = {
     { "assets", "vector", 0x800, -1, 1 },
 };
 
-const TypeTree* Child(const TypeTree& node, const char* name)
-{
-    for (const TypeTree& child : node.m_Children)
-        if (child.m_Name == name)
-            return &child;
-    return nullptr;
-}
-
-// "name type" of each node below, in pre-order, one per line.
-std::string Shape(const TypeTree& node, int depth = 0)
-{
-    std::string text;
-    for (const TypeTree& child : node.m_Children)
-    {
-        text += std::string(depth, ' ') + child.m_Name.c_str() + " " + child.m_Type.c_str() + "\n";
-        text += Shape(child, depth + 1);
-    }
-    return text;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char buffer[4];
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        snprintf(buffer, sizeof(buffer), "%02x", bytes[i]);
-        text += buffer;
-        text += (i % 16 == 15) ? "\n" : " ";
-    }
-    return text;
-}
 }
 
 TEST(ScriptFieldSerialization, WriterStoresEveryFieldKindInTheFixtureLayout)
@@ -376,6 +225,23 @@ TEST(ScriptFieldSerialization, ByteSwappingReaderReadsBigEndianData)
     EXPECT_EQ(70000, FieldValue<int32_t>(object, "wideEnum"));
     const uint8_t color32[4] = { 1, 2, 3, 4 };
     EXPECT_EQ(0, memcmp(color32, GetScriptFieldAddress(object, Field(klass, "color32")), 4));
+}
+
+TEST(ScriptFieldSerialization, TolerantReaderReadsTheSameFieldsInEitherByteOrder)
+{
+    MonoClass* klass = GameClass("AllFieldKinds");
+    TypeTree tree;
+    BuildTypeTree(tree, nullptr, klass);
+    for (const bool bigEndian : { false, true })
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        MonoObject* object = NewZeroed(klass);
+        ASSERT_TRUE(ReadTolerantly(object, klass, tree, AllFieldKindsFixture(bigEndian, { 3, 4 }), bigEndian ? kTransferSwapEndian : 0));
+        EXPECT_EQ(AllFieldKindsFixture(false, { 3, 4 }), Write(object, klass));
+        EXPECT_EQ(70000, FieldValue<int32_t>(object, "wideEnum"));
+        const uint8_t color32[4] = { 1, 2, 3, 4 };
+        EXPECT_EQ(0, memcmp(color32, GetScriptFieldAddress(object, Field(klass, "color32")), 4));
+    }
 }
 
 TEST(ScriptFieldSerialization, ReadingReplacesArraysAndKeepsListObjects)
@@ -554,32 +420,6 @@ TEST(ScriptFieldSerialization, ReferenceTypeNameHoldsLongClassNames)
     EXPECT_EQ("PPtr<$" + name + ">", std::string(reference.GetTypeName().c_str()));
     reference.m_Class = nullptr;
     EXPECT_EQ("PPtr<$>", std::string(reference.GetTypeName().c_str()));
-}
-
-namespace
-{
-MonoBehaviour* MakeBehaviour()
-{
-    return static_cast<MonoBehaviour*>(Object::Produce(kMonoBehaviourClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-}
-
-template<class Write>
-std::vector<uint8_t> WriteWith(Write&& run)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(0, BuildTargetSelection::NoTarget());
-    write.GetCache().InitWrite(sink);
-    run(write);
-    EXPECT_TRUE(write.GetCache().CompleteWriting());
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-std::vector<uint8_t> EngineFieldsOf(MonoBehaviour& behaviour)
-{
-    return WriteWith([&](StreamedBinaryWrite<false>& write) { static_cast<Behaviour&>(behaviour).Transfer(write); });
-}
 }
 
 TEST(ScriptComponentTransfer, StoresEngineFieldsScriptAndNameThenTheInstanceFields)

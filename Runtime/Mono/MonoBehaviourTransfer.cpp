@@ -10,6 +10,8 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -78,7 +80,8 @@ template<class TransferFunction>
 void MonoBehaviour::TransferEngineAndInstance(TransferFunction& transfer)
 {
     const PPtr<MonoScript> script = TransferEngineData(transfer);
-    if (transfer.IsReading())
+    // The readers, and the remapper when it writes references back.
+    if (transfer.IsReadingPPtr())
         SetScript(script);
     if (MonoObject* instance = GetInstance())
         TransferWithInstance(transfer, instance, GetClass());
@@ -114,4 +117,32 @@ void MonoBehaviour::VirtualRedirectTransfer(ProxyTransfer& transfer)
     if (MonoObject* instance = GetInstance())
         TransferWithInstance(transfer, instance, GetClass());
     transfer.EndTransfer();
+}
+
+// Script data has no byte-swapped form to write.
+void MonoBehaviour::VirtualRedirectTransfer(StreamedBinaryWrite<true>&)
+{
+}
+
+void MonoBehaviour::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)
+{
+    TransferEngineAndInstance(transfer);
+}
+
+// Fields are found by name; the root takes the script class's name so that field renames
+// registered for that class apply to its fields.
+void MonoBehaviour::VirtualRedirectTransfer(SafeBinaryRead& transfer)
+{
+    const bool pushed = push_allocation_root(this, false);
+    transfer.BeginTransfer("Base", "MonoBehaviour");
+    SetScript(TransferEngineData(transfer));
+    if (MonoObject* instance = GetInstance())
+    {
+        MonoClass* klass = GetClass();
+        transfer.OverrideRootTypeName(mono_class_get_name(klass));
+        TransferWithInstance(transfer, instance, klass);
+    }
+    transfer.EndTransfer();
+    if (pushed)
+        pop_allocation_root();
 }

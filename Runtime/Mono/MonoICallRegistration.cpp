@@ -4,20 +4,22 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
+#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Math/GradientBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportBaseClass
     nullptr, // ExportCrashReporter
     nullptr, // ExportAssetBundleBindings
-    nullptr, // ExportGradientBindings
+    &ExportGradientBindings,
     nullptr, // ExportGraphics
     nullptr, // ExportTextureBindings
     nullptr, // ExportGUI
     nullptr, // ExportGUIUtility
     nullptr, // ExportGUILayoutUtility
     nullptr, // ExportGUISkinBindings
-    nullptr, // ExportGUIStyleBindings
+    &ExportGUIStyleBindings,
     nullptr, // ExportEventBindings
     nullptr, // ExportGizmoBindings
     nullptr, // ExportMath

@@ -1,0 +1,122 @@
+// Main-thread time per frame while a level whose shared assets hold 20,000 objects loads in the
+// background, at each integration budget of the loading thread's priority. The 2 ms budget
+// (lowest priority) is the baseline: compare each budget's frame times with it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileTestObjects.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+namespace
+{
+const int kSharedObjectCount = 20000;
+const std::chrono::microseconds kFrame(16667);
+
+struct LevelBenchmarkData
+{
+    std::string levelPath;
+    std::string assetPath;
+
+    LevelBenchmarkData()
+    {
+        if (Object::ClassIDToRTTI(PlainAsset::kClassID) == nullptr)
+        {
+            PlainAsset::RegisterClass();
+            Object::InitializeAllClasses();
+        }
+        InitializeStdConverters();
+        if (GetPersistentManagerPtr() == nullptr)
+            InitPathNamePersistentManager();
+        PlainAsset value(kMemBaseObject, kCreateWithoutLock);
+        DataFileBuilder shared;
+        for (int i = 1; i <= kSharedObjectCount; ++i)
+        {
+            value.m_Count = i;
+            shared.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
+        }
+        assetPath = std::string(P_tmpdir) + "/KorvaPreloadBenchmark.sharedassets";
+        shared.WriteToFile(assetPath);
+        DataFileBuilder level;
+        level.AddValue(1, PlainAsset::kClassID, "PlainAsset", value);
+        levelPath = std::string(P_tmpdir) + "/KorvaPreloadBenchmark.level";
+        level.WriteToFile(levelPath);
+    }
+    ~LevelBenchmarkData()
+    {
+        std::remove(assetPath.c_str());
+        std::remove(levelPath.c_str());
+    }
+};
+
+LevelBenchmarkData& GetLevelBenchmarkData()
+{
+    static LevelBenchmarkData data;
+    return data;
+}
+
+void UnloadLoadedObjects()
+{
+    dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
+    Object::FindObjectsOfType(PlainAsset::kClassID, &loaded, false);
+    for (Object* object : loaded)
+        UnloadObject(object);
+}
+
+// Argument: the loading thread's priority. Counters, over the frames that integrated objects:
+// their number per load and the main thread's time in their preload step (mean, median and
+// worst, ms).
+void PreloadManager_FrameTimeWhileLevelLoads(benchmark::State& state)
+{
+    const ThreadPriority priority = (ThreadPriority)state.range(0);
+    const LevelBenchmarkData& data = GetLevelBenchmarkData();
+    PreloadManager& manager = GetPreloadManager();
+    std::vector<double> frames;
+    for (auto _ : state)
+    {
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(data.levelPath.c_str(), data.assetPath.c_str(), -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
+        bool prioritySet = false;
+        while (!operation->IsDone())
+        {
+            const size_t objectsBefore = Object::ms_IDToPointer->size();
+            const auto start = std::chrono::steady_clock::now();
+            manager.UpdatePreloading();
+            const auto end = std::chrono::steady_clock::now();
+            if (Object::ms_IDToPointer->size() != objectsBefore)
+                frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            if (!prioritySet)
+            {
+                manager.SetThreadPriority(priority);
+                prioritySet = true;
+            }
+            // Frames of a 60 Hz player: the rest of the frame belongs to the game.
+            std::this_thread::sleep_until(start + kFrame);
+        }
+        state.PauseTiming();
+        operation->Release();
+        UnloadLoadedObjects();
+        state.ResumeTiming();
+    }
+    StopPreloadManager();
+    double sum = 0.0;
+    for (double frame : frames)
+        sum += frame;
+    state.counters["frames"] = benchmark::Counter((double)frames.size() / (double)state.iterations());
+    state.counters["frame_ms_mean"] = frames.empty() ? 0.0 : sum / (double)frames.size();
+    state.counters["frame_ms_max"] = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_ms_median"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+}
+BENCHMARK(PreloadManager_FrameTimeWhileLevelLoads)->Arg(kLowPriority)->Arg(kBelowNormalPriority)->Arg(kNormalPriority)->Arg(kHighPriority)->Unit(benchmark::kMillisecond)->Iterations(2);
+}

@@ -1,0 +1,129 @@
+// Tests of script components loaded from data files made by the data-file builder: the stored
+// fields reach the component's script instance through the persistent manager, read by the
+// tolerant reader when the file carries type trees and by the binary reader when it does not.
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/MonoBehaviourSerializationTestUtility.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace ScriptFieldTest;
+
+namespace
+{
+// A script asset of LoadedFields at path ID 1, a text asset at 3 and, at 2, a component of that
+// script whose fields all differ from what its constructor gives them.
+bool WriteComponentFile(const std::string& path, const DataFileOptions& options)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    script->Init(KorvaStr("LoadedFields"), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
+    script->SetName("LoadedFields");
+    script->RebuildFromAwake();
+    TextAsset* notes = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    notes->SetName("notes");
+    MonoBehaviour* behaviour = MakeBehaviour();
+    behaviour->SetScript(script);
+    MonoObject* instance = behaviour->GetInstance();
+    if (instance == nullptr)
+        return false;
+    SetField(instance, "count", (int32_t)41);
+    SetField(instance, "title", MonoStringNew("stored"));
+    MonoArray* weights = mono_array_new(mono_domain_get(), mono_get_single_class(), 2);
+    mono_array_set(weights, float, 0, 0.5f);
+    mono_array_set(weights, float, 1, 0.75f);
+    SetField(instance, "weights", weights);
+    const float position[3] = { 1, 2, 3 };
+    memcpy(GetScriptFieldAddress(instance, Field(mono_object_get_class(instance), "position")), position, sizeof(position));
+    SetField(FieldValue<MonoObject*>(instance, "inner"), "weight", 8.0f);
+    SetField(instance, "notes", Scripting::ScriptingWrapperFor(notes));
+    GUIStyle* style = NativeOf<GUIStyle>(FieldValue<MonoObject*>(instance, "style"));
+    style->m_Name = "button";
+    style->m_Padding.m_Left = 6;
+    const KeyframeFloat keys[2] = { KeyframeFloat(0, 1), KeyframeFloat(1, 4) };
+    NativeOf<AnimationCurve>(FieldValue<MonoObject*>(instance, "curve"))->Assign(keys, keys + 2);
+
+    DataFileBuilder builder(options);
+    builder.AddObject(1, *script);
+    builder.AddObject(3, *notes);
+    builder.AddObject(2, *behaviour);
+    const bool written = builder.WriteToFile(path);
+    DestroySingleObject(behaviour);
+    DestroySingleObject(notes);
+    DestroySingleObject(script);
+    return written;
+}
+}
+
+TEST(ScriptComponentLoading, StoredFieldsReachTheLoadedInstance)
+{
+    const struct
+    {
+        const char* name;
+        bool typeTrees;
+    } kCases[] = {
+        { "with type trees (tolerant reader)", true },
+        { "without type trees (binary reader)", false },
+    };
+    PersistentManager& manager = GetPersistentManager();
+    MonoClass* klass = GameClass("LoadedFields");
+    ASSERT_NE(nullptr, klass);
+    int index = 0;
+    for (const auto& row : kCases)
+    {
+        SCOPED_TRACE(row.name);
+        DataFileOptions options;
+        options.typeTrees = row.typeTrees;
+        const std::string pathText = testing::TempDir() + "ScriptComponentLoading_" + std::to_string(index++) + ".assets";
+        ASSERT_TRUE(WriteComponentFile(pathText, options));
+        const KorvaStr path(pathText.c_str());
+
+        MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(manager.GetInstanceIDFromPathAndFileID(path, 2));
+        ASSERT_NE(nullptr, behaviour);
+        EXPECT_TRUE(behaviour->IsPersistent());
+        MonoScript* script = dynamic_instanceID_cast<MonoScript*>(behaviour->GetScript().GetInstanceID());
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(manager.GetInstanceIDFromPathAndFileID(path, 1), script->GetInstanceID());
+        MonoObject* instance = behaviour->GetInstance();
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(klass, mono_object_get_class(instance));
+
+        EXPECT_EQ(41, FieldValue<int32_t>(instance, "count"));
+        EXPECT_EQ("stored", MonoStringToCpp(FieldValue<MonoString*>(instance, "title")));
+        MonoArray* weights = FieldValue<MonoArray*>(instance, "weights");
+        ASSERT_NE(nullptr, weights);
+        ASSERT_EQ(2u, mono_array_length(weights));
+        EXPECT_EQ(0.75f, mono_array_get(weights, float, 1));
+        const float* position = reinterpret_cast<const float*>(GetScriptFieldAddress(instance, Field(klass, "position")));
+        EXPECT_EQ(3.0f, position[2]);
+        EXPECT_EQ(8.0f, FieldValue<float>(FieldValue<MonoObject*>(instance, "inner"), "weight"));
+        // The reference within the file resolves to the loaded text asset.
+        MonoObject* notes = FieldValue<MonoObject*>(instance, "notes");
+        ASSERT_NE(nullptr, notes);
+        EXPECT_EQ(manager.GetInstanceIDFromPathAndFileID(path, 3), Scripting::GetInstanceIDFromScriptingWrapper(notes));
+        const GUIStyle* style = NativeOf<GUIStyle>(FieldValue<MonoObject*>(instance, "style"));
+        ASSERT_NE(nullptr, style);
+        EXPECT_EQ("button", std::string(style->m_Name.c_str()));
+        EXPECT_EQ(6, style->m_Padding.m_Left);
+        const AnimationCurve* curve = NativeOf<AnimationCurve>(FieldValue<MonoObject*>(instance, "curve"));
+        ASSERT_NE(nullptr, curve);
+        ASSERT_EQ(2, curve->GetKeyCount());
+        EXPECT_EQ(4.0f, curve->GetKey(1).value);
+
+        Object* text = Object::IDToPointer(manager.GetInstanceIDFromPathAndFileID(path, 3));
+        UnloadObject(behaviour);
+        UnloadObject(script);
+        if (text != nullptr)
+            UnloadObject(text);
+        manager.UnloadStream(path);
+        std::remove(pathText.c_str());
+    }
+}

@@ -1,0 +1,4 @@
+// Registration of the internal calls of the script animation classes.
+#pragma once
+
+void ExportAnimations();

@@ -1,0 +1,4 @@
+// Registration of the internal calls of the script GUI style classes.
+#pragma once
+
+void ExportGUIStyleBindings();

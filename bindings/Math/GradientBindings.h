@@ -1,0 +1,4 @@
+// Registration of the internal calls of the script Gradient class.
+#pragma once
+
+void ExportGradientBindings();
