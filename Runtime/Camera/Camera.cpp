@@ -1,4 +1,4 @@
-// Camera's registration and factory.
+// Camera's registration and factory, and its image-filter chain.
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,7 +6,26 @@
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_ImageFilters(MemLabelId(kMemRendererId))
 {
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    RemoveImageFilter(filter);
+    m_ImageFilters.push_back(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    for (size_t i = 0; i < m_ImageFilters.size(); ++i)
+    {
+        if (m_ImageFilters[i] == filter)
+        {
+            m_ImageFilters.erase(m_ImageFilters.begin() + i);
+            return;
+        }
+    }
 }
 
 void Camera::InitializeClass()

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Rigidbody;
 class CapsuleCollider;
@@ -41,7 +42,7 @@ public:
     virtual void ReleaseNxTriangleMesh(NxTriangleMesh& mesh) = 0;
     virtual void ReleaseNxConvexMesh(NxConvexMesh& mesh) = 0;
     virtual void CapsuleColliderSetHeight(CapsuleCollider& collider, float height) = 0;
-    virtual void ConvertContactToMono(Collision* collision) = 0;
+    virtual ScriptingObjectPtr ConvertContactToMono(Collision* collision) = 0;
     virtual int GetColliderMaterialInstanceID(Collider& collider) = 0;
     virtual int GetColliderSharedMeshInstanceID(MeshCollider& collider) = 0;
     virtual bool CreateNxStreamFromKorvaMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, int transformType, MemoryStream& stream) = 0;

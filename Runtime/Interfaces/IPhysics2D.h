@@ -2,7 +2,10 @@
 // settings' class initialize.
 #pragma once
 
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
 struct Physics2DStats;
+struct Collision2D;
 
 class IPhysics2D
 {
@@ -11,6 +14,8 @@ public:
     virtual void DynamicUpdate() = 0;
     virtual void ResetInterpolations() = 0;
     virtual void GetProfilerStats(Physics2DStats& stats) = 0;
+    // The script collision object for a 2D contact.
+    virtual ScriptingObjectPtr ConvertCollision2DToScripting(Collision2D* collision) = 0;
 };
 
 IPhysics2D* GetIPhysics2D();

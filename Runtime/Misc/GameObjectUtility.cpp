@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -291,7 +292,6 @@ void AddComponents(GameObject& gameObject, const char* firstName, ...)
 
 Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript* script, std::string* error)
 {
-    (void)script;
     Object* produced = Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
     if (produced == nullptr)
     {
@@ -302,6 +302,14 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript
     Component* component = static_cast<Component*>(produced);
     component->Reset();
     gameObject.AddComponentInternal(component);
+    // A script component gets its script, and so its instance, before it is woken.
+    if (script != nullptr && classID == kMonoBehaviourClassID)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
+        return component;
+    }
     component->Reset();
     component->SmartReset();
     component->AwakeFromLoad(kAwakeCreatedOrInstantiated);

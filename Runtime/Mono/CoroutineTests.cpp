@@ -199,7 +199,7 @@ TEST_F(Coroutines, StartsThatCannotRunReportAndGiveNull)
     EXPECT_TRUE(Contains(log, "Coroutine couldn't be started!")) << log;
 }
 
-TEST_F(Coroutines, DISABLED_DeactivatingTheGameObjectStopsItsCoroutines)
+TEST_F(Coroutines, DeactivatingTheGameObjectStopsItsCoroutines)
 {
     MonoBehaviour& probe = Probe();
     probe.StartCoroutine("YieldNull", nullptr);

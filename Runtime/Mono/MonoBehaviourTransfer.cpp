@@ -16,55 +16,6 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-MonoObject* MonoBehaviour::GetInstance() const
-{
-    return Scripting::GetCachedScriptingObject(this);
-}
-
-MonoClass* MonoBehaviour::GetClass() const
-{
-    MonoScript* script = dynamic_instanceID_cast<MonoScript*>(m_Script.GetInstanceID());
-    return script != nullptr ? script->GetClass() : nullptr;
-}
-
-void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instance)
-{
-    if (script != m_Script)
-    {
-        m_Script = script;
-        const bool added = IsAddedToManager();
-        if (added)
-            RemoveFromManager();
-        RebuildMonoInstance(instance);
-        if (added)
-            AddToManager();
-    }
-    // The player's world is always playing.
-    else if (script.GetInstanceID() == 0)
-        WarningStringObject("The referenced script on this Behaviour is missing!", this);
-}
-
-void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
-{
-    Scripting::SetCachedScriptingObject(this, nullptr);
-    MonoClass* klass = GetClass();
-    if (klass == nullptr)
-        return;
-    if (instance != nullptr)
-    {
-        Scripting::ConnectScriptingWrapperToObject(instance, this);
-        return;
-    }
-    MonoObject* created = mono_object_new(mono_domain_get(), klass);
-    if (created == nullptr)
-    {
-        WarningStringObject(std::string("The script behaviour '") + mono_class_get_name(klass) + "' could not be instantiated!", this);
-        return;
-    }
-    Scripting::ConnectScriptingWrapperToObject(created, this);
-    mono_runtime_object_init_log_exception(created);
-}
-
 template<class TransferFunction>
 PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
 {

@@ -192,20 +192,13 @@ bool IsFoundAsSceneObject(Object& object)
     return true;
 }
 
-void ResetNewScriptableObject(MonoBehaviour& behaviour)
-{
-    behaviour.Reset();
-    behaviour.SmartReset();
-    behaviour.AwakeFromLoad(kAwakeCreatedOrInstantiated);
-}
-
 MonoBehaviour* ProduceScriptableObject(MonoScript& script, ScriptingObjectPtr instance)
 {
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(kMonoBehaviourClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
     if (behaviour == nullptr)
         return nullptr;
     behaviour->SetScript(PPtr<MonoScript>(&script), instance);
-    ResetNewScriptableObject(*behaviour);
+    MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
     return behaviour;
 }
 

@@ -1,0 +1,67 @@
+// The generic binding cache's registry of custom bindings: for each class whose properties the
+// animation system does not bind itself, a binding object that turns curve attributes into
+// bound curves and reads and writes their values on the target object.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Containers/KorvaString.h"
+
+class Object;
+
+// A curve's binding as generated: its target class and the custom binding that serves it.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int classID = 0;
+    uint8_t customType = 0;
+    bool isPPtrCurve = false;
+};
+
+// A curve bound to its target object.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    void* targetPtr = nullptr;
+    int targetType = 0;
+    const class IAnimationBinding* customBinding = nullptr;
+};
+
+class IAnimationBinding
+{
+public:
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int instanceID) const = 0;
+    virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const = 0;
+    // The type tag of the bound value.
+    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    virtual KorvaStr SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const;
+    virtual KorvaStr CurveAttributeToSerializedPath(const BoundCurve& bound) const;
+
+protected:
+    // Deleted by whoever made it, as its own class.
+    ~IAnimationBinding() {}
+};
+
+class GenericAnimationBindingCache
+{
+public:
+    enum { kMaxCustomBindings = 32 };
+
+    // The binding that custom binding number customType stands for, serving class classID.
+    void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding);
+    void UnregisterIAnimationBinding(int customType);
+    IAnimationBinding* GetIAnimationBinding(int customType) const;
+    // The custom binding registered for the class, or null.
+    IAnimationBinding* GetIAnimationBindingForClass(int classID) const;
+    int GetCustomBindingTypeForClass(int classID) const;
+
+private:
+    IAnimationBinding* m_Bindings[kMaxCustomBindings] = {};
+    int m_ClassIDs[kMaxCustomBindings] = {};
+};
+
+GenericAnimationBindingCache& GetGenericAnimationBindingCache();

@@ -1,0 +1,41 @@
+// The render manager; no camera registers with it yet, so a frame renders nothing. Its script
+// callbacks after rendering.
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+
+namespace
+{
+RenderManager gRenderManager;
+}
+
+void RenderManager::UpdateAllRenderers()
+{
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+}
+
+void RenderManager::RenderCameras()
+{
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    // The walk list holds the behaviours not yet called: one that leaves during the walk is
+    // skipped, one that joins waits for the next frame.
+    RenderObjectList walk;
+    walk.swap(m_OnRenderObjectCallbacks);
+    while (!walk.empty())
+    {
+        ListNode<MonoBehaviour>& node = *walk.front();
+        m_OnRenderObjectCallbacks.push_back(node);
+        node.GetData()->InvokeOnRenderObject();
+    }
+}
+
+RenderManager& GetRenderManager()
+{
+    return gRenderManager;
+}
