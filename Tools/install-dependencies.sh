@@ -16,6 +16,10 @@ packages=(
   libtbb-dev
   # libraries the engine calls
   libsparsehash-dev
+  # OpenGL and headless EGL contexts on Mesa's software renderer
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # MD5 and SHA-1 digests
+  libssl-dev
   # script runtime: embedding library and the C# compiler of the engine and test assemblies
   mono-devel libmono-2.0-dev mono-mcs
 )

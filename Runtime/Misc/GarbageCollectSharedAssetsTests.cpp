@@ -70,7 +70,7 @@ TEST_F(GarbageCollectTest, KeepsWhatRootsReachAndDeletesTheRestOnBothSidesOfTheT
         Object* hiddenTexture = Stored(kTexture2DClassID, id + 10);
         LoadedAsset* hiddenAsset = StoredAsset(id + 8, hiddenTexture);
         hiddenAsset->SetHideFlags(4);
-        Object* bundle = Stored(kAssetBundleClassID, id + 12);
+        Stored(kAssetBundleClassID, id + 12);
         // A texture that only a leaf (the bundle's preload data) lists does not survive.
         Object* listedTexture = Stored(kTexture2DClassID, id + 16);
         PreloadData* preload = static_cast<PreloadData*>(Stored(kPreloadDataClassID, id + 14));
@@ -138,7 +138,9 @@ TEST_F(GarbageCollectTest, ReferenceReportListsWhatEachObjectReachesAndTheRootGr
             EXPECT_EQ(texture, references[offset]);
         }
         if (all[i] == texture)
+        {
             EXPECT_EQ(0, counts[i]);
+        }
         offset += (size_t)counts[i];
     }
     // The managers' group holds every manager in the context.

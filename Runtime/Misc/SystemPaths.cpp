@@ -13,6 +13,7 @@ namespace
 {
 const char kMainBundleIdentifier[] = "org.korva.KorvaPlayer";
 std::string gDataFolder;
+bool gDataFolderSelected = false;
 }
 
 std::string systeminfo::GetPersistentDataPath()
@@ -44,13 +45,17 @@ std::string GetMainBundleIdentifier()
 
 std::string SelectDataFolder()
 {
-    if (!gDataFolder.empty())
+    // Chosen once, the empty answer too: inside the application's "Contents/Data", else the
+    // "Data" folder beside the application, whichever first holds "mainData".
+    if (gDataFolderSelected)
         return gDataFolder;
+    gDataFolderSelected = true;
     const std::string application = GetApplicationPath();
     const std::string bundleData = AppendPathName(application, "Contents/Data");
+    const std::string besideData = AppendPathName(DeleteLastPathNameComponent(application), "Data");
     if (IsFileCreated(AppendPathName(bundleData, "mainData")))
         gDataFolder = bundleData;
-    else
-        gDataFolder = AppendPathName(DeleteLastPathNameComponent(application), "Data");
+    else if (IsFileCreated(AppendPathName(besideData, "mainData")))
+        gDataFolder = besideData;
     return gDataFolder;
 }

@@ -16,5 +16,6 @@ std::string GetTemporaryCachePath();
 std::string GetApplicationPath();
 // The application's identifier: the fixed identifier of the stand-alone player.
 std::string GetMainBundleIdentifier();
-// The data folder, chosen on the first call and remembered.
+// The data folder, chosen on the first call and remembered; empty when no candidate holds
+// "mainData".
 std::string SelectDataFolder();

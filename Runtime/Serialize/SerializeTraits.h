@@ -151,6 +151,9 @@ template<class T, class Allocator>
 struct SerializeTraits<std::list<T, Allocator> > : SerializeTraitsArray<std::list<T, Allocator>, SerializeTypeName_vector> {};
 template<class Key, class Value, class Compare, class Allocator>
 struct SerializeTraits<std::map<Key, Value, Compare, Allocator> > : SerializeTraitsMap<std::map<Key, Value, Compare, Allocator>, SerializeTypeName_map> {};
+// Stored as a map; every stored pair is kept, pairs of one key in stored order.
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator> > : SerializeTraitsMap<std::multimap<Key, Value, Compare, Allocator>, SerializeTypeName_map> {};
 template<class Key, class Compare, class Allocator>
 struct SerializeTraits<std::set<Key, Compare, Allocator> > : SerializeTraitsMap<std::set<Key, Compare, Allocator>, SerializeTypeName_set> {};
 

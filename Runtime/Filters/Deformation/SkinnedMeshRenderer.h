@@ -13,6 +13,10 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Skins every visible skinned mesh for the frame (update type 1: the frame's update); none
+    // is skinned yet.
+    static void UpdateAllSkinnedMeshes(int updateType, void* outputList) { (void)updateType; (void)outputList; }
 };
 
 template<class TransferFunction>

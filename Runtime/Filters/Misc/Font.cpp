@@ -17,6 +17,8 @@ void Font::CleanupClass()
 {
 }
 
+int Font::s_FrameCount = 0;
+
 IMPLEMENT_CLASS(Font)
 IMPLEMENT_OBJECT_SERIALIZE(Font)
 

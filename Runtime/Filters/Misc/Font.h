@@ -13,6 +13,9 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Frames ended so far; glyph caches age by it.
+    static int s_FrameCount;
 };
 
 template<class TransferFunction>

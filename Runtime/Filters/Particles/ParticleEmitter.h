@@ -13,6 +13,9 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Emits, animates and collides every legacy particle system once per frame; none runs yet.
+    static void UpdateAllParticleSystems() {}
 };
 
 template<class TransferFunction>

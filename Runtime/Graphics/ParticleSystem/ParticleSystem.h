@@ -13,6 +13,11 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The per-frame simulation of every playing system, begun after the network update and
+    // ended before the renderers update; no system plays yet.
+    static void BeginUpdateAll() {}
+    static void EndUpdateAll() {}
 };
 
 template<class TransferFunction>

@@ -1,0 +1,230 @@
+// The platform utilities over /proc, the dynamic loader's image list, the environment's proxy
+// variables and posix_spawn.
+#include "PlatformDependent/Linux/PlatformUtilities.h"
+
+#include <link.h>
+#include <openssl/evp.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Misc/SystemPaths.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+extern char** environ;
+
+bool CPUInfo::m_IsSSESupported = false;
+bool CPUInfo::m_IsSSE2Supported = false;
+bool CPUInfo::m_IsSSE3Supported = false;
+bool CPUInfo::m_IsSupplementalSSE3Supported = false;
+bool CPUInfo::m_IsSSE41Supported = false;
+bool CPUInfo::m_IsSSE42Supported = false;
+bool CPUInfo::m_IsAVXSupported = false;
+bool CPUInfo::m_IsAVX2Supported = false;
+bool CPUInfo::m_IsAVX512Supported = false;
+bool CPUInfo::m_IsFP16CSupported = false;
+bool CPUInfo::m_IsFMASupported = false;
+bool CPUInfo::m_IsNEONSupported = false;
+int CPUInfo::m_CPUIDFeatures = 0;
+bool CPUInfo::m_Initialized = true;
+
+namespace
+{
+std::string gPluginPath;
+// Host, user and password parts longer than this are not taken.
+const size_t kMaxProxyPartLength = 255;
+
+int64_t FileSize(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0)
+        return -1;
+    return (int64_t)info.st_size;
+}
+
+int CollectImage(struct dl_phdr_info* info, size_t, void* data)
+{
+    std::vector<std::string>& images = *static_cast<std::vector<std::string>*>(data);
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        images.push_back(info->dlpi_name);
+    else if (images.empty())
+        images.push_back(GetApplicationExecutablePath());
+    return 0;
+}
+
+std::string ProxyVariableFor(const std::string& url)
+{
+    const char* names[3] = { nullptr, nullptr, nullptr };
+    if (url.compare(0, 8, "https://") == 0)
+    {
+        names[0] = "https_proxy";
+        names[1] = "HTTPS_PROXY";
+    }
+    else if (url.compare(0, 7, "http://") == 0)
+    {
+        names[0] = "http_proxy";
+        names[1] = "HTTP_PROXY";
+    }
+    else
+        return std::string();
+    names[2] = "all_proxy";
+    for (const char* name : names)
+    {
+        const char* value = getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return value;
+    }
+    return std::string();
+}
+
+bool IsASCII(const std::string& text)
+{
+    for (unsigned char c : text)
+    {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+}
+
+std::string GetApplicationExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return std::string();
+    return std::string(buffer, (size_t)length);
+}
+
+std::string GetApplicationFolder()
+{
+    return DeleteLastPathNameComponent(GetApplicationPath());
+}
+
+int64_t GetApplicationExecutableFileSize()
+{
+    return FileSize(GetApplicationExecutablePath());
+}
+
+std::vector<std::string> GetLoadedDylibs()
+{
+    std::vector<std::string> images;
+    dl_iterate_phdr(&CollectImage, &images);
+    return images;
+}
+
+int64_t GetLoadedDylibFileSize()
+{
+    int64_t total = 0;
+    for (const std::string& image : GetLoadedDylibs())
+    {
+        const int64_t size = FileSize(image);
+        if (size > 0)
+            total += size;
+    }
+    return total;
+}
+
+bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& credentials)
+{
+    proxy.clear();
+    credentials.clear();
+    if (!IsASCII(url))
+        return false;
+    std::string value = ProxyVariableFor(url);
+    if (value.empty())
+        return false;
+    const size_t schemeEnd = value.find("://");
+    if (schemeEnd != std::string::npos)
+        value = value.substr(schemeEnd + 3);
+    const size_t pathStart = value.find('/');
+    if (pathStart != std::string::npos)
+        value.resize(pathStart);
+
+    std::string user;
+    std::string password;
+    bool hasPassword = false;
+    const size_t at = value.rfind('@');
+    if (at != std::string::npos)
+    {
+        const std::string userInfo = value.substr(0, at);
+        value = value.substr(at + 1);
+        const size_t colon = userInfo.find(':');
+        user = userInfo.substr(0, colon);
+        if (colon != std::string::npos)
+        {
+            password = userInfo.substr(colon + 1);
+            hasPassword = !password.empty();
+        }
+    }
+
+    const size_t portStart = value.rfind(':');
+    if (portStart == std::string::npos || portStart == 0)
+        return false;
+    const std::string host = value.substr(0, portStart);
+    const std::string portText = value.substr(portStart + 1);
+    char* end = nullptr;
+    const long port = strtol(portText.c_str(), &end, 10);
+    if (portText.empty() || *end != '\0' || port <= 0 || port > 65535 || host.size() > kMaxProxyPartLength)
+        return false;
+    proxy = host + ":" + std::to_string(port);
+    if (!user.empty() && user.size() <= kMaxProxyPartLength)
+    {
+        credentials = user + ":";
+        if (hasPassword && password.size() <= kMaxProxyPartLength)
+            credentials += password;
+    }
+    return !proxy.empty();
+}
+
+bool OpenURL(const std::string& url)
+{
+    if (url.empty())
+        return false;
+    // The URL is one argument of the program; nothing in it is read by a shell.
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* const arguments[] = { &program[0], &argument[0], nullptr };
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string BundlePathToExecutablePath(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return std::string();
+    if (S_ISREG(info.st_mode))
+        return path;
+    // A plug-in folder holds its library under the folder's own name.
+    const std::string name = GetLastPathNameComponent(DeletePathNameExtension(path));
+    const std::string library = AppendPathName(path, "Contents/MacOS/" + name);
+    if (stat(library.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return library;
+    return std::string();
+}
+
+const char* FindPluginExecutable(const char* pluginName)
+{
+    const std::string bundle = AppendPathNameExtension(AppendPathName(AppendPathName(GetApplicationPath(), "Contents/Plugins"), pluginName), "bundle");
+    gPluginPath = BundlePathToExecutablePath(bundle);
+    if (gPluginPath.empty())
+        return pluginName;
+    return gPluginPath.c_str();
+}
+
+bool ComputeMD5Hash(const uint8_t* bytes, size_t length, uint8_t digest[16])
+{
+    unsigned int size = 16;
+    EVP_Digest(bytes, length, digest, &size, EVP_md5(), nullptr);
+    return true;
+}

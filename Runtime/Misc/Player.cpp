@@ -1,0 +1,411 @@
+// Start-up and shutdown of the player. Every start-up failure prints one console line and ends
+// the process with status 1 at once: nothing is rolled back.
+#include "Runtime/Misc/Player.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "PlatformDependent/Linux/GraphicsContextEGL.h"
+#include "PlatformDependent/Linux/PlatformUtilities.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/Cursors.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SceneUnloading.h"
+#include "Runtime/Misc/SystemPaths.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+#ifndef KORVA_SOURCE_REVISION
+#define KORVA_SOURCE_REVISION "000000000000"
+#endif
+
+bool g_PopUpWindow = false;
+bool gIsConfiguring = false;
+const char* const kMainData = "mainData";
+
+namespace
+{
+int s_ArgC = 0;
+const char** s_ArgV = nullptr;
+bool g_RuntimeInitialized = false;
+bool s_EngineGraphicsInitialized = false;
+
+const char* const kEngineVersion = "4.3.3f1";
+const char* const kBuiltinExtraResources = "Resources/korva_builtin_extra";
+const char* const kDefaultResourcesInBundle = "Resources/korva default resources";
+
+void ExitWithConsoleLine(const char* line)
+{
+    printf_console("%s", line);
+    fflush(stdout);
+    exit(1);
+}
+
+std::string ToLowerASCII(std::string text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + ('a' - 'A'));
+    }
+    return text;
+}
+
+void ReapplyQualitySettings()
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->AwakeFromLoad(kAwakeDefault);
+}
+
+void ReleaseMainContexts()
+{
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+}
+
+// Until the application layer with its window and timers exists, a windowed run drives frames
+// the way its frame timer does: one frame per tick, paced by the time update, quit when asked.
+void RunFramesUntilQuit(bool batchmode)
+{
+    for (;;)
+    {
+        Cursors::ResetCursor();
+        PlayerLoop(batchmode);
+        InputManager* input = GetInputManagerPtr();
+        if (input != nullptr && input->ShouldQuit() && PlayerCleanup(true, false))
+            break;
+    }
+}
+}
+
+std::string GetEngineVersionText()
+{
+    return std::string(kEngineVersion) + " (" + KORVA_SOURCE_REVISION + ")";
+}
+
+void RuntimeInitialize()
+{
+    if (g_RuntimeInitialized)
+        return;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    g_RuntimeInitialized = true;
+    MemoryManager::StaticInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    atexit(&RuntimeCleanup);
+}
+
+void RuntimeCleanup()
+{
+    if (!g_RuntimeInitialized)
+        return;
+    g_RuntimeInitialized = false;
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    File::CleanupClass();
+    GetMemoryManager().FrameMaintenance(true);
+    MemoryManager::StaticDestroy();
+}
+
+int PlayerMain(int argc, const char** argv)
+{
+    RuntimeInitialize();
+    s_ArgC = argc;
+    s_ArgV = argv;
+
+    SetupArgv(argc, argv);
+    RegisterAvailableModules();
+    ParseGfxDeviceArgs();
+
+    if (HasARGV("force-gl-ref"))
+        g_ForceGLRefDevice = true;
+    if (HasARGV("popupwindow"))
+        g_PopUpWindow = true;
+
+    const bool batchmode = IsBatchmode();
+
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    if (HasARGV("cleanedLogFile"))
+    {
+        const std::string cleanedLog = GetFirstValueForARGV("cleanedLogFile");
+        if (FILE* stream = fopen(cleanedLog.c_str(), "w"))
+            InitializeCleanedLogFile(stream);
+    }
+
+    SetupKorvaPlayer(batchmode, s_ArgC, s_ArgV);
+    RunFramesUntilQuit(batchmode);
+    ReleaseMainContexts();
+    RuntimeCleanup();
+    exit(0);
+}
+
+void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
+{
+    File::SetCurrentDirectory(GetApplicationFolder());
+    SetupFileLimits();
+
+    const std::string dataFolder = SelectDataFolder();
+    if (dataFolder.empty())
+        ExitWithConsoleLine("Failed to locate data folder\n");
+
+    const std::string bundle = GetApplicationPath();
+    const MonoPathList monoPaths { AppendPathName(dataFolder, "Managed") };
+    // Going on without a script runtime would fail later on a missing root domain.
+    if (!InitializeMonoFromMain(monoPaths, AppendPathName(bundle, "Contents/Data/Managed/etc"), argc, argv, false))
+        ExitWithConsoleLine("Failed to initialize the script runtime\n");
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(bundle, "Contents")))
+        ExitWithConsoleLine("Failed to initialize engine\n");
+
+    // The start-up configuration dialog would show here (never in batch mode or while a
+    // reproduction runs); without a window layer there is none to show.
+    gIsConfiguring = true;
+    gIsConfiguring = false;
+
+    if (!PlayerInitEngineGraphics(batchmode))
+        ExitWithConsoleLine("Failed to initialize engine graphics\n");
+
+    if (batchmode)
+        SwitchToBatchmode();
+    else if (!SwitchToStandaloneDefaultSettings())
+        ExitWithConsoleLine("Korva could not switch resolutions\n");
+
+    GetScreenManager().SetAllowCursorLock(true);
+
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
+{
+    BatchInitializeReproductionLog();
+    if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
+    {
+        printf_console("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    InitPathNamePersistentManager();
+    File::SetCurrentDirectory(dataFolder);
+    AddPathRemapsForBuiltinResources(contentsFolder);
+    if (!InitializeEngineNoGraphics())
+    {
+        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = PlayerLoadSettingsAndInput(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    persistentManager.SetPathRemap("library/korva default resources", AppendPathName(contentsFolder, kDefaultResourcesInBundle).c_str());
+    persistentManager.SetPathRemap(ToLowerASCII(kBuiltinExtraResources).c_str(), kBuiltinExtraResources);
+}
+
+bool InitializeEngineNoGraphics()
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    PlayerConnection::Initialize(File::GetCurrentDirectory(), false);
+    KorvaProfiler::Initialize();
+    InitializeBatchDelete();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Korva::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+    RenderBufferManager::InitRenderBufferManager();
+    InitScreenManager();
+    InitGUIManager();
+    InputInit();
+    Object::CallInitializeClass();
+    return true;
+}
+
+bool PlayerInitEngineGraphics(bool batchmode)
+{
+    if (!InitializeEngineGraphics(batchmode))
+    {
+        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string unsupported = GetGraphicsCaps().CheckGPUSupported();
+    if (!unsupported.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    const std::string error = PlayerLoadGlobalManagers(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics(bool batchmode)
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    printf_console("Initialize engine version: %s\n", GetEngineVersionText().c_str());
+    SetGraphicsBatchMode(batchmode);
+    if (!InitializeGfxDevice())
+        return false;
+    CreateJobScheduler();
+    Object::CallPostInitializeClass();
+    Korva::GameObject::InitializeMessageHandlers();
+    BuiltinResourceManager::InitializeAllResources();
+    s_EngineGraphicsInitialized = true;
+    GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    TextMeshGenerator2::Flush();
+    CleanupAllObjects();
+    MessageIdentifier::Cleanup();
+    Object::CleanupAllClasses();
+    RenderBufferManager::CleanupRenderBufferManager();
+    CleanupGUIManager();
+    DestroyJobScheduler();
+    DestroyGfxDevice();
+    Cursors::CleanupCursors();
+    ReleaseScreenManager();
+    ReleaseLogHandlers();
+}
+
+bool SwitchToStandaloneDefaultSettings()
+{
+    ReapplyQualitySettings();
+    PlayerSettings& settings = GetPlayerSettings();
+    int width = PlayerPrefs::GetInt("Screenmanager Resolution Width", settings.defaultScreenWidth);
+    int height = PlayerPrefs::GetInt("Screenmanager Resolution Height", settings.defaultScreenHeight);
+    const int fullscreen = PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0);
+    if (fullscreen != 0 && (!PlayerPrefs::HasKey("Screenmanager Resolution Width") || !PlayerPrefs::HasKey("Screenmanager Resolution Height")))
+    {
+        if (settings.defaultIsNativeResolution)
+        {
+            const ScreenManager::Resolution current = GetScreenManager().GetCurrentResolution();
+            width = current.width;
+            height = current.height;
+        }
+    }
+    const bool result = GetScreenManager().SetResolutionImmediate(width, height, fullscreen != 0, 0);
+    GetScreenManager().SetShowCursor(true);
+    return result;
+}
+
+bool SwitchToBatchmode()
+{
+    ReapplyQualitySettings();
+    return GetScreenManager().SwitchToBatchmode();
+}
+
+bool NotifyPlayerQuit(bool forceQuit)
+{
+    if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->QuitApplication();
+    SendMessageToEveryone(kPlayerQuit, MessageData());
+    if (!forceQuit && input != nullptr && !input->ShouldQuit())
+        return false;
+
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
+    for (int slot : { (int)ManagerContext::kNetworkManager, (int)ManagerContext::kMasterServerInterface })
+    {
+        if (Object* manager = GetGameManagerIfExists(slot))
+            static_cast<GameManager*>(manager)->NetworkOnApplicationQuit();
+    }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
+{
+    gPlayerPause = kPlayerPaused;
+    if (!NotifyPlayerQuit(forceQuit))
+    {
+        gPlayerPause = kPlayerRunning;
+        return false;
+    }
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    InputShutdown();
+    if (cleanupEverything)
+    {
+        CleanupEngine();
+        CleanupMono();
+    }
+    CleanupPersistentManager();
+    KorvaProfiler::Cleanup();
+    if (PlayerConnection* connection = PlayerConnection::GetPtr())
+        connection->SendQuitAndDisconnect();
+    PlayerConnection::Cleanup();
+    return true;
+}
+
+bool DoQuit()
+{
+    if (!PlayerCleanup(true, false))
+        return false;
+    ReleaseMainContexts();
+    RuntimeCleanup();
+    exit(0);
+}
+
+std::string GetApplicationNativeLibsPath()
+{
+    return AppendPathName(GetApplicationPath(), "Contents/Frameworks/MonoEmbedRuntime/osx");
+}
