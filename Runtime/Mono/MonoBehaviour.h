@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
@@ -136,7 +137,14 @@ public:
     // ---- Coroutines and invokes (MonoBehaviourCoroutines.cpp) ----------------------------
     // Runs the enumerator's first step; the coroutine when it is still running, else null.
     Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
+    // Starts the method of that name: a coroutine when it returns an enumerator, else a call.
+    Coroutine* StartCoroutine(const char* name, ScriptingObjectPtr argument);
+    // The same, as a new script Coroutine object; null when nothing runs on.
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
     void StopAllCoroutines();
+    const CoroutineList& GetActiveCoroutines() const { return m_ActiveCoroutines; }
     // ---- end of coroutines and invokes -----------------------------------------------------
 
 private:
@@ -176,6 +184,10 @@ private:
     bool m_DidStart;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+
+    // The coroutines' own state (MonoBehaviourCoroutines.cpp).
+    ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
+    CoroutineList m_ActiveCoroutines;
 };
 
 template<class TransferFunction>

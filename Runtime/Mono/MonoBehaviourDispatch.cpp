@@ -127,7 +127,8 @@ MatchedArgument MatchArgument(MonoType* parameterType, MonoObject* argument)
         break;
     case MONO_TYPE_VALUETYPE:
         result.matched = argumentClass == parameterClass;
-        result.pointer = mono_object_unbox(argument);
+        // The runtime aborts on unboxing an object that is no value, such as a string.
+        result.pointer = result.matched ? mono_object_unbox(argument) : nullptr;
         break;
     case MONO_TYPE_OBJECT:
         result.matched = true;

@@ -8,6 +8,7 @@
 #include "bindings/BaseClass/BehaviourBindings.h"
 #include "bindings/BaseClass/ComponentBindings.h"
 #include "bindings/BaseClass/GameObjectBindings.h"
+#include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
@@ -40,7 +41,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineComponent,
     nullptr, // ExportKorvaEngineComputeShader
     &ExportKorvaEngineGameObject,
-    nullptr, // ExportKorvaEngineMonoBehaviour
+    &ExportKorvaEngineMonoBehaviour,
     &ExportKorvaEngineTransform,
     nullptr, // ExportLODBindings
     nullptr, // ExportShaderBindings

@@ -235,7 +235,7 @@ namespace KorvaEngine
         }
     }
 
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
     }
 
