@@ -8,7 +8,7 @@ using System.Runtime.InteropServices;
 namespace KorvaEngine
 {
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation
+    public class AsyncOperation : YieldInstruction
     {
 #pragma warning disable 649
         internal IntPtr m_Ptr;
