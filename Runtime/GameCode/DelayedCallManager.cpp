@@ -27,6 +27,7 @@ void DelayedCallManager::CallDelayed(DelayedCall* callback, PPtr<Object> target,
     record.firstFrame = (modeMask & kCallNotBeforeNextFrame) != 0 ? time.GetFrameCount() + 1 : -1;
     record.repeatInterval = repeatInterval;
     record.repeating = repeatInterval != 0.0f;
+    record.dueAtOnce = delay == 0.0f;
     record.userData = userData;
     record.callback = callback;
     record.cleanup = cleanup;
@@ -79,6 +80,11 @@ void DelayedCallManager::Update(int modeMask)
         else
         {
             Callback repeated = *record;
+            // A call queued with no delay was put a second early to be due at once; counting
+            // its repeats from there would run it again at once.
+            if (repeated.dueAtOnce && repeated.repeatInterval > 0.0f)
+                repeated.dueTime += 1.0;
+            repeated.dueAtOnce = false;
             repeated.dueTime += (double)repeated.repeatInterval;
             if ((repeated.modeMask & kCallNotBeforeNextFrame) != 0)
                 repeated.firstFrame = frame + 1;

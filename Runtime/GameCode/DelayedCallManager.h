@@ -37,6 +37,8 @@ public:
         int firstFrame;
         float repeatInterval;
         bool repeating;
+        // Queued with no delay: due at once, yet its repeats count from the time it was queued.
+        bool dueAtOnce;
         void* userData;
         DelayedCall* callback;
         CleanupUserData* cleanup;

@@ -260,6 +260,30 @@ TEST_F(DelayedCalls, ARepeatingCallRunsOnceDueAndEveryIntervalAfterUntilCancelle
     EXPECT_EQ(runTimes.size(), 5u);
 }
 
+TEST_F(DelayedCalls, RepeatsCountFromTheTimeTheCallWasDueWhateverTheFirstDelay)
+{
+    // Frames of a quarter second (the clock moves before each): a call first due at d and
+    // repeating every 0.5 s runs in the frame that reaches d, d + 0.5, ..., never twice at its start.
+    const struct { float delay; size_t runs; } rows[] = { { 0.0f, 6 }, { 0.25f, 6 }, { 1.0f, 4 } };
+    for (const auto& row : rows)
+    {
+        const double start = GetTimeManager().GetCurTime();
+        std::vector<double> runTimes;
+        Named* repeating = Call("repeat");
+        repeating->then = [&]() { runTimes.push_back(GetTimeManager().GetCurTime() - start); };
+        CallDelayed(&RecordCall, PPtr<Object>(m_Target), row.delay, repeating, 0.5f, &RecordCleanup, kFrameUpdate);
+        Frames(11, 0.25);
+        GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(m_Target), &RecordCall, nullptr, nullptr);
+        ASSERT_EQ(row.runs, runTimes.size()) << "first delay " << row.delay;
+        for (size_t i = 0; i < runTimes.size(); ++i)
+        {
+            const double due = row.delay + 0.5 * (double)i;
+            EXPECT_GE(runTimes[i], due - 1e-6) << "first delay " << row.delay << ", run " << i;
+            EXPECT_LE(runTimes[i], due + 0.25 + 1e-6) << "first delay " << row.delay << ", run " << i;
+        }
+    }
+}
+
 TEST_F(DelayedCalls, ANegativeIntervalNextFrameCallRunsOncePerFrameInTheFirstUpdatePass)
 {
     m_MarkPhases = true;
