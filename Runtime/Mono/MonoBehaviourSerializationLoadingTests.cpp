@@ -3,8 +3,10 @@
 // tolerant reader when the file carries type trees and by the binary reader when it does not.
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviourSerializationTestUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -126,4 +128,76 @@ TEST(ScriptComponentLoading, StoredFieldsReachTheLoadedInstance)
         manager.UnloadStream(path);
         std::remove(pathText.c_str());
     }
+}
+
+TEST(ScriptComponentLoading, TheScriptSeesItsStoredFieldsInAwake)
+{
+    // An active game object with a Transform (path IDs 4, 5) and the script component (2), a
+    // script asset (1) and a text asset (3) that a field references.
+    const std::string pathText = testing::TempDir() + "ScriptComponentLoading_Awake.assets";
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        script->Init(KorvaStr("LoadedFields"), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
+        script->SetName("LoadedFields");
+        script->RebuildFromAwake();
+        TextAsset* notes = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        notes->SetName("notes");
+        Korva::GameObject& holder = CreateGameObject("Holder", "Transform", nullptr);
+        std::string error;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponent(holder, kMonoBehaviourClassID, script, &error));
+        ASSERT_NE(nullptr, behaviour) << error;
+        MonoObject* instance = behaviour->GetInstance();
+        ASSERT_NE(nullptr, instance);
+        // The writing side's own Awake saw the constructor's values.
+        EXPECT_EQ("1|initial|1|none", MonoStringToCpp(FieldValue<MonoString*>(instance, "seenInAwake")));
+        SetField(instance, "count", (int32_t)41);
+        SetField(instance, "title", MonoStringNew("stored"));
+        MonoArray* weights = mono_array_new(mono_domain_get(), mono_get_single_class(), 3);
+        SetField(instance, "weights", weights);
+        SetField(instance, "notes", Scripting::ScriptingWrapperFor(notes));
+
+        Object* transform = holder.QueryComponentExactTypeImplementation(kTransformClassID);
+        const std::pair<Object*, int32_t> stored[] = { { script, 1 }, { behaviour, 2 }, { notes, 3 }, { &holder, 4 }, { transform, 5 } };
+        DataFileBuilder builder;
+        // The game object and its components reference each other: every ID is mapped first.
+        for (const auto& entry : stored)
+            builder.MapInstanceID(entry.first->GetInstanceID(), 0, entry.second);
+        for (const auto& entry : stored)
+            builder.AddObject(entry.second, *entry.first);
+        ASSERT_TRUE(builder.WriteToFile(pathText));
+        DestroyObjectHighLevel(&holder, true);
+        DestroySingleObject(notes);
+        DestroySingleObject(script);
+    }
+
+    PersistentManager& manager = GetPersistentManager();
+    const KorvaStr path(pathText.c_str());
+    // Read as a level is: the objects get one block of IDs and are scene objects, not assets.
+    ASSERT_EQ(0, manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr));
+    manager.IntegrateAllThreadedObjects();
+    // The loaded block's objects no longer map to their file: the scene's script component is
+    // the one that is not an asset.
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    Object::FindObjectsOfType(kMonoBehaviourClassID, &behaviours, false);
+    MonoBehaviour* behaviour = nullptr;
+    for (Object* object : behaviours)
+    {
+        if (!object->IsPersistent())
+            behaviour = static_cast<MonoBehaviour*>(object);
+    }
+    ASSERT_NE(nullptr, behaviour);
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    EXPECT_EQ("41|stored|3|notes", MonoStringToCpp(FieldValue<MonoString*>(behaviour->GetInstance(), "seenInAwake")));
+
+    DestroyObjectHighLevel(behaviour->GetGameObjectPtr(), true);
+    dynamic_array<Object*> assets(kMemTempAlloc);
+    Object::FindObjectsOfType(kMonoScriptClassID, &assets, false);
+    Object::FindObjectsOfType(kTextAssetClassID, &assets, false);
+    for (Object* object : assets)
+    {
+        if (object->GetName() == std::string("LoadedFields") || object->GetName() == std::string("notes"))
+            DestroySingleObject(object);
+    }
+    manager.UnloadStream(path);
+    std::remove(pathText.c_str());
 }

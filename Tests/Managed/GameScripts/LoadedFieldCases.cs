@@ -13,5 +13,13 @@ namespace GameScripts
         public TextAsset notes = null;
         public GUIStyle style = new GUIStyle();
         public AnimationCurve curve = new AnimationCurve();
+
+        // What the script saw of its stored fields when it woke; never stored itself.
+        [System.NonSerialized] public string seenInAwake;
+
+        void Awake()
+        {
+            seenInAwake = count + "|" + title + "|" + weights.Length + "|" + (notes != null ? notes.name : "none");
+        }
     }
 }
