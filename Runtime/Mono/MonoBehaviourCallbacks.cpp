@@ -112,19 +112,7 @@ bool MonoBehaviour::DoGUI(int layoutType, int extraArgument)
 
 void MonoBehaviour::InvokeOnRenderObject()
 {
-    MonoObject* instance = GetInstance();
-    if (instance == nullptr)
-        return;
-    CallStartIfNeeded();
-    if (!IsBound(instance))
-        return;
-    ScriptingMethodPtr method = GetMethod(kRenderObject);
-    if (method == nullptr || !IsGameObjectActive())
-        return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = instance;
-    invocation.objectInstanceIDContextForException = GetInstanceID();
-    invocation.Invoke();
+    CallUpdateMethod(kRenderObject);
 }
 
 void MonoBehaviour::RenderImageFilter(Object* component, RenderTexture* source, RenderTexture* destination)

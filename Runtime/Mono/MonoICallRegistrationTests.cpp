@@ -5,12 +5,21 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "bindings/Application/ApplicationBindings.h"
+#include "bindings/AsyncOperation/AsyncOperationBindings.h"
 #include "bindings/BaseClass/BehaviourBindings.h"
 #include "bindings/BaseClass/ComponentBindings.h"
 #include "bindings/BaseClass/GameObjectBindings.h"
+#include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/CrashReport/CrashReporterBindings.h"
+#include "bindings/Debug/DebugBindings.h"
+#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Math/GradientBindings.h"
+#include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Time/TimeBindings.h"
 
 #include <mono/metadata/attrdefs.h>
 
@@ -22,11 +31,20 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
     ASSERT_EQ(42, sMonoBindingsRegistrationCount);
     EXPECT_EQ(nullptr, sMonoBindingsRegistration[42]);
     const struct { int slot; RegisterMonoBindingsFunction family; const char* name; } families[] = {
+        { 1, &ExportCrashReporter, "ExportCrashReporter" },
+        { 3, &ExportGradientBindings, "ExportGradientBindings" },
+        { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
+        { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
+        { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
+        { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
+        { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
+        { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
+        { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
     };
     for (const auto& row : families)
@@ -44,6 +62,13 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Transform", 34 },
         { "Behaviour", 2 },
         { "TextAsset", 2 },
+        { "CrashReport", 3 },
+        { "AsyncOperation", 7 },
+        { "Time", 16 },
+        { "Debug", 10 },
+        { "Random", 10 },
+        { "Application", 44 },
+        { "MonoBehaviour", 13 },
     };
     for (const auto& row : classes)
     {

@@ -58,3 +58,9 @@ TEST(BehaviourBindings, EnabledSwitch)
     EXPECT_EQ("enabled=true;disabled=false;enabledAgain=true;gone=System.NullReferenceException();goneSet=System.NullReferenceException()",
         CallBindingCaseText("ComponentCases", "Enabled"));
 }
+
+TEST(MonoBehaviourBindings, GUILayoutSwitch)
+{
+    EXPECT_EQ("initial=true;off=false;on=true;gone=System.NullReferenceException()",
+        CallBindingCaseText("ComponentCases", "GUILayoutSwitch"));
+}

@@ -1,6 +1,7 @@
-// The internal calls of MonoBehaviour's invokes and coroutines and of Coroutine's release. Each
-// call on a behaviour checks the main thread and resolves the behaviour before it converts its
-// strings: raising unwinds this frame, so nothing that needs destruction is alive then.
+// The internal calls of MonoBehaviour (constructor, invokes, coroutines, GUI layout switch) and
+// of Coroutine's release. Each call on a behaviour checks the main thread and resolves the
+// behaviour before it converts its strings: raising unwinds this frame, so nothing that needs
+// destruction is alive then.
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -103,6 +104,24 @@ void MonoBehaviour_CUSTOM_StopAllCoroutines(BehaviourArgument self)
     self->StopAllCoroutines();
 }
 
+// Script components are made by the engine; the script side's constructor has nothing to do
+// and runs on whatever thread creates the instance.
+void MonoBehaviour_CUSTOM_MonoBehaviour(ScriptingObjectPtr)
+{
+}
+
+ScriptingBool MonoBehaviour_Get_Custom_PropUseGUILayout(BehaviourArgument self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_useGUILayout");
+    return self->GetUseGUILayout() ? 1 : 0;
+}
+
+void MonoBehaviour_Set_Custom_PropUseGUILayout(BehaviourArgument self, ScriptingBool value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_useGUILayout");
+    self->SetUseGUILayout(value != 0);
+}
+
 // Called by the script object's finaliser, on the finaliser's thread: no main-thread check.
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 {
@@ -117,6 +136,7 @@ void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
 
 void ExportKorvaEngineMonoBehaviour()
 {
+    mono_add_internal_call("KorvaEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_MonoBehaviour));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_CancelInvokeAll));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Internal_IsInvokingAll));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_Invoke));
@@ -127,5 +147,7 @@ void ExportKorvaEngineMonoBehaviour()
     mono_add_internal_call("KorvaEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StartCoroutine));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopCoroutine));
     mono_add_internal_call("KorvaEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_StopAllCoroutines));
+    mono_add_internal_call("KorvaEngine.MonoBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Get_Custom_PropUseGUILayout));
+    mono_add_internal_call("KorvaEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_Set_Custom_PropUseGUILayout));
     mono_add_internal_call("KorvaEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_CUSTOM_ReleaseCoroutine));
 }

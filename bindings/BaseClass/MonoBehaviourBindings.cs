@@ -1,5 +1,5 @@
-// The script component's delayed calls by name (Invoke) and its coroutines, started from an
-// enumerator or by method name and stopped by name or all at once.
+// The script component's delayed calls by name (Invoke), its coroutines (started from an
+// enumerator or by method name, stopped by name or all at once) and its GUI layout switch.
 using System.Collections;
 using System.Runtime.CompilerServices;
 
@@ -7,6 +7,16 @@ namespace KorvaEngine
 {
     public partial class MonoBehaviour
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // Whether OnGUI runs with a layout pass first.
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_CancelInvokeAll();
 

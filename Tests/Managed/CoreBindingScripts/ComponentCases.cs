@@ -130,5 +130,20 @@ namespace CoreBindingTests
             r.Raises("goneSet", () => camera.enabled = false);
             return r.ToString();
         }
+
+        public static string GUILayoutSwitch()
+        {
+            GameObject go = new GameObject("Layout");
+            OtherScript script = go.AddComponent<OtherScript>();
+            Results r = new Results();
+            r.Add("initial", script.useGUILayout);
+            script.useGUILayout = false;
+            r.Add("off", script.useGUILayout);
+            script.useGUILayout = true;
+            r.Add("on", script.useGUILayout);
+            Object.DestroyImmediate(go);
+            r.Raises("gone", () => { bool layout = script.useGUILayout; });
+            return r.ToString();
+        }
     }
 }
