@@ -22,16 +22,28 @@ using namespace ScriptFieldTest;
 
 namespace
 {
-// A script asset of LoadedFields at path ID 1, a text asset at 3 and, at 2, a component of that
-// script whose fields all differ from what its constructor gives them.
-bool WriteComponentFile(const std::string& path, const DataFileOptions& options)
+MonoScript* MakeLoadedFieldsScript()
 {
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
     script->Init(KorvaStr("LoadedFields"), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
     script->SetName("LoadedFields");
     script->RebuildFromAwake();
+    return script;
+}
+
+TextAsset* MakeNotes()
+{
     TextAsset* notes = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
     notes->SetName("notes");
+    return notes;
+}
+
+// A script asset of LoadedFields at path ID 1, a text asset at 3 and, at 2, a component of that
+// script whose fields all differ from what its constructor gives them.
+bool WriteComponentFile(const std::string& path, const DataFileOptions& options)
+{
+    MonoScript* script = MakeLoadedFieldsScript();
+    TextAsset* notes = MakeNotes();
     MonoBehaviour* behaviour = MakeBehaviour();
     behaviour->SetScript(script);
     MonoObject* instance = behaviour->GetInstance();
@@ -136,12 +148,8 @@ TEST(ScriptComponentLoading, TheScriptSeesItsStoredFieldsInAwake)
     // script asset (1) and a text asset (3) that a field references.
     const std::string pathText = testing::TempDir() + "ScriptComponentLoading_Awake.assets";
     {
-        MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        script->Init(KorvaStr("LoadedFields"), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
-        script->SetName("LoadedFields");
-        script->RebuildFromAwake();
-        TextAsset* notes = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        notes->SetName("notes");
+        MonoScript* script = MakeLoadedFieldsScript();
+        TextAsset* notes = MakeNotes();
         Korva::GameObject& holder = CreateGameObject("Holder", "Transform", nullptr);
         std::string error;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponent(holder, kMonoBehaviourClassID, script, &error));
