@@ -1,0 +1,31 @@
+// The first level's script: logs its life cycle, moves its transform one unit along x each frame
+// and, after a few frames, loads the second level.
+using KorvaEngine;
+
+public class SampleMover : MonoBehaviour
+{
+    const int kFramesBeforeNextLevel = 3;
+    int m_Frames;
+
+    void Awake()
+    {
+        Debug.Log("SampleMover Awake");
+    }
+
+    void Start()
+    {
+        Debug.Log("SampleMover Start at x=" + transform.position.x);
+    }
+
+    void Update()
+    {
+        ++m_Frames;
+        transform.position = transform.position + new Vector3(1, 0, 0);
+        Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + transform.position.x);
+        if (m_Frames == kFramesBeforeNextLevel)
+        {
+            Debug.Log("SampleMover loads level 1");
+            Application.LoadLevel(1);
+        }
+    }
+}
