@@ -51,8 +51,9 @@ add_custom_command(OUTPUT ${samplePlayer}
 add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleManaged}/SampleGame.dll
   ${sampleManaged}/KorvaEngine.dll ${samplePlayer})
 
-# The end-to-end test runs the sample game's player.
+# The end-to-end test runs the sample game's player and reads its built-in resources.
 if(TARGET TestIntegration)
   add_dependencies(TestIntegration KorvaSampleGame)
-  target_compile_definitions(TestIntegration PRIVATE KORVA_SAMPLE_GAME_PLAYER="${samplePlayer}")
+  target_compile_definitions(TestIntegration PRIVATE KORVA_SAMPLE_GAME_PLAYER="${samplePlayer}"
+    KORVA_SAMPLE_GAME_DATA="${sampleData}")
 endif()

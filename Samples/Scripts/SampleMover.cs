@@ -20,7 +20,9 @@ public class SampleMover : MonoBehaviour
     void Update()
     {
         ++m_Frames;
-        transform.position = transform.position + new Vector3(1, 0, 0);
+        Vector3 position = transform.position;
+        position.x += 1;
+        transform.position = position;
         Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + transform.position.x);
         if (m_Frames == kFramesBeforeNextLevel)
         {

@@ -1,5 +1,6 @@
 // The sample game run end to end: the built player in batch mode on the built data folder runs
-// both levels' scripts and quits by itself with status 0 after the quit message.
+// both levels' scripts and quits by itself with status 0 after the quit message; the folder's
+// built-in resources file answers the fixed table's lookups.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +10,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
 
 #ifndef KORVA_SAMPLE_GAME_PLAYER
 #error "The sample game test is built with KORVA_SAMPLE_GAME_PLAYER"
@@ -68,4 +76,51 @@ TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
     EXPECT_EQ(log.find("SampleMover Update 4"), std::string::npos) << log;
     EXPECT_EQ(log.find("SampleFinisher Update 4"), std::string::npos) << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+}
+
+namespace
+{
+class SampleGameResources : public ObjectRegistryFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectRegistryFixture::SetUp();
+        BuiltinResourceManager::StaticInitialize();
+        // The data folder stands in for the contents folder that the start-up maps the file in.
+        AddPathRemapsForBuiltinResources(KORVA_SAMPLE_GAME_DATA);
+        BuiltinResourceManager::InitializeAllResources();
+    }
+
+    void TearDown() override
+    {
+        BuiltinResourceManager::StaticDestroy();
+        for (int instanceID : m_Loaded)
+        {
+            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+                DestroySingleObject(object);
+        }
+        ObjectRegistryFixture::TearDown();
+    }
+
+    std::vector<int> m_Loaded;
+};
+}
+
+TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
+{
+    int found = 0;
+    for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
+    {
+        // Script components and script assets need the script runtime; the player tests cover them.
+        if (row.classID == -1 || row.classID == kMonoBehaviourClassID || row.classID == kMonoScriptClassID)
+            continue;
+        Object* object = GetBuiltinResourceManager().GetResource(row.classID, row.name);
+        ASSERT_NE(object, nullptr) << row.name << " " << Object::ClassIDToString(row.classID);
+        m_Loaded.push_back(object->GetInstanceID());
+        EXPECT_EQ(object->GetClassID(), row.classID) << row.name;
+        EXPECT_STREQ(object->GetName(), row.name);
+        ++found;
+    }
+    EXPECT_GT(found, 0);
 }
