@@ -98,7 +98,11 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
+            void* stackData = nullptr;
+            void* cookie = domain != nullptr ? mono_threads_enter_gc_safe_region(&stackData) : nullptr;
             Thread::Sleep(kIdlePollSeconds);
+            if (domain != nullptr)
+                mono_threads_exit_gc_safe_region(cookie, &stackData);
             continue;
         }
 
@@ -109,7 +113,13 @@ void PreloadManager::Run()
             // The main thread may integrate only while this thread does not hold the lock.
             m_IntegrationRequest.store(operation, std::memory_order_seq_cst);
             m_IntegrationMutex.Unlock();
+            // Integration may collect the script heap (after a level load) while this thread,
+            // attached to the script runtime, waits here.
+            void* stackData = nullptr;
+            void* cookie = domain != nullptr ? mono_threads_enter_gc_safe_region(&stackData) : nullptr;
             m_IntegrationSemaphore.WaitForSignal();
+            if (domain != nullptr)
+                mono_threads_exit_gc_safe_region(cookie, &stackData);
             m_IntegrationMutex.Lock();
         }
         {

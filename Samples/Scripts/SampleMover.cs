@@ -14,7 +14,8 @@ public class SampleMover : MonoBehaviour
 
     void Start()
     {
-        Debug.Log("SampleMover Start at x=" + transform.position.x);
+        // Whole units: the log shows the steps without float formatting.
+        Debug.Log("SampleMover Start at x=" + (int)transform.position.x);
     }
 
     void Update()
@@ -23,7 +24,7 @@ public class SampleMover : MonoBehaviour
         Vector3 position = transform.position;
         position.x += 1;
         transform.position = position;
-        Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + transform.position.x);
+        Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + (int)transform.position.x);
         if (m_Frames == kFramesBeforeNextLevel)
         {
             Debug.Log("SampleMover loads level 1");
