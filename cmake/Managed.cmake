@@ -51,7 +51,7 @@ endforeach()
 
 add_custom_target(KorvaManaged ALL DEPENDS ${managedOutputs})
 
-foreach(area Mono Scripting)
+foreach(area Mono Scripting bindings)
   if(TARGET Test${area})
     add_dependencies(Test${area} KorvaManaged)
     target_compile_definitions(Test${area} PRIVATE KORVA_MANAGED_BUILD_DIR="${KORVA_MANAGED_DIR}")

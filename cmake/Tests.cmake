@@ -11,6 +11,7 @@ set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize)
 # Areas whose tests start the script runtime.
 set(KORVA_TEST_LABELS_Mono mono)
 set(KORVA_TEST_LABELS_Scripting mono)
+set(KORVA_TEST_LABELS_bindings mono)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")

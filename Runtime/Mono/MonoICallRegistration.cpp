@@ -3,6 +3,11 @@
 #include "Runtime/Mono/MonoICallRegistration.h"
 
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/BaseClass/BehaviourBindings.h"
+#include "bindings/BaseClass/ComponentBindings.h"
+#include "bindings/BaseClass/GameObjectBindings.h"
+#include "bindings/BaseClass/ObjectBindings.h"
+#include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
@@ -24,17 +29,17 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportMath
     nullptr, // ExportParticleSystemBindings
     nullptr, // ExportKorvaEngineAsyncOperation
-    nullptr, // ExportKorvaEngineObject
+    &ExportKorvaEngineObject,
     nullptr, // ExportKorvaEngineCamera
-    nullptr, // ExportKorvaEngineComponent
+    &ExportKorvaEngineComponent,
     nullptr, // ExportKorvaEngineComputeShader
-    nullptr, // ExportKorvaEngineGameObject
+    &ExportKorvaEngineGameObject,
     nullptr, // ExportKorvaEngineMonoBehaviour
-    nullptr, // ExportKorvaEngineTransform
+    &ExportKorvaEngineTransform,
     nullptr, // ExportLODBindings
     nullptr, // ExportShaderBindings
     nullptr, // ExportKorvaEngineTime
-    nullptr, // ExportKorvaEngineBehaviour
+    &ExportKorvaEngineBehaviour,
     nullptr, // ExportKorvaEngineDebug
     nullptr, // ExportKorvaEngineDisplay
     nullptr, // ExportKorvaEngineLight

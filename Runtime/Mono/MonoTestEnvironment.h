@@ -24,6 +24,20 @@ public:
     static const char* ConfigFolder() { return "/etc"; }
     static const std::string& StartUpLog() { return s_StartUpLog; }
     static MonoManager& Manager() { return *s_Manager; }
+    // A test program with script assemblies of its own names them before the runtime starts;
+    // they load after the fixed list.
+    static void AddTestAssembly(const char* name)
+    {
+        if (s_TestAssemblyCount < kMaxTestAssemblies)
+            s_TestAssemblies[s_TestAssemblyCount++] = name;
+    }
+    // Several test files of one program may register the environment; it is made once.
+    static testing::Environment* Register()
+    {
+        if (s_Registered == nullptr)
+            s_Registered = testing::AddGlobalTestEnvironment(new MonoTestEnvironment);
+        return s_Registered;
+    }
 
     void SetUp() override
     {
@@ -39,8 +53,10 @@ public:
         {
             s_Manager = KORVA_NEW(MonoManager, kMemManager)(kMemManager, kCreateOnMainThread);
             // A reserved entry, then a listed assembly that the build does not make.
-            s_Manager->SetAssemblyNames(MonoManager::AssemblyNames {
-                "KorvaEngine.dll", "", "GameScriptsFirstpass.dll", "NotBuilt.dll", "GameScripts.dll" });
+            MonoManager::AssemblyNames names { "KorvaEngine.dll", "", "GameScriptsFirstpass.dll", "NotBuilt.dll", "GameScripts.dll" };
+            for (int i = 0; i < s_TestAssemblyCount; ++i)
+                names.push_back(s_TestAssemblies[i]);
+            s_Manager->SetAssemblyNames(names);
             s_Manager->AwakeFromLoad(kAwakeDefault);
         }
         s_StartUpLog = testing::internal::GetCapturedStdout();
@@ -61,8 +77,13 @@ private:
     static inline std::string s_StartUpLog;
     static inline MonoManager* s_Manager = nullptr;
     static inline bool s_Started = false;
+    static constexpr int kMaxTestAssemblies = 4;
+    static inline const char* s_TestAssemblies[kMaxTestAssemblies] = {};
+    static inline int s_TestAssemblyCount = 0;
+    static inline testing::Environment* s_Registered = nullptr;
 };
 
-// One per test program: the runtime is started once per process and never restarted.
+// Any test file of a program may register it: the runtime starts once per process and never
+// restarts.
 #define KORVA_REGISTER_MONO_TEST_ENVIRONMENT() \
-    static testing::Environment* const s_MonoTestEnvironment = testing::AddGlobalTestEnvironment(new MonoTestEnvironment)
+    static testing::Environment* const s_MonoTestEnvironment = MonoTestEnvironment::Register()

@@ -1,0 +1,68 @@
+// Tests of the internal-call registration: the family table's order and size, and that every
+// internal call that the engine assembly's built classes declare is registered under
+// "KorvaEngine." + class + "::" + member before the assembly is loaded.
+#include "Runtime/Mono/MonoICallRegistration.h"
+
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestEnvironment.h"
+#include "bindings/BaseClass/BehaviourBindings.h"
+#include "bindings/BaseClass/ComponentBindings.h"
+#include "bindings/BaseClass/GameObjectBindings.h"
+#include "bindings/BaseClass/ObjectBindings.h"
+#include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+
+#include <mono/metadata/attrdefs.h>
+
+#include <string>
+#include <vector>
+
+TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
+{
+    ASSERT_EQ(42, sMonoBindingsRegistrationCount);
+    EXPECT_EQ(nullptr, sMonoBindingsRegistration[42]);
+    const struct { int slot; RegisterMonoBindingsFunction family; const char* name; } families[] = {
+        { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
+        { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
+        { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
+        { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
+        { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
+        { 38, &ExportScriptAssets, "ExportScriptAssets" },
+    };
+    for (const auto& row : families)
+        EXPECT_EQ(row.family, sMonoBindingsRegistration[row.slot]) << row.name;
+}
+
+TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegistered)
+{
+    MonoImage* engine = MonoTestEnvironment::Manager().GetScriptImages()[MonoManager::kEngineAssembly];
+    ASSERT_NE(nullptr, engine);
+    const struct { const char* className; int count; } classes[] = {
+        { "Object", 15 },
+        { "Component", 30 },
+        { "GameObject", 47 },
+        { "Transform", 34 },
+        { "Behaviour", 2 },
+        { "TextAsset", 2 },
+    };
+    for (const auto& row : classes)
+    {
+        MonoClass* klass = mono_class_from_name(engine, "KorvaEngine", row.className);
+        ASSERT_NE(nullptr, klass) << row.className;
+        int declared = 0;
+        std::vector<std::string> unregistered;
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            uint32_t implementationFlags = 0;
+            mono_method_get_flags(method, &implementationFlags);
+            if ((implementationFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) == 0)
+                continue;
+            ++declared;
+            if (mono_lookup_internal_call(method) == nullptr)
+                unregistered.push_back(mono_method_get_name(method));
+        }
+        EXPECT_EQ(row.count, declared) << row.className;
+        EXPECT_TRUE(unregistered.empty()) << row.className << " has unregistered calls, the first " << (unregistered.empty() ? "" : unregistered.front());
+    }
+}

@@ -1,0 +1,7 @@
+// The script class of animation clips; its members come with the animation bindings.
+namespace KorvaEngine
+{
+    public class AnimationClip : Motion
+    {
+    }
+}

@@ -1,0 +1,4 @@
+// Registration of the internal calls of KorvaEngine.Behaviour.
+#pragma once
+
+void ExportKorvaEngineBehaviour();

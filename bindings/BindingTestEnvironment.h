@@ -1,0 +1,133 @@
+// Test support for the binding tests: the script test environment started with the binding
+// test scripts ("CoreBindingScripts.dll") as one more game assembly, and after it the engine
+// state that script members reach (message dispatch, component requirements, tag tables, the
+// time and delayed-call managers on an injected clock); calls into the test scripts and a
+// recorder of log lines.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+class BindingTestEnvironment : public testing::Environment
+{
+public:
+    static MonoManager& Manager() { return MonoTestEnvironment::Manager(); }
+    // The game time that the time manager reads; tests advance it and call Update.
+    static double& Clock() { return s_Clock; }
+
+    // The script test environment is registered first, so that it starts before this one.
+    static testing::Environment* Register()
+    {
+        MonoTestEnvironment::AddTestAssembly("CoreBindingScripts.dll");
+        MonoTestEnvironment::Register();
+        return testing::AddGlobalTestEnvironment(new BindingTestEnvironment);
+    }
+
+    void SetUp() override
+    {
+        Korva::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Korva::GameObject::InitializeMessageHandlers();
+        ComponentRequirements::StaticInitialize();
+        LayerTagManager::StaticInitialize();
+        RegisterDefaultTagsAndLayerMasks();
+        ManagerContextInitializeClasses();
+        SetTimeSinceStartupSource(&ReadClock);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
+    }
+
+    void TearDown() override
+    {
+        DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
+        DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+        SetTimeSinceStartupSource(nullptr);
+        ComponentRequirements::StaticDestroy();
+    }
+
+private:
+    static double ReadClock() { return s_Clock; }
+
+    static inline double s_Clock = 0.0;
+};
+
+// Calls a static method of the binding test scripts; a script exception that escapes fails the
+// test and reads as its class name.
+inline MonoObject* CallBindingCase(const char* className, const char* method, std::initializer_list<void*> arguments = {})
+{
+    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "CoreBindingTests");
+    EXPECT_NE(nullptr, klass) << className;
+    if (klass == nullptr)
+        return nullptr;
+    MonoMethod* found = mono_class_get_method_from_name(klass, method, (int)arguments.size());
+    EXPECT_NE(nullptr, found) << className << "." << method;
+    if (found == nullptr)
+        return nullptr;
+    std::vector<void*> values(arguments);
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(found, nullptr, values.data(), &exception);
+    EXPECT_EQ(nullptr, exception) << className << "." << method << ": "
+        << (exception != nullptr ? mono_class_get_name(mono_object_get_class(exception)) : "");
+    return exception != nullptr ? nullptr : result;
+}
+
+inline std::string CallBindingCaseText(const char* className, const char* method, std::initializer_list<void*> arguments = {})
+{
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(CallBindingCase(className, method, arguments)));
+}
+
+inline int CallBindingCaseInt(const char* className, const char* method, std::initializer_list<void*> arguments = {})
+{
+    MonoObject* boxed = CallBindingCase(className, method, arguments);
+    return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+}
+
+// The log entries made while it lives, from any thread.
+class LogRecorder
+{
+public:
+    struct Entry
+    {
+        std::string text;
+        int mode;
+        int instanceID;
+    };
+
+    LogRecorder()
+    {
+        s_Entries.clear();
+        RegisterLogToConsole(&Record);
+    }
+    ~LogRecorder() { RegisterLogToConsole(nullptr); }
+
+    std::vector<Entry> Entries() const
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        return s_Entries;
+    }
+
+private:
+    static void Record(const std::string& text, int, const char*, int, int mode, int instanceID, int)
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        s_Entries.push_back(Entry { text, mode, instanceID });
+    }
+
+    static inline std::mutex s_Mutex;
+    static inline std::vector<Entry> s_Entries;
+};

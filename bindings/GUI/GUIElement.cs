@@ -1,0 +1,7 @@
+// The script base class of screen-space GUI elements; its members come with the GUI element bindings.
+namespace KorvaEngine
+{
+    public class GUIElement : Behaviour
+    {
+    }
+}

@@ -1,0 +1,7 @@
+// The script base class of renderers; its members come with the renderer bindings.
+namespace KorvaEngine
+{
+    public class Renderer : Component
+    {
+    }
+}
