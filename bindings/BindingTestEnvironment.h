@@ -106,6 +106,8 @@ public:
         std::string text;
         int mode;
         int instanceID;
+        // The logged message without the script stack trace that follows it in script calls.
+        std::string message;
     };
 
     LogRecorder()
@@ -125,7 +127,8 @@ private:
     static void Record(const std::string& text, int, const char*, int, int mode, int instanceID, int)
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
-        s_Entries.push_back(Entry { text, mode, instanceID });
+        const size_t end = text.find('\n');
+        s_Entries.push_back(Entry { text, mode, instanceID, end == std::string::npos ? text : text.substr(0, end + 1) });
     }
 
     static inline std::mutex s_Mutex;

@@ -1,12 +1,12 @@
 // The platform utilities over /proc, the dynamic loader's image list, the environment's proxy
-// variables and posix_spawn.
+// variables and the desktop's default handler.
 #include "PlatformDependent/Linux/PlatformUtilities.h"
+
+#include "PlatformDependent/Linux/SystemOpener.h"
 
 #include <link.h>
 #include <openssl/evp.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,8 +14,6 @@
 
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-
-extern char** environ;
 
 bool CPUInfo::m_IsSSESupported = false;
 bool CPUInfo::m_IsSSE2Supported = false;
@@ -184,18 +182,8 @@ bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& cre
 
 bool OpenURL(const std::string& url)
 {
-    if (url.empty())
-        return false;
-    // The URL is one argument of the program; nothing in it is read by a shell.
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* const arguments[] = { &program[0], &argument[0], nullptr };
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Started without waiting: the handler may run for as long as the browser does.
+    return OpenWithSystemHandler(url);
 }
 
 std::string BundlePathToExecutablePath(const std::string& path)

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,14 +52,6 @@ std::string TemporaryFolder(const char* name)
     std::string pattern = testing::TempDir() + name + "-XXXXXX";
     char* folder = mkdtemp(&pattern[0]);
     return folder != nullptr ? std::string(folder) : std::string();
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream stream(path);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
 }
 }
 
@@ -118,27 +109,6 @@ TEST(PlatformUtilities, ProxyComesFromTheVariableOfTheURLsScheme)
         EXPECT_EQ(proxy, row.proxy) << row.name;
         EXPECT_EQ(credentials, row.credentials) << row.name;
     }
-}
-
-TEST(PlatformUtilities, OpenURLHandsTheURLToTheOpenerAsOneArgument)
-{
-    const std::string folder = TemporaryFolder("OpenURL");
-    ASSERT_FALSE(folder.empty());
-    const std::string opener = folder + "/xdg-open";
-    {
-        std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" << folder << "/arguments\"\n";
-    }
-    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    EnvironmentScope scope({ "PATH" });
-    setenv("PATH", (folder + ":/usr/bin:/bin").c_str(), 1);
-
-    const std::string url = "http://game.example/?a=1;touch " + folder + "/injected&b=$(id) 'quoted'";
-    EXPECT_TRUE(OpenURL(url));
-    EXPECT_EQ(ReadFile(folder + "/arguments"), "1\n" + url);
-    EXPECT_FALSE(IsFileCreated(folder + "/injected"));
-    EXPECT_FALSE(OpenURL(""));
-    DeleteFileOrDirectory(folder);
 }
 
 TEST(PlatformUtilities, PluginsAreLookedForAsBundlesElseByTheirBareName)

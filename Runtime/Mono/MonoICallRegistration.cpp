@@ -3,18 +3,24 @@
 #include "Runtime/Mono/MonoICallRegistration.h"
 
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Application/ApplicationBindings.h"
+#include "bindings/AsyncOperation/AsyncOperationBindings.h"
 #include "bindings/BaseClass/BehaviourBindings.h"
 #include "bindings/BaseClass/ComponentBindings.h"
 #include "bindings/BaseClass/GameObjectBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/CrashReport/CrashReporterBindings.h"
+#include "bindings/Debug/DebugBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
+#include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Time/TimeBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportBaseClass
-    nullptr, // ExportCrashReporter
+    &ExportCrashReporter,
     nullptr, // ExportAssetBundleBindings
     &ExportGradientBindings,
     nullptr, // ExportGraphics
@@ -28,7 +34,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportGizmoBindings
     nullptr, // ExportMath
     nullptr, // ExportParticleSystemBindings
-    nullptr, // ExportKorvaEngineAsyncOperation
+    &ExportKorvaEngineAsyncOperation,
     &ExportKorvaEngineObject,
     nullptr, // ExportKorvaEngineCamera
     &ExportKorvaEngineComponent,
@@ -38,14 +44,14 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineTransform,
     nullptr, // ExportLODBindings
     nullptr, // ExportShaderBindings
-    nullptr, // ExportKorvaEngineTime
+    &ExportKorvaEngineTime,
     &ExportKorvaEngineBehaviour,
-    nullptr, // ExportKorvaEngineDebug
+    &ExportKorvaEngineDebug,
     nullptr, // ExportKorvaEngineDisplay
     nullptr, // ExportKorvaEngineLight
-    nullptr, // ExportKorvaEngineRandom
+    &ExportKorvaEngineRandom,
     nullptr, // ExportKorvaEngineInput
-    nullptr, // ExportKorvaEngineApplication
+    &ExportKorvaEngineApplication,
     nullptr, // ExportSpritesBindings
     nullptr, // ExportLightProbeBindings
     nullptr, // ExportCursorBindings

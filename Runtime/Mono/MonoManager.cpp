@@ -136,6 +136,7 @@ void MonoManager::ClearClassTables()
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode)
 {
     ReloadAssembly(GetAvailableDllAssemblyMask());
+    RegisterLogPreprocessor(&ExtractMonoStacktrace);
 }
 
 int MonoManager::ReloadAssembly(const AssemblyMask& mask)

@@ -169,6 +169,7 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
 
 void CleanupMono()
 {
+    RegisterLogPreprocessor(nullptr);
     mono_runtime_set_shutting_down();
     mono_threads_set_shutting_down();
     mono_thread_pool_cleanup();

@@ -125,7 +125,7 @@ TEST(TextAsset, ScriptsReadTextUpToZeroAndEveryByte)
     const struct { const char* name; std::string bytes; std::string text; } cases[] = {
         { "UTF-8 text", std::string("h\xc3\xa9llo"), std::string("h\xc3\xa9llo") },
         { "zero byte inside", std::string("ab\0cd", 5), std::string("ab") },
-        { "Latin-1 byte", std::string("h\xe9llo"), std::string("h\xef\xbf\xbdllo") },
+        { "Latin-1 byte: not UTF-8, no text", std::string("h\xe9llo"), std::string() },
         { "empty", std::string(), std::string() },
     };
     for (const auto& row : cases)

@@ -24,7 +24,7 @@ TEST(GameObjectBindings, LayerRangeAndTheRetiredStaticFlag)
         CallBindingCaseText("GameObjectCases", "LayerAndStatic"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ("A game object can only be in one layer. The layer needs to be in the range [0...31]\n", entries[0].text);
+    EXPECT_EQ("A game object can only be in one layer. The layer needs to be in the range [0...31]\n", entries[0].message);
 }
 
 TEST(GameObjectBindings, ActiveSelfAndActiveInTheHierarchy)
@@ -68,9 +68,9 @@ TEST(GameObjectBindings, AddingComponentsByNameAndByType)
         CallBindingCaseText("GameObjectCases", "Adding"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(3u, entries.size());
-    EXPECT_EQ("Can't add component because class 'Nope' doesn't exist!\n", entries[0].text);
-    EXPECT_EQ("Can't add component 'Transform' to Adding because such a component is already added to the game object!\n", entries[1].text);
-    EXPECT_EQ("Can't add component because class 'String' doesn't exist!\n", entries[2].text);
+    EXPECT_EQ("Can't add component because class 'Nope' doesn't exist!\n", entries[0].message);
+    EXPECT_EQ("Can't add component 'Transform' to Adding because such a component is already added to the game object!\n", entries[1].message);
+    EXPECT_EQ("Can't add component because class 'String' doesn't exist!\n", entries[2].message);
     for (const LogRecorder::Entry& entry : entries)
     {
         EXPECT_EQ(kLog, entry.mode) << entry.text;
@@ -108,8 +108,8 @@ TEST(GameObjectBindings, RetiredAnimationMembersOnlyLog)
     EXPECT_EQ("play=no exception;stop=no exception", CallBindingCaseText("GameObjectCases", "Retired"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play();\n", entries[0].text);
-    EXPECT_EQ("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();\n", entries[1].text);
+    EXPECT_EQ("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play();\n", entries[0].message);
+    EXPECT_EQ("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();\n", entries[1].message);
     EXPECT_EQ(kError, entries[1].mode);
 }
 

@@ -104,5 +104,5 @@ TEST(ObjectBindings, FindObjectsOfTypeGivesActiveSceneObjectsInInstanceIDOrder)
         CallBindingCaseText("ObjectCases", "FindByType"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ("FindAllObjectsOfType: The type has to be derived from KorvaEngine.Object. Type is String.\n", entries[0].text);
+    EXPECT_EQ("FindAllObjectsOfType: The type has to be derived from KorvaEngine.Object. Type is String.\n", entries[0].message);
 }

@@ -67,6 +67,9 @@ namespace KorvaEngine
                 var method = frame.GetMethod();
                 if (method == null || method.DeclaringType == null)
                     continue;
+                // A log line names the script that logged, not the logging class.
+                if (method.DeclaringType == typeof(Debug))
+                    continue;
                 text.Append(method.DeclaringType.FullName).Append(':').Append(method.Name).Append('(');
                 var parameters = method.GetParameters();
                 for (int p = 0; p < parameters.Length; p++)

@@ -1,0 +1,31 @@
+// UserAuthorizationManager: which rights (1 web camera, 2 microphone) the user granted, and the
+// one pending request for more, answered through an operation that a coroutine can wait on.
+// The desktop player grants both rights from the start.
+#pragma once
+
+#include "Runtime/Misc/AsyncOperation.h"
+
+class UserAuthorizationManager
+{
+public:
+    enum { kWebCam = 1, kMicrophone = 2, kInitiallyGranted = kWebCam | kMicrophone };
+
+    ~UserAuthorizationManager();
+
+    // The caller gets the operation's creation reference. A second request while one is
+    // pending, and a request for rights already granted, get an operation that is done already.
+    AsyncOperation* RequestUserAuthorization(int mode);
+    // The second argument is accepted and has no effect.
+    void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    void Reset();
+
+    bool HasUserAuthorization(int mode) const { return (mode & m_AuthorizationMode) == mode; }
+    int GetAuthorizationRequest() const { return m_AuthorizationRequest; }
+
+private:
+    int m_AuthorizationMode = kInitiallyGranted;
+    int m_AuthorizationRequest = 0;
+    AsyncOperation* m_AuthorizationOperation = nullptr;
+};
+
+UserAuthorizationManager& GetUserAuthorizationManager();

@@ -1,0 +1,4 @@
+// Registration of the crash-report family's internal calls.
+#pragma once
+
+void ExportCrashReporter();
