@@ -6,7 +6,9 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObjectManager.h"
@@ -63,7 +65,7 @@ struct StoredScriptComponent
 // The global script manager as it is stored: the build's script assets and the assemblies.
 struct StoredMonoManager
 {
-    std::vector<PPtr<MonoScript> > m_Scripts;
+    std::set<PPtr<MonoScript> > m_Scripts;
     std::vector<KorvaStr> m_AssemblyNames;
 
     template<class TransferFunction>
@@ -134,11 +136,13 @@ bool WriteSharedAssets(const std::string& path, const std::vector<const char*>& 
     return builder.WriteToFile(path);
 }
 
-// Settings and level 0: the mover, whose script lives in "sharedassets0.assets".
+// Settings, with the scripts of both levels, and level 0: the mover, whose script lives in
+// "sharedassets0.assets".
 bool WriteMainData(const std::string& path)
 {
     DataFileBuilder builder;
     builder.AddExternal("sharedassets0.assets");
+    builder.AddExternal("sharedassets1.assets");
     {
         PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
         // The log goes to the console (or -logfile), where the caller reads it.
@@ -167,7 +171,8 @@ bool WriteMainData(const std::string& path)
     }
     {
         StoredMonoManager scripts;
-        scripts.m_Scripts.push_back(PPtr<MonoScript>(StandIn(builder, 1, 2)));
+        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 2)));
+        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 2)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", kScriptAssembly };
         builder.AddValue(6, kMonoManagerClassID, "MonoManager", scripts);
     }

@@ -69,6 +69,35 @@ int PreloadManager::FindTopPriorityOperation(const PreloadOperationArray& queue)
     return best;
 }
 
+namespace
+{
+void SleepIdlePoll(void*)
+{
+    Thread::Sleep(kIdlePollSeconds);
+}
+
+void WaitForSemaphore(void* semaphore)
+{
+    static_cast<Semaphore*>(semaphore)->WaitForSignal();
+}
+
+// An attached thread blocked outside script code would stop a collection from the main thread.
+// The runtime copies the stack from its own frames up to the marker, so the marker lives in a
+// frame of its own without sanitizer guard zones.
+__attribute__((noinline, no_sanitize_address)) void WaitOutsideScriptCode(bool attached, void (*wait)(void*), void* argument)
+{
+    if (!attached)
+    {
+        wait(argument);
+        return;
+    }
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_safe_region(&stackData);
+    wait(argument);
+    mono_threads_exit_gc_safe_region(cookie, &stackData);
+}
+}
+
 void* PreloadManager::ThreadEntry(void* userData)
 {
     profiler_initialize_thread("PreloadManager Thread", false);
@@ -98,11 +127,7 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
-            void* stackData = nullptr;
-            void* cookie = domain != nullptr ? mono_threads_enter_gc_safe_region(&stackData) : nullptr;
-            Thread::Sleep(kIdlePollSeconds);
-            if (domain != nullptr)
-                mono_threads_exit_gc_safe_region(cookie, &stackData);
+            WaitOutsideScriptCode(domain != nullptr, &SleepIdlePoll, nullptr);
             continue;
         }
 
@@ -115,11 +140,7 @@ void PreloadManager::Run()
             m_IntegrationMutex.Unlock();
             // Integration may collect the script heap (after a level load) while this thread,
             // attached to the script runtime, waits here.
-            void* stackData = nullptr;
-            void* cookie = domain != nullptr ? mono_threads_enter_gc_safe_region(&stackData) : nullptr;
-            m_IntegrationSemaphore.WaitForSignal();
-            if (domain != nullptr)
-                mono_threads_exit_gc_safe_region(cookie, &stackData);
+            WaitOutsideScriptCode(domain != nullptr, &WaitForSemaphore, &m_IntegrationSemaphore);
             m_IntegrationMutex.Lock();
         }
         {
