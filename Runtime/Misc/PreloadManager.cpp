@@ -69,6 +69,35 @@ int PreloadManager::FindTopPriorityOperation(const PreloadOperationArray& queue)
     return best;
 }
 
+namespace
+{
+void SleepIdlePoll(void*)
+{
+    Thread::Sleep(kIdlePollSeconds);
+}
+
+void WaitForSemaphore(void* semaphore)
+{
+    static_cast<Semaphore*>(semaphore)->WaitForSignal();
+}
+
+// An attached thread blocked outside script code would stop a collection from the main thread.
+// The runtime copies the stack from its own frames up to the marker, so the marker lives in a
+// frame of its own without sanitizer guard zones.
+__attribute__((noinline, no_sanitize_address)) void WaitOutsideScriptCode(bool attached, void (*wait)(void*), void* argument)
+{
+    if (!attached)
+    {
+        wait(argument);
+        return;
+    }
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_safe_region(&stackData);
+    wait(argument);
+    mono_threads_exit_gc_safe_region(cookie, &stackData);
+}
+}
+
 void* PreloadManager::ThreadEntry(void* userData)
 {
     profiler_initialize_thread("PreloadManager Thread", false);
@@ -98,7 +127,7 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
-            Thread::Sleep(kIdlePollSeconds);
+            WaitOutsideScriptCode(domain != nullptr, &SleepIdlePoll, nullptr);
             continue;
         }
 
@@ -109,7 +138,9 @@ void PreloadManager::Run()
             // The main thread may integrate only while this thread does not hold the lock.
             m_IntegrationRequest.store(operation, std::memory_order_seq_cst);
             m_IntegrationMutex.Unlock();
-            m_IntegrationSemaphore.WaitForSignal();
+            // Integration may collect the script heap (after a level load) while this thread,
+            // attached to the script runtime, waits here.
+            WaitOutsideScriptCode(domain != nullptr, &WaitForSemaphore, &m_IntegrationSemaphore);
             m_IntegrationMutex.Lock();
         }
         {

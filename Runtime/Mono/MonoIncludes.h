@@ -26,6 +26,10 @@ extern "C"
 void mono_set_defaults(int verboseLevel, unsigned int optimizations);
 unsigned int mono_parse_default_optimizations(const char* text);
 char* mono_pmip(void* address);
+// An attached thread that blocks outside script code marks the wait, so that a collection does
+// not wait for it to reach a safe point.
+void* mono_threads_enter_gc_safe_region(void** stackData);
+void mono_threads_exit_gc_safe_region(void* cookie, void** stackData);
 }
 
 // The runtime frees the texts it hands out with its own allocator.

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"

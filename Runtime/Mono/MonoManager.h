@@ -93,11 +93,15 @@ private:
     ClassIDToVTableTable m_ClassIDToVTable;
 };
 
-// The stored assembly list joins the transfer with the manager-context loading.
+// The build's script assets and the assembly list, in load order; the player reads both from
+// "mainData" before the assemblies load.
 template<class TransferFunction>
 void MonoManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(GetRuntimeScripts().GetScripts(), "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
 // The script manager of the manager context, or null before it exists.

@@ -1,0 +1,126 @@
+// The sample game run end to end: the built player in batch mode on the built data folder runs
+// both levels' scripts and quits by itself with status 0 after the quit message; the folder's
+// built-in resources file answers the fixed table's lookups.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+
+#ifndef KORVA_SAMPLE_GAME_PLAYER
+#error "The sample game test is built with KORVA_SAMPLE_GAME_PLAYER"
+#endif
+
+namespace
+{
+// Runs the sample player with its log in a fresh folder (also its home, for the preferences);
+// a bound stops a player that never quits.
+int RunSampleGame(std::string& log)
+{
+    char pattern[] = "/tmp/korva-sample-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return -1;
+    const std::string folder = pattern;
+    const std::string logFile = folder + "/player.log";
+    const std::string command = "env HOME='" + folder + "' timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' -batchmode -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
+    const int status = system(command.c_str());
+    std::ifstream stream(logFile);
+    std::stringstream text;
+    text << stream.rdbuf();
+    log = text.str();
+    const std::string remove = "rm -rf '" + folder + "'";
+    EXPECT_EQ(system(remove.c_str()), 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}
+
+TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
+{
+    std::string log;
+    ASSERT_EQ(RunSampleGame(log), 0) << log;
+
+    // Each line in the order the game logs it; each must follow the one before.
+    const char* const lines[] = {
+        "SampleMover Awake",
+        "SampleMover Start at x=0",
+        "SampleMover Update 1 moved to x=1",
+        "SampleMover Update 2 moved to x=2",
+        "SampleMover Update 3 moved to x=3",
+        "SampleMover loads level 1",
+        "SampleFinisher Awake in level 1",
+        "SampleFinisher Start",
+        "SampleFinisher Update 1",
+        "SampleFinisher Update 3",
+        "SampleFinisher quits",
+        "SampleFinisher OnApplicationQuit",
+    };
+    size_t position = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, position);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        position = found + 1;
+    }
+    // The first level's script is gone with its level: it never runs in the second.
+    EXPECT_EQ(log.find("SampleMover Update 4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SampleFinisher Update 4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+}
+
+namespace
+{
+class SampleGameResources : public ObjectRegistryFixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectRegistryFixture::SetUp();
+        BuiltinResourceManager::StaticInitialize();
+        // The data folder stands in for the contents folder that the start-up maps the file in.
+        AddPathRemapsForBuiltinResources(KORVA_SAMPLE_GAME_DATA);
+        BuiltinResourceManager::InitializeAllResources();
+    }
+
+    void TearDown() override
+    {
+        BuiltinResourceManager::StaticDestroy();
+        for (int instanceID : m_Loaded)
+        {
+            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+                DestroySingleObject(object);
+        }
+        ObjectRegistryFixture::TearDown();
+    }
+
+    std::vector<int> m_Loaded;
+};
+}
+
+TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
+{
+    int found = 0;
+    for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
+    {
+        // Script components and script assets need the script runtime; the player tests cover them.
+        if (row.classID == -1 || row.classID == kMonoBehaviourClassID || row.classID == kMonoScriptClassID)
+            continue;
+        Object* object = GetBuiltinResourceManager().GetResource(row.classID, row.name);
+        ASSERT_NE(object, nullptr) << row.name << " " << Object::ClassIDToString(row.classID);
+        m_Loaded.push_back(object->GetInstanceID());
+        EXPECT_EQ(object->GetClassID(), row.classID) << row.name;
+        EXPECT_STREQ(object->GetName(), row.name);
+        ++found;
+    }
+    EXPECT_GT(found, 0);
+}

@@ -1,0 +1,59 @@
+# The sample game: KorvaSampleBuilder writes its data folder from scenes made in code, mcs
+# compiles Samples/Scripts into its "Managed" beside the engine assembly and the class libraries,
+# and a copy of the player sits beside "Data", where the player looks for its data folder.
+# Sanitizer builds leave it out.
+if(NOT KORVA_SANITIZE STREQUAL "")
+  return()
+endif()
+
+add_executable(KorvaSampleBuilder Samples/BuildSampleGame.cpp)
+target_link_libraries(KorvaSampleBuilder PRIVATE KorvaDataFolderBuilder KorvaRuntime)
+
+set(KORVA_SAMPLE_GAME_DIR ${CMAKE_BINARY_DIR}/SampleGame)
+set(sampleData ${KORVA_SAMPLE_GAME_DIR}/Data)
+set(sampleManaged ${sampleData}/Managed)
+set(samplePlayer ${KORVA_SAMPLE_GAME_DIR}/KorvaPlayer)
+
+add_custom_command(OUTPUT ${sampleData}/mainData ${sampleData}/level0
+    ${sampleData}/sharedassets0.assets ${sampleData}/sharedassets1.assets
+    "${sampleData}/Resources/korva default resources"
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sampleData}
+  COMMAND KorvaSampleBuilder ${sampleData}
+  DEPENDS KorvaSampleBuilder
+  COMMENT "Writing the sample game's data folder"
+  VERBATIM)
+
+file(GLOB sampleScripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Samples/Scripts/*.cs)
+add_custom_command(OUTPUT ${sampleManaged}/SampleGame.dll
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sampleManaged}
+  COMMAND ${KORVA_MCS} -nologo -target:library -debug -warnaserror+ -r:${korvaEngineDll} -out:${sampleManaged}/SampleGame.dll ${sampleScripts}
+  DEPENDS ${sampleScripts} ${korvaEngineDll}
+  COMMENT "Compiling SampleGame.dll"
+  VERBATIM)
+
+# The engine assembly is copied (the runtime reads it as bytes); the class libraries and the
+# runtime's native helper are reached through links, as in build/Managed.
+add_custom_command(OUTPUT ${sampleManaged}/KorvaEngine.dll ${sampleManaged}/mono ${sampleData}/lib/libmono-native.so
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sampleManaged} ${sampleData}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${korvaEngineDll} ${sampleManaged}/KorvaEngine.dll
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${monoLibDir}/mono ${sampleManaged}/mono
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${monoLibDir}/libmono-native.so ${sampleData}/lib/libmono-native.so
+  DEPENDS ${korvaEngineDll}
+  VERBATIM)
+
+# A hard link: the player's own path decides where it looks for "Data".
+add_custom_command(OUTPUT ${samplePlayer}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${samplePlayer}
+  COMMAND ${CMAKE_COMMAND} -E create_hardlink $<TARGET_FILE:KorvaPlayer> ${samplePlayer}
+  DEPENDS KorvaPlayer
+  VERBATIM)
+
+add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleManaged}/SampleGame.dll
+  ${sampleManaged}/KorvaEngine.dll ${samplePlayer})
+
+# The end-to-end test runs the sample game's player and reads its built-in resources.
+if(TARGET TestIntegration)
+  add_dependencies(TestIntegration KorvaSampleGame)
+  target_compile_definitions(TestIntegration PRIVATE KORVA_SAMPLE_GAME_PLAYER="${samplePlayer}"
+    KORVA_SAMPLE_GAME_DATA="${sampleData}")
+endif()
