@@ -30,6 +30,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 namespace
@@ -239,12 +240,14 @@ int main(int argc, char** argv)
     BuiltinResourceManager::StaticInitialize();
 
     const std::string folder = argv[1];
-    bool written = MakeFolder(folder) && MakeFolder(folder + "/Resources");
+    // The built-in resources lie beside the data folder, in the application's contents folder.
+    const std::string resources = DeleteLastPathNameComponent(folder) + "/Resources";
+    bool written = MakeFolder(folder) && MakeFolder(resources);
     written = written && WriteMainData(folder + "/mainData");
     written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover" });
     written = written && WriteSecondLevel(folder + "/level0");
     written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher" });
-    written = written && WriteBuiltinResources(folder + "/Resources/korva default resources");
+    written = written && WriteBuiltinResources(resources + "/korva default resources");
     if (!written)
     {
         fprintf(stderr, "KorvaSampleBuilder: could not write the data folder %s\n", folder.c_str());

@@ -16,7 +16,7 @@ set(samplePlayer ${KORVA_SAMPLE_GAME_DIR}/KorvaPlayer)
 
 add_custom_command(OUTPUT ${sampleData}/mainData ${sampleData}/level0
     ${sampleData}/sharedassets0.assets ${sampleData}/sharedassets1.assets
-    "${sampleData}/Resources/korva default resources"
+    "${KORVA_SAMPLE_GAME_DIR}/Resources/korva default resources"
   COMMAND ${CMAKE_COMMAND} -E make_directory ${sampleData}
   COMMAND KorvaSampleBuilder ${sampleData}
   DEPENDS KorvaSampleBuilder
@@ -55,5 +55,5 @@ add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleMan
 if(TARGET TestIntegration)
   add_dependencies(TestIntegration KorvaSampleGame)
   target_compile_definitions(TestIntegration PRIVATE KORVA_SAMPLE_GAME_PLAYER="${samplePlayer}"
-    KORVA_SAMPLE_GAME_DATA="${sampleData}")
+    KORVA_SAMPLE_GAME_DIR="${KORVA_SAMPLE_GAME_DIR}")
 endif()

@@ -182,13 +182,20 @@ void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
     if (dataFolder.empty())
         ExitWithConsoleLine("Failed to locate data folder\n");
 
-    const std::string bundle = GetApplicationPath();
+    // The folder that holds the executable is the application's contents folder: "Data" and
+    // "Resources" lie in it.
+    const std::string contents = GetApplicationFolder();
     const MonoPathList monoPaths { AppendPathName(dataFolder, "Managed") };
+    // The game's own runtime configuration when it ships one, else the system's (its library
+    // map names the native helpers that the class libraries call).
+    std::string monoConfig = AppendPathName(dataFolder, "Managed/etc");
+    if (!IsDirectoryCreated(monoConfig))
+        monoConfig = "/etc";
     // Going on without a script runtime would fail later on a missing root domain.
-    if (!InitializeMonoFromMain(monoPaths, AppendPathName(bundle, "Contents/Data/Managed/etc"), argc, argv, false))
+    if (!InitializeMonoFromMain(monoPaths, monoConfig, argc, argv, false))
         ExitWithConsoleLine("Failed to initialize the script runtime\n");
 
-    if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(bundle, "Contents")))
+    if (!PlayerInitEngineNoGraphics(dataFolder, contents))
         ExitWithConsoleLine("Failed to initialize engine\n");
 
     // The start-up configuration dialog would show here (never in batch mode or while a

@@ -1,4 +1,4 @@
-// The first level's script: logs its life cycle, moves its transform one unit along x each frame
+// The first level's script: logs its life cycle, moves its transform half a unit along x each frame
 // and, after a few frames, loads the second level.
 using KorvaEngine;
 
@@ -14,17 +14,16 @@ public class SampleMover : MonoBehaviour
 
     void Start()
     {
-        // Whole units: the log shows the steps without float formatting.
-        Debug.Log("SampleMover Start at x=" + (int)transform.position.x);
+        Debug.Log("SampleMover Start at x=" + transform.position.x.ToString("0.0", System.Globalization.CultureInfo.InvariantCulture));
     }
 
     void Update()
     {
         ++m_Frames;
         Vector3 position = transform.position;
-        position.x += 1;
+        position.x += 0.5f;
         transform.position = position;
-        Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + (int)transform.position.x);
+        Debug.Log("SampleMover Update " + m_Frames + " moved to x=" + transform.position.x.ToString("0.0", System.Globalization.CultureInfo.InvariantCulture));
         if (m_Frames == kFramesBeforeNextLevel)
         {
             Debug.Log("SampleMover loads level 1");

@@ -53,10 +53,10 @@ TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
     // Each line in the order the game logs it; each must follow the one before.
     const char* const lines[] = {
         "SampleMover Awake",
-        "SampleMover Start at x=0",
-        "SampleMover Update 1 moved to x=1",
-        "SampleMover Update 2 moved to x=2",
-        "SampleMover Update 3 moved to x=3",
+        "SampleMover Start at x=0.0",
+        "SampleMover Update 1 moved to x=0.5",
+        "SampleMover Update 2 moved to x=1.0",
+        "SampleMover Update 3 moved to x=1.5",
         "SampleMover loads level 1",
         "SampleFinisher Awake in level 1",
         "SampleFinisher Start",
@@ -87,8 +87,8 @@ protected:
     {
         ObjectRegistryFixture::SetUp();
         BuiltinResourceManager::StaticInitialize();
-        // The data folder stands in for the contents folder that the start-up maps the file in.
-        AddPathRemapsForBuiltinResources(KORVA_SAMPLE_GAME_DATA);
+        // The folder of the sample's player is the contents folder the start-up maps the file in.
+        AddPathRemapsForBuiltinResources(KORVA_SAMPLE_GAME_DIR);
         BuiltinResourceManager::InitializeAllResources();
     }
 
