@@ -44,6 +44,7 @@ PreloadManager::PreloadManager()
     , m_QuitRequested(false)
 {
     m_Thread.SetName("KorvaPreload");
+    m_Priority = m_Thread.GetPriority();
 }
 
 PreloadManager::~PreloadManager()
@@ -155,6 +156,12 @@ void PreloadManager::Run()
         mono_thread_detach(mono_thread_current());
 }
 
+void PreloadManager::SetThreadPriority(ThreadPriority priority)
+{
+    m_Priority = priority;
+    m_Thread.SetPriority(priority);
+}
+
 void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
 {
     // While stopping the thread is draining; starting it again would undo the stop.
@@ -169,7 +176,8 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
         {
             m_QuitRequested.store(false);
             m_ScriptDomain.store(mono_domain_get());
-            m_Thread.Run(&PreloadManager::ThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
+            if (m_Thread.Run(&PreloadManager::ThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor))
+                m_Thread.SetPriority(m_Priority);
         }
     }
 

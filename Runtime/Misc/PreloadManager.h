@@ -40,8 +40,9 @@ public:
     bool IsLoading();
     bool IsLoadingOrQueued();
 
-    ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
-    void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
+    ThreadPriority GetThreadPriority() const { return m_Priority; }
+    // Kept while no loading thread runs and given to the thread when it starts.
+    void SetThreadPriority(ThreadPriority priority);
 
     // The first operation whose priority is above that of every earlier one; -1 when empty.
     static int FindTopPriorityOperation(const PreloadOperationArray& queue);
@@ -61,6 +62,7 @@ private:
     bool HasWork();
 
     Thread m_Thread;
+    ThreadPriority m_Priority;
     Semaphore m_IntegrationSemaphore;
     Mutex m_QueueMutex;
     Mutex m_IntegrationMutex;

@@ -263,6 +263,28 @@ TEST_F(PreloadManagerTest, FrameIntegratesWithinTheBudgetOfThePriority)
     }
 }
 
+TEST_F(PreloadManagerTest, APrioritySetBeforeTheThreadStartsHoldsOnceItRuns)
+{
+    m_Manager.SetThreadPriority(kLowPriority);
+    EXPECT_EQ(kLowPriority, m_Manager.GetThreadPriority());
+    const std::string path = WriteRecordingObjects(60);
+    FileLoadOperation* operation = KORVA_NEW(FileLoadOperation, kMemFile)(path);
+    m_Manager.AddToQueue(operation);
+    m_Manager.UpdatePreloadingSingleStep(false);
+    EXPECT_EQ(kLowPriority, m_Manager.GetThreadPriority());
+
+    // The low priority's 2 ms budget: three objects at 1/1024 s per clock reading.
+    gMainThreadClock = 0.0;
+    SetTimeSinceStartupSource(&SteppingClock);
+    const size_t before = Object::ms_IDToPointer->size();
+    ASSERT_TRUE(RunFramesUntil([&] { return Object::ms_IDToPointer->size() != before; }));
+    EXPECT_EQ(3u, Object::ms_IDToPointer->size() - before);
+    SetTimeSinceStartupSource(nullptr);
+    ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); }));
+    operation->Release();
+    m_Manager.Stop();
+}
+
 TEST_F(PreloadManagerTest, MainThreadStepWaitsForSceneActivationAndTheWaitIsBounded)
 {
     JournalOperation* gated = Queue("gated", 0, true, false);
