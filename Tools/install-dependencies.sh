@@ -6,20 +6,44 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build lld ccache pkg-config
+  # the shader language's scanner and grammar are generated at build time
+  flex bison
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzz targets: clang with its libFuzzer runtime
-  clang-14 libclang-rt-14-dev
+  # fuzz targets: clang with its libFuzzer runtime; the debugger tells the game-folder fuzzer
+  # where a player it stopped was
+  clang-14 libclang-rt-14-dev gdb
   # reference math libraries for cross-checks and benchmark baselines (header-only use)
   libimath-dev libglm-dev
   # benchmark baseline of the job scheduler (linked into the benchmark program only)
   libtbb-dev
+  # benchmark baseline of the triangle stripper (linked into the benchmark program only)
+  libmeshoptimizer-dev
   # libraries the engine calls
   libsparsehash-dev
+  # DXT block compressor (stb_dxt); stb_image_resize is a benchmark baseline
+  libstb-dev
   # OpenGL and headless EGL contexts on Mesa's software renderer
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  # the texts of GL error codes
+  libglu1-mesa-dev
+  # windows and their GL contexts (GLX); the virtual X server the test command starts for
+  # tests that open a display, and xauth, which xvfb-run needs
+  libsdl2-dev xvfb xauth
+  # keyboard layouts compiled by name from the xkb data, and the X compose tables that combine
+  # dead keys with the next key
+  libxkbcommon-dev xkb-data libx11-data
   # MD5 and SHA-1 digests
   libssl-dev
+  # zlib: the reference CRC-32 that the shader property hash is checked against
+  zlib1g-dev
+  # LZMA decoding of compressed stream files; python3's lzma and zlib cross-check the
+  # data-folder builder's stream writer in the tests
+  liblzma-dev python3
+  # PNG and JPEG decoding and PNG encoding of run-time images
+  libpng-dev libjpeg62-turbo-dev
+  # test images and their reference decoders: ImageMagick, cjpeg/djpeg, pngtopnm, pngfix
+  imagemagick libjpeg-turbo-progs netpbm libpng-tools
   # script runtime: embedding library and the C# compiler of the engine and test assemblies
   mono-devel libmono-2.0-dev mono-mcs
 )

@@ -5,8 +5,10 @@ endif()
 find_package(benchmark REQUIRED)
 # oneTBB is a baseline of the job scheduler's benchmark only; the runtime never links it.
 find_package(TBB REQUIRED)
+# meshoptimizer is the baseline of the triangle stripper's benchmark only.
+find_package(meshoptimizer REQUIRED)
 file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
   Runtime/*Benchmarks.cpp PlatformDependent/*Benchmarks.cpp External/*Benchmarks.cpp
   bindings/*Benchmarks.cpp Tests/*Benchmarks.cpp)
 add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp)
-target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb)
+target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb meshoptimizer::meshoptimizer)

@@ -4,10 +4,22 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 # The script runtime's embedding library (Mono 6.8).
 pkg_check_modules(MONO REQUIRED IMPORTED_TARGET mono-2)
-# OpenGL through GLVND, with EGL for contexts without a window (Mesa's surfaceless platform).
-find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# OpenGL through GLVND, with EGL for contexts without a window (Mesa's surfaceless platform),
+# GLX for the renderer query of window contexts, and GLU for the texts of GL error codes.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL GLX)
+# Windows and their GL contexts when there is a display.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Keyboard layouts by name and the compose tables of dead keys.
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 # MD5 and SHA-1 digests through OpenSSL's EVP interface.
 pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+# The DXT block compressor (stb_dxt) and, for the benchmarks, the image resizer, from libstb.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# PNG and JPEG decoding and PNG encoding of pictures loaded at run time.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+# The LZMA decoder of compressed stream files (and the encoder of the data-folder builder).
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
 
 add_library(korva_dependencies INTERFACE)
-target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL PkgConfig::CRYPTO ${CMAKE_DL_LIBS})
+target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA ${CMAKE_DL_LIBS})

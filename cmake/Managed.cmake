@@ -51,9 +51,9 @@ endforeach()
 
 add_custom_target(KorvaManaged ALL DEPENDS ${managedOutputs})
 
+# The script tests find the build's "Managed" from their own folder (Tests/Framework).
 foreach(area Mono Scripting bindings)
   if(TARGET Test${area})
     add_dependencies(Test${area} KorvaManaged)
-    target_compile_definitions(Test${area} PRIVATE KORVA_MANAGED_BUILD_DIR="${KORVA_MANAGED_DIR}")
   endif()
 endforeach()

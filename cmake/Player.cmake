@@ -13,12 +13,16 @@ if(GIT_FOUND)
     set(korvaSourceRevision ${gitRevision})
   endif()
 endif()
+# The installed script runtime is the player's own: its class libraries, native library and
+# configuration serve every game that ships none.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Misc/Player.cpp PROPERTIES
-  COMPILE_DEFINITIONS KORVA_SOURCE_REVISION="${korvaSourceRevision}")
+  COMPILE_DEFINITIONS "KORVA_SOURCE_REVISION=\"${korvaSourceRevision}\";KORVA_SCRIPT_RUNTIME_LIBRARY_DIR=\"${monoLibDir}\"")
 
 # The player tests run the executable on built data folders and give it the built "Managed".
 if(TARGET TestMisc)
   add_dependencies(TestMisc KorvaPlayer KorvaManaged)
-  target_compile_definitions(TestMisc PRIVATE KORVA_PLAYER_EXECUTABLE="$<TARGET_FILE:KorvaPlayer>"
-    KORVA_MANAGED_BUILD_DIR="${KORVA_MANAGED_DIR}")
+  # Only the file that uses the paths gets them: a build path in every file's command line
+  # would keep another clone from hitting the compiler cache.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Misc/PlayerStartupTests.cpp TARGET_DIRECTORY TestMisc
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_PLAYER_EXECUTABLE=\"$<TARGET_FILE:KorvaPlayer>\";KORVA_MANAGED_BUILD_DIR=\"${KORVA_MANAGED_DIR}\"")
 endif()

@@ -54,6 +54,13 @@ add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleMan
 # The end-to-end test runs the sample game's player and reads its built-in resources.
 if(TARGET TestIntegration)
   add_dependencies(TestIntegration KorvaSampleGame)
-  target_compile_definitions(TestIntegration PRIVATE KORVA_SAMPLE_GAME_PLAYER="${samplePlayer}"
-    KORVA_SAMPLE_GAME_DIR="${KORVA_SAMPLE_GAME_DIR}")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/SampleGameTests.cpp TARGET_DIRECTORY TestIntegration
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_SAMPLE_GAME_PLAYER=\"${samplePlayer}\";KORVA_SAMPLE_GAME_DIR=\"${KORVA_SAMPLE_GAME_DIR}\"")
+endif()
+
+# The player connection's end-to-end test runs a waiting copy of the sample game.
+if(TARGET TestNetwork)
+  add_dependencies(TestNetwork KorvaSampleGame)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Network/PlayerCommunicator/PlayerConnectionPlayerTests.cpp TARGET_DIRECTORY TestNetwork
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_SAMPLE_GAME_PLAYER=\"${samplePlayer}\";KORVA_SAMPLE_GAME_DIR=\"${KORVA_SAMPLE_GAME_DIR}\"")
 endif()

@@ -5,13 +5,23 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
 
-set(KORVA_SANITIZE_AREAS_address Allocator Serialize Misc)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent)
+
+# What the sanitizers need to run the script runtime: its allocations live until the process
+# ends, so leak detection leaves them out.
+set(KORVA_SANITIZE_ENVIRONMENT_address
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tools/Sanitizers/LeakSuppressions.txt")
+# The OpenGL tests run on Mesa's software rasteriser, whose own threads the sanitizer cannot see.
+set(KORVA_SANITIZE_ENVIRONMENT_thread
+  "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/Tools/Sanitizers/ThreadSuppressions.txt")
 
 # Areas whose tests start the script runtime.
 set(KORVA_TEST_LABELS_Mono mono)
 set(KORVA_TEST_LABELS_Scripting mono)
 set(KORVA_TEST_LABELS_bindings mono)
+# Areas whose tests talk over loopback sockets.
+set(KORVA_TEST_LABELS_Network net)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
@@ -27,16 +37,36 @@ function(korva_add_test_program area)
   set(target Test${area})
   add_executable(${target} ${sources} ${testFramework})
   target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock)
+  # A sanitizer build compiles the tests themselves unoptimised: half the compile time, and the
+  # code under test is still the runtime's.
+  if(NOT KORVA_SANITIZE STREQUAL "")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   set(labels ${KORVA_TEST_LABELS_${area}})
+  set(allLabels ${area} ${labels})
+  set(environment ${KORVA_SANITIZE_ENVIRONMENT_${KORVA_SANITIZE}})
+  # A sanitizer build runs each program whole, in one process: the plain build already runs every
+  # test in a process of its own, and starting a sanitized process (the script runtime, the leak
+  # check at exit) costs seconds, far more than most tests.
+  if(NOT KORVA_SANITIZE STREQUAL "")
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS "${allLabels}" ENVIRONMENT "${environment}")
+    return()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${area}")
-  # The discovery script splits a list value, so further labels are set on the discovered tests.
-  if(labels)
-    set(labelScript ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${labelScript}
-      "foreach(test IN LISTS ${target}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${area};${labels}\")\nendforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelScript})
-  endif()
+  # The discovery script splits a list value, so further labels are set on the discovered tests:
+  # the area's labels, gl on every test of a suite whose name ends in GL (it makes a context).
+  set(labelScript ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${labelScript}
+    "foreach(test IN LISTS ${target}_TESTS)\n"
+    "  set(testLabels \"${allLabels}\")\n"
+    "  if(test MATCHES \"^[A-Za-z0-9_]*GL[.]\")\n"
+    "    list(APPEND testLabels gl)\n"
+    "  endif()\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${testLabels}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelScript})
 endfunction()
 
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)
@@ -56,10 +86,17 @@ endforeach()
 file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
 korva_add_test_program(Integration ${integrationTests})
 
+# The shader tests check the property name hash against zlib's CRC-32.
+if(TARGET TestShaders)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
+endif()
+
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
 set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 if(TARGET TestModules)
   add_dependencies(TestModules KorvaModuleTestLibrary)
-  target_compile_definitions(TestModules PRIVATE KORVA_MODULE_TEST_LIBRARY="$<TARGET_FILE:KorvaModuleTestLibrary>")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Modules/ModuleRegistrationTests.cpp TARGET_DIRECTORY TestModules
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_MODULE_TEST_LIBRARY=\"$<TARGET_FILE:KorvaModuleTestLibrary>\"")
 endif()

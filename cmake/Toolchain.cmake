@@ -1,8 +1,12 @@
 # Compiler, linker, cache and sanitizer settings shared by every target.
+# The cache's keys are made relative to the source root and leave the working folder out, so a
+# clone in another folder (CI's fresh clone, a second work tree) hits what an earlier one cached.
 find_program(KORVA_CCACHE ccache)
 if(KORVA_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${KORVA_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KORVA_CCACHE})
+  set(korvaLauncher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+    CCACHE_MAXSIZE=40G ${KORVA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${korvaLauncher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${korvaLauncher})
 endif()
 
 find_program(KORVA_LLD ld.lld)
@@ -11,6 +15,13 @@ if(KORVA_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Sanitizer builds only run tests: they compile at -O1 with line tables only, which halves
+# their compile time and keeps the sanitizers' stack traces readable.
+if(NOT KORVA_SANITIZE STREQUAL "")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
 
 if(KORVA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

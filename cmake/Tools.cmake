@@ -1,6 +1,7 @@
 # Programs that are not part of the player: the data-file builder as a library (linked into every
-# test program and the benchmarks) and as the command-line KorvaDataFileBuilder, and, with
-# KORVA_FUZZ (a clang build), the fuzz target of the data file reader.
+# test program and the benchmarks) and as the command-line KorvaDataFileBuilder, the mutation
+# fuzzer of game folders, and, with KORVA_FUZZ (a clang build), the fuzz targets of the data file
+# reader, of run-time picture loading, of the editor connection's receive path and of stream files.
 option(KORVA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 file(GLOB dataFolderBuilderSources CONFIGURE_DEPENDS Tools/DataFolderBuilder/*.cpp)
@@ -13,6 +14,21 @@ target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies)
 
 add_executable(KorvaDataFileBuilder Tools/DataFolderBuilder/DataFileBuilderMain.cpp)
 target_link_libraries(KorvaDataFileBuilder PRIVATE KorvaDataFolderBuilder KorvaRuntime)
+
+# The parse tree of a shader as text: a library for the shader tests and the shader fuzz target,
+# and the command-line KorvaShaderParseTree that prints the tree of a shader file.
+add_library(KorvaParseTreeText STATIC Tools/ShaderParseTree/ParseTreeText.cpp)
+target_include_directories(KorvaParseTreeText PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(KorvaParseTreeText PUBLIC $<TARGET_PROPERTY:KorvaRuntime,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(KorvaParseTreeText PUBLIC korva_dependencies)
+add_executable(KorvaShaderParseTree Tools/ShaderParseTree/ShaderParseTreeMain.cpp)
+target_link_libraries(KorvaShaderParseTree PRIVATE KorvaParseTreeText KorvaRuntime)
+if(TARGET TestShaders)
+  target_link_libraries(TestShaders PRIVATE KorvaParseTreeText)
+endif()
+
+# The mutation fuzzer of a whole game folder: plays mutated copies of the sample game.
+add_executable(KorvaGameFolderFuzzer Tools/Fuzz/GameFolderMutationFuzzer.cpp)
 
 get_property(korvaTargets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
 foreach(target ${korvaTargets})
@@ -27,8 +43,19 @@ if(KORVA_FUZZ)
   endif()
   target_compile_options(KorvaRuntime PRIVATE -fsanitize=fuzzer-no-link)
   target_compile_options(KorvaDataFolderBuilder PRIVATE -fsanitize=fuzzer-no-link)
-  add_executable(SerializedFileFuzzer Tools/Fuzz/SerializedFileFuzzer.cpp)
-  target_compile_options(SerializedFileFuzzer PRIVATE -fsanitize=fuzzer)
-  target_link_options(SerializedFileFuzzer PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(SerializedFileFuzzer PRIVATE KorvaDataFolderBuilder KorvaRuntime)
+  # One libFuzzer target per reader of untrusted input.
+  function(korva_add_fuzzer name)
+    add_executable(${name} Tools/Fuzz/${name}.cpp)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARGN} KorvaRuntime)
+  endfunction()
+  korva_add_fuzzer(SerializedFileFuzzer KorvaDataFolderBuilder)
+  korva_add_fuzzer(ImageLoadingFuzzer)
+  korva_add_fuzzer(ConnectionMessageFuzzer)
+  # Stream file headers, directories and payloads.
+  korva_add_fuzzer(StreamFileFuzzer)
+  # The shader parse over arbitrary text.
+  target_compile_options(KorvaParseTreeText PRIVATE -fsanitize=fuzzer-no-link)
+  korva_add_fuzzer(ShaderParseFuzzer KorvaParseTreeText)
 endif()

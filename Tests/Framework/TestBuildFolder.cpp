@@ -1,0 +1,22 @@
+#include "Tests/Framework/TestBuildFolder.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+const std::string& TestBuildFolder()
+{
+    static const std::string folder = [] {
+        char path[PATH_MAX];
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        std::string executable = length > 0 ? std::string(path, (size_t)length) : std::string();
+        // The program's folder is "bin"; its parent is the build folder.
+        for (int i = 0; i < 2; i++)
+        {
+            const size_t slash = executable.rfind('/');
+            executable = slash == std::string::npos ? std::string(".") : executable.substr(0, slash);
+        }
+        return executable;
+    }();
+    return folder;
+}

@@ -1,0 +1,8 @@
+// The build folder the test programs run from. They live in its "bin", beside the built script
+// assemblies, the player and the sample game. It is found from the running program, so that no
+// build path is compiled into a test and a build in another folder shares the compiler cache.
+#pragma once
+
+#include <string>
+
+const std::string& TestBuildFolder();
