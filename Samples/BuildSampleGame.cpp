@@ -27,8 +27,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -79,6 +81,9 @@ struct StoredMonoManager
 };
 
 // Instance IDs that only stand for references to objects of other files while a file is built.
+// The text of the listed resource; the end-to-end test looks for it in the log.
+const char kSampleGreeting[] = "Hello from the resources";
+
 int gStandInID = -2000000;
 int StandIn(DataFileBuilder& builder, int fileID, int pathID)
 {
@@ -176,6 +181,16 @@ bool WriteMainData(const std::string& path)
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 2)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", kScriptAssembly };
         builder.AddValue(6, kMonoManagerClassID, "MonoManager", scripts);
+    }
+    {
+        // A text listed for loading by path, which the second level's script reads.
+        TextAsset* greeting = static_cast<TextAsset*>(Produce(kTextAssetClassID));
+        greeting->SetName("Greeting");
+        greeting->SetScript(KorvaStr(kSampleGreeting));
+        builder.AddObject(7, *greeting);
+        ResourceManager resources(kMemBaseObject, kCreateOnMainThread);
+        resources.AddResource("sample/greeting", PPtr<Object>(greeting));
+        builder.AddValue(8, kResourceManagerClassID, "ResourceManager", resources);
     }
     AddScriptedRoot(builder, 10, "Mover", 0.0f, 1, 2);
     return builder.WriteToFile(path);

@@ -28,7 +28,7 @@ bool DelayedPointerDeletionManager::GrowPendingBuffer()
 
 bool DelayedPointerDeletionManager::AddPointerToMainThreadDealloc(void* ptr)
 {
-    Mutex::AutoLock lock(m_Lock);
+    SpinLock::AutoLock lock(m_Lock);
     if ((int)m_Count + 1 > m_Capacity && !GrowPendingBuffer())
     {
         // Losing the block is better than writing past the array.
@@ -42,7 +42,7 @@ bool DelayedPointerDeletionManager::AddPointerToMainThreadDealloc(void* ptr)
 
 void DelayedPointerDeletionManager::CleanupPendingMainThreadPointers()
 {
-    Mutex::AutoLock lock(m_Lock);
+    SpinLock::AutoLock lock(m_Lock);
     m_HasPending.store(false, std::memory_order_relaxed);
     for (uint32_t i = 0; i < m_Count; ++i)
         m_MainAllocator->Deallocate(m_Pending[i]);
@@ -51,7 +51,7 @@ void DelayedPointerDeletionManager::CleanupPendingMainThreadPointers()
 
 void DelayedPointerDeletionManager::DeallocateLocalMemory()
 {
-    Mutex::AutoLock lock(m_Lock);
+    SpinLock::AutoLock lock(m_Lock);
     // A block queued since the last drain would be lost with the array; it is freed first.
     for (uint32_t i = 0; i < m_Count; ++i)
         m_MainAllocator->Deallocate(m_Pending[i]);
@@ -65,12 +65,12 @@ void DelayedPointerDeletionManager::DeallocateLocalMemory()
 
 uint32_t DelayedPointerDeletionManager::GetPendingCount()
 {
-    Mutex::AutoLock lock(m_Lock);
+    SpinLock::AutoLock lock(m_Lock);
     return m_Count;
 }
 
 int DelayedPointerDeletionManager::GetCapacity()
 {
-    Mutex::AutoLock lock(m_Lock);
+    SpinLock::AutoLock lock(m_Lock);
     return m_Capacity;
 }

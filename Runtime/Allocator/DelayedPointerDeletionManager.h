@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/SpinLock.h"
 
 class BaseAllocator;
 
@@ -41,5 +41,6 @@ private:
     BaseAllocator* m_MainAllocator;
     // Owns the pending array, which is grown from any thread.
     BaseAllocator* m_ThreadAllocator;
-    Mutex m_Lock;
+    // Held for an append or one drain; other threads' frees take it once per block.
+    SpinLock m_Lock;
 };

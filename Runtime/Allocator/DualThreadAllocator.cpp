@@ -108,6 +108,9 @@ bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
 template<class UnderlyingAllocator>
 void* DualThreadAllocator<UnderlyingAllocator>::Reallocate(void* ptr, size_t size, int align)
 {
+    // No block yet: there is no header to read the old size from.
+    if (ptr == nullptr)
+        return Allocate(size, align);
     BaseAllocator* current = GetCurrentAllocator();
     if (current->Contains(ptr))
         return current->Reallocate(ptr, size, align);
@@ -189,6 +192,9 @@ size_t DualThreadAllocator<UnderlyingAllocator>::GetPeakAllocatedMemorySize() co
 template<class UnderlyingAllocator>
 void DualThreadAllocator<UnderlyingAllocator>::FrameMaintenance(bool cleanup)
 {
+    // The queued blocks belong to the main heap, which only the main thread may touch.
+    if (!Thread::CurrentThreadIsMainThread())
+        return;
     DelayedPointerDeletionManager* manager = m_DelayedDeletion.load(std::memory_order_acquire);
     if (manager == nullptr)
         return;

@@ -100,5 +100,6 @@ void CrossThreadFree(benchmark::State& state)
 }
 }
 
-BENCHMARK_TEMPLATE(CrossThreadFree, DualThreadPolicy)->Name("CrossThreadFree/DualThreadAndDrain");
-BENCHMARK_TEMPLATE(CrossThreadFree, MallocPolicy)->Name("CrossThreadFree/Malloc");
+// Wall time on both rows: the frees run on the worker, whose processor time is not counted.
+BENCHMARK_TEMPLATE(CrossThreadFree, DualThreadPolicy)->Name("CrossThreadFree/DualThreadAndDrain")->UseRealTime();
+BENCHMARK_TEMPLATE(CrossThreadFree, MallocPolicy)->Name("CrossThreadFree/Malloc")->UseRealTime();

@@ -118,6 +118,37 @@ TEST_F(DualThreadAllocatorTest, FrameMaintenanceDrainsTheQueue)
     EXPECT_EQ(m_Main.GetNumberOfAllocations(), 0);
 }
 
+TEST_F(DualThreadAllocatorTest, FrameMaintenanceOnAnotherThreadLeavesTheQueue)
+{
+    void* block = m_Dual.Allocate(100, 16);
+    OnAnotherThread([&] {
+        m_Dual.Deallocate(block);
+        // The main heap is not this thread's to touch: the blocks wait for the main thread.
+        m_Dual.FrameMaintenance(false);
+        m_Dual.FrameMaintenance(true);
+    });
+    EXPECT_EQ(Pending(), 1u);
+    EXPECT_EQ(m_Main.GetNumberOfAllocations(), 1);
+    m_Dual.FrameMaintenance(false);
+    EXPECT_EQ(m_Main.GetNumberOfAllocations(), 0);
+}
+
+TEST_F(DualThreadAllocatorTest, ReallocationOfNullAllocatesFromTheCallersHeap)
+{
+    void* mainBlock = m_Dual.Reallocate(nullptr, 48, 16);
+    ASSERT_NE(mainBlock, nullptr);
+    EXPECT_TRUE(m_Main.Contains(mainBlock));
+    EXPECT_EQ(m_Dual.GetPtrSize(mainBlock), 48u);
+    void* otherBlock = nullptr;
+    OnAnotherThread([&] { otherBlock = m_Dual.Reallocate(nullptr, 80, 16); });
+    ASSERT_NE(otherBlock, nullptr);
+    EXPECT_TRUE(m_Thread.Contains(otherBlock));
+    EXPECT_EQ(m_Dual.GetPtrSize(otherBlock), 80u);
+    m_Dual.Deallocate(mainBlock);
+    m_Dual.Deallocate(otherBlock);
+    EXPECT_EQ(m_Dual.GetAllocatedMemorySize(), 0u);
+}
+
 TEST_F(DualThreadAllocatorTest, QueueGrowsGeometrically)
 {
     std::vector<void*> blocks;

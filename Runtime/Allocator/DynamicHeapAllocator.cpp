@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/tlsf.h"
 #include "Runtime/Threads/Thread.h"
@@ -139,9 +140,16 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     pool->memoryBase = memory;
     pool->memorySize = poolSize;
     pool->allocationCount = 0;
+    for (int i = 0; i < kCachedClassCount; ++i)
+    {
+        pool->cachedBlocks[i] = nullptr;
+        pool->cachedCount[i] = 0;
+    }
+    pool->cachedBytes = 0;
     m_TotalReservedMemory += poolSize;
 
     HeapLock lock(m_DHAMutex);
+    CoverAddresses(memory, poolSize);
     pool->next = list.first;
     if (list.first != nullptr)
         list.first->prev = pool;
@@ -184,6 +192,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t rawSize, size_t si
     m_TotalReservedMemory += size;
 
     HeapLock lock(m_DHAMutex);
+    CoverAddresses(raw, rawSize);
     record->next = m_FirstLargeAllocation;
     m_FirstLargeAllocation = record;
     return record->returnedPtr;
@@ -192,10 +201,42 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateLarge(size_t rawSize, size_t si
 template<class LLAllocator>
 void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
 {
-    size_t rawSize = AllocationHeader::GetRawSize(size, align);
+    const size_t rawSize = AllocationHeader::GetRawSize(size, align);
     if (rawSize == 0)
         return nullptr;
-    rawSize = RoundToListBoundary(rawSize);
+    // A heap without locking serves a cached small block here, without the lock object or the
+    // pool search, so that the commonest request is a short call.
+    if (!m_UseLocking && rawSize <= kCachedBlockSizeMax)
+    {
+        const size_t classSize = (rawSize + 15) & ~(size_t)15;
+        PoolElement* pool = GetPoolList(classSize).first;
+        if (pool != nullptr)
+        {
+            void*& head = pool->cachedBlocks[classSize / 16 - 1];
+            if (void* cached = head)
+            {
+                UnpoisonHeapBlock(cached, sizeof(void*));
+                head = *(void**)cached;
+                --pool->cachedCount[classSize / 16 - 1];
+                void* raw = AllocationHeader::GetRawPtr(cached);
+                const size_t blockSize = tlsf_block_size(raw);
+                pool->cachedBytes -= blockSize;
+                ++pool->allocationCount;
+                UnpoisonHeapBlock(raw, blockSize);
+                void* user = AllocationHeader::AddHeaderAndFooter(raw, size, align);
+                RegisterAllocation(user);
+                return user;
+            }
+        }
+    }
+    return AllocateFromPools(size, align, rawSize);
+}
+
+template<class LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(size_t size, int align, size_t rawSize)
+{
+    // Small requests take whole classes, so that any cached block of the class fits.
+    rawSize = rawSize <= kCachedBlockSizeMax ? (rawSize + 15) & ~(size_t)15 : RoundToListBoundary(rawSize);
 
     HeapLock lock(m_DHAMutex, std::defer_lock);
     if (m_UseLocking)
@@ -204,7 +245,21 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
     PoolList& list = GetPoolList(rawSize);
     void* raw = nullptr;
     PoolElement* servingPool = nullptr;
-    if (list.first != nullptr)
+    if (rawSize <= kCachedBlockSizeMax && list.first != nullptr)
+    {
+        PoolElement* pool = list.first;
+        const int sizeClass = (int)(rawSize / 16) - 1;
+        if (void* cached = pool->cachedBlocks[sizeClass])
+        {
+            UnpoisonHeapBlock(cached, sizeof(void*));
+            pool->cachedBlocks[sizeClass] = *(void**)cached;
+            --pool->cachedCount[sizeClass];
+            pool->cachedBytes -= tlsf_block_size(AllocationHeader::GetRawPtr(cached));
+            raw = AllocationHeader::GetRawPtr(cached);
+            servingPool = pool;
+        }
+    }
+    if (raw == nullptr && list.first != nullptr)
     {
         raw = tlsf_malloc(list.first->tlsfPool, rawSize);
         servingPool = list.first;
@@ -234,6 +289,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, int align)
     if (raw != nullptr)
     {
         ++servingPool->allocationCount;
+        UnpoisonHeapBlock(raw, tlsf_block_size(raw));
         user = AllocationHeader::AddHeaderAndFooter(raw, size, align);
     }
     else
@@ -281,10 +337,79 @@ typename DynamicHeapAllocator<LLAllocator>::LargeAllocation* DynamicHeapAllocato
 }
 
 template<class LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::CacheBlock(PoolElement* pool, void* ptr)
+{
+    const uint8_t* raw = (const uint8_t*)AllocationHeader::GetRawPtr(ptr);
+    const size_t blockSize = tlsf_block_size(raw);
+    if (blockSize > kCachedBlockSizeMax || blockSize < 16)
+        return false;
+    // The link goes in the user data, which a block of a few bytes behind its padding lacks room
+    // for: past the block's end lies the next block's header.
+    if ((const uint8_t*)ptr + sizeof(void*) > raw + blockSize)
+        return false;
+    // Bounded, so that cached blocks never keep a pool from serving a larger request.
+    const int sizeClass = (int)(blockSize / 16) - 1;
+    if (pool->cachedCount[sizeClass] >= kCachedBlocksPerClass || pool->cachedBytes + blockSize > pool->memorySize / 16)
+        return false;
+    *(void**)ptr = pool->cachedBlocks[sizeClass];
+    pool->cachedBlocks[sizeClass] = ptr;
+    ++pool->cachedCount[sizeClass];
+    pool->cachedBytes += blockSize;
+    PoisonFreedHeapBlock(ptr, raw + blockSize - (const uint8_t*)ptr);
+    return true;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::FlushCachedBlocks(PoolElement* pool)
+{
+    for (int i = 0; i < kCachedClassCount; ++i)
+    {
+        void* block = pool->cachedBlocks[i];
+        while (block != nullptr)
+        {
+            UnpoisonHeapBlock(block, sizeof(void*));
+            void* next = *(void**)block;
+            tlsf_free(pool->tlsfPool, AllocationHeader::GetRawPtr(block));
+            block = next;
+        }
+        pool->cachedBlocks[i] = nullptr;
+        pool->cachedCount[i] = 0;
+    }
+    pool->cachedBytes = 0;
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::FlushAllCachedBlocks()
+{
+    for (PoolElement* pool = m_SmallTLSFPools.first; pool != nullptr; pool = pool->next)
+        FlushCachedBlocks(pool);
+    for (PoolElement* pool = m_LargeTLSFPools.first; pool != nullptr; pool = pool->next)
+        FlushCachedBlocks(pool);
+}
+
+template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
+    // A heap without locking caches a small block of its front small pool here, as
+    // DeallocateFromPools would: the pools do not overlap, so that pool is the owner.
+    if (!m_UseLocking)
+    {
+        PoolElement* pool = m_SmallTLSFPools.first;
+        if (pool != nullptr && pool->Contains(ptr) && pool->allocationCount > 1 && CacheBlock(pool, ptr))
+        {
+            --pool->allocationCount;
+            RegisterDeallocation(ptr);
+            return;
+        }
+    }
+    DeallocateFromPools(ptr);
+}
+
+template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::DeallocateFromPools(void* ptr)
+{
     HeapLock lock(m_DHAMutex, std::defer_lock);
     if (m_UseLocking)
         lock.lock();
@@ -303,10 +428,18 @@ void DynamicHeapAllocator<LLAllocator>::Deallocate(void* ptr)
     RegisterDeallocation(ptr);
     if (pool != nullptr)
     {
-        tlsf_free(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr));
+        // A block that goes back to the pool heap is poisoned here; a cached one by CacheBlock.
+        const size_t userSize = AllocationHeader::GetSize(ptr);
         if (--pool->allocationCount == 0)
         {
+            FlushCachedBlocks(pool);
+            tlsf_free(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr));
             ReleasePool(*pool->list, pool);
+        }
+        else if (!CacheBlock(pool, ptr))
+        {
+            PoisonFreedHeapBlock(ptr, userSize);
+            tlsf_free(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr));
         }
         return;
     }
@@ -351,6 +484,8 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int 
         uint8_t* raw = (uint8_t*)tlsf_realloc(pool->tlsfPool, AllocationHeader::GetRawPtr(ptr), request);
         if (raw != nullptr)
         {
+            // A block grown in place may take in freed, poisoned neighbours.
+            UnpoisonHeapBlock(raw, tlsf_block_size(raw));
             const size_t newPadding = AllocationHeader::GetPaddingFor(raw, align);
             if (newPadding != oldPadding)
                 memmove(raw + newPadding + AllocationHeader::kSizeWordSize, raw + oldPadding + AllocationHeader::kSizeWordSize, AllocationHeader::kProfilerHeaderSize + keptSize);
@@ -372,8 +507,24 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, int 
 }
 
 template<class LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::CoverAddresses(const void* start, size_t size)
+{
+    // Under the heap's lock; the span only grows, so a reader without the lock can only find
+    // it wider than the blocks, never narrower than a block it was handed.
+    const uintptr_t low = (uintptr_t)start;
+    const uintptr_t end = low + size;
+    if (low < m_LowestAddress.load(std::memory_order_relaxed))
+        m_LowestAddress.store(low, std::memory_order_release);
+    if (end > m_EndAddress.load(std::memory_order_relaxed))
+        m_EndAddress.store(end, std::memory_order_release);
+}
+
+template<class LLAllocator>
 bool DynamicHeapAllocator<LLAllocator>::Contains(const void* ptr) const
 {
+    const uintptr_t address = (uintptr_t)ptr;
+    if (address < m_LowestAddress.load(std::memory_order_acquire) || address >= m_EndAddress.load(std::memory_order_acquire))
+        return false;
     HeapLock lock(m_DHAMutex, std::defer_lock);
     if (m_UseLocking || !Thread::CurrentThreadIsMainThread())
         lock.lock();
@@ -397,7 +548,11 @@ bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
             }
             ValidateWalk walk = { 0, 0 };
             tlsf_walk_heap(pool->tlsfPool, AllocBlockValidate, &walk);
-            if (walk.faults != 0 || walk.usedBlocks != pool->allocationCount)
+            // Cached blocks are still used blocks of the pool heap.
+            size_t cachedBlocks = 0;
+            for (int i = 0; i < kCachedClassCount; ++i)
+                cachedBlocks += pool->cachedCount[i];
+            if (walk.faults != 0 || walk.usedBlocks != pool->allocationCount + cachedBlocks)
                 sound = false;
         }
     }
@@ -430,6 +585,8 @@ void DynamicHeapAllocator<LLAllocator>::GetFreeBlockCount(int* counts, int bucke
     if (counts == nullptr || bucketCount <= 0)
         return;
     HeapLock lock(m_DHAMutex);
+    // Cached blocks are free to the heap's users: they are counted as the pool heap's free space.
+    FlushAllCachedBlocks();
     memset(counts, 0, sizeof(int) * (size_t)bucketCount);
     BlockCountWalk walk = { counts, bucketCount, 0 };
     WalkAllPools(CountBlock, &walk);
@@ -441,6 +598,7 @@ void DynamicHeapAllocator<LLAllocator>::GetUsedBlockCount(int* counts, int bucke
     if (counts == nullptr || bucketCount <= 0)
         return;
     HeapLock lock(m_DHAMutex);
+    FlushAllCachedBlocks();
     BlockCountWalk walk = { counts, bucketCount, 1 };
     WalkAllPools(CountBlock, &walk);
 }

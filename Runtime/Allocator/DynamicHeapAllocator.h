@@ -3,7 +3,9 @@
 // too big for a pool are taken straight from the system. A pool goes back when its last block does.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -31,6 +33,11 @@ public:
     int GetLargeAllocationCount() const;
 
 private:
+    // Raw blocks of at most this size are cached, in classes 16 bytes apart. Up to 1 KB: most of
+    // a program's short-lived blocks; past it the pool heap's split and merge cost little
+    // against the block's use, and exact classes would hold blocks too long (4 KB measured worse).
+    enum { kCachedBlockSizeMax = 1024, kCachedClassCount = kCachedBlockSizeMax / 16, kCachedBlocksPerClass = 256 };
+
     struct PoolList;
     struct PoolElement
     {
@@ -41,6 +48,12 @@ private:
         void* memoryBase;
         size_t memorySize;
         size_t allocationCount;
+        // Small blocks freed lately, kept whole (still used in the pool heap) for the next request
+        // of their size class: most small blocks are freed soon after they were made, and the
+        // pool heap's split and merge cost more than the request. Linked through their user data.
+        void* cachedBlocks[kCachedClassCount];
+        uint16_t cachedCount[kCachedClassCount];
+        size_t cachedBytes;
 
         bool Contains(const void* ptr) const
         {
@@ -69,6 +82,16 @@ private:
     void ReleasePool(PoolList& list, PoolElement* pool);
     void MoveToFront(PoolList& list, PoolElement* pool);
     void* AllocateLarge(size_t rawSize, size_t size, int align);
+    // Everything but the cached small blocks of a heap without locking; kept out of line so that
+    // the cached path stays a short call.
+    __attribute__((noinline)) void* AllocateFromPools(size_t size, int align, size_t rawSize);
+    __attribute__((noinline)) void DeallocateFromPools(void* ptr);
+    // True when the block went to its pool's cache instead of back to the pool heap.
+    bool CacheBlock(PoolElement* pool, void* ptr);
+    void FlushCachedBlocks(PoolElement* pool);
+    void FlushAllCachedBlocks();
+    // Widens the span of addresses that any block of this heap has ever covered.
+    void CoverAddresses(const void* start, size_t size);
 
     void RegisterAllocation(const void* ptr);
     void RegisterDeallocation(const void* ptr);
@@ -81,6 +104,10 @@ private:
     bool m_UseLocking;
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation = nullptr;
+    // Every pool and large allocation lies in [m_LowestAddress, m_EndAddress): a pointer
+    // outside is refused by Contains without the lock, as other threads' frees ask it first.
+    std::atomic<uintptr_t> m_LowestAddress { UINTPTR_MAX };
+    std::atomic<uintptr_t> m_EndAddress { 0 };
 };
 
 class LowLevelAllocator;

@@ -1,8 +1,9 @@
 // The dynamic heap on its own: pool lists and the split limit, large allocations, pool release,
-// move-to-front, ownership, reallocation in place, block histograms, the integrity check, and
+// move-to-front, the reuse of freed small blocks, ownership, reallocation in place, block histograms, the integrity check, and
 // the requests that must not corrupt it (foreign pointers, sizes of 2 GiB and more).
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 
+#include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,57 @@ TEST(DynamicHeapAllocator, FreeingTheLastBlockReleasesThePool)
     EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(heap.GetBookKeepingMemoryUsage(), 0u);
+}
+
+TEST(DynamicHeapAllocator, FreedSmallBlocksServeTheNextRequestsButHoldNoPoolOrSpace)
+{
+    Heap heap(256 * 1024, 0, false, "TEST_HEAP");
+    void* keeper = heap.Allocate(2000, 16);
+    std::vector<void*> small;
+    for (int i = 0; i < 100; ++i)
+    {
+        small.push_back(heap.Allocate(16 + (size_t)(i % 4) * 16, 16));
+        Fill(small.back(), 16, (uint8_t)i);
+    }
+    for (void* block : small)
+        heap.Deallocate(block);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 2000u);
+
+    // The block freed last is the first one given out again for its size.
+    void* again = heap.Allocate(64, 16);
+    EXPECT_EQ(again, small.back());
+    Fill(again, 64, 9);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(again);
+
+    // To a caller of the statistics the freed blocks are free space, merged back into one block.
+    int freeCounts[32];
+    heap.GetFreeBlockCount(freeCounts, 32);
+    int freeTotal = 0;
+    for (int count : freeCounts)
+        freeTotal += count;
+    EXPECT_EQ(freeTotal, 1);
+    // And all that space can serve one large request.
+    void* large = heap.Allocate(200 * 1024, 16);
+    EXPECT_EQ(heap.GetPoolCount(false), 1);
+    heap.Deallocate(large);
+
+    // Blocks of no or a few bytes, some behind alignment padding, have no room for the cache's
+    // link: they go back to the pool heap, and the heap stays sound.
+    for (int i = 0; i < 50; ++i)
+        small[(size_t)i] = heap.Allocate((size_t)(i % 3) * 16 + (size_t)(i % 5), i % 2 == 0 ? 16 : 32);
+    for (int i = 0; i < 50; ++i)
+        heap.Deallocate(small[(size_t)i]);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (int i = 0; i < 50; ++i)
+        small[(size_t)i] = heap.Allocate((size_t)(i % 4), 16);
+    for (int i = 0; i < 50; ++i)
+        heap.Deallocate(small[(size_t)i]);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(keeper);
+    EXPECT_EQ(heap.GetPoolCount(false), 0);
+    EXPECT_EQ(heap.GetReservedSizeTotal(), 0u);
 }
 
 TEST(DynamicHeapAllocator, PoolThatServesAfterTheFirstFailedMovesToTheFront)
@@ -303,4 +355,36 @@ TEST(DynamicHeapAllocator, AlignmentsOffTheEightByteGridKeepTheHeaderIntact)
     for (void* block : blocks)
         heap.Deallocate(block);
     EXPECT_EQ(heap.GetPoolCount(false), 0);
+}
+
+// Under the address sanitizer (clang) a freed block is poisoned, whether it went back to the pool
+// heap or into the small-block cache, and is clear again once handed out; elsewhere nothing is
+// marked. Reads through a stale pointer are then reported by the sanitizer itself.
+TEST(DynamicHeapAllocator, FreedBlocksArePoisonedUnderTheSanitizerUntilHandedOutAgain)
+{
+    struct Case { const char* name; size_t size; };
+    const Case cases[] = {
+        { "cached small block", 48 },
+        { "block back to the pool heap", 3000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Heap heap(4 * kMB, 0, false, "TEST_HEAP");
+        void* keep = heap.Allocate(c.size, 16);
+        void* freed = heap.Allocate(c.size, 16);
+        Fill(freed, c.size, 7);
+        EXPECT_FALSE(IsHeapAddressPoisoned(freed));
+        heap.Deallocate(freed);
+        EXPECT_EQ(IsHeapAddressPoisoned(freed), KORVA_HEAP_POISONING != 0);
+        EXPECT_EQ(IsHeapAddressPoisoned((const uint8_t*)freed + c.size - 1), KORVA_HEAP_POISONING != 0);
+        void* again = heap.Allocate(c.size, 16);
+        EXPECT_EQ(again, freed);
+        EXPECT_FALSE(IsHeapAddressPoisoned(again));
+        EXPECT_FALSE(IsHeapAddressPoisoned((const uint8_t*)again + c.size - 1));
+        Fill(again, c.size, 9);
+        EXPECT_TRUE(Holds(again, c.size, 9));
+        heap.Deallocate(again);
+        heap.Deallocate(keep);
+    }
 }

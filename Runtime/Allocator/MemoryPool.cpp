@@ -2,6 +2,7 @@
 // runtime clean-up destroys, and memset32.
 #include "Runtime/Allocator/MemoryPool.h"
 
+#include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -82,6 +83,7 @@ void* MemoryPool::Allocate(size_t size)
     void* block = m_HeadOfFreeList;
     if (block == nullptr)
         return nullptr;
+    UnpoisonHeapBlock(block, m_BlockSize);
     m_HeadOfFreeList = NextOf(block);
     return block;
 }
@@ -92,6 +94,8 @@ void MemoryPool::Deallocate(void* ptr)
         return;
     SetNext(ptr, m_HeadOfFreeList);
     m_HeadOfFreeList = ptr;
+    // The link is read back only by Allocate, which clears the mark first.
+    PoisonFreedHeapBlock(ptr, m_BlockSize);
 }
 
 int MemoryPool::PreallocateMemory(int bytes)

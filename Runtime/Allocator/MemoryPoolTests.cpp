@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryPool.h"
 
 #include "Runtime/Allocator/AllocatorTestLog.h"
+#include "Runtime/Allocator/HeapPoisoning.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -185,4 +186,22 @@ TEST(MemorySet32, RepeatsTheWordAndContinuesThePatternInTheTail)
             ASSERT_EQ(bytes[1 + i], pattern[i % 4]) << c.name << " byte " << i;
         EXPECT_EQ(bytes[1 + c.byteCount], 0xab) << c.name;
     }
+}
+
+// Under the address sanitizer (clang) a block given back is poisoned, its link included, and
+// clear again once handed out; elsewhere nothing is marked.
+TEST_F(MemoryPoolTest, FreedBlocksArePoisonedUnderTheSanitizerUntilHandedOutAgain)
+{
+    MemoryPool pool(false, "Test", 24, 4096, kMemPoolAlloc);
+    void* block = pool.Allocate();
+    void* other = pool.Allocate();
+    pool.Deallocate(block);
+    EXPECT_EQ(IsHeapAddressPoisoned(block), KORVA_HEAP_POISONING != 0);
+    EXPECT_EQ(IsHeapAddressPoisoned((const uint8_t*)block + 23), KORVA_HEAP_POISONING != 0);
+    EXPECT_FALSE(IsHeapAddressPoisoned(other));
+    EXPECT_EQ(pool.Allocate(), block);
+    EXPECT_FALSE(IsHeapAddressPoisoned(block));
+    memset(block, 0xAB, 24);
+    pool.Deallocate(block);
+    pool.Deallocate(other);
 }

@@ -6,6 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Allocator/HeapPoisoning.h"
+
+// The free lists and block headers live inside blocks that the heaps above poison once freed.
+#if KORVA_HEAP_POISONING
+#pragma clang attribute push(__attribute__((no_sanitize("address"))), apply_to = function)
+#endif
+
 namespace
 {
 constexpr int kAlignSizeLog2 = 3;
@@ -45,6 +52,7 @@ struct Control
 };
 
 static_assert(kBlockSizeMin == kTlsfMinimumBlockSize, "smallest block");
+static_assert(kBlockStartOffset - offsetof(BlockHeader, size) == sizeof(size_t) && (kBlockFreeBit | kPrevFreeBit) == 3, "tlsf_block_size reads the size word just before the data");
 static_assert(sizeof(Control) + 2 * kBlockOverhead == kTlsfPoolOverhead, "control structure size");
 
 int FindFirstSet(uint32_t word) { return __builtin_ctz(word); }
@@ -282,7 +290,8 @@ BlockHeader* FirstBlock(Control* control)
 tlsf_t tlsf_create(void* memory, size_t bytes)
 {
     const size_t poolBytes = bytes > kTlsfPoolOverhead ? AlignDown(bytes - kTlsfPoolOverhead, kAlignSize) : 0;
-    if (poolBytes < kBlockSizeMin || poolBytes > kBlockSizeMax)
+    // A block of 2^32 bytes maps one past the last size class, so the pool stays below it.
+    if (poolBytes < kBlockSizeMin || poolBytes >= kBlockSizeMax)
     {
         printf("tlsf_create: Pool size must be at least %d bytes.\n", (int)kTlsfMinimumPoolSize);
         return nullptr;
@@ -363,6 +372,8 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size)
         void* moved = tlsf_malloc(tlsf, size);
         if (moved != nullptr)
         {
+            // The copy is checked by the sanitizer even here: the new block must be clear.
+            UnpoisonHeapBlock(moved, tlsf_block_size(moved));
             memcpy(moved, ptr, currentSize < size ? currentSize : size);
             tlsf_free(tlsf, ptr);
         }
@@ -445,7 +456,7 @@ int tlsf_check_heap(tlsf_t tlsf)
     return faults;
 }
 
-size_t tlsf_block_size(const void* ptr)
-{
-    return ptr != nullptr ? BlockSize(BlockFromPtr(ptr)) : 0;
-}
+
+#if KORVA_HEAP_POISONING
+#pragma clang attribute pop
+#endif

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "Runtime/Utilities/AddressSanitizer.h"
+
 typedef void* tlsf_t;
 // Called for every physical block in address order with the block's data pointer and size.
 typedef void (*tlsf_walker)(void* ptr, size_t size, int used, void* user);
@@ -24,5 +26,11 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t size);
 void tlsf_walk_heap(tlsf_t tlsf, tlsf_walker walker, void* user);
 // Checks lists, bitmaps and the physical chain; returns 0 when sound, else the number of faults.
 int tlsf_check_heap(tlsf_t tlsf);
-// Usable size of a block handed out by tlsf_malloc.
-size_t tlsf_block_size(const void* ptr);
+// Usable size of a block handed out by tlsf_malloc: the size word just before the data, whose
+// two low bits are flags. Inline, as the heaps above ask it on every small allocation and free.
+// The word may share a sanitizer granule with a neighbour's poisoned bytes: read it unchecked,
+// as the heap's own code does.
+KORVA_NO_SANITIZE_ADDRESS inline size_t tlsf_block_size(const void* ptr)
+{
+    return ptr != nullptr ? *((const size_t*)ptr - 1) & ~(size_t)3 : 0;
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -63,6 +65,32 @@ TEST(Tlsf, PoolBelowTheMinimumIsRefused)
     EXPECT_NE(block, nullptr);
     EXPECT_EQ(tlsf_malloc(heap, 8), nullptr);
     EXPECT_EQ(tlsf_check_heap(heap), 0);
+}
+
+TEST(Tlsf, PoolOfTwoToThe32UsableBytesIsRefused)
+{
+    // Address space only: a refused pool is never written, an accepted one only at its ends.
+    const size_t kReserved = ((size_t)1 << 32) + 2 * kTlsfPoolOverhead;
+    void* memory = mmap(nullptr, kReserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    struct Row { const char* name; size_t usable; bool accepted; };
+    const Row rows[] = {
+        { "the largest block below 2^32", ((size_t)1 << 32) - 8, true },
+        { "exactly 2^32", (size_t)1 << 32, false },
+        { "past 2^32", ((size_t)1 << 32) + 8, false },
+    };
+    for (const Row& row : rows)
+    {
+        testing::internal::CaptureStdout();
+        tlsf_t heap = tlsf_create(memory, row.usable + kTlsfPoolOverhead);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(heap != nullptr, row.accepted) << row.name;
+        if (heap != nullptr)
+            EXPECT_EQ(tlsf_check_heap(heap), 0) << row.name;
+        else
+            EXPECT_NE(output.find("tlsf_create: Pool size must be at least 6576 bytes."), std::string::npos) << row.name;
+    }
+    munmap(memory, kReserved);
 }
 
 TEST_F(TlsfPool, FreedNeighboursMergeBackIntoOneBlock)

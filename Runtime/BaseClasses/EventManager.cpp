@@ -40,6 +40,18 @@ EventEntry* EventManager::AddEvent(EventCallback* callback, void* userData, Even
     return entry;
 }
 
+void EventManager::ReleaseEntry(EventEntry* entry)
+{
+    if (m_InvokeDepth > 0)
+    {
+        entry->callback = nullptr;
+        m_RemovedDuringInvoke.push_back(entry);
+        return;
+    }
+    m_EventPool.Deallocate(entry);
+    --m_LiveEntryCount;
+}
+
 EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback, void* userData)
 {
     EventEntry** link = &head;
@@ -48,8 +60,7 @@ EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback,
         if (entry->callback == callback && entry->userData == userData)
         {
             *link = entry->next;
-            m_EventPool.Deallocate(entry);
-            --m_LiveEntryCount;
+            ReleaseEntry(entry);
             break;
         }
         link = &entry->next;
@@ -62,8 +73,7 @@ void EventManager::RemoveEvent(EventEntry* head)
     while (head != nullptr)
     {
         EventEntry* next = head->next;
-        m_EventPool.Deallocate(head);
-        --m_LiveEntryCount;
+        ReleaseEntry(head);
         head = next;
     }
 }
@@ -78,12 +88,20 @@ bool EventManager::HasEvent(const EventEntry* head, EventCallback* callback, con
 
 void EventManager::InvokeEvent(EventEntry* head, void* sender, int eventCode)
 {
-    // The next entry is read first: a callback may remove its own entry.
-    EventEntry* entry = head;
-    while (entry != nullptr)
+    // A callback may remove its own entry or any other, even the whole list (its object being
+    // deleted): removed entries stay allocated until the walk ends and are skipped.
+    ++m_InvokeDepth;
+    for (EventEntry* entry = head; entry != nullptr; entry = entry->next)
     {
-        EventEntry* next = entry->next;
-        entry->callback(entry->userData, sender, eventCode);
-        entry = next;
+        if (entry->callback != nullptr)
+            entry->callback(entry->userData, sender, eventCode);
     }
+    if (--m_InvokeDepth > 0)
+        return;
+    for (EventEntry* entry : m_RemovedDuringInvoke)
+    {
+        m_EventPool.Deallocate(entry);
+        --m_LiveEntryCount;
+    }
+    m_RemovedDuringInvoke.clear();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Containers/dynamic_array.h"
 
 // The event codes the callbacks receive.
 enum ObjectEvent
@@ -37,7 +38,8 @@ public:
     bool HasEvent(const EventEntry* head, EventCallback* callback, const void* userData) const;
     void InvokeEvent(EventEntry* head, void* sender, int eventCode);
 
-    // Entries currently handed out, over every list.
+    // Entries currently handed out, over every list (entries removed during a walk count until
+    // the walk ends).
     size_t GetLiveEntryCount() const { return m_LiveEntryCount; }
 
     static void StaticInitialize();
@@ -45,10 +47,16 @@ public:
     static EventManager* s_Instance;
 
 private:
+    void ReleaseEntry(EventEntry* entry);
+
     // Entries are made and dropped in great numbers; the lists are main-thread only, as the pool
     // requires.
     MemoryPool m_EventPool { false, "EventManager", sizeof(EventEntry), 4096, kMemPoolAlloc };
     size_t m_LiveEntryCount = 0;
+    // While callbacks run, a removed entry is unlinked and marked (its callback cleared) but kept,
+    // with its next link, so that a walk standing on it goes on; the outermost walk frees them.
+    int m_InvokeDepth = 0;
+    dynamic_array<EventEntry*> m_RemovedDuringInvoke { MemLabelId(kMemManagerId) };
 };
 
 inline EventManager& GetEventManager() { return *EventManager::s_Instance; }

@@ -120,3 +120,74 @@ TEST_F(EventLists, ListsLongerThanOnePoolBubbleKeepEveryEntryAndReturnThemAll)
     DestroySingleObject(first);
     EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore);
 }
+
+namespace
+{
+// Removes another listener, or deletes the sender with its whole list.
+struct Remover
+{
+    std::vector<std::string>* calls;
+    Listener* victim;
+    bool deleteSender;
+};
+
+void CallRemover(void* userData, void* sender, int eventCode)
+{
+    Remover* remover = static_cast<Remover*>(userData);
+    remover->calls->push_back("remover:" + std::to_string(eventCode));
+    Object* object = static_cast<Object*>(sender);
+    if (remover->deleteSender)
+    {
+        remover->deleteSender = false;
+        DestroySingleObject(object);
+    }
+    else
+        object->RemoveEvent(&CallListener, remover->victim);
+}
+}
+
+// A removed entry goes back to the pool only once the walk is over; until then it is skipped, so
+// the walk neither calls a listener that was taken off nor reads a freed entry.
+TEST_F(EventLists, ListenersRemovedByAnotherListenerDuringTheWalkAreNotCalled)
+{
+    struct Case
+    {
+        const char* name;
+        bool deleteSender;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { "removes the next listener", false, { "remover:0", "after:0" } },
+        // The deletion sends event 2 to the listeners still listed, then drops the whole list
+        // while the first walk stands on it.
+        { "deletes the sender", true, { "remover:0", "remover:2", "after:2" } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t entriesBefore = GetEventManager().GetLiveEntryCount();
+        Object* object = ProduceMesh();
+        std::vector<std::string> calls;
+        Listener after = { "after", &calls, false };
+        Listener victim = { "victim", &calls, false };
+        Remover remover = { &calls, &victim, c.deleteSender };
+        object->AddEvent(&CallListener, &after);
+        object->AddEvent(&CallListener, &victim);
+        object->AddEvent(&CallRemover, &remover);
+        if (c.deleteSender)
+        {
+            object->RemoveEvent(&CallListener, &victim);
+            object->InvokeEvent(kBecameVisibleEvent);
+        }
+        else
+        {
+            object->InvokeEvent(kBecameVisibleEvent);
+            EXPECT_FALSE(object->HasEvent(&CallListener, &victim));
+            DestroySingleObject(object);
+            calls.pop_back();
+            calls.pop_back();
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entriesBefore);
+    }
+}

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -49,6 +50,23 @@ int GetHighestGOComponentClassID()
     for (size_t i = 0; i < derived.size(); ++i)
         highestGOComponentClassID = std::max(highestGOComponentClassID, derived[i]);
     return highestGOComponentClassID;
+}
+
+// Whether a game object that handlers may have destroyed still lives; one made without an
+// instance ID cannot be told apart and is trusted.
+bool GameObjectStillLives(const GameObject* gameObject, int instanceID)
+{
+    return instanceID == 0 || Object::IDToPointerNoThreadCheck(instanceID) == gameObject;
+}
+
+// The game object of the parent transform; hasParent tells whether there is a parent transform
+// at all, since one without a game object also answers null.
+const GameObject* ParentGameObjectOf(const GameObject& gameObject, bool& hasParent)
+{
+    const Transform* transform = const_cast<GameObject&>(gameObject).GetComponentT<Transform>();
+    const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    hasParent = parent != nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 
 // Clears the current allocation root while handlers run, pushed on the first one only.
@@ -121,14 +139,23 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 Component* GameObject::ResolveComponentAtIndex(size_t index, bool& dropped)
 {
     dropped = false;
-    ComponentPair& entry = m_Component[index];
-    if (entry.second.IsLoaded())
-        return entry.second;
+    if (m_Component[index].second.IsLoaded())
+        return m_Component[index].second;
 
-    const int instanceID = entry.second.GetInstanceID();
+    const int instanceID = m_Component[index].second.GetInstanceID();
     Object* object = instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
     if (object == nullptr && instanceID != 0)
+    {
         object = ReadObjectFromPersistentManager(instanceID);
+        // Loading runs awake code that may change this very list (and move its storage): when
+        // the entry is no longer where it was, the caller looks at this index again.
+        if (index >= m_Component.size() || m_Component[index].second.GetInstanceID() != instanceID)
+        {
+            dropped = true;
+            return nullptr;
+        }
+    }
+    ComponentPair& entry = m_Component[index];
     if (object == nullptr)
     {
         entry.second = static_cast<Component*>(nullptr);
@@ -226,6 +253,14 @@ Component* GameObject::GetComponentPtrAtIndex(int index)
     return ResolveComponentAtIndex((size_t)index, dropped);
 }
 
+Component* GameObject::GetComponentPtrAtIndex(int index, bool& dropped)
+{
+    dropped = false;
+    if (index < 0 || (size_t)index >= m_Component.size())
+        return GetComponentPtrAtIndex(index);
+    return ResolveComponentAtIndex((size_t)index, dropped);
+}
+
 Component* GameObject::FindConflictingComponentPtr(int classID)
 {
     const ComponentClassSet& conflicting = FindConflictingComponents(classID);
@@ -256,10 +291,21 @@ void GameObject::AddComponentInternal(Component* component)
     m_Component.push_back(ComponentPair(component->GetClassID(), ImmediatePtr<Component>(component)));
     component->SetHideFlags(GetHideFlags());
     component->m_GameObject = this;
+    const int instanceID = GetInstanceID();
+    const int componentID = component->GetInstanceID();
     component->AwakeFromLoad(IsActive() ? kAwakeActivated : kAwakeDefault);
+    // The component's awake code may have destroyed it or this game object.
+    if (!GameObjectStillLives(this, instanceID))
+        return;
+    if (componentID != 0 && Object::IDToPointerNoThreadCheck(componentID) != component)
+    {
+        SetSupportedMessagesDirty();
+        return;
+    }
     MessageData data = MessageData::Pointer(kComponentClassID, static_cast<Object*>(component));
     SendMessageAny(kDidAddComponent, data);
-    SetSupportedMessagesDirty();
+    if (GameObjectStillLives(this, instanceID))
+        SetSupportedMessagesDirty();
 }
 
 void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
@@ -475,23 +521,55 @@ void GameObject::SetHideFlags(int flags)
 
 // ---- activation ------------------------------------------------------------------------------
 
+// Up the parents in a loop, to the first game object whose state is known or decides the answer;
+// every game object passed takes that answer. Each is marked on the way up as the recursive
+// definition does (own switch first, then the parent), so a loop of parents ends too.
 bool GameObject::IsActive() const
 {
     if (m_ActiveInHierarchyCache != kActiveCacheUnknown)
         return m_ActiveInHierarchyCache != 0;
-    m_ActiveInHierarchyCache = (m_IsActive && !IsPersistent() && !IsPrefabParent()) ? 1 : 0;
-    if (m_ActiveInHierarchyCache != 0)
+    bool active = false;
+    size_t passed = 0;
+    for (const GameObject* current = this;;)
     {
-        const Transform* transform = const_cast<GameObject*>(this)->GetComponentT<Transform>();
-        const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        if (parent != nullptr)
+        if (current->m_ActiveInHierarchyCache != kActiveCacheUnknown)
         {
-            // A parent transform without a game object has nothing that could be active.
-            const GameObject* parentGameObject = parent->GetGameObjectPtr();
-            m_ActiveInHierarchyCache = (parentGameObject != nullptr && parentGameObject->IsActive()) ? 1 : 0;
+            active = current->m_ActiveInHierarchyCache != 0;
+            break;
         }
+        ++passed;
+        const bool self = current->m_IsActive && !current->IsPersistent() && !current->IsPrefabParent();
+        current->m_ActiveInHierarchyCache = self ? 1 : 0;
+        if (!self)
+        {
+            active = false;
+            break;
+        }
+        bool hasParent;
+        const GameObject* parent = ParentGameObjectOf(*current, hasParent);
+        if (!hasParent)
+        {
+            active = true;
+            break;
+        }
+        // A parent transform without a game object has nothing that could be active.
+        if (parent == nullptr)
+        {
+            active = false;
+            break;
+        }
+        current = parent;
     }
-    return m_ActiveInHierarchyCache != 0;
+    const GameObject* current = this;
+    for (size_t i = 0; current != nullptr; ++i)
+    {
+        current->m_ActiveInHierarchyCache = active ? 1 : 0;
+        if (i + 1 == passed)
+            break;
+        bool hasParent;
+        current = ParentGameObjectOf(*current, hasParent);
+    }
+    return active;
 }
 
 bool GameObject::IsActiveIgnoreImplicitPrefab() const
@@ -542,16 +620,23 @@ void GameObject::SetSelfActive(bool active)
 
 void GameObject::MarkActiveRecursively(bool active)
 {
-    m_IsActive = active;
-    Transform* transform = GetComponentT<Transform>();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    HierarchyWalkStack<GameObject*> pending;
+    pending.push(this);
+    while (!pending.empty())
     {
-        Transform* child = transform->GetChild(i);
-        GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childGameObject != nullptr)
-            childGameObject->MarkActiveRecursively(active);
+        GameObject* gameObject = pending.top();
+        pending.pop();
+        gameObject->m_IsActive = active;
+        Transform* transform = gameObject->GetComponentT<Transform>();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childGameObject != nullptr)
+                pending.push(childGameObject);
+        }
     }
 }
 
@@ -578,13 +663,41 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 
 // Post-order over the hierarchy: the children's subtrees are settled before this game object, so
 // deactivation reaches the leaves first, and the components of game objects that became active
-// are only queued here and woken together, by kind, once the whole walk is done.
+// are only queued here and woken together, by kind, once the whole walk is done. The walk keeps
+// its own stack, so the depth of the hierarchy is not limited by the thread's. Every game object
+// on the stack is being activated, which keeps it and its children from being destroyed or
+// re-parented by the components' callbacks.
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    ActivationVisit first;
+    if (!BeginActivationVisit(first))
+        return;
+    HierarchyWalkStack<ActivationVisit> stack;
+    stack.push(first);
+    while (!stack.empty())
+    {
+        ActivationVisit& visit = stack.top();
+        if (visit.transform != nullptr && visit.nextChild < (size_t)visit.transform->GetChildrenCount())
+        {
+            Transform* child = visit.transform->GetChild((int)visit.nextChild++);
+            GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            ActivationVisit childVisit;
+            if (childGameObject != nullptr && childGameObject->BeginActivationVisit(childVisit))
+                stack.push(childVisit);
+            continue;
+        }
+        const ActivationVisit done = visit;
+        stack.pop();
+        done.gameObject->FinishActivationVisit(done, operation, queue);
+    }
+}
+
+bool GameObject::BeginActivationVisit(ActivationVisit& visit)
 {
     if (m_ActivationInProgress)
     {
         ErrorStringObject("GameObject is already being activated or deactivated.", this);
-        return;
+        return false;
     }
     m_ActivationInProgress = true;
 
@@ -599,19 +712,17 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         active = IsActive();
         changed = active != wasActive;
     }
+    visit.gameObject = this;
+    visit.transform = GetComponentT<Transform>();
+    visit.nextChild = 0;
+    visit.changed = changed;
+    visit.active = active;
+    return true;
+}
 
-    if (Transform* transform = GetComponentT<Transform>())
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            GameObject* childGameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-            if (childGameObject != nullptr)
-                childGameObject->ActivateAwakeRecursivelyInternal(operation, queue);
-        }
-    }
-
-    if (changed)
+void GameObject::FinishActivationVisit(const ActivationVisit& visit, DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    if (visit.changed)
     {
         // Components may add or remove components: the length is read again after each one.
         for (size_t i = 0; i < m_Component.size();)
@@ -623,7 +734,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
             ++i;
             if (component == nullptr)
                 continue;
-            if (active)
+            if (visit.active)
             {
                 component->m_GameObject = this;
                 queue.Add(*component);
@@ -631,7 +742,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
             else
                 component->Deactivate(operation);
         }
-        if (active)
+        if (visit.active)
             UpdateActiveGONode();
         else
             m_ActiveGONode.RemoveFromList();
@@ -681,6 +792,9 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     const size_t rowStart = handler.GetRowStart(messageID);
     const unsigned classCount = (unsigned)handler.GetClassCount();
     HandlerAllocationRoot root;
+    // A handler may destroy this game object (and a new object may take its place in memory):
+    // the walk ends when the instance ID no longer names it.
+    const int instanceID = GetInstanceID();
     // The length is read again after every delivery: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -699,6 +813,8 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         {
             root.Enter();
             handler.HandleMessage(static_cast<Object*>(component), classID, messageID, data);
+            if (!GameObjectStillLives(this, instanceID))
+                return;
         }
         ++i;
     }

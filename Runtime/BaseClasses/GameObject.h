@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 class AwakeFromLoadQueue;
+class Transform;
 
 // Why a game object or component is being deactivated.
 enum DeactivateOperation
@@ -130,6 +131,9 @@ public:
     int GetComponentIndex(const Component* component);
     // The position must be valid; null when the entry could not be resolved (or was dropped).
     Component* GetComponentPtrAtIndex(int index);
+    // For walks over the list: dropped tells that the entry was removed (its stored class ID
+    // named another class), so that the same index now names the next entry.
+    Component* GetComponentPtrAtIndex(int index, bool& dropped);
     int GetComponentCount() const { return (int)m_Component.size(); }
     int GetComponentClassIDAtIndex(int index) const { return m_Component[(size_t)index].first; }
     Component* FindConflictingComponentPtr(int classID);
@@ -207,6 +211,17 @@ private:
     // object it names is dropped with an error and answers null (index then names the next one).
     Component* ResolveComponentAtIndex(size_t index, bool& dropped);
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
+    // One game object of the activation walk, whose children are visited between the two halves.
+    struct ActivationVisit
+    {
+        GameObject* gameObject;
+        Transform* transform;
+        size_t nextChild;
+        bool changed;
+        bool active;
+    };
+    bool BeginActivationVisit(ActivationVisit& visit);
+    void FinishActivationVisit(const ActivationVisit& visit, DeactivateOperation operation, AwakeFromLoadQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

@@ -63,9 +63,10 @@ protected:
 
     void TearDown() override
     {
-        for (Object* object : m_Created)
-            if (Object::IDToPointerNoThreadCheck(object->GetInstanceID()) == object)
-                DestroySingleObject(object);
+        // By the ID taken when it was made: an object a test destroyed is freed memory.
+        for (const CreatedObject& created : m_Created)
+            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object)
+                DestroySingleObject(created.object);
         m_Created.clear();
         Object::CleanupAllClasses();
         ObjectRegistryFixture::TearDown();
@@ -100,7 +101,16 @@ protected:
         return component;
     }
 
-    std::vector<Object*> m_Created;
+public:
+    struct CreatedObject
+    {
+        CreatedObject(Object* made) : object(made), instanceID(made != nullptr ? made->GetInstanceID() : 0) {}
+        Object* object;
+        int instanceID;
+    };
+
+protected:
+    std::vector<CreatedObject> m_Created;
 };
 
 // Class ID 16 is unused by the engine.

@@ -37,7 +37,7 @@ enum class HandlerAction
     kRemoveSelf
 };
 HandlerAction gAction = HandlerAction::kNothing;
-std::vector<Object*>* gCreated = nullptr;
+std::vector<GameObjectFixture::CreatedObject>* gCreated = nullptr;
 
 void Record(void* receiver, int messageID, char handler)
 {

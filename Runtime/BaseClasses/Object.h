@@ -109,11 +109,16 @@ public:
 
     // Object registry (instance IDs). The map changes only under the object-creation lock.
     static Object* Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode);
+    // When the run-time IDs are used up the object keeps the ID 0 and is not registered (logged).
     static Object* AllocateAndAssignInstanceID(Object* object);
     static Object* AllocateAndAssignInstanceIDNoLock(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
-    static void InsertObjectInMap(Object* object);
+    // An ID that already names another object is refused (logged): the live object stays.
+    static bool InsertObjectInMap(Object* object);
+    // The counter the run-time IDs are taken from (the next ID is the counter minus 2).
+    static int GetRuntimeInstanceIDCounter();
+    static void SetRuntimeInstanceIDCounter(int counter);
     // The registered object or null. Safe on every thread: off the main thread, and on it while
     // another thread changes the map, the lookup takes the object-creation lock.
     static Object* IDToPointerNoThreadCheck(int instanceID);
@@ -164,6 +169,22 @@ inline bool IsDerivedFrom(int derivedClassID, int baseClassID)
     return ((Object::ms_IsDerivedFromBitMap[index >> 5] >> (index & 31)) & 1) != 0;
 }
 
+// Whether the object is of class T or derives from it: the test that comes before any cast of
+// an object found by an ID from data.
+template<class Target>
+bool IsObjectOfClass(const Object& object)
+{
+    const int classID = Target::GetClassIDStatic();
+    return classID == kObjectClassID || object.GetClassID() == classID || IsDerivedFrom(object.GetClassID(), classID);
+}
+
+// The object as T when it is of that class, else null.
+template<class Target>
+Target* ClassTestedCast(Object* object)
+{
+    return object != nullptr && IsObjectOfClass<Target>(*object) ? static_cast<Target*>(object) : nullptr;
+}
+
 // The object of that ID when it is of class T or derives from it; it may be loaded for the test.
 template<class TargetPointer>
 TargetPointer dynamic_instanceID_cast(int instanceID)
@@ -171,13 +192,11 @@ TargetPointer dynamic_instanceID_cast(int instanceID)
     typedef typename std::remove_cv<typename std::remove_pointer<TargetPointer>::type>::type Target;
     if (instanceID == 0)
         return nullptr;
-    Object* object = Object::IDToPointer(instanceID);
-    if (object == nullptr)
-        return nullptr;
-    if (Target::GetClassIDStatic() != kObjectClassID && !IsDerivedFrom(object->GetClassID(), Target::GetClassIDStatic()))
-        return nullptr;
-    return static_cast<TargetPointer>(object);
+    return ClassTestedCast<Target>(Object::IDToPointer(instanceID));
 }
+
+// Logs that a stored reference names an object of another class than the one it is declared for.
+void ReportReferenceOfAnotherClass(int instanceID, const Object& object, int expectedClassID);
 
 // Process-wide registry functions (see Object's statics above for lookups).
 void LockObjectCreation();

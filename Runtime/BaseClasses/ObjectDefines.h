@@ -8,6 +8,9 @@
 
 class Object;
 
+// The hide flag that keeps an object out of files and alive across scene unloads.
+inline constexpr int kDontSaveHideFlag = 4;
+
 enum ObjectCreationMode
 {
     // Ordinary creation; the object enters the object registry under the object-creation lock.

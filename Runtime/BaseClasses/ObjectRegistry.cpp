@@ -9,8 +9,10 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -112,26 +114,52 @@ void Object::StaticDestroy()
 
 // ---- producing and registering ---------------------------------------------------------------
 
-void Object::InsertObjectInMap(Object* object)
+bool Object::InsertObjectInMap(Object* object)
 {
     if (ms_IDToPointer == nullptr)
-        return;
+        return false;
     if (!IsUsableInstanceID(object->m_InstanceID))
     {
         ErrorStringObject("An object cannot be registered under the instance ID 0, -1 or -2.", object);
-        return;
+        return false;
     }
     MapWriteScope write;
-    ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object));
+    std::pair<InstanceIdToObjectPtrHashMap::iterator, bool> inserted = ms_IDToPointer->insert(std::make_pair(object->m_InstanceID, object));
+    if (!inserted.second && inserted.first->second != object)
+    {
+        // Deleting the newcomer later must not take the live object's entry with it.
+        ErrorString(Format("The instance ID %d already names a live object of the class %s; the %s is not registered under it.",
+            object->m_InstanceID, inserted.first->second->GetClassName(), object->GetClassName()));
+        return false;
+    }
+    return true;
 }
 
 Object* Object::AllocateAndAssignInstanceIDNoLock(Object* object)
 {
+    // The counter goes down in steps of 2 and must never wrap into the IDs of file objects.
+    if (gLowestInstanceID < std::numeric_limits<int>::min() + 2)
+    {
+        ErrorString("The run-time instance IDs are used up; the new object cannot be registered.");
+        object->m_InstanceID = 0;
+        CalculateCachedClassID(object);
+        return object;
+    }
     gLowestInstanceID -= 2;
     object->m_InstanceID = gLowestInstanceID;
     CalculateCachedClassID(object);
     InsertObjectInMap(object);
     return object;
+}
+
+int Object::GetRuntimeInstanceIDCounter()
+{
+    return gLowestInstanceID;
+}
+
+void Object::SetRuntimeInstanceIDCounter(int counter)
+{
+    gLowestInstanceID = counter;
 }
 
 Object* Object::AllocateAndAssignInstanceID(Object* object)
@@ -170,6 +198,12 @@ Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCre
             AllocateAndAssignInstanceIDNoLock(object);
         else
             AllocateAndAssignInstanceID(object);
+        if (object->m_InstanceID == 0)
+        {
+            // No ID was left for it: nothing could ever find or delete it through the registry.
+            delete_object_internal_step2(object);
+            return nullptr;
+        }
         return object;
     }
 
@@ -225,6 +259,12 @@ Object* ReadObjectFromPersistentManager(int instanceID)
         return nullptr;
     PersistentManager* manager = GetPersistentManagerPtr();
     return manager != nullptr ? manager->ReadObject(instanceID) : nullptr;
+}
+
+void ReportReferenceOfAnotherClass(int instanceID, const Object& object, int expectedClassID)
+{
+    ErrorString(Format("A stored reference to object %d names a %s where a %s is expected; the reference is dropped.",
+        instanceID, object.GetClassName(), Object::ClassIDToString(expectedClassID)));
 }
 
 Object* InstanceIDToObjectThreadSafe(int instanceID)
@@ -321,8 +361,12 @@ void delete_object_internal_step1(Object* object)
     const int instanceID = object->m_InstanceID;
     if (Object::ms_IDToPointer != nullptr && IsUsableInstanceID(instanceID))
     {
+        // Only this object's own entry: an object that was refused a taken ID must not remove
+        // the live object registered under it.
         MapWriteScope write;
-        Object::ms_IDToPointer->erase(instanceID);
+        InstanceIdToObjectPtrHashMap::iterator found = Object::ms_IDToPointer->find(instanceID);
+        if (found != Object::ms_IDToPointer->end() && found->second == object)
+            Object::ms_IDToPointer->erase(found);
     }
     if (gDestroyedCallback != nullptr)
         gDestroyedCallback(instanceID);

@@ -5,11 +5,13 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -323,4 +325,39 @@ TEST_F(ObjectRegistry, ProducedObjectIsAnAllocationRootOnlyWhileItIsConstructed)
     void* block = KORVA_MALLOC(kMemDefault, 64);
     EXPECT_NE(block, nullptr);
     KORVA_FREE(kMemDefault, block);
+}
+
+// An object registered under an ID that names a live object is refused, and deleting it later
+// leaves the live object's entry alone.
+TEST_F(ObjectRegistry, ADuplicateInstanceIDIsRefusedAndItsDeletionKeepsTheLiveEntry)
+{
+    Object* live = ProduceFromCode(kTexture2DClassID);
+    const int instanceID = live->GetInstanceID();
+    SerializeTest::LogCapture log;
+    Object* duplicate = Object::Produce(kMeshClassID, instanceID, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(log.Count("already names a live object of the class Texture2D"), 1);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(instanceID), live);
+    DestroySingleObject(duplicate);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(instanceID), live);
+    DestroySingleObject(live);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(instanceID), nullptr);
+}
+
+// The counter stops at the last even ID instead of wrapping into the positive IDs of file objects.
+TEST_F(ObjectRegistry, TheRuntimeIDCounterStopsAtItsLastIDInsteadOfWrapping)
+{
+    const int lowest = std::numeric_limits<int>::min();
+    Object::SetRuntimeInstanceIDCounter(lowest + 4);
+    Object* second = ProduceFromCode(kTexture2DClassID);
+    Object* last = ProduceFromCode(kTexture2DClassID);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(second->GetInstanceID(), lowest + 2);
+    EXPECT_EQ(last->GetInstanceID(), lowest);
+    SerializeTest::LogCapture log;
+    EXPECT_EQ(ProduceFromCode(kTexture2DClassID), nullptr);
+    EXPECT_EQ(log.Count("The run-time instance IDs are used up"), 1);
+    EXPECT_EQ(Object::GetRuntimeInstanceIDCounter(), lowest);
+    DestroySingleObject(second);
+    DestroySingleObject(last);
 }

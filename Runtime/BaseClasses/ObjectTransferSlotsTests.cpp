@@ -22,20 +22,6 @@ using Korva::GameObject;
 
 namespace
 {
-// True when the tolerant read through the object's slot met no error.
-bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.assign(stored.begin(), stored.end());
-    MemoryCacheReader source(bytes);
-    SafeBinaryRead read;
-    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
-    cache.InitRead(source, 0, bytes.size());
-    object.VirtualRedirectTransfer(read);
-    cache.End();
-    return !read.DidReadFail();
-}
-
 // Inserts a stored int field before the child at childIndex of the root, and its bytes at
 // byteOffset; the tree is renumbered.
 void InsertStoredInt(TypeTree& tree, std::vector<uint8_t>& stored, size_t childIndex, size_t byteOffset, const char* name, int32_t value)

@@ -1,5 +1,6 @@
 // Test support for the stored forms of objects: writing and reading an object through its
-// transfer slots, and comparing a generated type tree with a hand-written one.
+// transfer slots (also with the tolerant reader), and comparing a generated type tree with a
+// hand-written one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -43,6 +45,21 @@ bool ReadObject(Object& object, const std::vector<uint8_t>& stored, int32_t flag
     object.VirtualRedirectTransfer(read);
     const size_t end = read.GetCache().End();
     return !read.DidReadFail() && end == bytes.size();
+}
+
+// True when the tolerant read through the object's slot, of bytes stored with the given tree,
+// met no error.
+inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.begin(), stored.end());
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead read;
+    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
+    cache.InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(read);
+    cache.End();
+    return !read.DidReadFail();
 }
 
 inline TypeTree GenerateObjectTree(Object& object, int32_t flags = 0)

@@ -54,10 +54,10 @@ public:
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
-    // Not class-tested: code that must test uses dynamic_instanceID_cast.
-    operator T*() const { return static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
-    T* operator->() const { return static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(Object::IDToPointer(m_InstanceID)); }
+    // The ID may come from data: an object of another class reads as none.
+    operator T*() const { return ClassTestedCast<T>(Object::IDToPointer(m_InstanceID)); }
+    T* operator->() const { return ClassTestedCast<T>(Object::IDToPointer(m_InstanceID)); }
+    T& operator*() const { return *ClassTestedCast<T>(Object::IDToPointer(m_InstanceID)); }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
@@ -111,6 +111,12 @@ public:
         Object* object = Object::IDToPointerNoThreadCheck(instanceID);
         if (object == nullptr)
             object = ReadObjectFromPersistentManager(instanceID);
+        // A stored reference to an object of another class is dropped once, here.
+        if (object != nullptr && !IsObjectOfClass<T>(*object))
+        {
+            ReportReferenceOfAnotherClass(instanceID, *object, T::GetClassIDStatic());
+            object = nullptr;
+        }
         m_Target = reinterpret_cast<uintptr_t>(object);
         return static_cast<T*>(object);
     }

@@ -38,9 +38,10 @@ TEST_F(References, APPtrAnswersTheObjectInMemoryOrNull)
     PPtr<Mesh> reference(static_cast<Mesh*>(mesh));
     EXPECT_EQ(reference.GetInstanceID(), mesh->GetInstanceID());
     EXPECT_EQ(static_cast<Mesh*>(reference), mesh);
-    // The template parameter only states the expected class: no class test.
+    // An ID of an object of another class (one stored data may hold) is tested before the cast.
     PPtr<Texture2D> wrongClass(mesh->GetInstanceID());
-    EXPECT_EQ(static_cast<Object*>(static_cast<Texture2D*>(wrongClass)), mesh);
+    EXPECT_EQ(static_cast<Texture2D*>(wrongClass), nullptr);
+    EXPECT_EQ(static_cast<Object*>(PPtr<Object>(mesh->GetInstanceID())), mesh);
 
     EXPECT_EQ(static_cast<Mesh*>(PPtr<Mesh>()), nullptr);
     EXPECT_EQ(static_cast<Mesh*>(PPtr<Mesh>(-4000)), nullptr);

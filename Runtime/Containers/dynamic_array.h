@@ -161,6 +161,11 @@ public:
     {
         size_t index = (size_t)(first - m_Data);
         size_t count = (size_t)(last - first);
+        // A range past the end erases only what is there, so the size never wraps.
+        if (index >= m_Size)
+            return end();
+        if (count > m_Size - index)
+            count = m_Size - index;
         if (count == 0)
             return first;
         if (!owns_data())

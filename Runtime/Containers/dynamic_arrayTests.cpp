@@ -56,3 +56,17 @@ TEST(dynamic_array, HonoursElementAlignment)
         EXPECT_EQ((reinterpret_cast<uintptr_t>(values.data()) & 63u), 0u);
     }
 }
+
+// A caller whose index went stale (the list shrank under it) must not wrap the size around.
+TEST(dynamic_array, EraseOfARangePastTheEndTakesOnlyWhatIsThere)
+{
+    dynamic_array<std::string> values(kMemDynamicArray);
+    values.push_back("a");
+    values.push_back("b");
+    values.erase(values.begin() + 1, values.begin() + 4);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0], "a");
+    values.clear();
+    EXPECT_EQ(values.erase(values.begin()), values.end());
+    EXPECT_EQ(values.size(), 0u);
+}

@@ -6,6 +6,8 @@
 namespace
 {
 BehaviourManager* s_instanceBehaviourManager = nullptr;
+// Far enough ahead to cover a fetch from the last cache level, near enough to stay accurate.
+const size_t kWalkPrefetchDistance = 8;
 FixedBehaviourManager* s_instanceFixedBehaviourManager = nullptr;
 LateBehaviourManager* s_instanceLateBehaviourManager = nullptr;
 UpdateManager* s_instanceUpdateManager = nullptr;
@@ -28,6 +30,7 @@ BaseBehaviourManager::~BaseBehaviourManager()
         }
     }
     m_Lists.clear();
+    m_WalkHints.clear();
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
@@ -37,6 +40,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
     {
         lists.first = KORVA_NEW(BehaviourList, kMemManager)();
         lists.second = KORVA_NEW(BehaviourList, kMemManager)();
+        m_WalkHints[queueIndex];
     }
     lists.second->push_back(node);
 }
@@ -72,11 +76,30 @@ void BaseBehaviourManager::CommonUpdate()
         // unlinks it from here, and adding one goes to the pending list.
         BehaviourList walk;
         walk.swap(*active);
+        WalkHints& hints = m_WalkHints[queue->first];
+        WalkHint* order = hints.order.data();
+        const size_t capacity = hints.order.capacity();
+        const size_t previousCount = hints.count;
+        size_t called = 0;
         while (!walk.empty())
         {
             BehaviourListNode& node = *walk.front();
+            if (called + kWalkPrefetchDistance < previousCount)
+            {
+                __builtin_prefetch(order[called + kWalkPrefetchDistance].node);
+                __builtin_prefetch(order[called + kWalkPrefetchDistance].behaviour);
+            }
+            if (called < capacity)
+                order[called] = WalkHint { &node, node.GetData() };
+            ++called;
             active->push_back(node);
             (node.GetData()->*Method)();
+        }
+        hints.count = called < capacity ? called : capacity;
+        if (called > capacity)
+        {
+            hints.order.reserve(called * 2);
+            hints.order.resize_uninitialized(hints.order.capacity());
         }
     }
 }

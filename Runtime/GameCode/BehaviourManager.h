@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/GameCode/Behaviour.h"
 
@@ -26,11 +27,30 @@ public:
     void IntegrateLists();
 
 protected:
-    // One pass that calls Method on each behaviour; it allocates nothing.
+    // One pass that calls Method on each behaviour; it allocates only when a queue has grown
+    // past every earlier pass, to hold the longer order for the next one.
     template<void (Behaviour::*Method)()>
     void CommonUpdate();
 
     Queues m_Lists;
+
+private:
+    // The order of a queue's last pass: a list is a chain of dependent loads, so the walk asks
+    // for the behaviours a few places ahead from here. Only prefetched, never dereferenced, so
+    // an entry of a behaviour removed or destroyed since costs nothing but a wasted fetch.
+    struct WalkHint
+    {
+        const void* node;
+        const void* behaviour;
+    };
+    struct WalkHints
+    {
+        dynamic_array<WalkHint> order { kMemManager };
+        size_t count = 0;
+    };
+    typedef std::map<int, WalkHints, std::less<int>, stl_allocator<std::pair<const int, WalkHints>, kMemManagerId> > QueueWalkHints;
+
+    QueueWalkHints m_WalkHints;
 };
 
 class BehaviourManager : public BaseBehaviourManager

@@ -1,5 +1,5 @@
 // One Update walk over 10,000 behaviours in four queues, against the baseline of calling the
-// same virtual Update on the same behaviours from a plain array of pointers.
+// same virtual Update on the same behaviours from a plain array of pointers in creation order.
 #include "Runtime/GameCode/BehaviourManager.h"
 
 #include <benchmark/benchmark.h>
@@ -74,4 +74,26 @@ void BehaviourUpdateWalk_PlainPointerArray(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
 }
 BENCHMARK(BehaviourUpdateWalk_PlainPointerArray);
+
+// For reference, not a baseline: the same array in the manager's call order (queue by queue),
+// which separates the cost of that order's memory access from the cost of the list walk.
+void BehaviourUpdateWalk_PlainPointerArrayQueueOrder(benchmark::State& state)
+{
+    Behaviours behaviours;
+    std::vector<Behaviour*> array;
+    array.reserve(behaviours.all.size());
+    for (int queue = -1; queue <= 2; ++queue)
+        for (CountingBehaviour* behaviour : behaviours.all)
+            if (behaviour->queueIndex == queue)
+                array.push_back(behaviour);
+    for (auto _ : state)
+    {
+        for (Behaviour* behaviour : array)
+            behaviour->Update();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(behaviours.all.front()->updateCount);
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+}
+BENCHMARK(BehaviourUpdateWalk_PlainPointerArrayQueueOrder);
 }

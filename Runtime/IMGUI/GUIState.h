@@ -2,12 +2,7 @@
 // call opens and closes, and the per-object state (control IDs) of the script being called.
 #pragma once
 
-// One GUI event; type 12 marks an event that a control has used.
-struct InputEvent
-{
-    enum { kUsed = 12 };
-    int type = 0;
-};
+#include "Runtime/Input/InputEvent.h"
 
 // The GUI state a script component keeps between its OnGUI calls.
 class ObjectGUIState

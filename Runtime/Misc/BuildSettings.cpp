@@ -2,6 +2,8 @@
 // class-hash lookup and the named engine versions.
 #include "Runtime/Misc/BuildSettings.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
@@ -103,6 +105,17 @@ KorvaStr BuildSettings::GetLevelPathName(int index) const
 KorvaStr BuildSettings::GetLevelPathName(const KorvaStr& name) const
 {
     return GetLevelPathName(GetLevelIndex(name));
+}
+
+void BuildSettings::AssignClassHashes(ClassHashesAsStored& stored)
+{
+    std::stable_sort(stored.pairs.begin(), stored.pairs.end(),
+        [](const ClassHashesAsStored::value_type& a, const ClassHashesAsStored::value_type& b) { return a.first < b.first; });
+    // In key order every insert appends; a repeated class ID is refused, so the first stays.
+    runtimeClassHashes.clear();
+    runtimeClassHashes.reserve(stored.pairs.size());
+    for (const ClassHashesAsStored::value_type& entry : stored.pairs)
+        runtimeClassHashes.insert(entry);
 }
 
 uint32_t BuildSettings::GetHashOfClass(int classID) const

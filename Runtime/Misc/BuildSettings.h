@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -17,6 +18,28 @@ typedef vector_map<int32_t, uint32_t, std::less<int32_t>, stl_allocator<std::pai
 // Stored as a "map": a count and (class ID, hash) pairs.
 template<>
 struct SerializeTraits<ClassHashMap> : SerializeTraitsMap<ClassHashMap, SerializeTypeName_map> {};
+
+// The stored table as it is read: pairs appended in stored order and sorted once afterwards,
+// where inserting each in its place would move the table's tail for data stored out of order.
+struct ClassHashesAsStored
+{
+    typedef std::pair<int32_t, uint32_t> value_type;
+
+    void clear() { pairs.clear(); }
+    void insert(const value_type& entry) { pairs.push_back(entry); }
+
+    std::vector<value_type, stl_allocator<value_type, kMemManagerId> > pairs;
+};
+
+template<>
+struct SerializeTraits<ClassHashesAsStored> : SerializeTraitsMap<ClassHashesAsStored, SerializeTypeName_map> {};
+
+template<bool kSwapEndian> class StreamedBinaryRead;
+class SafeBinaryRead;
+// The transfer functions that read stored data into the object.
+template<class TransferFunction> struct ReadsClassHashesAsStored : std::false_type {};
+template<bool kSwapEndian> struct ReadsClassHashesAsStored<StreamedBinaryRead<kSwapEndian> > : std::true_type {};
+template<> struct ReadsClassHashesAsStored<SafeBinaryRead> : std::true_type {};
 
 class BuildSettings : public GlobalGameManager
 {
@@ -39,6 +62,8 @@ public:
     KorvaStr GetLevelPathName(const KorvaStr& name) const;
     // The stored layout hash of the class, 0 when the build lacks it.
     uint32_t GetHashOfClass(int classID) const;
+    // The table from pairs in any order; of two pairs with one class ID the first counts.
+    void AssignClassHashes(ClassHashesAsStored& stored);
 
     StringVector levels;
     StringVector m_LevelPathNames;
@@ -92,6 +117,15 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
     TRANSFER(m_Version);
     TRANSFER(m_AuthToken);
-    // The map sorts by class ID as it is read, so stored data in any order is searched soundly.
-    TRANSFER(runtimeClassHashes);
+    // Read as stored, then sorted by class ID, so stored data in any order is searched soundly.
+    if constexpr (ReadsClassHashesAsStored<TransferFunction>::value)
+    {
+        ClassHashesAsStored stored;
+        transfer.Transfer(stored, "runtimeClassHashes");
+        AssignClassHashes(stored);
+    }
+    else
+    {
+        TRANSFER(runtimeClassHashes);
+    }
 }

@@ -181,6 +181,24 @@ TEST_F(BuildSettingsTest, ClassHashesAreFoundWhateverTheStoredOrder)
     EXPECT_EQ(m_Settings.runtimeClassHashes.size(), 4u);
 }
 
+TEST_F(BuildSettingsTest, ALargeTableStoredInDescendingOrderReadsSorted)
+{
+    // Descending data is the worst case of inserting each pair in its place.
+    std::vector<std::pair<int, uint32_t> > hashes;
+    for (int classID = 20000; classID > 0; --classID)
+        hashes.push_back({ classID, (uint32_t)classID * 3u });
+    Load({ "Assets/Main.unity" }, hashes);
+    ASSERT_EQ(m_Settings.runtimeClassHashes.size(), 20000u);
+    int previous = 0;
+    for (const auto& entry : m_Settings.runtimeClassHashes)
+    {
+        ASSERT_EQ(entry.first, previous + 1);
+        previous = entry.first;
+    }
+    EXPECT_EQ(m_Settings.GetHashOfClass(1), 3u);
+    EXPECT_EQ(m_Settings.GetHashOfClass(20000), 60000u);
+}
+
 TEST_F(BuildSettingsTest, TruncatedDataIsAFailedRead)
 {
     dynamic_array<uint8_t> bytes = StoredBuildSettings({ "Assets/Main.unity" }, { { 1, 1 } });

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -60,47 +61,83 @@ private:
     const TempRemapTable& m_Remap;
 };
 
-// False when some object of the subtree could not be produced; what was made is in the table.
-bool CollectAndProduceGameObjectHierarchy(GameObject& source, Transform* sourceTransform, TempRemapTable& remap, Transform*& cloneTransform)
+// The clone of one game object with clones of its components, in list order; false when one of
+// them could not be produced (what was made is in the table).
+bool ProduceGameObjectWithComponents(GameObject& source, TempRemapTable& remap, GameObject*& clone)
 {
-    cloneTransform = nullptr;
+    clone = nullptr;
     Object* produced = ProduceClone(source);
     if (produced == nullptr)
         return false;
-    GameObject& clone = *static_cast<GameObject*>(produced);
-    remap.push_back(ClonePair(source.GetInstanceID(), clone.GetInstanceID()));
-
-    GameObject::Container& sourceComponents = source.GetComponentContainerInternal();
-    GameObject::Container& cloneComponents = clone.GetComponentContainerInternal();
-    for (size_t i = 0; i < sourceComponents.size(); ++i)
+    clone = static_cast<GameObject*>(produced);
+    remap.push_back(ClonePair(source.GetInstanceID(), clone->GetInstanceID()));
+    // An entry dropped while it is resolved moves the next one to its index: looked at again.
+    for (int i = 0; i < source.GetComponentCount();)
     {
-        Component* component = source.GetComponentPtrAtIndex((int)i);
+        bool dropped;
+        Component* component = source.GetComponentPtrAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        ++i;
         if (component == nullptr)
             continue;
         Object* componentClone = ProduceClone(*component);
         if (componentClone == nullptr)
             return false;
         remap.push_back(ClonePair(component->GetInstanceID(), componentClone->GetInstanceID()));
-        GameObject::AddComponentInternal(clone, *static_cast<Component*>(componentClone));
+        GameObject::AddComponentInternal(*clone, *static_cast<Component*>(componentClone));
     }
-    (void)cloneComponents;
+    return true;
+}
 
-    if (sourceTransform == nullptr)
+Transform* ExactTransformOf(GameObject& gameObject)
+{
+    return static_cast<Transform*>(gameObject.QueryComponentExactTypeImplementation(kTransformClassID));
+}
+
+// A source transform whose children are being cloned, with the clone they are linked under.
+struct CloneVisit
+{
+    Transform* source;
+    Transform* clone;
+    int nextChild;
+};
+
+// Depth first, a game object before its children, with an explicit stack: no recursion, so a
+// chain of any depth clones. The clones are linked directly: they are new, in no list, and are
+// neither woken nor told until the whole cloning is done. False when some object of the
+// subtree could not be produced.
+bool CollectAndProduceGameObjectHierarchy(GameObject& source, Transform* sourceTransform, TempRemapTable& remap)
+{
+    GameObject* rootClone;
+    if (!ProduceGameObjectWithComponents(source, remap, rootClone))
+        return false;
+    Transform* rootCloneTransform = sourceTransform != nullptr ? ExactTransformOf(*rootClone) : nullptr;
+    if (rootCloneTransform == nullptr)
         return true;
-    cloneTransform = static_cast<Transform*>(clone.QueryComponentExactTypeImplementation(kTransformClassID));
-    if (cloneTransform == nullptr)
-        return true;
-    for (int i = 0; i < sourceTransform->GetChildrenCount(); ++i)
+    HierarchyWalkStack<CloneVisit> stack;
+    stack.push(CloneVisit { sourceTransform, rootCloneTransform, 0 });
+    while (!stack.empty())
     {
-        Transform* child = sourceTransform->GetChild(i);
+        CloneVisit& visit = stack.top();
+        if (visit.nextChild >= visit.source->GetChildrenCount())
+        {
+            stack.pop();
+            continue;
+        }
+        Transform* child = visit.source->GetChild(visit.nextChild++);
+        Transform* parentClone = visit.clone;
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject == nullptr)
             continue;
-        Transform* childClone = nullptr;
-        if (!CollectAndProduceGameObjectHierarchy(*childObject, child, remap, childClone))
+        GameObject* childClone;
+        if (!ProduceGameObjectWithComponents(*childObject, remap, childClone))
             return false;
-        if (childClone != nullptr)
-            childClone->SetParent(cloneTransform, Transform::kNoChangeMessages | Transform::kAllowPrefabParenting);
+        if (Transform* childCloneTransform = ExactTransformOf(*childClone))
+        {
+            parentClone->AppendChildInternal(*childCloneTransform);
+            stack.push(CloneVisit { child, childCloneTransform, 0 });
+        }
     }
     return true;
 }
@@ -116,11 +153,7 @@ bool CollectAndProduceClonedIsland(Object& object, TempRemapTable& remap)
 
     bool produced;
     if (gameObject != nullptr)
-    {
-        Transform* cloneTransform = nullptr;
-        Transform* transform = static_cast<Transform*>(gameObject->QueryComponentExactTypeImplementation(kTransformClassID));
-        produced = CollectAndProduceGameObjectHierarchy(*gameObject, transform, remap, cloneTransform);
-    }
+        produced = CollectAndProduceGameObjectHierarchy(*gameObject, ExactTransformOf(*gameObject), remap);
     else
     {
         Object* clone = ProduceClone(object);
@@ -231,12 +264,23 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
     return clone;
 }
 
+namespace
+{
+// The clones' Awake and OnEnable may destroy the clone that is to be returned: it is looked up
+// again by its instance ID once they have run.
+Object* CloneAfterAwake(Object* clone, TempRemapTable& remap)
+{
+    const int instanceID = clone != nullptr ? clone->GetInstanceID() : 0;
+    AwakeAndActivateClonedObjects(remap);
+    return instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
+}
+}
+
 Object* InstantiateObject(Object& source, const Vector3f& position, const Quaternionf& rotation)
 {
     TempRemapTable remap(TempLabel());
     Object* clone = InstantiateObject(source, position, rotation, remap);
-    AwakeAndActivateClonedObjects(remap);
-    return clone;
+    return CloneAfterAwake(clone, remap);
 }
 
 Object* CloneObject(Object& source)
@@ -246,8 +290,7 @@ Object* CloneObject(Object& source)
     Object* clone = CloneObjectImpl(&source, remap);
     if (clone != nullptr)
         AppendCloneSuffix(*clone);
-    AwakeAndActivateClonedObjects(remap);
-    return clone;
+    return CloneAfterAwake(clone, remap);
 }
 
 void AwakeAndActivateClonedObjects(TempRemapTable& remap)

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Camera.h"
@@ -18,8 +19,11 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptRequiredComponents.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -48,6 +52,60 @@ bool IsComponentClass(int classID)
     return Object::ClassIDToRTTI(classID) != nullptr && IsDerivedFrom(classID, kComponentClassID);
 }
 
+// The script-side class of a component: a script component's script class, else the engine
+// class's script counterpart; null when there is none.
+ScriptingClassPtr ScriptingClassOf(Component& component)
+{
+    if (component.GetClassID() == kMonoBehaviourClassID)
+        return static_cast<MonoBehaviour&>(component).GetClass();
+    return Scripting::ClassIDToScriptingType(component.GetClassID());
+}
+
+bool IsComponentOfScriptingType(Component& component, ScriptingClassPtr type)
+{
+    ScriptingClassPtr klass = ScriptingClassOf(component);
+    return klass != nullptr && type != nullptr && mono_class_is_subclass_of(klass, type, false);
+}
+
+// Calls visit with every component of the list that resolves, in order. An entry dropped while
+// it is resolved (its stored class ID lied) moves the next one to its index, which is then
+// looked at again rather than skipped.
+template<class Visit>
+void ForEachComponent(GameObject& gameObject, Visit visit)
+{
+    for (int i = 0; i < gameObject.GetComponentCount();)
+    {
+        bool dropped;
+        Component* component = gameObject.GetComponentPtrAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        if (component != nullptr)
+            visit(*component, i);
+        ++i;
+    }
+}
+
+bool HasComponentOfScriptingType(GameObject& gameObject, ScriptingClassPtr type, const Component* except1 = nullptr, const Component* except2 = nullptr)
+{
+    bool found = false;
+    ForEachComponent(gameObject, [&](Component& component, int) {
+        if (!found && &component != except1 && &component != except2 && IsComponentOfScriptingType(component, type))
+            found = true;
+    });
+    return found;
+}
+
+bool StillLives(const Object* object, int instanceID)
+{
+    return instanceID != 0 && Object::IDToPointerNoThreadCheck(instanceID) == object;
+}
+
+ScriptingClassPtr RequiredTypeAt(ScriptingArrayPtr required, uintptr_t index)
+{
+    MonoReflectionType* typeObject = mono_array_get(required, MonoReflectionType*, index);
+    return typeObject != nullptr ? mono_class_from_mono_type(mono_reflection_type_get_type(typeObject)) : nullptr;
+}
+
 const char* ScriptTypeMessage(const MonoScript& script)
 {
     const int type = script.GetScriptType();
@@ -73,6 +131,42 @@ Transform* GetTransformOf(GameObject& gameObject)
 }
 
 const char kActivationDestroyMessage[] = "Cannot destroy GameObject while it is being activated or deactivated.";
+const char kBeingDestroyedMessage[] = "Can't add component '%s' to %s because the game object is being destroyed.";
+
+Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript* script, std::set<const void*>& scriptClasses, std::string* error);
+
+// The components that a script class's required-component attributes name, before the script
+// component itself; a failure is logged and does not stop the script component's addition.
+void AddScriptRequiredComponents(GameObject& gameObject, ScriptingClassPtr scriptClass, std::set<const void*>& scriptClasses)
+{
+    ScriptingArrayPtr required = RequiredComponentsOf(scriptClass);
+    if (required == nullptr)
+        return;
+    const uintptr_t count = mono_array_length(required);
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        ScriptingClassPtr type = RequiredTypeAt(required, i);
+        if (type == nullptr || scriptClasses.count(type) != 0 || HasComponentOfScriptingType(gameObject, type))
+            continue;
+        int requiredClassID = -1;
+        MonoScript* requiredScript = nullptr;
+        const int engineClassID = strcasecmp(mono_class_get_namespace(type), "KorvaEngine") == 0 ? Object::StringToClassID(mono_class_get_name(type)) : -1;
+        if (engineClassID != -1 && IsComponentClass(engineClassID))
+            requiredClassID = engineClassID;
+        else
+        {
+            ScriptingManager* manager = GetScriptingManagerPtr();
+            requiredScript = manager != nullptr ? manager->GetRuntimeScripts().FindRuntimeScript(type) : nullptr;
+            if (requiredScript == nullptr)
+                continue;
+            requiredClassID = kMonoBehaviourClassID;
+        }
+        std::string requiredError;
+        if (!CheckForAbstractClass(gameObject, requiredClassID, requiredError) ||
+            AddComponentInternal(gameObject, requiredClassID, requiredScript, scriptClasses, &requiredError) == nullptr)
+            ErrorString(requiredError);
+    }
+}
 
 Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript* script, std::set<const void*>& scriptClasses, std::string* error)
 {
@@ -80,6 +174,13 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript*
     if (!IsComponentClass(classID))
     {
         SetError(error, Format("Can't add component because '%s' is not derived from Component.", className != nullptr ? className : ""));
+        return nullptr;
+    }
+    // Its components were counted for the batch that frees them; one added now would be left
+    // registered on a freed game object.
+    if (gameObject.IsBeingDestroyed())
+    {
+        SetError(error, Format(kBeingDestroyedMessage, className, gameObject.GetName()));
         return nullptr;
     }
     if (Component* conflicting = gameObject.FindConflictingComponentPtr(classID))
@@ -128,6 +229,7 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript*
             return nullptr;
         }
         scriptClasses.insert(script->GetClass());
+        AddScriptRequiredComponents(gameObject, script->GetClass(), scriptClasses);
     }
 
     const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
@@ -139,46 +241,111 @@ Component* AddComponentInternal(GameObject& gameObject, int classID, MonoScript*
     return AddComponentUnchecked(gameObject, classID, script, error);
 }
 
-void CollectChildrenComponents(GameObject& gameObject, bool includeInactive, int classID, dynamic_array<Component*>& components)
+// A game object whose children a walk is going through.
+struct HierarchyVisit
 {
-    if (includeInactive || gameObject.IsActive())
+    GameObject* gameObject;
+    Transform* transform;
+    int nextChild;
+};
+
+// The next child game object of the visit, or null when its children are done.
+GameObject* NextChildGameObject(HierarchyVisit& visit)
+{
+    while (visit.transform != nullptr && visit.nextChild < visit.transform->GetChildrenCount())
     {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-            if (IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), classID))
-                if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-                    components.push_back(component);
-    }
-    Transform* transform = GetTransformOf(gameObject);
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->GetChild(i);
+        Transform* child = visit.transform->GetChild(visit.nextChild++);
         if (child != nullptr && child->GetGameObject() != nullptr)
-            CollectChildrenComponents(*child->GetGameObject(), includeInactive, classID, components);
+            return child->GetGameObject();
+    }
+    return nullptr;
+}
+
+// Pre-order: enter is called on a game object before its children and answers whether they are
+// visited.
+template<class Enter>
+void WalkHierarchyPreOrder(GameObject& root, Enter enter)
+{
+    if (!enter(root))
+        return;
+    HierarchyWalkStack<HierarchyVisit> stack;
+    stack.push(HierarchyVisit { &root, GetTransformOf(root), 0 });
+    while (!stack.empty())
+    {
+        GameObject* child = NextChildGameObject(stack.top());
+        if (child == nullptr)
+            stack.pop();
+        else if (enter(*child))
+            stack.push(HierarchyVisit { child, GetTransformOf(*child), 0 });
     }
 }
 
-// First pass: notification top-down; answers the number of objects to free.
+// Post-order: enter answers whether a game object's children are visited; leave is called on
+// it after them.
+template<class Enter, class Leave>
+void WalkHierarchyPostOrder(GameObject& root, Enter enter, Leave leave)
+{
+    if (!enter(root))
+        return;
+    HierarchyWalkStack<HierarchyVisit> stack;
+    stack.push(HierarchyVisit { &root, GetTransformOf(root), 0 });
+    while (!stack.empty())
+    {
+        HierarchyVisit& visit = stack.top();
+        GameObject* child = NextChildGameObject(visit);
+        if (child == nullptr)
+        {
+            GameObject* done = visit.gameObject;
+            stack.pop();
+            leave(*done);
+        }
+        else if (enter(*child))
+            stack.push(HierarchyVisit { child, GetTransformOf(*child), 0 });
+    }
+}
+
+void CollectChildrenComponents(GameObject& gameObject, bool includeInactive, int classID, dynamic_array<Component*>& components)
+{
+    WalkHierarchyPreOrder(gameObject, [&](GameObject& current) {
+        if (!includeInactive && !current.IsActive())
+            return true;
+        // Only entries of the class are resolved (and so loaded).
+        for (int i = 0; i < current.GetComponentCount();)
+        {
+            if (!IsDerivedFrom(current.GetComponentClassIDAtIndex(i), classID))
+            {
+                ++i;
+                continue;
+            }
+            bool dropped;
+            Component* component = current.GetComponentPtrAtIndex(i, dropped);
+            if (dropped)
+                continue;
+            if (component != nullptr)
+                components.push_back(component);
+            ++i;
+        }
+        return true;
+    });
+}
+
+// First pass: notification top-down; answers the number of objects to free. The game objects
+// on the walk's stack are flagged as being destroyed, so callbacks can neither destroy nor
+// re-parent them.
 uint64_t WillDestroyHierarchy(GameObject& gameObject)
 {
-    if (gameObject.IsActivationInProgress())
-    {
-        ErrorStringObject(kActivationDestroyMessage, &gameObject);
-        return 0;
-    }
-    gameObject.InvokeDestroyedCallback();
-    gameObject.WillDestroyGameObject();
-    uint64_t count = (uint64_t)gameObject.GetComponentCount() + 1;
-    if (Transform* transform = GetTransformOf(gameObject))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    uint64_t count = 0;
+    WalkHierarchyPreOrder(gameObject, [&count](GameObject& current) {
+        if (current.IsActivationInProgress())
         {
-            Transform* child = transform->GetChild(i);
-            if (child != nullptr && child->GetGameObject() != nullptr)
-                count += WillDestroyHierarchy(*child->GetGameObject());
+            ErrorStringObject(kActivationDestroyMessage, &current);
+            return false;
         }
-    }
+        current.InvokeDestroyedCallback();
+        current.WillDestroyGameObject();
+        count += (uint64_t)current.GetComponentCount() + 1;
+        return true;
+    });
     return count;
 }
 
@@ -195,27 +362,21 @@ void QueueForDeletion(Object& object, BatchDelete& batch)
 // Second pass: children's subtrees first, then the components, then the game object.
 void CollectHierarchy(GameObject& gameObject, BatchDelete& batch)
 {
-    if (gameObject.IsActivationInProgress())
-    {
-        // Left alive, detached; its descendants were not counted and are not collected either.
-        if (Transform* transform = GetTransformOf(gameObject))
-            transform->RemoveFromParent();
-        ErrorStringObject(kActivationDestroyMessage, &gameObject);
-        return;
-    }
-    if (Transform* transform = GetTransformOf(gameObject))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            if (child != nullptr && child->GetGameObject() != nullptr)
-                CollectHierarchy(*child->GetGameObject(), batch);
-        }
-    }
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-            QueueForDeletion(*component, batch);
-    QueueForDeletion(gameObject, batch);
+    WalkHierarchyPostOrder(gameObject,
+        [](GameObject& current) {
+            if (!current.IsActivationInProgress())
+                return true;
+            // Left alive, detached from the parent that is about to be freed; its descendants
+            // were not counted and are not collected either.
+            if (Transform* transform = GetTransformOf(current))
+                transform->DetachFromParentInternal();
+            ErrorStringObject(kActivationDestroyMessage, &current);
+            return false;
+        },
+        [&batch](GameObject& current) {
+            ForEachComponent(current, [&batch](Component& component, int) { QueueForDeletion(component, batch); });
+            QueueForDeletion(current, batch);
+        });
 }
 
 void UnloadComponentsAndGameObject(GameObject& gameObject, bool skipUnloaded)
@@ -233,18 +394,11 @@ void UnloadComponentsAndGameObject(GameObject& gameObject, bool skipUnloaded)
     delete_object_internal(&gameObject);
 }
 
+// The children of a game object are freed before it, so its transform is still there to list
+// the next child when the walk comes back to it.
 void UnloadHierarchyLocked(GameObject& gameObject)
 {
-    if (Transform* transform = GetTransformOf(gameObject))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            if (child != nullptr && child->GetGameObject() != nullptr)
-                UnloadHierarchyLocked(*child->GetGameObject());
-        }
-    }
-    UnloadComponentsAndGameObject(gameObject, false);
+    WalkHierarchyPostOrder(gameObject, [](GameObject&) { return true; }, [](GameObject& current) { UnloadComponentsAndGameObject(current, false); });
 }
 }
 
@@ -292,6 +446,12 @@ void AddComponents(GameObject& gameObject, const char* firstName, ...)
 
 Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript* script, std::string* error)
 {
+    if (gameObject.IsBeingDestroyed())
+    {
+        const char* className = Object::ClassIDToString(classID);
+        SetError(error, Format(kBeingDestroyedMessage, className != nullptr ? className : "", gameObject.GetName()));
+        return nullptr;
+    }
     Object* produced = Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
     if (produced == nullptr)
     {
@@ -300,20 +460,27 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript
         return nullptr;
     }
     Component* component = static_cast<Component*>(produced);
+    const int instanceID = component->GetInstanceID();
     component->Reset();
+    // Every step below may run script code (the other components' handlers, the script's own
+    // Awake and OnEnable) that destroys the new component: it is looked up again after each.
     gameObject.AddComponentInternal(component);
+    if (!StillLives(component, instanceID))
+        return nullptr;
     // A script component gets its script, and so its instance, before it is woken.
     if (script != nullptr && classID == kMonoBehaviourClassID)
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
         behaviour->SetScript(PPtr<MonoScript>(script));
+        if (!StillLives(component, instanceID))
+            return nullptr;
         MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
-        return component;
+        return StillLives(component, instanceID) ? component : nullptr;
     }
     component->Reset();
     component->SmartReset();
     component->AwakeFromLoad(kAwakeCreatedOrInstantiated);
-    return component;
+    return StillLives(component, instanceID) ? component : nullptr;
 }
 
 bool CanAddComponent(GameObject& gameObject, int classID)
@@ -509,12 +676,21 @@ std::string KorvaObjectToString(Object* object)
 
 std::string GetComponentOrScriptName(Component& component)
 {
+    if (component.GetClassID() == kMonoBehaviourClassID)
+    {
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+        if (MonoScript* script = behaviour.GetScript())
+        {
+            // A script asset made at run time for a class carries no name of its own.
+            const std::string name = script->GetName()[0] != '\0' ? std::string(script->GetName()) : std::string(behaviour.GetScriptClassName().c_str());
+            return name + " (Script)";
+        }
+    }
     return component.GetClassName();
 }
 
 bool CanReplaceComponent(Component& component, int replacementClassID, std::string& error)
 {
-    (void)replacementClassID;
     GameObject* gameObject = component.GetGameObject();
     if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
         return false;
@@ -525,20 +701,46 @@ bool CanReplaceComponent(Component& component, int replacementClassID, std::stri
             gameObject->GetName());
         return false;
     }
+    ScriptingClassPtr scriptClass = classID == kMonoBehaviourClassID ? static_cast<MonoBehaviour&>(component).GetClass() : nullptr;
+    ScriptingClassPtr replacementClass = replacementClassID != -1 ? Scripting::ClassIDToScriptingType(replacementClassID) : nullptr;
     std::string dependants;
+    auto addDependant = [&dependants](const std::string& name) {
+        if (!dependants.empty())
+            dependants += ", ";
+        dependants += name;
+    };
     int sameKind = 0;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    for (int i = 0; i < gameObject->GetComponentCount();)
     {
         const int otherClassID = gameObject->GetComponentClassIDAtIndex(i);
+        bool dropped;
+        Component* other = gameObject->GetComponentPtrAtIndex(i, dropped);
+        if (dropped)
+            continue;
+        ++i;
         const ComponentClassSet& required = FindRequiredComponentsForComponent(otherClassID);
         if (std::find(required.begin(), required.end(), classID) != required.end())
+            addDependant(Object::ClassIDToString(otherClassID));
+        ScriptingClassPtr otherScriptClass = otherClassID == kMonoBehaviourClassID && other != nullptr ? static_cast<MonoBehaviour*>(other)->GetClass() : nullptr;
+        if (otherScriptClass == nullptr)
         {
-            if (!dependants.empty())
-                dependants += ", ";
-            dependants += Object::ClassIDToString(otherClassID);
+            if (otherClassID == classID)
+                ++sameKind;
+            continue;
         }
-        if (otherClassID == classID)
+        if (otherScriptClass == scriptClass)
             ++sameKind;
+        ScriptingArrayPtr scriptRequired = RequiredComponentsOf(otherScriptClass);
+        const uintptr_t count = scriptRequired != nullptr ? mono_array_length(scriptRequired) : 0;
+        for (uintptr_t r = 0; r < count; ++r)
+        {
+            ScriptingClassPtr type = RequiredTypeAt(scriptRequired, r);
+            if (type == nullptr || !IsComponentOfScriptingType(component, type) || HasComponentOfScriptingType(*gameObject, type, &component, other))
+                continue;
+            if (replacementClass != nullptr && mono_class_is_subclass_of(replacementClass, type, false))
+                continue;
+            addDependant(std::string(mono_class_get_name(otherScriptClass)) + " (Script)");
+        }
     }
     if (!dependants.empty() && sameKind < 2)
     {
@@ -565,9 +767,12 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     CommitBatchDelete(batch);
 }
 
+// The children are freed; each one's transform is taken out of the list first, so the
+// transform lists only the children that were refused and stay alive. The transform leaves its
+// own parent as a root: a father that no longer lists it could be freed under it.
 void DestroyTransformComponentAndChildHierarchy(Transform& transform)
 {
-    dynamic_array<GameObject*> children { MemLabelId(kMemTempAllocId) };
+    dynamic_array<int> childIDs { MemLabelId(kMemTempAllocId) };
     uint64_t count = 0;
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
@@ -575,14 +780,26 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject == nullptr)
             continue;
+        const int childID = childObject->GetInstanceID();
         childObject->Deactivate(kDeactivateForGameObjectDestroy);
+        if (!StillLives(childObject, childID))
+            continue;
         count += WillDestroyHierarchy(*childObject);
-        children.push_back(childObject);
+        childIDs.push_back(childID);
     }
-    transform.RemoveFromParent();
+    transform.DetachFromParentInternal();
     BatchDelete batch = CreateBatchDelete(count);
-    for (size_t i = 0; i < children.size(); ++i)
-        CollectHierarchy(*children[i], batch);
+    for (size_t i = 0; i < childIDs.size(); ++i)
+    {
+        GameObject* childObject = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(childIDs[i]));
+        if (childObject == nullptr)
+            continue;
+        Transform* childTransform = GetTransformOf(*childObject);
+        const bool refused = childObject->IsActivationInProgress();
+        CollectHierarchy(*childObject, batch);
+        if (childTransform != nullptr && !refused)
+            childTransform->DetachFromParentInternal();
+    }
     CommitBatchDelete(batch);
 }
 
@@ -595,10 +812,19 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
     if (IsDerivedFrom(object->GetClassID(), kComponentClassID))
     {
         Component& component = *static_cast<Component*>(object);
+        // First: a script whose OnDestroy destroys it again must not reach the free below twice.
+        if (IsDerivedFrom(object->GetClassID(), kMonoBehaviourClassID) && static_cast<MonoBehaviour&>(component).IsBeingDestroyed())
+        {
+            ErrorString(kMultipleDestroyMessage);
+            return;
+        }
+        const int instanceID = component.GetInstanceID();
         GameObject* gameObject = component.GetGameObject();
         if (gameObject == nullptr)
         {
             component.WillDestroyComponent();
+            if (Object::IDToPointerNoThreadCheck(instanceID) != &component)
+                return;
             DestroySingleObject(&component);
             return;
         }
@@ -626,7 +852,6 @@ void DestroyObjectHighLevel(Object* object, bool forceDestroy)
                 return;
             }
         }
-        const int instanceID = component.GetInstanceID();
         if (gameObject->IsActive())
         {
             component.Deactivate(kDeactivateForComponentDestroy);

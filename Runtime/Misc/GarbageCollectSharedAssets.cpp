@@ -1,6 +1,7 @@
 // The collection of unused assets and the reference report: live objects are listed from the
 // registry, roots are chosen and marked, references are followed from a mark stack (fixed code
-// for the common scene classes, a reference-visiting transfer for the rest), unmarked ones die.
+// for the common scene classes, the script heap's liveness report for script components when
+// the heap is searched, a reference-visiting transfer for the rest), unmarked ones die.
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include <sparsehash/dense_hash_map>
@@ -34,11 +35,11 @@ ProfilerInformation gFindLiveObjectsProfile("GC.FindLiveObjects", kProfilerLoadi
 ProfilerInformation gBuildLiveObjectMapsProfile("GC.BuildLiveObjectMaps", kProfilerLoading);
 ProfilerInformation gMarkDependenciesProfile("GC.MarkDependencies", kProfilerLoading);
 ProfilerInformation gDeleteUnusedAssetsProfile("GC.DeleteUnusedAssets", kProfilerLoading);
+ProfilerInformation gScriptableObjectOnDestroyProfile("ScriptableObject.OnDestroy", kProfilerLoading);
 
 const uint32_t kClassIDMask = (1u << 29) - 1;
 const uint32_t kMarkedBit = 1u << 29;
 const uint32_t kPersistentBit = 1u << 30;
-const int kDontSaveHideFlag = 4;
 // Flags of the reference visit: reporting mode over every reference, script fields included.
 const int32_t kGarbageCollectTransferFlags = 0x2002000;
 
@@ -249,17 +250,29 @@ public:
                 Mark(transform.GetChild(i));
             Mark(transform.GetParent());
         }
+        else if (classID == kMonoBehaviourClassID && m_SearchScriptHeap && m_Liveness != nullptr)
+        {
+            // Everything the script object and its running coroutines reach, through public,
+            // private or static fields and collections alike, comes from the script heap. The
+            // references that native-backed values keep on the engine side (a style's background
+            // texture and font) are not on the script heap: the serialized walk reports those.
+            MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+            Mark(behaviour.GetGameObjectPtr());
+            Mark(behaviour.GetScript().GetInstanceID());
+            object->VirtualRedirectTransfer(m_Transfer);
+            if (MonoObject* scriptObject = behaviour.GetInstance())
+                mono_korva_liveness_calculation_from_root(scriptObject, m_Liveness);
+            const CoroutineList& coroutines = behaviour.GetActiveCoroutines();
+            for (const ListNode<Coroutine>* node = coroutines.begin(); node != coroutines.end(); node = node->GetNext())
+            {
+                const Coroutine* coroutine = node->GetData();
+                if (coroutine != nullptr && coroutine->m_CoroutineEnumerator != nullptr)
+                    mono_korva_liveness_calculation_from_root(coroutine->m_CoroutineEnumerator, m_Liveness);
+            }
+        }
         else
         {
-            // Script components are visited like any other object as well: their serialized
-            // references are what keeps assets alive while the script heap reports nothing.
             object->VirtualRedirectTransfer(m_Transfer);
-            if (classID == kMonoBehaviourClassID && m_SearchScriptHeap && m_Liveness != nullptr)
-            {
-                MonoObject* scriptObject = static_cast<MonoBehaviour*>(object)->GetInstance();
-                if (scriptObject != nullptr)
-                    mono_korva_liveness_calculation_from_root(scriptObject, m_Liveness);
-            }
         }
     }
 
@@ -343,6 +356,16 @@ void GarbageCollectSharedAssets(bool includeScriptHeap)
         {
             if ((entry.bits & kMarkedBit) == 0)
                 unused.push_back(entry.object->GetInstanceID());
+        }
+        // Scriptable objects hear that they go before any of the batch is gone.
+        for (int32_t instanceID : unused)
+        {
+            Object* object = Object::IDToPointerNoThreadCheck(instanceID);
+            if (object != nullptr && object->GetClassID() == kMonoBehaviourClassID)
+            {
+                PROFILER_AUTO(gScriptableObjectOnDestroyProfile, object);
+                static_cast<MonoBehaviour*>(object)->WillUnloadScriptableObject();
+            }
         }
         BatchDeleteObjectInternal(unused.data(), (int)unused.size());
     }

@@ -100,7 +100,8 @@ TEST_F(GarbageCollectTest, KeepsWhatRootsReachAndDeletesTheRestOnBothSidesOfTheT
         for (const Expect& expect : expected)
             EXPECT_EQ(expect.alive, Alive(expect.instanceID)) << row.name << ": " << expect.what;
         EXPECT_TRUE(Logged("Unloading 5 unused Assets to reduce memory usage.")) << row.name;
-        // A second run, searching the script heap too, finds nothing more to unload.
+        // A second run, searching the script heap too, finds nothing more to unload: no script
+        // runtime runs here, so its report is empty (the script tests show what it keeps).
         GarbageCollectSharedAssets(true);
         for (const Expect& expect : expected)
             EXPECT_EQ(expect.alive, Alive(expect.instanceID)) << row.name << ", again: " << expect.what;

@@ -7,9 +7,16 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -21,19 +28,61 @@
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+
 LevelLoading gLoadLevel;
 
 namespace
 {
-const int kDontSaveHideFlag = 4;
 const double kLevelLoadingIdleSeconds = 0.02;
+
+// Whether a data file can be used: it exists and the reader accepts it when it is opened (the
+// reader's own message names what is wrong with it). The caller holds the persistent manager.
+const char* DescribeUnusableDataFile(PersistentManager& persistentManager, const KorvaStr& path)
+{
+    if (!IsFileCreated(std::string(path.c_str(), path.size())))
+        return "is missing";
+    return persistentManager.GetSerializedFileInternal(path) == nullptr ? "cannot be read" : nullptr;
+}
+
+bool ReferencesFile(const SerializedFile& file, const KorvaStr& path)
+{
+    for (const FileIdentifier& external : file.GetExternalRefs())
+    {
+        if (StrICmp(external.pathName.c_str(), path.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A level's own file, and its shared assets when the level refers to them. Logs the first
+// that cannot be used, naming the level and the file.
+bool CheckLevelFiles(const KorvaStr& name, int levelIndex, const KorvaStr& levelPath, const KorvaStr& assetPath)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    persistentManager.Lock();
+    const KorvaStr* broken = &levelPath;
+    const char* problem = DescribeUnusableDataFile(persistentManager, levelPath);
+    if (problem == nullptr && ReferencesFile(*persistentManager.GetSerializedFileInternal(levelPath), assetPath))
+    {
+        broken = &assetPath;
+        problem = DescribeUnusableDataFile(persistentManager, assetPath);
+    }
+    persistentManager.Unlock();
+    if (problem == nullptr)
+        return true;
+    ErrorString(Format("Level '%s' (%d) couldn't be loaded because its file '%s' %s.", name.c_str(), levelIndex, broken->c_str(), problem));
+    return false;
+}
 
 KorvaStr AssetBundleSceneFile(const KorvaStr& name)
 {
@@ -140,8 +189,19 @@ void LevelLoading::LoadLevel(int levelIndex, const KorvaStr& levelPath, AwakeFro
         time->DidFinishLoadingLevel();
 }
 
-void PlayerLoadFirstLevel()
+bool PlayerLoadFirstLevel()
 {
+    // A game whose level files are missing or refused cannot run: the start-up says so, rather
+    // than a later level load leaving the player in an empty scene. Only headers are read.
+    BuildSettings* build = GetBuildSettingsPtr();
+    const int levelCount = build != nullptr ? std::max(build->GetLevelCount(), 1) : 1;
+    for (int level = 0; level < levelCount; ++level)
+    {
+        const KorvaStr name = build != nullptr ? build->GetLevelName(level) : KorvaStr();
+        const KorvaStr path = level == 0 ? KorvaStr("mainData") : build->GetLevelPathName(level);
+        if (!CheckLevelFiles(name, level, path, Format("sharedassets%d.assets", level).c_str()))
+            return false;
+    }
     gLoadLevel.Reset();
     {
         AwakeFromLoadQueue empty(kMemTempAlloc);
@@ -152,6 +212,7 @@ void PlayerLoadFirstLevel()
     operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
+    return true;
 }
 
 bool GetLevelAndAssetPath(const KorvaStr& name, int levelIndex, KorvaStr* levelPath, KorvaStr* assetPath, int* outLevelIndex)
@@ -176,11 +237,16 @@ bool GetLevelAndAssetPath(const KorvaStr& name, int levelIndex, KorvaStr* levelP
 
     BuildSettings* build = GetBuildSettingsPtr();
     const KorvaStr path = build != nullptr && levelIndex >= 0 ? build->GetLevelPathName(levelIndex) : KorvaStr();
-    if (!path.empty() && IsFileCreated(std::string(path.c_str(), path.size())))
+    if (!path.empty())
     {
+        // A level of the build whose files are broken is an error of its own: the game folder
+        // is damaged, not the script's level name.
+        const KorvaStr sharedAssets = Format("sharedassets%d.assets", levelIndex).c_str();
+        if (!CheckLevelFiles(name, levelIndex, path, sharedAssets))
+            return false;
         *levelPath = path;
         *outLevelIndex = levelIndex;
-        *assetPath = Format("sharedassets%d.assets", levelIndex).c_str();
+        *assetPath = sharedAssets;
         return true;
     }
 
@@ -200,6 +266,7 @@ void PlayerLoadLevelFromThread(int levelIndex, const KorvaStr& levelPath, AwakeF
 
 void CompletePreloadManagerLoadLevel(const KorvaStr& levelPath, AwakeFromLoadQueue& queue)
 {
+    ResetInput();
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadLevelStream(levelPath);
@@ -210,8 +277,18 @@ void CompletePreloadManagerLoadLevel(const KorvaStr& levelPath, AwakeFromLoadQue
 void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
+    TextMeshGenerator2::Flush();
+    // Temporary render textures of the old level are not worth keeping.
+    if (RenderBufferManager* renderBuffers = GetRenderBufferManagerPtr())
+        renderBuffers->GarbageCollect(0);
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
     if (mono_get_root_domain() != nullptr)
-        mono_gc_collect(mono_gc_max_generation());
+        InScriptRunningState([] { mono_gc_collect(mono_gc_max_generation()); });
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    ParticleEmitter::UpdateAllParticleSystems();
+    RenderManager::UpdateAllRenderers();
     AwakePhysicsManager();
     RunAfterLoadCalls();
     ApplyQualitySettings();
@@ -219,6 +296,7 @@ void CleanupAfterLoad()
 
 void CompletePreloadMainData(AwakeFromLoadQueue& queue)
 {
+    ResetInput();
     DestroyLevelManagers();
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);

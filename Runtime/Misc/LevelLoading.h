@@ -28,7 +28,9 @@ public:
 
 extern LevelLoading gLoadLevel;
 
-void PlayerLoadFirstLevel();
+// False, with the error logged, when a level's file or the shared assets it refers to are
+// missing or refused by the reader.
+bool PlayerLoadFirstLevel();
 // Level index -1 resolves by name (an asset-bundle scene, else the build settings' level).
 bool GetLevelAndAssetPath(const KorvaStr& name, int levelIndex, KorvaStr* levelPath, KorvaStr* assetPath, int* outLevelIndex);
 bool GetHasLateBoundLevelFromAssetBundle(const KorvaStr& name);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Tests/Framework/RecordingGfxDevice.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -72,7 +74,8 @@ protected:
         return Object::FindObjectsOfType(classID, &found, false);
     }
 
-    // The value of the shared asset that the root's component references, or -1.
+    // The value of the shared asset that the root's component references, or -1; the asset is
+    // looked at in memory, never read back from its file, so an unloaded one shows.
     int TargetValueOf(const char* rootName)
     {
         Korva::GameObject* root = FindGameObject(rootName);
@@ -81,7 +84,7 @@ protected:
         ReferencingComponent* component = root->GetComponentT<ReferencingComponent>();
         if (component == nullptr)
             return -1;
-        LoadedAsset* asset = dynamic_instanceID_cast<LoadedAsset*>(component->m_Target.GetInstanceID());
+        LoadedAsset* asset = dynamic_cast<LoadedAsset*>(Object::IDToPointerNoThreadCheck(component->m_Target.GetInstanceID()));
         return asset != nullptr ? asset->m_Value : -1;
     }
 
@@ -123,8 +126,13 @@ TEST_F(LevelLoadingTest, ReplacingLoadTearsTheOldSceneDownAndKeepsDontDestroyOnL
     DontDestroyOnLoad(keeper);
     DontDestroyOnLoad(hidden);
     Object* sceneRenderSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    // The device's cached state is given up after the load.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
 
     LoadByName("Harbour", PreloadLevelOperation::kLoadLevel);
+    SetGfxDevice(nullptr);
+    EXPECT_NE(std::find(device.trace.begin(), device.trace.end(), "InvalidateState"), device.trace.end());
 
     EXPECT_EQ(1, PlayerGetLoadedLevel());
     EXPECT_EQ("Harbour", PlayerGetLoadedLevelName());
@@ -136,7 +144,8 @@ TEST_F(LevelLoadingTest, ReplacingLoadTearsTheOldSceneDownAndKeepsDontDestroyOnL
     ASSERT_EQ(1, CountGameObjects("Keeper"));
     EXPECT_EQ(0, keeper->GetHideFlags());
     EXPECT_EQ(4, hidden->GetHideFlags());
-    LoadedAsset* keptAsset = dynamic_instanceID_cast<LoadedAsset*>(keptAssetID);
+    // In memory: a look-up that reads it back from its file would hide an unload.
+    LoadedAsset* keptAsset = static_cast<LoadedAsset*>(Object::IDToPointerNoThreadCheck(keptAssetID));
     ASSERT_NE(nullptr, keptAsset);
     EXPECT_EQ(100, keptAsset->m_Value);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "PlatformDependent/Linux/PlatformUtilities.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Input/Cursors.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Math/FloatExceptions.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -37,8 +39,10 @@
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -48,9 +52,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/Word.h"
 
 #ifndef KORVA_SOURCE_REVISION
 #define KORVA_SOURCE_REVISION "000000000000"
+#endif
+#ifndef KORVA_SCRIPT_RUNTIME_LIBRARY_DIR
+#define KORVA_SCRIPT_RUNTIME_LIBRARY_DIR "/usr/lib"
 #endif
 
 bool g_PopUpWindow = false;
@@ -65,6 +73,11 @@ bool g_RuntimeInitialized = false;
 bool s_EngineGraphicsInitialized = false;
 
 const char* const kEngineVersion = "4.3.3f1";
+// The runtime the player carries as its own: the installed one (its class libraries under
+// "mono/4.5", its native library beside them); a game that ships "Managed/mono" uses its own.
+const char* const kScriptRuntimeLibraryFolder = KORVA_SCRIPT_RUNTIME_LIBRARY_DIR;
+const char* const kScriptRuntimeConfigFolder = "/etc";
+const char* const kClassLibraryProfile = "mono/4.5";
 const char* const kBuiltinExtraResources = "Resources/korva_builtin_extra";
 const char* const kDefaultResourcesInBundle = "Resources/korva default resources";
 
@@ -73,6 +86,54 @@ void ExitWithConsoleLine(const char* line)
     printf_console("%s", line);
     fflush(stdout);
     exit(1);
+}
+
+// The folder the engine resolves relative paths against is also the process's own, so that
+// whatever the runtime writes beside it (a crash dump) lands in the game's folder, not in the
+// folder the player was started from.
+void SetPlayerCurrentFolder(const std::string& folder)
+{
+    File::SetCurrentDirectory(folder);
+    if (chdir(folder.c_str()) != 0)
+        printf_console("The player could not make '%s' its current folder\n", folder.c_str());
+}
+
+// Why no data folder was chosen: the folder beside the player is missing or has no mainData.
+std::string DescribeMissingDataFolder()
+{
+    const std::string besideData = AppendPathName(GetApplicationFolder(), "Data");
+    if (!IsDirectoryCreated(besideData))
+        return Format("Failed to locate data folder: '%s' does not exist\n", besideData.c_str());
+    return Format("Failed to locate data folder: '%s' holds no mainData file\n", besideData.c_str());
+}
+
+// Folders given to the script runtime: "Managed" first (the game's assemblies), and the class
+// libraries: the game's "Managed/mono" when it ships one, else the player's own runtime's.
+struct ScriptRuntimeFolders
+{
+    MonoPathList paths;
+    std::string config;
+    std::string classLibraries;
+};
+
+ScriptRuntimeFolders ChooseScriptRuntimeFolders(const std::string& dataFolder)
+{
+    ScriptRuntimeFolders folders;
+    const std::string managed = AppendPathName(dataFolder, "Managed");
+    folders.paths.push_back(managed);
+    if (IsDirectoryCreated(AppendPathName(managed, "mono")))
+        folders.classLibraries = AppendPathName(managed, kClassLibraryProfile);
+    else
+    {
+        folders.classLibraries = AppendPathName(kScriptRuntimeLibraryFolder, kClassLibraryProfile);
+        folders.paths.push_back(kScriptRuntimeLibraryFolder);
+    }
+    // The game's own runtime configuration when it ships one, else the system's (its library
+    // map names the native helpers that the class libraries call).
+    folders.config = AppendPathName(dataFolder, "Managed/etc");
+    if (!IsDirectoryCreated(folders.config))
+        folders.config = kScriptRuntimeConfigFolder;
+    return folders;
 }
 
 std::string ToLowerASCII(std::string text)
@@ -175,24 +236,26 @@ int PlayerMain(int argc, const char** argv)
 
 void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
 {
-    File::SetCurrentDirectory(GetApplicationFolder());
+    SetPlayerCurrentFolder(GetApplicationFolder());
     SetupFileLimits();
 
     const std::string dataFolder = SelectDataFolder();
     if (dataFolder.empty())
-        ExitWithConsoleLine("Failed to locate data folder\n");
+        ExitWithConsoleLine(DescribeMissingDataFolder().c_str());
 
     // The folder that holds the executable is the application's contents folder: "Data" and
     // "Resources" lie in it.
     const std::string contents = GetApplicationFolder();
-    const MonoPathList monoPaths { AppendPathName(dataFolder, "Managed") };
-    // The game's own runtime configuration when it ships one, else the system's (its library
-    // map names the native helpers that the class libraries call).
-    std::string monoConfig = AppendPathName(dataFolder, "Managed/etc");
-    if (!IsDirectoryCreated(monoConfig))
-        monoConfig = "/etc";
-    // Going on without a script runtime would fail later on a missing root domain.
-    if (!InitializeMonoFromMain(monoPaths, monoConfig, argc, argv, false))
+    const ScriptRuntimeFolders runtime = ChooseScriptRuntimeFolders(dataFolder);
+    // The runtime ends the process by itself when its core library is missing; the player says
+    // why first. Going on without a script runtime would fail later on a missing root domain.
+    const std::string coreLibrary = AppendPathName(runtime.classLibraries, "mscorlib.dll");
+    if (!IsFileCreated(coreLibrary))
+    {
+        printf_console("The script runtime's class library '%s' was not found\n", coreLibrary.c_str());
+        ExitWithConsoleLine("Failed to initialize the script runtime\n");
+    }
+    if (!InitializeMonoFromMain(runtime.paths, runtime.config, argc, argv, false))
         ExitWithConsoleLine("Failed to initialize the script runtime\n");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, contents))
@@ -213,7 +276,8 @@ void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
 
     GetScreenManager().SetAllowCursorLock(true);
 
-    PlayerLoadFirstLevel();
+    if (!PlayerLoadFirstLevel())
+        ExitWithConsoleLine("Failed to load the first level\n");
     PlayerInitState();
 }
 
@@ -226,7 +290,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
     InitPathNamePersistentManager();
-    File::SetCurrentDirectory(dataFolder);
+    SetPlayerCurrentFolder(dataFolder);
     AddPathRemapsForBuiltinResources(contentsFolder);
     if (!InitializeEngineNoGraphics())
     {
@@ -252,8 +316,11 @@ void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
 bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
+    InitFloatExceptions();
     PlayerConnection::Initialize(File::GetCurrentDirectory(), false);
+    InstallPlayerConnectionLogging(true);
     KorvaProfiler::Initialize();
+    ProfilerConnection::Initialize();
     InitializeBatchDelete();
     RegisterAllClasses();
     Object::InitializeAllClasses();
@@ -286,6 +353,14 @@ bool PlayerInitEngineGraphics(bool batchmode)
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // A game with scripts needs the engine assembly; its loading has said why it failed.
+    MonoManager* scripts = GetMonoManagerPtr();
+    if (scripts != nullptr && !scripts->GetAssemblyNames().empty()
+        && (scripts->GetScriptImages().empty() || scripts->GetScriptImages()[MonoManager::kEngineAssembly] == nullptr))
+    {
+        printf_console("PlayerInitEngineGraphics: the engine assembly could not be loaded\n");
+        return false;
+    }
     return true;
 }
 
@@ -311,6 +386,8 @@ void CleanupEngine()
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     TextMeshGenerator2::Flush();
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->Cleanup();
     CleanupAllObjects();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
@@ -320,6 +397,7 @@ void CleanupEngine()
     DestroyGfxDevice();
     Cursors::CleanupCursors();
     ReleaseScreenManager();
+    InstallPlayerConnectionLogging(false);
     ReleaseLogHandlers();
 }
 
@@ -396,6 +474,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         CleanupMono();
     }
     CleanupPersistentManager();
+    ProfilerConnection::Cleanup();
     KorvaProfiler::Cleanup();
     if (PlayerConnection* connection = PlayerConnection::GetPtr())
         connection->SendQuitAndDisconnect();
@@ -414,5 +493,5 @@ bool DoQuit()
 
 std::string GetApplicationNativeLibsPath()
 {
-    return AppendPathName(GetApplicationPath(), "Contents/Frameworks/MonoEmbedRuntime/osx");
+    return kScriptRuntimeLibraryFolder;
 }

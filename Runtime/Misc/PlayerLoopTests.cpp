@@ -12,7 +12,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourTestFixture.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Tests/Framework/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -38,25 +38,6 @@ void AdvanceClock(double seconds)
 {
     gClock += seconds;
 }
-
-class RecordingGfxDevice : public GfxDevice
-{
-public:
-    RecordingGfxDevice() : GfxDevice(kGfxRendererOpenGL) {}
-
-    PresentMode GetPresentMode() override { return presentMode; }
-    void BeginFrame() override { m_InsideFrame = true; gTrace.push_back("device BeginFrame"); }
-    void EndFrame() override { m_InsideFrame = false; gTrace.push_back("device EndFrame"); }
-    void PresentFrame() override { gTrace.push_back("device PresentFrame"); }
-    bool IsValidState() override { return valid; }
-    bool HandleInvalidState() override { gTrace.push_back("device HandleInvalidState"); return restorable; }
-    void FinishRendering() override {}
-    void ResetFrameStats() override { gTrace.push_back("device ResetFrameStats"); }
-
-    PresentMode presentMode = kPresentBeforeUpdate;
-    bool valid = true;
-    bool restorable = true;
-};
 
 class RecordingAudio : public IAudio
 {
@@ -229,7 +210,7 @@ protected:
         gameObject->Activate();
     }
 
-    RecordingGfxDevice m_Device;
+    RecordingGfxDevice m_Device { &gTrace, "device " };
     RecordingAudio m_Audio;
     PlayerLookCallbacks m_SavedCallbacks;
     Object* m_CallTarget = nullptr;

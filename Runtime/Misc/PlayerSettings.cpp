@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -149,6 +150,14 @@ bool PlayerSettings::DoesSupportResolution(int width, int height) const
 int PlayerSettings::GetValidatedColorSpace(bool deviceSupportsSRGB) const
 {
     return deviceSupportsSRGB ? m_ActiveColorSpace : 0;
+}
+
+int PlayerSettings::GetValidatedColorSpace() const
+{
+    // Linear rendering needs sRGB textures and sRGB frame buffers.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool srgbFrameBuffers = caps.HasExtension("GL_ARB_framebuffer_sRGB") || caps.HasExtension("GL_EXT_framebuffer_sRGB");
+    return GetValidatedColorSpace(srgbFrameBuffers && caps.HasExtension("GL_EXT_texture_sRGB"));
 }
 
 bool* PlayerSettings::GetAutoRotationFlag(int orientation)

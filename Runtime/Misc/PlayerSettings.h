@@ -58,6 +58,8 @@ public:
     bool DoesSupportResolution(int width, int height) const;
     // The stored colour space; gamma (0) when the device cannot do sRGB reads and writes.
     int GetValidatedColorSpace(bool deviceSupportsSRGB) const;
+    // The same for the graphics device in use: gamma until a device that reads and writes sRGB exists.
+    int GetValidatedColorSpace() const;
     int GetRenderingPathRuntime() const { return m_RenderingPath; }
     void SetRenderingPathRuntime(int path) { m_RenderingPath = path; }
     bool GetMTRenderingRuntime() const { return m_MTRendering; }

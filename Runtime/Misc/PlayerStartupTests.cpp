@@ -2,9 +2,13 @@
 // start-up failure prints its line and ends the process with status 1.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -22,6 +26,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Framework/PlayerRun.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 #ifndef KORVA_PLAYER_EXECUTABLE
@@ -61,17 +66,70 @@ protected:
         ASSERT_EQ(symlink(KORVA_MANAGED_BUILD_DIR, (m_Folder + "/Data/Managed").c_str()), 0);
     }
 
+    std::string LogFile() const { return m_Folder + "/player.log"; }
+
+    std::string ReadLog() const { return ReadPlayerLog(LogFile()); }
+
     // Runs the player in batch mode with its log in a file; returns the exit status.
-    int RunPlayer(std::string& log, const char* limit = "")
+    int RunPlayer(std::string& log)
     {
-        const std::string logFile = m_Folder + "/player.log";
-        const std::string command = std::string(limit) + "env HOME='" + m_Folder + "/home' '" + m_Player + "' -batchmode -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
-        const int status = system(command.c_str());
-        std::ifstream stream(logFile);
-        std::stringstream text;
-        text << stream.rdbuf();
-        log = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string command = "env HOME='" + m_Folder + "/home' '" + m_Player + "' -batchmode -logfile '" + LogFile() + "' </dev/null >/dev/null 2>&1";
+        return RunPlayerCommand(command, LogFile(), log);
+    }
+
+    // Starts the player in batch mode without waiting for it; returns its process ID.
+    pid_t StartPlayer()
+    {
+        const std::string home = "HOME=" + m_Folder + "/home";
+        const std::string logFile = LogFile();
+        const char* arguments[] = { m_Player.c_str(), "-batchmode", "-logfile", logFile.c_str(), nullptr };
+        const char* environment[] = { home.c_str(), nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, m_Player.c_str(), &actions, nullptr, const_cast<char**>(arguments), const_cast<char**>(environment)) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Polls until the condition holds or the player ends, for at most the given time.
+    template<class Condition>
+    static bool WaitWhileRunning(pid_t pid, double seconds, Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (condition())
+                return true;
+            // Whether the player ended, without reaping it: its status is read afterwards.
+            siginfo_t info = {};
+            if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+                return false;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // The processor time the process has used, in clock ticks.
+    static long ProcessorTicks(pid_t pid)
+    {
+        std::ifstream stream("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        const size_t nameEnd = text.rfind(')');
+        if (nameEnd == std::string::npos)
+            return -1;
+        // After the name: state, then fields 4 to 13, then user and system time.
+        std::istringstream fields(text.substr(nameEnd + 2));
+        std::string field;
+        long user = 0, system = 0;
+        for (int i = 3; i <= 13; i++)
+            fields >> field;
+        fields >> user >> system;
+        return fields ? user + system : -1;
     }
 
     std::string m_Folder;
@@ -83,7 +141,7 @@ TEST_F(PlayerStartup, WithoutADataFolderTheDataFolderFailureEndsTheProcess)
 {
     std::string log;
     EXPECT_EQ(RunPlayer(log), 1);
-    EXPECT_EQ(log, "Failed to locate data folder\n");
+    EXPECT_EQ(log, "Failed to locate data folder: '" + m_Folder + "/Data' does not exist\n");
 }
 
 TEST_F(PlayerStartup, SettingsMissingFromMainDataEndTheEngineStart)
@@ -146,9 +204,19 @@ TEST_F(PlayerStartup, CompleteSettingsStartTheGraphicsDeviceWithoutADisplayAndRu
     }
     ASSERT_TRUE(builder.WriteToFile(m_Folder + "/Data/mainData"));
 
-    // Nothing in this game asks to quit: the player is stopped from outside after a bound.
-    std::string log;
-    EXPECT_EQ(RunPlayer(log, "timeout 8 "), 124) << log;
-    EXPECT_NE(log.find("Initialize engine version: 4.3.3f1 ("), std::string::npos) << log;
+    // Nothing in this game asks to quit: once the engine is up, the player must keep working
+    // (its processor time grows) rather than end or stall; then it is stopped from outside.
+    const pid_t pid = StartPlayer();
+    ASSERT_GT(pid, 0);
+    const bool started = WaitWhileRunning(pid, 60, [&] { return ReadLog().find("Initialize engine version: 4.3.3f1 (") != std::string::npos; });
+    const long ticksAtStart = ProcessorTicks(pid);
+    const bool running = started && WaitWhileRunning(pid, 60, [&] { return ProcessorTicks(pid) >= ticksAtStart + 10; });
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = ReadLog();
+    EXPECT_TRUE(started) << log;
+    EXPECT_TRUE(running) << "the player ended or stopped working after it started\n" << log;
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the player ended by itself\n" << log;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;
 }

@@ -242,16 +242,17 @@ TEST_F(PreloadManagerTest, FrameIntegratesWithinTheBudgetOfThePriority)
     };
     for (const Row& row : rows)
     {
+        // The stepping clock and the priority are in place before the first step: a loading
+        // thread that reads every object before that step ends must not meet a real-time budget.
         const std::string path = WriteRecordingObjects(60);
-        FileLoadOperation* operation = KORVA_NEW(FileLoadOperation, kMemFile)(path);
-        m_Manager.AddToQueue(operation);
-        m_Manager.UpdatePreloadingSingleStep(false);
         m_Manager.SetThreadPriority(row.priority);
-        ASSERT_EQ(row.priority, m_Manager.GetThreadPriority()) << row.name;
-
         gMainThreadClock = 0.0;
         SetTimeSinceStartupSource(&SteppingClock);
         const size_t before = Object::ms_IDToPointer->size();
+        FileLoadOperation* operation = KORVA_NEW(FileLoadOperation, kMemFile)(path);
+        m_Manager.AddToQueue(operation);
+        m_Manager.UpdatePreloadingSingleStep(false);
+        ASSERT_EQ(row.priority, m_Manager.GetThreadPriority()) << row.name;
         ASSERT_TRUE(RunFramesUntil([&] { return Object::ms_IDToPointer->size() != before; })) << row.name;
         EXPECT_EQ(row.objects, Object::ms_IDToPointer->size() - before) << row.name;
         SetTimeSinceStartupSource(nullptr);
@@ -268,15 +269,14 @@ TEST_F(PreloadManagerTest, APrioritySetBeforeTheThreadStartsHoldsOnceItRuns)
     m_Manager.SetThreadPriority(kLowPriority);
     EXPECT_EQ(kLowPriority, m_Manager.GetThreadPriority());
     const std::string path = WriteRecordingObjects(60);
-    FileLoadOperation* operation = KORVA_NEW(FileLoadOperation, kMemFile)(path);
-    m_Manager.AddToQueue(operation);
-    m_Manager.UpdatePreloadingSingleStep(false);
-    EXPECT_EQ(kLowPriority, m_Manager.GetThreadPriority());
-
     // The low priority's 2 ms budget: three objects at 1/1024 s per clock reading.
     gMainThreadClock = 0.0;
     SetTimeSinceStartupSource(&SteppingClock);
     const size_t before = Object::ms_IDToPointer->size();
+    FileLoadOperation* operation = KORVA_NEW(FileLoadOperation, kMemFile)(path);
+    m_Manager.AddToQueue(operation);
+    m_Manager.UpdatePreloadingSingleStep(false);
+    EXPECT_EQ(kLowPriority, m_Manager.GetThreadPriority());
     ASSERT_TRUE(RunFramesUntil([&] { return Object::ms_IDToPointer->size() != before; }));
     EXPECT_EQ(3u, Object::ms_IDToPointer->size() - before);
     SetTimeSinceStartupSource(nullptr);

@@ -7,7 +7,11 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -138,12 +142,50 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // Stored data may hold no level at all; every reader needs a current one.
-    if (m_QualitySettings.empty())
+    // Stored levels are checked as they arrive: a value no reader supports is corrected, with a
+    // warning. Stored data may also hold no level at all; every reader needs a current one.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CorrectStoredLevels();
+    else if (m_QualitySettings.empty())
         CheckConsistency();
     m_CurrentQuality = PlayerPrefs::GetInt(kGraphicsQualityPreference, m_CurrentQuality);
     ClampCurrentIndex();
     ApplySettings(-1, false);
+}
+
+void QualitySettings::CorrectStoredLevels()
+{
+    struct IntField { const char* name; int QualitySetting::*field; };
+    static const IntField kIntFields[] = {
+        { "pixelLightCount", &QualitySetting::pixelLightCount }, { "shadows", &QualitySetting::shadows },
+        { "shadowResolution", &QualitySetting::shadowResolution }, { "shadowProjection", &QualitySetting::shadowProjection },
+        { "shadowCascades", &QualitySetting::shadowCascades }, { "blendWeights", &QualitySetting::blendWeights },
+        { "textureQuality", &QualitySetting::textureQuality }, { "anisotropicTextures", &QualitySetting::anisotropicTextures },
+        { "antiAliasing", &QualitySetting::antiAliasing }, { "vSyncCount", &QualitySetting::vSyncCount },
+        { "maximumLODLevel", &QualitySetting::maximumLODLevel },
+    };
+    struct FloatField { const char* name; float QualitySetting::*field; };
+    static const FloatField kFloatFields[] = { { "shadowDistance", &QualitySetting::shadowDistance }, { "lodBias", &QualitySetting::lodBias } };
+
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    const KorvaStr file = persistentManager != nullptr ? persistentManager->GetPathName(GetInstanceID()) : KorvaStr();
+    const char* source = file.empty() ? "the stored quality settings" : file.c_str();
+    for (QualitySetting& level : m_QualitySettings)
+    {
+        const QualitySetting stored = level;
+        level.CheckConsistency();
+        for (const IntField& each : kIntFields)
+        {
+            if (stored.*each.field != level.*each.field)
+                WarningStringObject(Format("Quality level '%s' in %s has %s %d, which is not supported; %d is used.", level.name.c_str(), source, each.name, stored.*each.field, level.*each.field), this);
+        }
+        for (const FloatField& each : kFloatFields)
+        {
+            if (stored.*each.field != level.*each.field)
+                WarningStringObject(Format("Quality level '%s' in %s has %s %g, which is not supported; %g is used.", level.name.c_str(), source, each.name, (double)(stored.*each.field), (double)(level.*each.field)), this);
+        }
+    }
+    CheckConsistency();
 }
 
 QualitySettings::NameVector QualitySettings::GetQualitySettingsNames() const
@@ -187,8 +229,9 @@ bool QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 {
     if (m_QualitySettings.empty())
         return false;
-    // The texture limits and the LOD groups' bias and maximum level are pushed here once the
-    // texture and LOD group managers exist.
+    Texture::SetAnisoLimit(GetCurrent().anisotropicTextures);
+    Texture::SetMasterTextureLimit(GetCurrent().textureQuality, true);
+    // The LOD groups' bias and maximum level are pushed here once the LOD group manager exists.
     if (!applyExpensiveChanges || previousIndex < 0 || previousIndex >= GetQualitySettingsCount())
         return false;
     const QualitySetting& previous = m_QualitySettings[previousIndex];

@@ -105,6 +105,8 @@ public:
     void SetStrippedMaximumLODLevel(int level) { m_StrippedMaximumLODLevel = level; }
 
 private:
+    // Stored levels made consistent, with a warning for each value that had to change.
+    void CorrectStoredLevels();
     QualitySetting& Current() { return m_QualitySettings[m_CurrentQuality]; }
     void ClampCurrentIndex();
     bool SetExpensiveValue(int& field, int value);

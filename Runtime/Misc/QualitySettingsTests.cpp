@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Framework/TemporaryEnvironment.h"
 
@@ -259,4 +264,52 @@ TEST_F(QualitySettingsTest, NamedRecordsOfVersion3ReplaceTheListAndVersion2Loses
     version2.ConvertFromNamedRecords(levels, true);
     for (const QualitySetting& level : version2.GetQualitySettings())
         EXPECT_EQ(level.shadowProjection, 0) << level.name;
+}
+
+namespace
+{
+std::vector<std::string> gQualityWarnings;
+
+bool KeepQualityWarning(LogType, const char* format, va_list args)
+{
+    char line[1024];
+    vsnprintf(line, sizeof(line), format, args);
+    gQualityWarnings.push_back(line);
+    return true;
+}
+}
+
+TEST_F(QualitySettingsTest, StoredLevelsAreCorrectedWithAWarningWhenLoaded)
+{
+    QualitySettings::QualitySettingsVector stored = QualitySettings::InitializeDefaultQualitySettings();
+    stored.resize(3);
+    stored[0].antiAliasing = 3;
+    stored[1].vSyncCount = 9;
+    stored[2].vSyncCount = -1;
+    m_Quality.ConvertFromNamedRecords(stored, false);
+    gQualityWarnings.clear();
+    SetLogEntryHandler(&KeepQualityWarning);
+    m_Quality.AwakeFromLoad(kAwakeLoadedFromDisk);
+    SetLogEntryHandler(nullptr);
+
+    const QualitySettings::QualitySettingsVector& levels = m_Quality.GetQualitySettings();
+    ASSERT_EQ(3u, levels.size());
+    EXPECT_EQ(2, levels[0].antiAliasing);
+    EXPECT_EQ(2, levels[1].vSyncCount);
+    EXPECT_EQ(0, levels[2].vSyncCount);
+    const char* const expected[] = {
+        "Quality level 'Fastest' in the stored quality settings has antiAliasing 3, which is not supported; 2 is used.",
+        "Quality level 'Fast' in the stored quality settings has vSyncCount 9, which is not supported; 2 is used.",
+        "Quality level 'Simple' in the stored quality settings has vSyncCount -1, which is not supported; 0 is used.",
+    };
+    ASSERT_EQ(3u, gQualityWarnings.size());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(std::string::npos, gQualityWarnings[i].find(expected[i])) << gQualityWarnings[i];
+
+    // Consistent levels load without a warning.
+    gQualityWarnings.clear();
+    SetLogEntryHandler(&KeepQualityWarning);
+    m_Quality.AwakeFromLoad(kAwakeLoadedFromDisk);
+    SetLogEntryHandler(nullptr);
+    EXPECT_TRUE(gQualityWarnings.empty());
 }

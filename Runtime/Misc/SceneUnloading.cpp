@@ -22,8 +22,6 @@ namespace
 ProfilerInformation gUnloadSceneProfile("UnloadScene", kProfilerLoading);
 ProfilerInformation gCollectGameObjectsProfile("CollectGameObjects", kProfilerLoading);
 
-const int kDontSaveHideFlag = 4;
-
 bool IsDontSave(const Object& object)
 {
     return (object.GetHideFlags() & kDontSaveHideFlag) != 0;

@@ -13,6 +13,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -30,6 +31,9 @@ const float kResumeStep = 0.02f;
 const float kMinimumStep = 1e-5f;
 const float kMinimumFixedDelta = 0.0001f;
 const float kMaximumFixedDelta = 10.0f;
+const float kDefaultFixedDelta = 0.02f;
+const float kDefaultMaximumDelta = 1.0f / 3.0f;
+const float kMaximumTimeScale = 100.0f;
 // Readings between two checks that the clock still moves while Sync spins.
 const int kSpinReadingsPerCheck = 1000;
 
@@ -103,8 +107,8 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     , m_LastSyncTime(0.0)
 {
     m_TimeScale = 1.0f;
-    m_MaximumAllowedTimestep = 1.0f / 3.0f;
-    m_FixedHolder.m_Delta = 0.02f;
+    m_MaximumAllowedTimestep = kDefaultMaximumDelta;
+    m_FixedHolder.m_Delta = kDefaultFixedDelta;
     ResetTime();
     m_FixedHolder.m_SmoothedDelta = 0.0f;
 }
@@ -147,6 +151,7 @@ void TimeManager::SetPause(bool)
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RepairStoredSettings();
     m_FixedHolder.m_InverseDelta = 1.0f / m_FixedHolder.m_Delta;
     m_FixedHolder.m_SmoothedDelta = m_FixedHolder.m_Delta;
 }
@@ -154,12 +159,40 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairStoredSettings();
+}
+
+// Stored values come from data: a step that is not a finite number would never let the fixed
+// step loop catch up with the frame, and the time scale has the range its setter enforces.
+void TimeManager::RepairStoredSettings()
+{
+    if (!std::isfinite(m_FixedHolder.m_Delta))
+    {
+        ErrorString(Format("The stored fixed timestep %f is not a finite number; %g is used.", m_FixedHolder.m_Delta, kDefaultFixedDelta));
+        m_FixedHolder.m_Delta = kDefaultFixedDelta;
+    }
+    if (!std::isfinite(m_MaximumAllowedTimestep))
+    {
+        ErrorString(Format("The stored maximum allowed timestep %f is not a finite number; %g is used.", m_MaximumAllowedTimestep, kDefaultMaximumDelta));
+        m_MaximumAllowedTimestep = kDefaultMaximumDelta;
+    }
+    if (!std::isfinite(m_TimeScale) || m_TimeScale < 0.0f || m_TimeScale > kMaximumTimeScale)
+    {
+        const float repaired = std::isfinite(m_TimeScale) ? std::min(std::max(m_TimeScale, 0.0f), kMaximumTimeScale) : 1.0f;
+        ErrorString(Format("The stored time scale %f is out of range (0 to 100); %g is used.", m_TimeScale, repaired));
+        m_TimeScale = repaired;
+    }
     m_FixedHolder.m_Delta = ClampFixedDelta(m_FixedHolder.m_Delta);
     m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedHolder.m_Delta);
 }
 
 void TimeManager::SetFixedDeltaTime(float fixedDelta)
 {
+    if (!std::isfinite(fixedDelta))
+    {
+        ErrorString("Time.fixedDeltaTime must be a finite number.");
+        return;
+    }
     const float delta = ClampFixedDelta(fixedDelta);
     m_FixedHolder.m_Delta = delta;
     m_FixedHolder.m_InverseDelta = 1.0f / delta;
@@ -169,12 +202,17 @@ void TimeManager::SetFixedDeltaTime(float fixedDelta)
 
 void TimeManager::SetMaximumDeltaTime(float maximumDelta)
 {
+    if (!std::isfinite(maximumDelta))
+    {
+        ErrorString("Time.maximumDeltaTime must be a finite number.");
+        return;
+    }
     m_MaximumAllowedTimestep = std::max(m_FixedHolder.m_Delta, maximumDelta);
 }
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale >= 0.0f && scale <= 100.0f)
+    if (scale >= 0.0f && scale <= kMaximumTimeScale)
         m_TimeScale = scale;
     else
         ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");

@@ -61,6 +61,8 @@ public:
     double GetRealtime();
 
 private:
+    // Makes the stored steps finite and the stored time scale lie in its range.
+    void RepairStoredSettings();
     void AdvanceFrameTime(float amount);
     void UpdateSmoothing();
 

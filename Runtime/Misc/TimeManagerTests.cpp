@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -268,6 +271,56 @@ TEST_F(GameTime, StoredFieldsRoundTripAndAreValidatedOnLoad)
     ASSERT_TRUE(SerializeTest::ReadFromBytes<false>(loaded, bytes));
     loaded.CheckConsistency();
     EXPECT_FLOAT_EQ(loaded.GetFixedDeltaTime(), 0.0001f);
+}
+
+TEST_F(GameTime, NonFiniteStepsAndScalesAreRefusedAndTheFixedLoopEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    SetLogEntryHandler(&RecordLine);
+    // From a script: refused, the values in force stay.
+    m_Time->SetFixedDeltaTime(nan);
+    m_Time->SetFixedDeltaTime(infinity);
+    m_Time->SetMaximumDeltaTime(nan);
+    m_Time->SetTimeScale(nan);
+    EXPECT_FLOAT_EQ(m_Time->GetFixedDeltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(m_Time->GetMaximumDeltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(m_Time->GetTimeScale(), 1.0f);
+    EXPECT_EQ(gLoggedLines.size(), 4u);
+
+    // Stored: each value is repaired when the manager wakes.
+    struct Case { const char* name; float fixed; float maximum; float scale; float wantedScale; } cases[] = {
+        { "fixed step NaN", nan, 0.25f, 1.0f, 1.0f },
+        { "maximum step infinite", 0.02f, infinity, 1.0f, 1.0f },
+        { "time scale NaN", 0.02f, 0.25f, nan, 1.0f },
+        { "time scale above the range", 0.02f, 0.25f, 1e30f, 100.0f },
+        { "time scale negative", 0.02f, 0.25f, -3.0f, 0.0f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> bytes = SerializeTest::WriteToBytes<false>(*m_Time);
+        memcpy(bytes.data(), &c.fixed, 4);
+        memcpy(bytes.data() + 4, &c.maximum, 4);
+        memcpy(bytes.data() + 8, &c.scale, 4);
+        gLoggedLines.clear();
+        ASSERT_TRUE(SerializeTest::ReadFromBytes<false>(*m_Time, bytes));
+        m_Time->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_EQ(gLoggedLines.size(), 1u);
+        EXPECT_TRUE(std::isfinite(m_Time->GetFixedDeltaTime()));
+        EXPECT_TRUE(std::isfinite(m_Time->GetMaximumDeltaTime()));
+        EXPECT_FLOAT_EQ(m_Time->GetTimeScale(), c.wantedScale);
+
+        m_Time->ResetTime();
+        PassResetFrames();
+        Frame(0.1);
+        // The fixed steps of a frame end: at most a maximum step's worth of them.
+        int steps = 0;
+        while (m_Time->StepFixedTime() && steps < 100000)
+            ++steps;
+        EXPECT_LT(steps, 100000);
+    }
+    SetLogEntryHandler(nullptr);
 }
 
 TEST_F(GameTime, SyncStartsFramesOnAGridOfTheTargetPeriod)

@@ -48,11 +48,13 @@ bool IsOfClass(ScriptingClassPtr klass, ScriptingClassPtr wanted)
 // An enumerator member through the runtime, the exception logged for the behaviour.
 ScriptingObjectPtr InvokeEnumerator(BackendNativeMethod method, ScriptingObjectPtr enumerator, MonoBehaviour* behaviour, bool& threw)
 {
+    // The step may destroy its own behaviour: what the log needs is taken before it runs.
+    const int instanceID = behaviour != nullptr ? behaviour->GetInstanceID() : 0;
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = mono_runtime_invoke_profiled(method, enumerator, nullptr, &exception, behaviour != nullptr ? behaviour->GetClass() : nullptr);
     threw = exception != nullptr;
     if (threw)
-        Scripting::LogException(exception, behaviour != nullptr ? behaviour->GetInstanceID() : 0);
+        Scripting::LogException(exception, instanceID);
     return result;
 }
 }
@@ -81,6 +83,15 @@ Coroutine::~Coroutine()
 
 void Coroutine::Run()
 {
+    // A step that yields a finished coroutine goes on at once; the loop, not a nested call,
+    // keeps `while (true) yield return finished;` from growing the native stack.
+    while (Step())
+    {
+    }
+}
+
+bool Coroutine::Step()
+{
     // A coroutine that waited for an operation runs again only from the operation's completion,
     // which has dropped the registration: the operation is no longer its to clear later.
     if (AsyncOperation* operation = m_AsyncOperation)
@@ -98,7 +109,7 @@ void Coroutine::Run()
     const int referenceCount = m_RefCount;
     CleanupCoroutine(this);
     if (referenceCount == 1 || threw)
-        return;
+        return false;
 
     if (!keepRunning)
     {
@@ -110,30 +121,29 @@ void Coroutine::Run()
                 waiting->Run();
             CleanupCoroutine(waiting);
         }
-        return;
+        return false;
     }
 
-    if (m_Behaviour != nullptr)
-        ProcessCoroutineCurrent();
+    return m_Behaviour != nullptr && ProcessCoroutineCurrent();
 }
 
-void Coroutine::ProcessCoroutineCurrent()
+bool Coroutine::ProcessCoroutineCurrent()
 {
     bool threw = false;
     ScriptingObjectPtr current = InvokeEnumerator(m_Current, m_CoroutineEnumerator, m_Behaviour, threw);
     // Current may have stopped the coroutine.
     if (threw || m_Behaviour == nullptr)
-        return;
+        return false;
     if (current == nullptr)
     {
         ++m_RefCount;
         CallDelayed(&ContinueCoroutine, PPtr<Object>(m_Behaviour), 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
-        return;
+        return false;
     }
-    HandleIEnumerableCurrentReturnValue(current);
+    return HandleIEnumerableCurrentReturnValue(current);
 }
 
-void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
+bool Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
 {
     const CommonScriptingClasses& common = GetMonoManager().GetCommonClasses();
     ScriptingClassPtr klass = mono_object_get_class(current);
@@ -145,19 +155,19 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
         memcpy(&seconds, reinterpret_cast<const char*>(current) + Scripting::kFirstFieldOffset, sizeof(seconds));
         ++m_RefCount;
         CallDelayed(&ContinueCoroutine, behaviour, seconds, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
-        return;
+        return false;
     }
     if (IsOfClass(klass, common.waitForFixedUpdate))
     {
         ++m_RefCount;
         CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kAfterFixedStep);
-        return;
+        return false;
     }
     if (IsOfClass(klass, common.waitForEndOfFrame))
     {
         ++m_RefCount;
         CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kEndOfFrame);
-        return;
+        return false;
     }
     if (IsOfClass(klass, common.coroutine))
     {
@@ -166,19 +176,16 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
         if (Coroutine* other = NativePointerInFirstField<Coroutine>(current))
         {
             if (other->m_DoneRunning)
-            {
-                Run();
-                return;
-            }
+                return true;
             if (other->m_ContinueWhenFinished != nullptr)
             {
                 LogStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!", m_Behaviour);
-                return;
+                return false;
             }
             ++m_RefCount;
             other->m_ContinueWhenFinished = this;
             m_WaitForCoroutine = other;
-            return;
+            return false;
         }
     }
 
@@ -202,12 +209,13 @@ void Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
                 ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.", m_Behaviour);
                 CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
             }
-            return;
+            return false;
         }
     }
 
     ++m_RefCount;
     CallDelayed(&ContinueCoroutine, behaviour, 0.0f, this, 0.0f, &CleanupCoroutine, kNextFrameAfterUpdate);
+    return false;
 }
 
 void Coroutine::ContinueCoroutine(Object* object, void* userData)

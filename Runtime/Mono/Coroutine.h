@@ -21,10 +21,13 @@ public:
     Coroutine(const Coroutine&) = delete;
     Coroutine& operator=(const Coroutine&) = delete;
 
-    // One step: MoveNext, then what Current says about the next one.
+    // Steps until the coroutine waits for something or ends.
     void Run();
-    void ProcessCoroutineCurrent();
-    void HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current);
+    // One step: MoveNext, then what Current says about the next one. True when the step
+    // yielded a finished coroutine and the next step is to follow at once.
+    bool Step();
+    bool ProcessCoroutineCurrent();
+    bool HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current);
 
     void SetMoveNextMethod(BackendNativeMethod method) { m_MoveNext = method; }
     void SetCurrentMethod(BackendNativeMethod method) { m_Current = method; }

@@ -4,10 +4,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptComponentTestFixture.h"
-#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "bindings/AsyncOperation/AsyncOperationBindings.h"
 
-#include <cstring>
 #include <string>
 
 namespace
@@ -28,33 +28,35 @@ private:
     bool m_Done = false;
 };
 
-// The test assembly's operation handle stands in for the engine assembly's class while a test
-// runs, so that these tests do not depend on the script API of asynchronous operations.
+// The probe waits on the engine assembly's own operation handle, which holds one reference
+// of its own until the collector finalizes it.
 class CoroutineOperations : public ScriptComponentFixture
 {
 protected:
     void SetUp() override
     {
         ScriptComponentFixture::SetUp();
-        CommonScriptingClasses& common = const_cast<CommonScriptingClasses&>(GetMonoManager().GetCommonClasses());
-        m_SavedOperationClass = common.asyncOperation;
-        common.asyncOperation = ScriptClass("OperationHandle");
         m_Operation = KORVA_NEW(ManualOperation, kMemFile)();
+        m_Operation->Retain();
+        MonoObject* handle = CreateScriptingAsyncOperation(m_Operation);
+        ASSERT_NE(nullptr, handle);
+        ASSERT_EQ(GetMonoManager().GetCommonClasses().asyncOperation, mono_object_get_class(handle));
+        // Held here, so that no collection during the test drops the handle's reference.
+        m_HandleHold = mono_gchandle_new(handle, false);
         m_Probe = &AddScript(MakeGameObject("Waiter"), "OperationProbe");
-        MonoObject* handle = mono_object_new(mono_domain_get(), ScriptClass("OperationHandle"));
-        memcpy(reinterpret_cast<char*>(handle) + Scripting::kFirstFieldOffset, &m_Operation, sizeof(m_Operation));
         SetField(*m_Probe, "m_Operation", handle);
     }
     void TearDown() override
     {
         ScriptComponentFixture::TearDown();
-        const_cast<CommonScriptingClasses&>(GetMonoManager().GetCommonClasses()).asyncOperation = m_SavedOperationClass;
-        EXPECT_EQ(1, m_Operation->GetReferenceCount());
+        // Only the test's reference and the handle's are left.
+        EXPECT_EQ(2, m_Operation->GetReferenceCount());
+        mono_gchandle_free(m_HandleHold);
         m_Operation->Release();
     }
-    MonoClass* m_SavedOperationClass = nullptr;
     ManualOperation* m_Operation = nullptr;
     MonoBehaviour* m_Probe = nullptr;
+    uint32_t m_HandleHold = 0;
 };
 }
 

@@ -107,6 +107,15 @@ TEST_F(Coroutines, YieldingAFinishedCoroutineContinuesAtOnce)
     EXPECT_EQ("inner0 |x |u inner1 |e |x |u await awaited |e |x |u |e", TakeLog());
 }
 
+TEST_F(Coroutines, YieldingAFinishedCoroutineOverAndOverDoesNotGrowTheStack)
+{
+    MonoBehaviour& probe = Probe();
+    Call(probe, "StartAwaitFinishedRepeatedly");
+    Frames(3, 0.02);
+    EXPECT_EQ("inner0 |x |u inner1 |e |x |u awaited-repeatedly |e |x |u |e", TakeLog());
+    EXPECT_TRUE(probe.GetActiveCoroutines().empty());
+}
+
 TEST_F(Coroutines, CoroutineThatNeverYieldsFinishesInsideTheStart)
 {
     MonoBehaviour& probe = Probe();
@@ -124,6 +133,18 @@ TEST_F(Coroutines, ExceptionEndsTheCoroutineAndIsLogged)
     EXPECT_TRUE(Contains(log, "coroutine failed")) << log;
     EXPECT_EQ("throws0 |x |u |e |x |u |e |x |u |e", TakeLog());
     EXPECT_TRUE(probe.GetActiveCoroutines().empty());
+    EXPECT_EQ(0u, GetDelayedCallManager().GetCallCount());
+}
+
+TEST_F(Coroutines, StepThatDestroysItsBehaviourAndThrowsIsLoggedWithoutTouchingIt)
+{
+    MonoBehaviour& probe = Probe();
+    Korva::GameObject& gameObject = *probe.GetGameObjectPtr();
+    probe.StartCoroutine("DestroysItselfThenThrows", nullptr);
+    const std::string log = Captured([&] { Frames(2, 0.02); });
+    EXPECT_TRUE(Contains(log, "step after destroy failed")) << log;
+    EXPECT_EQ("doomed0 |x |u |e |x |u |e", TakeLog());
+    EXPECT_EQ(nullptr, gameObject.QueryComponentImplementation(kMonoBehaviourClassID));
     EXPECT_EQ(0u, GetDelayedCallManager().GetCallCount());
 }
 

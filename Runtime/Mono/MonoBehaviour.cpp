@@ -18,8 +18,10 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -212,7 +214,8 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     }
     else
     {
-        MonoObject* created = mono_object_new(mono_domain_get(), cache->klass);
+        const MonoDomainAllocationRootScope domainRoot;
+        MonoObject* created = InScriptRunningState([&] { return mono_object_new(mono_domain_get(), cache->klass); });
         if (created == nullptr)
         {
             if (IsWorldPlaying())

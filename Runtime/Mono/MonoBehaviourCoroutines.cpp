@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
@@ -94,7 +95,7 @@ ScriptingObjectPtr MonoBehaviour::WrapCoroutine(Coroutine* coroutine)
     ScriptingClassPtr klass = GetMonoManager().GetCommonClasses().coroutine;
     if (coroutine == nullptr || klass == nullptr)
         return nullptr;
-    ScriptingObjectPtr wrapper = mono_object_new(mono_domain_get(), klass);
+    ScriptingObjectPtr wrapper = InScriptRunningState([&] { return mono_object_new(mono_domain_get(), klass); });
     if (wrapper == nullptr)
         return nullptr;
     coroutine->m_IsReferencedByMono = true;

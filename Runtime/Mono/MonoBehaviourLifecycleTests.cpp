@@ -4,11 +4,16 @@
 // and engine messages with their arguments and calls by reference with argument matching.
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Mono/MonoBehaviourLifecycleTestFixture.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
+
+#include <functional>
 
 namespace
 {
@@ -33,6 +38,23 @@ TEST_F(ScriptLifeCycle, ScriptsUpdateInExecutionOrder)
     Take();
     EXPECT_EQ((Calls { "Late.Start", "Early.Start", "Early.FixedUpdate", "Late.FixedUpdate", "Early.Update", "Late.Update",
         "Early.LateUpdate", "Late.LateUpdate" }), FrameCalls());
+}
+
+TEST_F(ScriptLifeCycle, ActivationWakesScriptsInExecutionOrder)
+{
+    // Made in reverse: with one order for all, the one made last (lowest ID) would wake last.
+    const struct { const char* name; int order; } kScripts[] = { { "Late", 100 }, { "Middle", 0 }, { "Early", -100 } };
+    Korva::GameObject& root = MakeGameObject("Root");
+    Transform* rootTransform = static_cast<Transform*>(root.QueryComponentExactTypeImplementation(kTransformClassID));
+    for (const auto& script : kScripts)
+    {
+        Korva::GameObject& child = MakeGameObject(script.name);
+        child.MarkActiveRecursively(true);
+        static_cast<Transform*>(child.QueryComponentExactTypeImplementation(kTransformClassID))->SetParent(rootTransform);
+        Attach(child, Script("Recorder", script.order));
+    }
+    root.Activate();
+    EXPECT_EQ((Calls { "Early.Awake", "Early.OnEnable", "Middle.Awake", "Middle.OnEnable", "Late.Awake", "Late.OnEnable" }), Take());
 }
 
 TEST_F(ScriptLifeCycle, DisabledScriptOnActiveObjectGetsOnlyAwakeUntilEnabled)
@@ -187,6 +209,39 @@ TEST_F(ScriptLifeCycle, ExceptionInUpdateIsLoggedAndTheFrameGoesOn)
     EXPECT_EQ((Calls { "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate" }), calls);
 }
 
+TEST_F(ScriptLifeCycle, ExceptionsInOnEnableOnDisableAndOnDestroyAreLoggedAndTheLifeCycleGoesOn)
+{
+    struct Step { const char* name; std::function<void()> action; Calls expected; const char* message; int count; };
+    MonoBehaviour* behaviour = nullptr;
+    const Step steps[] = {
+        { "loading enables the script, which then updates", [&] { behaviour = &Loaded("A", "ThrowingEnableDisableDestroy"); Frame(); },
+            { "A.OnEnable", "A.Update" }, "OnEnable failed", 1 },
+        { "disabling", [&] { behaviour->SetEnabled(false); }, { "A.OnDisable" }, "OnDisable failed", 1 },
+        { "enabling again", [&] { behaviour->SetEnabled(true); }, { "A.OnEnable" }, "OnEnable failed", 1 },
+        { "destroying", [&] { DestroyObjectHighLevel(behaviour->GetGameObjectPtr()); }, { "A.OnDisable", "A.OnDestroy" }, "failed", 2 },
+    };
+    for (const Step& step : steps)
+    {
+        SerializeTest::LogCapture log;
+        step.action();
+        EXPECT_EQ(step.count, log.Count(step.message)) << step.name;
+        EXPECT_EQ(step.expected, Take()) << step.name;
+    }
+    EXPECT_EQ(Calls(), FrameCalls());
+}
+
+TEST_F(ScriptLifeCycle, MessageHandlerThatDestroysItsBehaviourStartsNoCoroutine)
+{
+    MonoBehaviour& behaviour = Loaded("A", "DestroyingHandler");
+    Korva::GameObject& gameObject = *behaviour.GetGameObjectPtr();
+    Take();
+    MessageData none;
+    gameObject.SendMessageAny(kBecameVisible, none);
+    EXPECT_EQ((Calls { "A.OnBecameVisible" }), Take());
+    EXPECT_EQ(nullptr, gameObject.QueryComponentImplementation(kMonoBehaviourClassID));
+    EXPECT_EQ(Calls(), FrameCalls());
+}
+
 TEST_F(ScriptLifeCycle, MainRunsBeforeStartOnce)
 {
     Loaded("A", "MainAndStart");
@@ -213,6 +268,23 @@ TEST_F(ScriptLifeCycle, ConstructorRunsWhenTheInstanceIsMadeWithTheCounterRaised
     EXPECT_EQ(0, GetMonoBehaviourInConstructor());
     ASSERT_NE(nullptr, behaviour.GetInstance());
     EXPECT_EQ(behaviour.GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(behaviour.GetInstance()));
+}
+
+TEST_F(ScriptLifeCycle, ScriptObjectIsMadeUnderTheScriptDomainsAllocationRoot)
+{
+    ASSERT_NE(nullptr, GetMonoDomainAllocationRoot());
+    ASSERT_TRUE(push_allocation_root(GetMonoDomainAllocationRoot(), true)) << "no memory profiler to keep roots";
+    ProfilerAllocationHeader* domainRoot = get_current_allocation_root_header_internal();
+    pop_allocation_root();
+    ASSERT_NE(nullptr, domainRoot);
+    ASSERT_NE(domainRoot, get_current_allocation_root_header_internal());
+
+    ProfilerAllocationHeader* inConstructor = nullptr;
+    When("A.ctor in constructor", [&] { inConstructor = get_current_allocation_root_header_internal(); });
+    Korva::GameObject& gameObject = MakeGameObject("A");
+    MonoBehaviour& behaviour = Attach(gameObject, Script("ConstructorProbe"));
+    EXPECT_EQ(domainRoot, inConstructor);
+    EXPECT_NE(nullptr, behaviour.GetInstance());
 }
 
 TEST_F(ScriptLifeCycle, MissingScriptLeavesTheBehaviourWithoutInstance)

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -50,7 +51,7 @@ int32_t GetInstanceIDFromMonoField(MonoObject* owner, MonoClassField* field)
 
 MonoObject* CreateUnconstructedScriptObject(MonoClass* klass)
 {
-    return klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    return klass != nullptr ? InScriptRunningState([&] { return mono_object_new(mono_domain_get(), klass); }) : nullptr;
 }
 
 MonoObject* CreateConstructedScriptObject(MonoClass* klass)
@@ -65,7 +66,7 @@ MonoArray* CreateScriptArray(MonoClass* elementClass, int32_t length)
 {
     if (elementClass == nullptr || length < 0)
         return nullptr;
-    return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)length);
+    return InScriptRunningState([&] { return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)length); });
 }
 
 MonoObject* TransferPPtrToMonoObjectUnChecked(int32_t instanceID, bool onLoadingThread)

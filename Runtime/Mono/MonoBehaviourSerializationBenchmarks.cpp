@@ -2,22 +2,17 @@
 // same arrays as fields of a native class read from the same bytes. The figure is MB/s.
 #include "Runtime/Mono/MonoBehaviour.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Tests/Framework/BenchmarkScriptRuntime.h"
 
 #include <benchmark/benchmark.h>
-
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -39,18 +34,6 @@ struct NativeArrays
     }
 };
 
-// The built "Managed" folder beside the benchmark program's own folder.
-std::string ManagedFolder()
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return std::string();
-    std::string folder(path, (size_t)length);
-    folder = folder.substr(0, folder.rfind('/'));
-    return folder.substr(0, folder.rfind('/')) + "/Managed";
-}
-
 struct ScriptRuntime
 {
     MonoClass* holderClass = nullptr;
@@ -60,18 +43,9 @@ struct ScriptRuntime
 
     ScriptRuntime()
     {
-        const std::string managed = ManagedFolder();
-        if (access((managed + "/GameScripts.dll").c_str(), R_OK) != 0)
+        MonoManager* manager = BenchmarkScripts::ScriptManager();
+        if (manager == nullptr)
             return;
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        InitPathNamePersistentManager();
-        const char* arguments[] = { "KorvaBenchmarks", "-batchmode" };
-        if (!InitializeMonoFromMain(MonoPathList { managed }, "/etc", 2, arguments, false))
-            return;
-        MonoManager* manager = KORVA_NEW(MonoManager, kMemManager)(kMemManager, kCreateOnMainThread);
-        manager->SetAssemblyNames(MonoManager::AssemblyNames { "KorvaEngine.dll", "", "GameScriptsFirstpass.dll", "GameScripts.dll" });
-        manager->AwakeFromLoad(kAwakeDefault);
         holderClass = manager->GetMonoClass("ArrayHolder", "GameScripts");
         if (holderClass == nullptr)
             return;

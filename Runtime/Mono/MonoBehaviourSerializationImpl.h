@@ -14,6 +14,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -530,6 +531,40 @@ void TransferValueTypeField(MonoObject* owner, MonoClassField* field, const char
 }
 }
 
+namespace ScriptFieldTransfer
+{
+// A field of the class takes part in serialization: not static, read-only or marked not
+// serialized, and public unless the class or the field asks for its private fields.
+inline bool IsTransferredField(MonoClass* klass, MonoClassField* field, bool transferPrivate, const CommonScriptingClasses& common)
+{
+    const int fieldFlags = (int)mono_field_get_flags(field);
+    if ((fieldFlags & (kFieldStatic | kFieldInitOnly | kFieldNotSerialized)) != 0)
+        return false;
+    const int access = fieldFlags & kFieldAccessMask;
+    if ((access == kFieldPrivate || access == kFieldAssembly || access == kFieldFamilyOrAssembly || access == kFieldFamily)
+        && !transferPrivate && !HasSerializeField(klass, field, common))
+        return false;
+    return true;
+}
+
+// Whether an instance of the class stores any field, its ancestors' included: an array of a
+// class that stores none takes no bytes per element.
+inline bool StoresAnyField(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    for (MonoClass* at = klass; at != nullptr && at != common.monoBehaviour && at != common.scriptableObject; at = mono_class_get_parent(at))
+    {
+        const bool transferPrivate = HasSerializePrivateVariables(at, common);
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(at, &iterator))
+        {
+            if (IsTransferredField(at, field, transferPrivate, common))
+                return true;
+        }
+    }
+    return false;
+}
+}
+
 template<class TransferFunction>
 void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer)
 {
@@ -552,12 +587,7 @@ void TransferScriptData(TransferScriptInstance& info, TransferFunction& transfer
     bool completed = true;
     while (MonoClassField* field = mono_class_get_fields(info.klass, &iterator))
     {
-        const int fieldFlags = (int)mono_field_get_flags(field);
-        if ((fieldFlags & (kFieldStatic | kFieldInitOnly | kFieldNotSerialized)) != 0)
-            continue;
-        const int access = fieldFlags & kFieldAccessMask;
-        if ((access == kFieldPrivate || access == kFieldAssembly || access == kFieldFamilyOrAssembly || access == kFieldFamily)
-            && !info.transferPrivate && !HasSerializeField(info.klass, field, common))
+        if (!IsTransferredField(info.klass, field, info.transferPrivate, common))
             continue;
 
         MonoType* fieldType = mono_field_get_type(field);
@@ -616,10 +646,12 @@ void TransferArrayOfScriptInstances(TransferArrayScriptInstance& array, Transfer
         transfer.TransferBasicData(count);
         if (transfer.IsReading())
         {
-            // Every element takes at least a byte in any data worth reading.
+            // An element that stores a field takes at least a byte; one that stores none counts
+            // against the cap on empty elements.
             if constexpr (requires(TransferFunction& reader) { reader.GetCache().CheckStoredCount(int64_t(0), size_t(1)); })
             {
-                if (!transfer.GetCache().CheckStoredCount(count, 1))
+                const size_t elementBytes = ScriptFieldTransfer::StoresAnyField(element.klass, *element.commonClasses) ? 1 : 0;
+                if (!transfer.GetCache().CheckStoredCount(count, elementBytes))
                     count = 0;
             }
             array.Resize(count);
@@ -650,6 +682,7 @@ void MonoBehaviour::TransferWithInstance(TransferFunction& transfer, MonoObject*
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr || klass == nullptr)
         return;
+    const MonoDomainAllocationRootScope domainRoot;
     TransferScriptInstance info;
     info.instance = instance;
     info.klass = klass;

@@ -1,6 +1,7 @@
 // Tests of script components loaded from data files made by the data-file builder: the stored
 // fields reach the component's script instance through the persistent manager, read by the
-// tolerant reader when the file carries type trees and by the binary reader when it does not.
+// tolerant reader when the file carries type trees and by the binary reader when it does not;
+// components that reference each other in cycles load on a loading thread.
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,10 +14,14 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/AddressSanitizer.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace ScriptFieldTest;
 
@@ -198,8 +203,8 @@ TEST(ScriptComponentLoading, TheScriptSeesItsStoredFieldsInAwake)
     EXPECT_EQ("41|stored|3|notes", MonoStringToCpp(FieldValue<MonoString*>(behaviour->GetInstance(), "seenInAwake")));
 
     DestroyObjectHighLevel(behaviour->GetGameObjectPtr(), true);
+    // Script assets are text assets: one search finds both, each once.
     dynamic_array<Object*> assets(kMemTempAlloc);
-    Object::FindObjectsOfType(kMonoScriptClassID, &assets, false);
     Object::FindObjectsOfType(kTextAssetClassID, &assets, false);
     for (Object* object : assets)
     {
@@ -208,4 +213,125 @@ TEST(ScriptComponentLoading, TheScriptSeesItsStoredFieldsInAwake)
     }
     manager.UnloadStream(path);
     std::remove(pathText.c_str());
+}
+
+namespace
+{
+struct LevelLoad
+{
+    KorvaStr path;
+    int result = -1;
+};
+
+// What the loading thread does with a level: one block of IDs for the whole file.
+void* LoadLevelOnLoadingThread(void* userData)
+{
+    LevelLoad& load = *static_cast<LevelLoad*>(userData);
+    void* attached = AttachMonoThread(mono_get_root_domain());
+    load.result = GetPersistentManager().LoadFileCompletelyThreaded(load.path, nullptr, nullptr, -1, true, nullptr);
+    DetachMonoThread(attached);
+    return nullptr;
+}
+
+// The loading thread's stack size of the player. A ring of 100 components reads 100 levels
+// deep, up to half of it here; the sanitizer's guard zones make each frame several times
+// larger, so that build gives the thread more.
+const uint32_t kLoadingThreadStack = KORVA_ADDRESS_SANITIZER ? 0x80000 * 4 : 0x80000;
+}
+
+TEST(ScriptComponentLoading, ReferenceCyclesThroughScriptFieldsLoadOnTheLoadingThread)
+{
+    // Node i references node (i + 1) % count: a self reference, a pair, and a ring of 100.
+    const struct { const char* name; int count; } kCases[] = {
+        { "A -> A", 1 },
+        { "A -> B -> A", 2 },
+        { "a ring of 100", 100 },
+    };
+    PersistentManager& manager = GetPersistentManager();
+    int caseIndex = 0;
+    for (const auto& row : kCases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string pathText = testing::TempDir() + "ScriptComponentLoading_Cycle" + std::to_string(caseIndex++) + ".assets";
+        {
+            MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            script->Init(KorvaStr("CycleNode"), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
+            script->SetName("CycleNode");
+            script->RebuildFromAwake();
+            std::vector<MonoBehaviour*> nodes;
+            for (int i = 0; i < row.count; ++i)
+            {
+                Korva::GameObject& holder = CreateGameObject(("Node" + std::to_string(i)).c_str(), "Transform", nullptr);
+                std::string error;
+                nodes.push_back(static_cast<MonoBehaviour*>(AddComponent(holder, kMonoBehaviourClassID, script, &error)));
+                ASSERT_NE(nullptr, nodes.back()) << error;
+                ASSERT_NE(nullptr, nodes.back()->GetInstance());
+                SetField(nodes.back()->GetInstance(), "label", MonoStringNew(("node " + std::to_string(i)).c_str()));
+            }
+            for (int i = 0; i < row.count; ++i)
+                SetField(nodes[(size_t)i]->GetInstance(), "next", nodes[(size_t)((i + 1) % row.count)]->GetInstance());
+
+            // Every ID is mapped first: the objects reference each other in every direction.
+            std::vector<std::pair<Object*, int32_t> > stored { { script, 1 } };
+            for (int i = 0; i < row.count; ++i)
+            {
+                Korva::GameObject* holder = nodes[(size_t)i]->GetGameObjectPtr();
+                stored.push_back({ holder, 10 + 3 * i });
+                stored.push_back({ holder->QueryComponentExactTypeImplementation(kTransformClassID), 11 + 3 * i });
+                stored.push_back({ nodes[(size_t)i], 12 + 3 * i });
+            }
+            DataFileBuilder builder;
+            for (const auto& entry : stored)
+                builder.MapInstanceID(entry.first->GetInstanceID(), 0, entry.second);
+            for (const auto& entry : stored)
+                builder.AddObject(entry.second, *entry.first);
+            ASSERT_TRUE(builder.WriteToFile(pathText));
+            for (MonoBehaviour* node : nodes)
+                DestroyObjectHighLevel(node->GetGameObjectPtr(), true);
+            DestroySingleObject(script);
+        }
+
+        LevelLoad load;
+        load.path = KorvaStr(pathText.c_str());
+        Thread loadingThread;
+        ASSERT_TRUE(loadingThread.Run(&LoadLevelOnLoadingThread, &load, kLoadingThreadStack));
+        loadingThread.WaitForExit();
+        ASSERT_EQ(0, load.result);
+        manager.IntegrateAllThreadedObjects();
+
+        // The scene's nodes are the loaded components that are not assets, one per label.
+        dynamic_array<Object*> behaviours(kMemTempAlloc);
+        Object::FindObjectsOfType(kMonoBehaviourClassID, &behaviours, false);
+        std::map<std::string, MonoBehaviour*> byLabel;
+        for (Object* object : behaviours)
+        {
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+            if (!object->IsPersistent() && behaviour->GetInstance() != nullptr && mono_object_get_class(behaviour->GetInstance()) == GameClass("CycleNode"))
+                byLabel[MonoStringToCpp(FieldValue<MonoString*>(behaviour->GetInstance(), "label"))] = behaviour;
+        }
+        ASSERT_EQ((size_t)row.count, byLabel.size());
+        for (int i = 0; i < row.count; ++i)
+        {
+            const std::string label = "node " + std::to_string(i);
+            const std::string nextLabel = "node " + std::to_string((i + 1) % row.count);
+            MonoObject* instance = byLabel[label]->GetInstance();
+            MonoObject* next = FieldValue<MonoObject*>(instance, "next");
+            ASSERT_NE(nullptr, next) << label;
+            EXPECT_EQ(byLabel[nextLabel]->GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(next)) << label;
+            EXPECT_EQ(byLabel[nextLabel]->GetInstance(), next) << label;
+            EXPECT_EQ(nextLabel, MonoStringToCpp(FieldValue<MonoString*>(instance, "seenInAwake"))) << label;
+        }
+
+        for (const auto& entry : byLabel)
+            DestroyObjectHighLevel(entry.second->GetGameObjectPtr(), true);
+        dynamic_array<Object*> assets(kMemTempAlloc);
+        Object::FindObjectsOfType(kTextAssetClassID, &assets, false);
+        for (Object* object : assets)
+        {
+            if (object->GetName() == std::string("CycleNode"))
+                DestroySingleObject(object);
+        }
+        manager.UnloadStream(load.path);
+        std::remove(pathText.c_str());
+    }
 }

@@ -10,17 +10,19 @@
 #include "bindings/BaseClass/GameObjectBindings.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
+#include "bindings/BaseClass/ResourcesBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
+#include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
-    nullptr, // ExportBaseClass
+    &ExportBaseClass,
     &ExportCrashReporter,
     nullptr, // ExportAssetBundleBindings
     &ExportGradientBindings,
@@ -33,7 +35,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportGUIStyleBindings,
     nullptr, // ExportEventBindings
     nullptr, // ExportGizmoBindings
-    nullptr, // ExportMath
+    &ExportMath,
     nullptr, // ExportParticleSystemBindings
     &ExportKorvaEngineAsyncOperation,
     &ExportKorvaEngineObject,

@@ -12,11 +12,13 @@
 #include "bindings/BaseClass/GameObjectBindings.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
+#include "bindings/BaseClass/ResourcesBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
+#include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
@@ -31,9 +33,11 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
     ASSERT_EQ(42, sMonoBindingsRegistrationCount);
     EXPECT_EQ(nullptr, sMonoBindingsRegistration[42]);
     const struct { int slot; RegisterMonoBindingsFunction family; const char* name; } families[] = {
+        { 0, &ExportBaseClass, "ExportBaseClass" },
         { 1, &ExportCrashReporter, "ExportCrashReporter" },
         { 3, &ExportGradientBindings, "ExportGradientBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
+        { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
@@ -69,6 +73,13 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Random", 10 },
         { "Application", 44 },
         { "MonoBehaviour", 13 },
+        { "Resources", 2 },
+        { "Vector3", 4 },
+        { "Quaternion", 11 },
+        { "Matrix4x4", 7 },
+        { "Bounds", 3 },
+        { "Mathf", 6 },
+        { "Gradient", 8 },
     };
     for (const auto& row : classes)
     {

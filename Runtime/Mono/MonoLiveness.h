@@ -1,6 +1,7 @@
-// The script runtime's liveness report: which engine objects the script heap reaches from static
-// fields or from one script object. Written over the public embedding API; it reports nothing
-// yet, so script statics keep no asset alive and callers also follow serialized references.
+// The script runtime's liveness report: which engine objects (objects of the filter class) the
+// script heap reaches from static fields or from one script object, through any field, array,
+// collection or value type. Written over the public embedding API; each object is reported
+// once per calculation, at most the maximum count of them.
 #pragma once
 
 #include <mono/metadata/object.h>

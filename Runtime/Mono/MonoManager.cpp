@@ -5,9 +5,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Mono/AssemblyValidator.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Scripting/Backend/ScriptingTypeRegistry.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,12 +44,6 @@ double NowInSeconds()
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-std::string CurrentFolder()
-{
-    char buffer[4096];
-    return getcwd(buffer, sizeof(buffer)) != nullptr ? std::string(buffer) : std::string();
-}
-
 KorvaStr JoinPath(const KorvaStr& folder, const KorvaStr& name)
 {
     if (folder.empty())
@@ -69,21 +66,56 @@ bool IsFileCreated(const KorvaStr& path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The runtime takes an image's size as 32 bits; no assembly of a game comes near this.
+const off_t kMaximumAssemblyBytes = (off_t)1 << 30;
+
+// Only a regular file of a bounded size is read: a folder opens but has no size to read.
 bool ReadWholeFile(const KorvaStr& path, FileBytes& bytes)
 {
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;
-    bool ok = fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? ftell(file) : -1;
-    ok = ok && size >= 0 && fseek(file, 0, SEEK_SET) == 0;
+    struct stat status;
+    bool ok = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    if (ok && status.st_size > kMaximumAssemblyBytes)
+    {
+        ErrorString(Format("The assembly '%s' is %lld bytes, more than an assembly may take; it is not read.", path.c_str(), (long long)status.st_size));
+        ok = false;
+    }
     if (ok)
     {
-        bytes.resize((size_t)size);
-        ok = size == 0 || fread(bytes.data(), 1, (size_t)size, file) == (size_t)size;
+        const size_t size = (size_t)status.st_size;
+        bytes.resize(size);
+        ok = size == 0 || fread(bytes.data(), 1, size, file) == size;
     }
     fclose(file);
     return ok;
+}
+
+// An assembly name from the data names a file inside "Managed": nothing empty, absolute, with a
+// ".." component or naming a folder. Answers why a name is refused, or null.
+const char* RefusedAssemblyNameReason(const KorvaStr& name)
+{
+    if (name.empty())
+        return "it is empty";
+    if (name[0] == '/')
+        return "it is an absolute path";
+    if (name.back() == '/')
+        return "it names a folder";
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == KorvaStr::npos)
+            end = name.size();
+        const size_t length = end - start;
+        if (length == 2 && name.compare(start, 2, "..") == 0)
+            return "it holds a \"..\" component";
+        if (length == 1 && name[start] == '.')
+            return "it names a folder";
+        start = end + 1;
+    }
+    return nullptr;
 }
 
 // The "Managed" folder: the runtime's first script search path, which the player set-up
@@ -175,7 +207,7 @@ int MonoManager::BeginReloadAssembly(ReloadData& data)
     mono_korva_socket_security_enabled_set(0);
 
     const bool engineFailed = LoadAssemblies(GetSystemAssemblyMask(true));
-    mono_gc_collect(mono_gc_max_generation());
+    InScriptRunningState([] { mono_gc_collect(mono_gc_max_generation()); });
 
     if (engineFailed)
     {
@@ -222,13 +254,21 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
 
         bool failed = true;
         FileBytes bytes;
-        if (ReadWholeFile(absolutePath, bytes) && !bytes.empty())
+        std::string corruption;
+        const char* refusal = RefusedAssemblyNameReason(m_AssemblyNames[i]);
+        if (refusal != nullptr)
+            ErrorString(Format("The assembly name \"%s\" is refused: %s.", m_AssemblyNames[i].c_str(), refusal));
+        else if (!ReadWholeFile(absolutePath, bytes) || bytes.empty())
+            printf_console("Failed loading assembly %s: the file is missing, empty or not a file\n", relativePath.c_str());
+        else if (!ValidateAssemblyImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), corruption))
+            printf_console("Failed loading assembly %s: the file is corrupt: %s\n", relativePath.c_str(), corruption.c_str());
+        else
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
             MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), (uint32_t)bytes.size(), 1, &status, 0, absolutePath.c_str());
             if (status != MONO_IMAGE_OK || image == nullptr)
             {
-                printf_console("Failed loading assembly %s\n", relativePath.c_str());
+                printf_console("Failed loading assembly %s: %s\n", relativePath.c_str(), mono_image_strerror(status));
             }
             else
             {
@@ -242,7 +282,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
                 mono_image_close(image);
                 if (status != MONO_IMAGE_OK || assembly == nullptr)
                 {
-                    printf_console("Failed loading assembly '%s'\n", relativePath.c_str());
+                    printf_console("Failed loading assembly '%s': %s\n", relativePath.c_str(), mono_image_strerror(status));
                 }
                 else
                 {
@@ -286,8 +326,9 @@ MonoManager::AssemblyMask MonoManager::GetAvailableDllAssemblyMask() const
     AssemblyMask mask(m_AssemblyNames.size(), false);
     if (!mask.empty())
         mask[kEngineAssembly] = true;
+    // A refused name is left set, so that loading reports it.
     for (size_t i = kFirstGameAssembly; i < m_AssemblyNames.size(); ++i)
-        mask[i] = IsFileCreated(GetAssemblyPath((int)i));
+        mask[i] = RefusedAssemblyNameReason(m_AssemblyNames[i]) != nullptr || IsFileCreated(GetAssemblyPath((int)i));
     return mask;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -143,40 +145,103 @@ TEST(MonoManager, MissingEngineClassIsReportedUnlessOptional)
     EXPECT_NE(std::string::npos, log.find("Mono Class NoSuchEngineClass couldn't be found! This might lead to random crashes later on!"));
 }
 
+namespace
+{
+// A scratch "Managed" folder: loads the manager's assemblies with one more name appended, from
+// that folder, and gives the manager its names and folders back afterwards.
+class ScratchManagedFolder
+{
+public:
+    ScratchManagedFolder()
+    {
+        char pattern[] = "/tmp/korva-managed-XXXXXX";
+        m_Folder = mkdtemp(pattern);
+    }
+    ~ScratchManagedFolder() { std::filesystem::remove_all(m_Folder); }
+
+    const std::string& Folder() const { return m_Folder; }
+
+    // Loads the masked assemblies of the names plus extra; answers whether any failed, with
+    // what the loading printed.
+    bool LoadWith(const char* extra, const std::vector<size_t>& loaded, std::string& log)
+    {
+        MonoManager& manager = MonoTestEnvironment::Manager();
+        const MonoManager::AssemblyNames savedNames = manager.GetAssemblyNames();
+        const MonoPathList savedPaths = MonoPathContainer::GetMonoPaths();
+        MonoManager::AssemblyNames names = savedNames;
+        names.push_back(extra);
+        manager.SetAssemblyNames(names);
+        MonoPathContainer::SetMonoPaths(MonoPathList { m_Folder });
+        MonoManager::AssemblyMask mask(names.size(), false);
+        for (size_t index : loaded)
+            mask[index] = true;
+        testing::internal::CaptureStdout();
+        const bool failed = manager.LoadAssemblies(mask);
+        log = testing::internal::GetCapturedStdout();
+        MonoPathContainer::SetMonoPaths(savedPaths);
+        manager.SetAssemblyNames(savedNames);
+        return failed;
+    }
+
+private:
+    std::string m_Folder;
+};
+}
+
 TEST(MonoManager, UnreadableGameAssemblyFailsAloneWithItsMessages)
 {
     MonoManager& manager = MonoTestEnvironment::Manager();
-    const MonoManager::AssemblyNames savedNames = manager.GetAssemblyNames();
-    const MonoPathList savedPaths = MonoPathContainer::GetMonoPaths();
-    char pattern[] = "/tmp/korva-managed-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    FILE* broken = fopen((folder + "/Broken.dll").c_str(), "wb");
-    ASSERT_NE(nullptr, broken);
-    fputs("not an assembly", broken);
-    fclose(broken);
-
-    MonoManager::AssemblyNames names = savedNames;
-    names.push_back("Broken.dll");
-    manager.SetAssemblyNames(names);
-    MonoPathContainer::SetMonoPaths(MonoPathList { folder });
-    // The engine assembly is loaded already and stays; entries of clear bits are emptied.
-    MonoManager::AssemblyMask mask(names.size(), false);
-    mask[0] = true;
-    mask[5] = true;
-    testing::internal::CaptureStdout();
-    const bool failed = manager.LoadAssemblies(mask);
-    const std::string log = testing::internal::GetCapturedStdout();
-    MonoPathContainer::SetMonoPaths(savedPaths);
-    manager.SetAssemblyNames(savedNames);
-    std::filesystem::remove_all(folder);
+    std::string log;
+    bool failed = false;
+    {
+        ScratchManagedFolder managed;
+        FILE* broken = fopen((managed.Folder() + "/Broken.dll").c_str(), "wb");
+        ASSERT_NE(nullptr, broken);
+        fputs("not an assembly", broken);
+        fclose(broken);
+        // The engine assembly is loaded already and stays; entries of clear bits are emptied.
+        failed = managed.LoadWith("Broken.dll", { 0, 5 }, log);
+    }
 
     EXPECT_TRUE(failed);
-    EXPECT_NE(std::string::npos, log.find("Failed loading assembly Managed/Broken.dll\n")) << log;
+    // The runtime's reason follows the name.
+    EXPECT_NE(std::string::npos, log.find("Failed loading assembly Managed/Broken.dll: ")) << log;
     EXPECT_NE(std::string::npos, log.find("Loading script assembly \"Managed/Broken.dll\" failed!")) << log;
     ASSERT_EQ(6u, manager.GetScriptImages().size());
     EXPECT_EQ(nullptr, manager.GetScriptImages()[5]);
     EXPECT_EQ(nullptr, manager.GetScriptImages()[4]);
     EXPECT_NE(nullptr, manager.GetScriptImages()[0]);
+    manager.LoadAssemblies(manager.GetAvailableDllAssemblyMask());
+    EXPECT_NE(nullptr, manager.GetScriptImages()[4]);
+}
+
+TEST(MonoManager, AssemblyNamesOutsideManagedOrNamingFoldersAreRefused)
+{
+    ScratchManagedFolder managed;
+    std::filesystem::create_directory(managed.Folder() + "/Folder.dll");
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        { "", "The assembly name \"\" is refused: it is empty." },
+        { ".", "The assembly name \".\" is refused: it names a folder." },
+        { "Sub/", "The assembly name \"Sub/\" is refused: it names a folder." },
+        { "../GameScripts.dll", "The assembly name \"../GameScripts.dll\" is refused: it holds a \"..\" component." },
+        { "/usr/lib/mono/4.5/mscorlib.dll", "is refused: it is an absolute path." },
+        // A name that resolves to a folder opens, but is not a file to read (the engine assembly is
+        // always loaded, whatever the file system says of its name).
+        { "Folder.dll", "Failed loading assembly Managed/Folder.dll: the file is missing, empty or not a file" },
+    };
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        std::string log;
+        EXPECT_TRUE(managed.LoadWith(refused.name, { 5 }, log));
+        EXPECT_NE(std::string::npos, log.find(refused.message)) << log;
+        EXPECT_NE(std::string::npos, log.find("failed!")) << log;
+    }
+    MonoManager& manager = MonoTestEnvironment::Manager();
     manager.LoadAssemblies(manager.GetAvailableDllAssemblyMask());
     EXPECT_NE(nullptr, manager.GetScriptImages()[4]);
 }

@@ -5,9 +5,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/MonoICallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <sys/stat.h>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,18 @@ void WaitForDebuggerIfAsked()
             character = getchar();
         while (character != '\n' && character != EOF);
     }
+}
+
+// The runtime hands the main thread back from its start-up in the blocking (collector-safe)
+// state. What follows it are no entry points that leave that state themselves: registering the
+// main thread's root takes the collector's lock, and when the runtime's own threads hold it just
+// then, waiting for it from the blocking state aborts the process. They run as script code does.
+void SetUpMainThread(void*)
+{
+    mono_thread_set_main(mono_thread_current());
+    mono_korva_set_embeddinghostname("Korva");
+    mono_runtime_unhandled_exception_policy_set(0);
+    RegisterAllInternalCalls();
 }
 
 std::string FolderOf(const std::string& path)
@@ -102,10 +116,29 @@ std::string MonoDebuggerAgentOptions(uint32_t localGuid)
     return Format("%s,address=0.0.0.0:%u", kDebuggerAgentOptions, 56000u + localGuid % 1000u);
 }
 
+void* GetMonoDomainAllocationRoot()
+{
+    return s_MonoDomainContainer;
+}
+
+MonoDomainAllocationRootScope::MonoDomainAllocationRootScope()
+    : m_Pushed(s_MonoDomainContainer != nullptr && push_allocation_root(s_MonoDomainContainer, false))
+{
+}
+
+MonoDomainAllocationRootScope::~MonoDomainAllocationRootScope()
+{
+    if (m_Pushed)
+        pop_allocation_root();
+}
+
 bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& configPath, int argc, const char** argv, bool enableDebugger)
 {
     (void)enableDebugger;
     s_MonoDomainContainer = KORVA_MALLOC(kMemMono, 4);
+    assign_allocation_root(s_MonoDomainContainer, kMemMono, "", "MonoDomain");
+    // Everything the runtime's start-up allocates through the engine is the domain's.
+    const MonoDomainAllocationRootScope domainRoot;
 
     if (MonoPathContainer::g_MonoPaths == nullptr)
         MonoPathContainer::g_MonoPaths = KORVA_NEW(MonoPathList, kMemMono)();
@@ -117,7 +150,19 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
         printf_console("Mono path[%d] = '%s'\n", (int)i, paths[i].c_str());
     printf_console("Mono config path = '%s'\n", configPath.c_str());
 
-    mono_set_dirs(paths.empty() ? nullptr : paths[0].c_str(), configPath.c_str());
+    // The class libraries ("mono/4.5", "mono/gac") lie under the first folder that holds them:
+    // the game's "Managed" when it ships them, else the runtime the player carries.
+    const char* classLibraryRoot = paths.empty() ? nullptr : paths[0].c_str();
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        struct stat status;
+        if (stat((paths[i] + "/mono").c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        {
+            classLibraryRoot = paths[i].c_str();
+            break;
+        }
+    }
+    mono_set_dirs(classLibraryRoot, configPath.c_str());
 
     std::string joinedPaths;
     for (size_t i = 0; i < paths.size(); ++i)
@@ -158,10 +203,7 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, MonoRuntimeVersionFor(kRequestedRuntimeVersion));
     if (domain != nullptr)
     {
-        mono_thread_set_main(mono_thread_current());
-        mono_korva_set_embeddinghostname("Korva");
-        mono_runtime_unhandled_exception_policy_set(0);
-        RegisterAllInternalCalls();
+        RunInScriptRunningState(&SetUpMainThread, nullptr);
         result = true;
     }
     return result;

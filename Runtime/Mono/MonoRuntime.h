@@ -27,6 +27,24 @@ void SetMonoNativeLibsDir(const char* folder);
 bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& configPath, int argc, const char** argv, bool enableDebugger);
 void CleanupMono();
 
+// The "MonoDomain" allocation root: native memory allocated while it is current is charged to
+// the script domain. Null outside InitializeMonoFromMain .. CleanupMono.
+void* GetMonoDomainAllocationRoot();
+
+// Makes the "MonoDomain" root current for the scope (script objects being created or
+// transferred), when there is one.
+class MonoDomainAllocationRootScope
+{
+public:
+    MonoDomainAllocationRootScope();
+    ~MonoDomainAllocationRootScope();
+    MonoDomainAllocationRootScope(const MonoDomainAllocationRootScope&) = delete;
+    MonoDomainAllocationRootScope& operator=(const MonoDomainAllocationRootScope&) = delete;
+
+private:
+    bool m_Pushed;
+};
+
 // The runtime version this runtime build serves for the one the engine asks for.
 const char* MonoRuntimeVersionFor(const char* requestedVersion);
 // The debugger agent's options for a player connection's local guid: the port is 56000 + guid % 1000.

@@ -11,15 +11,17 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
-
-#ifndef KORVA_MANAGED_BUILD_DIR
-#error "The script test programs are built with KORVA_MANAGED_BUILD_DIR"
-#endif
+#include "Tests/Framework/TestBuildFolder.h"
 
 class MonoTestEnvironment : public testing::Environment
 {
 public:
-    static const char* ManagedFolder() { return KORVA_MANAGED_BUILD_DIR; }
+    // The build's "Managed": the engine assembly, the test assemblies, the class libraries.
+    static const char* ManagedFolder()
+    {
+        static const std::string folder = TestBuildFolder() + "/Managed";
+        return folder.c_str();
+    }
     // Debian's runtime keeps its configuration in /etc/mono.
     static const char* ConfigFolder() { return "/etc"; }
     static const std::string& StartUpLog() { return s_StartUpLog; }

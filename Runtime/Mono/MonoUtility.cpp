@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -59,7 +60,7 @@ bool IsValidUtf8(const unsigned char* text, size_t length)
 
 MonoString* EmptyMonoString()
 {
-    return mono_string_new_len(mono_domain_get(), "", 0);
+    return InScriptRunningState([] { return mono_string_new_len(mono_domain_get(), "", 0); });
 }
 
 int TypeCodeOfObject(MonoObject* object)
@@ -87,12 +88,6 @@ MonoClass* FindClassInLoadedImages(const char* namespaze, const char* className)
     return nullptr;
 }
 
-std::string CurrentFolder()
-{
-    char buffer[4096];
-    return getcwd(buffer, sizeof(buffer)) != nullptr ? std::string(buffer) : std::string();
-}
-
 // The attach table: one entry per foreign thread, grown on demand so that no caller is left
 // without an attachment.
 struct AttachedThread
@@ -105,6 +100,12 @@ struct AttachedThread
 const size_t kInitialAttachSlots = 4;
 std::mutex s_AttachMutex;
 std::vector<AttachedThread, stl_allocator<AttachedThread, kMemMonoId> > s_AttachedThreads;
+}
+
+std::string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof(buffer)) != nullptr ? std::string(buffer) : std::string();
 }
 
 MonoString* MonoStringNew(const char* text)
@@ -123,13 +124,13 @@ MonoString* MonoStringNewLength(const char* text, int byteLength)
 {
     if (text == nullptr || byteLength <= 0 || !IsValidUtf8(reinterpret_cast<const unsigned char*>(text), (size_t)byteLength))
         return EmptyMonoString();
-    MonoString* string = mono_string_new_len(mono_domain_get(), text, (unsigned int)byteLength);
+    MonoString* string = InScriptRunningState([&] { return mono_string_new_len(mono_domain_get(), text, (unsigned int)byteLength); });
     return string != nullptr ? string : EmptyMonoString();
 }
 
 MonoString* MonoStringNewUTF16(const uint16_t* text)
 {
-    MonoString* string = text != nullptr ? mono_string_from_utf16(const_cast<mono_unichar2*>(text)) : nullptr;
+    MonoString* string = text != nullptr ? InScriptRunningState([&] { return mono_string_from_utf16(const_cast<mono_unichar2*>(text)); }) : nullptr;
     return string != nullptr ? string : EmptyMonoString();
 }
 
@@ -140,7 +141,7 @@ MonoString* MonoStringFormat(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(buffer, sizeof(buffer), format, arguments);
     va_end(arguments);
-    return mono_string_new_wrapper(buffer);
+    return InScriptRunningState([&] { return mono_string_new_wrapper(buffer); });
 }
 
 bool IsUtf16InAsciiRange(const uint16_t* units, int count)
@@ -217,14 +218,14 @@ MonoArray* mono_array_new_2d(int length0, int length1, MonoClass* elementClass)
 {
     uintptr_t lengths[2] = { (uintptr_t)length0, (uintptr_t)length1 };
     MonoClass* arrayClass = mono_array_class_get(elementClass, 2);
-    return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr);
+    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr); });
 }
 
 MonoArray* mono_array_new_3d(int length0, int length1, int length2, MonoClass* elementClass)
 {
     uintptr_t lengths[3] = { (uintptr_t)length0, (uintptr_t)length1, (uintptr_t)length2 };
     MonoClass* arrayClass = mono_array_class_get(elementClass, 3);
-    return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr);
+    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr); });
 }
 
 int MonoObjectToInt(MonoObject* boxed)

@@ -19,6 +19,9 @@ enum
     kMonoTypeGenericInst = 21
 };
 
+// The process's working folder, or empty when it cannot be read.
+std::string CurrentFolder();
+
 // Strings. Text that is not valid UTF-8 becomes an empty script string, never null.
 MonoString* MonoStringNew(const char* text);
 MonoString* MonoStringNew(const std::string& text);

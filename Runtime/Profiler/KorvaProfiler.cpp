@@ -2,6 +2,7 @@
 // record's outer words, and the frame log.
 #include "Runtime/Profiler/KorvaProfiler.h"
 
+#include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -281,7 +282,8 @@ void KorvaProfiler::EndFrame()
         {
             std::lock_guard<std::mutex> lock(m_FramesLock);
             LogFrame(*m_Frames[1]);
-            // The profiler connection sends frames[1] to its peer here once it exists.
+            if (ProfilerConnection* connection = ProfilerConnection::Get())
+                connection->SendFrameDataToEditor(*m_Frames[1]);
         }
 
         {

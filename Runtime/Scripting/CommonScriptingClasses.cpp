@@ -14,7 +14,6 @@
 
 namespace
 {
-const char kEngineNamespace[] = "KorvaEngine";
 const char kGameCenterNamespace[] = "KorvaEngine.SocialPlatforms.GameCenter";
 
 class Filler
@@ -30,6 +29,9 @@ public:
         return klass;
     }
     ScriptingClassPtr Optional(const char* name) { return m_Manager.GetScriptingTypeRegistry().GetType(kEngineNamespace, name); }
+    // A class or method of a script family not built yet: looked up quietly, so that a game's
+    // clean run logs nothing; it becomes required when its family defines it.
+    ScriptingClassPtr Awaited(const char* name) { return Optional(name); }
     ScriptingClassPtr Core(const char* namespaze, const char* name) { return m_Manager.GetScriptingTypeRegistry().GetType(namespaze, name); }
     ScriptingClassPtr GameCenter(const char* name) { return m_Manager.GetMonoClass(name, kGameCenterNamespace); }
     ScriptingMethodPtr Method(const char* namespaze, const char* className, const char* methodName, bool required = true)
@@ -40,6 +42,7 @@ public:
         return method;
     }
     ScriptingMethodPtr Method(const char* className, const char* methodName) { return Method(kEngineNamespace, className, methodName); }
+    ScriptingMethodPtr AwaitedMethod(const char* className, const char* methodName) { return Method(kEngineNamespace, className, methodName, false); }
 
 private:
     MonoManager& m_Manager;
@@ -70,8 +73,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.quaternion = f.Required("Quaternion");
     c.matrix4x4 = f.Required("Matrix4x4");
     c.bounds = f.Required("Bounds");
-    c.resolution = f.Required("Resolution");
-    c.particle = f.Required("Particle");
+    c.resolution = f.Awaited("Resolution");
+    c.particle = f.Awaited("Particle");
     c.color = f.Required("Color");
     c.color32 = f.Required("Color32");
     c.raycastHit = f.Optional("RaycastHit");
@@ -98,9 +101,9 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.waitForSeconds = f.Required("WaitForSeconds");
     c.waitForFixedUpdate = f.Required("WaitForFixedUpdate");
     c.waitForEndOfFrame = f.Required("WaitForEndOfFrame");
-    c.characterInfo = f.Required("CharacterInfo");
-    c.fontInvokeFontTextureRebuildCallback = f.Method("Font", "InvokeFontTextureRebuildCallback_Internal");
-    c.assetBundleCreateRequest = f.Required("AssetBundleCreateRequest");
+    c.characterInfo = f.Awaited("CharacterInfo");
+    c.fontInvokeFontTextureRebuildCallback = f.AwaitedMethod("Font", "InvokeFontTextureRebuildCallback_Internal");
+    c.assetBundleCreateRequest = f.Awaited("AssetBundleCreateRequest");
     c.www = f.Optional("WWW");
     c.mesh = f.Optional("Mesh");
     c.coroutine = f.Required("Coroutine");
@@ -109,7 +112,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.controllerColliderHit = f.Optional("ControllerColliderHit");
     c.collision2D = f.Optional("Collision2D");
     c.contactPoint2D = f.Optional("ContactPoint2D");
-    c.event = f.Required("Event");
+    c.event = f.Awaited("Event");
     c.engineObject = f.Required("Object");
     c.hideInInspector = GetBuiltinScriptingClass("HideInInspector");
     c.serializePrivateVariables = GetBuiltinScriptingClass("SerializePrivateVariables");
@@ -122,7 +125,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.guiStyle = f.Required("GUIStyle");
     c.animationCurve = f.Required("AnimationCurve");
     c.keyframe = f.Required("Keyframe");
-    c.boneWeight = f.Required("BoneWeight");
+    c.boneWeight = f.Awaited("BoneWeight");
     c.setupCoroutineInvokeMember = f.Method("SetupCoroutine", "InvokeMember");
     c.setupCoroutineInvokeStatic = f.Method("SetupCoroutine", "InvokeStatic");
     c.checkIsEditorScript = f.Method("AttributeHelperEngine", "CheckIsEditorScript");
@@ -136,39 +139,39 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.getRequiredComponents = f.Method("AttributeHelperEngine", "GetRequiredComponents");
     c.beginGUI = f.Method("GUIUtility", "BeginGUI");
     c.endGUI = f.Method("GUIUtility", "EndGUI");
-    c.callGUIWindowDelegate = f.Method("GUI", "CallWindowDelegate");
+    c.callGUIWindowDelegate = f.AwaitedMethod("GUI", "CallWindowDelegate");
     c.terrain = f.Optional("Terrain");
     c.detailPrototype = f.Optional("DetailPrototype");
     c.treePrototype = f.Optional("TreePrototype");
     c.treeInstance = f.Optional("TreeInstance");
     c.splatPrototype = f.Optional("SplatPrototype");
-    c.animationEvent = f.Required("AnimationEvent");
-    c.assetBundleRequest = f.Required("AssetBundleRequest");
+    c.animationEvent = f.Awaited("AnimationEvent");
+    c.assetBundleRequest = f.Awaited("AssetBundleRequest");
     c.asyncOperation = f.Required("AsyncOperation");
-    c.cacheIndex = f.Required("CacheIndex");
+    c.cacheIndex = f.Awaited("CacheIndex");
     c.cachedFile = f.Optional("CachedFile");
-    c.event2 = f.Required("Event");
+    c.event2 = f.Awaited("Event");
     c.imageEffectOpaque = f.Optional("ImageEffectOpaque");
     c.imageEffectTransformsToLDR = f.Optional("ImageEffectTransformsToLDR");
-    c.makeMasterEventCurrent = f.Method("Event", "Internal_MakeMasterEventCurrent");
-    c.doSendMouseEvents = f.Method("SendMouseEvents", "DoSendMouseEvents");
+    c.makeMasterEventCurrent = f.AwaitedMethod("Event", "Internal_MakeMasterEventCurrent");
+    c.doSendMouseEvents = f.AwaitedMethod("SendMouseEvents", "DoSendMouseEvents");
     c.setProjectFolder = f.Method("StackTraceUtility", "SetProjectFolder");
     c.gradient = f.Required("Gradient");
-    c.gradientColorKey = f.Required("GradientColorKey");
-    c.gradientAlphaKey = f.Required("GradientAlphaKey");
+    c.gradientColorKey = f.Awaited("GradientColorKey");
+    c.gradientAlphaKey = f.Awaited("GradientAlphaKey");
     c.proceduralPropertyDescription = f.Optional("ProceduralPropertyDescription");
-    c.animatorStateInfo = f.Required("AnimatorStateInfo");
-    c.animatorTransitionInfo = f.Required("AnimatorTransitionInfo");
-    c.animationInfo = f.Required("AnimationInfo");
+    c.animatorStateInfo = f.Awaited("AnimatorStateInfo");
+    c.animatorTransitionInfo = f.Awaited("AnimatorTransitionInfo");
+    c.animationInfo = f.Awaited("AnimationInfo");
     c.floatSingleArray = mono_array_class_get(mono_get_single_class(), 1);
-    c.skeletonBone = f.Required("SkeletonBone");
-    c.humanBone = f.Required("HumanBone");
+    c.skeletonBone = f.Awaited("SkeletonBone");
+    c.humanBone = f.Awaited("HumanBone");
     c.gameCenterPlatform = f.GameCenter("GameCenterPlatform");
     c.gcScoreData = f.GameCenter("GcScoreData");
     c.gcAchievementData = f.GameCenter("GcAchievementData");
     c.gcAchievementDescriptionData = f.GameCenter("GcAchievementDescriptionData");
     c.gcUserProfileData = f.GameCenter("GcUserProfileData");
-    c.display = f.Required("Display");
-    c.displayRecreateDisplayList = f.Method("Display", "RecreateDisplayList");
-    c.displayFireDisplaysUpdated = f.Method("Display", "FireDisplaysUpdated");
+    c.display = f.Awaited("Display");
+    c.displayRecreateDisplayList = f.AwaitedMethod("Display", "RecreateDisplayList");
+    c.displayFireDisplaysUpdated = f.AwaitedMethod("Display", "FireDisplaysUpdated");
 }

@@ -53,7 +53,7 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_EQ(nullptr, common.gameCenterPlatform);
 }
 
-TEST(CommonScriptingClasses, MissingRequiredSlotsLogOnceEachAndOptionalOnesNever)
+TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
 {
     CommonScriptingClasses classes;
     ClearCommonScriptingClasses(classes);
@@ -62,15 +62,10 @@ TEST(CommonScriptingClasses, MissingRequiredSlotsLogOnceEachAndOptionalOnesNever
     testing::internal::CaptureStdout();
     FillCommonScriptingClasses(classes);
     const std::string logged = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(1, Count(logged, "Unable to find type KorvaEngine.Resolution\n")) << logged;
-    // Event has two slots.
-    EXPECT_EQ(2, Count(logged, "Unable to find type KorvaEngine.Event\n")) << logged;
-    EXPECT_EQ(1, Count(logged, "Unable to find method InvokeFontTextureRebuildCallback_Internal in Font")) << logged;
-    EXPECT_EQ(0, Count(logged, "KorvaEngine.RaycastHit")) << logged;
-    EXPECT_EQ(0, Count(logged, "KorvaEngine.ImageEffectOpaque")) << logged;
-    EXPECT_EQ(0, Count(logged, "GameCenter")) << logged;
-    EXPECT_EQ(0, Count(logged, "Unable to find type KorvaEngine.MonoBehaviour")) << logged;
-    EXPECT_EQ(0, Count(logged, "ExtractStringFromExceptionInternal")) << logged;
+    // Every required class is there; those of families not built yet are looked up quietly.
+    EXPECT_EQ(0, Count(logged, "Unable to find")) << logged;
+    EXPECT_EQ(nullptr, classes.resolution);
+    EXPECT_EQ(nullptr, classes.fontInvokeFontTextureRebuildCallback);
 
     EXPECT_EQ(MonoTestEnvironment::Manager().GetCommonClasses().monoBehaviour, classes.monoBehaviour);
     ClearCommonScriptingClasses(classes);

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -157,10 +158,12 @@ ComponentQuery QueryFor(ScriptingClassPtr klass)
 
 ScriptingArrayPtr MakeObjectArray(ScriptingClassPtr elementClass, const dynamic_array<ScriptingObjectPtr, alignof(ScriptingObjectPtr)>& wrappers)
 {
-    ScriptingArrayPtr array = mono_array_new(mono_domain_get(), elementClass, wrappers.size());
-    for (size_t i = 0; i < wrappers.size(); ++i)
-        SetScriptingArrayObjectElementImpl(array, (int)i, wrappers[i]);
-    return array;
+    return InScriptRunningState([&] {
+        ScriptingArrayPtr array = mono_array_new(mono_domain_get(), elementClass, wrappers.size());
+        for (size_t i = 0; i < wrappers.size(); ++i)
+            SetScriptingArrayObjectElementImpl(array, (int)i, wrappers[i]);
+        return array;
+    });
 }
 
 bool IsHiddenFromSearch(const Object& object)

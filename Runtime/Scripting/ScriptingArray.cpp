@@ -3,6 +3,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 namespace
@@ -16,10 +17,12 @@ ScriptingArrayPtr StringsToArray(const Strings& strings)
     MonoClass* stringClass = manager != nullptr ? manager->GetCommonClasses().string : nullptr;
     if (stringClass == nullptr)
         stringClass = mono_get_string_class();
-    MonoArray* array = mono_array_new(mono_domain_get(), stringClass, strings.size());
-    for (size_t i = 0; i < strings.size(); ++i)
-        SetScriptingArrayStringElementImpl(array, (int)i, scripting_string_new(strings[i]));
-    return array;
+    return InScriptRunningState([&] {
+        MonoArray* array = mono_array_new(mono_domain_get(), stringClass, strings.size());
+        for (size_t i = 0; i < strings.size(); ++i)
+            SetScriptingArrayStringElementImpl(array, (int)i, scripting_string_new(strings[i]));
+        return array;
+    });
 }
 }
 

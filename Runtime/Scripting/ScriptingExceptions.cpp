@@ -4,20 +4,43 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
+#include "Runtime/Utilities/AddressSanitizer.h"
 
 #include <cstdio>
+
+#if KORVA_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace
 {
 const size_t kMessageBufferSize = 5120;
 
+// The runtime unwinds past the native frames between here and the script code that called in;
+// the address sanitizer must forget their guard zones first, or the next frames built on that
+// stack seem to overflow.
+[[noreturn]] void Raise(MonoException* exception)
+{
+#if KORVA_ADDRESS_SANITIZER
+    __asan_handle_no_return();
+#endif
+    mono_raise_exception(exception);
+    __builtin_unreachable();
+}
+
+// The exception object is made like any other script object, in the running state; raising it
+// unwinds from the state the caller is in.
+MonoException* NewException(MonoImage* image, const char* namespaze, const char* className, const char* message)
+{
+    return InScriptRunningState([&] { return mono_exception_from_name_msg(image, namespaze, className, message); });
+}
+
 [[noreturn]] void RaiseFromImage(MonoImage* image, const char* namespaze, const char* className, const char* format, va_list arguments)
 {
     char message[kMessageBufferSize];
     vsnprintf(message, sizeof(message), format, arguments);
-    MonoException* exception = mono_exception_from_name_msg(image, namespaze, className, message);
-    mono_raise_exception(exception);
-    __builtin_unreachable();
+    Raise(NewException(image, namespaze, className, message));
 }
 
 MonoImage* EngineImage()
@@ -43,8 +66,7 @@ void RaiseSystemExceptionImpl(const char* className, const char* format, va_list
 
 void RaiseNullExceptionObject(ScriptingObjectPtr)
 {
-    mono_raise_exception(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
-    __builtin_unreachable();
+    Raise(NewException(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
 void RaiseMonoException(const char* format, ...)

@@ -16,7 +16,6 @@ ScriptingClassPtr* gClassIDToClass = nullptr;
 
 namespace
 {
-const char kEngineNamespace[] = "KorvaEngine";
 ScriptingManager* s_ScriptingManager = nullptr;
 
 bool ClassLess(const ScriptingManager::ClassAndID& entry, ScriptingClassPtr klass)

@@ -16,6 +16,9 @@ class ScriptingTypeRegistry;
 class IScriptingMethodFactory;
 class IScriptingTypeProvider;
 
+// The namespace of the engine assembly's classes.
+inline constexpr char kEngineNamespace[] = "KorvaEngine";
+
 // The class-ID table's data, for reads that skip the manager.
 extern ScriptingClassPtr* gClassIDToClass;
 

@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/ScriptingObjectArray.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -13,7 +14,7 @@ ScriptingArrayPtr NewScriptingObjectArray(ScriptingClassPtr elementClass, int le
 {
     if (elementClass == nullptr || length < 0)
         return nullptr;
-    return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)length);
+    return InScriptRunningState([&] { return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)length); });
 }
 
 ScriptingClassPtr ScriptingClassForClassID(int classID)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -89,7 +90,7 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoVTable* vtable = manager != nullptr ? manager->GetVTableForClassID(classID) : nullptr;
-    return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
+    return vtable != nullptr ? InScriptRunningState([&] { return mono_object_new_specific(vtable); }) : nullptr;
 }
 
 ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object)

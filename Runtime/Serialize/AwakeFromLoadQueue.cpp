@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/AwakeBatch.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -20,11 +23,13 @@ Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
     return Object::IDToPointer(item.objectPPtr);
 }
 
-// Behaviours do not reference their scripts yet, so every script component runs at order 0.
+// The order of the script the behaviour runs; 0 for anything else and for a behaviour without
+// a script. Either object is loaded when it is not in memory.
 int GetScriptExecutionOrder(int instanceID)
 {
-    (void)instanceID;
-    return 0;
+    MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(instanceID);
+    MonoScript* script = behaviour != nullptr ? dynamic_instanceID_cast<MonoScript*>(behaviour->GetScript().GetInstanceID()) : nullptr;
+    return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 }
 
@@ -119,6 +124,7 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 
 void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    AwakeBatchScope batch;
     for (int group = 0; group < kMaxQueues; ++group)
     {
         ItemArray& items = m_ItemArrays[group];
@@ -146,6 +152,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int group, AwakeFromLoad
         return;
     ItemArray& items = m_ItemArrays[group];
     std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    AwakeBatchScope batch;
     for (size_t i = 0; i < items.size(); ++i)
     {
         PROFILER_AUTO(gAwakeFromLoadProfile, nullptr);

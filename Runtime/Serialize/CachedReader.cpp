@@ -86,7 +86,8 @@ bool CachedReader::CheckStoredCount(int64_t count, size_t minimumElementBytes)
     if (m_OutOfBoundsRead)
         return false;
     const size_t bytesLeft = GetBytesLeft();
-    if (count >= 0 && (uint64_t)count <= bytesLeft / (minimumElementBytes > 0 ? minimumElementBytes : 1))
+    const uint64_t limit = minimumElementBytes > 0 ? bytesLeft / minimumElementBytes : (uint64_t)kMaximumZeroSizeArrayElements;
+    if (count >= 0 && (uint64_t)count <= limit)
         return true;
     ErrorString(Format("The file '%s' is corrupted! Remove it and launch korva again!\n[Stored count out of bounds! %lld elements of at least %zu bytes, %zu bytes left]",
         m_Cacher->GetPathName().c_str(), (long long)count, minimumElementBytes, bytesLeft));

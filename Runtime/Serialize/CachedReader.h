@@ -9,6 +9,10 @@
 
 #include "Runtime/Serialize/ResourceImage.h"
 
+// Elements that take no stored bytes (a class without serialized fields) cannot be bounded by the
+// bytes left: an array holds at most this many of them.
+const int64_t kMaximumZeroSizeArrayElements = 1 << 16;
+
 class CacheReaderBase;
 struct StreamingInfo;
 
@@ -54,8 +58,9 @@ public:
     void UpdateReadCache(void* destination, size_t size);
     // Bounds check of [position, position + size); logs and sets the error flag once.
     void OutOfBoundsError(size_t position, size_t size);
-    // Checks a stored element count against the bytes left in the range; a count that cannot
-    // fit is reported like a position out of bounds and answers false.
+    // Checks a stored element count against the bytes left in the range (elements of no stored
+    // bytes against kMaximumZeroSizeArrayElements); a count that cannot fit is reported like a
+    // position out of bounds and answers false.
     bool CheckStoredCount(int64_t count, size_t minimumElementBytes);
     void LockCacheBlockBounded();
 

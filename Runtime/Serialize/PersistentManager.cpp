@@ -24,7 +24,7 @@ PersistentManager* gPersistentManager = nullptr;
 PROFILER_INFORMATION(gReadObjectProfile, "Loading.ReadObject", 8);
 PROFILER_INFORMATION(gFindInActivationQueueProfile, "Loading.FindInThreadedActivationQueue", 8);
 PROFILER_INFORMATION(gActivationQueueStalledProfile, "Loading.LoadFromActivationQueue stalled [wait for loading operation to finish]", 8);
-PROFILER_INFORMATION(gAwakeFromLoadProfile, "Loading.AwakeFromLoad", 8);
+PROFILER_INFORMATION(gAwakeFromLoadOneProfile, "Loading.AwakeFromLoad", 8);
 PROFILER_INFORMATION(gMakeObjectUnpersistentProfile, "Loading.MakeObjectUnpersistent", 8);
 PROFILER_INFORMATION(gLockPersistentManagerProfile, "Loading.LockPersistentManager", 8);
 PROFILER_INFORMATION(gIDRemappingProfile, "Loading.IDRemapping", 8);
@@ -73,7 +73,7 @@ struct MutexUnlocker
 
 void AwakeLoadedObject(Object& object, AwakeFromLoadMode mode)
 {
-    PROFILER_BEGIN(gAwakeFromLoadProfile, &object);
+    PROFILER_BEGIN(gAwakeFromLoadOneProfile, &object);
     object.AwakeFromLoad(mode);
     PROFILER_END;
 }
@@ -111,6 +111,14 @@ int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identi
     std::pair<IdentifierToInstanceIDMap::iterator, bool> inserted = m_IdentifierToInstanceID.insert(std::make_pair(identifier, 0));
     if (!inserted.second)
         return inserted.first->second;
+    // A reserved block may have taken the counter up to the last ID an int can hold.
+    if (m_HighestID > std::numeric_limits<int32_t>::max() - 2)
+    {
+        m_IdentifierToInstanceID.erase(inserted.first);
+        ErrorString(Format("No instance ID is left for object %d of file %d: every ID up to %d is taken.",
+            (int)identifier.localIdentifierInFile, (int)identifier.serializedFileIndex, (int)m_HighestID));
+        return 0;
+    }
     m_HighestID += 2;
     inserted.first->second = m_HighestID;
     m_InstanceIDToIdentifier[m_HighestID] = identifier;
@@ -797,6 +805,28 @@ bool PersistentManager::IsInOnDemandSet(int32_t instanceID)
     return m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
+Object* PersistentManager::ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded)
+{
+    SerializedFile* file = GetSerializedFileInternal(fileIndex);
+    if (file == nullptr || !file->IsAvailable(localID) || file->GetReader() == nullptr)
+        return nullptr;
+    const int classID = file->GetClassID(localID);
+    Object* object = Object::Produce(classID, instanceID, kMemBaseObject, kCreateOnLoadingThread);
+    if (object == nullptr)
+    {
+        ErrorString(Format("Could not produce class with ID %d", classID));
+        return nullptr;
+    }
+    {
+        Mutex::AutoLock activation(m_ActivationMutex);
+        data.object = object;
+    }
+    PushReadingFileInternal(fileIndex);
+    file->ReadObject(localID, instanceID, kCreateOnLoadingThread, persistent, oldType, safeLoaded, &object);
+    PopReadingFileInternal();
+    return object;
+}
+
 void PersistentManager::FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded)
 {
     // Other threads may look at the entry's object as soon as the entry exists.
@@ -829,8 +859,7 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
     const bool inBlock = identifier.serializedFileIndex == m_Remapper.m_BlockFileIndex;
     TypeTree* oldType = nullptr;
     bool safeLoaded = false;
-    Object* object = nullptr;
-    ReadObjectFromFileInternal(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, kCreateOnLoadingThread, !inBlock, &oldType, &safeLoaded, &object);
+    Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !inBlock, *data, &oldType, &safeLoaded);
     FinishThreadedEntry(*data, object, oldType, safeLoaded);
     return object;
 }
@@ -872,8 +901,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
         ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceID);
         TypeTree* oldType = nullptr;
         bool safeLoaded = false;
-        Object* object = nullptr;
-        ReadObjectFromFileInternal(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, kCreateOnLoadingThread, true, &oldType, &safeLoaded, &object);
+        Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, *data, &oldType, &safeLoaded);
         if (progress != nullptr)
             progress->ItemProcessed();
         FinishThreadedEntry(*data, object, oldType, safeLoaded);
@@ -954,9 +982,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
         ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceIDs[i]);
         TypeTree* oldType = nullptr;
         bool safeLoaded = false;
-        Object* object = nullptr;
         // A reference read inside may have opened further files; the file stays where it is.
-        file->ReadObject(localIDs[i], instanceIDs[i], kCreateOnLoadingThread, !reserveBlock, &oldType, &safeLoaded, &object);
+        Object* object = ReadObjectIntoActivationEntry(fileIndex, localIDs[i], instanceIDs[i], !reserveBlock, *data, &oldType, &safeLoaded);
         if (progress != nullptr)
             progress->ItemProcessed();
         FinishThreadedEntry(*data, object, oldType, safeLoaded);
@@ -1057,6 +1084,7 @@ void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(
     if (indexed != m_ActivationIndex.end() && indexed->second == entry)
         m_ActivationIndex.erase(indexed);
     m_ActivationQueue.erase(entry);
+    NotifyIfActivationQueueEmptied();
     if (object == nullptr)
     {
         m_ActivationMutex.Unlock();
@@ -1089,12 +1117,20 @@ Object* PersistentManager::LoadFromActivationQueue(int32_t instanceID)
     return object;
 }
 
+void PersistentManager::NotifyIfActivationQueueEmptied()
+{
+    if (m_ActivationQueue.empty() && m_IntegrationAllowed.load())
+        m_ActivationQueueEmptied.Signal();
+}
+
 void PersistentManager::AllowIntegrationWithTimeoutAndWait()
 {
     {
         Mutex::AutoLock activation(m_ActivationMutex);
         m_IntegrationAllowed.store(true);
     }
+    // Woken when the main thread has integrated the last object, not on a polling period that
+    // would hold every background load for up to a tenth of a second after its work is done.
     for (;;)
     {
         {
@@ -1102,7 +1138,7 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
             if (m_ActivationQueue.empty())
                 break;
         }
-        Thread::Sleep(0.1);
+        m_ActivationQueueEmptied.WaitForSignal();
     }
     Mutex::AutoLock activation(m_ActivationMutex);
     m_IntegrationAllowed.store(false);
@@ -1145,6 +1181,7 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
     }
     m_ActivationQueue.clear();
     m_ActivationIndex.clear();
+    NotifyIfActivationQueueEmptied();
     m_ActivationMutex.Unlock();
 }
 
@@ -1171,6 +1208,7 @@ void PersistentManager::DestroyQueuedObjects()
     }
     m_ActivationQueue.clear();
     m_ActivationIndex.clear();
+    NotifyIfActivationQueueEmptied();
     m_OnDemandThreadLoadedObjects.clear();
 }
 

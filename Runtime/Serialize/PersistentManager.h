@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/InstanceIDConversion.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
 
 class AwakeFromLoadQueue;
 class Object;
@@ -256,9 +257,14 @@ private:
     // Reads one object of an open file into a fresh or the given object, its file pushed.
     void ReadObjectFromFileInternal(int fileIndex, int32_t localID, int32_t instanceID, int mode, bool persistent, TypeTree** oldType, bool* safeLoaded, Object** object);
     void FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded);
+    // A loading-thread read whose object is shown in its activation entry before its fields are
+    // read: references back to it from inside the read find it instead of reading it again.
+    Object* ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded);
     // With the activation mutex held: removes the entry, registers and wakes its object, and
     // releases the mutex before the wake-up.
     void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry);
+    // Under the activation mutex, after entries left the queue.
+    void NotifyIfActivationQueueEmptied();
     bool IsInOnDemandSet(int32_t instanceID);
     void DestroyQueuedObjects();
 
@@ -277,6 +283,9 @@ private:
     Mutex m_ActivationMutex;
     // Read without the activation mutex by the main thread's per-frame integration.
     std::atomic<bool> m_IntegrationAllowed { false };
+    // Signalled, under the activation mutex, when the queue runs empty while a loading thread
+    // waits for the main thread to integrate it.
+    Semaphore m_ActivationQueueEmptied;
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
     InstanceIDSet m_OnDemandThreadLoadedObjects;

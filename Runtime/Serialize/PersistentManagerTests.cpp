@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 typedef ObjectRegistryFixture StoredObjects;
@@ -147,6 +149,19 @@ TEST(Remapper, BlockLookupsOutsideTheBlockDoNotCollide)
     EXPECT_EQ(identifier, SerializedObjectIdentifier(3, 11));
     // Odd IDs inside the block belong to nothing.
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(10005, identifier));
+}
+
+TEST(Remapper, CounterAtTheLastIDAnswersNoIDInsteadOfOverflowing)
+{
+    Remapper remapper;
+    // A block reserved up to the limit leaves the counter there.
+    remapper.m_HighestID = std::numeric_limits<int32_t>::max() - 1;
+    SerializeTest::LogCapture log;
+    EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1)), 0);
+    EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1)), 0);
+    EXPECT_EQ(log.Count("No instance ID is left for object 1 of file 1"), 2);
+    EXPECT_TRUE(remapper.m_IdentifierToInstanceID.empty());
+    EXPECT_EQ(remapper.m_HighestID, std::numeric_limits<int32_t>::max() - 1);
 }
 
 TEST_F(StoredObjects, PathRemapKeepsTheFirstTargetAndEmptyRemoves)

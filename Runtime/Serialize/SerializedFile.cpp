@@ -257,11 +257,17 @@ bool SerializedFile::FinalizeInit(int32_t options)
     return ReadHeader();
 }
 
+bool SerializedFile::ReportBadHeader(const char* problem, const char* cause) const
+{
+    ErrorString(Format("The data file '%s' is %s: %s.", GetNicePath(*m_ReadFile).c_str(), problem, cause));
+    return false;
+}
+
 bool SerializedFile::ReadHeader()
 {
     const size_t available = m_ReadFile->GetFileLength();
     if (m_ReadOffset > available || available - m_ReadOffset < kSerializedFileHeaderSize)
-        return false;
+        return ReportBadHeader("truncated", "it is shorter than a data file's header");
     const size_t fileBytes = available - m_ReadOffset;
 
     uint8_t header[kSerializedFileHeaderSize];
@@ -271,8 +277,13 @@ bool SerializedFile::ReadHeader()
     const uint32_t version = ReadBigEndian32(header + 8);
     const uint32_t dataOffset = ReadBigEndian32(header + 12);
 
-    if (metadataSize == kInvalidMetadataSize || version == 1 || version > kCurrentSerializedFileFormat)
-        return false;
+    if (metadataSize == kInvalidMetadataSize)
+        return ReportBadHeader("corrupt", "its header marks it as unfinished");
+    if (version == 1 || version > kCurrentSerializedFileFormat)
+        return ReportBadHeader("corrupt", Format("its format version %u is not one this player reads", version).c_str());
+    // The header states the file's size: fewer bytes on disk means the file was cut short.
+    if (fileSize > fileBytes)
+        return ReportBadHeader("truncated", Format("its header states %u bytes but %zu are present", fileSize, fileBytes).c_str());
 
     size_t metadataStart;
     size_t metadataLength;
@@ -281,11 +292,11 @@ bool SerializedFile::ReadHeader()
     uint8_t endianess;
     if (version == kCurrentSerializedFileFormat)
     {
-        if (fileSize > fileBytes || dataOffset > fileSize)
-            return false;
+        if (dataOffset > fileSize)
+            return ReportBadHeader("corrupt", "its object data starts past its end");
         // The metadata block follows the header inside the file.
         if (fileSize < kSerializedFileHeaderSize || metadataSize > fileSize - kSerializedFileHeaderSize)
-            return false;
+            return ReportBadHeader("corrupt", "its metadata does not fit inside it");
         endianess = header[16];
         metadataStart = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -294,8 +305,8 @@ bool SerializedFile::ReadHeader()
     }
     else
     {
-        if (metadataSize == 0 || fileSize > fileBytes || metadataSize > fileSize)
-            return false;
+        if (metadataSize == 0 || metadataSize > fileSize)
+            return ReportBadHeader("corrupt", "its metadata does not fit inside it");
         ReadFileCache(*m_ReadFile, &endianess, m_ReadOffset + fileSize - metadataSize, 1);
         // The metadata size counts the endianness byte at its head.
         metadataStart = (size_t)fileSize - metadataSize + 1;
@@ -304,7 +315,7 @@ bool SerializedFile::ReadHeader()
         usedDataOffset = 0;
     }
     if (endianess > 1)
-        return false;
+        return ReportBadHeader("corrupt", Format("its byte order mark %u is neither 0 nor 1", (unsigned)endianess).c_str());
     m_FileEndianess = endianess != 0;
     m_FormatVersion = (int)version;
 
@@ -403,6 +414,14 @@ bool SerializedFile::ReadMetadata(const uint8_t* begin, const uint8_t* end, size
     // Lookups are binary searches; a table stored out of order is put in order first.
     if (!std::is_sorted(m_Object.begin(), m_Object.end(), EntryOrder))
         std::stable_sort(m_Object.begin(), m_Object.end(), EntryOrder);
+    // Two entries of one path ID would make two objects of one identity.
+    ObjectMap::const_iterator repeated = std::adjacent_find(m_Object.begin(), m_Object.end(),
+        [](const ObjectEntry& a, const ObjectEntry& b) { return a.first == b.first; });
+    if (repeated != m_Object.end())
+    {
+        ErrorString(Format("The data file '%s' lists the object path ID %d more than once.", GetNicePath(*m_ReadFile).c_str(), (int)repeated->first));
+        return false;
+    }
 
     if (!m_Object.empty() && typeCount == 0 && (m_Options & kSerializedFileBuiltinResources) == 0 && !IsRunningEngineVersion(m_EngineVersion))
     {

@@ -169,6 +169,8 @@ public:
     CacheReaderBase* GetReader() const { return m_ReadFile; }
 
 private:
+    // Logs why the header is refused, naming the file; answers false.
+    bool ReportBadHeader(const char* problem, const char* cause) const;
     bool ReadHeader();
     bool ReadMetadata(const uint8_t* begin, const uint8_t* end, size_t endOfObjectData, uint32_t dataOffset);
     ObjectMap::iterator Find(int32_t fileID);

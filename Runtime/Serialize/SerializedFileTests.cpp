@@ -371,39 +371,41 @@ struct CorruptCase
 {
     const char* name;
     void (*corrupt)(MemoryDataFile& data, const DataFileLayout& layout);
-    // Text the refusal logs, or null where a header check fails without a message.
+    // Text the refusal logs.
     const char* message;
+    // Header refusals name their cause; metadata refusals end with the corrupted-file line.
+    bool metadata;
 };
 
 const CorruptCase kCorruptCases[] = {
-    { "short header", [](MemoryDataFile& data, const DataFileLayout&) { data.bytes.resize_uninitialized(19); }, nullptr },
-    { "metadata size all ones", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 0, 0xFFFFFFFFu); }, nullptr },
-    { "format version 1", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 8, 1); }, nullptr },
-    { "format version 10", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 8, 10); }, nullptr },
-    { "file size past the end", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 4, layout.fileSize + 1); }, nullptr },
-    { "truncated file", [](MemoryDataFile& data, const DataFileLayout& layout) { data.bytes.resize_uninitialized(layout.fileSize / 2); }, nullptr },
-    { "data offset past the file size", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 12, layout.fileSize + 1); }, nullptr },
-    { "metadata past the file size", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 0, layout.fileSize); }, nullptr },
-    { "endianness byte 2", [](MemoryDataFile& data, const DataFileLayout&) { data.bytes[16] = 2; }, nullptr },
-    { "target platform not accepted", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 8, 1); }, "created for another build target" },
-    { "type count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 12, 0x7FFFFFFF); }, "because it is corrupted" },
-    { "negative type count", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 12, 0xFFFFFFFFu); }, "because it is corrupted" },
+    { "short header", [](MemoryDataFile& data, const DataFileLayout&) { data.bytes.resize_uninitialized(19); }, "The data file 'none' is truncated", false },
+    { "metadata size all ones", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 0, 0xFFFFFFFFu); }, "The data file 'none' is corrupt: its header marks it as unfinished", false },
+    { "format version 1", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 8, 1); }, "The data file 'none' is corrupt: its format version 1", false },
+    { "format version 10", [](MemoryDataFile& data, const DataFileLayout&) { SetBigEndian32(data.bytes, 8, 10); }, "The data file 'none' is corrupt: its format version 10", false },
+    { "file size past the end", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 4, layout.fileSize + 1); }, "The data file 'none' is truncated", false },
+    { "truncated file", [](MemoryDataFile& data, const DataFileLayout& layout) { data.bytes.resize_uninitialized(layout.fileSize / 2); }, "The data file 'none' is truncated", false },
+    { "data offset past the file size", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 12, layout.fileSize + 1); }, "The data file 'none' is corrupt: its object data starts past its end", false },
+    { "metadata past the file size", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 0, layout.fileSize); }, "The data file 'none' is corrupt: its metadata does not fit", false },
+    { "endianness byte 2", [](MemoryDataFile& data, const DataFileLayout&) { data.bytes[16] = 2; }, "The data file 'none' is corrupt: its byte order mark 2", false },
+    { "target platform not accepted", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 8, 1); }, "created for another build target", true },
+    { "type count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 12, 0x7FFFFFFF); }, "because it is corrupted", true },
+    { "negative type count", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.metadataStart + 12, 0xFFFFFFFFu); }, "because it is corrupted", true },
     // The root node of the first tree: its type and name strings, then six numbers, the last
     // being the child count.
     { "type tree child count above 5000", [](MemoryDataFile& data, const DataFileLayout& layout) {
         const size_t root = layout.metadataStart + 20;
         const size_t name = root + strlen(reinterpret_cast<const char*>(data.bytes.data() + root)) + 1;
         const size_t numbers = name + strlen(reinterpret_cast<const char*>(data.bytes.data() + name)) + 1;
-        SetLittleEndian32(data.bytes, numbers + 20, 5001); }, "Header is invalid!" },
-    { "object count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart - 4, 0x10000000); }, "because it is corrupted" },
-    { "object past the end of data", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 8, layout.fileSize); }, "because it is corrupted" },
-    { "object start negative", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 4, 0x80000000u); }, "because it is corrupted" },
-    { "object size negative", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 8, 0xFFFFFFF0u); }, "because it is corrupted" },
+        SetLittleEndian32(data.bytes, numbers + 20, 5001); }, "Header is invalid!", true },
+    { "object count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart - 4, 0x10000000); }, "because it is corrupted", true },
+    { "object past the end of data", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 8, layout.fileSize); }, "because it is corrupted", true },
+    { "object start negative", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 4, 0x80000000u); }, "because it is corrupted", true },
+    { "object size negative", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.objectTableStart + 8, 0xFFFFFFF0u); }, "because it is corrupted", true },
     { "object end overflows", [](MemoryDataFile& data, const DataFileLayout& layout) {
         SetLittleEndian32(data.bytes, layout.objectTableStart + 4, 0x7FFFFFF0u);
-        SetLittleEndian32(data.bytes, layout.objectTableStart + 8, 0x7FFFFFF0u); }, "because it is corrupted" },
-    { "external count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.externalsStart, 0x00FFFFFF); }, "because it is corrupted" },
-    { "metadata cut short", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 0, layout.externalsStart - layout.metadataStart + 2); }, "because it is corrupted" },
+        SetLittleEndian32(data.bytes, layout.objectTableStart + 8, 0x7FFFFFF0u); }, "because it is corrupted", true },
+    { "external count too large", [](MemoryDataFile& data, const DataFileLayout& layout) { SetLittleEndian32(data.bytes, layout.externalsStart, 0x00FFFFFF); }, "because it is corrupted", true },
+    { "metadata cut short", [](MemoryDataFile& data, const DataFileLayout& layout) { SetBigEndian32(data.bytes, 0, layout.externalsStart - layout.metadataStart + 2); }, "because it is corrupted", true },
 };
 }
 
@@ -423,14 +425,29 @@ TEST_F(SerializedFileTest, CorruptFormsAreRefusedWithoutCrashing)
         SerializedFile file;
         LogCapture log;
         EXPECT_FALSE(data.Open(file));
-        if (corruptCase.message != nullptr)
-        {
-            EXPECT_EQ(1, log.Count(corruptCase.message));
-            EXPECT_EQ(1, log.Count("Failed to read file 'none' because it is corrupted."));
-        }
-        else
-            EXPECT_EQ(0, log.Count("corrupted"));
+        EXPECT_EQ(1, log.Count(corruptCase.message));
+        EXPECT_EQ(corruptCase.metadata ? 1 : 0, log.Count("Failed to read file 'none' because it is corrupted."));
     }
+}
+
+TEST_F(SerializedFileTest, RepeatedPathIDInTheObjectTableIsRefused)
+{
+    DataFileBuilder builder;
+    ReadObjects made;
+    BuildStandardFile(builder, false, made);
+    MemoryDataFile data;
+    DataFileLayout layout;
+    ASSERT_TRUE(builder.Build(data.bytes, &layout));
+    // Entries of short path IDs take 20 bytes: the second takes the first one's path ID.
+    uint32_t firstPathID;
+    memcpy(&firstPathID, data.bytes.data() + layout.objectTableStart, 4);
+    SetLittleEndian32(data.bytes, layout.objectTableStart + 20, firstPathID);
+
+    SerializedFile file;
+    LogCapture log;
+    EXPECT_FALSE(data.Open(file));
+    EXPECT_EQ(1, log.Count(Format("lists the object path ID %u more than once", firstPathID).c_str()));
+    EXPECT_EQ(1, log.Count("Failed to read file 'none' because it is corrupted."));
 }
 
 TEST_F(SerializedFileTest, ReadOffsetPastTheDataIsRefused)

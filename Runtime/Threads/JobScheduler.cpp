@@ -1,5 +1,8 @@
-// Job groups and the worker loop. Taking a job is a compare-and-swap on the group's next-job
+// Job groups and the worker loop. Taking jobs is a compare-and-swap on the group's next-job
 // counter; the scheduler's lock is held only to choose groups and to move workers between them.
+// A submit wakes a sleeping worker only when no worker is searching; a worker that finds jobs
+// while others are still waiting hands the search on to one more, so wake-ups grow with the
+// work and a burst of tiny jobs costs no system call per job.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -7,19 +10,35 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <chrono>
+#include <linux/membarrier.h>
 #include <new>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+// The fields that different threads write sit on lines of their own: finishers write count,
+// takers write next job, the owner publishes submitted and keeps its own copy beside the
+// fields that only it uses, so that a submit reads nothing that other threads write.
 struct JobScheduler::JobGroup
 {
-    // -1: free. In use: 1 plus the submitted jobs that have not finished.
-    std::atomic<int> count { -1 };
+    // -1: free. In use: 1, plus the jobs the group was opened for that have not finished; the
+    // reserved jobs that were never submitted are taken off when the group is waited for, so
+    // a submit does not touch the line that finishing jobs write.
+    alignas(64) std::atomic<int> count { -1 };
     // Workers that took a job from this group and have not moved on; changed under the lock.
     int threadsInGroup = 0;
-    std::atomic<int> nextJob { 0 };
-    std::atomic<int> submitted { 0 };
-    dynamic_array<JobInfo> jobs { kMemDynamicArray };
+    alignas(64) std::atomic<int> nextJob { 0 };
+    alignas(64) std::atomic<int> submitted { 0 };
+    // The owner's side: the job count the group was opened for (-1 while the group is free)
+    // and the jobs it submitted so far.
+    alignas(64) std::atomic<int> reserved { -1 };
+    int ownerSubmitted = 0;
+    // Read by every taker; changed only while no job is waiting.
+    alignas(64) dynamic_array<JobInfo> jobs { kMemDynamicArray };
     Semaphore doneSemaphore;
 };
 
@@ -35,25 +54,62 @@ JobScheduler* g_Scheduler = nullptr;
 
 // Job arrays grow in these steps so that opening groups stops allocating in steady state.
 const int kJobArrayGrowStep = 256;
+// A take never holds more jobs than this, so that the last jobs of a group spread out.
+const int kMaxJobsPerTake = 32;
+// How long a worker without a job keeps looking before it sleeps: longer than the gap between
+// the groups of one frame, short against a frame.
+const std::chrono::microseconds kSearchTime(50);
+// Busy-wait rounds before a spinning thread starts to yield its processor to others.
+const int kPauseRounds = 64;
+const int kPausesBetweenLooks = 16;
+const int kLockSpins = 200;
 
-bool TakeJob(std::atomic<int>& nextJob, const std::atomic<int>& submitted, int& index)
+inline void CpuRelax()
 {
-    int next = nextJob.load(std::memory_order_acquire);
-    while (next < submitted.load(std::memory_order_acquire))
-    {
-        if (nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel))
-        {
-            index = next;
-            return true;
-        }
-    }
-    return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
+
+// Dekker's pattern between a submit (publish a job, then read the idle count) and a worker going
+// to sleep (raise the idle count, then look for jobs) needs a full barrier on both sides. The
+// submit is the hot side, so the sleeping worker pays for both: the process-wide barrier makes
+// every thread of the process pass a full barrier, which orders the submitter's plain store and
+// load as a fence would. Where the system lacks it, submits use a real fence.
+class AsymmetricBarrier
+{
+public:
+    AsymmetricBarrier()
+    {
+        const long supported = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        m_Available = supported > 0 && (supported & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0
+            && syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }
+    void Light() const
+    {
+        if (m_Available)
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        else
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    void Heavy() const
+    {
+        if (!m_Available || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+
+private:
+    bool m_Available = false;
+};
+
+// Made at start-up: the registration must come before the first barrier of any scheduler.
+const AsymmetricBarrier gAsymmetricBarrier;
 }
 
 JobScheduler::JobScheduler(int threadCount, int groupCount, int firstProcessor)
     : m_GroupCount(groupCount > 0 ? groupCount : 0)
     , m_ThreadCount(threadCount > 0 ? threadCount : 0)
+    , m_BatchDivisor(2 * (m_ThreadCount + 1))
 {
     m_Groups = static_cast<JobGroup*>(KORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * (m_GroupCount > 0 ? m_GroupCount : 1), alignof(JobGroup)));
     for (int i = 0; i < m_GroupCount; ++i)
@@ -68,11 +124,14 @@ JobScheduler::JobScheduler(int threadCount, int groupCount, int firstProcessor)
         new (&m_ProfilerInfo[i]) WorkerProfilerInfo();
         new (&m_Threads[i]) Thread();
     }
+    // Binding two workers to one processor would make them take turns even when the system
+    // has processors to spare.
+    const bool bindWorkers = firstProcessor >= 0 && firstProcessor + m_ThreadCount <= ThreadHelper::GetProcessProcessorCount();
     int started = 0;
     for (int i = 0; i < m_ThreadCount; ++i)
     {
         m_Threads[i].SetName("KorvaWorker");
-        if (m_Threads[i].Run(WorkLoop, this, 0, firstProcessor < 0 ? -1 : firstProcessor + i))
+        if (m_Threads[i].Run(WorkLoop, this, 0, bindWorkers ? firstProcessor + i : -1))
             ++started;
     }
     // Threads that could not be created take no jobs; the waiting threads run them instead.
@@ -103,6 +162,14 @@ JobScheduler::~JobScheduler()
 
 void JobScheduler::Lock()
 {
+    // Held only for a short scan: a brief spin usually gets it without the semaphore.
+    for (int spin = 0; spin < kLockSpins; ++spin)
+    {
+        int unlocked = 0;
+        if (m_LockCounter.load(std::memory_order_relaxed) == 0 && m_LockCounter.compare_exchange_weak(unlocked, 1, std::memory_order_acq_rel))
+            return;
+        CpuRelax();
+    }
     if (m_LockCounter.fetch_add(1, std::memory_order_acq_rel) + 1 != 1)
         m_LockSemaphore.WaitForSignal();
 }
@@ -130,13 +197,15 @@ JobScheduler::JobGroupID JobScheduler::BeginGroupInner(int jobCount, bool avoidA
     }
 
     JobGroup& group = m_Groups[found];
-    group.count.store(1, std::memory_order_release);
+    group.count.store(1 + jobCount, std::memory_order_release);
     // Workers still attached are about to find the group empty and move on.
     while (group.threadsInGroup != 0)
     {
         Unlock();
         Lock();
     }
+    group.reserved.store(jobCount, std::memory_order_relaxed);
+    group.ownerSubmitted = 0;
     group.submitted.store(0, std::memory_order_release);
     group.nextJob.store(0, std::memory_order_release);
     if ((int)group.jobs.capacity() < jobCount)
@@ -163,6 +232,30 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int jobCount)
 
 bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, void** result)
 {
+    // The common case in a few instructions: a submit per tiny job is the scheduler's hot path.
+    // A group that is free has a negative reservation, so the index test refuses it too.
+    if (m_ThreadCount != 0 && IsValidGroup(groupID))
+    {
+        JobGroup& group = m_Groups[groupID];
+        const int index = group.ownerSubmitted;
+        if (index < group.reserved.load(std::memory_order_relaxed))
+        {
+            group.jobs[index] = JobInfo { func, userData, result };
+            group.ownerSubmitted = index + 1;
+            // Release: a thread that reads the new count also reads the job.
+            group.submitted.store(index + 1, std::memory_order_release);
+            gAsymmetricBarrier.Light();
+            // A searching worker will find the job; only when none searches does a sleeper get up.
+            if (m_SearchingWorkers.load(std::memory_order_relaxed) == 0 && m_IdleWorkers.load(std::memory_order_relaxed) > 0)
+                WakeOneWorker();
+            return true;
+        }
+    }
+    return SubmitJobOtherwise(groupID, func, userData, result);
+}
+
+bool JobScheduler::SubmitJobOtherwise(JobGroupID groupID, JobFunc func, void* userData, void** result)
+{
     // Without workers, and for the group of a BeginGroup that found every group busy, the
     // job runs here so that no work is lost.
     if (m_ThreadCount == 0 || groupID == -1)
@@ -172,34 +265,39 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
             *result = value;
         return true;
     }
-    if (!IsValidGroup(groupID))
+    if (!IsValidGroup(groupID) || m_Groups[groupID].reserved.load(std::memory_order_relaxed) < 0)
     {
         ErrorString("Invalid job group ID");
         return false;
     }
+    // The group's array holds only the jobs reserved for it.
+    ErrorString("JobScheduler: more jobs submitted than the job group was opened for; running the job at once");
+    void* value = func(userData);
+    if (result != nullptr)
+        *result = value;
+    return true;
+}
 
-    JobGroup& group = m_Groups[groupID];
-    if (group.count.load(std::memory_order_acquire) < 1)
+bool JobScheduler::ClaimIdleWorker()
+{
+    // A compare-and-swap, never a decrement that is undone: a worker re-checking the count
+    // must not see a claim that did not happen.
+    int idle = m_IdleWorkers.load(std::memory_order_relaxed);
+    while (idle > 0)
     {
-        ErrorString("Invalid job group ID");
+        if (m_IdleWorkers.compare_exchange_weak(idle, idle - 1, std::memory_order_seq_cst))
+            return true;
+    }
+    return false;
+}
+
+bool JobScheduler::WakeOneWorker()
+{
+    if (!ClaimIdleWorker())
         return false;
-    }
-    const int index = group.submitted.load(std::memory_order_relaxed);
-    if (index >= (int)group.jobs.size())
-    {
-        // The group's array holds only the jobs reserved for it.
-        ErrorString("JobScheduler: more jobs submitted than the job group was opened for; running the job at once");
-        void* value = func(userData);
-        if (result != nullptr)
-            *result = value;
-        return true;
-    }
-
-    group.count.fetch_add(1, std::memory_order_acq_rel);
-    group.jobs[index] = JobInfo { func, userData, result };
-    group.submitted.store(index + 1, std::memory_order_seq_cst);
-
-    AwakeIdleWorkerThreads(index + 1 - group.nextJob.load(std::memory_order_acquire));
+    // Counted before it runs, so that the submits that follow do not wake more.
+    m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+    m_WakeSemaphore.Signal();
     return true;
 }
 
@@ -207,22 +305,43 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (m_IdleWorkers.fetch_sub(1, std::memory_order_seq_cst) - 1 < 0)
-        {
-            m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+        if (!WakeOneWorker())
             return;
-        }
-        m_WakeSemaphore.Signal();
     }
 }
 
-void JobScheduler::ExecuteJob(JobGroup& group, const JobInfo& job)
+bool JobScheduler::TakeJobs(int groupID, int maxCount, JobRange& range)
 {
-    void* value = job.func(job.userData);
-    // The result is stored before the count drops, so a waiter that returns sees it.
-    if (job.result != nullptr)
-        *job.result = value;
-    if (group.count.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+    JobGroup& group = m_Groups[groupID];
+    int next = group.nextJob.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const int waiting = group.submitted.load(std::memory_order_acquire) - next;
+        if (waiting <= 0)
+            return false;
+        // A share of what waits, so that the other threads find jobs too.
+        int count = waiting / m_BatchDivisor;
+        count = count < 1 ? 1 : (count > maxCount ? maxCount : count);
+        if (group.nextJob.compare_exchange_weak(next, next + count, std::memory_order_acq_rel))
+        {
+            range = JobRange { groupID, next, count };
+            return true;
+        }
+    }
+}
+
+void JobScheduler::ExecuteJobs(const JobRange& range)
+{
+    JobGroup& group = m_Groups[range.group];
+    for (int i = range.first; i < range.first + range.count; ++i)
+    {
+        const JobInfo& job = group.jobs[i];
+        void* value = job.func(job.userData);
+        if (job.result != nullptr)
+            *job.result = value;
+    }
+    // The results are stored before the count drops, so a waiter that returns sees them.
+    if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
 }
 
@@ -230,25 +349,18 @@ JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
 {
     if (!IsValidGroup(groupID))
         return nullptr;
-    JobGroup& group = m_Groups[groupID];
-    int index;
-    if (!TakeJob(group.nextJob, group.submitted, index))
+    JobRange range;
+    if (!TakeJobs(groupID, 1, range))
         return nullptr;
-    return &group.jobs[index];
+    return &m_Groups[groupID].jobs[range.first];
 }
 
-bool JobScheduler::FetchNextJob(int& attachedGroup, JobInfo& job, int& jobGroup)
+bool JobScheduler::FetchNextJobs(int& attachedGroup, JobRange& range)
 {
-    int index;
     if (attachedGroup != -1 && attachedGroup == m_ActiveGroup.load(std::memory_order_acquire))
     {
-        JobGroup& group = m_Groups[attachedGroup];
-        if (TakeJob(group.nextJob, group.submitted, index))
-        {
-            job = group.jobs[index];
-            jobGroup = attachedGroup;
+        if (TakeJobs(attachedGroup, kMaxJobsPerTake, range))
             return true;
-        }
     }
 
     Lock();
@@ -261,12 +373,9 @@ bool JobScheduler::FetchNextJob(int& attachedGroup, JobInfo& job, int& jobGroup)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int candidate = (active + i) % m_GroupCount;
-        JobGroup& group = m_Groups[candidate];
-        if (TakeJob(group.nextJob, group.submitted, index))
+        if (TakeJobs(candidate, kMaxJobsPerTake, range))
         {
-            job = group.jobs[index];
-            jobGroup = candidate;
-            group.threadsInGroup++;
+            m_Groups[candidate].threadsInGroup++;
             attachedGroup = candidate;
             m_ActiveGroup.store(candidate, std::memory_order_release);
             Unlock();
@@ -286,6 +395,8 @@ void* JobScheduler::WorkLoop(void* argument)
 
     bool frameOpen = false;
     int attachedGroup = -1;
+    // Whether this worker is counted in m_SearchingWorkers.
+    bool searching = false;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         const int frameIndex = profilerInfo.frameIndex.load(std::memory_order_acquire);
@@ -299,14 +410,28 @@ void* JobScheduler::WorkLoop(void* argument)
             profilerInfo.frameIndex.store(-1, std::memory_order_seq_cst);
         }
 
-        JobInfo job;
-        int jobGroup;
-        if (scheduler.FetchNextJob(attachedGroup, job, jobGroup))
-            scheduler.ExecuteJob(scheduler.m_Groups[jobGroup], job);
-        else
-            scheduler.WaitForJobs();
+        JobRange range;
+        if (scheduler.FetchNextJobs(attachedGroup, range))
+        {
+            // The last searcher to find work passes the search on while jobs still wait, so
+            // that more workers join a large group one after another.
+            if (searching)
+            {
+                searching = false;
+                if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut())
+                    scheduler.WakeOneWorker();
+            }
+            scheduler.ExecuteJobs(range);
+            continue;
+        }
+        if (!searching)
+        {
+            scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+            searching = true;
+        }
+        scheduler.SpinThenSleep(profilerInfo.frameIndex);
+        // Awake again, by a waker (which counted this worker as searching) or by itself.
     }
-
     if (frameOpen)
         profiler_end_frame_seperate_thread(0);
     profiler_cleanup_thread();
@@ -324,19 +449,45 @@ bool JobScheduler::HasJobsToHandOut() const
     return false;
 }
 
-void JobScheduler::WaitForJobs()
+bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame)
 {
-    m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
-    // A job submitted after this worker last looked, but before it counted itself idle, wakes
-    // nobody; look once more so that it does not wait for the group's waiter.
-    if (HasJobsToHandOut())
+    const auto deadline = std::chrono::steady_clock::now() + kSearchTime;
+    for (int round = 0;; ++round)
     {
-        if (m_IdleWorkers.fetch_sub(1, std::memory_order_seq_cst) - 1 >= 0)
-            return;
-        // A submitter counted this worker out already and signals it: take that signal.
-        m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+        if (HasJobsToHandOut() || m_Quit.load(std::memory_order_acquire) || profilerFrame.load(std::memory_order_acquire) != -1)
+            return false;
+        if (round < kPauseRounds)
+        {
+            // Between looks, leave the counters' lines to the threads that write them.
+            for (int pause = 0; pause < kPausesBetweenLooks; ++pause)
+                CpuRelax();
+        }
+        else
+        {
+            // Give the processor to a thread that has work, where threads outnumber processors.
+            sched_yield();
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+    }
+
+    // Stop searching, count as idle, then look once more: a job published before the idle count
+    // rose is seen here, one published after it sees the idle count and wakes a worker.
+    m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+    m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
+    gAsymmetricBarrier.Heavy();
+    if (HasJobsToHandOut() || m_Quit.load(std::memory_order_seq_cst))
+    {
+        // Take this worker back out of the idle count, unless a waker claimed it already:
+        // then its signal is on the way and is taken below.
+        if (ClaimIdleWorker())
+        {
+            m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+            return false;
+        }
     }
     m_WakeSemaphore.WaitForSignal();
+    return true;
 }
 
 void JobScheduler::WaitForGroup(JobGroupID groupID)
@@ -351,17 +502,20 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     }
 
     JobGroup& group = m_Groups[groupID];
-    if (group.count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+    const int released = 1 + group.reserved.load(std::memory_order_relaxed) - group.ownerSubmitted;
+    if (group.count.fetch_sub(released, std::memory_order_acq_rel) - released != 0)
     {
         m_ActiveGroup.store(groupID, std::memory_order_release);
-        int index;
-        while (TakeJob(group.nextJob, group.submitted, index))
-        {
-            const JobInfo job = group.jobs[index];
-            ExecuteJob(group, job);
-        }
+        JobRange range;
+        while (TakeJobs(groupID, kMaxJobsPerTake, range))
+            ExecuteJobs(range);
+        // The last jobs are running elsewhere and usually end within microseconds: look a
+        // little before sleeping. The semaphore is signalled either way and taken below.
+        for (int round = 0; round < kPauseRounds * 4 && group.count.load(std::memory_order_acquire) != 0; ++round)
+            CpuRelax();
         group.doneSemaphore.WaitForSignal();
     }
+    group.reserved.store(-1, std::memory_order_relaxed);
     group.count.fetch_sub(1, std::memory_order_acq_rel);
 }
 
@@ -371,7 +525,13 @@ bool JobScheduler::IsGroupFinished(JobGroupID groupID) const
         return true;
     if (!IsValidGroup(groupID))
         return false;
-    return m_Groups[groupID].count.load(std::memory_order_acquire) == 1;
+    const JobGroup& group = m_Groups[groupID];
+    if (group.reserved.load(std::memory_order_relaxed) < 0)
+        return false;
+    // The count first: jobs submitted after it was read are then counted as unfinished.
+    const int count = group.count.load(std::memory_order_acquire);
+    const int unsubmitted = group.reserved.load(std::memory_order_relaxed) - group.submitted.load(std::memory_order_acquire);
+    return count - unsubmitted == 1;
 }
 
 void JobScheduler::EndProfilerFrame(int frameIndex)
@@ -392,7 +552,6 @@ void CreateJobScheduler()
 {
     if (g_Scheduler != nullptr)
         return;
-    Thread::SetCurrentThreadProcessor(0);
     g_Scheduler = KORVA_NEW(JobScheduler, kMemThread)(GetJobWorkerCount(GetPhysicalCoreCount()), JobScheduler::kPlayerGroupCount, 1);
 }
 

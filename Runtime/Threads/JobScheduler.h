@@ -26,7 +26,9 @@ public:
     typedef int JobGroupID;
     enum { kMaxWorkerThreads = 128, kPlayerGroupCount = 16 };
 
-    // firstProcessor -1 leaves the workers without affinity; worker i runs on firstProcessor + i.
+    // firstProcessor -1 leaves the workers without affinity. Otherwise worker i is bound to
+    // processor firstProcessor + i, but only when the process may use a processor of its own
+    // for every worker; else no worker is bound, so that none share a processor by force.
     JobScheduler(int threadCount, int groupCount, int firstProcessor);
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
@@ -53,12 +55,26 @@ public:
 private:
     struct JobGroup;
     struct WorkerProfilerInfo;
+    // Consecutive jobs of one group, taken with one compare-and-swap.
+    struct JobRange
+    {
+        int group;
+        int first;
+        int count;
+    };
 
     static void* WorkLoop(void* scheduler);
-    bool FetchNextJob(int& attachedGroup, JobInfo& job, int& jobGroup);
-    void ExecuteJob(JobGroup& group, const JobInfo& job);
+    bool FetchNextJobs(int& attachedGroup, JobRange& range);
+    bool TakeJobs(int groupID, int maxCount, JobRange& range);
+    void ExecuteJobs(const JobRange& range);
     bool HasJobsToHandOut() const;
-    void WaitForJobs();
+    // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
+    // woken (the waker counted it as searching again).
+    bool SpinThenSleep(const std::atomic<int>& profilerFrame);
+    bool ClaimIdleWorker();
+    bool WakeOneWorker();
+    // Every submit that is not a job stored for the workers: running it at once, or refusing it.
+    __attribute__((noinline)) bool SubmitJobOtherwise(JobGroupID group, JobFunc func, void* userData, void** result);
     JobGroupID BeginGroupInner(int jobCount, bool avoidAttachedGroups);
     bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
     void Lock();
@@ -67,21 +83,28 @@ private:
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;
     int m_ThreadCount = 0;
+    // A thread takes at most 1 / m_BatchDivisor of a group's waiting jobs at once.
+    int m_BatchDivisor = 1;
     Thread* m_Threads = nullptr;
     std::atomic<bool> m_Quit { false };
     // A benaphore: the semaphore is touched only when the lock is contended.
     std::atomic<int> m_LockCounter { 0 };
     Semaphore m_LockSemaphore;
     Semaphore m_WakeSemaphore;
-    std::atomic<int> m_IdleWorkers { 0 };
-    std::atomic<int> m_ActiveGroup { 0 };
+    // Read by every submit; written only when a worker starts or stops searching, so it keeps
+    // a cache line of its own. Idle: asleep on the wake semaphore and not yet claimed by a
+    // waker. Searching: awake without a job (spinning, or woken and not yet at a job).
+    alignas(64) std::atomic<int> m_IdleWorkers { 0 };
+    std::atomic<int> m_SearchingWorkers { 0 };
+    alignas(64) std::atomic<int> m_ActiveGroup { 0 };
     WorkerProfilerInfo* m_ProfilerInfo = nullptr;
     std::atomic<int> m_WorkerCounter { -1 };
 };
 
 // Workers for a machine with this many physical cores: one fewer, at most 128.
 int GetJobWorkerCount(int physicalCores);
-// Binds the main thread to processor 0 and creates the process's scheduler.
+// Creates the process's scheduler. The main thread keeps the processors it has, so threads it
+// starts later are not confined to one processor.
 void CreateJobScheduler();
 void DestroyJobScheduler();
 // The process's scheduler, or null before CreateJobScheduler.

@@ -4,6 +4,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Threads/PhysicalCores.h"
+#include "Runtime/Threads/ThreadHelper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +32,13 @@ void* MixJob(void* userData)
     return (void*)(uintptr_t)Mix((uint64_t)(uintptr_t)userData);
 }
 
+// The player's worker count, unless the benchmark may use fewer processors (a taskset): more
+// threads than processors would measure the system's time slicing rather than the scheduler.
 int BenchmarkWorkerCount()
 {
-    return GetJobWorkerCount(GetPhysicalCoreCount());
+    const int cores = GetPhysicalCoreCount();
+    const int processors = ThreadHelper::GetProcessProcessorCount();
+    return GetJobWorkerCount(processors < cores ? processors : cores);
 }
 
 // Every slot must hold its index's value: a job that never ran leaves its slot at zero.

@@ -1,6 +1,6 @@
 // Tests of the job scheduler: exact results of many tiny jobs from two submitting threads,
-// waiting, the group limit and its misuse, worker counts and the inline mode of a one-core
-// machine.
+// waiting, wake-ups of bursts of submits, the group limit and its misuse, worker counts, the
+// inline mode of a one-core machine and the processors that threads may use.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Threads/PhysicalCores.h"
@@ -15,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <sched.h>
+#include <random>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -63,19 +66,46 @@ private:
     cpu_set_t m_Saved;
 };
 
+bool ThreadIsNamed(const std::string& task, const char* name)
+{
+    std::ifstream file("/proc/self/task/" + task + "/comm");
+    std::string comm;
+    std::getline(file, comm);
+    return comm == name;
+}
+
+// The processor masks of the process's threads with this name.
+std::vector<cpu_set_t> AffinityOfThreadsNamed(const char* name)
+{
+    std::vector<cpu_set_t> masks;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.' || !ThreadIsNamed(entry->d_name, name))
+            continue;
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        if (sched_getaffinity((pid_t)atoi(entry->d_name), sizeof(mask), &mask) == 0)
+            masks.push_back(mask);
+    }
+    closedir(tasks);
+    return masks;
+}
+
+cpu_set_t AffinityOfCallingThread()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask);
+    return mask;
+}
+
 int CountThreadsNamed(const char* name)
 {
     int count = 0;
     DIR* tasks = opendir("/proc/self/task");
     while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string comm;
-        std::getline(file, comm);
-        count += comm == name;
-    }
+        count += entry->d_name[0] != '.' && ThreadIsNamed(entry->d_name, name);
     closedir(tasks);
     return count;
 }
@@ -341,5 +371,129 @@ TEST(JobScheduler, ProfilerFramesDoNotDisturbTheWorkers)
         scheduler.WaitForGroup(group);
         for (int i = 0; i < 32; ++i)
             ASSERT_EQ((void*)(uintptr_t)Mix(frame * 32 + i), results[i]);
+    }
+}
+
+// A burst of submits while every worker sleeps, spins or is about to sleep must wake enough of
+// them: each job waits for all the others to have started, so a worker left asleep with a job
+// pending shows as a round whose jobs never all start. Gaps of varied length between rounds
+// catch the workers in each state, and busy threads beside them shift the timing further.
+TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
+{
+    const int kWorkers = 4;
+    const int kRounds = 400;
+    JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+    std::atomic<bool> stopLoad { false };
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+        load.emplace_back([&] {
+            while (!stopLoad.load(std::memory_order_relaxed))
+                sched_yield();
+        });
+
+    struct Round
+    {
+        std::atomic<int> started { 0 };
+        std::atomic<bool> timedOut { false };
+        int jobs = 0;
+        static void* Job(void* userData)
+        {
+            Round& round = *static_cast<Round*>(userData);
+            round.started.fetch_add(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (round.started.load() < round.jobs)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    round.timedOut = true;
+                    break;
+                }
+                sched_yield();
+            }
+            return nullptr;
+        }
+    };
+
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> gapMicroseconds(0, 200);
+    int failedRounds = 0;
+    for (int r = 0; r < kRounds && failedRounds == 0; ++r)
+    {
+        const auto gapEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(gapMicroseconds(random));
+        while (std::chrono::steady_clock::now() < gapEnd)
+        {
+        }
+        Round round;
+        round.jobs = kWorkers;
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(kWorkers);
+        ASSERT_NE(-1, group);
+        for (int i = 0; i < kWorkers; ++i)
+            scheduler.SubmitJob(group, Round::Job, &round, nullptr);
+        // Only the workers may run these jobs: the submitter does not help until all started.
+        const bool allStarted = WaitUntil([&] { return round.started.load() == kWorkers || round.timedOut.load(); }, 10.0);
+        failedRounds += !allStarted || round.timedOut.load();
+        scheduler.WaitForGroup(group);
+        EXPECT_FALSE(round.timedOut.load()) << "round " << r;
+        EXPECT_TRUE(allStarted) << "round " << r << ": " << round.started.load() << " of " << kWorkers << " jobs started";
+    }
+    stopLoad = true;
+    for (std::thread& thread : load)
+        thread.join();
+}
+
+TEST(JobScheduler, MainThreadAndTheThreadsItStartsKeepTheProcessorsOfTheProcess)
+{
+    AffinityGuard restoreAffinity;
+    const cpu_set_t processProcessors = AffinityOfCallingThread();
+    ASSERT_TRUE(Thread::CurrentThreadIsMainThread());
+    CreateJobScheduler();
+    ASSERT_NE(nullptr, GetJobScheduler());
+    const cpu_set_t mainAfter = AffinityOfCallingThread();
+    EXPECT_TRUE(CPU_EQUAL(&processProcessors, &mainAfter)) << CPU_COUNT(&mainAfter) << " processors left to the main thread";
+    cpu_set_t startedAfter;
+    std::thread([&] { startedAfter = AffinityOfCallingThread(); }).join();
+    EXPECT_TRUE(CPU_EQUAL(&processProcessors, &startedAfter)) << CPU_COUNT(&startedAfter) << " processors for a thread it started";
+    DestroyJobScheduler();
+}
+
+TEST(JobScheduler, WorkersAreBoundOnlyWhenEachGetsAProcessorOfItsOwn)
+{
+    AffinityGuard restoreAffinity;
+    const cpu_set_t processProcessors = AffinityOfCallingThread();
+    const int processorCount = CPU_COUNT(&processProcessors);
+    struct Row { const char* name; int cores; bool bound; };
+    const Row rows[] = {
+        { "as many cores as processors", processorCount, true },
+        { "more cores than processors", processorCount + 3, false },
+        { "far more cores than processors", 200, false },
+    };
+    for (const Row& row : rows)
+    {
+        if (GetJobWorkerCount(row.cores) == 0)
+            continue;
+        SetPhysicalCoreCountOverride(row.cores);
+        CreateJobScheduler();
+        SetPhysicalCoreCountOverride(0);
+        const int workers = GetJobScheduler()->GetThreadCount();
+        ASSERT_TRUE(WaitUntil([&] { return CountThreadsNamed("KorvaWorker") == workers; })) << row.name;
+        // The workers bind themselves when they start: wait until every one has.
+        std::vector<cpu_set_t> masks;
+        auto allSettled = [&] {
+            masks = AffinityOfThreadsNamed("KorvaWorker");
+            int settled = 0;
+            for (const cpu_set_t& mask : masks)
+                settled += row.bound ? CPU_COUNT(&mask) == 1 : CPU_EQUAL(&mask, &processProcessors);
+            return settled == workers;
+        };
+        EXPECT_TRUE(WaitUntil(allSettled)) << row.name;
+        if (row.bound)
+        {
+            cpu_set_t used;
+            CPU_ZERO(&used);
+            for (const cpu_set_t& mask : masks)
+                CPU_OR(&used, &used, &mask);
+            EXPECT_EQ(workers, CPU_COUNT(&used)) << row.name << ": two workers share a processor";
+        }
+        DestroyJobScheduler();
     }
 }

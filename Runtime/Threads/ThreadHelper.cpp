@@ -91,6 +91,11 @@ void ThreadHelper::ClearThreadProcessor()
     pthread_setaffinity_np(pthread_self(), sizeof(gProcessProcessors), &gProcessProcessors);
 }
 
+int ThreadHelper::GetProcessProcessorCount()
+{
+    return CPU_COUNT(&gProcessProcessors);
+}
+
 void ThreadHelper::SetThreadName(const Thread* thread)
 {
     if (thread == nullptr || thread->GetName() == nullptr)

@@ -21,6 +21,8 @@ public:
     // Lets the calling thread run on every processor of the process again (a new Linux
     // thread starts with its creator's binding).
     static void ClearThreadProcessor();
+    // Processors the process may use, as it was started (a taskset or container limit).
+    static int GetProcessProcessorCount();
     // Names the calling thread with the thread's name; Linux keeps at most 15 characters.
     static void SetThreadName(const Thread* thread);
 };

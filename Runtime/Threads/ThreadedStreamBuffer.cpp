@@ -63,8 +63,8 @@ void ThreadedStreamBuffer::ResetStates()
 void ThreadedStreamBuffer::CreateSignals()
 {
     m_Lock = KORVA_NEW(Mutex, kMemUtility)();
-    m_WriterSemaphore = KORVA_NEW(Semaphore, kMemUtility)();
-    m_ReaderSemaphore = KORVA_NEW(Semaphore, kMemUtility)();
+    m_WriterSignal.semaphore = KORVA_NEW(Semaphore, kMemUtility)();
+    m_ReaderSignal.semaphore = KORVA_NEW(Semaphore, kMemUtility)();
 }
 
 void ThreadedStreamBuffer::Create(Mode mode, size_type size)
@@ -134,8 +134,15 @@ void ThreadedStreamBuffer::Destroy()
     if (m_OwnsBuffer)
         KORVA_FREE(kMemUtility, m_Buffer);
     KORVA_DELETE(m_Lock, kMemUtility);
-    KORVA_DELETE(m_WriterSemaphore, kMemUtility);
-    KORVA_DELETE(m_ReaderSemaphore, kMemUtility);
+    for (SideSignal* signal : { &m_ReaderSignal, &m_WriterSignal })
+    {
+        KORVA_DELETE(signal->semaphore, kMemUtility);
+        signal->waiting.store(0);
+        signal->wakeUps.store(0);
+        signal->waits = 0;
+        signal->publishes = 0;
+        signal->waitSeconds = 0.0;
+    }
     m_Mode = kModeReadOnly;
     m_Buffer = nullptr;
     m_BufferSize = 0;
@@ -143,14 +150,7 @@ void ThreadedStreamBuffer::Destroy()
     m_Reader = &m_ReaderState;
     m_Writer = &m_WriterState;
     ResetStates();
-    m_WriterWaiting.store(0);
-    m_ReaderWaiting.store(0);
-    m_ReaderWaitSeconds = 0.0;
-    m_WriterWaitSeconds = 0.0;
-    m_ReaderWaits = 0;
-    m_WriterWaits = 0;
-    m_ReaderWakeUps.store(0);
-    m_WriterWakeUps.store(0);
+    m_WriterWrapPosition = 0;
 }
 
 ThreadedStreamBuffer::size_type ThreadedStreamBuffer::GetCurrentSize() const
@@ -160,69 +160,85 @@ ThreadedStreamBuffer::size_type ThreadedStreamBuffer::GetCurrentSize() const
 
 bool ThreadedStreamBuffer::HasDataToRead() const
 {
-    const size_type writerLap = m_Writer->publishedLap.load(std::memory_order_acquire);
-    const size_type writerPosition = m_Writer->publishedPosition.load(std::memory_order_acquire);
-    return writerLap > m_Reader->lap || writerPosition > m_Reader->position || m_Reader->position < m_Reader->end;
+    // A lap change stores the position before the lap; under the lock the pair is read as
+    // the writer published it, never a new position with the old lap.
+    if (m_Lock != nullptr)
+        m_Lock->Lock();
+    const size_type writerLap = m_Writer->publishedLap.load(std::memory_order_seq_cst);
+    const size_type writerPosition = m_Writer->publishedPosition.load(std::memory_order_seq_cst);
+    if (m_Lock != nullptr)
+        m_Lock->Unlock();
+    if (writerLap != m_Reader->lap)
+        return writerLap > m_Reader->lap;
+    return writerPosition > m_Reader->position || m_Reader->position < m_Reader->end;
 }
 
 ThreadedStreamBuffer::WaitStatistics ThreadedStreamBuffer::GetWaitStatistics() const
 {
     WaitStatistics statistics;
-    statistics.readerWaits = m_ReaderWaits;
-    statistics.writerWaits = m_WriterWaits;
-    statistics.readerWakeUps = m_ReaderWakeUps.load();
-    statistics.writerWakeUps = m_WriterWakeUps.load();
-    statistics.readerWaitSeconds = m_ReaderWaitSeconds;
-    statistics.writerWaitSeconds = m_WriterWaitSeconds;
+    statistics.readerWaits = m_ReaderSignal.waits;
+    statistics.writerWaits = m_WriterSignal.waits;
+    statistics.readerPublishes = m_ReaderSignal.publishes;
+    statistics.writerPublishes = m_WriterSignal.publishes;
+    statistics.readerWakeUps = m_ReaderSignal.wakeUps.load();
+    statistics.writerWakeUps = m_WriterSignal.wakeUps.load();
+    statistics.readerWaitSeconds = m_ReaderSignal.waitSeconds;
+    statistics.writerWaitSeconds = m_WriterSignal.waitSeconds;
     return statistics;
 }
 
-void ThreadedStreamBuffer::Publish(BufferState& state)
+bool ThreadedStreamBuffer::Publish(BufferState& state)
 {
     // Sequentially consistent stores: the data is visible before the new position, and the
     // waiting flag read below cannot move ahead of the store.
     if (state.publishedLap.load(std::memory_order_relaxed) == state.lap)
-        state.publishedPosition.store(state.position, std::memory_order_seq_cst);
-    else
-    {
-        // A new lap and its position must be seen together.
-        if (m_Lock != nullptr)
-            m_Lock->Lock();
-        state.publishedPosition.store(state.position, std::memory_order_seq_cst);
-        state.publishedLap.store(state.lap, std::memory_order_seq_cst);
-        if (m_Lock != nullptr)
-            m_Lock->Unlock();
-    }
+        return state.publishedPosition.exchange(state.position, std::memory_order_seq_cst) != state.position;
+    // A new lap and its position must be seen together.
+    if (m_Lock != nullptr)
+        m_Lock->Lock();
+    state.publishedPosition.store(state.position, std::memory_order_seq_cst);
+    state.publishedLap.store(state.lap, std::memory_order_seq_cst);
+    if (m_Lock != nullptr)
+        m_Lock->Unlock();
+    return true;
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    Publish(*m_Writer);
+    // Nothing new wakes nobody: the reader saw this state before it went to sleep.
+    if (!Publish(*m_Writer))
+        return;
+    m_WriterSignal.publishes++;
     SendWriteSignal();
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    Publish(*m_Reader);
+    if (!Publish(*m_Reader))
+        return;
+    m_ReaderSignal.publishes++;
     SendReadSignal();
+}
+
+void ThreadedStreamBuffer::Wake(SideSignal& signal)
+{
+    if (signal.waiting.load(std::memory_order_seq_cst) == 1 && ClaimWaiter(signal.waiting))
+    {
+        signal.wakeUps.fetch_add(1, std::memory_order_relaxed);
+        signal.semaphore->Signal();
+    }
 }
 
 void ThreadedStreamBuffer::SendWriteSignal()
 {
-    if (m_ReaderWaiting.load(std::memory_order_seq_cst) == 1 && ClaimWaiter(m_ReaderWaiting))
-    {
-        m_ReaderWakeUps.fetch_add(1, std::memory_order_relaxed);
-        m_ReaderSemaphore->Signal();
-    }
+    if (m_ReaderSignal.semaphore != nullptr)
+        Wake(m_ReaderSignal);
 }
 
 void ThreadedStreamBuffer::SendReadSignal()
 {
-    if (m_WriterWaiting.load(std::memory_order_seq_cst) == 1 && ClaimWaiter(m_WriterWaiting))
-    {
-        m_WriterWakeUps.fetch_add(1, std::memory_order_relaxed);
-        m_WriterSemaphore->Signal();
-    }
+    if (m_WriterSignal.semaphore != nullptr)
+        Wake(m_WriterSignal);
 }
 
 bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
@@ -264,10 +280,17 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
     }
 
     const bool threaded = m_Lock != nullptr;
+    // A stream that cannot wait refuses the request; it must then be as it was before.
+    const size_type oldPosition = m_Writer->position;
+    const size_type oldEnd = m_Writer->end;
+    const size_type oldLap = m_Writer->lap;
+    const size_type oldWrapPosition = m_WriterWrapPosition;
     if (threaded)
         m_Lock->Lock();
     if (end > m_BufferSize)
     {
+        // Where this lap's data ends: a reader released up to here has freed the whole lap.
+        m_WriterWrapPosition = m_Writer->position;
         end -= position;
         position = 0;
         m_Writer->position = 0;
@@ -280,36 +303,25 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
         if (readerLap == m_Writer->lap)
             m_Writer->end = m_BufferSize;
         else if (readerLap + 1 == m_Writer->lap)
-            m_Writer->end = readerPosition;
+            m_Writer->end = readerPosition == m_WriterWrapPosition ? m_BufferSize : readerPosition;
         else
             m_Writer->end = 0;
         if (m_Writer->end >= end)
             break;
         if (!threaded)
         {
+            m_Writer->position = oldPosition;
+            m_Writer->end = oldEnd;
+            m_Writer->lap = oldLap;
+            m_WriterWrapPosition = oldWrapPosition;
             ErrorString("ThreadedStreamBuffer: the reader has not made room, and a stream in caller memory cannot wait for it");
             return false;
         }
-
-        m_WriterWaiting.fetch_add(1, std::memory_order_seq_cst);
-        m_Lock->Unlock();
-        // The reader may have released between the read above and the flag; then nobody
-        // would wake this wait, so it wakes itself.
-        const bool readerMoved = m_Reader->publishedPosition.load(std::memory_order_seq_cst) != readerPosition
-            || m_Reader->publishedLap.load(std::memory_order_seq_cst) != readerLap;
-        if (readerMoved && ClaimWaiter(m_WriterWaiting))
-            m_WriterSemaphore->Signal();
-        // Both sides must never sleep at once.
-        if (ClaimWaiter(m_ReaderWaiting))
-        {
-            m_ReaderWakeUps.fetch_add(1, std::memory_order_relaxed);
-            m_ReaderSemaphore->Signal();
-        }
-        const double waitStart = MonotonicSeconds();
-        m_WriterSemaphore->WaitForSignal();
-        m_WriterWaitSeconds += MonotonicSeconds() - waitStart;
-        m_WriterWaits++;
-        m_Lock->Lock();
+        // A writer that wrapped here has written nothing on the new lap yet: its progress is the
+        // end of the previous lap, which keeps it at most one published lap ahead of the reader.
+        const bool wrapped = m_Writer->lap != oldLap;
+        WaitForOtherSide(*m_Writer, m_WriterSignal, wrapped ? oldPosition : m_Writer->position, wrapped ? oldLap : m_Writer->lap,
+            *m_Reader, m_ReaderSignal, readerPosition, readerLap);
     }
     if (threaded)
         m_Lock->Unlock();
@@ -331,6 +343,9 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
     }
 
     const bool threaded = m_Lock != nullptr;
+    const size_type oldPosition = m_Reader->position;
+    const size_type oldEnd = m_Reader->end;
+    const size_type oldLap = m_Reader->lap;
     if (threaded)
         m_Lock->Lock();
     if (end > m_BufferSize)
@@ -354,30 +369,52 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
             break;
         if (!threaded)
         {
+            m_Reader->position = oldPosition;
+            m_Reader->end = oldEnd;
+            m_Reader->lap = oldLap;
             ErrorString("ThreadedStreamBuffer: no data to read, and a stream in caller memory cannot wait for it");
             return false;
         }
-
-        m_ReaderWaiting.fetch_add(1, std::memory_order_seq_cst);
-        m_Lock->Unlock();
-        const bool writerMoved = m_Writer->publishedPosition.load(std::memory_order_seq_cst) != writerPosition
-            || m_Writer->publishedLap.load(std::memory_order_seq_cst) != writerLap;
-        if (writerMoved && ClaimWaiter(m_ReaderWaiting))
-            m_ReaderSemaphore->Signal();
-        if (ClaimWaiter(m_WriterWaiting))
-        {
-            m_WriterWakeUps.fetch_add(1, std::memory_order_relaxed);
-            m_WriterSemaphore->Signal();
-        }
-        const double waitStart = MonotonicSeconds();
-        m_ReaderSemaphore->WaitForSignal();
-        m_ReaderWaitSeconds += MonotonicSeconds() - waitStart;
-        m_ReaderWaits++;
-        m_Lock->Lock();
+        const bool wrapped = m_Reader->lap != oldLap;
+        WaitForOtherSide(*m_Reader, m_ReaderSignal, wrapped ? oldPosition : m_Reader->position, wrapped ? oldLap : m_Reader->lap,
+            *m_Writer, m_WriterSignal, writerPosition, writerLap);
     }
     if (threaded)
         m_Lock->Unlock();
     return true;
+}
+
+void ThreadedStreamBuffer::WaitForOtherSide(BufferState& own, SideSignal& ownSignal, size_type progressPosition, size_type progressLap,
+    const BufferState& other, SideSignal& otherSignal, size_type otherPosition, size_type otherLap)
+{
+    // Called with the lock held. The flag goes up first, so that whatever the other side
+    // publishes from here on wakes this wait.
+    ownSignal.waiting.fetch_add(1, std::memory_order_seq_cst);
+    // The other side may be waiting for what this side has done since it last published:
+    // publish it, or both would sleep. Only real progress wakes the other side; waking it to
+    // find nothing new would have the two wake each other for ever.
+    const bool progressed = own.publishedPosition.load(std::memory_order_relaxed) != progressPosition
+        || own.publishedLap.load(std::memory_order_relaxed) != progressLap;
+    if (progressed)
+    {
+        own.publishedPosition.store(progressPosition, std::memory_order_seq_cst);
+        own.publishedLap.store(progressLap, std::memory_order_seq_cst);
+        ownSignal.publishes++;
+    }
+    m_Lock->Unlock();
+    // The other side may have published between the read that sent this side here and the
+    // flag; then nobody would wake this wait, so it wakes itself.
+    const bool otherMoved = other.publishedPosition.load(std::memory_order_seq_cst) != otherPosition
+        || other.publishedLap.load(std::memory_order_seq_cst) != otherLap;
+    if (otherMoved && ClaimWaiter(ownSignal.waiting))
+        ownSignal.semaphore->Signal();
+    if (progressed)
+        Wake(otherSignal);
+    const double waitStart = MonotonicSeconds();
+    ownSignal.semaphore->WaitForSignal();
+    ownSignal.waitSeconds += MonotonicSeconds() - waitStart;
+    ownSignal.waits++;
+    m_Lock->Lock();
 }
 
 bool ThreadedStreamBuffer::WriteStreamingData(const void* data, size_type size, size_type alignment, size_type chunkSize)

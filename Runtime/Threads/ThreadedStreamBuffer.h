@@ -45,11 +45,14 @@ public:
         }
     };
 
-    // How often each side had to sleep and how often it was woken.
+    // How often each side had to sleep, how often it was woken, and how often it made new
+    // progress visible (each wait needs one such publication by the other side).
     struct WaitStatistics
     {
         uint32_t readerWaits;
         uint32_t writerWaits;
+        uint32_t readerPublishes;
+        uint32_t writerPublishes;
         uint32_t readerWakeUps;
         uint32_t writerWakeUps;
         double readerWaitSeconds;
@@ -89,6 +92,8 @@ public:
     bool WriteStreamingData(WriteCallback callback, void* userData, size_type alignment, size_type chunkSize);
 
     // Reader side. Reading what was never written logs an error and gives a zero value or null.
+    // A side that must wait publishes its progress first, so a block from GetReadDataPointer
+    // stays valid only until the next read or release.
     template<class T> T ReadValueType();
     const void* GetReadDataPointer(size_type size, size_type alignment);
     // Gives everything read so far back to the writer.
@@ -114,7 +119,12 @@ private:
     static size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
     bool HandleWriteOverflow(size_t& position, size_t& end);
     bool HandleReadOverflow(size_t& position, size_t& end);
-    void Publish(BufferState& state);
+    // True when the other side could see something new.
+    bool Publish(BufferState& state);
+    struct SideSignal;
+    void WaitForOtherSide(BufferState& own, SideSignal& ownSignal, size_type progressPosition, size_type progressLap,
+        const BufferState& other, SideSignal& otherSignal, size_type otherPosition, size_type otherLap);
+    static void Wake(SideSignal& signal);
     void ResetStates();
     void CreateSignals();
 
@@ -130,16 +140,21 @@ private:
     alignas(64) BufferState m_WriterState;
     alignas(64) bool m_OwnsBuffer = false;
     Mutex* m_Lock = nullptr;
-    Semaphore* m_WriterSemaphore = nullptr;
-    Semaphore* m_ReaderSemaphore = nullptr;
-    std::atomic<int32_t> m_WriterWaiting { 0 };
-    std::atomic<int32_t> m_ReaderWaiting { 0 };
-    double m_ReaderWaitSeconds = 0.0;
-    double m_WriterWaitSeconds = 0.0;
-    uint32_t m_ReaderWaits = 0;
-    uint32_t m_WriterWaits = 0;
-    std::atomic<uint32_t> m_ReaderWakeUps { 0 };
-    std::atomic<uint32_t> m_WriterWakeUps { 0 };
+    // How a side sleeps and is woken: the other side clears the flag and signals the semaphore;
+    // the counts are the side's own.
+    struct SideSignal
+    {
+        std::atomic<int32_t> waiting { 0 };
+        Semaphore* semaphore = nullptr;
+        std::atomic<uint32_t> wakeUps { 0 };
+        uint32_t waits = 0;
+        uint32_t publishes = 0;
+        double waitSeconds = 0.0;
+    };
+    SideSignal m_ReaderSignal;
+    SideSignal m_WriterSignal;
+    // The writer's position when it last wrapped: the end of the previous lap's data.
+    size_type m_WriterWrapPosition = 0;
 };
 
 inline void* ThreadedStreamBuffer::GetWriteDataPointer(size_type size, size_type alignment)

@@ -789,3 +789,284 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ThreadedStreamBufferTransfer,
         TransferShape { "Ring64KB", 64u << 10, 192u << 10, 4u << 10, 4u << 10, kGigabyte / 8 },
         TransferShape { "Growable", 0, 3u << 20, 64u << 10, 128u << 10, kGigabyte }),
     [](const testing::TestParamInfo<TransferShape>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Adversarial traffic between two threads: each row is a list of blocks that the writer writes
+// and the reader reads back, with the points at which each side publishes. The rows aim at the
+// ring's corners: large requests right after a wrap, sides that hold more than a ring between
+// publications, streamed chunks above half the ring, a ring in the caller's memory.
+
+namespace
+{
+struct TrafficBlock
+{
+    size_type size;
+    size_type alignment;
+    size_type chunkSize;  // 0: one raw block; else streamed in chunks of this size
+    bool submitAfter;
+    bool releaseAfter;
+};
+
+struct TrafficRow
+{
+    const char* name;
+    size_type ringSize;
+    bool callerMemory;
+    std::vector<TrafficBlock> (*blocks)(size_type ringSize);
+};
+
+// Where the writer of a ring places a raw block: the rule the stream follows on both sides.
+void PlaceInRing(size_t& position, size_t size, size_t alignment, size_t ringSize)
+{
+    size_t start = (position + alignment - 1) & ~(alignment - 1);
+    if (start + size > ringSize)
+        start = 0;
+    position = start + size;
+}
+
+// For every offset of the ring, fillers bring the previous traffic to end exactly there and a
+// request larger than half the ring follows, so it wraps (or just fits) from every position.
+std::vector<TrafficBlock> LargeRequestsAfterEveryOffset(size_type ringSize)
+{
+    std::vector<TrafficBlock> blocks;
+    size_t position = 0;
+    auto add = [&](size_type size, size_type alignment) {
+        blocks.push_back({ size, alignment, 0, true, true });
+        PlaceInRing(position, size, alignment, ringSize);
+    };
+    for (size_type offset = 0; offset < ringSize; ++offset)
+    {
+        if (offset < position)
+        {
+            // To the ring's end, then a filler that wraps and ends at the offset.
+            if (position < ringSize)
+                add((size_type)(ringSize - position), 1);
+            if (offset > 0)
+                add(offset, 1);
+        }
+        else if (offset > position)
+            add((size_type)(offset - position), 1);
+        add(ringSize / 2 + 1 + (offset * 7) % (ringSize / 2), 1);
+    }
+    return blocks;
+}
+
+// Each side holds several rings' worth before it publishes: the other side can only move
+// because a side that must wait publishes first.
+std::vector<TrafficBlock> MoreThanARingBetweenPublications(size_type ringSize)
+{
+    std::vector<TrafficBlock> blocks;
+    Plan plan(17);
+    size_t sinceSubmit = 0, sinceRelease = 0;
+    for (int i = 0; i < 6000; ++i)
+    {
+        TrafficBlock block = { plan.Next(ringSize / 3) + 1, 1u << plan.Next(5), 0, false, false };
+        sinceSubmit += block.size;
+        sinceRelease += block.size;
+        block.submitAfter = sinceSubmit > 7 * ringSize / 2;
+        block.releaseAfter = sinceRelease > 5 * ringSize / 2;
+        if (block.submitAfter)
+            sinceSubmit = 0;
+        if (block.releaseAfter)
+            sinceRelease = 0;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// Blocks of several rings streamed in chunks above half the ring, with small raw blocks
+// between them so that the chunks start at ever different offsets.
+std::vector<TrafficBlock> StreamedChunksAboveHalfTheRing(size_type ringSize)
+{
+    std::vector<TrafficBlock> blocks;
+    Plan plan(23);
+    for (int i = 0; i < 1500; ++i)
+    {
+        blocks.push_back({ plan.Next(ringSize / 4) + 1, 1u << plan.Next(4), 0, plan.Next(2) == 0, plan.Next(2) == 0 });
+        const size_type chunkSize = ringSize / 2 + 1 + plan.Next(ringSize / 2 - 64);
+        blocks.push_back({ plan.Next(4 * ringSize) + 1, 1u << plan.Next(4), chunkSize, false, false });
+    }
+    return blocks;
+}
+
+const uint8_t* BlockSource(size_t index, size_type size)
+{
+    return Pattern().data() + (index * 4099) % (Pattern().size() - size);
+}
+
+void WriteTraffic(ThreadedStreamBuffer& stream, const std::vector<TrafficBlock>& blocks, Checksum& checksum)
+{
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const TrafficBlock& block = blocks[i];
+        const uint8_t* source = BlockSource(i, block.size);
+        if (block.chunkSize == 0)
+            memcpy(stream.GetWriteDataPointer(block.size, block.alignment), source, block.size);
+        else
+            stream.WriteStreamingData(source, block.size, block.alignment, block.chunkSize);
+        checksum.Add(source, block.size);
+        if (block.submitAfter)
+            stream.WriteSubmitData();
+    }
+    stream.WriteSubmitData();
+}
+
+void ReadTraffic(ThreadedStreamBuffer& stream, const std::vector<TrafficBlock>& blocks, Checksum& checksum, uint32_t& wrongBlocks)
+{
+    std::vector<uint8_t> scratch;
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const TrafficBlock& block = blocks[i];
+        const uint8_t* data;
+        if (block.chunkSize == 0)
+            data = static_cast<const uint8_t*>(stream.GetReadDataPointer(block.size, block.alignment));
+        else
+        {
+            scratch.resize(block.size);
+            stream.ReadStreamingData(scratch.data(), block.size, block.alignment, block.chunkSize);
+            data = scratch.data();
+        }
+        checksum.Add(data, block.size);
+        wrongBlocks += memcmp(data, BlockSource(i, block.size), block.size) != 0;
+        if (block.releaseAfter)
+            stream.ReadReleaseData();
+    }
+    stream.ReadReleaseData();
+}
+
+void PrintTo(const TrafficRow& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class ThreadedStreamBufferTraffic : public testing::TestWithParam<TrafficRow>
+{
+};
+}
+
+TEST_P(ThreadedStreamBufferTraffic, EveryByteArrivesInOrderAndNeitherSideSpins)
+{
+    const TrafficRow& row = GetParam();
+    const std::vector<TrafficBlock> blocks = row.blocks(row.ringSize);
+    std::vector<uint8_t> callerMemory;
+    ThreadedStreamBuffer stream;
+    if (row.callerMemory)
+    {
+        callerMemory.resize(row.ringSize + 40 + 16);
+        void* aligned = callerMemory.data() + (16 - (uintptr_t)callerMemory.data() % 16) % 16;
+        stream.CreateFromMemory(ThreadedStreamBuffer::kModeThreaded, row.ringSize + 40, aligned);
+    }
+    else
+        stream.Create(ThreadedStreamBuffer::kModeThreaded, row.ringSize);
+    ASSERT_EQ(row.ringSize, stream.GetBufferSize());
+
+    std::atomic<bool> done { false };
+    std::thread watchdog([&] {
+        // Sides that sleep together, or wake each other for ever, would never finish.
+        if (!WaitUntil([&] { return done.load(); }, 120.0))
+        {
+            fprintf(stderr, "ThreadedStreamBuffer traffic '%s' did not finish\n", row.name);
+            abort();
+        }
+    });
+    Checksum written, read;
+    uint32_t wrongBlocks = 0;
+    std::thread writer([&] { WriteTraffic(stream, blocks, written); });
+    std::thread reader([&] { ReadTraffic(stream, blocks, read, wrongBlocks); });
+    writer.join();
+    reader.join();
+    done = true;
+    watchdog.join();
+
+    EXPECT_EQ(0u, wrongBlocks);
+    EXPECT_EQ(written.bytes, read.bytes);
+    EXPECT_EQ(written.hash, read.hash);
+    EXPECT_FALSE(stream.HasDataToRead());
+    // Every wait ends with something new from the other side; a side woken to find nothing
+    // new would show here as more waits than the other side's publications.
+    const ThreadedStreamBuffer::WaitStatistics statistics = stream.GetWaitStatistics();
+    EXPECT_LE(statistics.readerWaits, statistics.writerPublishes);
+    EXPECT_LE(statistics.writerWaits, statistics.readerPublishes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ThreadedStreamBufferTraffic,
+    testing::Values(
+        TrafficRow { "LargeRequestsAfterEveryOffset", 512, false, LargeRequestsAfterEveryOffset },
+        TrafficRow { "MoreThanARingBetweenPublications", 1024, false, MoreThanARingBetweenPublications },
+        TrafficRow { "StreamedChunksAboveHalfTheRing", 1024, false, StreamedChunksAboveHalfTheRing },
+        TrafficRow { "CallerMemoryLargeRequests", 512, true, LargeRequestsAfterEveryOffset },
+        TrafficRow { "CallerMemoryMoreThanARing", 1024, true, MoreThanARingBetweenPublications }),
+    [](const testing::TestParamInfo<TrafficRow>& info) { return std::string(info.param.name); });
+
+TEST(ThreadedStreamBuffer, RefusedRequestInCallerMemoryLeavesTheSideAsItWas)
+{
+    struct Row { const char* name; bool refuseWrite; };
+    const Row rows[] = { { "a write the reader has not made room for", true }, { "a read of data never written", false } };
+    for (const Row& row : rows)
+    {
+        alignas(16) uint8_t memory[40 + 256];
+        ThreadedStreamBuffer stream;
+        stream.CreateFromMemory(ThreadedStreamBuffer::kModeCrossProcess, sizeof(memory), memory);
+        memset(stream.GetWriteDataPointer(200, 4), 1, 200);
+        stream.WriteSubmitData();
+        stream.GetReadDataPointer(200, 4);
+        testing::internal::CaptureStdout();
+        // Neither request fits before the end, and the other side cannot make room or data.
+        const bool refused = row.refuseWrite ? stream.GetWriteDataPointer(100, 4) == nullptr : stream.GetReadDataPointer(100, 4) == nullptr;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(refused) << row.name;
+        EXPECT_NE(std::string::npos, output.find("cannot wait")) << row.name;
+
+        // A value that fits before the end lands there on both sides.
+        void* value = stream.GetWriteDataPointer(sizeof(uint32_t), 4);
+        ASSERT_NE(nullptr, value) << row.name;
+        EXPECT_EQ(200u, OffsetIn(stream, value)) << row.name;
+        const uint32_t stored = 0xC0FFEE;
+        memcpy(value, &stored, sizeof(stored));
+        stream.WriteSubmitData();
+        EXPECT_TRUE(stream.HasDataToRead()) << row.name;
+        const void* loaded = stream.GetReadDataPointer(sizeof(uint32_t), 4);
+        ASSERT_NE(nullptr, loaded) << row.name;
+        EXPECT_EQ(200u, OffsetIn(stream, loaded)) << row.name;
+        EXPECT_EQ(0, memcmp(&stored, loaded, sizeof(stored))) << row.name;
+        stream.ReadReleaseData();
+    }
+}
+
+TEST(ThreadedStreamBuffer, HasDataToReadSeesEveryPublicationWhileTheWriterWraps)
+{
+    // Two values fill a lap, so every other publication changes the lap; the reader asks while
+    // the writer publishes and must never be told "nothing" about a value already published.
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64);
+    struct Wide { uint64_t words[3]; };
+#if defined(__SANITIZE_THREAD__)
+    const uint32_t kValues = 10000;
+#else
+    const uint32_t kValues = 50000;
+#endif
+    std::atomic<uint32_t> published { 0 };
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < kValues; ++i)
+        {
+            stream.WriteValueType(Wide { { i, i, i } });
+            stream.WriteSubmitData();
+            published.store(i + 1, std::memory_order_release);
+        }
+    });
+    uint32_t missed = 0, wrong = 0;
+    for (uint32_t consumed = 0; consumed < kValues;)
+    {
+        const bool known = published.load(std::memory_order_acquire) > consumed;
+        const bool hasData = stream.HasDataToRead();
+        if (known && !hasData)
+            missed++;
+        if (!hasData)
+            continue;
+        wrong += stream.ReadValueType<Wide>().words[2] != consumed;
+        stream.ReadReleaseData();
+        consumed++;
+    }
+    writer.join();
+    EXPECT_EQ(0u, missed);
+    EXPECT_EQ(0u, wrong);
+}

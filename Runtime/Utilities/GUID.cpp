@@ -9,7 +9,7 @@
 
 namespace
 {
-const char kHexDigits[] = "0123456789abcdef";
+const char kGUIDHexDigits[] = "0123456789abcdef";
 
 // Value of a lower-case hexadecimal digit, or -1.
 int GUIDDigitValue(char c)
@@ -55,7 +55,7 @@ void GUIDToString(const KorvaGUID& guid, char* buffer)
     for (int word = 0; word < 4; ++word)
     {
         for (int digit = 0; digit < 8; ++digit)
-            buffer[word * 8 + digit] = kHexDigits[(guid.data[word] >> (digit * 4)) & 0xF];
+            buffer[word * 8 + digit] = kGUIDHexDigits[(guid.data[word] >> (digit * 4)) & 0xF];
     }
 }
 

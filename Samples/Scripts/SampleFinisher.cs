@@ -1,5 +1,5 @@
-// The second level's script: logs its life cycle and the level it runs in, then quits after a
-// few frames and logs the quit message it receives.
+// The second level's script: logs its life cycle and the level it runs in, reads the game's
+// listed resource, then quits after a few frames and logs the quit message it receives.
 using KorvaEngine;
 
 public class SampleFinisher : MonoBehaviour
@@ -15,6 +15,8 @@ public class SampleFinisher : MonoBehaviour
     void Start()
     {
         Debug.Log("SampleFinisher Start");
+        TextAsset greeting = Resources.Load<TextAsset>("sample/greeting");
+        Debug.Log("SampleFinisher reads " + (greeting != null ? greeting.text : "nothing") + " among " + Resources.LoadAll("sample").Length);
     }
 
     void Update()

@@ -1,6 +1,6 @@
 // The sample game run end to end: the built player in batch mode on the built data folder runs
-// both levels' scripts and quits by itself with status 0 after the quit message; the folder's
-// built-in resources file answers the fixed table's lookups.
+// both levels' scripts, logs no error and quits by itself with status 0 after the quit message;
+// the folder's built-in resources file answers the fixed table's lookups.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Tests/Framework/PlayerRun.h"
 
 #ifndef KORVA_SAMPLE_GAME_PLAYER
 #error "The sample game test is built with KORVA_SAMPLE_GAME_PLAYER"
@@ -25,7 +26,7 @@
 namespace
 {
 // Runs the sample player with its log in a fresh folder (also its home, for the preferences);
-// a bound stops a player that never quits.
+// a bound stops a player that never quits. Batch mode needs no display: the test takes it away.
 int RunSampleGame(std::string& log)
 {
     char pattern[] = "/tmp/korva-sample-XXXXXX";
@@ -33,22 +34,20 @@ int RunSampleGame(std::string& log)
         return -1;
     const std::string folder = pattern;
     const std::string logFile = folder + "/player.log";
-    const std::string command = "env HOME='" + folder + "' timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' -batchmode -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
-    const int status = system(command.c_str());
-    std::ifstream stream(logFile);
-    std::stringstream text;
-    text << stream.rdbuf();
-    log = text.str();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + folder + "' timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' -batchmode -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
+    const int status = RunPlayerCommand(command, logFile, log);
     const std::string remove = "rm -rf '" + folder + "'";
     EXPECT_EQ(system(remove.c_str()), 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 }
 
-TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
+TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitMessage)
 {
     std::string log;
     ASSERT_EQ(RunSampleGame(log), 0) << log;
+    // Without a display the device is made on a headless context, and says so.
+    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
 
     // Each line in the order the game logs it; each must follow the one before.
     const char* const lines[] = {
@@ -60,6 +59,7 @@ TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
         "SampleMover loads level 1",
         "SampleFinisher Awake in level 1",
         "SampleFinisher Start",
+        "SampleFinisher reads Hello from the resources among 1",
         "SampleFinisher Update 1",
         "SampleFinisher Update 3",
         "SampleFinisher quits",
@@ -76,6 +76,10 @@ TEST(SampleGame, RunsBothLevelsAndQuitsWithStatusZeroAfterTheQuitMessage)
     EXPECT_EQ(log.find("SampleMover Update 4"), std::string::npos) << log;
     EXPECT_EQ(log.find("SampleFinisher Update 4"), std::string::npos) << log;
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    // An entry that names an engine source file is an error, a warning or a failed assertion of
+    // the engine (its plain messages carry no place); a clean run logs none.
+    for (const char* engineFolder : { "(Filename: ../Runtime/", "(Filename: ../bindings/", "(Filename: ../PlatformDependent/", "(Filename: ../External/" })
+        EXPECT_EQ(log.find(engineFolder), std::string::npos) << engineFolder << "\n" << log;
 }
 
 namespace

@@ -1,7 +1,9 @@
 // KorvaDataFileBuilder: writes a data file from a text description (see DataFileDescription.h).
 //   KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees]
-//                        [--long-ids] description.txt output
-// The options override what the description says.
+//                        [--long-ids] [--stream web|raw] [--stream-version N]
+//                        description.txt output
+// The options override what the description says. With --stream the data file is packed as
+// "mainData" into a stream file, LZMA-compressed ("web") or stored ("raw").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +12,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/File.h"
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
+#include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 namespace
 {
 int Usage()
 {
-    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] description.txt output\n");
+    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] description.txt output\n");
     return 2;
 }
 }
@@ -28,6 +31,8 @@ int main(int argc, char** argv)
     int bigEndian = -1;
     bool noTypeTrees = false;
     bool longIDs = false;
+    std::string stream;
+    int streamVersion = 3;
     std::string inputPath;
     std::string outputPath;
     for (int i = 1; i < argc; ++i)
@@ -43,6 +48,10 @@ int main(int argc, char** argv)
             noTypeTrees = true;
         else if (argument == "--long-ids")
             longIDs = true;
+        else if (argument == "--stream" && i + 1 < argc)
+            stream = argv[++i];
+        else if (argument == "--stream-version" && i + 1 < argc)
+            streamVersion = atoi(argv[++i]);
         else if (!argument.empty() && argument[0] == '-')
             return Usage();
         else if (inputPath.empty())
@@ -52,7 +61,7 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (inputPath.empty() || outputPath.empty())
+    if (inputPath.empty() || outputPath.empty() || (!stream.empty() && stream != "web" && stream != "raw"))
         return Usage();
 
     std::string text;
@@ -79,7 +88,22 @@ int main(int argc, char** argv)
 
     DataFileBuilder builder(description.options);
     AddDescribedObjects(description, builder);
-    if (!builder.WriteToFile(outputPath))
+    if (stream.empty())
+        return builder.WriteToFile(outputPath) ? 0 : 1;
+
+    dynamic_array<uint8_t> dataFile;
+    if (!builder.Build(dataFile))
         return 1;
-    return 0;
+    StreamFileDescription streamDescription;
+    streamDescription.compressed = stream == "web";
+    streamDescription.streamVersion = (uint32_t)streamVersion;
+    streamDescription.files.push_back({ "mainData", std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
+    std::vector<uint8_t> bytes;
+    if (!WriteStreamFile(streamDescription, bytes))
+        return 1;
+    FILE* file = fopen(outputPath.c_str(), "wb");
+    if (file == nullptr)
+        return 1;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -91,7 +92,7 @@ MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().asyncOperation : nullptr;
-    MonoObject* handle = klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    MonoObject* handle = klass != nullptr ? InScriptRunningState([&] { return mono_object_new(mono_domain_get(), klass); }) : nullptr;
     if (handle == nullptr)
     {
         operation->Release();

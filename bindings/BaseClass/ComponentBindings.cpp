@@ -13,8 +13,8 @@
 
 namespace
 {
-// The owner reference is resolved without a class test when it is first used; the class is
-// tested here so that a reference to some other object never passes as a game object.
+// The owner reference is class-tested when it is resolved; the test here keeps a reference to
+// some other object from ever passing as a game object.
 Korva::GameObject* OwnerOrNull(const Korva::Component& component)
 {
     Korva::GameObject* gameObject = component.GetGameObjectPtr();

@@ -78,6 +78,17 @@ TEST(GameObjectBindings, AddingComponentsByNameAndByType)
     }
 }
 
+TEST(GameObjectBindings, ScriptBringsItsRequiredComponentsAndKeepsThem)
+{
+    LogRecorder log;
+    EXPECT_EQ("added=true;body=true;receiver=true;bodyKept=true;receiverKept=true;bodyAfterScript=false",
+        CallBindingCaseText("GameObjectCases", "RequiredComponents"));
+    const std::vector<LogRecorder::Entry> entries = log.Entries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("Can't remove Rigidbody because NeedsBodyAndReceiver (Script) depends on it\n", entries[0].message);
+    EXPECT_EQ("Can't remove MessageReceiver (Script) because NeedsBodyAndReceiver (Script) depends on it\n", entries[1].message);
+}
+
 TEST(GameObjectBindings, OneScriptAssetServesEveryComponentOfItsClass)
 {
     MonoArray* added = reinterpret_cast<MonoArray*>(CallBindingCase("GameObjectCases", "SameScriptTwice"));

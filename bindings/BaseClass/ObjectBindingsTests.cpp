@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingObjectArray.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 #include <algorithm>
@@ -105,4 +107,54 @@ TEST(ObjectBindings, FindObjectsOfTypeGivesActiveSceneObjectsInInstanceIDOrder)
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("FindAllObjectsOfType: The type has to be derived from KorvaEngine.Object. Type is String.\n", entries[0].message);
+}
+
+namespace
+{
+// Runs as internal calls run, in the runtime's blocking state. It makes script objects until
+// collections have started inside the making of one of them, count times: the nursery fills
+// up and the allocation itself collects. Answers how many collections did start in here.
+int CollectWhileMakingScriptObjects(int count)
+{
+    const int before = mono_gc_collection_count(0);
+    const int kMostObjects = 50000000;
+    for (int made = 0; made < kMostObjects && mono_gc_collection_count(0) - before < count; ++made)
+    {
+        if (made % 3 == 0)
+            Scripting::InstantiateScriptingWrapperForClassID(kGameObjectClassID);
+        else if (made % 3 == 1)
+            Scripting::NewScriptingObjectArray(mono_get_object_class(), 4);
+        else
+            MonoStringNew("made inside an engine call");
+    }
+    // A wrapper bound after all those collections still names its object.
+    Korva::GameObject& made = CreateGameObject("Collected", "Transform", nullptr);
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(&made);
+    const bool wrapperRight = wrapper != nullptr && Scripting::GetInstanceIDFromScriptingWrapper(wrapper) == made.GetInstanceID();
+    DestroyObjectHighLevel(&made, true);
+    return wrapperRight ? mono_gc_collection_count(0) - before : -1;
+}
+}
+
+TEST(ObjectBindings, CollectionsThatStartInsideAnEngineCallLetItMakeScriptObjects)
+{
+    mono_add_internal_call("CoreBindingTests.ManyObjectsCases::CollectWhileMakingScriptObjects", reinterpret_cast<const void*>(&CollectWhileMakingScriptObjects));
+    int count = 5;
+    EXPECT_LE(5, CallBindingCaseInt("ManyObjectsCases", "CallCollectingEngineCall", { &count }));
+}
+
+TEST(ObjectBindings, HalfAMillionCopiesWithCollectionsInsideEngineCalls)
+{
+    // Forced collections between the copies, and the ones the allocations start by themselves
+    // while the engine makes wrappers inside Instantiate and FindObjectsOfType.
+    const struct { const char* name; int count; int forceEvery; } kCases[] = {
+        { "natural collections only", 500000, 0 },
+        { "a forced collection every 50000 copies", 500000, 50000 },
+    };
+    for (const auto& row : kCases)
+    {
+        int count = row.count;
+        int forceEvery = row.forceEvery;
+        EXPECT_EQ(row.count, CallBindingCaseInt("ManyObjectsCases", "InstantiateFindAndDestroy", { &count, &forceEvery })) << row.name;
+    }
 }

@@ -1,13 +1,120 @@
 // The script class of transforms: world and local pose, Euler angles, the parent and children,
-// the world matrices, conversions between local and world space, rotation and LookAt.
+// the world matrices, conversions between local and world space, moving and rotating in either
+// space, and enumeration of the children.
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace KorvaEngine
 {
-    public class Transform : Component
+    public class Transform : Component, IEnumerable
     {
         protected Transform()
         {
+        }
+
+        // World rotation in degrees.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerAngles; }
+            set { rotation = Quaternion.Euler(value); }
+        }
+
+        // The world directions of the local axes.
+        public Vector3 right
+        {
+            get { return rotation * Vector3.right; }
+            set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
+        }
+
+        public Vector3 up
+        {
+            get { return rotation * Vector3.up; }
+            set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
+        }
+
+        public Vector3 forward
+        {
+            get { return rotation * Vector3.forward; }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        public void Translate(Vector3 translation) { Translate(translation, Space.Self); }
+
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo == Space.World)
+                position += translation;
+            else
+                position += TransformDirection(translation);
+        }
+
+        public void Translate(float x, float y, float z) { Translate(new Vector3(x, y, z), Space.Self); }
+        public void Translate(float x, float y, float z, Space relativeTo) { Translate(new Vector3(x, y, z), relativeTo); }
+
+        // Along the other transform's axes; along the world's when it is null.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo)
+                position += relativeTo.TransformDirection(translation);
+            else
+                position += translation;
+        }
+
+        public void Translate(float x, float y, float z, Transform relativeTo) { Translate(new Vector3(x, y, z), relativeTo); }
+
+        // Degrees: z first, then x, then y, about the local or the world axes.
+        public void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space.Self); }
+
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion turn = Quaternion.Euler(eulerAngles);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * turn;
+            else
+                rotation = turn * rotation;
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self); }
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo) { Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo); }
+
+        public void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, Space.Self); }
+
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundInternal(TransformDirection(axis), angle * Mathf.Deg2Rad);
+            else
+                RotateAroundInternal(axis, angle * Mathf.Deg2Rad);
+        }
+
+        // Degrees about a world axis through a world point: the position swings round, the
+        // rotation turns with it.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Quaternion turn = Quaternion.AngleAxis(angle, axis);
+            position = point + turn * (position - point);
+            RotateAroundInternal(axis, angle * Mathf.Deg2Rad);
+        }
+
+        public IEnumerator GetEnumerator() { return new Enumerator(this); }
+
+        // Reads the children by index as it goes, so children added or removed meanwhile show.
+        private sealed class Enumerator : IEnumerator
+        {
+            private readonly Transform m_Outer;
+            private int m_Index = -1;
+
+            internal Enumerator(Transform outer) { m_Outer = outer; }
+
+            public object Current { get { return m_Outer.GetChild(m_Index); } }
+
+            public bool MoveNext()
+            {
+                int count = m_Outer.childCount;
+                return ++m_Index < count;
+            }
+
+            public void Reset() { m_Index = -1; }
         }
 
         public Vector3 position

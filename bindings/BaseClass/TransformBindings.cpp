@@ -22,8 +22,8 @@ const float kLookAtMinimumLength = 1e-5F;
 // struct of three floats in registers; the engine type must have exactly that form.
 static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value, "a Vector3 result is three plain floats");
 
-// Parent and child references are resolved without a class test on first use; the class is
-// tested here so that a reference to some other object never passes as a transform.
+// Parent and child references are class-tested when they are resolved; the test here keeps a
+// reference to some other object from ever passing as a transform.
 Transform* CheckedTransform(Transform* transform)
 {
     if (transform != nullptr && !IsDerivedFrom(static_cast<Object*>(transform)->GetClassID(), kTransformClassID))

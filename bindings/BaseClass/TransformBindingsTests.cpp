@@ -92,8 +92,9 @@ TEST(TransformBindings, DetachChildrenEndsWhenAChildRefusesToMove)
     DestroyObjectHighLevel(second.GetGameObjectPtr(), true);
 }
 
-// Stored parent and child references are tested for their class when scripts follow them.
-TEST(TransformBindings, ReferencesToObjectsOfAnotherClassRaise)
+// Stored parent and child references are tested for their class when they are resolved: one
+// that names another class reads as none, for scripts too.
+TEST(TransformBindings, ReferencesToObjectsOfAnotherClassReadAsNone)
 {
     Transform& parent = NewTransform("Parent");
     Transform& child = NewTransform("Child");
@@ -102,10 +103,10 @@ TEST(TransformBindings, ReferencesToObjectsOfAnotherClassRaise)
     Rewrite(child, parent.GetInstanceID(), unrelated.GetInstanceID());
     Rewrite(parent, child.GetInstanceID(), unrelated.GetInstanceID());
 
-    const std::string parentError = "KorvaEngine.KorvaException(A transform's parent or child reference names an object that is not a transform.)";
-    EXPECT_EQ("parent=" + parentError + ";child=KorvaEngine.KorvaException(Transform child out of bounds);detach=no exception",
+    EXPECT_EQ("parent=no exception;child=KorvaEngine.KorvaException(Transform child out of bounds);detach=no exception",
         CallBindingCaseText("TransformCases", "References", { Scripting::ScriptingWrapperFor(&child) }));
-    EXPECT_EQ("parent=no exception;child=" + parentError + ";detach=" + parentError,
+    EXPECT_EQ(nullptr, child.GetParent());
+    EXPECT_EQ("parent=no exception;child=no exception;detach=no exception",
         CallBindingCaseText("TransformCases", "References", { Scripting::ScriptingWrapperFor(&parent) }));
     EXPECT_EQ(1, parent.GetChildrenCount()) << "a child that is no transform is not re-parented";
 
@@ -115,14 +116,23 @@ TEST(TransformBindings, ReferencesToObjectsOfAnotherClassRaise)
     DestroyObjectHighLevel(&unrelated, true);
 }
 
-TEST(ComponentBindings, AnOwnerReferenceToAnotherClassRaises)
+// An owner reference that names another class is dropped when it is resolved: the component
+// reads as attached to nothing.
+TEST(ComponentBindings, AnOwnerReferenceToAnotherClassReadsAsNone)
 {
     Transform& transform = NewTransform("Owned");
     Korva::GameObject& owner = *transform.GetGameObjectPtr();
     Rewrite(transform, owner.GetInstanceID(), transform.GetInstanceID());
-    const std::string error = "KorvaEngine.KorvaException(The component's game object reference names an object that is not a game object.)";
-    EXPECT_EQ("gameObject=" + error + ";tag=" + error + ";active=" + error,
+    EXPECT_EQ("gameObject=no exception;tag=KorvaEngine.KorvaException(The component is not attached to any game object!);active=no exception",
         CallBindingCaseText("ComponentCases", "Owner", { Scripting::ScriptingWrapperFor(&transform) }));
     Rewrite(transform, transform.GetInstanceID(), owner.GetInstanceID());
     DestroyObjectHighLevel(&owner, true);
+}
+
+TEST(TransformBindings, ScriptHelpersWorkInDegreesAndInBothSpaces)
+{
+    EXPECT_EQ("euler=(0,90,0);forward=(1,0,0);right=(0,0,-1);up=(0,1,0);translateSelf=(2,0,0);translateWorld=(2,0,2);"
+              "rotateSelf=(1,0,0);rotateWorld=(0,-1,0);rotateAxis=(1,0,0);aroundPosition=(1,0,-1);aroundForward=(1,0,0);"
+              "setForward=(0,90,0);children=Child0Child1Child23",
+        CallBindingCaseText("TransformCases", "ScriptHelpers"));
 }

@@ -3,6 +3,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -10,7 +11,7 @@ namespace
 {
 MonoArray* CrashReport_CUSTOM_GetReports()
 {
-    return mono_array_new(mono_domain_get(), mono_get_string_class(), 0);
+    return InScriptRunningState([] { return mono_array_new(mono_domain_get(), mono_get_string_class(), 0); });
 }
 
 void CrashReport_CUSTOM_GetReportData(MonoString*, double* secondsSinceUnixEpoch, MonoString** text)

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -25,7 +26,7 @@ MonoArray* TextAsset_Get_Custom_PropBytes(ReadOnlyScriptingObjectOfType<TextAsse
 {
     SCRIPTINGAPI_THREAD_CHECK("get_bytes");
     const KorvaStr& content = self->GetScript();
-    MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), content.size());
+    MonoArray* bytes = InScriptRunningState([&] { return mono_array_new(mono_domain_get(), mono_get_byte_class(), content.size()); });
     if (!content.empty())
         memcpy(mono_array_addr_with_size(bytes, 1, 0), content.data(), content.size());
     return bytes;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Profiler/MonoProfilerHooks.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
 #include "Runtime/Scripting/Backend/ScriptingMethodRegistry.h"
@@ -71,7 +72,9 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(ScriptingArguments& arg
     *exceptionOut = nullptr;
     if (!CheckThreadAttachedOrLog())
         return nullptr;
+    ProfilerSample* sample = mono_profiler_begin(method != nullptr ? method->monoMethod : nullptr, classContextForProfiler, object);
     ScriptingObjectPtr result = scripting_method_invoke(method, object, arguments, exceptionOut);
+    mono_profiler_end(sample);
     if (*exceptionOut == nullptr)
         return result;
     exception = *exceptionOut;
@@ -192,9 +195,12 @@ template<> bool ScriptingInvocation::Invoke<bool>()
 }
 
 ScriptingObjectPtr mono_runtime_invoke_profiled(BackendNativeMethod method, ScriptingObjectPtr object, void** arguments,
-    ScriptingExceptionPtr* exception, ScriptingClassPtr)
+    ScriptingExceptionPtr* exception, ScriptingClassPtr classContext)
 {
-    return InvokeMonoMethodChecked(method, object, arguments, exception);
+    ProfilerSample* sample = mono_profiler_begin(method, classContext, object);
+    ScriptingObjectPtr result = InvokeMonoMethodChecked(method, object, arguments, exception);
+    mono_profiler_end(sample);
+    return result;
 }
 
 ScriptingObjectPtr CallStaticMonoMethod(const char* className, const char* namespaze, const char* methodName, void** arguments, ScriptingExceptionPtr* exception)

@@ -42,7 +42,7 @@ private:
     size_t m_Size = 0;
 };
 
-// At least 1, so that a count of empty elements is still bounded by the bytes left.
+// 0 for an element that stores nothing: its count is bounded by the cap on such elements.
 template<class T>
 size_t MinimumStoredElementSize()
 {
@@ -53,6 +53,6 @@ size_t MinimumStoredElementSize()
         T element {};
         MinimumStoredSize measure;
         measure.Transfer(element, "data");
-        return measure.GetSize() > 0 ? measure.GetSize() : 1;
+        return measure.GetSize();
     }
 }

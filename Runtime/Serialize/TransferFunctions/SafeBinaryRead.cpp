@@ -44,6 +44,14 @@ public:
 
 RegisterRuntimeInitializeAndCleanup s_SafeBinaryReadCallbacks(&SafeBinaryReadManager::StaticInitialize, &SafeBinaryReadManager::StaticDestroy);
 
+// Finding a field walks the stored nodes before it; however the stored tree nests, one object's
+// walking is bounded by its size, so a hostile tree cannot make a read cost its size squared.
+const int64_t kWalkStepsPerByte = 64;
+const int64_t kMinimumWalkSteps = 1 << 20;
+// Elements that take no stored bytes (a class without serialized fields) are not bounded by the
+// bytes left; they are counted against this cap over the whole object instead.
+const int64_t kMaximumZeroSizeElementsWalked = 1 << 22;
+
 // The smallest number of bytes a stored node can take: a fixed node its size, an array its count.
 int64_t MinimumStoredNodeSize(const TypeTree& type)
 {
@@ -72,6 +80,9 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, int64_t bytePosition
     m_DidReadLastField = false;
     m_Corrupt = false;
     m_TypelessDataPosition = -1;
+    m_WalkSteps = 0;
+    m_WalkStepBudget = kMinimumWalkSteps + kWalkStepsPerByte * m_BaseByteSize;
+    m_ZeroSizeElementsWalked = 0;
     return m_Cache;
 }
 
@@ -128,14 +139,29 @@ bool SafeBinaryRead::CheckStoredCount(int32_t count, const TypeTree& element, in
     const int64_t end = m_BaseBytePosition + m_BaseByteSize;
     const int64_t bytesLeft = position < end ? end - position : 0;
     const int64_t elementBytes = MinimumStoredNodeSize(element);
-    if (count >= 0 && (int64_t)count <= bytesLeft / (elementBytes > 0 ? elementBytes : 1))
+    const int64_t limit = elementBytes > 0 ? bytesLeft / elementBytes : kMaximumZeroSizeArrayElements;
+    if (count >= 0 && (int64_t)count <= limit)
         return true;
     ReportCorrupt("Stored count", count, position);
     return false;
 }
 
+bool SafeBinaryRead::ChargeWalk(int64_t zeroSizeElements, int64_t position)
+{
+    if (m_Corrupt)
+        return false;
+    m_ZeroSizeElementsWalked += zeroSizeElements;
+    if (++m_WalkSteps > m_WalkStepBudget)
+        ReportCorrupt("Walking", m_WalkSteps, position);
+    else if (m_ZeroSizeElementsWalked > kMaximumZeroSizeElementsWalked)
+        ReportCorrupt("Empty elements walked", m_ZeroSizeElementsWalked, position);
+    return !m_Corrupt;
+}
+
 void SafeBinaryRead::Walk(const TypeTree& type, int64_t& position)
 {
+    if (!ChargeWalk(0, position))
+        return;
     if (type.m_ByteSize >= 0 && (type.m_MetaFlag & kMetaChildAligned) == 0)
         position += type.m_ByteSize;
     else if (type.m_IsArray && !type.m_Children.empty())
@@ -149,6 +175,8 @@ void SafeBinaryRead::Walk(const TypeTree& type, int64_t& position)
             position += (int64_t)count * element.m_ByteSize;
         else
         {
+            if (MinimumStoredNodeSize(element) == 0 && !ChargeWalk(count, position))
+                return;
             for (int32_t i = 0; i < count && !m_Corrupt; ++i)
                 Walk(element, position);
         }
@@ -281,6 +309,9 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString
     const TypeTree& element = arrayType.m_Children.back();
     // The elements follow the count.
     if (!CheckStoredCount(count, element, m_StackInfo->bytePosition + 4))
+        count = 0;
+    // Empty elements read are counted with those walked, so that no object makes many of them.
+    if (count > 0 && MinimumStoredNodeSize(element) == 0 && !ChargeWalk(count, m_StackInfo->bytePosition))
         count = 0;
     size = count;
 

@@ -155,6 +155,9 @@ private:
     // A stored element count is bounded by the bytes left after position.
     bool CheckStoredCount(int32_t count, const TypeTree& element, int64_t position);
     void ReportCorrupt(const char* what, int64_t value, int64_t position);
+    // Counts one node of walking and the zero-size elements walked against the object's caps;
+    // false (and the object corrupt) past either.
+    bool ChargeWalk(int64_t zeroSizeElements, int64_t position);
 
     template<class Container>
     void TransferFixedSizeElements(Container& data);
@@ -170,6 +173,10 @@ private:
     bool m_DidReadLastField = false;
     bool m_Corrupt = false;
     int64_t m_TypelessDataPosition = -1;
+    // The walking done for this object: nodes visited and zero-size elements stepped over.
+    int64_t m_WalkSteps = 0;
+    int64_t m_WalkStepBudget = 0;
+    int64_t m_ZeroSizeElementsWalked = 0;
 };
 
 // Stored element nodes of this size (no alignment inside or after) are read by position.

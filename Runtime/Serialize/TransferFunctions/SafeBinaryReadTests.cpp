@@ -562,3 +562,88 @@ TEST_F(SafeBinaryReadTest, CorruptCountsAreBoundedByTheBytesLeft)
     EXPECT_EQ(0, wanted.m_Last);
     EXPECT_GE(log.Count("corrupted"), 1);
 }
+
+namespace
+{
+// A class that stores nothing, described as script classes are: of no fixed size, so the
+// reader walks its elements one by one.
+struct StoresNothing
+{
+    DECLARE_SERIALIZE(StoresNothing)
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
+};
+
+void MarkVariableSize(TypeTree& type, const char* typeName)
+{
+    if (type.m_Type == typeName)
+        type.m_ByteSize = -1;
+    for (TypeTree& child : type.m_Children)
+        MarkVariableSize(child, typeName);
+}
+
+struct EmptyElements
+{
+    std::vector<StoresNothing> m_Empty;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TRANSFER(m_Empty); }
+};
+
+struct NestedEmptyElements
+{
+    std::vector<std::vector<StoresNothing> > m_Nested;
+    int m_Last = 7;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Nested);
+        TRANSFER(m_Last);
+    }
+};
+
+struct MissingFieldAfterNested
+{
+    int m_NotStored = 3;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TRANSFER(m_NotStored); }
+};
+}
+
+TEST_F(SafeBinaryReadTest, ArrayOfElementsThatStoreNothingAtTheEndOfTheObjectIsRead)
+{
+    EmptyElements stored;
+    stored.m_Empty.resize(5);
+    TypeTree tree = DescribeAs(stored, "Test");
+    MarkVariableSize(tree, "StoresNothing");
+    dynamic_array<uint8_t> bytes = WriteToBytes<false>(stored);
+    ASSERT_EQ(bytes.size(), 4u);
+    EmptyElements wanted;
+    EXPECT_TRUE(ReadBytesTolerantly<false>(tree, bytes, wanted, "Test"));
+    EXPECT_EQ(wanted.m_Empty.size(), 5u);
+}
+
+TEST_F(SafeBinaryReadTest, WalkingNestedEmptyElementsIsBoundedByTheObjectSize)
+{
+    // 16,384 arrays, each claiming about as many empty elements as bytes are left after it (a
+    // count each check accepts): walking them all would visit 2^29 elements for 64 KB of data.
+    const int32_t outer = 16384;
+    NestedEmptyElements shape;
+    shape.m_Nested.resize(1);
+    TypeTree tree = DescribeAs(shape, "Test");
+    MarkVariableSize(tree, "StoresNothing");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_initialized(4 + (size_t)outer * 4 + 4);
+    memcpy(bytes.data(), &outer, 4);
+    for (int32_t i = 0; i < outer; ++i)
+    {
+        const int32_t inner = (int32_t)(bytes.size() - 12 - 4 * (size_t)i);
+        memcpy(bytes.data() + 4 + 4 * (size_t)i, &inner, 4);
+    }
+
+    // A field that is not stored makes the reader walk every stored field to look for it.
+    MissingFieldAfterNested wanted;
+    LogCapture log;
+    EXPECT_FALSE(ReadBytesTolerantly<false>(tree, bytes, wanted, "Test"));
+    EXPECT_EQ(log.Count("is corrupted"), 1);
+    EXPECT_EQ(wanted.m_NotStored, 3);
+}

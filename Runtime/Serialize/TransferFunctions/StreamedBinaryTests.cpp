@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -518,6 +519,31 @@ TEST(StreamedBinary, StoredCountsAreBoundedByTheBytesLeft)
     ExpectCorruptCountIsRefused<std::vector<KorvaStr> >("array of strings", Bytes({ 0, 0, 0, 0x10, 0, 0, 0, 0 }));
     ExpectCorruptCountIsRefused<std::map<int, int> >("map", Bytes({ 0, 0, 0, 0x10, 1, 0, 0, 0 }));
     ExpectCorruptCountIsRefused<std::vector<uint8_t> >("typeless-sized byte array", Bytes({ 5, 0, 0, 0, 1, 2, 3, 4 }));
+}
+
+namespace
+{
+// A class that stores nothing: its elements take no bytes.
+struct StoresNothing
+{
+    DECLARE_SERIALIZE(StoresNothing)
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
+};
+}
+
+TEST(StreamedBinary, ElementsThatStoreNothingAreCountedAgainstTheirOwnCap)
+{
+    // Five empty elements at the very end of the data: no bytes are left, and none are needed.
+    Single<std::vector<StoresNothing> > read;
+    dynamic_array<uint8_t> atTheEnd = Bytes({ 5, 0, 0, 0 });
+    EXPECT_TRUE(ReadFromBytes<false>(read, atTheEnd));
+    EXPECT_EQ(read.m_Value.size(), 5u);
+
+    const int32_t pastTheCap = (int32_t)kMaximumZeroSizeArrayElements + 1;
+    dynamic_array<uint8_t> bytes = Bytes({ 0, 0, 0, 0 });
+    memcpy(bytes.data(), &pastTheCap, 4);
+    ExpectCorruptCountIsRefused<std::vector<StoresNothing> >("empty elements past the cap", bytes);
 }
 
 TEST(StreamedBinary, TypelessCountLongerThanTheDataIsRefused)

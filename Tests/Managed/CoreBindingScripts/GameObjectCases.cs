@@ -166,6 +166,31 @@ namespace CoreBindingTests
             return r.ToString();
         }
 
+        // A script that requires an engine component and another script: both come with it, and
+        // neither can be removed while the script is there.
+        public static string RequiredComponents()
+        {
+            // A required script is added only through its script asset, which exists once a
+            // component of its class was added.
+            GameObject scratch = new GameObject("Scratch");
+            scratch.AddComponent<MessageReceiver>();
+            Object.DestroyImmediate(scratch);
+            GameObject go = new GameObject("Requiring");
+            Results r = new Results();
+            r.Add("added", go.AddComponent<NeedsBodyAndReceiver>() != null);
+            r.Add("body", go.GetComponent<Rigidbody>() != null);
+            r.Add("receiver", go.GetComponent<MessageReceiver>() != null);
+            Object.DestroyImmediate(go.GetComponent<Rigidbody>());
+            Object.DestroyImmediate(go.GetComponent<MessageReceiver>());
+            r.Add("bodyKept", go.GetComponent<Rigidbody>() != null);
+            r.Add("receiverKept", go.GetComponent<MessageReceiver>() != null);
+            Object.DestroyImmediate(go.GetComponent<NeedsBodyAndReceiver>());
+            Object.DestroyImmediate(go.GetComponent<Rigidbody>());
+            r.Add("bodyAfterScript", go.GetComponent<Rigidbody>() != null);
+            Object.DestroyImmediate(go);
+            return r.ToString();
+        }
+
         // Two script components of one script class on two game objects.
         public static Component[] SameScriptTwice()
         {

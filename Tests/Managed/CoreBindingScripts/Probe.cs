@@ -95,6 +95,12 @@ namespace CoreBindingTests
         public void TakeText(string value) { s_Log.Add(gameObject.name + ".TakeText(" + value + ")"); }
     }
 
+    [RequireComponent(typeof(Rigidbody))]
+    [RequireComponent(typeof(MessageReceiver))]
+    public class NeedsBodyAndReceiver : MonoBehaviour
+    {
+    }
+
     public class OtherScript : MonoBehaviour
     {
     }

@@ -185,5 +185,50 @@ namespace CoreBindingTests
             Object.DestroyImmediate(go);
             return r.ToString();
         }
+
+        // The script-side helpers over the internal calls: angles in degrees, axes, moving and
+        // turning in either space, swinging round a point, and walking the children.
+        public static string ScriptHelpers()
+        {
+            GameObject parent = new GameObject("HelperParent");
+            Transform p = parent.transform;
+            Results r = new Results();
+            p.eulerAngles = V(0, 90, 0);
+            r.Add("euler", p.eulerAngles);
+            r.Add("forward", p.forward);
+            r.Add("right", p.right);
+            r.Add("up", p.up);
+            p.Translate(V(0, 0, 2));
+            r.Add("translateSelf", p.position);
+            p.Translate(0, 0, 2, Space.World);
+            r.Add("translateWorld", p.position);
+            p.position = Vector3.zero;
+            p.rotation = Quaternion.identity;
+            p.Rotate(0, 0, 90);
+            p.Rotate(90, 0, 0, Space.Self);
+            r.Add("rotateSelf", p.forward);
+            p.rotation = Quaternion.identity;
+            p.Rotate(0, 0, 90);
+            p.Rotate(90, 0, 0, Space.World);
+            r.Add("rotateWorld", p.forward);
+            p.rotation = Quaternion.identity;
+            p.Rotate(Vector3.up, 90);
+            r.Add("rotateAxis", p.forward);
+            p.rotation = Quaternion.identity;
+            p.position = V(2, 0, 0);
+            p.RotateAround(V(1, 0, 0), Vector3.up, 90);
+            r.Add("aroundPosition", p.position);
+            r.Add("aroundForward", p.forward);
+            p.forward = V(1, 0, 0);
+            r.Add("setForward", p.eulerAngles);
+            string names = "";
+            for (int i = 0; i < 3; ++i)
+                new GameObject("Child" + i).transform.parent = p;
+            foreach (Transform child in p)
+                names += child.name;
+            r.Add("children", names + p.childCount);
+            Object.DestroyImmediate(parent);
+            return r.ToString();
+        }
     }
 }

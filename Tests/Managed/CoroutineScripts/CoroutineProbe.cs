@@ -80,6 +80,25 @@ namespace CoroutineScripts
             CallLog.Add("awaited");
         }
 
+        // Yields one finished coroutine many times over: each yield goes on at once.
+        IEnumerator AwaitFinishedRepeatedly()
+        {
+            m_Held = StartCoroutine(Inner());
+            yield return null;
+            yield return null;
+            for (int i = 0; i < 200000; ++i)
+                yield return m_Held;
+            CallLog.Add("awaited-repeatedly");
+        }
+
+        IEnumerator DestroysItselfThenThrows()
+        {
+            CallLog.Add("doomed0");
+            yield return null;
+            DestroyImmediate(this);
+            throw new InvalidOperationException("step after destroy failed");
+        }
+
         IEnumerator SecondWaiter()
         {
             yield return m_Held;
@@ -122,6 +141,7 @@ namespace CoroutineScripts
         public void StartNeverYields() { m_LastStarted = StartCoroutine(NeverYields()); CallLog.Add(m_LastStarted == null ? "result-null" : "result-coroutine"); }
         public void StartNestedCoroutine() { StartCoroutine(Outer()); }
         public void StartAwaitFinished() { StartCoroutine(AwaitFinished()); }
+        public void StartAwaitFinishedRepeatedly() { StartCoroutine(AwaitFinishedRepeatedly()); }
         public void StartTwoWaiters()
         {
             m_Held = StartCoroutine(Loop("held"));

@@ -73,7 +73,7 @@ namespace GameScripts
         public Quaternion rotation = new Quaternion(0, 0, 0, 1);
         public Rect rect = new Rect(1, 2, 3, 4);
         public Matrix4x4 matrix = new Matrix4x4 { m00 = 1, m01 = 2, m10 = 3, m33 = 4 };
-        public Bounds bounds = new Bounds(new Vector3(1, 1, 1), new Vector3(2, 2, 2));
+        public Bounds bounds = new Bounds(new Vector3(1, 1, 1), new Vector3(4, 4, 4));
         public Color color = new Color(0.5f, 0.25f, 1, 1);
         public Color32 color32 = new Color32(1, 2, 3, 4);
         public LayerMask mask = new LayerMask { value = 0x101 };

@@ -50,6 +50,31 @@ namespace LifeCycleScripts
         void LateUpdate() { CallLog.Record(this, "LateUpdate"); }
     }
 
+    public class ThrowingEnableDisableDestroy : MonoBehaviour
+    {
+        void OnEnable() { CallLog.Record(this, "OnEnable"); throw new InvalidOperationException("OnEnable failed"); }
+        void Update() { CallLog.Record(this, "Update"); }
+        void OnDisable() { CallLog.Record(this, "OnDisable"); throw new InvalidOperationException("OnDisable failed"); }
+        void OnDestroy() { CallLog.Record(this, "OnDestroy"); throw new InvalidOperationException("OnDestroy failed"); }
+    }
+
+    // A message handler that destroys its own behaviour and hands back an enumerator.
+    public class DestroyingHandler : MonoBehaviour
+    {
+        IEnumerator OnBecameVisible()
+        {
+            CallLog.Record(this, "OnBecameVisible");
+            DestroyImmediate(this);
+            return Steps();
+        }
+
+        IEnumerator Steps()
+        {
+            CallLog.Record(this, "Steps");
+            yield return null;
+        }
+    }
+
     public class MainAndStart : MonoBehaviour
     {
         void Main() { CallLog.Record(this, "Main"); }

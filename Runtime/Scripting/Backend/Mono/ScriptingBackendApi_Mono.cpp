@@ -2,6 +2,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingArguments.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
@@ -171,7 +172,7 @@ ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, ScriptingO
 
 ScriptingObjectPtr scripting_object_new(ScriptingClassPtr klass)
 {
-    return klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    return klass != nullptr ? InScriptRunningState([&] { return mono_object_new(mono_domain_get(), klass); }) : nullptr;
 }
 
 void scripting_object_invoke_default_constructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exception)
@@ -244,7 +245,7 @@ void scripting_gchandle_free(ScriptingGCHandle handle)
 
 void scripting_gc_collect(int generation)
 {
-    mono_gc_collect(generation);
+    InScriptRunningState([&] { mono_gc_collect(generation); });
 }
 
 int scripting_gc_maxgeneration()

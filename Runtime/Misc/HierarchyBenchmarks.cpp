@@ -1,0 +1,210 @@
+// Costs over whole hierarchies, with the sizes doubling from 1k to 16k so that the growth shows:
+// activating a chain, cloning it, waking it as loaded, re-parenting it while active, and
+// detaching the children of a flat root one by one from the back. The baseline is a plain
+// pointer tree walked once per operation, setting a flag on every node: the least that any
+// operation touching every node costs.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+void EnsureObjectModel()
+{
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+    {
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+    }
+    if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
+    {
+        Korva::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Korva::GameObject::InitializeMessageHandlers();
+    }
+}
+
+Transform& TransformOf(Korva::GameObject& gameObject) { return *gameObject.GetComponentT<Transform>(); }
+
+// Game objects with a Transform each, linked without awake or message as loading links them;
+// every own switch on. Chain or flat root; objects lists every game object and transform.
+Korva::GameObject* BuildUnawake(int count, bool chain, std::vector<Object*>& objects)
+{
+    Korva::GameObject* root = nullptr;
+    Transform* parent = nullptr;
+    for (int i = 0; i <= count; ++i)
+    {
+        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        transform->Reset();
+        Korva::GameObject::AddComponentInternal(*gameObject, *transform);
+        if (parent != nullptr)
+            parent->AppendChildInternal(*transform);
+        if (root == nullptr)
+            root = gameObject;
+        if (chain || parent == nullptr)
+            parent = transform;
+        objects.push_back(gameObject);
+        objects.push_back(transform);
+    }
+    root->MarkActiveRecursively(true);
+    return root;
+}
+
+void WakeAsLoaded(const std::vector<Object*>& objects)
+{
+    AwakeFromLoadQueue queue { MemLabelId(kMemTempAllocId) };
+    queue.Reserve(objects.size());
+    for (Object* object : objects)
+        queue.Add(*object);
+    queue.PersistentManagerAwakeFromLoad(kAwakeLoadedFromDisk);
+}
+
+Korva::GameObject* BuildAwake(int count, bool chain)
+{
+    std::vector<Object*> objects;
+    Korva::GameObject* root = BuildUnawake(count, chain, objects);
+    WakeAsLoaded(objects);
+    return root;
+}
+
+void HierarchyActivateChain(benchmark::State& state)
+{
+    EnsureObjectModel();
+    Korva::GameObject* root = BuildAwake((int)state.range(0), true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        root->Deactivate(kNormalDeactivate);
+        state.ResumeTiming();
+        root->Activate();
+    }
+    DestroyObjectHighLevel(root);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HierarchyActivateChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+void HierarchyCloneChain(benchmark::State& state)
+{
+    EnsureObjectModel();
+    Korva::GameObject* root = BuildAwake((int)state.range(0), true);
+    for (auto _ : state)
+    {
+        Object* clone = CloneObject(*root);
+        state.PauseTiming();
+        DestroyObjectHighLevel(clone);
+        state.ResumeTiming();
+    }
+    DestroyObjectHighLevel(root);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HierarchyCloneChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+void HierarchyWakeLoadedChain(benchmark::State& state)
+{
+    EnsureObjectModel();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<Object*> objects;
+        Korva::GameObject* root = BuildUnawake((int)state.range(0), true, objects);
+        state.ResumeTiming();
+        WakeAsLoaded(objects);
+        state.PauseTiming();
+        DestroyObjectHighLevel(root);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HierarchyWakeLoadedChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+// Under another parent and back, active throughout: four change messages over the chain and the
+// active state checked over it, each way.
+void HierarchyReparentActiveChain(benchmark::State& state)
+{
+    EnsureObjectModel();
+    Korva::GameObject* root = BuildAwake((int)state.range(0), true);
+    Korva::GameObject& holder = CreateGameObject("Holder", "Transform", nullptr);
+    for (auto _ : state)
+    {
+        TransformOf(*root).SetParent(&TransformOf(holder));
+        TransformOf(*root).SetParent(nullptr);
+    }
+    DestroyObjectHighLevel(root);
+    DestroyObjectHighLevel(&holder);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HierarchyReparentActiveChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+void HierarchyDetachFlatChildrenFromTheBack(benchmark::State& state)
+{
+    EnsureObjectModel();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Korva::GameObject* root = BuildAwake((int)state.range(0), false);
+        Transform& rootTransform = TransformOf(*root);
+        std::vector<Korva::GameObject*> children;
+        for (int i = 0; i < rootTransform.GetChildrenCount(); ++i)
+            children.push_back(rootTransform.GetChild(i)->GetGameObjectPtr());
+        state.ResumeTiming();
+        while (rootTransform.GetChildrenCount() > 0)
+            rootTransform.GetChild(rootTransform.GetChildrenCount() - 1)->SetParent(nullptr);
+        state.PauseTiming();
+        for (Korva::GameObject* child : children)
+            DestroyObjectHighLevel(child);
+        DestroyObjectHighLevel(root);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HierarchyDetachFlatChildrenFromTheBack)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Baseline: a plain pointer chain, one flag set per node in one walk.
+struct PlainNode
+{
+    PlainNode* parent = nullptr;
+    std::vector<PlainNode*> children;
+    bool active = false;
+};
+
+void HierarchyPlainPointerChainWalk(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    std::vector<std::unique_ptr<PlainNode>> nodes;
+    for (int i = 0; i <= count; ++i)
+    {
+        nodes.push_back(std::make_unique<PlainNode>());
+        if (i > 0)
+        {
+            nodes[(size_t)i]->parent = nodes[(size_t)i - 1].get();
+            nodes[(size_t)i - 1]->children.push_back(nodes[(size_t)i].get());
+        }
+    }
+    bool flag = false;
+    for (auto _ : state)
+    {
+        flag = !flag;
+        std::vector<PlainNode*> pending { nodes.front().get() };
+        while (!pending.empty())
+        {
+            PlainNode* node = pending.back();
+            pending.pop_back();
+            node->active = flag;
+            for (PlainNode* child : node->children)
+                pending.push_back(child);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(HierarchyPlainPointerChainWalk)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+}

@@ -1,0 +1,90 @@
+// Calls from the engine into scripts, read back from a kept profiler frame: each runs inside the
+// sample of its method, and a coroutine's steps are named after the behaviour and the coroutine.
+#include "Runtime/Profiler/MonoProfilerHooks.h"
+
+#include "Runtime/Mono/ScriptComponentTestFixture.h"
+#include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Profiler/ProfilerFrameData.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class ScriptSamples : public ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptComponentFixture::SetUp();
+        KorvaProfiler::Initialize();
+        KorvaProfiler::Get()->SetEnabled(true);
+    }
+    void TearDown() override
+    {
+        KorvaProfiler::Cleanup();
+        ScriptComponentFixture::TearDown();
+    }
+    static void Pass()
+    {
+        KorvaProfiler::RecordPreviousFrame(kProfilerGame);
+        KorvaProfiler::StartNewFrame(kProfilerGame);
+    }
+
+    struct Named
+    {
+        std::string name;
+        int depth;
+    };
+    // The kept frame's main-thread samples in pre-order, each with its depth below the root.
+    static std::vector<Named> Samples()
+    {
+        std::vector<Named> samples;
+        const ProfilerFrameData* frame = KorvaProfiler::Get()->GetFrame(0);
+        if (frame == nullptr || frame->m_ThreadCount < 1)
+            return samples;
+        std::vector<int> owed;
+        for (const ProfilerSample& sample : frame->m_ThreadData[0].m_AllSamples)
+        {
+            while (!owed.empty() && owed.back() == 0)
+                owed.pop_back();
+            if (!owed.empty())
+                --owed.back();
+            samples.push_back({ sample.information != nullptr ? sample.information->name : "<root>", (int)owed.size() });
+            owed.push_back(sample.nbChildren);
+        }
+        return samples;
+    }
+    static int Find(const std::vector<Named>& samples, const std::string& name)
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            if (samples[i].name == name)
+                return (int)i;
+        }
+        return -1;
+    }
+};
+}
+
+TEST_F(ScriptSamples, ScriptCallsAndCoroutineStepsRunInsideTheirSamples)
+{
+    MonoBehaviour& probe = AddScript(MakeGameObject("Runner"), "CoroutineProbe");
+    Pass();
+    Call(probe, "StartNestedCoroutine");
+    Pass();
+
+    const std::vector<Named> samples = Samples();
+    const int call = Find(samples, "CoroutineProbe.StartNestedCoroutine()");
+    const int outer = Find(samples, "CoroutineProbe.Outer() [Coroutine: MoveNext]");
+    const int inner = Find(samples, "CoroutineProbe.Inner() [Coroutine: MoveNext]");
+    ASSERT_NE(-1, call);
+    ASSERT_NE(-1, outer);
+    ASSERT_NE(-1, inner);
+    // The coroutine starts inside the call that starts it, the inner one inside the outer step.
+    EXPECT_LT(call, outer);
+    EXPECT_LT(outer, inner);
+    EXPECT_GT(samples[(size_t)outer].depth, samples[(size_t)call].depth);
+    EXPECT_GT(samples[(size_t)inner].depth, samples[(size_t)outer].depth);
+}
