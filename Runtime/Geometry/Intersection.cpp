@@ -5,6 +5,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Geometry/TriTriIntersect.h"
 #include "Runtime/Math/Vector4.h"
 
 #include <cmath>
@@ -370,4 +371,20 @@ float PointDistanceToFrustum(const Vector4f& point, const Plane* planes, int pla
             best = distance;
     }
     return best == -Vector3f::infinity ? 0.0f : -best;
+}
+
+bool IntersectTriTri(const Vector3f& a0, const Vector3f& a1, const Vector3f& a2, const Vector3f& b0, const Vector3f& b1,
+    const Vector3f& b2, Vector3f* outSegmentStart, Vector3f* outSegmentEnd, bool* outCoplanar)
+{
+    int coplanar = 0;
+    float start[3] = { outSegmentStart->x, outSegmentStart->y, outSegmentStart->z };
+    float end[3] = { outSegmentEnd->x, outSegmentEnd->y, outSegmentEnd->z };
+    const int hit = tri_tri_intersect_with_isectline(&a0.x, &a1.x, &a2.x, &b0.x, &b1.x, &b2.x, &coplanar, start, end);
+    *outCoplanar = coplanar != 0;
+    if (hit && !coplanar)
+    {
+        outSegmentStart->Set(start[0], start[1], start[2]);
+        outSegmentEnd->Set(end[0], end[1], end[2]);
+    }
+    return hit != 0;
 }

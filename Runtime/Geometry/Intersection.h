@@ -49,3 +49,8 @@ bool TestPlanesAABB(const Plane* planes, int planeCount, const AABB& aabb);
 
 // How far the point (w ignored) is outside the nearest plane it is outside of; 0 when inside all.
 float PointDistanceToFrustum(const Vector4f& point, const Plane* planes, int planeCount);
+
+// The segment is written only for triangles that cross and are not coplanar; coplanar is false
+// whenever one triangle lies wholly on one side of the other's plane.
+bool IntersectTriTri(const Vector3f& a0, const Vector3f& a1, const Vector3f& a2, const Vector3f& b0, const Vector3f& b1,
+    const Vector3f& b2, Vector3f* outSegmentStart, Vector3f* outSegmentEnd, bool* outCoplanar);

@@ -3,13 +3,13 @@
 #include "Runtime/Math/Matrix3x3.h"
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MathConstants.h"
 
 #include <cmath>
 #include <utility>
 
 namespace
 {
-const float kTwoPi = 6.28318530717958647692f;
 const float kHalfPi = 1.57079632679489661923f;
 const float kThreeHalvesPi = 4.71238898038468985769f;
 // Euler angles within this of 0 or 2π are not wrapped, so tiny negative angles stay negative.

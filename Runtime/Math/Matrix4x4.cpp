@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/MathConstants.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const float kPi = 3.14159265358979323846f;
 // Squared 3×3 determinants below this make the affine inverse refuse.
 const double kMinSquaredDeterminant = 1e-25;
 

@@ -5,6 +5,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/MathConstants.h"
 
 #include <cmath>
 
@@ -12,8 +13,6 @@ namespace
 {
 // Above this cosine the sine of the angle is too small to divide by: blend linearly instead.
 const float kSlerpLinearCosine = 0.95f;
-const float kPi = 3.14159265358979323846f;
-const float kTwoPi = 6.28318530717958647692f;
 const int kNextAxis[3] = { 1, 2, 0 };
 
 template<class Matrix>

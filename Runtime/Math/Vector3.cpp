@@ -3,6 +3,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/MathConstants.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@ namespace
 {
 // Two unit directions with a cosine beyond this count as parallel (or, negated, as opposite).
 const float kParallelCosine = 0.99999f;
-const float kPi = 3.14159265358979323846f;
 
 Vector3f NormalizeRobust(const Vector3f& a, float& invLength, float& maxAbs)
 {

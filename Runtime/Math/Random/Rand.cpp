@@ -1,6 +1,7 @@
 // The generator's float scaling and the shapes drawn from it. The constants are given by their
 // bits: stored replays and seeded scripts depend on the exact values.
 #include "Runtime/Math/Random/Rand.h"
+#include "Runtime/Math/MathConstants.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,6 @@ float FloatFromBits(uint32_t bits)
 }
 
 const float kOneOver8388607 = FloatFromBits(0x34000001);
-const float kTwoPi = FloatFromBits(0x40C90FDB);
 const float kOneThird = FloatFromBits(0x3EAAAAAB);
 
 float SignedUnit(Rand& rand)

@@ -1,0 +1,63 @@
+// Striper: turns an indexed triangle list into strips grown greedily from the least connected
+// triangles, keeping every triangle's winding, and joins them into one strip with degenerate
+// triangles.
+#pragma once
+
+#include <cstdint>
+
+class CustomArray;
+namespace Korva { class Adjacencies; }
+
+struct STRIPERCREATE
+{
+    uint32_t nbFaces = 0;
+    const uint32_t* dFaces = nullptr;
+    // Used instead of dFaces when not null.
+    const uint16_t* wFaces = nullptr;
+};
+
+struct STRIPERRESULT
+{
+    uint32_t nbStrips = 0;
+    uint32_t* stripLengths = nullptr;
+    // Owned by the striper: valid until it is initialised again or destroyed.
+    uint32_t* stripRuns = nullptr;
+};
+
+// Scratch arrays of ComputeBestStrip, kept from one start triangle to the next.
+struct BestStripCache
+{
+    uint32_t* strips[3] = {};
+    uint32_t* faces[3] = {};
+    uint8_t* tags = nullptr;
+    uint32_t capacity = 0;
+
+    ~BestStripCache();
+    void Resize(uint32_t triangleCount);
+};
+
+class Striper
+{
+public:
+    Striper() = default;
+    ~Striper();
+    Striper(const Striper&) = delete;
+    Striper& operator=(const Striper&) = delete;
+
+    bool Init(const STRIPERCREATE& create);
+    bool Compute(STRIPERRESULT& result);
+    void FreeUsedRam();
+
+private:
+    uint32_t ComputeBestStrip(uint32_t face, BestStripCache& cache);
+    uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
+    bool ConnectAllStrips(STRIPERRESULT& result);
+
+    Korva::Adjacencies* m_Adj = nullptr;
+    bool* m_Tags = nullptr;
+    uint32_t m_NbStrips = 0;
+    CustomArray* m_StripLengths = nullptr;
+    CustomArray* m_StripRuns = nullptr;
+    uint32_t m_TotalLength = 0;
+    CustomArray* m_SingleStrip = nullptr;
+};

@@ -1,0 +1,175 @@
+#include "Runtime/Graphics/TriStripper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace
+{
+    using Triangle = std::array<uint32_t, 3>;
+
+    // The same triangle with the same winding whatever corner comes first.
+    Triangle CanonicalWinding(const Triangle& t)
+    {
+        int lowest = 0;
+        for (int i = 1; i < 3; ++i)
+            if (t[i] < t[lowest])
+                lowest = i;
+        return { t[lowest], t[(lowest + 1) % 3], t[(lowest + 2) % 3] };
+    }
+
+    std::map<Triangle, int> CountTriangles(const uint32_t* indices, size_t count)
+    {
+        std::map<Triangle, int> counts;
+        for (size_t i = 0; i + 2 < count; i += 3)
+            counts[CanonicalWinding({ indices[i], indices[i + 1], indices[i + 2] })]++;
+        return counts;
+    }
+
+    // A grid of quads, each split along a random diagonal, with some triangles' windings flipped:
+    // every edge is shared by at most two triangles.
+    std::vector<uint32_t> MakeRandomGridMesh(std::mt19937& random, int width, int height, bool mixedWindings)
+    {
+        std::vector<uint32_t> indices;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (random() % 7 == 0)
+                    continue; // holes make several strips
+                const uint32_t a = y * (width + 1) + x, b = a + 1, c = a + width + 1, d = c + 1;
+                Triangle first = { a, b, d }, second = { a, d, c };
+                if (random() & 1)
+                {
+                    first = { a, b, c };
+                    second = { b, d, c };
+                }
+                for (Triangle t : { first, second })
+                {
+                    if (mixedWindings && random() % 3 == 0)
+                        std::swap(t[1], t[2]);
+                    indices.insert(indices.end(), t.begin(), t.end());
+                }
+            }
+        return indices;
+    }
+}
+
+TEST(TriStripper, StripifyGivesTheExactStripsOfSmallMeshes)
+{
+    struct Case { const char* name; std::vector<uint32_t> indices; std::vector<uint32_t> strip; };
+    const Case cases[] = {
+        { "one triangle", { 0, 1, 2 }, { 2, 0, 1 } },
+        { "two triangles on an edge", { 0, 1, 2, 0, 2, 3 }, { 1, 2, 0, 3 } },
+        { "two separate triangles", { 0, 1, 2, 3, 4, 5 }, { 2, 0, 1, 1, 5, 5, 5, 3, 4 } },
+        { "trailing indices ignored", { 0, 1, 2, 7, 8 }, { 2, 0, 1 } },
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint32_t> strip(kMemTempAlloc);
+        ASSERT_TRUE(Stripify(c.indices.data(), (int)c.indices.size(), strip)) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(strip.begin(), strip.end()), c.strip) << c.name;
+        EXPECT_EQ(strip.capacity(), c.strip.size()) << c.name;
+    }
+}
+
+TEST(TriStripper, StripifyRefusesWhatItCannotStrip)
+{
+    struct Case { const char* name; std::vector<uint32_t> indices; };
+    const Case cases[] = {
+        { "no indices", {} },
+        { "one index", { 0 } },
+        { "two indices", { 0, 1 } },
+        { "three triangles on one edge", { 0, 1, 2, 1, 0, 3, 0, 1, 4 } },
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint32_t> strip(kMemTempAlloc);
+        strip.push_back(99);
+        EXPECT_FALSE(Stripify(c.indices.empty() ? nullptr : c.indices.data(), (int)c.indices.size(), strip)) << c.name;
+        EXPECT_TRUE(strip.empty()) << c.name;
+    }
+}
+
+TEST(TriStripper, DestripifyOfStripifyGivesBackEveryTriangleWithItsWinding)
+{
+    std::mt19937 random(47);
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool mixed = round % 2 == 1;
+        const std::vector<uint32_t> indices = MakeRandomGridMesh(random, 1 + (int)(random() % 12), 1 + (int)(random() % 12), mixed);
+        if (indices.empty())
+            continue;
+        dynamic_array<uint32_t> strip(kMemTempAlloc);
+        ASSERT_TRUE(Stripify(indices.data(), (int)indices.size(), strip)) << "round " << round;
+
+        dynamic_array<uint32_t> triangles(kMemTempAlloc);
+        Destripify(strip.data(), (int)strip.size(), triangles);
+        EXPECT_EQ(CountTrianglesInStrip(strip.data(), (int)strip.size()) * 3, (int)triangles.size()) << "round " << round;
+        EXPECT_EQ(CountTriangles(triangles.data(), triangles.size()), CountTriangles(indices.data(), indices.size()))
+            << "round " << round << (mixed ? " (mixed windings)" : "");
+    }
+}
+
+TEST(TriStripper, CountTrianglesInStripSkipsDegenerateOnes)
+{
+    struct Case { const char* name; std::vector<uint32_t> strip; int triangles; };
+    const Case cases[] = {
+        { "empty", {}, 0 },
+        { "two indices", { 0, 1 }, 0 },
+        { "both degenerate", { 0, 1, 1, 2 }, 0 },
+        { "plain strip", { 0, 1, 2, 3 }, 2 },
+        { "joined strips", { 2, 0, 1, 1, 5, 5, 5, 3, 4 }, 2 },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CountTrianglesInStrip(c.strip.data(), (int)c.strip.size()), c.triangles) << c.name;
+        std::vector<uint16_t> narrow(c.strip.begin(), c.strip.end());
+        EXPECT_EQ(CountTrianglesInStrip(narrow.data(), (int)narrow.size()), c.triangles) << c.name << " (16-bit)";
+    }
+}
+
+TEST(TriStripper, DestripifyFormsAgree)
+{
+    const uint32_t strip32[] = { 0, 1, 2, 3 };
+    const uint16_t strip16[] = { 0, 1, 2, 3 };
+    const std::vector<uint32_t> expected = { 0, 1, 2, 2, 1, 3 };
+
+    uint32_t plain32[6] = {};
+    Destripify(strip32, 4, plain32, 6);
+    EXPECT_EQ(std::vector<uint32_t>(plain32, plain32 + 6), expected);
+
+    uint16_t plain16[6] = {};
+    Destripify(strip16, 4, plain16, 6);
+    EXPECT_EQ(std::vector<uint32_t>(plain16, plain16 + 6), expected);
+
+    uint32_t widened[6] = {};
+    Destripify(strip16, 4, widened, 6);
+    EXPECT_EQ(std::vector<uint32_t>(widened, widened + 6), expected);
+
+    dynamic_array<uint32_t> appended(kMemTempAlloc);
+    appended.push_back(7);
+    Destripify(strip32, 4, appended);
+    Destripify(strip16, 2, appended);
+    std::vector<uint32_t> withPrefix = { 7 };
+    withPrefix.insert(withPrefix.end(), expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<uint32_t>(appended.begin(), appended.end()), withPrefix);
+
+    dynamic_array<uint16_t> appended16(kMemTempAlloc);
+    Destripify(strip16, 4, appended16);
+    EXPECT_EQ(std::vector<uint32_t>(appended16.begin(), appended16.end()), expected);
+}
+
+TEST(TriStripper, PlainDestripifyStopsAtItsCapacity)
+{
+    const uint32_t strip[] = { 0, 1, 2, 3, 4 };
+    uint32_t out[8];
+    std::fill(out, out + 8, 0xDEADu);
+    Destripify(strip, 5, out, 4); // room for one triangle only
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 3), (std::vector<uint32_t>{ 0, 1, 2 }));
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(out[i], 0xDEADu) << "index " << i;
+}

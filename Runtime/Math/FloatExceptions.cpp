@@ -1,0 +1,6 @@
+// The player leaves the platform's floating-point environment alone.
+#include "Runtime/Math/FloatExceptions.h"
+
+void InitFloatExceptions()
+{
+}

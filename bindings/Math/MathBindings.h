@@ -1,0 +1,4 @@
+// Registration of the internal calls of the script math value types and Mathf.
+#pragma once
+
+void ExportMath();
