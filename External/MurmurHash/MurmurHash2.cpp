@@ -5,15 +5,15 @@
 
 namespace
 {
-const uint32_t m = 0x5bd1e995;
-const int r = 24;
+const uint32_t kMultiplier2 = 0x5bd1e995;
+const int kShift2 = 24;
 
 inline void Mix(uint32_t& h, uint32_t k)
 {
-    k *= m;
-    k ^= k >> r;
-    k *= m;
-    h *= m;
+    k *= kMultiplier2;
+    k ^= k >> kShift2;
+    k *= kMultiplier2;
+    h *= kMultiplier2;
     h ^= k;
 }
 
@@ -25,10 +25,10 @@ uint32_t MurmurHash2Tail(uint32_t h, const unsigned char* data, int len)
     case 2: h ^= static_cast<uint32_t>(data[1]) << 8; [[fallthrough]];
     case 1:
         h ^= data[0];
-        h *= m;
+        h *= kMultiplier2;
     }
     h ^= h >> 13;
-    h *= m;
+    h *= kMultiplier2;
     h ^= h >> 15;
     return h;
 }
@@ -68,7 +68,7 @@ uint32_t MurmurHash2A(const void* key, int len, uint32_t seed)
     Mix(h, t);
     Mix(h, length);
     h ^= h >> 13;
-    h *= m;
+    h *= kMultiplier2;
     h ^= h >> 15;
     return h;
 }
@@ -155,15 +155,15 @@ uint64_t MurmurHash64B(const void* key, int len, uint64_t seed)
     case 2: h2 ^= static_cast<uint32_t>(data[1]) << 8; [[fallthrough]];
     case 1:
         h2 ^= data[0];
-        h2 *= m;
+        h2 *= kMultiplier2;
     }
     h1 ^= h2 >> 18;
-    h1 *= m;
+    h1 *= kMultiplier2;
     h2 ^= h1 >> 22;
-    h2 *= m;
+    h2 *= kMultiplier2;
     h1 ^= h2 >> 17;
-    h1 *= m;
+    h1 *= kMultiplier2;
     h2 ^= h1 >> 19;
-    h2 *= m;
+    h2 *= kMultiplier2;
     return (static_cast<uint64_t>(h1) << 32) | h2;
 }

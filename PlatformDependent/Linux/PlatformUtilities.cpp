@@ -203,7 +203,8 @@ std::string BundlePathToExecutablePath(const std::string& path)
 
 const char* FindPluginExecutable(const char* pluginName)
 {
-    const std::string bundle = AppendPathNameExtension(AppendPathName(AppendPathName(GetApplicationPath(), "Contents/Plugins"), pluginName), "bundle");
+    // The executable's folder is the application's contents folder.
+    const std::string bundle = AppendPathNameExtension(AppendPathName(AppendPathName(GetApplicationFolder(), "Plugins"), pluginName), "bundle");
     gPluginPath = BundlePathToExecutablePath(bundle);
     if (gPluginPath.empty())
         return pluginName;

@@ -26,7 +26,7 @@ bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& cre
 // URL is empty or the program cannot be started.
 bool OpenURL(const std::string& url);
 
-// The plug-in's executable: "<name>.bundle" in the application's "Contents/Plugins", else the
+// The plug-in's executable: "<name>.bundle" in the contents folder's "Plugins", else the
 // bare name for the loader's own search. The result points into a buffer each call overwrites.
 const char* FindPluginExecutable(const char* pluginName);
 std::string BundlePathToExecutablePath(const std::string& path);

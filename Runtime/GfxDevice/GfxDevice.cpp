@@ -1,13 +1,33 @@
-// The current device and its creation: the OpenGL device is created directly (this player runs
-// no render thread yet), whatever threading mode the options ask for.
+// The behaviour every device shares: lifetime resets, the world matrix with its transform type,
+// vertex-light parameters, CPU skinning jobs, the vertex-buffer registry, statistics slots,
+// texture identifiers; and the current and real device with their creation.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cmath>
+
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPlugins.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 bool g_ForceGLRefDevice = false;
+
+std::atomic<int> GfxDevice::ms_TextureIDGenerator { 10 };
+std::atomic<int> GfxDevice::ms_ComputeBufferIDGenerator { 0 };
 
 namespace
 {
@@ -15,7 +35,325 @@ GfxDevice* gGfxDevice = nullptr;
 // The device InitializeGfxDevice made and DestroyGfxDevice frees; a device a caller installed
 // with SetGfxDevice stays the caller's.
 GfxDevice* gOwnedGfxDevice = nullptr;
-int gGfxThreadingMode = 3;
+GfxDevice* gRealGfxDevice = nullptr;
+Thread::ThreadID gRealGfxDeviceOwner;
+GfxThreadingMode gGfxThreadingMode = kGfxThreadingModeAutoDetect;
+// The mode the client device was made in: 1 with a render thread, 2 without one.
+GfxThreadingMode gGfxClientThreadingMode = kGfxThreadingModeAutoDetect;
+
+const char* const kNoRecordingMessage = "GfxDevice does not support recording";
+
+// One CPU skinning batch: the jobs hold pointers into the array, so it never grows while a
+// batch runs.
+struct SkinTask
+{
+    SkinMeshInfo info;
+    VBO* vbo;
+};
+
+dynamic_array<SkinTask>* gActiveSkins = nullptr;
+size_t gSkinCapacity = 0;
+JobScheduler::JobGroupID gSkinGroup = -1;
+}
+
+GfxDevice::GfxDevice()
+{
+    m_MaterialProperties = KORVA_NEW(MaterialPropertyBlock, kMemGfxDevice)();
+    m_FogParams.mode = kFogUnknown;
+    m_FogParams.color = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = 0.0f;
+    OnCreate();
+}
+
+GfxDevice::~GfxDevice()
+{
+    OnDelete();
+    ClearStaticBatchIndices();
+    KORVA_DELETE(m_MaterialProperties, kMemGfxDevice);
+}
+
+void GfxDevice::OnCreate()
+{
+    m_Stats.ResetFrame();
+    m_SavedStats.ResetFrame();
+    m_ActiveRenderTexture = nullptr;
+    m_InsideFrame = false;
+    m_IsRecording = false;
+    m_IsThreadable = false;
+    m_FramebufferDepthFormat = kDepthFormatNone;
+    for (const BuiltinShaderParamIndices*& indices : m_BuiltinParamIndices)
+        indices = &m_NullBuiltinParamIndices;
+    m_VBOList.clear();
+    TextureIdMap::Initialize();
+}
+
+void GfxDevice::OnDelete()
+{
+    // The buffers belong to their owners: only their links go.
+    m_VBOList.clear();
+    TextureIdMap::Uninitialize();
+}
+
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const Tintcraft::FloatVal&, const Tintcraft::PropertySheet*)
+{
+    ErrorString(kNoRecordingMessage);
+}
+
+void GfxDevice::RecordSetMaterial(const Tintcraft::VectorVal&, const Tintcraft::VectorVal&, const Tintcraft::VectorVal&, const Tintcraft::VectorVal&, const Tintcraft::FloatVal&, const Tintcraft::PropertySheet*)
+{
+    ErrorString(kNoRecordingMessage);
+}
+
+void GfxDevice::RecordSetColor(const Tintcraft::VectorVal&, const Tintcraft::PropertySheet*)
+{
+    ErrorString(kNoRecordingMessage);
+}
+
+void GfxDevice::RecordEnableFog(FogMode, const Tintcraft::FloatVal&, const Tintcraft::FloatVal&, const Tintcraft::FloatVal&, const Tintcraft::VectorVal&, const Tintcraft::PropertySheet*)
+{
+    ErrorString(kNoRecordingMessage);
+}
+
+void GfxDevice::SetWorldMatrixAndType(const float matrix[16], TransformType type)
+{
+    SetWorldMatrix(matrix);
+    SetNormalizationBackface((NormalizationMode)(type & 3), ((type >> 2) & 1) != 0);
+}
+
+void GfxDevice::SetInverseScale(float invScale)
+{
+    m_BuiltinParamValues.SetInstanceVectorParam(kShaderInstanceVecScale, Vector4f(0.0f, 0.0f, 0.0f, invScale));
+}
+
+void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    *m_MaterialProperties = block;
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+{
+    return ::CreateGpuProgram(source, output);
+}
+
+void GfxDevice::BeginSkinning(int maxSkinCount)
+{
+    if (gActiveSkins == nullptr)
+        gActiveSkins = KORVA_NEW(dynamic_array<SkinTask>, kMemDynamicArray)(kMemDynamicArray);
+    gSkinCapacity = maxSkinCount > 0 ? (size_t)maxSkinCount : 0;
+    gActiveSkins->clear();
+    gActiveSkins->reserve(gSkinCapacity);
+    JobScheduler* scheduler = GetJobScheduler();
+    gSkinGroup = scheduler != nullptr ? scheduler->BeginGroup((int)gSkinCapacity) : -1;
+}
+
+bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    // Growing the array would move tasks that running jobs are writing through.
+    if (gActiveSkins == nullptr || gActiveSkins->size() >= gSkinCapacity)
+    {
+        ErrorString("SkinMesh: more meshes than BeginSkinning was given; the mesh is not skinned");
+        skin.Release();
+        return false;
+    }
+    VertexStreamData mapped;
+    if (vbo != nullptr && !vbo->MapVertexStream(mapped, 0))
+    {
+        skin.Release();
+        return false;
+    }
+    gActiveSkins->push_back({ skin, vbo });
+    SkinTask& task = gActiveSkins->back();
+    if (vbo != nullptr)
+        task.info.outVertices = mapped.buffer;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr)
+        scheduler->SubmitJob(gSkinGroup, DeformSkinnedMeshJob, &task.info, nullptr);
+    else
+        DeformSkinnedMeshJob(&task.info);
+    return true;
+}
+
+void GfxDevice::EndSkinning()
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr && gSkinGroup >= 0)
+        scheduler->WaitForGroup(gSkinGroup);
+    gSkinGroup = -1;
+    if (gActiveSkins == nullptr)
+        return;
+    for (SkinTask& task : *gActiveSkins)
+    {
+        if (task.vbo != nullptr)
+            task.vbo->UnmapVertexStream(0);
+        task.info.Release();
+    }
+    gActiveSkins->clear();
+    gSkinCapacity = 0;
+}
+
+void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    m_Stats.AddBatch(batchedTris, batchedVerts, batchedCalls);
+}
+
+void GfxDevice::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, unsigned int)
+{
+    SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face);
+}
+
+bool GfxDevice::IsRenderTargetConfigValid(unsigned int width, unsigned int height, RenderTextureFormat, DepthBufferFormat)
+{
+    const unsigned int maxSize = (unsigned int)GetGraphicsCaps().maxRenderTextureSize;
+    return width <= maxSize && height <= maxSize;
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return (TextureID)(ms_TextureIDGenerator.fetch_add(1) + 1);
+}
+
+TextureID GfxDevice::CreateExternalTextureFromNative(intptr_t nativeTexture)
+{
+    // A native name used as the identifier could equal a generated one: map a fresh one.
+    const TextureID texture = CreateTextureID();
+    TextureIdMap::UpdateTexture(texture, nativeTexture);
+    return texture;
+}
+
+void GfxDevice::UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture)
+{
+    TextureIdMap::UpdateTexture(texture, nativeTexture);
+}
+
+intptr_t GfxDevice::GetNativeTextureID(TextureID texture)
+{
+    return TextureIdMap::QueryNativeTexture(texture);
+}
+
+void GfxDevice::InsertCustomMarker(int eventID)
+{
+    PluginsRenderMarker(eventID);
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return (ComputeBufferID)(ms_ComputeBufferIDGenerator.fetch_add(1) + 1);
+}
+
+void GfxDevice::ResetFrameStats()
+{
+    m_Stats.ResetFrame();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_Stats.BeginFrameStats();
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_Stats.EndClientFrameStats();
+}
+
+void GfxDevice::SaveDrawStats()
+{
+    m_SavedStats.CopyAllDrawStats(m_Stats);
+    m_SavedStats.CopyClientStats(m_Stats);
+}
+
+void GfxDevice::RestoreDrawStats()
+{
+    m_Stats.CopyAllDrawStats(m_SavedStats);
+    m_Stats.CopyClientStats(m_SavedStats);
+}
+
+void GfxDevice::OnCreateVBO(VBO* vbo)
+{
+    m_VBOList.push_front(vbo->GetRegistryNode());
+}
+
+void GfxDevice::OnDeleteVBO(VBO* vbo)
+{
+    vbo->GetRegistryNode().RemoveFromList();
+}
+
+void GfxDevice::RecreateAllVBOs()
+{
+    for (ListNode<VBO>* node = m_VBOList.begin(); node != m_VBOList.end(); node = node->GetNext())
+        node->GetData()->Recreate();
+    GetDynamicVBO().Recreate();
+}
+
+int GfxDevice::GetTotalVBOCount() const
+{
+    int count = 0;
+    for (ListNode<VBO>* node = m_VBOList.begin(); node != m_VBOList.end(); node = node->GetNext())
+        if (!node->GetData()->GetHideFromRuntimeStats())
+            ++count;
+    return count;
+}
+
+int GfxDevice::GetTotalVBOBytes() const
+{
+    int bytes = 0;
+    for (ListNode<VBO>* node = m_VBOList.begin(); node != m_VBOList.end(); node = node->GetNext())
+        if (!node->GetData()->GetHideFromRuntimeStats())
+            bytes += node->GetData()->GetRuntimeMemorySize();
+    return bytes;
+}
+
+void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= kMaxSupportedVertexLights)
+    {
+        ErrorString("SetupVertexLightParams: light index out of range");
+        return;
+    }
+    const Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    const Vector3f position(data.position.x, data.position.y, data.position.z);
+    Vector4f viewPosition;
+    if (data.type == GfxVertexLight::kDirectional)
+    {
+        // The position field of a directional light carries its direction.
+        const Vector3f direction = view.MultiplyVector3(position);
+        viewPosition = Vector4f(-direction.x, -direction.y, -direction.z, 0.0f);
+    }
+    else
+    {
+        viewPosition = Vector4f(view.MultiplyPoint3(position), 1.0f);
+    }
+
+    Vector4f spotDirection(0.0f, 0.0f, 1.0f, 0.0f);
+    Vector4f atten(-1.0f, 1.0f, data.quadAtten, data.range * data.range);
+    if (data.spotAngle > 0.0f)
+    {
+        const Vector3f direction = view.MultiplyVector3(Vector3f(data.spotDirection.x, data.spotDirection.y, data.spotDirection.z));
+        spotDirection = Vector4f(-direction.x, -direction.y, -direction.z, 0.0f);
+        const float radians = data.spotAngle / 360.0f * 2.0f * 3.1415927f;
+        const float cosHalf = cosf(radians * 0.5f);
+        const float cosQuarter = cosf(radians * 0.25f);
+        const float spread = cosQuarter - cosHalf;
+        atten.x = cosHalf;
+        atten.y = spread != 0.0f ? 1.0f / spread : 1.0f;
+    }
+
+    m_BuiltinParamValues.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecLight0Diffuse + light), data.color);
+    m_BuiltinParamValues.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecLight0Position + light), viewPosition);
+    m_BuiltinParamValues.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecLight0SpotDirection + light), spotDirection);
+    m_BuiltinParamValues.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecLight0Atten + light), atten);
+}
+
+void GfxDevice::CommonReloadResources(unsigned int flags)
+{
+    // Textures first, then shaders, then render textures. Shaders and render textures keep no
+    // device data yet; each joins this walk when it uploads to the device.
+    if (flags & kReloadTextures)
+        Texture::ReloadAll(true, true, false);
+}
+
+void GfxThreadableDevice::SetShadersMainThread(Tintcraft::SubProgram**, const Tintcraft::PropertySheet*)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
 GfxDevice& GetGfxDevice()
@@ -23,7 +361,7 @@ GfxDevice& GetGfxDevice()
     return *gGfxDevice;
 }
 
-GfxDevice& GetRealGfxDevice()
+GfxDevice& GetUncheckedGfxDevice()
 {
     return *gGfxDevice;
 }
@@ -38,28 +376,104 @@ void SetGfxDevice(GfxDevice* device)
     gGfxDevice = device;
 }
 
+GfxDevice& GetRealGfxDevice()
+{
+    return gRealGfxDevice != nullptr ? *gRealGfxDevice : *gGfxDevice;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    gRealGfxDevice = device;
+    SetRealGfxDeviceThreadOwnership();
+}
+
+void SetRealGfxDeviceThreadOwnership()
+{
+    gRealGfxDeviceOwner = Thread::GetCurrentThreadID();
+}
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return gRealGfxDevice == nullptr || Thread::EqualsCurrentThreadID(gRealGfxDeviceOwner);
+}
+
+void DestroyRealGfxDevice()
+{
+    if (gRealGfxDevice == nullptr)
+        return;
+    GfxDevice* device = gRealGfxDevice;
+    gRealGfxDevice = nullptr;
+    KORVA_DELETE(device, kMemGfxThread);
+}
+
 void ParseGfxDeviceArgs()
 {
     if (HasARGV("force-gfx-direct"))
-        gGfxThreadingMode = 0;
+        gGfxThreadingMode = kGfxThreadingModeDirect;
     else if (HasARGV("force-gfx-st"))
-        gGfxThreadingMode = 2;
+        gGfxThreadingMode = kGfxThreadingModeNonThreaded;
     else if (HasARGV("force-gfx-mt"))
-        gGfxThreadingMode = 1;
+        gGfxThreadingMode = kGfxThreadingModeThreaded;
 }
 
-int GetGfxThreadingMode()
+GfxThreadingMode GetGfxThreadingMode()
 {
     return gGfxThreadingMode;
+}
+
+void SetGfxThreadingMode(GfxThreadingMode mode)
+{
+    gGfxThreadingMode = mode;
+}
+
+GfxThreadingMode GetGfxClientThreadingMode()
+{
+    return gGfxClientThreadingMode;
 }
 
 void SetGraphicsBatchMode(bool)
 {
 }
 
+unsigned int ComputeGfxDeviceCreationFlags(GfxThreadingMode mode, bool humanControlling, int processorCount)
+{
+    // A forced direct device still computes whether it would have been threaded.
+    const bool threaded = mode == kGfxThreadingModeThreaded
+        || (mode != kGfxThreadingModeNonThreaded && humanControlling && processorCount > 1);
+    unsigned int flags = threaded ? kGfxCreateThreaded : 0;
+    if (mode == kGfxThreadingModeDirect)
+        flags |= kGfxCreateNoClient;
+    return flags;
+}
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
+{
+    if (renderer != kGfxRendererOpenGL)
+        return nullptr;
+    return CreateGLGfxDevice();
+}
+
+bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
+{
+    return renderer == 0 || renderer == 1 || renderer == 2 || renderer == 6;
+}
+
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned int flags, size_t, void*)
+{
+    if ((flags & kGfxCreateNoClient) != 0)
+        return CreateRealGfxDevice(renderer, false);
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    gGfxClientThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded;
+    // Until the client with its command stream exists, the device it would drive serves the
+    // main thread itself.
+    return CreateRealGfxDevice(renderer, false);
+}
+
 bool InitializeGfxDevice()
 {
-    GfxDevice* device = CreateGLGfxDevice();
+    const unsigned int flags = ComputeGfxDeviceCreationFlags(gGfxThreadingMode, IsHumanControllingUs(), systeminfo::GetProcessorCount());
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags, 0, nullptr);
     gOwnedGfxDevice = device;
     SetGfxDevice(device);
     GetGraphicsCaps().SharedCapsPostInitialize();
@@ -76,4 +490,50 @@ void DestroyGfxDevice()
         gOwnedGfxDevice = nullptr;
         KORVA_DELETE(device, kMemGfxDevice);
     }
+}
+
+// Meshes, textures, shaders, compute objects, skins, cloth, terrain, fonts and text meshes keep
+// no device data yet; each joins the two orders below when it uploads to the device.
+void CleanupAllGfxDeviceResources()
+{
+    TextMeshGenerator2::Flush();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    DestroyGfxDevice();
+}
+
+void RecreateAllGfxDeviceResources()
+{
+    GetGraphicsCaps() = GraphicsCaps();
+    InitializeGfxDevice();
+}
+
+void RecreateGfxDevice()
+{
+    CleanupAllGfxDeviceResources();
+    RecreateAllGfxDeviceResources();
+}
+
+void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLClipSpace, bool invertY)
+{
+    if (usesOpenGLClipSpace)
+        return;
+    if (invertY)
+    {
+        m.Get(1, 0) = -m.Get(1, 0);
+        m.Get(1, 1) = -m.Get(1, 1);
+        m.Get(1, 2) = -m.Get(1, 2);
+        m.Get(1, 3) = -m.Get(1, 3);
+    }
+    for (int column = 0; column < 4; ++column)
+        m.Get(2, column) = 0.5f * m.Get(2, column) + 0.5f * m.Get(3, column);
+}
+
+void ApplyTexEnvData(unsigned int unit, unsigned int samplerUnit, const TexEnvData& data)
+{
+    GfxDevice& device = GetRealGfxDevice();
+    const TextureDimension dimension = data.GetDimension();
+    device.SetTexture(kShaderFragment, unit, samplerUnit, data.textureID, dimension, data.mipBias);
+    if (unit < 8)
+        device.SetTextureTransform(unit, dimension, data.GetTexGen(), data.IsIdentityMatrix(), data.matrix);
 }

@@ -15,6 +15,10 @@ TEST(GfxDeviceGL, CreatedWithoutADisplayItDrawsAnEmptyFrameAndIsReleased)
     GfxDevice& device = GetGfxDevice();
     EXPECT_EQ(device.GetRenderer(), kGfxRendererOpenGL);
     EXPECT_EQ(device.GetPresentMode(), GfxDevice::kPresentBeforeUpdate);
+    EXPECT_TRUE(device.IsThreadable());
+    EXPECT_TRUE(device.UsesOpenGLTextureCoords());
+    EXPECT_TRUE(device.HasFramebufferStencil());
+    EXPECT_EQ(device.GetMaxBufferedFrames(), -1);
     EXPECT_TRUE(device.IsValidState());
 
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -29,10 +33,10 @@ TEST(GfxDeviceGL, CreatedWithoutADisplayItDrawsAnEmptyFrameAndIsReleased)
     device.PresentFrame();
     device.FinishRendering();
 
+    // OpenGL never loses its device: invalidation only forgets the shadowed state.
     device.InvalidateState();
-    EXPECT_FALSE(device.IsValidState());
-    EXPECT_TRUE(device.HandleInvalidState());
     EXPECT_TRUE(device.IsValidState());
+    EXPECT_TRUE(device.HandleInvalidState());
 
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());

@@ -9,6 +9,11 @@ Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+VBO* Mesh::GetSharedVBO(unsigned int)
+{
+    return m_VBO;
+}
+
 IMPLEMENT_CLASS(Mesh)
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)
 

@@ -1,0 +1,118 @@
+// The table of OpenGL entry points the back end resolves at run time, one process-wide pointer
+// per function, named KORVAGL_ and the GL name. A pointer is null when the driver has no such
+// function; callers test the capability record before calling.
+#pragma once
+
+#include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
+
+// The entry points in the order they are looked up, with their pointer types.
+#define KORVAGL_ENTRY_POINTS(X) \
+    X(glActiveTextureARB, PFNGLACTIVETEXTUREARBPROC) \
+    X(glClientActiveTextureARB, PFNGLCLIENTACTIVETEXTUREARBPROC) \
+    X(glMultiTexCoord3fARB, PFNGLMULTITEXCOORD3FARBPROC) \
+    X(glMultiTexCoord4fARB, PFNGLMULTITEXCOORD4FARBPROC) \
+    X(glMultiTexCoord3fvARB, PFNGLMULTITEXCOORD3FVARBPROC) \
+    X(glMultiTexCoord4fvARB, PFNGLMULTITEXCOORD4FVARBPROC) \
+    X(glBlendColor, PFNGLBLENDCOLORPROC) \
+    X(glBlendFuncSeparateEXT, PFNGLBLENDFUNCSEPARATEEXTPROC) \
+    X(glBlendEquation, PFNGLBLENDEQUATIONPROC) \
+    X(glBlendEquationSeparateEXT, PFNGLBLENDEQUATIONSEPARATEEXTPROC) \
+    X(glDeleteProgramsARB, PFNGLDELETEPROGRAMSARBPROC) \
+    X(glGenProgramsARB, PFNGLGENPROGRAMSARBPROC) \
+    X(glBindProgramARB, PFNGLBINDPROGRAMARBPROC) \
+    X(glProgramLocalParameter4fvARB, PFNGLPROGRAMLOCALPARAMETER4FVARBPROC) \
+    X(glProgramEnvParameter4fvARB, PFNGLPROGRAMENVPARAMETER4FVARBPROC) \
+    X(glProgramLocalParameter4fARB, PFNGLPROGRAMLOCALPARAMETER4FARBPROC) \
+    X(glProgramEnvParameter4fARB, PFNGLPROGRAMENVPARAMETER4FARBPROC) \
+    X(glProgramStringARB, PFNGLPROGRAMSTRINGARBPROC) \
+    X(glGetProgramEnvParameterfvARB, PFNGLGETPROGRAMENVPARAMETERFVARBPROC) \
+    X(glCompressedTexImage2DARB, PFNGLCOMPRESSEDTEXIMAGE2DARBPROC) \
+    X(glCompressedTexSubImage2DARB, PFNGLCOMPRESSEDTEXSUBIMAGE2DARBPROC) \
+    X(glTexImage3D, PFNGLTEXIMAGE3DPROC) \
+    X(glGenFencesAPPLE, PFNGLGENFENCESAPPLEPROC) \
+    X(glDeleteFencesAPPLE, PFNGLDELETEFENCESAPPLEPROC) \
+    X(glSetFenceAPPLE, PFNGLSETFENCEAPPLEPROC) \
+    X(glIsFenceAPPLE, PFNGLISFENCEAPPLEPROC) \
+    X(glTestFenceAPPLE, PFNGLTESTFENCEAPPLEPROC) \
+    X(glFinishFenceAPPLE, PFNGLFINISHFENCEAPPLEPROC) \
+    X(glFinishObjectAPPLE, PFNGLFINISHOBJECTAPPLEPROC) \
+    X(glTestObjectAPPLE, PFNGLTESTOBJECTAPPLEPROC) \
+    X(glBufferParameteriAPPLE, PFNGLBUFFERPARAMETERIAPPLEPROC) \
+    X(glFlushMappedBufferRangeAPPLE, PFNGLFLUSHMAPPEDBUFFERRANGEAPPLEPROC) \
+    X(glGenBuffersARB, PFNGLGENBUFFERSARBPROC) \
+    X(glDeleteBuffersARB, PFNGLDELETEBUFFERSARBPROC) \
+    X(glBufferDataARB, PFNGLBUFFERDATAARBPROC) \
+    X(glBindBufferARB, PFNGLBINDBUFFERARBPROC) \
+    X(glMapBufferARB, PFNGLMAPBUFFERARBPROC) \
+    X(glUnmapBufferARB, PFNGLUNMAPBUFFERARBPROC) \
+    X(glBufferSubDataARB, PFNGLBUFFERSUBDATAARBPROC) \
+    X(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC) \
+    X(glGetProgramivARB, PFNGLGETPROGRAMIVARBPROC) \
+    X(glVertexAttribPointerARB, PFNGLVERTEXATTRIBPOINTERARBPROC) \
+    X(glEnableVertexAttribArrayARB, PFNGLENABLEVERTEXATTRIBARRAYARBPROC) \
+    X(glDisableVertexAttribArrayARB, PFNGLDISABLEVERTEXATTRIBARRAYARBPROC) \
+    X(glGenQueriesARB, PFNGLGENQUERIESARBPROC) \
+    X(glBeginQueryARB, PFNGLBEGINQUERYARBPROC) \
+    X(glEndQueryARB, PFNGLENDQUERYARBPROC) \
+    X(glGetQueryObjectivARB, PFNGLGETQUERYOBJECTIVARBPROC) \
+    X(glGetQueryObjectuivARB, PFNGLGETQUERYOBJECTUIVARBPROC) \
+    X(glDeleteQueriesARB, PFNGLDELETEQUERIESARBPROC) \
+    X(glGetQueryObjecti64vEXT, PFNGLGETQUERYOBJECTI64VEXTPROC) \
+    X(glGetQueryObjectui64vEXT, PFNGLGETQUERYOBJECTUI64VEXTPROC) \
+    X(glFenceSync, PFNGLFENCESYNCPROC) \
+    X(glDeleteSync, PFNGLDELETESYNCPROC) \
+    X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC) \
+    X(glCreateProgramObjectARB, PFNGLCREATEPROGRAMOBJECTARBPROC) \
+    X(glCreateShaderObjectARB, PFNGLCREATESHADEROBJECTARBPROC) \
+    X(glShaderSourceARB, PFNGLSHADERSOURCEARBPROC) \
+    X(glCompileShaderARB, PFNGLCOMPILESHADERARBPROC) \
+    X(glAttachObjectARB, PFNGLATTACHOBJECTARBPROC) \
+    X(glLinkProgramARB, PFNGLLINKPROGRAMARBPROC) \
+    X(glUseProgramObjectARB, PFNGLUSEPROGRAMOBJECTARBPROC) \
+    X(glDeleteObjectARB, PFNGLDELETEOBJECTARBPROC) \
+    X(glGetHandleARB, PFNGLGETHANDLEARBPROC) \
+    X(glGetInfoLogARB, PFNGLGETINFOLOGARBPROC) \
+    X(glGetActiveAttribARB, PFNGLGETACTIVEATTRIBARBPROC) \
+    X(glGetActiveUniformARB, PFNGLGETACTIVEUNIFORMARBPROC) \
+    X(glGetUniformLocationARB, PFNGLGETUNIFORMLOCATIONARBPROC) \
+    X(glGetAttribLocationARB, PFNGLGETATTRIBLOCATIONARBPROC) \
+    X(glGetObjectParameterivARB, PFNGLGETOBJECTPARAMETERIVARBPROC) \
+    X(glUniform1fvARB, PFNGLUNIFORM1FVARBPROC) \
+    X(glUniform2fvARB, PFNGLUNIFORM2FVARBPROC) \
+    X(glUniform3fvARB, PFNGLUNIFORM3FVARBPROC) \
+    X(glUniform4fvARB, PFNGLUNIFORM4FVARBPROC) \
+    X(glUniformMatrix4fvARB, PFNGLUNIFORMMATRIX4FVARBPROC) \
+    X(glUniform1ivARB, PFNGLUNIFORM1IVARBPROC) \
+    X(glUniform2ivARB, PFNGLUNIFORM2IVARBPROC) \
+    X(glUniform3ivARB, PFNGLUNIFORM3IVARBPROC) \
+    X(glUniform4ivARB, PFNGLUNIFORM4IVARBPROC) \
+    X(glGenFramebuffersEXT, PFNGLGENFRAMEBUFFERSEXTPROC) \
+    X(glBindFramebufferEXT, PFNGLBINDFRAMEBUFFEREXTPROC) \
+    X(glGenRenderbuffersEXT, PFNGLGENRENDERBUFFERSEXTPROC) \
+    X(glBindRenderbufferEXT, PFNGLBINDRENDERBUFFEREXTPROC) \
+    X(glRenderbufferStorageEXT, PFNGLRENDERBUFFERSTORAGEEXTPROC) \
+    X(glFramebufferRenderbufferEXT, PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC) \
+    X(glFramebufferTexture2DEXT, PFNGLFRAMEBUFFERTEXTURE2DEXTPROC) \
+    X(glCheckFramebufferStatusEXT, PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC) \
+    X(glDeleteFramebuffersEXT, PFNGLDELETEFRAMEBUFFERSEXTPROC) \
+    X(glDeleteRenderbuffersEXT, PFNGLDELETERENDERBUFFERSEXTPROC) \
+    X(glGenerateMipmapEXT, PFNGLGENERATEMIPMAPEXTPROC) \
+    X(glDrawBuffersARB, PFNGLDRAWBUFFERSARBPROC) \
+    X(glBlitFramebufferEXT, PFNGLBLITFRAMEBUFFEREXTPROC) \
+    X(glRenderbufferStorageMultisampleEXT, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC) \
+    X(glStencilFuncSeparate, PFNGLSTENCILFUNCSEPARATEPROC) \
+    X(glStencilOpSeparate, PFNGLSTENCILOPSEPARATEPROC)
+
+#define KORVAGL_DECLARE_ENTRY_POINT(name, type) extern type KORVAGL_##name;
+KORVAGL_ENTRY_POINTS(KORVAGL_DECLARE_ENTRY_POINT)
+#undef KORVAGL_DECLARE_ENTRY_POINT
+
+// Fills the table through the context backing's look-up; called with the master context current,
+// before the capability record is filled.
+void InitGLExtensions();
+// Forgets the table (device destruction).
+void CleanupGLExtensions();
+bool AreGLExtensionsLoaded();
+// The names of the table, in look-up order, and their number.
+const char* const* GetGLEntryPointNames();
+int GetGLEntryPointCount();
