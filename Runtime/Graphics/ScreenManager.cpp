@@ -22,6 +22,7 @@ ScreenManager::ScreenManager()
     , m_CursorInWindow(false)
     , m_ResolutionRequested(false)
     , m_RequestedFullScreen(false)
+    , m_DidSwitchResolutions(nullptr)
 {
 }
 
@@ -40,6 +41,8 @@ bool ScreenManager::SetResolutionImmediate(int width, int height, bool fullscree
     m_Width = width;
     m_Height = height;
     m_FullScreen = fullscreen;
+    if (m_DidSwitchResolutions != nullptr)
+        m_DidSwitchResolutions();
     return true;
 }
 
@@ -81,6 +84,12 @@ void InitScreenManager()
 {
     if (gScreenManager == nullptr)
         gScreenManager = KORVA_NEW(ScreenManager, kMemManager)();
+}
+
+void SetScreenManager(ScreenManager* screen)
+{
+    ReleaseScreenManager();
+    gScreenManager = screen;
 }
 
 void ReleaseScreenManager()

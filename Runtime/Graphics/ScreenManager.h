@@ -3,6 +3,8 @@
 // frame are applied once per frame, after present.
 #pragma once
 
+#include "Runtime/Math/Vector2.h"
+
 class ScreenManager
 {
 public:
@@ -31,6 +33,16 @@ public:
     // Batch mode has no window: nothing to switch.
     virtual bool SwitchToBatchmode() { return true; }
 
+    // Called after each resolution or full-screen switch; null removes it.
+    typedef void (*DidSwitchResolutionsCallback)();
+    void RegisterDidSwitchResolutions(DidSwitchResolutionsCallback callback) { m_DidSwitchResolutions = callback; }
+    // The display the player uses (0, the main one, until one is chosen).
+    virtual int GetDisplayID() const { return 0; }
+    // The player window's content area: its top-left corner in global display coordinates, and
+    // display size over content size; (0, 0) and (1, 1) while there is no player window.
+    virtual Vector2f GetMouseOrigin() const { return Vector2f(0.0f, 0.0f); }
+    virtual Vector2f GetMouseScale() const { return Vector2f(1.0f, 1.0f); }
+
     void SetShowCursor(bool show) { m_ShowCursor = show; }
     bool GetShowCursor() const { return m_ShowCursor; }
     void SetLockCursor(bool lock) { m_CursorLocked = lock && m_AllowCursorLock; }
@@ -52,9 +64,13 @@ protected:
     bool m_ResolutionRequested;
     Resolution m_Requested;
     bool m_RequestedFullScreen;
+    DidSwitchResolutionsCallback m_DidSwitchResolutions;
 };
 
 ScreenManager& GetScreenManager();
 ScreenManager* GetScreenManagerPtr();
 void InitScreenManager();
+// Puts a screen manager made elsewhere (a test's) in place of the current one, which is
+// released; null releases the current one.
+void SetScreenManager(ScreenManager* screen);
 void ReleaseScreenManager();

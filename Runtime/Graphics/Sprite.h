@@ -1,8 +1,9 @@
 // Sprite: the engine class with class ID 213, derived from NamedObject; its declaration,
-// stored form and factory.
+// stored form and factory, and the render data the drawing code reads.
 #pragma once
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 
 class Sprite : public NamedObject
 {
@@ -10,6 +11,14 @@ class Sprite : public NamedObject
     DECLARE_OBJECT_SERIALIZE()
 public:
     Sprite(MemLabelId label, ObjectCreationMode mode);
+
+    // The vertices and indices the sprite draws with; the flag asks for the atlas's data.
+    const SpriteRenderData& GetRenderData(bool) const { return m_RenderData; }
+    // The sprite's mesh generation hands its vertices and indices here; the sprite keeps the pointers.
+    void SetRenderData(const SpriteRenderData& data) { m_RenderData = data; }
+
+private:
+    SpriteRenderData m_RenderData;
 };
 
 template<class TransferFunction>

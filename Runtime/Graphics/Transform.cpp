@@ -3,8 +3,10 @@
 // searches by name and path.
 #include "Runtime/Graphics/Transform.h"
 
+#include "Runtime/BaseClasses/AwakeBatch.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -107,6 +109,22 @@ struct PathSearchDepthGuard
     PathSearchDepthGuard() { ++s_PathSearchDepth; }
     ~PathSearchDepthGuard() { --s_PathSearchDepth; }
 };
+
+// A transform whose children a walk is going through. The instance ID tells, once handlers
+// have run, whether the transform still lives (transforms made without an ID are trusted);
+// checkedAt is the walk's count of handler runs when that was last checked.
+struct TransformWalkFrame
+{
+    Transform* transform;
+    int instanceID;
+    size_t nextChild;
+    size_t checkedAt;
+};
+
+bool TransformStillLives(const Transform* transform, int instanceID)
+{
+    return instanceID == 0 || Object::IDToPointerNoThreadCheck(instanceID) == transform;
+}
 } // namespace
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
@@ -120,6 +138,9 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_HasChanged(0)
     , m_LocalTransformType(0)
     , m_NotifyTransformChanged(0)
+    , m_CycleCheckBatch(0)
+    , m_RepairBatch(0)
+    , m_NotifyBatch(0)
 {
 }
 
@@ -144,16 +165,20 @@ void Transform::Reset()
         SendTransformChanged(kResetMask);
 }
 
+// Every transform of a batch (a loaded file, an activation, a cloning) invalidates and notifies
+// its whole subtree; a subtree that an earlier transform of the same batch already covered is
+// not walked again, so waking a hierarchy costs its size, not its size times its depth.
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    const uint32_t batch = AwakeBatchScope::CurrentOrFresh();
     // Stored hierarchies can be inconsistent; every walk below and later must end.
-    BreakParentCycle();
-    RepairAndSetCacheDirty();
+    BreakParentCycle(batch);
+    RepairAndSetCacheDirty(batch);
     if ((mode & kAwakeLoadedFromDisk) == 0)
     {
         RecalculateTransformType();
-        SendTransformChanged(kTRSMask);
+        NotifySubtree(kTRSMask, batch);
     }
 }
 
@@ -216,46 +241,62 @@ bool Transform::IsGameObjectActivationInProgress() const
 
 // Stored fathers can form a loop. Brent's cycle search over the chain of fathers finds it
 // without marking objects; the link that closes the loop is cut, so this transform's chain
-// ends at a root afterwards.
-void Transform::BreakParentCycle()
+// ends at a root afterwards. Fathers already checked in this batch are known to end at a root,
+// so the search stops there and every chain is walked once per batch.
+void Transform::BreakParentCycle(uint32_t awakeBatch)
 {
+    auto next = [awakeBatch](Transform* transform) -> Transform* {
+        Transform* father = transform->GetParent();
+        return father != nullptr && father->m_CycleCheckBatch != awakeBatch ? father : nullptr;
+    };
+    if (m_CycleCheckBatch == awakeBatch)
+        return;
     Transform* tortoise = this;
-    Transform* hare = GetParent();
+    Transform* hare = next(this);
     int power = 1;
     int cycleLength = 1;
+    bool cycle = true;
     while (hare != tortoise)
     {
         if (hare == nullptr)
-            return;
+        {
+            cycle = false;
+            break;
+        }
         if (power == cycleLength)
         {
             tortoise = hare;
             power *= 2;
             cycleLength = 0;
         }
-        hare = hare->GetParent();
+        hare = next(hare);
         ++cycleLength;
     }
 
-    // The first transform of the loop is as many steps above this one as the hare, started a
-    // loop length ahead, needs to meet the tortoise.
-    tortoise = this;
-    hare = this;
-    for (int i = 0; i < cycleLength; ++i)
-        hare = hare->GetParent();
-    while (tortoise != hare)
+    if (cycle)
     {
-        tortoise = tortoise->GetParent();
-        hare = hare->GetParent();
-    }
-    Transform* loopStart = tortoise;
-    Transform* closing = loopStart;
-    for (int i = 1; i < cycleLength; ++i)
-        closing = closing->GetParent();
+        // The first transform of the loop is as many steps above this one as the hare, started a
+        // loop length ahead, needs to meet the tortoise.
+        tortoise = this;
+        hare = this;
+        for (int i = 0; i < cycleLength; ++i)
+            hare = hare->GetParent();
+        while (tortoise != hare)
+        {
+            tortoise = tortoise->GetParent();
+            hare = hare->GetParent();
+        }
+        Transform* loopStart = tortoise;
+        Transform* closing = loopStart;
+        for (int i = 1; i < cycleLength; ++i)
+            closing = closing->GetParent();
 
-    ErrorStringObject(Format("The parents of transform '%s' form a cycle; it is detached from its parent.", closing->GetName()), closing);
-    loopStart->ClearChild(closing);
-    closing->m_Father = nullptr;
+        ErrorStringObject(Format("The parents of transform '%s' form a cycle; it is detached from its parent.", closing->GetName()), closing);
+        loopStart->ClearChild(closing);
+        closing->m_Father = nullptr;
+    }
+    for (Transform* transform = this; transform != nullptr && transform->m_CycleCheckBatch != awakeBatch; transform = transform->GetParent())
+        transform->m_CycleCheckBatch = awakeBatch;
 }
 
 // Removes the children that cannot be loaded, that belong to another parent, or that are listed
@@ -321,13 +362,27 @@ void Transform::RepairChildren()
 // Invalidation of the subtree after loading. Each transform's children are repaired before they
 // are visited: once every child names its lister as father and this transform is not in a loop
 // of fathers, the walk cannot come back to a transform it has left.
-void Transform::RepairAndSetCacheDirty()
+void Transform::RepairAndSetCacheDirty(uint32_t awakeBatch)
 {
-    RepairChildren();
-    m_WorldMatrixCacheValid = false;
-    m_HasChanged = true;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        static_cast<Transform*>(m_Children[i])->RepairAndSetCacheDirty();
+    if (m_RepairBatch == awakeBatch)
+        return;
+    HierarchyWalkStack<Transform*> pending;
+    pending.push(this);
+    while (!pending.empty())
+    {
+        Transform* transform = pending.top();
+        pending.pop();
+        transform->m_RepairBatch = awakeBatch;
+        transform->RepairChildren();
+        transform->m_WorldMatrixCacheValid = false;
+        transform->m_HasChanged = true;
+        for (size_t i = transform->m_Children.size(); i-- > 0;)
+        {
+            Transform* child = transform->m_Children[i];
+            if (child->m_RepairBatch != awakeBatch)
+                pending.push(child);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,13 +463,31 @@ void Transform::RemoveFromParent()
     Transform* father = GetParent();
     if (father == nullptr)
         return;
-    const iterator found = father->Find(this);
-    if (found == father->m_Children.end())
+    // A transform is listed once, so the search may start at the back, where children that are
+    // detached one after another (the newest first) are found at once.
+    TransformComList& siblings = father->m_Children;
+    for (size_t i = siblings.size(); i-- > 0;)
+    {
+        if (static_cast<Transform*>(siblings[i]) != this)
+            continue;
+        if (i + 1 == siblings.size())
+            siblings.pop_back();
+        else
+            siblings.erase(siblings.begin() + i);
         return;
-    if (found + 1 == father->m_Children.end())
-        father->m_Children.pop_back();
-    else
-        father->m_Children.erase(found);
+    }
+}
+
+void Transform::DetachFromParentInternal()
+{
+    RemoveFromParent();
+    m_Father = nullptr;
+}
+
+void Transform::AppendChildInternal(Transform& child)
+{
+    m_Children.push_back(&child);
+    child.m_Father = this;
 }
 
 void Transform::ClearChildrenParentPointer()
@@ -437,12 +510,19 @@ Transform& Transform::GetRoot()
 
 void Transform::SetCacheDirty()
 {
-    m_WorldMatrixCacheValid = false;
-    m_HasChanged = true;
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    HierarchyWalkStack<Transform*> pending;
+    pending.push(this);
+    while (!pending.empty())
     {
-        if (Transform* child = m_Children[i])
-            child->SetCacheDirty();
+        Transform* transform = pending.top();
+        pending.pop();
+        transform->m_WorldMatrixCacheValid = false;
+        transform->m_HasChanged = true;
+        for (size_t i = transform->m_Children.size(); i-- > 0;)
+        {
+            if (Transform* child = transform->m_Children[i])
+                pending.push(child);
+        }
     }
 }
 
@@ -469,27 +549,90 @@ bool IsChildOrSameTransform(const Transform& transform, const Transform& ancesto
 
 void Transform::SendTransformChanged(int mask)
 {
+    NotifySubtree(mask, 0);
+}
+
+bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
+{
     m_WorldMatrixCacheValid = false;
     m_HasChanged = true;
     Korva::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr)
+    if (gameObject == nullptr)
+        return true;
+    const bool notify = m_NotifyTransformChanged != 0;
+    // The active state of the whole subtree follows from the first transform's walk; the
+    // descendants asking again would walk their subtrees once per ancestor.
+    const bool parentChanged = first && (mask & kChangedParent) != 0;
+    if (!notify && !parentChanged)
+        return true;
+    const int instanceID = GetInstanceID();
+    if (notify)
     {
-        if (m_NotifyTransformChanged)
-        {
-            MessageData data = MessageData::Int(mask);
-            gameObject->SendMessageAny(kTransformChanged, data);
-        }
-        // After the message: the handlers see the change before the active state follows it.
-        if ((mask & kChangedParent) != 0)
-            gameObject->TransformParentHasChanged();
+        MessageData data = MessageData::Int(mask);
+        gameObject->SendMessageAny(kTransformChanged, data);
+        ++handlerRuns;
+        if (!TransformStillLives(this, instanceID))
+            return false;
     }
-
-    // A handler may change the list: index it afresh on every step.
-    const int childMask = mask | kChangedPosition;
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    // After the message: the handlers see the change before the active state follows it.
+    if (parentChanged)
     {
-        if (Transform* child = m_Children[i])
-            child->SendTransformChanged(childMask);
+        gameObject->TransformParentHasChanged();
+        ++handlerRuns;
+        if (!TransformStillLives(this, instanceID))
+            return false;
+    }
+    return true;
+}
+
+// Pre-order over the subtree with an explicit stack; the lists are indexed afresh on every step,
+// since handlers may change them, and a transform that a handler destroyed is left at once.
+void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
+{
+    if (awakeBatch != 0)
+    {
+        if (m_NotifyBatch == awakeBatch)
+            return;
+        m_NotifyBatch = awakeBatch;
+    }
+    size_t handlerRuns = 0;
+    if (!NotifyOne(mask, true, handlerRuns) || m_Children.empty())
+        return;
+    const int childMask = mask | kChangedPosition;
+    HierarchyWalkStack<TransformWalkFrame> stack;
+    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, handlerRuns });
+    while (!stack.empty())
+    {
+        TransformWalkFrame& frame = stack.top();
+        // Only handlers that ran since the frame was last looked at can have destroyed it.
+        if (frame.checkedAt != handlerRuns)
+        {
+            if (!TransformStillLives(frame.transform, frame.instanceID))
+            {
+                stack.pop();
+                continue;
+            }
+            frame.checkedAt = handlerRuns;
+        }
+        if (frame.nextChild >= frame.transform->m_Children.size())
+        {
+            stack.pop();
+            continue;
+        }
+        Transform* child = frame.transform->m_Children[frame.nextChild++];
+        if (child == nullptr)
+            continue;
+        if (awakeBatch != 0)
+        {
+            if (child->m_NotifyBatch == awakeBatch)
+                continue;
+            child->m_NotifyBatch = awakeBatch;
+        }
+        const int childID = child->GetInstanceID();
+        if (!child->NotifyOne(childMask, false, handlerRuns))
+            continue;
+        if (!child->m_Children.empty())
+            stack.push(TransformWalkFrame { child, childID, 0, handlerRuns });
     }
 }
 
@@ -575,13 +718,21 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
     return position;
 }
 
+// From the root down to this transform: each step undoes one transform's local pose.
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
-    const Transform* parent = GetParent();
-    Vector3f local = parent != nullptr ? parent->InverseTransformPoint(point) : point;
-    local = RotateVectorByQuat(Conjugate(m_LocalRotation), local - m_LocalPosition);
-    if (m_LocalTransformType != kScaleIdentity)
-        local = Scale(local, InverseScaleSafe(m_LocalScale));
+    HierarchyWalkStack<const Transform*> chain;
+    for (const Transform* current = this; current != nullptr; current = current->GetParent())
+        chain.push(current);
+    Vector3f local = point;
+    while (!chain.empty())
+    {
+        const Transform* current = chain.top();
+        chain.pop();
+        local = RotateVectorByQuat(Conjugate(current->m_LocalRotation), local - current->m_LocalPosition);
+        if (current->m_LocalTransformType != kScaleIdentity)
+            local = Scale(local, InverseScaleSafe(current->m_LocalScale));
+    }
     return local;
 }
 
@@ -1021,12 +1172,32 @@ void Transform::RotateAroundLocalSafe(const Vector3f& localAxis, float angle)
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    if (Korva::GameObject* gameObject = GetGameObjectPtr())
-        gameObject->SendMessageAny(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    // Receivers may destroy any part of the hierarchy: each transform is checked by its ID after
+    // its game object was told.
+    auto deliver = [&message, &data](Transform* transform) {
+        const int instanceID = transform->GetInstanceID();
+        if (Korva::GameObject* gameObject = transform->GetGameObjectPtr())
+            gameObject->SendMessageAny(message, data);
+        return TransformStillLives(transform, instanceID);
+    };
+    if (!deliver(this))
+        return;
+    HierarchyWalkStack<TransformWalkFrame> stack;
+    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, 0 });
+    while (!stack.empty())
     {
-        if (Transform* child = m_Children[i])
-            child->BroadcastMessageAny(message, data);
+        TransformWalkFrame& frame = stack.top();
+        if (!TransformStillLives(frame.transform, frame.instanceID) || frame.nextChild >= frame.transform->m_Children.size())
+        {
+            stack.pop();
+            continue;
+        }
+        Transform* child = frame.transform->m_Children[frame.nextChild++];
+        if (child == nullptr)
+            continue;
+        const int childID = child->GetInstanceID();
+        if (deliver(child))
+            stack.push(TransformWalkFrame { child, childID, 0, 0 });
     }
 }
 
@@ -1037,12 +1208,19 @@ Transform* FindTransformWithName(Transform* root, const char* name)
 {
     if (root == nullptr || name == nullptr)
         return nullptr;
-    if (std::strcmp(root->GetName(), name) == 0)
-        return root;
-    for (int i = 0; i < root->GetChildrenCount(); ++i)
+    HierarchyWalkStack<Transform*> pending;
+    pending.push(root);
+    while (!pending.empty())
     {
-        if (Transform* found = FindTransformWithName(root->GetChild(i), name))
-            return found;
+        Transform* transform = pending.top();
+        pending.pop();
+        if (std::strcmp(transform->GetName(), name) == 0)
+            return transform;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+        {
+            if (Transform* child = transform->GetChild(i))
+                pending.push(child);
+        }
     }
     return nullptr;
 }

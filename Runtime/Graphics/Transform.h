@@ -62,6 +62,12 @@ public:
     iterator Find(const Transform* child);
     void ClearChild(Transform* child);
     void RemoveFromParent();
+    // Removes this transform from its father's children and clears the father; no message.
+    // Destruction uses it for transforms that stay alive while their parent goes.
+    void DetachFromParentInternal();
+    // Appends child to the children and makes this transform its father; no message. For the
+    // clones of a cloning, which are linked before anything reads them.
+    void AppendChildInternal(Transform& child);
     void ClearChildrenParentPointer();
     Transform& GetRoot();
     // Invalidates the world matrix cache of this transform and all its descendants.
@@ -148,9 +154,14 @@ private:
     bool IsGameObjectBeingDestroyed() const;
     bool IsGameObjectActivationInProgress() const;
 
-    void BreakParentCycle();
+    void BreakParentCycle(uint32_t awakeBatch);
     void RepairChildren();
-    void RepairAndSetCacheDirty();
+    void RepairAndSetCacheDirty(uint32_t awakeBatch);
+    // The change message over the subtree; with an awake batch, subtrees already notified in it
+    // are left out. Only the first transform re-evaluates the active state for kChangedParent.
+    void NotifySubtree(int mask, uint32_t awakeBatch);
+    // One transform's part of it, counting the handler runs; false when a handler destroyed it.
+    bool NotifyOne(int mask, bool first, size_t& handlerRuns);
     void ApplyWorldPosition(const Vector3f& position);
     void ApplyWorldRotation(const Quaternionf& rotation);
 
@@ -165,6 +176,11 @@ private:
     uint8_t m_NotifyTransformChanged;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    // The awake batch (AwakeBatch.h) in which this transform's parents were checked for a loop,
+    // its subtree repaired and invalidated, and its subtree notified; 0 for none.
+    uint32_t m_CycleCheckBatch;
+    uint32_t m_RepairBatch;
+    uint32_t m_NotifyBatch;
 };
 
 template<class TransferFunction>

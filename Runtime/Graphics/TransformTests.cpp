@@ -7,6 +7,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
 
@@ -1042,6 +1043,27 @@ TEST_F(TransformTest, ConsistencyRepairFixesChildLists)
     EXPECT_EQ(log.Count("CheckConsistency: Transform child has another parent"), 1);
     EXPECT_EQ(log.Count("CheckConsistency: Transform child can't be loaded"), 1);
     EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{ "a", "b", "orphan" }));
+}
+
+TEST_F(TransformTest, StoredFatherOrChildOfAnotherClassIsDroppedWithAMessage)
+{
+    Transform* t = Make("t");
+    Transform* child = Make("child");
+    // References that name game objects, not their transforms.
+    const int gameObjectID = child->GetGameObjectInstanceID();
+    StoredTransform stored;
+    stored.father = PPtr<Transform>(gameObjectID);
+    stored.children = { PPtr<Transform>(gameObjectID) };
+    Load(*t, stored);
+
+    LogCapture log;
+    EXPECT_EQ(t->GetParent(), nullptr);
+    t->CheckConsistency();
+    EXPECT_EQ(t->GetChildrenCount(), 0);
+    EXPECT_EQ(log.Count(Format("A stored reference to object %d names a GameObject where a Transform is expected", gameObjectID).c_str()), 2);
+    // A reference resolved as a plain reference tests the class the same way.
+    EXPECT_EQ(static_cast<Transform*>(PPtr<Transform>(gameObjectID)), nullptr);
+    EXPECT_EQ(static_cast<Transform*>(PPtr<Transform>(child->GetInstanceID())), child);
 }
 
 TEST_F(TransformTest, LoadedCyclesOfParentsAreBrokenWithAnError)

@@ -1,0 +1,82 @@
+// A frame's temporary render textures through the pool against creating and releasing the same
+// render textures directly, both drawing into device surfaces on the OpenGL device.
+#include <benchmark/benchmark.h>
+
+#include "PlatformDependent/Linux/GraphicsContextGL.h"
+#include "Runtime/BaseClasses/BaseObjectManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+const int kTexturesPerFrame = 16;
+
+// Objects and a device for the run; both benchmarks share them.
+bool EnsurePoolBenchmarkWorld()
+{
+    static bool ready = false;
+    if (ready)
+        return true;
+    BaseObjectManager::StaticDestroy();
+    BaseObjectManager::StaticInitialize();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    InitPathNamePersistentManager();
+    if (!InitializeGfxDevice())
+        return false;
+    RenderBufferManager::InitRenderBufferManager();
+    ready = true;
+    return true;
+}
+
+void BM_RenderTexturesThroughThePool(benchmark::State& state)
+{
+    if (!EnsurePoolBenchmarkWorld())
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* taken[kTexturesPerFrame];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kTexturesPerFrame; ++i)
+        {
+            taken[i] = pool.GetTempBuffer(64, 64, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+            taken[i]->Create();
+        }
+        for (int i = 0; i < kTexturesPerFrame; ++i)
+            pool.ReleaseTempBuffer(taken[i]);
+        pool.GarbageCollect(15);
+    }
+    pool.Cleanup();
+}
+
+void BM_RenderTexturesCreatedDirectly(benchmark::State& state)
+{
+    if (!EnsurePoolBenchmarkWorld())
+    {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    RenderTexture* made[kTexturesPerFrame];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kTexturesPerFrame; ++i)
+        {
+            made[i] = CreateObjectFromCode<RenderTexture>();
+            made[i]->SetWidth(64);
+            made[i]->SetHeight(64);
+            made[i]->Create();
+        }
+        for (int i = 0; i < kTexturesPerFrame; ++i)
+            DestroySingleObject(made[i]);
+    }
+}
+}
+
+BENCHMARK(BM_RenderTexturesThroughThePool);
+BENCHMARK(BM_RenderTexturesCreatedDirectly);
