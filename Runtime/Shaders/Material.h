@@ -10,6 +10,14 @@ class Material : public NamedObject
     DECLARE_OBJECT_SERIALIZE()
 public:
     Material(MemLabelId label, ObjectCreationMode mode);
+
+    // A property changed behind the material's back (a bound texture's UV scale or mip bias):
+    // its cached per-pass state is rebuilt before the next pass.
+    void SetPropertiesDirty() { m_PropertiesDirty = true; }
+    bool ArePropertiesDirty() const { return m_PropertiesDirty; }
+
+private:
+    bool m_PropertiesDirty = false;
 };
 
 template<class TransferFunction>
