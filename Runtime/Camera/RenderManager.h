@@ -1,10 +1,12 @@
 // RenderManager: the registry of cameras and of renderers to update each frame; renders the
 // off-screen cameras, then the on-screen ones, and afterwards calls the script components with
-// OnRenderObject.
+// OnRenderObject. It tracks the camera now rendering and the game window's pixel rectangle.
 #pragma once
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class Camera;
 class MonoBehaviour;
 
 class RenderManager
@@ -22,7 +24,16 @@ public:
     void InvokeOnRenderObjectCallbacks();
     const RenderObjectList& GetOnRenderObjectCallbacks() const { return m_OnRenderObjectCallbacks; }
 
+    // The camera being rendered or set up, by instance ID (0 for none); null when it is gone.
+    void SetCurrentCamera(int cameraInstanceID) { m_CurrentCameraID = cameraInstanceID; }
+    Camera* GetCurrentCameraPtr() const;
+    // The game window in pixels.
+    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+
 private:
+    int m_CurrentCameraID = 0;
+    Rectf m_WindowRect = Rectf(0.0f, 0.0f, 128.0f, 128.0f);
     RenderObjectList m_OnRenderObjectCallbacks;
 };
 

@@ -54,6 +54,8 @@ public:
     void SetTextureOffset(float x, float y);
     void SetTextureScaleAndOffsetIndexed(int component, float value);
     void SetTextureMatrix(const Matrix4x4f& matrix);
+    // No matrix property, an identity matrix, unit scale and zero offset.
+    void ResetPlacement();
     void SetTexGen(TexGenMode texGen) { m_TexGen = texGen; }
 
     // Called by the bound texture.
