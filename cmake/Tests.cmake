@@ -22,6 +22,7 @@ set(KORVA_TEST_LABELS_Scripting mono)
 set(KORVA_TEST_LABELS_bindings mono)
 # Areas whose tests talk over loopback sockets.
 set(KORVA_TEST_LABELS_Network net)
+set(KORVA_TEST_LABELS_Export net)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
@@ -56,13 +57,17 @@ function(korva_add_test_program area)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${area}")
   # The discovery script splits a list value, so further labels are set on the discovered tests:
-  # the area's labels, gl on every test of a suite whose name ends in GL (it makes a context).
+  # the area's labels, gl on every test of a suite whose name ends in GL (it makes a context),
+  # net on every test of a suite whose name ends in Net (it starts a loopback server).
   set(labelScript ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(WRITE ${labelScript}
     "foreach(test IN LISTS ${target}_TESTS)\n"
     "  set(testLabels \"${allLabels}\")\n"
     "  if(test MATCHES \"^[A-Za-z0-9_]*GL[.]\")\n"
     "    list(APPEND testLabels gl)\n"
+    "  endif()\n"
+    "  if(test MATCHES \"^[A-Za-z0-9_]*Net[.]\")\n"
+    "    list(APPEND testLabels net)\n"
     "  endif()\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${testLabels}\")\n"
     "endforeach()\n")
@@ -91,6 +96,14 @@ if(TARGET TestShaders)
   find_package(ZLIB REQUIRED)
   target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
 endif()
+
+# The loopback HTTPS server of the download tests speaks TLS through OpenSSL.
+pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
+foreach(area Export Mono bindings)
+  if(TARGET Test${area})
+    target_link_libraries(Test${area} PRIVATE PkgConfig::SSL)
+  endif()
+endforeach()
 
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)

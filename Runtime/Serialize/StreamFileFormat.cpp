@@ -82,8 +82,8 @@ int ParseStreamHeader(KorvaWebStreamHeader& header, const uint8_t* begin, const 
     header.completeFileSize = 0;
     if (header.streamVersion >= 2 && !cursor.ReadUInt32(header.completeFileSize))
         return kStreamHeaderIncomplete;
-    uint32_t directorySize = 0;
-    if (header.streamVersion >= 3 && !cursor.ReadUInt32(directorySize))
+    header.directorySize = 0;
+    if (header.streamVersion >= 3 && !cursor.ReadUInt32(header.directorySize))
         return kStreamHeaderIncomplete;
 
     header.parsed = true;
