@@ -28,6 +28,8 @@ typedef std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId> > ByteBuffe
 // The signature, its zero byte, the stream version, two short version strings and the four
 // words up to the level count: what the first read of an uncompressed file covers.
 const int kUncompressedHeaderProbeSize = 43;
+// Enough for the fields up to the header size with version strings of any sensible length.
+const int kHeaderFieldsProbeSize = 1024;
 // Loaded as an external stream: the file is read in place from its offset.
 const int kExternalStreamOptions = 256;
 
@@ -169,16 +171,19 @@ AssetBundle* ExtractAssetBundle(const KorvaStr& path)
         return nullptr;
     const int64_t fileLength = file.GetFileLength();
 
-    uint8_t probe[kUncompressedHeaderProbeSize];
-    if (file.Read(0, probe, sizeof(probe)) != (int64_t)sizeof(probe))
+    // The fields up to the header size are read from where the parse finds them: version
+    // strings of other lengths move them.
+    uint8_t probe[kHeaderFieldsProbeSize];
+    const int64_t probeSize = file.Read(0, probe, std::min<int64_t>(fileLength, (int64_t)sizeof(probe)));
+    if (probeSize < kUncompressedHeaderProbeSize)
     {
         file.Close();
         ErrorString("Error while reading asset bundle header!");
         return nullptr;
     }
     const uint8_t* cursor = probe;
-    const uint8_t* const probeEnd = probe + sizeof(probe);
-    const uint8_t* terminator = std::find(cursor, probeEnd, (uint8_t)0);
+    const uint8_t* const probeEnd = probe + probeSize;
+    const uint8_t* terminator = std::find(cursor, static_cast<const uint8_t*>(probe + kUncompressedHeaderProbeSize), (uint8_t)0);
     const KorvaStr signature(reinterpret_cast<const char*>(cursor), (size_t)(terminator - cursor));
     if (signature != kUncompressedStreamSignature)
     {
@@ -187,11 +192,10 @@ AssetBundle* ExtractAssetBundle(const KorvaStr& path)
         return nullptr;
     }
     cursor = terminator + 1;
-    uint32_t streamVersion = 0, sizeWord = 0, headerSize = 0, levelsBeforeReady = 0, levelCount = 0;
+    uint32_t streamVersion = 0, sizeWord = 0, headerSize = 0;
     KorvaStr playerVersion, engineVersion;
     if (!ReadBigEndian(cursor, probeEnd, streamVersion) || !ReadTerminated(cursor, probeEnd, playerVersion) || !ReadTerminated(cursor, probeEnd, engineVersion) ||
-        !ReadBigEndian(cursor, probeEnd, sizeWord) || !ReadBigEndian(cursor, probeEnd, headerSize) || !ReadBigEndian(cursor, probeEnd, levelsBeforeReady) ||
-        !ReadBigEndian(cursor, probeEnd, levelCount))
+        !ReadBigEndian(cursor, probeEnd, sizeWord) || !ReadBigEndian(cursor, probeEnd, headerSize))
     {
         file.Close();
         return nullptr;
