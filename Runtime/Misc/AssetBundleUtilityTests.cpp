@@ -347,6 +347,10 @@ TEST_F(AssetBundleFromDownloadNet, StreamBodyGivesTheSameBundleWhenExtractedTwic
     server.Route("/page.html", LoopbackHttpServer::Response());
 
     WWW* download = WWW::Create(server.Url("/heroes.korva3d").c_str(), nullptr, -1, WWW::WWWHeaders());
+    // Unfinished, the download hands out nothing.
+    EXPECT_EQ(nullptr, ExtractAssetBundle(*download));
+    EXPECT_TRUE(Logged("has not completed the download yet"));
+    download->BlockUntilDone();
     AssetBundle* bundle = ExtractAssetBundle(*download);
     ASSERT_NE(nullptr, bundle) << (download->GetError() != nullptr ? download->GetError() : "");
     EXPECT_EQ(121, ShieldValue(*bundle));
@@ -355,6 +359,7 @@ TEST_F(AssetBundleFromDownloadNet, StreamBodyGivesTheSameBundleWhenExtractedTwic
 
     // A body that is no stream file has no decoder and gives no bundle.
     WWW* page = WWW::Create(server.Url("/page.html").c_str(), nullptr, -1, WWW::WWWHeaders());
+    page->BlockUntilDone();
     EXPECT_EQ(nullptr, ExtractAssetBundle(*page));
     page->Release();
 

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Export/WWW.h"
 #include "Tests/Framework/LoopbackHttpServer.h"
 #include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -49,6 +50,30 @@ protected:
         return MonoStringToCpp(reinterpret_cast<MonoString*>(CallWithUrl(method, path)));
     }
 
+    // Starts the download in a script (through the starter), waits for it as a yield would, then
+    // hands the script object to the reading case.
+    MonoObject* ReadFinished(const char* method, const std::string& path, const char* starter = "Start")
+    {
+        MonoObject* download = CallWithUrl(starter, path);
+        EXPECT_NE(nullptr, download);
+        if (download == nullptr)
+            return nullptr;
+        const uint32_t hold = mono_gchandle_new(download, false);
+        WWW* native = ScriptingObjectWithIntPtrField<WWW>(download).GetPtr();
+        EXPECT_NE(nullptr, native);
+        if (native != nullptr)
+            native->BlockUntilDone();
+        void* arguments[] = { download };
+        MonoObject* result = Call("DownloadCases", method, arguments, 1);
+        mono_gchandle_free(hold);
+        return result;
+    }
+
+    std::string ReadFinishedText(const char* method, const std::string& path, const char* starter = "Start")
+    {
+        return MonoStringToCpp(reinterpret_cast<MonoString*>(ReadFinished(method, path, starter)));
+    }
+
     LoopbackHttpServer m_Server;
 };
 
@@ -83,10 +108,10 @@ std::string BundleStream()
 TEST_F(WWWBindingsNet, BytesTextAndSizeOfAFinishedDownload)
 {
     Route("/greeting", "hello, player");
-    EXPECT_EQ("13|hello, player|13|none", TextWithUrl("BytesAndText", "/greeting"));
+    EXPECT_EQ("13|hello, player|13|none", ReadFinishedText("BytesAndText", "/greeting"));
     LogRecorder log;
     // An error status: the data is refused with the error logged, and the error is readable.
-    EXPECT_EQ("0||0|404 Not Found", TextWithUrl("BytesAndText", "/missing"));
+    EXPECT_EQ("0||0|404 Not Found", ReadFinishedText("BytesAndText", "/missing"));
     EXPECT_NE(nullptr, log.Find("You are trying to load data from a www stream which had the following error when downloading.\n404 Not Found"));
 }
 
@@ -95,7 +120,7 @@ TEST_F(WWWBindingsNet, PngBodyBecomesATexture)
     const std::string png = FileBytes(kPackagedPNG);
     ASSERT_FALSE(png.empty()) << kPackagedPNG;
     Route("/logo.png", png);
-    Texture2D* texture = ReadOnlyScriptingObjectOfType<Texture2D>(CallWithUrl("Texture", "/logo.png")).GetPtr();
+    Texture2D* texture = ReadOnlyScriptingObjectOfType<Texture2D>(ReadFinished("Texture", "/logo.png")).GetPtr();
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(91, texture->GetDataWidth());
     EXPECT_EQ(69, texture->GetDataHeight());
@@ -105,7 +130,7 @@ TEST_F(WWWBindingsNet, PngBodyBecomesATexture)
 TEST_F(WWWBindingsNet, StreamBodyGivesTheSameBundleTwice)
 {
     Route("/notes.korva3d", BundleStream());
-    AssetBundle* bundle = ReadOnlyScriptingObjectOfType<AssetBundle>(CallWithUrl("Bundle", "/notes.korva3d")).GetPtr();
+    AssetBundle* bundle = ReadOnlyScriptingObjectOfType<AssetBundle>(ReadFinished("Bundle", "/notes.korva3d")).GetPtr();
     ASSERT_NE(nullptr, bundle);
     TextAsset* note = dynamic_cast<TextAsset*>(bundle->GetImpl(kTextAssetClassID, "note"));
     ASSERT_NE(nullptr, note);
@@ -116,13 +141,13 @@ TEST_F(WWWBindingsNet, StreamBodyGivesTheSameBundleTwice)
 TEST_F(WWWBindingsNet, DisposedDownloadRaises)
 {
     Route("/greeting", "hello");
-    EXPECT_EQ("WWW class has already been disposed.", TextWithUrl("ReadAfterDispose", "/greeting"));
+    EXPECT_EQ("WWW class has already been disposed.", ReadFinishedText("ReadAfterDispose", "/greeting"));
 }
 
 TEST_F(WWWBindingsNet, HeaderArrayOfThreeElementsSendsOneHeader)
 {
     Route("/headers", "seen");
-    EXPECT_EQ("seen", TextWithUrl("SendsThreeElementHeaders", "/headers"));
+    EXPECT_EQ("4|seen|4|none", ReadFinishedText("BytesAndText", "/headers", "StartWithThreeElementHeaders"));
     const std::vector<LoopbackHttpServer::Request> requests = m_Server.Requests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ("7", requests[0].Header("X-Level"));

@@ -1,5 +1,6 @@
 // Downloads from scripts: results read as bytes, text, textures and bundles, a disposed
-// download, a header array with a dangling name, and the default thread priority.
+// download, a header array with a dangling name, and the default thread priority. The engine
+// test starts a download here, waits for it, and hands it back to the reading case.
 using System;
 using System.Runtime.Serialization;
 using KorvaEngine;
@@ -8,10 +9,22 @@ namespace ServiceBindingScripts
 {
     public static class DownloadCases
     {
-        // "bytes|text|size|error" after the download has finished.
-        public static string BytesAndText(string url)
+        public static WWW Start(string url)
         {
-            WWW download = new WWW(url);
+            return new WWW(url);
+        }
+
+        // Three elements: one name and value pair and a name without a value.
+        public static WWW StartWithThreeElementHeaders(string url)
+        {
+            WWW download = (WWW)FormatterServices.GetUninitializedObject(typeof(WWW));
+            download.InitWWW(url, null, new string[] { "X-Level", "7", "X-Dangling" });
+            return download;
+        }
+
+        // "bytes|text|size|error".
+        public static string BytesAndText(WWW download)
+        {
             byte[] bytes = download.bytes;
             string error = download.error == null ? "none" : download.error.Trim();
             string result = bytes.Length + "|" + download.text + "|" + download.size + "|" + error;
@@ -19,26 +32,23 @@ namespace ServiceBindingScripts
             return result;
         }
 
-        public static Texture2D Texture(string url)
+        public static Texture2D Texture(WWW download)
         {
-            WWW download = new WWW(url);
             Texture2D texture = download.texture;
             download.Dispose();
             return texture;
         }
 
-        public static AssetBundle Bundle(string url)
+        public static AssetBundle Bundle(WWW download)
         {
-            WWW download = new WWW(url);
             AssetBundle first = download.assetBundle;
             AssetBundle second = download.assetBundle;
             download.Dispose();
             return object.ReferenceEquals(first, second) ? first : null;
         }
 
-        public static string ReadAfterDispose(string url)
+        public static string ReadAfterDispose(WWW download)
         {
-            WWW download = new WWW(url);
             download.Dispose();
             try
             {
@@ -49,16 +59,6 @@ namespace ServiceBindingScripts
             {
                 return e.Message;
             }
-        }
-
-        // Three elements: one name and value pair and a name without a value.
-        public static string SendsThreeElementHeaders(string url)
-        {
-            WWW download = (WWW)FormatterServices.GetUninitializedObject(typeof(WWW));
-            download.InitWWW(url, null, new string[] { "X-Level", "7", "X-Dangling" });
-            string text = download.text;
-            download.Dispose();
-            return text;
         }
 
         public static string EmptyPostIsRefused(string url)
