@@ -46,7 +46,7 @@ public:
     // At most this many redirects are followed, over http and https only.
     enum { kMaxRedirects = 8 };
     // A Content-Length header reserves at most this much before the bytes arrive.
-    static const size_t kMaxReservationFromHeader = 16 * 1024 * 1024;
+    static constexpr size_t kMaxReservationFromHeader = 16 * 1024 * 1024;
 
 private:
     static void* DownloadThread(void* download);
