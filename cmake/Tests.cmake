@@ -3,6 +3,8 @@
 # A sanitizer build makes only the programs of the areas listed for that sanitizer.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The loopback HTTP server of the download tests (Tests/Framework) speaks TLS through OpenSSL.
+pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
@@ -37,7 +39,7 @@ function(korva_add_test_program area)
   endif()
   set(target Test${area})
   add_executable(${target} ${sources} ${testFramework})
-  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock PkgConfig::SSL)
   # A sanitizer build compiles the tests themselves unoptimised: half the compile time, and the
   # code under test is still the runtime's.
   if(NOT KORVA_SANITIZE STREQUAL "")
@@ -96,14 +98,6 @@ if(TARGET TestShaders)
   find_package(ZLIB REQUIRED)
   target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
 endif()
-
-# The loopback HTTPS server of the download tests speaks TLS through OpenSSL.
-pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
-foreach(area Export Mono bindings)
-  if(TARGET Test${area})
-    target_link_libraries(Test${area} PRIVATE PkgConfig::SSL)
-  endif()
-endforeach()
 
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
