@@ -2,9 +2,7 @@
 // feeding its decoder, the status line's error, and the delayed call that waits for the end.
 #include "Runtime/Export/WWW.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
