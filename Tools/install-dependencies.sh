@@ -35,6 +35,8 @@ packages=(
   libxkbcommon-dev xkb-data libx11-data
   # MD5 and SHA-1 digests
   libssl-dev
+  # HTTP and HTTPS downloads; openssl makes the certificate of the tests' loopback HTTPS server
+  libcurl4-openssl-dev openssl
   # zlib: the reference CRC-32 that the shader property hash is checked against
   zlib1g-dev
   # LZMA decoding of compressed stream files; python3's lzma and zlib cross-check the

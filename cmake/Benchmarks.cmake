@@ -12,3 +12,5 @@ file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
   bindings/*Benchmarks.cpp Tests/*Benchmarks.cpp)
 add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp)
 target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb meshoptimizer::meshoptimizer)
+# The download benchmark's loopback server links OpenSSL for its HTTPS mode.
+target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::SSL)

@@ -20,6 +20,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 # The LZMA decoder of compressed stream files (and the encoder of the data-folder builder).
 pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+# HTTP and HTTPS downloads through libcurl's easy interface (the OpenSSL build).
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(korva_dependencies INTERFACE)
-target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA ${CMAKE_DL_LIBS})
+target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA PkgConfig::CURL ${CMAKE_DL_LIBS})

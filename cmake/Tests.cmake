@@ -3,6 +3,8 @@
 # A sanitizer build makes only the programs of the areas listed for that sanitizer.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The loopback HTTP server of the download tests (Tests/Framework) speaks TLS through OpenSSL.
+pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
@@ -22,6 +24,7 @@ set(KORVA_TEST_LABELS_Scripting mono)
 set(KORVA_TEST_LABELS_bindings mono)
 # Areas whose tests talk over loopback sockets.
 set(KORVA_TEST_LABELS_Network net)
+set(KORVA_TEST_LABELS_Export net)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
@@ -36,7 +39,7 @@ function(korva_add_test_program area)
   endif()
   set(target Test${area})
   add_executable(${target} ${sources} ${testFramework})
-  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock PkgConfig::SSL)
   # A sanitizer build compiles the tests themselves unoptimised: half the compile time, and the
   # code under test is still the runtime's.
   if(NOT KORVA_SANITIZE STREQUAL "")
@@ -56,13 +59,17 @@ function(korva_add_test_program area)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${area}")
   # The discovery script splits a list value, so further labels are set on the discovered tests:
-  # the area's labels, gl on every test of a suite whose name ends in GL (it makes a context).
+  # the area's labels, gl on every test of a suite whose name ends in GL (it makes a context),
+  # net on every test of a suite whose name ends in Net (it starts a loopback server).
   set(labelScript ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(WRITE ${labelScript}
     "foreach(test IN LISTS ${target}_TESTS)\n"
     "  set(testLabels \"${allLabels}\")\n"
     "  if(test MATCHES \"^[A-Za-z0-9_]*GL[.]\")\n"
     "    list(APPEND testLabels gl)\n"
+    "  endif()\n"
+    "  if(test MATCHES \"^[A-Za-z0-9_]*Net[.]\")\n"
+    "    list(APPEND testLabels net)\n"
     "  endif()\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${testLabels}\")\n"
     "endforeach()\n")

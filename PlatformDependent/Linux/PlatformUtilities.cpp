@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,6 +81,55 @@ std::string ProxyVariableFor(const std::string& url)
     return std::string();
 }
 
+// The URL's host name, without user information, port or the brackets of an IPv6 address.
+std::string HostOfURL(const std::string& url)
+{
+    const size_t schemeEnd = url.find("://");
+    std::string host = url.substr(schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
+    host.resize(std::min(host.find_first_of("/?#"), host.size()));
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos)
+        host = host.substr(at + 1);
+    if (!host.empty() && host[0] == '[')
+        return host.substr(1, host.find(']') == std::string::npos ? std::string::npos : host.find(']') - 1);
+    host.resize(std::min(host.find(':'), host.size()));
+    for (char& c : host)
+        c = (char)tolower((unsigned char)c);
+    return host;
+}
+
+// "no_proxy": host names and domain suffixes, separated by commas; "*" names every host.
+bool IsExcludedFromProxy(const std::string& url)
+{
+    const char* value = getenv("no_proxy");
+    if (value == nullptr || value[0] == '\0')
+        value = getenv("NO_PROXY");
+    if (value == nullptr || value[0] == '\0')
+        return false;
+    const std::string host = HostOfURL(url);
+    std::string list = value;
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string entry = list.substr(start, end - start);
+        entry.erase(0, std::min(entry.find_first_not_of(" \t"), entry.size()));
+        entry.resize(std::min(entry.find_last_not_of(" \t") + 1, entry.size()));
+        for (char& c : entry)
+            c = (char)tolower((unsigned char)c);
+        if (!entry.empty() && entry[0] == '.')
+            entry.erase(0, 1);
+        if (entry == "*")
+            return true;
+        if (!entry.empty() && (host == entry || (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 && host[host.size() - entry.size() - 1] == '.')))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool IsASCII(const std::string& text)
 {
     for (unsigned char c : text)
@@ -135,7 +186,7 @@ bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& cre
     if (!IsASCII(url))
         return false;
     std::string value = ProxyVariableFor(url);
-    if (value.empty())
+    if (value.empty() || IsExcludedFromProxy(url))
         return false;
     const size_t schemeEnd = value.find("://");
     if (schemeEnd != std::string::npos)

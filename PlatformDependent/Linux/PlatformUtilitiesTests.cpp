@@ -111,6 +111,36 @@ TEST(PlatformUtilities, ProxyComesFromTheVariableOfTheURLsScheme)
     }
 }
 
+TEST(PlatformUtilities, NoProxyNamesHostsThatGoDirect)
+{
+    EnvironmentScope scope({ "http_proxy", "no_proxy", "NO_PROXY" });
+    setenv("http_proxy", "cache.example:3128", 1);
+    const struct
+    {
+        const char* name;
+        const char* noProxy;
+        const char* url;
+        bool found;
+    } cases[] = {
+        { "loopback listed", "localhost,127.0.0.1", "http://127.0.0.1:8080/a", false },
+        { "domain suffix", ".example.org", "http://game.Example.org/", false },
+        { "suffix without its dot", "example.org", "http://game.example.org/", false },
+        { "a longer name is not a suffix", "example.org", "http://badexample.org/", true },
+        { "user and port are not the host", "game.example", "http://user@game.example:81/x", false },
+        { "IPv6 in brackets", "::1", "http://[::1]:8080/", false },
+        { "every host", " * ", "http://anything.example/", false },
+        { "an unlisted host", "other.example", "http://game.example/", true },
+    };
+    for (const auto& row : cases)
+    {
+        EnvironmentScope rowScope({ "no_proxy", "NO_PROXY" });
+        setenv("no_proxy", row.noProxy, 1);
+        std::string proxy;
+        std::string credentials;
+        EXPECT_EQ(GetProxyForURL(row.url, proxy, credentials), row.found) << row.name;
+    }
+}
+
 TEST(PlatformUtilities, PluginsAreLookedForAsBundlesElseByTheirBareName)
 {
     const char* name = "NoSuchRenderingPlugin";

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -187,6 +188,17 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(ScriptingObjectPtr current)
             m_WaitForCoroutine = other;
             return false;
         }
+    }
+
+    if (IsOfClass(klass, common.www))
+    {
+        // The download calls the continuation once it is done; a disposed one never does.
+        if (WWW* download = NativePointerInFirstField<WWW>(current))
+        {
+            ++m_RefCount;
+            download->CallWhenDone(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
+        }
+        return false;
     }
 
     if (IsOfClass(klass, common.asyncOperation))

@@ -20,6 +20,7 @@
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/UtilsBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportBaseClass,
@@ -61,7 +62,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportPlayerPrefsBindings
     nullptr, // ExportNetworking
     &ExportScriptAssets,
-    nullptr, // ExportUtils
+    &ExportUtils,
     nullptr, // ExportSubstanceUtility
     nullptr, // ExportGameCenterServices
     nullptr

@@ -22,6 +22,7 @@
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/UtilsBindings.h"
 
 #include <mono/metadata/attrdefs.h>
 
@@ -50,6 +51,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
+        { 39, &ExportUtils, "ExportUtils" },
     };
     for (const auto& row : families)
         EXPECT_EQ(row.family, sMonoBindingsRegistration[row.slot]) << row.name;
@@ -80,6 +82,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Bounds", 3 },
         { "Mathf", 6 },
         { "Gradient", 8 },
+        { "WWW", 22 },
     };
     for (const auto& row : classes)
     {

@@ -64,6 +64,7 @@ public:
     // Null until the header is parsed; take gKorvaWebStreamsMutex while using it off the decode
     // thread.
     FileStream* GetFileStream() { return m_FileStream; }
+    bool HasCachePath() const { return !m_CachePath.empty(); }
     int GetAssetBundleID() const { return m_AssetBundleID; }
     void SetAssetBundleID(int instanceID) { m_AssetBundleID = instanceID; }
 

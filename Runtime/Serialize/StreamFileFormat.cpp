@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Utilities/Word.h"
@@ -43,6 +44,11 @@ struct StreamHeaderCursor
 
 int ParseStreamHeader(KorvaWebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
+    // Bytes that already differ from both signatures are no stream file, however many follow:
+    // a long body without a zero byte is not searched again for every chunk that arrives.
+    const size_t signatureBytes = std::min<size_t>((size_t)(end - begin), strlen(kCompressedStreamSignature) + 1);
+    if (memcmp(begin, kCompressedStreamSignature, signatureBytes) != 0 && memcmp(begin, kUncompressedStreamSignature, signatureBytes) != 0)
+        return kStreamHeaderInvalid;
     StreamHeaderCursor cursor { begin, end };
     KorvaStr signature;
     if (!cursor.ReadString(signature))
@@ -82,8 +88,8 @@ int ParseStreamHeader(KorvaWebStreamHeader& header, const uint8_t* begin, const 
     header.completeFileSize = 0;
     if (header.streamVersion >= 2 && !cursor.ReadUInt32(header.completeFileSize))
         return kStreamHeaderIncomplete;
-    uint32_t directorySize = 0;
-    if (header.streamVersion >= 3 && !cursor.ReadUInt32(directorySize))
+    header.directorySize = 0;
+    if (header.streamVersion >= 3 && !cursor.ReadUInt32(header.directorySize))
         return kStreamHeaderIncomplete;
 
     header.parsed = true;

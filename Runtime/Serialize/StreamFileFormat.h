@@ -25,6 +25,8 @@ struct KorvaWebStreamHeader
     uint32_t headerSize = 0;
     uint32_t completeFileSize = 0;
     uint32_t levelsBeforeReady = 0;
+    // From stream version 3 on: the directory's size, the word after the complete file size.
+    uint32_t directorySize = 0;
     std::vector<LevelInfo, stl_allocator<LevelInfo, kMemFileId> > levels;
     bool parsed = false;
     bool compressed = false;

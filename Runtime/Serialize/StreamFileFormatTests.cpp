@@ -50,6 +50,28 @@ TEST(StreamFileFormat, HeaderCutShortAnywhereNeedsMoreAndAnotherSignatureIsInval
     }
 }
 
+TEST(StreamFileFormat, BytesThatLeaveBothSignaturesAreInvalidAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int result;
+    } cases[] = {
+        { "a text without a zero byte", std::string(5000, 'x'), kStreamHeaderInvalid },
+        { "differs in its sixth byte", "KorvaX", kStreamHeaderInvalid },
+        { "a prefix of both signatures", "Korva", kStreamHeaderIncomplete },
+        { "a prefix of one signature", "KorvaRa", kStreamHeaderIncomplete },
+        { "nothing yet", "", kStreamHeaderIncomplete },
+    };
+    for (const auto& row : cases)
+    {
+        KorvaWebStreamHeader header;
+        const uint8_t* begin = reinterpret_cast<const uint8_t*>(row.bytes.data());
+        EXPECT_EQ(row.result, ParseStreamHeader(header, begin, begin + row.bytes.size())) << row.name;
+    }
+}
+
 TEST(StreamFileFormat, ParsesTheFieldsOfEachVersion)
 {
     struct Row { uint32_t version; uint32_t extraBytes; bool hasCompleteSize; };

@@ -1,0 +1,90 @@
+// WWW: one download of a URL, reference-counted, with its body, response headers, progress and
+// error. When the body turns out to be a stream file, every received byte also goes to a web
+// stream decoder. WWWCurl (WWWCurl.h) is the network implementation; WWW::Create makes one.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Containers/KorvaString.h"
+#include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Threads/PlatformThread.h"
+
+class KorvaWebStream;
+class Object;
+
+class WWW
+{
+public:
+    typedef std::map<KorvaStr, KorvaStr, std::less<KorvaStr>, stl_allocator<std::pair<const KorvaStr, KorvaStr>, kMemCurlId> > WWWHeaders;
+    typedef void RequestCallback(Object* object, void* userData);
+    typedef void CleanupCallback(void* userData);
+
+    enum { kWWWTypeCurl = 0, kWWWTypeCached = 2 };
+
+    // Starts the download; null post data with length -1 is a GET. The count is 1.
+    static WWW* Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached = false, int cacheVersion = 0, uint32_t expectedCRC = 0);
+
+    virtual const uint8_t* GetData() = 0;
+    virtual const uint8_t* GetPartialData() const = 0;
+    virtual size_t GetSize() = 0;
+    virtual size_t GetPartialSize() const = 0;
+    virtual double GetETA() const = 0;
+    virtual void LockPartialData() = 0;
+    virtual void UnlockPartialData() = 0;
+    virtual void Cancel() = 0;
+    virtual float GetProgress() const = 0;
+    virtual float GetUploadProgress() const = 0;
+    // Null when there is no error.
+    virtual const char* GetError() = 0;
+    // Keeps at most 255 characters.
+    virtual void SetError(const char*) {}
+    virtual const char* GetUrl() const = 0;
+    virtual KorvaStr GetResponseHeaders() { return m_ResponseHeaders; }
+    // Logs why not when the data may not be handed out yet.
+    virtual bool HasDownloadedOrMayBlock() = 0;
+    virtual void BlockUntilDone() = 0;
+    virtual int GetSecurityPolicy() const { return 1; }
+    virtual int GetType() const = 0;
+    virtual KorvaWebStream* GetKorvaWebStream() const { return m_KorvaWebStream; }
+    virtual bool IsCached() const;
+    virtual void SetThreadPriority(ThreadPriority priority);
+    virtual ~WWW();
+    virtual bool IsDownloadingDone() const = 0;
+
+    bool IsDone() const;
+    // The stream's complete size once its header is parsed, else 0.
+    uint32_t GetEstimatedDownloadSize() const;
+    ThreadPriority GetThreadPriority() const { return m_ThreadPriority; }
+    // Calls back on the main thread, from the delayed-call manager, once the download is done.
+    void CallWhenDone(RequestCallback* callback, Object* object, void* userData, CleanupCallback* cleanup);
+
+    void Retain();
+    void Release();
+    int GetReferenceCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+protected:
+    WWW(bool cached, int cacheVersion, uint32_t expectedCRC);
+    // On the download thread: recognises a stream file at the start of the body and hands it
+    // the bytes that arrived since the last call.
+    void FeedKorvaWebStream(bool isDone);
+    // An HTTP status of 400 or more in the headers' status line becomes the error.
+    bool SetErrorFromResponseHeaders();
+
+    KorvaWebStream* m_KorvaWebStream;
+    bool m_StreamHeaderChecked;
+    int32_t m_BytesFed;
+    bool m_Cached;
+    int32_t m_CacheVersion;
+    uint32_t m_ExpectedCRC;
+    ThreadPriority m_ThreadPriority;
+    KorvaStr m_ResponseHeaders;
+
+private:
+    WWW(const WWW&) = delete;
+    WWW& operator=(const WWW&) = delete;
+
+    std::atomic<int> m_RefCount;
+};

@@ -1,0 +1,377 @@
+// Downloads against a loopback server started by each test: GET and POST, refused requests,
+// error statuses (also after a redirect), redirect limits, cancelling, an untrusted HTTPS peer,
+// lying sizes, and stream-file bodies decoded while they arrive.
+#include "Runtime/Export/WWWCurl.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "Runtime/Serialize/KorvaWebStream.h"
+#include "Tests/Framework/LoopbackHttpServer.h"
+#include "Tests/Framework/TestLogCapture.h"
+#include "Tools/DataFolderBuilder/StreamFileWriter.h"
+
+namespace
+{
+class WWWNet : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Server.Start()); }
+    void TearDown() override { m_Server.Stop(); }
+
+    static LoopbackHttpServer::Response Body(const std::string& body)
+    {
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        return response;
+    }
+
+    // The download's body as text, after waiting for it.
+    static std::string BodyOf(WWW& download)
+    {
+        const size_t size = download.GetSize();
+        const uint8_t* data = download.GetData();
+        return data != nullptr ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    }
+
+    static std::string ErrorOf(WWW& download)
+    {
+        const char* error = download.GetError();
+        return error != nullptr ? error : "";
+    }
+
+    // Polls with a bound; the download's own thread is what changes the state.
+    template<class Condition>
+    static bool Eventually(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    LoopbackHttpServer m_Server;
+    TestLogCapture m_Log;
+};
+
+struct DownloadHandle
+{
+    explicit DownloadHandle(WWW* download) : www(download) {}
+    ~DownloadHandle() { www->Release(); }
+    WWW* operator->() const { return www; }
+    WWW& operator*() const { return *www; }
+    WWW* www;
+};
+
+WWWCurl& AsCurl(WWW& download)
+{
+    return static_cast<WWWCurl&>(download);
+}
+}
+
+TEST_F(WWWNet, GetKeepsTheResponseHeadersAndSendsCleanRequestHeaders)
+{
+    LoopbackHttpServer::Response response = Body("hello");
+    response.headers.push_back({ "X-Korva-Test", "kept" });
+    m_Server.Route("/hello", response);
+    WWW::WWWHeaders headers;
+    headers["X-Game"] = "racer";
+    // A value from a script may not start a header of its own.
+    headers["X-Injected"] = "a\r\nX-Evil: 1";
+    DownloadHandle download(WWW::Create(m_Server.Url("/hello").c_str(), nullptr, -1, headers));
+
+    EXPECT_EQ("hello", BodyOf(*download));
+    EXPECT_EQ(nullptr, download->GetError());
+    EXPECT_EQ(0, AsCurl(*download).GetResult());
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ(1.0f, download->GetProgress());
+    EXPECT_EQ(0.0, download->GetETA());
+    const std::string received = download->GetResponseHeaders().c_str();
+    EXPECT_EQ(0u, received.find("HTTP/1.1 200 OK\r\n\r\n")) << received;
+    EXPECT_NE(std::string::npos, received.find("X-Korva-Test: kept\r\n\r\n")) << received;
+
+    const std::vector<LoopbackHttpServer::Request> requests = m_Server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("GET", requests[0].method);
+    EXPECT_EQ("racer", requests[0].Header("X-Game"));
+    EXPECT_EQ("aX-Evil: 1", requests[0].Header("X-Injected"));
+    EXPECT_EQ(0u, requests[0].HeaderCount("X-Evil"));
+    EXPECT_EQ(0u, requests[0].Header("User-Agent").find("KorvaPlayer/4.3.3f1 ("));
+}
+
+TEST_F(WWWNet, PostSendsItsBodyWithItsLength)
+{
+    m_Server.Route("/scores", Body("stored"));
+    const std::string payload = "name=ace&score=9001";
+    DownloadHandle download(WWW::Create(m_Server.Url("/scores").c_str(), payload.data(), (int)payload.size(), WWW::WWWHeaders()));
+    EXPECT_EQ("stored", BodyOf(*download));
+    EXPECT_EQ(1.0f, download->GetUploadProgress());
+    const std::vector<LoopbackHttpServer::Request> requests = m_Server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("POST", requests[0].method);
+    EXPECT_EQ(payload, requests[0].body);
+    EXPECT_EQ(std::to_string(payload.size()), requests[0].Header("Content-Length"));
+}
+
+TEST_F(WWWNet, RefusedRequestsNeverReachTheNetwork)
+{
+    const struct
+    {
+        const char* name;
+        const char* data;
+        int length;
+        const char* error;
+    } cases[] = {
+        { "zero-length POST", "", 0, "Error when creating request. POST request with a zero-sized post buffer is not supported." },
+        { "null data with a length", nullptr, 5, "Internal error when creating request. Post data is NULL but length is larger than 0" },
+    };
+    m_Server.Route("/never", Body("no"));
+    for (const auto& row : cases)
+    {
+        DownloadHandle download(WWW::Create(m_Server.Url("/never").c_str(), row.data, row.length, WWW::WWWHeaders()));
+        EXPECT_EQ(row.error, ErrorOf(*download)) << row.name;
+        EXPECT_EQ(-1, AsCurl(*download).GetResult()) << row.name;
+        EXPECT_TRUE(download->IsDone()) << row.name;
+        EXPECT_EQ(1.0f, download->GetProgress()) << row.name;
+        EXPECT_EQ(0u, download->GetSize()) << row.name;
+    }
+    EXPECT_TRUE(m_Server.Requests().empty());
+}
+
+TEST_F(WWWNet, ErrorStatusIsTheErrorAndTheBodyIsStillReceived)
+{
+    LoopbackHttpServer::Response failing = Body("oops");
+    failing.status = 500;
+    failing.reason = "Internal Server Error";
+    m_Server.Route("/broken", failing);
+    m_Server.Route("/fine", Body("fine"));
+    m_Server.Redirect("/moved-away", "/gone");
+    m_Server.Redirect("/moved-fine", "/fine");
+    const struct
+    {
+        const char* name;
+        const char* path;
+        const char* errorStart;
+        const char* body;
+    } cases[] = {
+        { "status 500", "/broken", "500 Internal Server Error", "oops" },
+        // The first status line was a 302: the final one decides.
+        { "redirect to a 404", "/moved-away", "404 Not Found", "no such page" },
+        { "redirect to a 200", "/moved-fine", "", "fine" },
+    };
+    for (const auto& row : cases)
+    {
+        DownloadHandle download(WWW::Create(m_Server.Url(row.path).c_str(), nullptr, -1, WWW::WWWHeaders()));
+        EXPECT_EQ(row.body, BodyOf(*download)) << row.name;
+        EXPECT_EQ(strlen(row.body), download->GetSize()) << row.name;
+        EXPECT_EQ(0u, ErrorOf(*download).find(row.errorStart)) << row.name << ": " << ErrorOf(*download);
+        EXPECT_EQ(row.errorStart[0] == '\0', download->GetError() == nullptr) << row.name;
+    }
+}
+
+TEST_F(WWWNet, RedirectsAreLimitedAndStayOnHttp)
+{
+    m_Server.Redirect("/loop", "/loop");
+    m_Server.Redirect("/to-file", "file:///etc/hostname");
+    const struct
+    {
+        const char* name;
+        const char* path;
+        int result;
+    } cases[] = {
+        { "a loop", "/loop", CURLE_TOO_MANY_REDIRECTS },
+        { "to a local file", "/to-file", CURLE_UNSUPPORTED_PROTOCOL },
+    };
+    for (const auto& row : cases)
+    {
+        DownloadHandle download(WWW::Create(m_Server.Url(row.path).c_str(), nullptr, -1, WWW::WWWHeaders()));
+        download->BlockUntilDone();
+        EXPECT_EQ(row.result, AsCurl(*download).GetResult()) << row.name;
+        EXPECT_NE(nullptr, download->GetError()) << row.name;
+        EXPECT_EQ(0u, download->GetSize()) << row.name;
+    }
+    EXPECT_LE(m_Server.Requests().size(), (size_t)WWWCurl::kMaxRedirects + 2);
+}
+
+TEST_F(WWWNet, CancelAbortsARunningDownloadAndOnlyNamesAFinishedOne)
+{
+    LoopbackHttpServer::Response slow = Body(std::string(1 << 20, 'x'));
+    slow.bytesBeforeGate = 1000;
+    m_Server.Route("/slow", slow);
+    DownloadHandle download(WWW::Create(m_Server.Url("/slow").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    ASSERT_TRUE(m_Server.WaitForGateReached());
+    ASSERT_TRUE(Eventually([&] { return download->GetPartialSize() >= 1000; }));
+    EXPECT_FALSE(download->IsDone());
+    download->Cancel();
+    // Ends without the rest of the body: the gate is still closed.
+    download->BlockUntilDone();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ("WWW request was cancelled", ErrorOf(*download));
+    EXPECT_LT(download->GetSize(), (size_t)(1 << 20));
+    m_Server.OpenGate();
+
+    m_Server.Route("/done", Body("done"));
+    DownloadHandle finished(WWW::Create(m_Server.Url("/done").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    EXPECT_EQ("done", BodyOf(*finished));
+    finished->Cancel();
+    EXPECT_EQ("WWW request was cancelled", ErrorOf(*finished));
+    EXPECT_EQ("done", BodyOf(*finished));
+}
+
+TEST_F(WWWNet, UntrustedHttpsServerIsRefused)
+{
+    char folder[] = "/tmp/korva-tls-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string certificate = std::string(folder) + "/server.pem";
+    const std::string key = std::string(folder) + "/server.key";
+    ASSERT_TRUE(MakeSelfSignedCertificate(certificate, key));
+    LoopbackHttpServer secure;
+    ASSERT_TRUE(secure.Start(certificate, key));
+    secure.Route("/secret", Body("secret"));
+    {
+        DownloadHandle download(WWW::Create(secure.Url("/secret").c_str(), nullptr, -1, WWW::WWWHeaders()));
+        EXPECT_EQ("", BodyOf(*download));
+        EXPECT_EQ(CURLE_PEER_FAILED_VERIFICATION, AsCurl(*download).GetResult());
+        EXPECT_NE(nullptr, download->GetError());
+    }
+    EXPECT_TRUE(secure.Requests().empty());
+    secure.Stop();
+    const std::string command = std::string("rm -rf '") + folder + "'";
+    EXPECT_EQ(0, system(command.c_str()));
+}
+
+TEST_F(WWWNet, AnnouncedSizeReservesOnlyABoundedBuffer)
+{
+    const struct
+    {
+        const char* name;
+        const char* contentLength;
+        bool cutShort;
+    } cases[] = {
+        { "near 2 GB", "2000000000", true },
+        { "negative", "-5", false },
+    };
+    for (const auto& row : cases)
+    {
+        LoopbackHttpServer::Response liar = Body("ten bytes!");
+        liar.contentLength = row.contentLength;
+        m_Server.Route("/liar", liar);
+        DownloadHandle download(WWW::Create(m_Server.Url("/liar").c_str(), nullptr, -1, WWW::WWWHeaders()));
+        download->BlockUntilDone();
+        EXPECT_LE(AsCurl(*download).GetCapacity(), WWWCurl::kMaxReservationFromHeader) << row.name;
+        EXPECT_LE(download->GetSize(), 10u) << row.name;
+        if (row.cutShort)
+        {
+            EXPECT_NE(nullptr, download->GetError()) << row.name;
+        }
+    }
+}
+
+TEST_F(WWWNet, NotFinishedDownloadMayNotHandOutDataUnlessItIsALocalFile)
+{
+    LoopbackHttpServer::Response slow = Body("late");
+    slow.bytesBeforeGate = 0;
+    m_Server.Route("/late", slow);
+    DownloadHandle download(WWW::Create(m_Server.Url("/late").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    ASSERT_TRUE(m_Server.WaitForGateReached());
+    EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+    EXPECT_TRUE(m_Log.Contains("You are trying to load data from a www stream which has not completed the download yet."));
+    m_Server.OpenGate();
+    download->BlockUntilDone();
+    EXPECT_TRUE(download->HasDownloadedOrMayBlock());
+
+    DownloadHandle local(WWW::Create("FILE:///etc/hostname", nullptr, -1, WWW::WWWHeaders()));
+    EXPECT_TRUE(local->HasDownloadedOrMayBlock());
+
+    LoopbackHttpServer::Response failing = Body("");
+    failing.status = 403;
+    failing.reason = "Forbidden";
+    m_Server.Route("/forbidden", failing);
+    DownloadHandle refused(WWW::Create(m_Server.Url("/forbidden").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    refused->BlockUntilDone();
+    m_Log.Clear();
+    EXPECT_FALSE(refused->HasDownloadedOrMayBlock());
+    EXPECT_TRUE(m_Log.Contains("which had the following error when downloading.\n403 Forbidden"));
+}
+
+namespace
+{
+// A stored stream with a payload of several download buffers, so that decoding starts before
+// the body has arrived.
+std::vector<uint8_t> LargeStoredStream()
+{
+    StreamFileDescription description;
+    description.compressed = false;
+    std::vector<uint8_t> padding(3 * kDownloadBufferSize);
+    for (size_t i = 0; i < padding.size(); ++i)
+        padding[i] = (uint8_t)(i * 7);
+    description.files.push_back({ "CAB-padding", padding });
+    std::vector<uint8_t> file;
+    WriteStreamFile(description, file);
+    return file;
+}
+}
+
+TEST_F(WWWNet, StreamBodyIsDecodedWhileItArrives)
+{
+    const std::vector<uint8_t> stream = LargeStoredStream();
+    ASSERT_FALSE(stream.empty());
+    LoopbackHttpServer::Response response = Body(std::string(stream.begin(), stream.end()));
+    response.bytesBeforeGate = 2 * kDownloadBufferSize + 100;
+    m_Server.Route("/stream", response);
+    DownloadHandle download(WWW::Create(m_Server.Url("/stream").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    ASSERT_TRUE(m_Server.WaitForGateReached());
+    ASSERT_TRUE(Eventually([&] { return download->GetKorvaWebStream() != nullptr && download->GetKorvaWebStream()->GetDecodedBufferCount() >= 1; }));
+    EXPECT_TRUE(download->GetKorvaWebStream()->IsHeaderParsed());
+    EXPECT_FALSE(download->IsDone());
+    EXPECT_EQ(stream.size(), download->GetEstimatedDownloadSize());
+    m_Server.OpenGate();
+    download->BlockUntilDone();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ(nullptr, download->GetError());
+    EXPECT_TRUE(download->GetKorvaWebStream()->IsDecompressionFinished());
+    EXPECT_EQ(stream.size(), download->GetSize());
+}
+
+TEST_F(WWWNet, BodyWithoutAStreamSignatureIsNeverFedToADecoder)
+{
+    // Longer than a stream header and starting like one, but with another signature.
+    std::string body = "KorvaWed";
+    body.append(size_t(4 * kDownloadBufferSize), 'z');
+    m_Server.Route("/plain", Body(body));
+    const size_t streamsBefore = KorvaWebStream::GetLiveStreamCount();
+    DownloadHandle download(WWW::Create(m_Server.Url("/plain").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    EXPECT_EQ(body.size(), download->GetSize());
+    EXPECT_EQ(nullptr, download->GetKorvaWebStream());
+    EXPECT_EQ(streamsBefore, KorvaWebStream::GetLiveStreamCount());
+    EXPECT_EQ(nullptr, download->GetError());
+}
+
+TEST_F(WWWNet, CancelledStreamDownloadStillComesToAnEnd)
+{
+    const std::vector<uint8_t> stream = LargeStoredStream();
+    LoopbackHttpServer::Response response = Body(std::string(stream.begin(), stream.end()));
+    response.bytesBeforeGate = kDownloadBufferSize + 100;
+    m_Server.Route("/stream", response);
+    DownloadHandle download(WWW::Create(m_Server.Url("/stream").c_str(), nullptr, -1, WWW::WWWHeaders()));
+    ASSERT_TRUE(m_Server.WaitForGateReached());
+    ASSERT_TRUE(Eventually([&] { return download->GetKorvaWebStream() != nullptr; }));
+    download->Cancel();
+    // The final feed lets the decoder end with its own error instead of waiting for ever.
+    download->BlockUntilDone();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ("WWW request was cancelled", ErrorOf(*download));
+    EXPECT_TRUE(download->GetKorvaWebStream()->IsFinished());
+    m_Server.OpenGate();
+}

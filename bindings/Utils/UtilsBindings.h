@@ -1,0 +1,4 @@
+// Registration of the download family's internal calls ("KorvaEngine.WWW::").
+#pragma once
+
+void ExportUtils();
