@@ -44,6 +44,7 @@
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -319,6 +320,7 @@ bool InitializeEngineNoGraphics()
     InitFloatExceptions();
     PlayerConnection::Initialize(File::GetCurrentDirectory(), false);
     InstallPlayerConnectionLogging(true);
+    InitializeMemoryProfilerStats();
     KorvaProfiler::Initialize();
     ProfilerConnection::Initialize();
     InitializeBatchDelete();
@@ -474,6 +476,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         CleanupMono();
     }
     CleanupPersistentManager();
+    CleanupMemoryProfilerStats();
     ProfilerConnection::Cleanup();
     KorvaProfiler::Cleanup();
     if (PlayerConnection* connection = PlayerConnection::GetPtr())
