@@ -100,3 +100,12 @@ if(TARGET TestModules)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Modules/ModuleRegistrationTests.cpp TARGET_DIRECTORY TestModules
     PROPERTIES COMPILE_DEFINITIONS "KORVA_MODULE_TEST_LIBRARY=\"$<TARGET_FILE:KorvaModuleTestLibrary>\"")
 endif()
+
+# The native rendering plug-in that the plug-in tests load from the application's "Plugins".
+add_library(KorvaRenderPluginTestLibrary SHARED Tests/Fixtures/RenderPluginTestLibrary.cpp)
+set_target_properties(KorvaRenderPluginTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+if(TARGET TestGfxDevice)
+  add_dependencies(TestGfxDevice KorvaRenderPluginTestLibrary)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/GfxDevice/RenderPluginsTests.cpp TARGET_DIRECTORY TestGfxDevice
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
+endif()

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/RenderPlugins.h"
 #include "Runtime/Mono/MonoICallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
@@ -198,6 +199,9 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
         mono_set_commandline_arguments(1, kEmptyArguments, nullptr);
     else
         mono_set_commandline_arguments(argc, argv, nullptr);
+
+    // Scripts import native plug-ins by name; the player finds them and may take them into rendering.
+    mono_set_find_plugin_callback(FindAndLoadKorvaPlugin);
 
     bool result = false;
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, MonoRuntimeVersionFor(kRequestedRuntimeVersion));
