@@ -387,6 +387,7 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    KorvaProfiler::CleanupGfx();
     TextMeshGenerator2::Flush();
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();

@@ -38,6 +38,8 @@ public:
     // StartNewFrame returns whether a profiler frame is being recorded.
     static bool StartNewFrame(int mode);
     static void RecordPreviousFrame(int mode);
+    // Gives back every timer query before the graphics device goes away.
+    static void CleanupGfx();
 
     void BeginFrame();
     void EndFrame();

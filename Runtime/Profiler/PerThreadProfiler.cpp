@@ -175,6 +175,12 @@ void KorvaProfilerPerThread::EndSample(ABSOLUTE_TIME time)
     m_StartTimes.pop_back();
 }
 
+void KorvaProfilerPerThread::AddGPUTimeSample(GfxTimerQuery* query, int gpuSection)
+{
+    const uint32_t owner = m_OpenSamples.empty() ? 0 : m_OpenSamples.back();
+    m_GPUTimeSamples.push_back(ProfilerData::GPUTime{owner, query, -1, gpuSection});
+}
+
 ProfilerSample* KorvaProfilerPerThread::GetActiveSample(int depth)
 {
     if (depth < 0 || (size_t)depth >= m_OpenSamples.size())

@@ -57,6 +57,8 @@ public:
     void AddMiscSamplesAfterFrame(uint64_t activeTimeNS, bool isFirstThread);
     void CreateOverheadSample();
     void InjectGCCollectSample();
+    // A GPU sample tied to the innermost open sample; its time is unknown until read.
+    void AddGPUTimeSample(GfxTimerQuery* query, int gpuSection);
 
     // The description named `name`, made on first use; its name points at the map's key.
     ProfilerInformation* GetProfilerInformation(const KorvaStr& name, uint16_t group, uint8_t flags, bool warning);
