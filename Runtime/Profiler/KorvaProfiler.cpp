@@ -4,6 +4,7 @@
 
 #include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/MonoProfilerHooks.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -394,12 +395,27 @@ void KorvaProfiler::CleanupGfx()
     ProfilerFrameData::FreeAllTimerQueries();
 }
 
+void KorvaProfiler::CleanupMonoMethodCaches()
+{
+    std::lock_guard<std::mutex> lock(m_ThreadsLock);
+    for (KorvaProfilerPerThread* recorder = m_FirstThread; recorder != nullptr; recorder = recorder->m_NextThread)
+        recorder->ClearMethodMap();
+}
+
+void KorvaProfiler::SetupProfilerEvents()
+{
+    mono_profiler_set_events((m_NextMode & kProfilerDeepScripts) != 0);
+}
+
 void KorvaProfiler::GetDebugStats(DebugStats& stats)
 {
     std::lock_guard<std::mutex> lock(m_ThreadsLock);
     stats.m_ProfilerMemoryUsage = 0;
-    // Script method descriptions are the profiler's other memory; none are made yet.
-    stats.m_ProfilerMemoryUsageOthers = 0;
+    // Script method descriptions are the profiler's other memory.
+    size_t methodBytes = 0;
+    for (KorvaProfilerPerThread* recorder = m_FirstThread; recorder != nullptr; recorder = recorder->m_NextThread)
+        methodBytes += recorder->GetMethodDescriptionBytes();
+    stats.m_ProfilerMemoryUsageOthers = (int)methodBytes;
     stats.m_AllocatedProfileSamples = 0;
 }
 
