@@ -8,8 +8,6 @@
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -45,11 +43,9 @@ const char* FindAndLoadKorvaPlugin(const char* name)
 {
     if (name == nullptr)
         return nullptr;
+    // The runtime also asks here for its own images by full path; those are not plug-ins.
     if (!IsPlainPluginName(name))
-    {
-        ErrorString(Format("Plugin '%s' refused: a plugin is named without folders", name));
         return nullptr;
-    }
     const char* path = FindPluginExecutable(name);
     if (path == nullptr || strcmp(path, name) == 0)
         return path;

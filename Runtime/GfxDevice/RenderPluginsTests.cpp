@@ -6,7 +6,6 @@
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
-#include "Tests/Framework/TestLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,11 +112,7 @@ TEST(RenderPlugins, NameWithoutALibraryComesBackUnchangedAndNamesWithFoldersAreR
     RecordingGfxDevice device(&trace);
     SetGfxDevice(&device);
     for (const auto& row : cases)
-    {
-        TestLogCapture log;
         EXPECT_EQ(FindAndLoadKorvaPlugin(row.name), row.refused ? nullptr : row.name) << row.name;
-        EXPECT_EQ(log.Contains("refused"), row.refused) << row.name;
-    }
     device.InsertCustomMarker(1);
     SetGfxDevice(nullptr);
     EXPECT_TRUE(trace.empty()) << "no plug-in was listed";

@@ -2,6 +2,8 @@
 // sample of its method, and a coroutine's steps are named after the behaviour and the coroutine.
 #include "Runtime/Profiler/MonoProfilerHooks.h"
 
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/ScriptComponentTestFixture.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
@@ -16,8 +18,10 @@ namespace
 class ScriptSamples : public ScriptComponentFixture
 {
 protected:
+    // Scripts with Update join the behaviour managers, which live as long as the test.
     void SetUp() override
     {
+        Behaviour::InitializeClass();
         ScriptComponentFixture::SetUp();
         KorvaProfiler::Initialize();
         KorvaProfiler::Get()->SetEnabled(true);
@@ -26,6 +30,7 @@ protected:
     {
         KorvaProfiler::Cleanup();
         ScriptComponentFixture::TearDown();
+        Behaviour::CleanupClass();
     }
     static void Pass()
     {
@@ -93,10 +98,10 @@ TEST_F(ScriptSamples, ScriptCallsAndCoroutineStepsRunInsideTheirSamples)
 TEST_F(ScriptSamples, BehaviourCoroutinesAndPlainCallsAreNamedAfterTheirClasses)
 {
     MonoBehaviour& enemy = AddScript(MakeGameObject("Enemy"), "Enemy");
-    MonoBehaviour& hero = AddScript(MakeGameObject("Hero"), "Hero");
+    AddScript(MakeGameObject("Hero"), "Hero");
     Pass();
     Call(enemy, "StartPatrol");
-    Call(hero, "Update");
+    GetBehaviourManager().Update();
     Pass();
 
     const std::vector<Named> samples = Samples();
