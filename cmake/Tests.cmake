@@ -8,7 +8,7 @@ pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
@@ -106,4 +106,13 @@ if(TARGET TestModules)
   add_dependencies(TestModules KorvaModuleTestLibrary)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Modules/ModuleRegistrationTests.cpp TARGET_DIRECTORY TestModules
     PROPERTIES COMPILE_DEFINITIONS "KORVA_MODULE_TEST_LIBRARY=\"$<TARGET_FILE:KorvaModuleTestLibrary>\"")
+endif()
+
+# The native rendering plug-in that the plug-in tests load from the application's "Plugins".
+add_library(KorvaRenderPluginTestLibrary SHARED Tests/Fixtures/RenderPluginTestLibrary.cpp)
+set_target_properties(KorvaRenderPluginTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+if(TARGET TestGfxDevice)
+  add_dependencies(TestGfxDevice KorvaRenderPluginTestLibrary)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/GfxDevice/RenderPluginsTests.cpp TARGET_DIRECTORY TestGfxDevice
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
 endif()

@@ -698,6 +698,12 @@ void register_external_gfx_allocation(void* handle, size_t size, size_t relatedI
         MemoryProfiler::s_MemoryProfiler->RegisterMemoryToID(relatedID, size);
 }
 
+size_t MemoryManager::GetRegisteredGfxDriverMemory()
+{
+    Mutex::AutoLock lock(g_ExternalAllocationLock);
+    return m_RegisteredGfxDriverMemory;
+}
+
 void register_external_gfx_deallocation(void* handle, const char*, int)
 {
     if (handle == nullptr)

@@ -90,6 +90,8 @@ public:
 
     // Graphics memory held by the driver outside the heaps; guarded by the external-allocation lock.
     static size_t m_RegisteredGfxDriverMemory;
+    // Read under that lock, for readers on other threads than the writers.
+    static size_t GetRegisteredGfxDriverMemory();
 
 private:
     struct LabelInfo

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -181,6 +182,7 @@ MemLabelId Object::GetMemoryLabel() const
 
 void Object::SetIsPersistent(bool persistent)
 {
+    profiler_change_persistancy(m_InstanceID, IsPersistent(), persistent);
     m_ObjectFlags = persistent ? (m_ObjectFlags | kPersistentBit) : (m_ObjectFlags & ~kPersistentBit);
 }
 

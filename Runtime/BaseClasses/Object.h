@@ -125,6 +125,8 @@ public:
     static Object* IDToPointerThreadSafe(int instanceID);
     // The dereference of references: the registered object, else loaded from its file.
     static Object* IDToPointer(int instanceID);
+    // The live entries of the instance-ID map.
+    static int GetLiveObjectCount();
     static void DoneLoadingManagers();
     static void CheckInstanceIDsLoaded(int* instanceIDs, int count);
     static int FindObjectsOfType(int classID, dynamic_array<Object*, alignof(Object*)>* output, bool sorted);

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -132,6 +133,8 @@ bool Object::InsertObjectInMap(Object* object)
             object->m_InstanceID, inserted.first->second->GetClassName(), object->GetClassName()));
         return false;
     }
+    if (inserted.second)
+        profiler_register_object(object);
     return true;
 }
 
@@ -243,6 +246,25 @@ Object* Object::IDToPointerNoThreadCheck(int instanceID)
 Object* Object::IDToPointerThreadSafe(int instanceID)
 {
     return FindInMapLocked(instanceID);
+}
+
+int Object::GetLiveObjectCount()
+{
+    // The same hand-shake with writers on other threads as a main-thread look-up.
+    const bool mainThread = Thread::CurrentThreadIsMainThread();
+    if (mainThread)
+    {
+        gMainThreadLookupActive.store(true, std::memory_order_seq_cst);
+        if (!gForeignWriterActive.load(std::memory_order_seq_cst))
+        {
+            const int count = ms_IDToPointer != nullptr ? (int)ms_IDToPointer->size() : 0;
+            gMainThreadLookupActive.store(false, std::memory_order_release);
+            return count;
+        }
+        gMainThreadLookupActive.store(false, std::memory_order_relaxed);
+    }
+    std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
+    return ms_IDToPointer != nullptr ? (int)ms_IDToPointer->size() : 0;
 }
 
 Object* Object::IDToPointer(int instanceID)
@@ -366,7 +388,10 @@ void delete_object_internal_step1(Object* object)
         MapWriteScope write;
         InstanceIdToObjectPtrHashMap::iterator found = Object::ms_IDToPointer->find(instanceID);
         if (found != Object::ms_IDToPointer->end() && found->second == object)
+        {
             Object::ms_IDToPointer->erase(found);
+            profiler_unregister_object(object);
+        }
     }
     if (gDestroyedCallback != nullptr)
         gDestroyedCallback(instanceID);

@@ -260,7 +260,7 @@ void GraphicsCaps::InitGL(const GLDriverAnswers& driver, const GraphicsPlatformF
     const bool separateEquations = !hasSeparateAlphaBlend || HasExtension("GL_EXT_blend_equation_separate");
     hasBlendSub = HasExtension("GL_EXT_blend_subtract") && separateEquations;
     hasBlendMinMax = HasExtension("GL_EXT_blend_minmax") && separateEquations;
-    hasTimerQuery = HasExtension("GL_EXT_timer_query");
+    hasTimerQuery = HasExtension("GL_EXT_timer_query") || HasExtension("GL_ARB_timer_query");
     hasAutoMipMapGeneration = glVersion >= 14 || HasExtension("GL_SGIS_generate_mipmap");
     has3DTexture = glVersion >= 12 || HasExtension("GL_EXT_texture3D");
     hasSRGBReadWrite = HasExtension("GL_EXT_texture_sRGB") && HasExtension("GL_EXT_framebuffer_sRGB");

@@ -44,6 +44,7 @@
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
@@ -319,6 +320,7 @@ bool InitializeEngineNoGraphics()
     InitFloatExceptions();
     PlayerConnection::Initialize(File::GetCurrentDirectory(), false);
     InstallPlayerConnectionLogging(true);
+    InitializeMemoryProfilerStats();
     KorvaProfiler::Initialize();
     ProfilerConnection::Initialize();
     InitializeBatchDelete();
@@ -385,6 +387,7 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    KorvaProfiler::CleanupGfx();
     TextMeshGenerator2::Flush();
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();
@@ -474,6 +477,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         CleanupMono();
     }
     CleanupPersistentManager();
+    CleanupMemoryProfilerStats();
     ProfilerConnection::Cleanup();
     KorvaProfiler::Cleanup();
     if (PlayerConnection* connection = PlayerConnection::GetPtr())

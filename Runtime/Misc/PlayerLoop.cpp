@@ -32,6 +32,7 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -124,6 +125,7 @@ bool PlayerLoop(bool batchmode)
     const bool profilerFrame = KorvaProfiler::StartNewFrame(kPlayerProfilerMode);
     if (profilerFrame)
         device.BeginFrameStats();
+    gpu_time_sample();
 
     ScreenManager& screen = GetScreenManager();
     if (!s_ScreenSizeReported)

@@ -1,6 +1,8 @@
 // Machine facts from the kernel.
 #include "Runtime/Misc/SystemInfo.h"
 
+#include "PlatformDependent/Linux/PlatformUtilities.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,4 +52,25 @@ int systeminfo::GetPhysicalMemoryMB()
     fclose(file);
     text[length] = '\0';
     return PhysicalMemoryMBFromMeminfo(text);
+}
+
+int systeminfo::GetExecutableSizeMB()
+{
+    // The loader's list begins with the executable itself.
+    const int64_t bytes = GetLoadedDylibFileSize();
+    return bytes > 0 ? (int)(bytes / (1024 * 1024)) : 0;
+}
+
+int systeminfo::GetUsedVirtualMemoryMB()
+{
+    FILE* file = fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    unsigned long long pages = 0;
+    const int read = fscanf(file, "%llu", &pages);
+    fclose(file);
+    if (read != 1)
+        return 0;
+    const unsigned long long megabytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) / (1024 * 1024);
+    return megabytes > 0x7FFFFFFFull ? 0x7FFFFFFF : (int)megabytes;
 }

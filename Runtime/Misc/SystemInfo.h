@@ -7,4 +7,8 @@ namespace systeminfo
 int GetProcessorCount();
 // The installed memory in megabytes; 0 when it cannot be determined.
 int GetPhysicalMemoryMB();
+// The files of the executable and every loaded library, in megabytes (truncated).
+int GetExecutableSizeMB();
+// The process's virtual memory in megabytes; 0 when it cannot be read.
+int GetUsedVirtualMemoryMB();
 }

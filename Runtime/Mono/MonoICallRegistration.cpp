@@ -17,6 +17,7 @@
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
+#include "bindings/Profiler/ProfilerBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
@@ -78,5 +79,7 @@ void RegisterAllInternalCalls()
         if (sMonoBindingsRegistration[i] != nullptr)
             sMonoBindingsRegistration[i]();
     }
+    // Script samples are the profiler's own family, outside the table of binding files.
+    ExportKorvaEngineProfiler();
     RegisterAllAvailableModuleICalls();
 }

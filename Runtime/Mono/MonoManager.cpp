@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
 #include "Runtime/Scripting/Backend/ScriptingMethodRegistry.h"
@@ -198,6 +199,12 @@ int MonoManager::BeginReloadAssembly(ReloadData& data)
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     GetScriptingMethodRegistry().InvalidateCache();
     GetScriptingTypeRegistry().InvalidateCache();
+    // The reload makes new method records; descriptions of the old ones would never match.
+    if (KorvaProfiler* profiler = KorvaProfiler::Get())
+    {
+        profiler->CleanupMonoMethodCaches();
+        profiler->SetupProfilerEvents();
+    }
 
     LoadAssemblies(GetSystemAssemblyMask(false));
 

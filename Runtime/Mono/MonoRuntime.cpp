@@ -3,9 +3,11 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/RenderPlugins.h"
 #include "Runtime/Mono/MonoICallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
+#include "Runtime/Profiler/MonoProfilerHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -198,6 +200,11 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
         mono_set_commandline_arguments(1, kEmptyArguments, nullptr);
     else
         mono_set_commandline_arguments(argc, argv, nullptr);
+
+    // Scripts import native plug-ins by name; the player finds them and may take them into rendering.
+    mono_set_find_plugin_callback(FindAndLoadKorvaPlugin);
+    // Allocation reports can be turned on only before the runtime starts.
+    mono_profiler_startup();
 
     bool result = false;
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, MonoRuntimeVersionFor(kRequestedRuntimeVersion));

@@ -3,6 +3,8 @@
 #include "Runtime/Profiler/KorvaProfiler.h"
 
 #include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
+#include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/MonoProfilerHooks.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -132,7 +134,7 @@ bool KorvaProfiler::StartNewFrame(int mode)
     profiler->BeginFrame();
     if (profiler->m_ProfilerMode & mode)
         profiler->SetIsActive(true);
-    // The GPU profiler's frame begins here once the device has timer queries.
+    GPUProfiler::BeginFrame();
     profiler->m_FrameStarted = true;
     return true;
 }
@@ -142,7 +144,7 @@ void KorvaProfiler::RecordPreviousFrame(int mode)
     KorvaProfiler* profiler = ms_Instance;
     if (profiler == nullptr || !profiler->m_FrameStarted)
         return;
-    // The GPU profiler's frame ends here once the device has timer queries.
+    GPUProfiler::EndFrame();
     if (profiler->m_ProfilerMode & mode)
         profiler->SetIsActive(false);
     profiler->EndFrame();
@@ -276,8 +278,12 @@ void KorvaProfiler::EndFrame()
         if (m_ProfilerMode & kProfilerGame)
             SetIsActive(false);
 
-        // The GPU profiler gathers frames[0]'s results without waiting and frames[1]'s with
-        // waiting here, once the device has timer queries.
+        // Only the first thread renders: the last frame's results are read as far as they are
+        // there, the frame before it waits for the rest before it is sent.
+        if (m_Frames[0] != nullptr && m_Frames[0]->m_ThreadCount > 0)
+            GPUProfiler::CollectGPUTime(m_Frames[0]->m_ThreadData[0].m_GPUTimeSamples, false);
+        if (m_Frames[1] != nullptr && m_Frames[1]->m_ThreadCount > 0)
+            m_Frames[1]->m_TotalGPUTimeInMicroSec = (uint32_t)GPUProfiler::ComputeGPUTime(m_Frames[1]->m_ThreadData[0].m_GPUTimeSamples);
         if (m_Frames[1] != nullptr)
         {
             std::lock_guard<std::mutex> lock(m_FramesLock);
@@ -319,6 +325,9 @@ void KorvaProfiler::EndFrame()
 
     {
         std::lock_guard<std::mutex> lock(m_ThreadsLock);
+        // A skipped frame's GPU samples went nowhere; their queries go back to the pool.
+        if (!kept && m_FirstThread != nullptr)
+            GPUProfiler::ClearTimerQueries(m_FirstThread->m_GPUTimeSamples);
         for (KorvaProfilerPerThread* recorder = m_FirstThread; recorder != nullptr; recorder = recorder->m_NextThread)
             if (!recorder->m_SeparateThread)
                 recorder->ClearFrame();
@@ -373,12 +382,40 @@ void KorvaProfiler::ClearPendingFrames()
     KORVA_DELETE(m_Frames[1], kMemProfiler);
 }
 
+void KorvaProfiler::CleanupGfx()
+{
+    KorvaProfiler* profiler = ms_Instance;
+    if (profiler != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(profiler->m_FramesLock);
+        for (ProfilerFrameData* frame : profiler->m_Frames)
+            if (frame != nullptr && frame->m_ThreadCount > 0)
+                GPUProfiler::ClearTimerQueries(frame->m_ThreadData[0].m_GPUTimeSamples);
+    }
+    ProfilerFrameData::FreeAllTimerQueries();
+}
+
+void KorvaProfiler::CleanupMonoMethodCaches()
+{
+    std::lock_guard<std::mutex> lock(m_ThreadsLock);
+    for (KorvaProfilerPerThread* recorder = m_FirstThread; recorder != nullptr; recorder = recorder->m_NextThread)
+        recorder->ClearMethodMap();
+}
+
+void KorvaProfiler::SetupProfilerEvents()
+{
+    mono_profiler_set_events((m_NextMode & kProfilerDeepScripts) != 0);
+}
+
 void KorvaProfiler::GetDebugStats(DebugStats& stats)
 {
     std::lock_guard<std::mutex> lock(m_ThreadsLock);
     stats.m_ProfilerMemoryUsage = 0;
-    // Script method descriptions are the profiler's other memory; none are made yet.
-    stats.m_ProfilerMemoryUsageOthers = 0;
+    // Script method descriptions are the profiler's other memory.
+    size_t methodBytes = 0;
+    for (KorvaProfilerPerThread* recorder = m_FirstThread; recorder != nullptr; recorder = recorder->m_NextThread)
+        methodBytes += recorder->GetMethodDescriptionBytes();
+    stats.m_ProfilerMemoryUsageOthers = (int)methodBytes;
     stats.m_AllocatedProfileSamples = 0;
 }
 

@@ -38,6 +38,12 @@ public:
     // StartNewFrame returns whether a profiler frame is being recorded.
     static bool StartNewFrame(int mode);
     static void RecordPreviousFrame(int mode);
+    // Gives back every timer query before the graphics device goes away.
+    static void CleanupGfx();
+    // After a script domain reload: every recorder forgets its script method descriptions.
+    void CleanupMonoMethodCaches();
+    // The script runtime's events for the next mode: method enter and leave only in deep mode.
+    void SetupProfilerEvents();
 
     void BeginFrame();
     void EndFrame();

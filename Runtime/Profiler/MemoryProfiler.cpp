@@ -13,6 +13,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <thread>
 
 MemoryProfiler* MemoryProfiler::s_MemoryProfiler = nullptr;
 
@@ -66,6 +67,7 @@ struct MemoryProfiler::RelatedIDTable
 };
 
 MemoryProfiler::MemoryProfiler()
+    : m_CreatingThread(std::this_thread::get_id())
 {
     memset(&m_DefaultRootHeader, 0, sizeof(m_DefaultRootHeader));
     m_DefaultRootHeader.owner = kRootTag;
@@ -79,6 +81,22 @@ void MemoryProfiler::StaticInitialize()
     if (memory == nullptr)
         return;
     s_MemoryProfiler = new (memory) MemoryProfiler();
+}
+
+void MemoryProfiler::StaticDestroy()
+{
+    MemoryProfiler* profiler = s_MemoryProfiler;
+    if (profiler == nullptr)
+        return;
+    profiler->ThreadCleanup();
+    {
+        BookkeepingScope bookkeeping;
+        KORVA_DELETE(profiler->m_NamedRoots, kMemMemoryProfiler);
+        KORVA_DELETE(profiler->m_RelatedIDs, kMemMemoryProfiler);
+    }
+    s_MemoryProfiler = nullptr;
+    profiler->~MemoryProfiler();
+    MemoryManager::LowLevelFree(profiler);
 }
 
 void MemoryProfiler::InitAllocation(void* ptr, BaseAllocator* allocator)
@@ -188,12 +206,55 @@ void MemoryProfiler::UnregisterAllocation(void* ptr, BaseAllocator* allocator, s
     }
 
     BookkeepingScope bookkeeping;
-    if (named && m_NamedRoots != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_NamedRoots->roots.erase(header);
-    }
+    if (named)
+        UnregisterRootAllocation(ptr);
     release_root_reference(reference);
+}
+
+void MemoryProfiler::UnregisterRootAllocation(void* ptr)
+{
+    BookkeepingScope bookkeeping;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_NamedRoots == nullptr || m_NamedRoots->roots.erase(HeaderOf(ptr)) == 0)
+        ErrorString("Allocation root has already been deleted");
+}
+
+void MemoryProfiler::SetRootAllocationObjectName(void* ptr, const char* objectName)
+{
+    if (ptr == nullptr)
+        return;
+    BookkeepingScope bookkeeping;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_NamedRoots == nullptr)
+        return;
+    const auto entry = m_NamedRoots->roots.find(HeaderOf(ptr));
+    if (entry != m_NamedRoots->roots.end())
+        entry->second.objectName = objectName != nullptr ? objectName : "";
+}
+
+ProfilerAllocationHeader* MemoryProfiler::GetAllocationRootHeader(void* ptr, const MemLabelId& label) const
+{
+    if (ptr == nullptr)
+        return nullptr;
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(label);
+    ProfilerAllocationHeader* header = allocator != nullptr ? allocator->GetProfilerHeader(ptr) : nullptr;
+    if (header == nullptr || IsRoot(header))
+        return nullptr;
+    return (ProfilerAllocationHeader*)(header->owner & ~(uintptr_t)kTagMask);
+}
+
+void MemoryProfiler::GetRootAllocationInfos(dynamic_array<RootAllocationInfo>& infos)
+{
+    BookkeepingScope bookkeeping;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_NamedRoots == nullptr)
+        return;
+    // The table is ordered by header address, which orders the blocks the same way.
+    for (const auto& root : m_NamedRoots->roots)
+    {
+        const uint64_t total = __atomic_load_n(&root.first->size, __ATOMIC_RELAXED);
+        infos.push_back(RootAllocationInfo{root.second.areaName, root.second.objectName.c_str(), total});
+    }
 }
 
 void MemoryProfiler::RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName)
@@ -262,9 +323,11 @@ bool MemoryProfiler::PushAllocationRoot(const void* root, bool forcePush)
         stack = (RootStack*)malloc_internal(sizeof(RootStack), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
         if (stack == nullptr)
             return false;
-        stack->entries = (ProfilerAllocationHeader**)malloc_internal(10 * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
+        // Objects nest deeper on the thread that loads and constructs most of them.
+        const int capacity = std::this_thread::get_id() == m_CreatingThread ? 20 : 10;
+        stack->entries = (ProfilerAllocationHeader**)malloc_internal((size_t)capacity * sizeof(ProfilerAllocationHeader*), 16, kMemProfiler, kAllocateOptionNone, __FILE__, __LINE__);
         stack->count = 0;
-        stack->capacity = stack->entries != nullptr ? 10 : 0;
+        stack->capacity = stack->entries != nullptr ? capacity : 0;
         s_RootStack = stack;
     }
 
@@ -337,6 +400,11 @@ void MemoryProfiler::ThreadCleanup()
     BookkeepingScope bookkeeping;
     free_alloc_internal(stack->entries, kMemProfiler);
     free_alloc_internal(stack, kMemProfiler);
+}
+
+int MemoryProfiler::GetRootStackCapacity()
+{
+    return s_RootStack != nullptr ? s_RootStack->capacity : 0;
 }
 
 void MemoryProfiler::RegisterMemoryToID(size_t id, size_t size)

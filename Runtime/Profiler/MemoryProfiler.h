@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+
+#include "Runtime/Containers/dynamic_array.h"
 
 struct MemLabelId;
 class BaseAllocator;
@@ -42,9 +45,19 @@ public:
         kTagMask = 3
     };
 
+    // One named root, as the object memory snapshot lists it.
+    struct RootAllocationInfo
+    {
+        const char* areaName;
+        const char* objectName;
+        uint64_t memorySize;
+    };
+
     static MemoryProfiler* s_MemoryProfiler;
 
     static void StaticInitialize();
+    // Frees the tables and the calling thread's root stack and releases the instance.
+    static void StaticDestroy();
     static size_t GetHeaderSize() { return sizeof(ProfilerAllocationHeader); }
 
     // For a block made while the profiler was inactive: no links, no root, its size.
@@ -53,6 +66,16 @@ public:
     void RegisterAllocation(void* ptr, const MemLabelId& label, const char* file, int line, size_t size);
     void UnregisterAllocation(void* ptr, BaseAllocator* allocator, size_t size, ProfilerAllocationHeader** outRootHeader, const MemLabelId& label);
     void RegisterRootAllocation(void* ptr, BaseAllocator* allocator, const char* areaName, const char* objectName);
+    // Removes a named root from the table; logs when it is not there.
+    void UnregisterRootAllocation(void* ptr);
+    // A block that is not a named root is left alone.
+    void SetRootAllocationObjectName(void* ptr, const char* objectName);
+    // The owner of a block allocated under the label; null for a root or an unowned block.
+    ProfilerAllocationHeader* GetAllocationRootHeader(void* ptr, const MemLabelId& label) const;
+    // Appends the named roots in ascending block address. The object names stay valid until the
+    // root is renamed or freed.
+    void GetRootAllocationInfos(dynamic_array<RootAllocationInfo>& infos);
+    const char* GetOverview() const { return ""; }
 
     bool PushAllocationRoot(const void* root, bool forcePush);
     void PopAllocationRoot();
@@ -62,6 +85,8 @@ public:
     size_t GetRelatedMemorySize(const void* ptr) const;
     void TransferOwnership(void* ptr, BaseAllocator* allocator, ProfilerAllocationHeader* rootHeader);
     void ThreadCleanup();
+    // Entries the calling thread's root stack holds before it grows; 0 without a stack.
+    static int GetRootStackCapacity();
 
     // Bytes held outside the heaps (graphics driver memory), summed per ID.
     void RegisterMemoryToID(size_t id, size_t size);
@@ -84,4 +109,6 @@ private:
     RelatedIDTable* m_RelatedIDs = nullptr;
     // Blocks handed over without an owner are charged here.
     ProfilerAllocationHeader m_DefaultRootHeader;
+    // The thread that made the profiler starts with a deeper root stack than the others.
+    std::thread::id m_CreatingThread;
 };

@@ -4,6 +4,11 @@
 
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstring>
+#include <new>
+#include <string>
 
 #include <mutex>
 
@@ -175,6 +180,12 @@ void KorvaProfilerPerThread::EndSample(ABSOLUTE_TIME time)
     m_StartTimes.pop_back();
 }
 
+void KorvaProfilerPerThread::AddGPUTimeSample(GfxTimerQuery* query, int gpuSection)
+{
+    const uint32_t owner = m_OpenSamples.empty() ? 0 : m_OpenSamples.back();
+    m_GPUTimeSamples.push_back(ProfilerData::GPUTime{owner, query, -1, gpuSection});
+}
+
 ProfilerSample* KorvaProfilerPerThread::GetActiveSample(int depth)
 {
     if (depth < 0 || (size_t)depth >= m_OpenSamples.size())
@@ -265,6 +276,65 @@ ProfilerInformation* KorvaProfilerPerThread::GetProfilerInformation(const KorvaS
         found->second.name = found->first.c_str();
     }
     return &found->second;
+}
+
+ProfilerSample* KorvaProfilerPerThread::BeginSampleDynamic(const KorvaStr& name, const Object* object)
+{
+    if (!GetIsActive())
+        return nullptr;
+    return BeginSample(GetProfilerInformation(name, kProfilerScripts, 0, false), object);
+}
+
+ProfilerInformation* KorvaProfilerPerThread::FindMethodInformation(const void* method) const
+{
+    const MethodMap::const_iterator found = m_MethodMap.find(method);
+    return found != m_MethodMap.end() ? found->second : nullptr;
+}
+
+ProfilerInformation* KorvaProfilerPerThread::CreateProfilerInformationForMethod(const void* method, const char* className, const char* methodName, const char* classContextName, uint8_t flags)
+{
+    std::string name;
+    if (classContextName != nullptr)
+    {
+        std::string inner(className);
+        const char* close = className[0] == '<' ? strchr(className, '>') : nullptr;
+        if (close != nullptr)
+            inner.assign(className + 1, close);
+        if (inner.size() > 256)
+            inner.resize(256);
+        name = Format("%s.%s() [Coroutine: %s]", classContextName, inner.c_str(), methodName);
+        if (name.size() > 255)
+            name.resize(255);
+    }
+    else
+    {
+        name = Format("%s.%s()", className, methodName);
+    }
+    char* text = (char*)m_MethodDescriptions.Allocate(name.size() + 1, 1);
+    void* memory = m_MethodDescriptions.Allocate(sizeof(ProfilerInformation), alignof(ProfilerInformation));
+    if (text == nullptr || memory == nullptr)
+        return nullptr;
+    memcpy(text, name.c_str(), name.size() + 1);
+    ProfilerInformation* information = new (memory) ProfilerInformation(text, kProfilerScripts, flags, false);
+    m_MethodMap[method] = information;
+    return information;
+}
+
+void KorvaProfilerPerThread::ClearMethodMap()
+{
+    m_MethodMap.clear();
+}
+
+size_t KorvaProfilerPerThread::GetMethodDescriptionBytes() const
+{
+    return m_MethodDescriptions.GetAllocatedBytes();
+}
+
+void KorvaProfilerPerThread::AddAllocatedGCMemory(uint32_t bytes)
+{
+    if (!GetIsActive() || m_OpenSamples.empty())
+        return;
+    m_AllocatedGCMemorySamples.push_back(ProfilerData::AllocatedGCMemory{m_OpenSamples.back(), bytes});
 }
 
 void KorvaProfilerPerThread::SampleGCMonoCallback(void*, int event, int)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "Runtime/Allocator/ForwardLinearAllocator.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
@@ -57,9 +58,26 @@ public:
     void AddMiscSamplesAfterFrame(uint64_t activeTimeNS, bool isFirstThread);
     void CreateOverheadSample();
     void InjectGCCollectSample();
+    // A GPU sample tied to the innermost open sample; its time is unknown until read.
+    void AddGPUTimeSample(GfxTimerQuery* query, int gpuSection);
 
     // The description named `name`, made on first use; its name points at the map's key.
     ProfilerInformation* GetProfilerInformation(const KorvaStr& name, uint16_t group, uint8_t flags, bool warning);
+    // A script's named sample (group 1, flags 0), recorded only while active.
+    ProfilerSample* BeginSampleDynamic(const KorvaStr& name, const Object* object);
+
+    // Script method descriptions by the runtime's method record, made once and kept, with their
+    // names, in the recorder's forward-only allocator, so that frames can point at them.
+    ProfilerInformation* FindMethodInformation(const void* method) const;
+    // "Class.Method()", or with a class context (a coroutine step)
+    // "Context.Coroutine() [Coroutine: Method]", where the compiler's enumerator class
+    // "<Coroutine>c__Iterator0" names the coroutine.
+    ProfilerInformation* CreateProfilerInformationForMethod(const void* method, const char* className, const char* methodName, const char* classContextName, uint8_t flags);
+    // A script domain reload makes new method records; the old descriptions stay allocated.
+    void ClearMethodMap();
+    size_t GetMethodDescriptionBytes() const;
+    // A script object the runtime allocated, charged to the innermost open sample.
+    void AddAllocatedGCMemory(uint32_t bytes);
 
     // The script runtime's collector callback: event 1 a collection begins, event 4 its reclaim
     // phase ends. The time in between becomes a "GC.Collect" sample at the next sample boundary.
@@ -100,6 +118,10 @@ private:
     bool m_Unbalanced = false;
     uint64_t m_PendingCollectorTimeNS = 0;
     NameMap m_NameMap{stl_allocator<std::pair<const KorvaStr, ProfilerInformation>, kMemProfilerId>(MemLabelId(kMemProfilerId))};
+    typedef std::map<const void*, ProfilerInformation*, std::less<const void*>,
+        stl_allocator<std::pair<const void* const, ProfilerInformation*>, kMemProfilerId> > MethodMap;
+    MethodMap m_MethodMap{stl_allocator<std::pair<const void* const, ProfilerInformation*>, kMemProfilerId>(MemLabelId(kMemProfilerId))};
+    ForwardLinearAllocator m_MethodDescriptions{128 * 1024, MemLabelId(kMemProfilerId)};
 
     KorvaProfilerPerThread* m_PreviousThread = nullptr;
     KorvaProfilerPerThread* m_NextThread = nullptr;

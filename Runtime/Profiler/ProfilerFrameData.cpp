@@ -2,6 +2,7 @@
 // checks every count against the words that remain and every sample index against the samples.
 #include "Runtime/Profiler/ProfilerFrameData.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/SerializationUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -100,6 +101,25 @@ void ProfilerFrameData::ReleaseHeldTimerQueries()
 void ProfilerFrameData::ReleaseTimerQuery(GfxTimerQuery* query)
 {
     gUnusedTimerQueries.push_back(query);
+}
+
+GfxTimerQuery* ProfilerFrameData::AllocTimerQuery()
+{
+    if (!gUnusedTimerQueries.empty())
+    {
+        GfxTimerQuery* query = gUnusedTimerQueries.back();
+        gUnusedTimerQueries.pop_back();
+        return query;
+    }
+    return IsGfxDevice() ? GetGfxDevice().CreateTimerQuery() : nullptr;
+}
+
+void ProfilerFrameData::FreeAllTimerQueries()
+{
+    if (IsGfxDevice())
+        for (GfxTimerQuery* query : gUnusedTimerQueries)
+            GetGfxDevice().DeleteTimerQuery(query);
+    gUnusedTimerQueries.clear_dealloc();
 }
 
 dynamic_array<GfxTimerQuery*>& ProfilerFrameData::GetUnusedTimerQueries()

@@ -70,8 +70,13 @@ public:
     // Resolves the description by name through the calling thread's recorder; null without one.
     static ProfilerInformation* DeserializeProfilerInformation(IntArrayReader& cursor, bool swapped);
 
-    // Queries whose result has been read, ready to be measured again.
+    // Queries whose result has been read, ready to be measured again. The pool is the main
+    // thread's, as are the GPU samples.
     static void ReleaseTimerQuery(GfxTimerQuery* query);
+    // The last pooled query, else a new one from the device (null without timer queries).
+    static GfxTimerQuery* AllocTimerQuery();
+    // Deletes every pooled query through the device, before the device goes away.
+    static void FreeAllTimerQueries();
     static dynamic_array<GfxTimerQuery*>& GetUnusedTimerQueries();
 
     // Exchanges everything but the frame ID.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Containers/dynamic_array.h"
 
@@ -108,3 +109,9 @@ struct AllProfilerStats
 
 // Fills the record at a kept frame's end from the subsystems that own the numbers.
 void CollectProfilerStats(AllProfilerStats& stats);
+void CollectMemoryAllocationStats(MemoryStats& stats);
+void CollectDrawStats(DrawStats& stats);
+// The device's video memory as whole megabytes, halves rounded away from zero.
+int RoundVideoMemoryMB(float megabytes);
+// Up to 99999 ns "<n> nano", else milliseconds with four truncated decimals ("12.3456").
+std::string GetFormattedSmallTime(uint64_t nanoseconds);

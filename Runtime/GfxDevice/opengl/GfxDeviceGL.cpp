@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
+#include "Runtime/GfxDevice/opengl/TimerQueriesGL.h"
 #include "Runtime/GfxDevice/opengl/VertexBuffersGL.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -95,6 +96,33 @@ GfxDeviceGL::GfxDeviceGL()
     m_IsThreadable = true;
     m_BackBufferColor = CreateBackBufferColorSurfaceGL();
     m_BackBufferDepth = CreateBackBufferDepthSurfaceGL();
+}
+
+GfxTimerQuery* GfxDeviceGL::CreateTimerQuery()
+{
+    return gGraphicsCaps.hasTimerQuery ? KORVA_NEW(TimerQueryGL, kMemGfxDevice)() : nullptr;
+}
+
+void GfxDeviceGL::DeleteTimerQuery(GfxTimerQuery* query)
+{
+    KORVA_DELETE(query, kMemGfxDevice);
+}
+
+void GfxDeviceGL::BeginTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        g_TimerQueriesGL.BeginTimerQueries();
+}
+
+void GfxDeviceGL::EndTimerQueries()
+{
+    if (gGraphicsCaps.hasTimerQuery)
+        g_TimerQueriesGL.EndTimerQueries();
+}
+
+bool GfxDeviceGL::TimerQueriesIsActive()
+{
+    return gGraphicsCaps.hasTimerQuery && g_TimerQueriesGL.IsActive();
 }
 
 GfxDeviceGL::~GfxDeviceGL()

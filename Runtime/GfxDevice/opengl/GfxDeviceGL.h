@@ -119,10 +119,12 @@ public:
     bool IsPositionRequiredForTexGen() const override { return false; }
     bool IsNormalRequiredForTexGen() const override { return false; }
 
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // Timer queries exist only with the capability; without it these do nothing.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    bool TimerQueriesIsActive() override;
     void UnbindObjects() override;
 
     void* GetNativeTexturePointer(TextureID texture) override;

@@ -6,6 +6,7 @@
 #include "Runtime/Network/MulticastSocket.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Tests/Framework/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,23 @@ TEST(PlayerConnectionPlayer, PeerFindsTheWaitingPlayerGetsItsFramesAndLogAndHear
     memcpy(words, firstFrame.data(), sizeof(words));
     EXPECT_EQ(words[0], 1);
     EXPECT_EQ(words[1], kProfilerFrameMagic);
+    // The frame's statistics come from the game's subsystems; the player leaves the charts 0.
+    ProfilerFrameData frame(0, 0);
+    ASSERT_TRUE(KorvaProfiler::DeserializeFrameData(frame, firstFrame.data(), firstFrame.size()));
+    const AllProfilerStats& stats = frame.allStats;
+    for (int i = 0; i < kChartValueCount; ++i)
+    {
+        EXPECT_EQ(stats.chartSample[i], 0) << "chart word " << i;
+        EXPECT_EQ(stats.chartSampleSelected[i], 0) << "selected chart word " << i;
+    }
+    EXPECT_GT(stats.memoryStats.totalObjectsCount, 0);
+    EXPECT_GT(stats.memoryStats.sceneObjectCount + stats.memoryStats.assetCount, 0);
+    EXPECT_LE(stats.memoryStats.gameObjectCount, stats.memoryStats.sceneObjectCount);
+    EXPECT_LE(stats.memoryStats.sceneObjectCount + stats.memoryStats.assetCount, stats.memoryStats.totalObjectsCount);
+    EXPECT_GT(stats.memoryStats.bytesUsedKorva, 0);
+    EXPECT_GT(stats.memoryStats.bytesUsedMono, 0);
+    EXPECT_GT(stats.memoryStats.bytesVirtual, 0);
+    EXPECT_GT(stats.memoryStats.classCount.size(), 1u);
     EXPECT_NE(std::find(ids.begin(), ids.end(), GeneralConnection::kLogMessage), ids.end());
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.back(), GeneralConnection::kApplicationQuitMessage);

@@ -6,6 +6,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/ObjectMemoryProfiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -73,8 +74,12 @@ void ProfilerConnection::GetObjectMemoryProfile(const void*, uint32_t, uint32_t 
 {
     if (ms_Instance == nullptr || ms_Instance->m_ConnectedProfiler != senderGuid)
         return;
-    // The object memory snapshot is taken and sent here as message 41 once the memory
-    // snapshot exists; until then the request goes unanswered.
+    PlayerConnection* connection = PlayerConnection::GetPtr();
+    if (connection == nullptr)
+        return;
+    dynamic_array<int> snapshot{MemLabelId(kMemProfilerId)};
+    ObjectMemoryProfiler::TakeMemorySnapshot(snapshot);
+    connection->SendMessage(senderGuid, GeneralConnection::kObjectMemoryProfileDataMessage, snapshot.data(), (uint32_t)(snapshot.size() * 4));
 }
 
 void ProfilerConnection::HandleCaptureHeapshotMessage(const void*, uint32_t, uint32_t)

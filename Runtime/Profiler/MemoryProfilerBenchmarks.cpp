@@ -1,0 +1,56 @@
+// Cost of the memory profiler's accounting: the same allocate/free pairs through the memory
+// manager with the profiler charging every block to the thread's current root, and with the
+// profiler switched off, from 1 and 4 threads in the same run. Compare On with Off.
+#include "Runtime/Profiler/MemoryProfiler.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr size_t kBlockSize = 64;
+MemoryProfiler* gSwitchedOffProfiler = nullptr;
+
+void AllocateAndFree(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        void* block = KORVA_MALLOC(kMemDefault, kBlockSize);
+        benchmark::DoNotOptimize(block);
+        KORVA_FREE(kMemDefault, block);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AllocationsMemoryProfilerOn(benchmark::State& state)
+{
+    MemoryManager::StaticInitialize();
+    // Every block is charged to a root, so each pair links and unlinks under the lock.
+    void* root = KORVA_MALLOC(kMemDefault, kBlockSize);
+    assign_allocation_root(root, kMemDefault, nullptr, nullptr);
+    const bool pushed = push_allocation_root(root, true);
+    AllocateAndFree(state);
+    if (pushed)
+        pop_allocation_root();
+    KORVA_FREE(kMemDefault, root);
+}
+BENCHMARK(BM_AllocationsMemoryProfilerOn)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_AllocationsMemoryProfilerOff(benchmark::State& state)
+{
+    MemoryManager::StaticInitialize();
+    // The memory manager skips the accounting while there is no profiler. The first thread
+    // switches it off before the start barrier and back on after the end barrier.
+    if (state.thread_index() == 0)
+    {
+        gSwitchedOffProfiler = MemoryProfiler::s_MemoryProfiler;
+        MemoryProfiler::s_MemoryProfiler = nullptr;
+    }
+    AllocateAndFree(state);
+    if (state.thread_index() == 0)
+        MemoryProfiler::s_MemoryProfiler = gSwitchedOffProfiler;
+}
+BENCHMARK(BM_AllocationsMemoryProfilerOff)->Threads(1)->Threads(4)->UseRealTime();
+}

@@ -1,0 +1,4 @@
+// Registration of the script profiler's internal calls.
+#pragma once
+
+void ExportKorvaEngineProfiler();
