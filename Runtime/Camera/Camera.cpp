@@ -1,13 +1,94 @@
 // Camera's registration and factory, and its image-filter chain.
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_ImageFilters(MemLabelId(kMemRendererId))
 {
+    m_ProjectionMatrix.SetIdentity();
+}
+
+void Camera::Reset()
+{
+    Super::Reset();
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_Aspect = 1.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 5.0f;
+    m_FieldOfView = 60.0f;
+    m_DirtyProjectionMatrix = true;
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_DirtyProjectionMatrix && m_ImplicitProjectionMatrix)
+    {
+        if (m_Orthographic)
+            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
+        else
+            m_ProjectionMatrix.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
+        m_DirtyProjectionMatrix = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_ImplicitProjectionMatrix = false;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjectionMatrix = true;
+    m_DirtyProjectionMatrix = true;
+}
+
+RenderTexture* Camera::GetTargetTexture() const
+{
+    return m_TargetTexture;
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    m_TargetTexture = texture;
+}
+
+Rectf Camera::GetCameraRect(bool zeroOrigin) const
+{
+    Rectf target;
+    if (RenderTexture* texture = GetTargetTexture())
+    {
+        target = Rectf(0.0f, 0.0f, (float)texture->GetWidth(), (float)texture->GetHeight());
+    }
+    else
+    {
+        target = GetRenderManager().GetWindowRect();
+        if (zeroOrigin)
+            target.x = target.y = 0.0f;
+    }
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    const float x0 = std::max(target.x, target.x + viewport.x * target.width);
+    const float x1 = std::min(target.x + target.width, target.x + viewport.x * target.width + viewport.width * target.width);
+    const float y0 = std::max(target.y, target.y + viewport.y * target.height);
+    const float y1 = std::min(target.y + target.height, target.y + viewport.y * target.height + viewport.height * target.height);
+    return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, (float)m_CurrentTargetTexture->GetWidth(), (float)m_CurrentTargetTexture->GetHeight());
+    return GetCameraRect(false);
 }
 
 void Camera::AddImageFilter(const ImageFilter& filter)

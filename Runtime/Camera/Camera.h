@@ -2,9 +2,14 @@
 // stored form, factory and chain of image filters.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+
+class RenderTexture;
 
 class Camera : public Behaviour
 {
@@ -20,11 +25,45 @@ public:
     void RemoveImageFilter(const ImageFilter& filter);
     const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
 
+    void Reset() override;
+
+    // The projection: from field of view (or orthographic size), aspect and clip planes until
+    // one is set explicitly.
+    const Matrix4x4f& GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void SetNormalizedViewportRect(const Rectf& rect) { m_NormalizedViewPortRect = rect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // The texture this frame renders into (an image-filter texture or the target texture).
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // The viewport mapped onto the target (target texture, else the window), clipped to it.
+    Rectf GetCameraRect(bool zeroOrigin) const;
+    Rectf GetRenderRectangle() const;
+    // HDR in effect for the render under way.
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    void SetUsingHDR(bool usingHDR) { m_UsingHDR = usingHDR; }
+
     static void InitializeClass();
     static void CleanupClass();
 
 private:
     ImageFilters m_ImageFilters;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    Rectf m_NormalizedViewPortRect;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    float m_OrthographicSize = 5.0f;
+    float m_Aspect = 1.0f;
+    bool m_Orthographic = false;
+    mutable bool m_DirtyProjectionMatrix = true;
+    bool m_ImplicitProjectionMatrix = true;
+    bool m_UsingHDR = false;
 };
 
 template<class TransferFunction>

@@ -2,6 +2,8 @@
 // callbacks after rendering.
 #include "Runtime/Camera/RenderManager.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
@@ -33,6 +35,11 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
         m_OnRenderObjectCallbacks.push_back(node);
         node.GetData()->InvokeOnRenderObject();
     }
+}
+
+Camera* RenderManager::GetCurrentCameraPtr() const
+{
+    return m_CurrentCameraID != 0 ? (Camera*)PPtr<Camera>(m_CurrentCameraID) : nullptr;
 }
 
 RenderManager& GetRenderManager()

@@ -3,8 +3,10 @@
 // OnRenderObject.
 #pragma once
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class Camera;
 class MonoBehaviour;
 
 class RenderManager
@@ -22,8 +24,17 @@ public:
     void InvokeOnRenderObjectCallbacks();
     const RenderObjectList& GetOnRenderObjectCallbacks() const { return m_OnRenderObjectCallbacks; }
 
+    // The camera now rendering (the last one rendered once a frame is done), or null.
+    Camera* GetCurrentCameraPtr() const;
+    void SetCurrentCamera(int instanceID) { m_CurrentCameraID = instanceID; }
+    // The back buffer's viewport in pixels.
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+
 private:
     RenderObjectList m_OnRenderObjectCallbacks;
+    int m_CurrentCameraID = 0;
+    Rectf m_WindowRect;
 };
 
 RenderManager& GetRenderManager();

@@ -6,9 +6,19 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+PROFILER_INFORMATION(gGrabPixelsProfile, "RenderTexture.GrabPixels", kProfilerRender);
+
+// Render textures can be switched off as a whole; on unless switched off.
+bool gIsRenderTexEnabled = true;
 
 namespace
 {
@@ -279,6 +289,9 @@ bool RenderTexture::Create()
     m_RegisteredBytes = (int64_t)GetRuntimeMemorySize();
     device.GetFrameStats().ChangeRenderTextureBytes(m_RegisteredBytes);
     s_CreatedRenderTextures.push_back(m_CreatedNode);
+    // The new device texture takes the sampler settings (a texture without mips must not be
+    // sampled with a mip filter).
+    ApplySettings();
     return true;
 }
 
@@ -362,6 +375,56 @@ bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, CubemapFace 
     if (texture != nullptr)
         device.SetViewport(0, 0, std::max(texture->m_Width >> mipLevel, 1), std::max(texture->m_Height >> mipLevel, 1));
     return true;
+}
+
+bool RenderTexture::IsEnabled()
+{
+    return GetGraphicsCaps().hasRenderToTexture && gIsRenderTexEnabled;
+}
+
+void RenderTexture::GrabPixels(int x, int y, int width, int height)
+{
+    if (!m_ColorHandle.IsValid() && !m_DepthHandle.IsValid() && !Create())
+        return;
+    const RenderSurfaceHandle target = m_AntiAliasing >= 2 ? m_ResolvedColorHandle : m_ColorHandle;
+    if (!target.IsValid())
+        return;
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+    width = std::min(width, m_Width);
+    height = std::min(height, m_Height);
+    PROFILER_AUTO(gGrabPixelsProfile, this);
+    GfxDevice& device = GetGfxDevice();
+    device.GrabIntoRenderTexture(target, m_DepthHandle, x, y, width, height);
+    device.GetFrameStats().AddRenderTextureChange();
+}
+
+Tintcraft::TexEnv* RenderTexture::SetGlobalProperty(Tintcraft::FastPropertyName name)
+{
+    if (Tintcraft::g_GlobalProperties == nullptr)
+        Tintcraft::InitTintcraft();
+    Tintcraft::PropertySheet& globals = *Tintcraft::g_GlobalProperties;
+    globals.SetTexture(name, this);
+    Tintcraft::TexEnv* texEnv = globals.GetTexEnv(name);
+    if (texEnv != nullptr)
+        texEnv->ResetTransform();
+    return texEnv;
+}
+
+void RenderTexture::CorrectVerticalTexelSize(bool positive)
+{
+    if (GetGfxDevice().UsesOpenGLTextureCoords())
+        return;
+    const float size = std::fabs(m_TexelSize.y);
+    m_TexelSize.y = positive ? size : -size;
 }
 
 RenderTexture* RenderTexture::GetActive()

@@ -8,6 +8,12 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+namespace Tintcraft
+{
+struct FastPropertyName;
+class TexEnv;
+}
+
 class RenderTexture : public Texture
 {
     REGISTER_DERIVED_CLASS(RenderTexture, Texture)
@@ -62,6 +68,16 @@ public:
     RenderSurfaceHandle GetDepthSurfaceHandle() const { return m_DepthHandle; }
     // Copies the anti-aliased samples into the sampled texture.
     void ResolveAntiAliasedSurface();
+    // Copies a rectangle of the current render target into the texture (made first when needed),
+    // clipped to the texture.
+    void GrabPixels(int x, int y, int width, int height);
+    // Binds the texture to the name in the global property sheet with an untransformed binding.
+    Tintcraft::TexEnv* SetGlobalProperty(Tintcraft::FastPropertyName name);
+    // Devices whose texture coordinates start at the top store a signed vertical texel size.
+    void CorrectVerticalTexelSize(bool positive);
+
+    // Render targets supported and not switched off.
+    static bool IsEnabled();
 
     // Draws into the texture from now on (made first when needed); null is the back buffer. The
     // render texture left behind is resolved when it is anti-aliased.

@@ -219,6 +219,17 @@ void TexEnv::RefreshMatrixScaleOffset()
     m_Matrix[13] = m_Offset[1];
 }
 
+void TexEnv::ResetTransform()
+{
+    m_MatrixName = FastPropertyName();
+    m_Matrix.SetIdentity();
+    m_IdentityMatrix = true;
+    m_Scale[0] = m_Scale[1] = 1.0f;
+    m_Offset[0] = m_Offset[1] = 0.0f;
+    if (m_ScaleOffsetValue != nullptr)
+        *m_ScaleOffsetValue = GetScaleOffset();
+}
+
 void TexEnv::SetTextureMatrix(const Matrix4x4f& matrix)
 {
     m_MatrixName = FastPropertyName();

@@ -55,6 +55,8 @@ public:
     void SetTextureScaleAndOffsetIndexed(int component, float value);
     void SetTextureMatrix(const Matrix4x4f& matrix);
     void SetTexGen(TexGenMode texGen) { m_TexGen = texGen; }
+    // No matrix property, identity matrix, unit scale and zero offset (the "_ST" companion too).
+    void ResetTransform();
 
     // Called by the bound texture.
     void TextureUVScaleChanged(float u, float v);
