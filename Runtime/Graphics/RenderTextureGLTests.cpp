@@ -52,6 +52,8 @@ TEST_F(RenderTextureGL, DrawnIntoAndReadAsATexture)
         EXPECT_EQ(RenderTexture::GetCreatedRenderTextureBytes(), row.bytes);
         EXPECT_EQ(device->GetFrameStats().GetRenderTextureBytes(), row.bytes);
 
+        // Creation applied the texture's sampler settings, which bound it on unit 0.
+        device->UnbindObjects();
         device->SetViewport(0, 0, 16, 16);
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
         const float red[4] = { 1, 0, 0, 1 };
