@@ -135,6 +135,21 @@ void MemoryPool::RegisterStaticMemoryPool(MemoryPool* pool)
     s_MemoryPools->push_back(pool);
 }
 
+MemoryPool* MemoryPool::GetSharedPool(int blockSize)
+{
+    const uint32_t size = blockSize < (int)kMinimumBlockSize ? kMinimumBlockSize : (uint32_t)blockSize;
+    // Test programs and tools may not run the runtime initialisers; the registry is made here then.
+    if (s_MemoryPools == nullptr)
+        StaticInitialize();
+    for (MemoryPool* pool : *s_MemoryPools)
+        if (pool->m_IsShared && pool->m_BlockSize == size)
+            return pool;
+    MemoryPool* pool = KORVA_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", (int)size, 32 * 1024, kMemPoolAlloc);
+    pool->m_IsShared = true;
+    RegisterStaticMemoryPool(pool);
+    return pool;
+}
+
 void MemoryPool::StaticInitialize()
 {
     if (s_MemoryPools == nullptr)

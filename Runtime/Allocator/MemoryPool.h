@@ -44,6 +44,9 @@ public:
     // Pools registered here are destroyed by StaticDestroy; they must have been made with new
     // under kMemPoolAlloc.
     static void RegisterStaticMemoryPool(MemoryPool* pool);
+    // The process-wide pool of blocks of the size ("mempoolalloc", 32 KB bubbles), made on first
+    // use and registered as a static pool; containers take their nodes from it.
+    static MemoryPool* GetSharedPool(int blockSize);
     static void StaticInitialize();
     static void StaticDestroy();
 
@@ -51,6 +54,7 @@ public:
     static MemoryPoolList* s_MemoryPools;
 
 private:
+    bool m_IsShared = false;
     uint32_t m_BlockSize;
     uint32_t m_BubbleSize;
     int m_BlocksPerBubble;

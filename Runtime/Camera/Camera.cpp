@@ -1,4 +1,4 @@
-// Camera's registration and factory, and its image-filter chain.
+// Camera's registration and factory, its image-filter chain, render target and pixel rectangle.
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
@@ -13,6 +14,11 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_ImageFilters(MemLabelId(kMemRendererId))
 {
     m_ProjectionMatrix.SetIdentity();
+    if (IsGfxDevice())
+    {
+        m_TargetColorBuffer[0] = RenderSurfaceHandle(GetGfxDevice().GetBackBufferColorSurface());
+        m_TargetDepthBuffer = RenderSurfaceHandle(GetGfxDevice().GetBackBufferDepthSurface());
+    }
 }
 
 void Camera::Reset()
@@ -53,35 +59,37 @@ void Camera::ResetProjectionMatrix()
     m_DirtyProjectionMatrix = true;
 }
 
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    m_TargetTexture = PPtr<RenderTexture>(texture);
+}
+
 RenderTexture* Camera::GetTargetTexture() const
 {
     return m_TargetTexture;
 }
 
-void Camera::SetTargetTexture(RenderTexture* texture)
-{
-    m_TargetTexture = texture;
-}
-
 Rectf Camera::GetCameraRect(bool zeroOrigin) const
 {
     Rectf target;
-    if (RenderTexture* texture = GetTargetTexture())
-    {
+    const RenderSurfaceBase* color = m_TargetColorBuffer[0].object;
+    if (RenderTexture* texture = m_TargetTexture)
         target = Rectf(0.0f, 0.0f, (float)texture->GetWidth(), (float)texture->GetHeight());
-    }
-    else
+    else if (color == nullptr || color->backBuffer)
     {
         target = GetRenderManager().GetWindowRect();
         if (zeroOrigin)
             target.x = target.y = 0.0f;
     }
-    const Rectf& viewport = m_NormalizedViewPortRect;
-    const float x0 = std::max(target.x, target.x + viewport.x * target.width);
-    const float x1 = std::min(target.x + target.width, target.x + viewport.x * target.width + viewport.width * target.width);
-    const float y0 = std::max(target.y, target.y + viewport.y * target.height);
-    const float y1 = std::min(target.y + target.height, target.y + viewport.y * target.height + viewport.height * target.height);
-    return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    else
+        target = Rectf(0.0f, 0.0f, (float)color->width, (float)color->height);
+
+    const Rectf& view = m_NormalizedViewPortRect;
+    const float x0 = std::max(target.x, target.x + view.x * target.width);
+    const float x1 = std::min(target.x + target.width, target.x + view.x * target.width + view.width * target.width);
+    const float y0 = std::max(target.y, target.y + view.y * target.height);
+    const float y1 = std::min(target.y + target.height, target.y + view.y * target.height + view.height * target.height);
+    return Rectf(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f));
 }
 
 Rectf Camera::GetRenderRectangle() const

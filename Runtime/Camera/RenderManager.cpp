@@ -39,7 +39,9 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
 
 Camera* RenderManager::GetCurrentCameraPtr() const
 {
-    return m_CurrentCameraID != 0 ? (Camera*)PPtr<Camera>(m_CurrentCameraID) : nullptr;
+    if (m_CurrentCameraID == 0)
+        return nullptr;
+    return PPtr<Camera>(m_CurrentCameraID);
 }
 
 RenderManager& GetRenderManager()

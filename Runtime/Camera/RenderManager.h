@@ -1,6 +1,6 @@
 // RenderManager: the registry of cameras and of renderers to update each frame; renders the
 // off-screen cameras, then the on-screen ones, and afterwards calls the script components with
-// OnRenderObject.
+// OnRenderObject. It tracks the camera now rendering and the game window's pixel rectangle.
 #pragma once
 
 #include "Runtime/Math/Rect.h"
@@ -24,17 +24,17 @@ public:
     void InvokeOnRenderObjectCallbacks();
     const RenderObjectList& GetOnRenderObjectCallbacks() const { return m_OnRenderObjectCallbacks; }
 
-    // The camera now rendering (the last one rendered once a frame is done), or null.
+    // The camera being rendered or set up, by instance ID (0 for none); null when it is gone.
+    void SetCurrentCamera(int cameraInstanceID) { m_CurrentCameraID = cameraInstanceID; }
     Camera* GetCurrentCameraPtr() const;
-    void SetCurrentCamera(int instanceID) { m_CurrentCameraID = instanceID; }
-    // The back buffer's viewport in pixels.
-    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    // The game window in pixels.
     void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
 
 private:
-    RenderObjectList m_OnRenderObjectCallbacks;
     int m_CurrentCameraID = 0;
-    Rectf m_WindowRect;
+    Rectf m_WindowRect = Rectf(0.0f, 0.0f, 128.0f, 128.0f);
+    RenderObjectList m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();

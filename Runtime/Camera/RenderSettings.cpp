@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 
 RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
@@ -13,8 +14,10 @@ void RenderSettings::InitializeClass()
 {
 }
 
+// The built-in halo and attenuation textures exist before any settings wake.
 void RenderSettings::PostInitializeClass()
 {
+    builtintex::GenerateBuiltinTextures();
 }
 
 void RenderSettings::CleanupClass()

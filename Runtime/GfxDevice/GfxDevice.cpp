@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/RenderPlugins.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Color.h"
@@ -345,10 +347,12 @@ void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
 
 void GfxDevice::CommonReloadResources(unsigned int flags)
 {
-    // Textures first, then shaders, then render textures. Shaders and render textures keep no
-    // device data yet; each joins this walk when it uploads to the device.
+    // Textures first, then shaders, then render textures. Shaders keep no device data yet; they
+    // join this walk when they upload to the device.
     if (flags & kReloadTextures)
         Texture::ReloadAll(true, true, false);
+    if (flags & kReleaseRenderTextures)
+        RenderTexture::ReleaseAll();
 }
 
 void GfxThreadableDevice::SetShadersMainThread(Tintcraft::SubProgram**, const Tintcraft::PropertySheet*)
@@ -506,6 +510,8 @@ void RecreateAllGfxDeviceResources()
 {
     GetGraphicsCaps() = GraphicsCaps();
     InitializeGfxDevice();
+    // The built-in textures are not made again: the new device's built-in parameters get them.
+    builtintex::ReinitBuiltinTextures();
 }
 
 void RecreateGfxDevice()

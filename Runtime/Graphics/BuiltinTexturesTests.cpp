@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -109,4 +110,13 @@ TEST_F(BuiltinTexturesTest, DefaultsAndBindingsAreMadeOnce)
     builtintex::GenerateBuiltinTextures();
     const int after = Object::FindObjectsOfType(kTextureClassID, nullptr, false);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(BuiltinTexturesTest, MadeWhenTheRenderSettingsClassFinishesInitialising)
+{
+    EXPECT_EQ(builtintex::GetHaloTexture(), nullptr);
+    RenderSettings::PostInitializeClass();
+    ASSERT_NE(builtintex::GetHaloTexture(), nullptr);
+    ASSERT_NE(builtintex::GetAttenuationTexture(), nullptr);
+    EXPECT_EQ(device.GetBuiltinParamValues().GetTexEnvParam(kShaderTexEnvWhite).GetTextureID(), builtintex::GetWhiteTexture()->GetTextureID());
 }

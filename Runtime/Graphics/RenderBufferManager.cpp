@@ -4,6 +4,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -51,8 +54,14 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
     const bool cube = (flags & kTempBufferCubemap) != 0;
     if (width < 1 || height < 1)
     {
-        // The size of the camera now rendering; the render manager does not track one yet.
-        return nullptr;
+        // The size of the camera now rendering.
+        Camera* camera = GetRenderManager().GetCurrentCameraPtr();
+        if (cube || camera == nullptr)
+            return nullptr;
+        int viewport[4];
+        RectfToViewport(camera->GetCameraRect(true), viewport);
+        width = viewport[2];
+        height = viewport[3];
     }
     if (cube && (!IsPowerOfTwoPoolSide(width) || width != height))
         return nullptr;

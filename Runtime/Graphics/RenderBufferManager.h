@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "Runtime/Allocator/MemoryPoolAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -51,8 +52,10 @@ private:
         bool operator()(const PPtr<RenderTexture>& a, const PPtr<RenderTexture>& b) const { return a.GetInstanceID() < b.GetInstanceID(); }
     };
 
-    std::list<std::pair<int, PPtr<RenderTexture>>> m_FreeTextures;
-    std::set<PPtr<RenderTexture>, ByInstanceID> m_TakenTextures;
+    // Nodes come from the shared block pools: the pool's containers change every frame.
+    typedef std::pair<int, PPtr<RenderTexture>> FreeTexture;
+    std::list<FreeTexture, memory_pool_allocator<FreeTexture>> m_FreeTextures;
+    std::set<PPtr<RenderTexture>, ByInstanceID, memory_pool_allocator<PPtr<RenderTexture>>> m_TakenTextures;
     int m_NameCounter = 0;
     int m_FrameCounter = 0;
 };

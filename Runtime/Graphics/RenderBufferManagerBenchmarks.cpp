@@ -45,8 +45,8 @@ void BM_RenderTexturesThroughThePool(benchmark::State& state)
     {
         for (int i = 0; i < kTexturesPerFrame; ++i)
         {
-            taken[i] = pool.GetTempBuffer(64, 64, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
-            taken[i]->Create();
+            // A reused texture keeps its surfaces; only new ones are made on the device.
+            taken[i] = EnsureRenderTextureIsCreated(pool.GetTempBuffer(64, 64, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteLinear, 1));
         }
         for (int i = 0; i < kTexturesPerFrame; ++i)
             pool.ReleaseTempBuffer(taken[i]);

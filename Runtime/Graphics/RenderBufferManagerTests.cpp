@@ -1,6 +1,9 @@
 // The temporary render-texture pool: matching, reuse order, naming and collection.
 #include "Runtime/Graphics/TextureTestFixture.h"
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
@@ -101,4 +104,60 @@ TEST_F(RenderBufferPool, FreeTexturesDieAtTheSixteenthCollection)
     pool.GarbageCollect(0);
     EXPECT_EQ(Object::IDToPointer(idA), nullptr);
     EXPECT_EQ(Object::IDToPointer(b->GetInstanceID()), b) << "taken textures stay";
+}
+
+TEST_F(RenderBufferPool, NoSizeTakesThePixelRectangleOfTheRenderingCamera)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderManager& renderManager = GetRenderManager();
+    const Rectf savedWindow = renderManager.GetWindowRect();
+    renderManager.SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
+    Camera* camera = CreateObjectFromCode<Camera>();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* target = Get(1, 0, 256);
+    target->SetHeight(128);
+
+    const struct
+    {
+        const char* name;
+        bool withTarget;
+        Rectf viewport;
+        int width, height;
+    } cases[] = {
+        { "the whole window", false, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 800, 600 },
+        { "half the window, clipped at its edge", false, Rectf(0.5f, 0.0f, 1.0f, 0.5f), 400, 300 },
+        { "half the target texture", true, Rectf(0.0f, 0.0f, 0.5f, 1.0f), 128, 128 },
+    };
+    renderManager.SetCurrentCamera(camera->GetInstanceID());
+    for (const auto& row : cases)
+    {
+        camera->SetTargetTexture(row.withTarget ? target : nullptr);
+        camera->SetNormalizedViewportRect(row.viewport);
+        RenderTexture* texture = pool.GetTempBuffer(0, 0, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+        ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->GetWidth(), row.width) << row.name;
+        EXPECT_EQ(texture->GetHeight(), row.height) << row.name;
+        pool.ReleaseTempBuffer(texture);
+    }
+    EXPECT_EQ(pool.GetTempBuffer(0, 64, kDepthFormat24, kRTFormatARGB32, kTempBufferCubemap, kRTReadWriteLinear, 1), nullptr) << "a cube needs its size";
+
+    DestroySingleObject(camera);
+    EXPECT_EQ(pool.GetTempBuffer(0, 0, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteLinear, 1), nullptr) << "the camera is gone";
+    renderManager.SetCurrentCamera(0);
+    renderManager.SetWindowRect(savedWindow);
+}
+
+TEST_F(RenderBufferPool, ContainerNodesComeFromTheSharedBlockPools)
+{
+    // The free list's node holds two links and the entry; the set's holds the tree links and the
+    // instance ID.
+    MemoryPool* listNodes = MemoryPool::GetSharedPool(24);
+    MemoryPool* setNodes = MemoryPool::GetSharedPool(40);
+    ASSERT_NE(listNodes, setNodes);
+    EXPECT_EQ(MemoryPool::GetSharedPool(24), listNodes);
+    RenderTexture* texture = Get();
+    GetRenderBufferManager().ReleaseTempBuffer(texture);
+    EXPECT_GE(listNodes->GetBubbleCount(), 1);
+    EXPECT_GE(setNodes->GetBubbleCount(), 1);
+    EXPECT_EQ(listNodes->GetBlocksPerBubble(), 32 * 1024 / 24);
 }

@@ -89,7 +89,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
         transfer.TransferTypeless(&byteCount, "image data", kMetaHiddenField);
         FreeTextureData();
         DeleteGfxTexture();
-        m_Data = AllocateTextureData(byteCount, IsValidTextureFormat(m_Format) ? m_Format : kTexFormatARGB32, false);
+        m_Data = AllocateTextureData(byteCount, IsValidTextureFormat(m_Format) ? m_Format : (TextureFormat)kTexFormatARGB32, false);
         transfer.TransferTypelessData(byteCount, m_Data);
         FinishDataRead(m_Data != nullptr ? byteCount : 0);
     }

@@ -100,7 +100,7 @@ TEST_F(BuildSettingsTest, ConstructorDefaults)
 
 TEST_F(BuildSettingsTest, StoredFieldsAreReadInTheirLayout)
 {
-    Load({ "Assets/Main.unity" }, { { 1, 11 } });
+    Load({ "Assets/Main.scene" }, { { 1, 11 } });
     EXPECT_FALSE(m_Settings.enableDynamicBatching);
     EXPECT_TRUE(m_Settings.isDebugBuild);
     EXPECT_FALSE(m_Settings.usesOnMouseEvents);
@@ -109,12 +109,12 @@ TEST_F(BuildSettingsTest, StoredFieldsAreReadInTheirLayout)
     EXPECT_EQ(m_Settings.m_NumericVersion, 0x04338001u);
     // Writing gives back the same bytes, the reserved flags written as 0.
     dynamic_array<uint8_t> written = WriteToBytes<false>(m_Settings);
-    EXPECT_EQ(ToVector(written), ToVector(StoredBuildSettings({ "Assets/Main.unity" }, { { 1, 11 } }, false)));
+    EXPECT_EQ(ToVector(written), ToVector(StoredBuildSettings({ "Assets/Main.scene" }, { { 1, 11 } }, false)));
 }
 
 TEST_F(BuildSettingsTest, LevelFilesAreMainDataThenOneLowerThanTheLevel)
 {
-    Load({ "Assets/A.unity", "Assets/B.unity", "Assets/C.unity" });
+    Load({ "Assets/A.scene", "Assets/B.scene", "Assets/C.scene" });
     ASSERT_EQ(m_Settings.GetLevelCount(), 3);
     EXPECT_EQ(m_Settings.GetLevelPathName(0), "mainData");
     EXPECT_EQ(m_Settings.GetLevelPathName(1), "level0");
@@ -134,11 +134,11 @@ TEST_F(BuildSettingsTest, AnEmptyBuildHasLevelZeroInMainData)
 
 TEST_F(BuildSettingsTest, LevelsAreFoundByFileNameIgnoringCase)
 {
-    Load({ "Assets/Scenes/Main.unity", "Assets/Other/Level.unity", "Assets/Dup/Level.unity", "NoExtension" });
+    Load({ "Assets/Scenes/Main.scene", "Assets/Other/Level.scene", "Assets/Dup/Level.scene", "NoExtension" });
     struct Case { const char* name; int index; } cases[] = {
         { "main", 0 },
         { "MAIN", 0 },
-        { "Main.unity", -1 },
+        { "Main.scene", -1 },
         { "Assets/Scenes/Main", -1 },
         { "level", 1 },
         { "NoExtension", 3 },
@@ -153,7 +153,7 @@ TEST_F(BuildSettingsTest, LevelsAreFoundByFileNameIgnoringCase)
 
 TEST_F(BuildSettingsTest, AMissingLevelIsReportedWithItsName)
 {
-    Load({ "Assets/Main.unity" });
+    Load({ "Assets/Main.scene" });
     SetLogEntryHandler(&RecordError);
     EXPECT_EQ(m_Settings.GetLevelIndexChecked("Nowhere"), -1);
     EXPECT_EQ(m_Settings.GetLevelIndexChecked("Main"), 0);
@@ -165,7 +165,7 @@ TEST_F(BuildSettingsTest, AMissingLevelIsReportedWithItsName)
 TEST_F(BuildSettingsTest, ClassHashesAreFoundWhateverTheStoredOrder)
 {
     // Stored out of order, with one class ID twice (the first entry counts).
-    Load({ "Assets/Main.unity" }, { { 114, 0xAAAA }, { 1, 0x1111 }, { 28, 0x2828 }, { 4, 0x4444 }, { 28, 0xBAD } });
+    Load({ "Assets/Main.scene" }, { { 114, 0xAAAA }, { 1, 0x1111 }, { 28, 0x2828 }, { 4, 0x4444 }, { 28, 0xBAD } });
     struct Case { int classID; uint32_t hash; } cases[] = {
         { 1, 0x1111 }, { 4, 0x4444 }, { 28, 0x2828 }, { 114, 0xAAAA },
         { 0, 0 }, { 5, 0 }, { 115, 0 },
@@ -187,7 +187,7 @@ TEST_F(BuildSettingsTest, ALargeTableStoredInDescendingOrderReadsSorted)
     std::vector<std::pair<int, uint32_t> > hashes;
     for (int classID = 20000; classID > 0; --classID)
         hashes.push_back({ classID, (uint32_t)classID * 3u });
-    Load({ "Assets/Main.unity" }, hashes);
+    Load({ "Assets/Main.scene" }, hashes);
     ASSERT_EQ(m_Settings.runtimeClassHashes.size(), 20000u);
     int previous = 0;
     for (const auto& entry : m_Settings.runtimeClassHashes)
@@ -201,7 +201,7 @@ TEST_F(BuildSettingsTest, ALargeTableStoredInDescendingOrderReadsSorted)
 
 TEST_F(BuildSettingsTest, TruncatedDataIsAFailedRead)
 {
-    dynamic_array<uint8_t> bytes = StoredBuildSettings({ "Assets/Main.unity" }, { { 1, 1 } });
+    dynamic_array<uint8_t> bytes = StoredBuildSettings({ "Assets/Main.scene" }, { { 1, 1 } });
     bytes.resize_uninitialized(bytes.size() - 3);
     EXPECT_FALSE(ReadFromBytes<false>(m_Settings, bytes));
 }

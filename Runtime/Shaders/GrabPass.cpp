@@ -33,7 +33,9 @@ GrabState s_GrabState;
 RenderTexture* TakeGrabTexture(int width, int height, bool hdr)
 {
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    if (pool == nullptr)
+    // An empty camera rectangle has nothing to copy; the pool would size the request by that same
+    // rectangle and hand back a texture that can never be filled.
+    if (pool == nullptr || width < 1 || height < 1)
         return nullptr;
     return pool->GetTempBuffer(width, height, kDepthFormat24, hdr ? kRTFormatDefaultHDR : kRTFormatDefault, 0, kRTReadWriteDefault, 1);
 }

@@ -265,10 +265,11 @@ TEST_F(ShaderPassGL, NamedGrabWithoutAnEarlierTextureGrabsAfresh)
 {
     Pass& pass = NewPass(Pass::kPassGrab);
     pass.m_GrabTextureName = FastPropertyName("_PassGLRetriedGrab");
-    // An empty camera rectangle: the pool has no texture for it.
+    // An empty camera rectangle: nothing to grab, so no texture is taken or listed.
     camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 0.0f));
     pass.ApplyPass(0, &sheet);
     EXPECT_EQ(BoundTexture("_PassGLRetriedGrab"), nullptr);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "no empty texture taken";
     camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     DrawSplitScreen();
     pass.ApplyPass(0, &sheet);

@@ -219,22 +219,22 @@ void TexEnv::RefreshMatrixScaleOffset()
     m_Matrix[13] = m_Offset[1];
 }
 
-void TexEnv::ResetTransform()
-{
-    m_MatrixName = FastPropertyName();
-    m_Matrix.SetIdentity();
-    m_IdentityMatrix = true;
-    m_Scale[0] = m_Scale[1] = 1.0f;
-    m_Offset[0] = m_Offset[1] = 0.0f;
-    if (m_ScaleOffsetValue != nullptr)
-        *m_ScaleOffsetValue = GetScaleOffset();
-}
-
 void TexEnv::SetTextureMatrix(const Matrix4x4f& matrix)
 {
     m_MatrixName = FastPropertyName();
     m_Matrix = matrix;
     m_IdentityMatrix = false;
+}
+
+void TexEnv::ResetPlacement()
+{
+    m_MatrixName = FastPropertyName();
+    m_Matrix = Matrix4x4f(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    m_IdentityMatrix = true;
+    m_Scale[0] = m_Scale[1] = 1.0f;
+    m_Offset[0] = m_Offset[1] = 0.0f;
+    if (m_ScaleOffsetValue != nullptr)
+        *m_ScaleOffsetValue = GetScaleOffset();
 }
 
 void TexEnv::TextureUVScaleChanged(float u, float v)

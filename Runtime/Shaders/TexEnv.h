@@ -54,9 +54,9 @@ public:
     void SetTextureOffset(float x, float y);
     void SetTextureScaleAndOffsetIndexed(int component, float value);
     void SetTextureMatrix(const Matrix4x4f& matrix);
+    // No matrix property, an identity matrix, unit scale and zero offset.
+    void ResetPlacement();
     void SetTexGen(TexGenMode texGen) { m_TexGen = texGen; }
-    // No matrix property, identity matrix, unit scale and zero offset (the "_ST" companion too).
-    void ResetTransform();
 
     // Called by the bound texture.
     void TextureUVScaleChanged(float u, float v);
