@@ -13,6 +13,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_ImageFilters(MemLabelId(kMemRendererId))
 {
+    m_ProjectionMatrix.SetIdentity();
     if (IsGfxDevice())
     {
         m_TargetColorBuffer[0] = RenderSurfaceHandle(GetGfxDevice().GetBackBufferColorSurface());
@@ -24,6 +25,38 @@ void Camera::Reset()
 {
     Super::Reset();
     m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_Aspect = 1.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 5.0f;
+    m_FieldOfView = 60.0f;
+    m_DirtyProjectionMatrix = true;
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_DirtyProjectionMatrix && m_ImplicitProjectionMatrix)
+    {
+        if (m_Orthographic)
+            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect, -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
+        else
+            m_ProjectionMatrix.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
+        m_DirtyProjectionMatrix = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_ImplicitProjectionMatrix = false;
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjectionMatrix = true;
+    m_DirtyProjectionMatrix = true;
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture)
@@ -57,6 +90,13 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     const float y0 = std::max(target.y, target.y + view.y * target.height);
     const float y1 = std::min(target.y + target.height, target.y + view.y * target.height + view.height * target.height);
     return Rectf(x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f));
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, (float)m_CurrentTargetTexture->GetWidth(), (float)m_CurrentTargetTexture->GetHeight());
+    return GetCameraRect(false);
 }
 
 void Camera::AddImageFilter(const ImageFilter& filter)

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderStateValues.h"
 
 namespace Tintcraft
 {
@@ -17,8 +17,8 @@ struct TextureBinding
     // Replace by the texture, in colour and in alpha.
     uint32_t m_CombColor = 0x01010000;
     uint32_t m_CombAlpha = 0x01050004;
-    // A literal colour until stage colours can name properties.
-    Vector4f m_ConstantColor = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    // A constant or a colour property, read when the stage is set.
+    VectorVal m_ConstantColor;
     bool m_HasConstantColor = false;
 };
 }

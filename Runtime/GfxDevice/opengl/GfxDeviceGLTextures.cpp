@@ -240,7 +240,7 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, c
         Tintcraft::shaderprops::PropertyLocation location;
         Tintcraft::TexEnv* texEnv = Tintcraft::shaderprops::GetTexEnv(props, binding.m_TextureName, kTexDimAny, location);
         texEnv->PrepareData(binding.m_TextureName.index, binding.m_MatrixName, props, &texEnvData[stage]);
-        texColors[stage] = binding.m_ConstantColor;
+        texColors[stage] = binding.m_ConstantColor.Get(props);
     }
     SetTextureCombinersThreadable(textureCombiners, texEnvData, texColors);
 }

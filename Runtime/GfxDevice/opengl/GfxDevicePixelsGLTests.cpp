@@ -268,7 +268,7 @@ TEST_F(GfxDevicePixelsGL, AStagesTextureComesFromTheMaterialSheetAndItsConstantF
     stage.m_TextureName = name;
     stage.m_CombColor = (1u << 24) | (1u << 16) | (1u << 8) | 2u;
     stage.m_CombAlpha = (1u << 24) | (2u << 16) | (1u << 18);
-    stage.m_ConstantColor = Vector4f(1.0f, 0.5f, 0.25f, 0.5f);
+    stage.m_ConstantColor = Tintcraft::VectorVal(1.0f, 0.5f, 0.25f, 0.5f);
     stage.m_HasConstantColor = true;
     TextureCombinersHandle combiners = device->CreateTextureCombiners(1, &stage, &sheet, false, false);
     ASSERT_TRUE(combiners.IsValid());

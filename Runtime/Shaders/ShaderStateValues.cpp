@@ -1,0 +1,45 @@
+// Evaluation of render-state values through the property look-up chain.
+#include "Runtime/Shaders/ShaderStateValues.h"
+
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
+
+namespace Tintcraft
+{
+namespace
+{
+// The look-up chain wants a sheet; without one the global sheet stands in for it.
+const PropertySheet* SheetOrGlobal(const PropertySheet* props)
+{
+    return props != nullptr ? props : g_GlobalProperties;
+}
+}
+
+float FloatVal::Get(const PropertySheet* props) const
+{
+    if (name.index == -1)
+        return val;
+    const PropertySheet* sheet = SheetOrGlobal(props);
+    if (sheet == nullptr && !name.IsBuiltin())
+        return PropertySheet::defaultFloat;
+    shaderprops::PropertyLocation location;
+    return *shaderprops::GetFloat(sheet, name, location);
+}
+
+VectorVal::VectorVal(float xValue, float yValue, float zValue, float wValue)
+    : x(xValue), y(yValue), z(zValue), w(wValue)
+{
+}
+
+Vector4f VectorVal::Get(const PropertySheet* props) const
+{
+    if (name.index == -1)
+        return Vector4f(x.Get(props), y.Get(props), z.Get(props), w.Get(props));
+    const PropertySheet* sheet = SheetOrGlobal(props);
+    if (sheet == nullptr && !name.IsBuiltin())
+        return PropertySheet::defaultColor;
+    shaderprops::PropertyLocation location;
+    return *shaderprops::GetVector(sheet, name, location);
+}
+}

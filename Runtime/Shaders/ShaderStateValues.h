@@ -1,0 +1,50 @@
+// Tintcraft::FloatVal and Tintcraft::VectorVal: render-state numbers and four-component values of
+// a pass, each a constant or a reference to a shader property that is looked up (built-in value,
+// the given sheet, the global sheet, default) whenever the state is applied.
+#pragma once
+
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace Tintcraft
+{
+class PropertySheet;
+
+class FloatVal
+{
+public:
+    FloatVal() = default;
+    explicit FloatVal(float value) : val(value) {}
+    static FloatVal Property(FastPropertyName property)
+    {
+        FloatVal result;
+        result.name = property;
+        return result;
+    }
+
+    bool IsConstant() const { return name.index == -1; }
+    // A null sheet reads the global sheet only.
+    float Get(const PropertySheet* props) const;
+
+    float val = 0.0f;
+    FastPropertyName name;
+};
+
+class VectorVal
+{
+public:
+    VectorVal() = default;
+    VectorVal(float x, float y, float z, float w);
+    static VectorVal Property(FastPropertyName property)
+    {
+        VectorVal result;
+        result.name = property;
+        return result;
+    }
+
+    Vector4f Get(const PropertySheet* props) const;
+
+    FloatVal x, y, z, w;
+    FastPropertyName name;
+};
+}
