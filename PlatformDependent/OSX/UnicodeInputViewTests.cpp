@@ -1,10 +1,14 @@
 // The text input view against a scripted text system that answers each key as an input method
 // would (commit, mark, unmark, a command or nothing): the events the GUI queue receives for
-// each sequence, the composition string, and the held text committed by Backspace and Escape.
+// each sequence, the composition string, and the held text committed by Backspace and Escape;
+// then SDL's text events as the input method's answers.
 #include "PlatformDependent/OSX/UnicodeInputView.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -238,4 +242,37 @@ TEST_F(TextInputView, LosingTheKeyboardCommitsAndCandidatesFollowTheCursor)
     EXPECT_EQ(20.0 + 300.0 - 15.0 - 100.0, rect.origin.y);
     EXPECT_EQ(0.0, rect.size.x);
     EXPECT_EQ(0.0, rect.size.y);
+}
+
+TEST_F(TextInputView, SDLTextEventsBehindTheKeyAreTheInputMethodsAnswers)
+{
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS));
+    UnicodeInputView* view = KORVA_NEW(UnicodeInputView, kMemManager)(CGRect {});
+    CompositionOn();
+    const auto push = [](Uint32 type, const char* text) {
+        SDL_Event event = {};
+        event.type = type;
+        if (type == SDL_TEXTINPUT)
+            snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        else
+            snprintf(event.edit.text, sizeof(event.edit.text), "%s", text);
+        SDL_PushEvent(&event);
+    };
+    // Marked, then committed: the committed text arrives as characters and the composition ends.
+    push(SDL_TEXTEDITING, "\xE3\x81\x8B");
+    view->keyDown(kKeyA);
+    EXPECT_EQ("\xE3\x81\x8B", Composition());
+    EXPECT_EQ((std::vector<Queued> { { kDown, 'a', 0 } }), Take());
+    push(SDL_TEXTINPUT, "\xE3\x81\x8B");
+    view->keyDown(kKeyA);
+    EXPECT_EQ("", Composition());
+    EXPECT_EQ((std::vector<Queued> { { kDown, 'a', 0 }, { kDown, 0, 0x304B } }), Take());
+    SDL_Event left;
+    EXPECT_EQ(0, SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_TEXTEDITING, SDL_TEXTINPUT)) << "the text events are taken";
+
+    // No text behind an arrow: the text system answers with a command, a plain key.
+    view->keyDown(kUpArrow);
+    EXPECT_EQ((std::vector<Queued> { { kDown, kKeyUp, 0 } }), Take());
+    KORVA_DELETE(view, kMemManager);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -59,11 +59,18 @@ std::string MemberOf(const std::string& entry)
 
 TEST_F(InputBindings, EveryInternalCallIsReachedAndRefusedOffTheMainThread)
 {
+    m_Input->SetKeyState(kKeySpace, true);
     const std::vector<std::string> onMain = StringArrayOf(Call("InputCases", "CallEveryInternalCall"));
     m_Input->SetKeyState('a', true);
     ASSERT_EQ(64u, onMain.size());
     for (const std::string& entry : onMain)
+    {
         EXPECT_EQ(std::string::npos, entry.find("MissingMethodException")) << entry;
+        EXPECT_EQ(std::string::npos, entry.find("ArgumentException")) << entry;
+    }
+    EXPECT_NE(onMain.end(), std::find(onMain.begin(), onMain.end(), "Input::GetKeyString: True")) << "the space key as held";
+    EXPECT_NE(onMain.end(), std::find(onMain.begin(), onMain.end(), "Input::GetTouch: KorvaEngine.KorvaException: Index out of bounds."));
+    EXPECT_NE(onMain.end(), std::find(onMain.begin(), onMain.end(), "Touch::Internal_GetPtr: null"));
 
     LogRecorder log;
     std::vector<std::string> offMain;
