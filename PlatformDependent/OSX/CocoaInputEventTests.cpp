@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputManagerTestScope.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Input/KeyboardMouseInput.h"
 
@@ -55,9 +56,7 @@ protected:
     void SetUp() override
     {
         InitCocoaScancodeToSDL();
-        m_PreviousInput = GetManagerPtrFromContext(ManagerContext::kInputManager);
-        m_Input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
+        m_Input = &m_InputScope.Get();
         m_Input->SetMousePosition(Vector2f(30.0f, 40.0f));
         InitScreenManager();
         GetScreenManager().SetResolutionImmediate(640, 480, false, 0);
@@ -70,12 +69,10 @@ protected:
     void TearDown() override
     {
         ReleaseScreenManager();
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_PreviousInput);
-        KORVA_DELETE(m_Input, kMemBaseObject);
     }
 
+    InputManagerTestScope m_InputScope;
     InputManager* m_Input = nullptr;
-    Object* m_PreviousInput = nullptr;
     NSView m_View;
 };
 }

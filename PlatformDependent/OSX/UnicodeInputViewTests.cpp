@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputManagerTestScope.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Input/KeyboardMouseInput.h"
 
@@ -92,9 +92,7 @@ protected:
     void SetUp() override
     {
         InitCocoaScancodeToSDL();
-        m_PreviousInput = GetManagerPtrFromContext(ManagerContext::kInputManager);
-        m_Input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
+        m_Input = &m_InputScope.Get();
         InitGUIManager();
         m_View = KORVA_NEW(UnicodeInputView, kMemManager)(CGRect {}, &m_TextSystem);
     }
@@ -102,8 +100,6 @@ protected:
     {
         KORVA_DELETE(m_View, kMemManager);
         CleanupGUIManager();
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_PreviousInput);
-        KORVA_DELETE(m_Input, kMemBaseObject);
     }
     // The events queued since the last call.
     std::vector<Queued> Take()
@@ -117,8 +113,8 @@ protected:
     std::string Composition() const { return std::string(m_Input->GetCompositionString().c_str()); }
     void CompositionOn() { m_Input->SetIMECompositionMode(1); }
 
+    InputManagerTestScope m_InputScope;
     InputManager* m_Input = nullptr;
-    Object* m_PreviousInput = nullptr;
     ScriptedTextSystem m_TextSystem;
     UnicodeInputView* m_View = nullptr;
 };

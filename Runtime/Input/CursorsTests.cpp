@@ -7,11 +7,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <optional>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputManagerTestScope.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 namespace
@@ -24,15 +25,14 @@ protected:
         TextureTest::SetUp();
         InitScreenManager();
         GetScreenManager().SetResolutionImmediate(320, 240, false, 0);
-        m_PreviousInput = GetManagerPtrFromContext(ManagerContext::kInputManager);
-        m_Input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
+        // After the fixture's fresh registries.
+        m_InputScope.emplace();
+        m_Input = &m_InputScope->Get();
     }
     void TearDown() override
     {
         Cursors::CleanupCursors();
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_PreviousInput);
-        KORVA_DELETE(m_Input, kMemBaseObject);
+        m_InputScope.reset();
         ReleaseScreenManager();
         TextureTest::TearDown();
     }
@@ -63,8 +63,8 @@ protected:
         return found != cache.end() ? &found->second : nullptr;
     }
 
+    std::optional<InputManagerTestScope> m_InputScope;
     InputManager* m_Input = nullptr;
-    Object* m_PreviousInput = nullptr;
 };
 
 // With SDL's video on a display: real colour cursors.

@@ -87,14 +87,15 @@ bool ReadReproductionString(std::istream& in, KorvaStr& text)
     const std::streamoff remaining = RemainingBytes(in);
     if (remaining >= 0 && length > remaining / 2)
         return false;
+    // Grown as the bytes are read, so a stream that cannot tell its size allocates no more
+    // than it holds.
     KorvaStr read;
-    read.resize((size_t)length);
     for (long long i = 0; i < length; ++i)
     {
         int value = 0;
         if (!(in >> value))
             return false;
-        read[(size_t)i] = (char)(value & 0xFF);
+        read.push_back((char)(value & 0xFF));
     }
     text.swap(read);
     return true;

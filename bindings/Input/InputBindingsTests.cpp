@@ -5,8 +5,8 @@
 #include "bindings/Input/InputBindings.h"
 
 #include "bindings/Debug/ServiceScriptsTestUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputManagerTestScope.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Scripting/TextAsset.h"
 
@@ -25,14 +25,7 @@ protected:
     void SetUp() override
     {
         CreateKeyNameTables();
-        m_Previous = GetManagerPtrFromContext(ManagerContext::kInputManager);
-        m_Input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Input);
-    }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kInputManager, m_Previous);
-        KORVA_DELETE(m_Input, kMemBaseObject);
+        m_Input = &m_InputScope.Get();
     }
     std::vector<std::string> Keys(int code, const char* name)
     {
@@ -45,8 +38,8 @@ protected:
         return StringArrayOf(Call("InputCases", "MouseButton", arguments, 1));
     }
 
+    InputManagerTestScope m_InputScope;
     InputManager* m_Input = nullptr;
-    Object* m_Previous = nullptr;
 };
 
 // The member name of an entry "Type::member: result".
