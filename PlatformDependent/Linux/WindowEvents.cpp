@@ -41,7 +41,7 @@ int CocoaButtonNumber(int sdlButton)
     return sdlButton - 1;
 }
 
-bool IsModifierKey(SDL_Scancode scancode)
+bool IsModifierScancode(SDL_Scancode scancode)
 {
     return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK;
 }
@@ -157,7 +157,7 @@ bool NSEventFromSDL(const SDL_Event& sdlEvent, NSEvent* event)
         event->windowID = sdlEvent.key.windowID;
         event->modifierFlags = CocoaModifierFlagsFromSDL(sdlEvent.key.keysym.mod);
         event->keyCode = (uint16_t)(virtualKeyCode < 0 ? 0 : virtualKeyCode);
-        if (IsModifierKey(scancode))
+        if (IsModifierScancode(scancode))
         {
             event->type = NSFlagsChanged;
             return true;
