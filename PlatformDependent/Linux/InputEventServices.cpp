@@ -132,7 +132,7 @@ CGRect CGDisplayBounds(uint32_t display)
     return bounds;
 }
 
-uint64_t CGEventSourceFlagsState()
+uint64_t CocoaModifierFlagsFromSDL(int sdlModifiers)
 {
     struct ModifierFlags
     {
@@ -150,14 +150,18 @@ uint64_t CGEventSourceFlagsState()
         { KMOD_RCTRL, kCGEventFlagMaskControl | 0x2000 },
         { KMOD_CAPS, kCGEventFlagMaskAlphaShift },
     };
-    const int held = SDL_GetModState();
     uint64_t flags = 0;
     for (const ModifierFlags& modifier : kModifierFlags)
     {
-        if (held & modifier.sdlModifier)
+        if (sdlModifiers & modifier.sdlModifier)
             flags |= modifier.flags;
     }
     return flags;
+}
+
+uint64_t CGEventSourceFlagsState()
+{
+    return CocoaModifierFlagsFromSDL(SDL_GetModState());
 }
 
 void GetKeys(uint8_t keyMap[16])

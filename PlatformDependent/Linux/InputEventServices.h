@@ -42,6 +42,8 @@ void CGGetLastMouseDelta(int32_t* deltaX, int32_t* deltaY);
 CGRect CGDisplayBounds(uint32_t display);
 // The modifier flags held now, device bits included.
 uint64_t CGEventSourceFlagsState();
+// The same flags for an SDL modifier state.
+uint64_t CocoaModifierFlagsFromSDL(int sdlModifiers);
 // The keys held now: bit k mod 8 of byte k div 8 for virtual key code k.
 void GetKeys(uint8_t keyMap[16]);
 

@@ -8,6 +8,9 @@
 
 #include "Runtime/Math/Vector2.h"
 
+struct NSEvent;
+struct NSView;
+
 struct InputEvent
 {
     // The names are those of the debug text.
@@ -59,6 +62,11 @@ struct InputEvent
     char* commandName;
 
     InputEvent() : commandName(nullptr) { Init(); }
+    // From a window event (PlatformDependent/OSX/CocoaInputEvent.cpp). Without a view the
+    // position is the input manager's mouse position; with one, the event's own place in the
+    // view. With ignoreAboveView a press above the view's top edge becomes kIgnore.
+    explicit InputEvent(const NSEvent& event);
+    InputEvent(const NSEvent& event, const NSView* view, bool ignoreAboveView);
     InputEvent(const InputEvent& other);
     InputEvent& operator=(const InputEvent& other);
     ~InputEvent();
@@ -67,6 +75,11 @@ struct InputEvent
     void Init();
     // A command event of the given name: kCommandInvoke when invoke is set, else kCommandQuery.
     InputEvent& CommandStringEvent(std::string_view name, bool invoke);
+    // The common body of the window-event constructors.
+    void Init(const NSEvent& event, const NSView* view, bool ignoreAboveView);
+    // Clears the pointer fields and takes the input manager's mouse position against the view's
+    // (or, without one, the screen's) height; the event is not read.
+    void GetImmediateMousePosition(const NSEvent& event, const NSView* view);
 
     // Writes the record's debug text to the console.
     void Debug() const;

@@ -4,6 +4,7 @@
 // virtual axes that games query; the list of axes is its stored form.
 #pragma once
 
+#include <iosfwd>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     void CheckConsistency() override;
     // Appends the fifteen default axes to an empty list.
     void MakeDefault();
+
+    // The frame's input record of the record-and-replay log. Writing rounds the stored values to
+    // thousandths in memory too, so the recording run goes on with what a replay reads. Reading
+    // replaces the frame's state; a record that does not fit the manager (a key index outside
+    // 0 to 569, a missing number, an overlong string) ends the replay and answers false.
+    void WriteLog(std::ostream& out);
+    bool ReadLog(std::istream& in, int logVersion);
 
     // A key transition from the platform layer; codes outside 0 to 569 are ignored.
     void SetKeyState(int key, bool down);

@@ -539,6 +539,11 @@ int GetTouchCount()
     return 0;
 }
 
+bool GetTouch(int, Touch&)
+{
+    return false;
+}
+
 bool IsMultiTouchEnabled()
 {
     return false;

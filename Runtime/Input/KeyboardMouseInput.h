@@ -51,9 +51,23 @@ void InputGetKeyboardIMEMode();
 void ClearInputEvents();
 void CleanupMouseInputHandlers();
 
+// One finger on a touch screen, in the script record's field order.
+struct Touch
+{
+    int32_t id;
+    Vector2f pos;
+    Vector2f rawPos;
+    Vector2f deltaPos;
+    float deltaTime;
+    int32_t tapCount;
+    int32_t phase;
+};
+
 // The mobile input services as the desktop answers them.
 Vector3f GetAcceleration();
 int GetTouchCount();
+// False, and the record is left alone: there are no touches.
+bool GetTouch(int index, Touch& touch);
 bool IsMultiTouchEnabled();
 void SetMultiTouchEnabled(bool enabled);
 void ResetUnicodeInput();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/Cursors.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -109,7 +110,12 @@ void PlayerSettings::CleanupClass()
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The default cursor is handed to the software cursor once a graphics device exists.
+    InitDefaultCursors();
+}
+
+void PlayerSettings::InitDefaultCursors()
+{
+    Cursors::InitializeCursors(defaultCursor, cursorHotspot);
 }
 
 void PlayerSettings::CheckConsistency()

@@ -52,6 +52,8 @@ public:
     static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Hands the default cursor texture (loaded when needed) and its hotspot to the cursors.
+    void InitDefaultCursors();
     void CheckConsistency() override;
 
     // Whether a resolution of that shape is offered by the aspect-ratio choices.

@@ -1,20 +1,49 @@
 // The record-and-replay hooks; recording and replaying are not built yet, so no run ever
-// records or replays and the instructions file is left alone.
+// records or replays and the instructions file is left alone. The string form and the tag
+// check are what the records of other subsystems are read and written with.
 #include "Runtime/Misc/ReproductionLog.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 bool gRunningReproduction = false;
+bool gReproductionFailed = false;
+int gReproduceVersion = 1;
+
+// The bytes still to read, or -1 when the stream cannot tell.
+std::streamoff RemainingBytes(std::istream& in)
+{
+    const std::streampos here = in.tellg();
+    if (here == std::streampos(-1))
+        return -1;
+    in.seekg(0, std::ios::end);
+    const std::streampos end = in.tellg();
+    in.seekg(here);
+    return end - here;
+}
 }
 
 void BatchInitializeReproductionLog()
 {
     gRunningReproduction = false;
+    gReproductionFailed = false;
 }
 
 bool RunningReproduction()
 {
     return gRunningReproduction;
+}
+
+int GetReproduceVersion()
+{
+    return gReproduceVersion;
 }
 
 void WriteWebplayerSize(int, int)
@@ -39,4 +68,63 @@ void ReadWriteReproductionEnd()
 
 void CaptureScreenshotReproduction(bool)
 {
+}
+
+void WriteReproductionString(std::ostream& out, const KorvaStr& text)
+{
+    out << text.size();
+    for (char byte : text)
+        out << ' ' << (int)(signed char)byte;
+    out << '\n';
+}
+
+bool ReadReproductionString(std::istream& in, KorvaStr& text)
+{
+    long long length = -1;
+    if (!(in >> length) || length < 0)
+        return false;
+    // Every byte takes at least two characters (a space and a digit).
+    const std::streamoff remaining = RemainingBytes(in);
+    if (remaining >= 0 && length > remaining / 2)
+        return false;
+    // Grown as the bytes are read, so a stream that cannot tell its size allocates no more
+    // than it holds.
+    KorvaStr read;
+    for (long long i = 0; i < length; ++i)
+    {
+        int value = 0;
+        if (!(in >> value))
+            return false;
+        read.push_back((char)(value & 0xFF));
+    }
+    text.swap(read);
+    return true;
+}
+
+bool CheckReproduceTagAndExit(const char* tag, std::istream& in)
+{
+    const std::streampos start = in.tellg();
+    std::string word;
+    in >> word;
+    if (word == tag)
+        return true;
+    in.clear();
+    if (start != std::streampos(-1))
+        in.seekg(start);
+    ReproductionReadFailed(tag);
+    return false;
+}
+
+void ReproductionReadFailed(const char* tag)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const std::string failed = std::string("Failed to read: ") + tag;
+    ErrorString(Format("%s\nFrame: %d", failed.c_str(), time != nullptr ? time->GetFrameCount() : 0));
+    gReproductionFailed = true;
+    gRunningReproduction = false;
+}
+
+bool HasReproductionFailed()
+{
+    return gReproductionFailed;
 }

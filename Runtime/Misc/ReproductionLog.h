@@ -1,6 +1,11 @@
-// The record-and-replay log's hooks in start-up and in the frame. A run records or replays only
-// when an instructions file asks for it; without one every hook does nothing.
+// The record-and-replay log's hooks in start-up and in the frame, and the helpers its records are
+// written and read with. A run records or replays only when an instructions file asks for it;
+// without one every hook does nothing.
 #pragma once
+
+#include <iosfwd>
+
+#include "Runtime/Containers/KorvaString.h"
 
 void BatchInitializeReproductionLog();
 bool RunningReproduction();
@@ -10,3 +15,21 @@ void ReadWriteReproductionTime();
 void ReadWriteReproductionInput();
 void ReadWriteReproductionEnd();
 void CaptureScreenshotReproduction(bool manualTrigger);
+
+// The version of the log being replayed; a log without a version header counts as 1.
+enum { kReproduceLogVersion = 6 };
+int GetReproduceVersion();
+
+// The length in bytes, then a space and each byte as a signed number, then a line end.
+void WriteReproductionString(std::ostream& out, const KorvaStr& text);
+// Reads that form; a length beyond the stream's remaining bytes or a missing number reads
+// nothing and answers false.
+bool ReadReproductionString(std::istream& in, KorvaStr& text);
+
+// Reads the next word; when it is not the tag the stream goes back, the replay fails with the
+// tag and the answer is false.
+bool CheckReproduceTagAndExit(const char* tag, std::istream& in);
+// The end of a replay that read bad data: logs "Failed to read: " with the tag and the frame
+// number and ends the replay; the player then ends.
+void ReproductionReadFailed(const char* tag);
+bool HasReproductionFailed();

@@ -15,6 +15,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Input/InputBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Profiler/ProfilerBindings.h"
@@ -55,7 +56,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportKorvaEngineDisplay
     nullptr, // ExportKorvaEngineLight
     &ExportKorvaEngineRandom,
-    nullptr, // ExportKorvaEngineInput
+    &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
     nullptr, // ExportSpritesBindings
     nullptr, // ExportLightProbeBindings

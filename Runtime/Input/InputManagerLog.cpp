@@ -1,0 +1,141 @@
+// The input manager's record in the record-and-replay log: axes, the three key sets, the mouse,
+// the typed text and the cursor-lock flag, as text of whole thousandths.
+#include "Runtime/Input/InputManager.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/ReproductionLog.h"
+
+namespace
+{
+const char kInputTag[] = "Input";
+
+// Halves round upward, also for negative values; the value goes on as what a reader gets.
+void WriteQuantized(std::ostream& out, float& value)
+{
+    const double thousandths = std::floor((double)value * 1000.0 + 0.5);
+    out << (long long)thousandths << ' ';
+    value = (float)(thousandths / 1000.0);
+}
+
+bool ReadQuantized(std::istream& in, float& value)
+{
+    long long thousandths = 0;
+    if (!(in >> thousandths))
+        return false;
+    value = (float)((double)thousandths / 1000.0);
+    return true;
+}
+
+void WriteBitSet(std::ostream& out, const dynamic_bitset& bits)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < bits.size(); ++i)
+        count += bits.test(i) ? 1 : 0;
+    out << count << ' ';
+    for (size_t i = 0; i < bits.size(); ++i)
+    {
+        if (bits.test(i))
+            out << i << ' ';
+    }
+    out << '\n';
+}
+
+// The set is left cleared when an index is bad; the replay ends anyway.
+bool ReadBitSet(std::istream& in, dynamic_bitset& bits)
+{
+    long long count = -1;
+    if (!(in >> count) || count < 0 || count > (long long)bits.size())
+        return false;
+    bits.reset();
+    for (long long i = 0; i < count; ++i)
+    {
+        long long index = -1;
+        if (!(in >> index) || index < 0 || index >= (long long)bits.size())
+        {
+            bits.reset();
+            return false;
+        }
+        bits.set((size_t)index);
+    }
+    return true;
+}
+}
+
+void InputManager::WriteLog(std::ostream& out)
+{
+    out << kInputTag << '\n';
+    for (InputAxis& axis : m_Axes)
+    {
+        WriteQuantized(out, axis.value);
+        WriteQuantized(out, axis.rawValue);
+    }
+    out << '\n';
+    WriteBitSet(out, m_KeysHeld);
+    WriteBitSet(out, m_KeysDownThisFrame);
+    WriteBitSet(out, m_KeysUpThisFrame);
+    WriteQuantized(out, m_MouseDelta.x);
+    WriteQuantized(out, m_MouseDelta.y);
+    WriteQuantized(out, m_MousePosition.x);
+    WriteQuantized(out, m_MousePosition.y);
+    out << "0 0\n";
+    WriteReproductionString(out, m_InputString);
+    const ScreenManager* screen = GetScreenManagerPtr();
+    out << (screen != nullptr && screen->GetAllowCursorLock() ? 1 : 0) << ' ';
+}
+
+bool InputManager::ReadLog(std::istream& in, int logVersion)
+{
+    if (!CheckReproduceTagAndExit(kInputTag, in))
+        return false;
+    // No count is stored, but the axes have their own line: it must hold two numbers for each
+    // axis of the list, or the replay runs with another list than the recording.
+    std::string tagRest;
+    std::string axesLine;
+    std::getline(in, tagRest);
+    bool read = tagRest.empty() && (bool)std::getline(in, axesLine);
+    if (read)
+    {
+        std::istringstream axesIn(axesLine);
+        for (InputAxis& axis : m_Axes)
+            read = read && ReadQuantized(axesIn, axis.value) && ReadQuantized(axesIn, axis.rawValue);
+        std::string extra;
+        read = read && !(axesIn >> extra);
+    }
+    read = read && ReadBitSet(in, m_KeysHeld) && ReadBitSet(in, m_KeysDownThisFrame) && ReadBitSet(in, m_KeysUpThisFrame);
+    read = read && ReadQuantized(in, m_MouseDelta.x) && ReadQuantized(in, m_MouseDelta.y);
+    read = read && ReadQuantized(in, m_MousePosition.x) && ReadQuantized(in, m_MousePosition.y);
+    long long unused = 0;
+    read = read && (in >> unused) && (in >> unused);
+    if (read && logVersion <= 2)
+    {
+        // Old logs hold the typed text as a plain line; the GUI's record ("Events") follows.
+        in.get();
+        std::string line;
+        std::getline(in, line);
+        m_InputString.assign(line.data(), line.size());
+        if (in.peek() != 'E')
+            in.get();
+        read = !in.bad();
+    }
+    else if (read)
+    {
+        read = ReadReproductionString(in, m_InputString);
+    }
+    if (read && logVersion >= 5)
+    {
+        int allowLock = -1;
+        read = (in >> allowLock) && (allowLock == 0 || allowLock == 1);
+        ScreenManager* screen = GetScreenManagerPtr();
+        if (read && screen != nullptr)
+            screen->SetAllowCursorLock(allowLock == 1);
+    }
+    if (!read)
+        ReproductionReadFailed(kInputTag);
+    return read;
+}
