@@ -28,6 +28,13 @@ set(KORVA_TEST_LABELS_Export net)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
+# The shared test entry point and helpers, compiled once for every test program.
+add_library(KorvaTestFramework OBJECT ${testFramework})
+target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest::gmock)
+target_compile_options(KorvaTestFramework PRIVATE -g1)
+if(NOT KORVA_SANITIZE STREQUAL "")
+  target_compile_options(KorvaTestFramework PRIVATE -O0)
+endif()
 
 function(korva_add_test_program area)
   set(sources ${ARGN})
@@ -38,8 +45,11 @@ function(korva_add_test_program area)
     return()
   endif()
   set(target Test${area})
-  add_executable(${target} ${sources} ${testFramework})
-  target_link_libraries(${target} PRIVATE KorvaRuntime GTest::gtest GTest::gmock PkgConfig::SSL)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
+  # Line tables are debug information enough for a test's failures and stack traces, and full
+  # debug information takes half of a test file's compile time.
+  target_compile_options(${target} PRIVATE -g1)
   # A sanitizer build compiles the tests themselves unoptimised: half the compile time, and the
   # code under test is still the runtime's.
   if(NOT KORVA_SANITIZE STREQUAL "")

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,12 +71,19 @@ bool IsFileCreated(const KorvaStr& path)
 // The runtime takes an image's size as 32 bits; no assembly of a game comes near this.
 const off_t kMaximumAssemblyBytes = (off_t)1 << 30;
 
-// Only a regular file of a bounded size is read: a folder opens but has no size to read.
+// Only a regular file of a bounded size is read: a folder opens but has no size to read, and a
+// pipe is opened without blocking so that it cannot stall start-up.
 bool ReadWholeFile(const KorvaStr& path, FileBytes& bytes)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
         return false;
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr)
+    {
+        close(descriptor);
+        return false;
+    }
     struct stat status;
     bool ok = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     if (ok && status.st_size > kMaximumAssemblyBytes)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -219,6 +220,7 @@ TEST(MonoManager, AssemblyNamesOutsideManagedOrNamingFoldersAreRefused)
 {
     ScratchManagedFolder managed;
     std::filesystem::create_directory(managed.Folder() + "/Folder.dll");
+    ASSERT_EQ(0, mkfifo((managed.Folder() + "/Pipe.dll").c_str(), 0600));
     const struct
     {
         const char* name;
@@ -232,6 +234,8 @@ TEST(MonoManager, AssemblyNamesOutsideManagedOrNamingFoldersAreRefused)
         // A name that resolves to a folder opens, but is not a file to read (the engine assembly is
         // always loaded, whatever the file system says of its name).
         { "Folder.dll", "Failed loading assembly Managed/Folder.dll: the file is missing, empty or not a file" },
+        // A pipe with no writer would block a plain open for ever.
+        { "Pipe.dll", "Failed loading assembly Managed/Pipe.dll: the file is missing, empty or not a file" },
     };
     for (const auto& refused : cases)
     {

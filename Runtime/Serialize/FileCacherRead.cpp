@@ -31,15 +31,22 @@ static std::string MakeAbsolutePath(const std::string& path)
 FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t maximumCachedBlocks)
     : m_CacheSize(cacheSize), m_MaximumCachedBlocks(maximumCachedBlocks), m_Path(MakeAbsolutePath(path))
 {
-    struct stat status;
-    if (stat(m_Path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        m_FileSize = (size_t)status.st_size;
-    m_File = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a pipe or device in a game folder must not stall the open.
+    m_File = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_File < 0)
     {
         ErrorString(Format("Could not open file %s for read", m_Path.c_str()));
         return;
     }
+    struct stat status;
+    if (fstat(m_File, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ErrorString(Format("Could not open file %s for read: it is not a regular file", m_Path.c_str()));
+        close(m_File);
+        m_File = -1;
+        return;
+    }
+    m_FileSize = (size_t)status.st_size;
     // Advisory only: tells writers of the same file that it is being read; never waits.
     flock(m_File, LOCK_SH | LOCK_NB);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +87,18 @@ TEST_F(FileCacherReadFile, FileThatFailsToOpenIsReportedAndYieldsNoData)
     EXPECT_EQ(log.Count("Could not open file"), 1);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetFileLength(), 0u);
+}
+
+TEST_F(FileCacherReadFile, PipeIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string pipePath = m_Path + ".pipe";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    LogCapture log;
+    FileCacherRead pipe(pipePath, kBlock, 2);
+    EXPECT_EQ(log.Count("it is not a regular file"), 1);
+    EXPECT_FALSE(pipe.IsOpen());
+    EXPECT_EQ(pipe.GetFileLength(), 0u);
+    remove(pipePath.c_str());
 }
 
 TEST_F(FileCacherReadFile, BytesTheFileNoLongerHoldsReadAsZeros)
