@@ -29,12 +29,7 @@ const char* const kPassLightModeTypeNames[kPassTypeCount] = {
 namespace
 {
 const uint32_t kPassHashSeed = 0x9747B28C;
-const int kStackBufferBytes = 1999;
-
-const PropertySheet* SheetOrGlobal(const PropertySheet* sheet)
-{
-    return sheet != nullptr ? sheet : g_GlobalProperties;
-}
+const int kPassStackBufferBytes = 1999;
 
 // The channel a stage's generated or stored coordinates come from.
 void BindStageChannel(ChannelAssigns& channels, TexGenMode texGen, int stage)
@@ -269,8 +264,8 @@ uint32_t Pass::ComputePassValuesHash(ShaderKeywordSet keywords, const PropertySh
         if (variants[stage] != nullptr && variants[stage]->GetParams(0) != nullptr)
             length += variants[stage]->GetParams(0)->GetValuesSize();
     }
-    alignas(16) uint8_t stackBuffer[kStackBufferBytes];
-    uint8_t* buffer = length + 15 <= kStackBufferBytes ? stackBuffer : (uint8_t*)KORVA_MALLOC_ALIGNED(kMemTempAlloc, (size_t)length, 16);
+    alignas(16) uint8_t stackBuffer[kPassStackBufferBytes];
+    uint8_t* buffer = length + 15 <= kPassStackBufferBytes ? stackBuffer : (uint8_t*)KORVA_MALLOC_ALIGNED(kMemTempAlloc, (size_t)length, 16);
     memset(buffer, 0, (size_t)length);
     const Pass* self = this;
     memcpy(buffer, &self, sizeof(self));

@@ -7,15 +7,6 @@
 
 namespace Tintcraft
 {
-namespace
-{
-// The look-up chain wants a sheet; without one the global sheet stands in for it.
-const PropertySheet* SheetOrGlobal(const PropertySheet* props)
-{
-    return props != nullptr ? props : g_GlobalProperties;
-}
-}
-
 float FloatVal::Get(const PropertySheet* props) const
 {
     if (name.index == -1)

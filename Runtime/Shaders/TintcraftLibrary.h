@@ -14,6 +14,11 @@ enum { kDefaultTexEnvCount = 6 };
 
 // Global shader properties set by engine code and scripts; holds one reference.
 extern PropertySheet* g_GlobalProperties;
+// The property look-ups want a sheet; without one the global sheet stands in for it.
+inline const PropertySheet* SheetOrGlobal(const PropertySheet* sheet)
+{
+    return sheet != nullptr ? sheet : g_GlobalProperties;
+}
 // Indexed by TextureDimension 0 to 5; null outside InitTintcraft .. CleanupTintcraft.
 extern TexEnv* g_DefaultTexEnvs;
 extern int32_t g_GlobalMaximumShaderLOD;
