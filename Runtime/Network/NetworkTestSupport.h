@@ -25,6 +25,10 @@
 // The network tests' log capture (other threads write to it too).
 typedef TestLogCapture NetworkTestLog;
 
+// The bound of a wait for something that should come at once. Generous: a loaded machine may
+// leave a test unscheduled for seconds, and only a fault runs into the bound.
+const int kTestWaitMilliseconds = 30000;
+
 // A listening loopback socket on a free port.
 inline int ListenOnLoopback(uint16_t& port)
 {
@@ -80,7 +84,7 @@ inline bool WaitReadable(int descriptor, int milliseconds)
 }
 
 // Reads exactly `length` bytes, waiting at most `milliseconds` for each piece.
-inline bool ReadExactly(int descriptor, void* buffer, size_t length, int milliseconds = 5000)
+inline bool ReadExactly(int descriptor, void* buffer, size_t length, int milliseconds = kTestWaitMilliseconds)
 {
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     while (length > 0)
@@ -137,7 +141,7 @@ inline bool SendTestMessage(int descriptor, uint16_t id, const void* payload, ui
     return WriteAll(descriptor, bytes.data(), bytes.size());
 }
 
-inline bool ReceiveTestMessage(int descriptor, TestPeerMessage& message, int milliseconds = 5000)
+inline bool ReceiveTestMessage(int descriptor, TestPeerMessage& message, int milliseconds = kTestWaitMilliseconds)
 {
     uint8_t header[8];
     if (!ReadExactly(descriptor, header, sizeof(header), milliseconds))
@@ -170,7 +174,7 @@ inline int UdpOnLoopback(uint16_t& port)
 
 // Polls `step` until `done` answers true or the time is up; true when it did.
 template<class Step, class Done>
-bool PollUntil(Step step, Done done, int milliseconds = 5000)
+bool PollUntil(Step step, Done done, int milliseconds = kTestWaitMilliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done())

@@ -266,10 +266,11 @@ TEST(ThreadedSocketStream, SendAllToAPeerThatClosedFailsAtOnceWhileItsBytesAreSt
     close(theirs);
     ASSERT_TRUE(PollUntil([&] { stream.RecvBuffer().BlockUntilAvailableFor(5); }, [&] { return !stream.IsSocketConnected(); }));
     ASSERT_TRUE(stream.IsConnected());
-    // A handler answering the message it was just given: the answer cannot go anywhere.
+    // A handler answering the message it was just given: the answer cannot go anywhere. Waiting
+    // for the stall time would take 5 s; half of it leaves room for a loaded machine.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(stream.SendAll("reply", 5));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(SocketStream::kDefaultSendStallMilliseconds / 2));
     uint8_t received[5];
     EXPECT_TRUE(stream.RecvAll(received, 5));
     EXPECT_EQ(memcmp(received, "hello", 5), 0);

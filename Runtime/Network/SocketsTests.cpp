@@ -80,7 +80,9 @@ TEST(Socket, ConnectTimeOutsOfMinusOneAndZeroReturnAtOnce)
     const int inProgress = Socket::Connect("127.0.0.1", port, -1, false, false);
     const int timedOut = Socket::Connect("127.0.0.1", port, 0, false, true);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+    // Waiting for the handshake, which the full queue never lets finish, would last until the
+    // kernel gives up: a minute or more.
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
     ASSERT_GE(inProgress, 0);
     EXPECT_EQ(Socket::PollAsyncConnection(inProgress, 0), -1);
     EXPECT_EQ(Socket::GetError(), EINPROGRESS);
@@ -216,7 +218,7 @@ TEST(MulticastSocket, SendsEachDatagramToItsStoredDestination)
     const char text[] = "announcement";
     EXPECT_EQ(sender.Send(text, sizeof(text)), (int)sizeof(text));
     char buffer[64] = {};
-    ASSERT_TRUE(WaitReadable(receiver, 2000));
+    ASSERT_TRUE(WaitReadable(receiver, kTestWaitMilliseconds));
     EXPECT_EQ(recv(receiver, buffer, sizeof(buffer), 0), (ssize_t)sizeof(text));
     EXPECT_STREQ(buffer, text);
     close(receiver);

@@ -244,7 +244,7 @@ TEST_F(GeneralConnectionFixture, BadHeadersCloseTheConnectionBeforeAnythingWaits
         EXPECT_EQ(Events(), std::vector<std::string>({ "disconnect " + std::to_string(guid) })) << row.name;
         // The peer sees its connection closed.
         char byte;
-        EXPECT_TRUE(WaitReadable(peer, 2000)) << row.name;
+        EXPECT_TRUE(WaitReadable(peer, kTestWaitMilliseconds)) << row.name;
         EXPECT_EQ(recv(peer, &byte, 1, 0), 0) << row.name;
         ++guid;
     }
@@ -344,7 +344,7 @@ TEST_F(GeneralConnectionFixture, RegisteringATakenGuidDropsTheOldConnectionFirst
     AddPeer(3);
     EXPECT_EQ(Events(), std::vector<std::string>({ "disconnect 3", "connect 3" }));
     char byte;
-    ASSERT_TRUE(WaitReadable(first, 2000));
+    ASSERT_TRUE(WaitReadable(first, kTestWaitMilliseconds));
     EXPECT_EQ(recv(first, &byte, 1, 0), 0);
 }
 

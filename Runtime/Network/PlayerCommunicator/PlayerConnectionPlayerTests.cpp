@@ -87,9 +87,11 @@ TEST(PlayerConnectionPlayer, PeerFindsTheWaitingPlayerGetsItsFramesAndLogAndHear
     std::thread player([&] { status = RunPlayerCommand(command, logFile, log); });
 
     // The player's log names its listen port, which picks its announcement out of any others.
+    // Its start-up may be slow on a loaded machine; the search ends once the text is found, and
+    // the player itself is stopped after 60 s.
     std::string announcement;
     unsigned port = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
     while (announcement.empty() && std::chrono::steady_clock::now() < deadline)
     {
         const std::string text = ReadPlayerLog(logFile);
@@ -119,7 +121,7 @@ TEST(PlayerConnectionPlayer, PeerFindsTheWaitingPlayerGetsItsFramesAndLogAndHear
         const int32_t enable = 1;
         SendTestMessage(peer, GeneralConnection::kProfileSetEnabledMessage, &enable, sizeof(enable));
         TestPeerMessage message;
-        while (ReceiveTestMessage(peer, message, 20000))
+        while (ReceiveTestMessage(peer, message))
         {
             ids.push_back(message.id);
             if (message.id == GeneralConnection::kProfileDataMessage && firstFrame.empty())
@@ -127,7 +129,7 @@ TEST(PlayerConnectionPlayer, PeerFindsTheWaitingPlayerGetsItsFramesAndLogAndHear
             if (message.id == GeneralConnection::kApplicationQuitMessage)
             {
                 char byte;
-                closedAfterQuit = WaitReadable(peer, 10000) && recv(peer, &byte, 1, 0) == 0;
+                closedAfterQuit = WaitReadable(peer, kTestWaitMilliseconds) && recv(peer, &byte, 1, 0) == 0;
                 break;
             }
         }

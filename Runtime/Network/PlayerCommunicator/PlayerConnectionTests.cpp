@@ -53,6 +53,22 @@ std::string ReceiveAnnouncement(int descriptor, int milliseconds)
     return std::string(buffer);
 }
 
+// Whether a listening socket on every interface could take `port` now.
+bool CanListenOn(uint16_t port)
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool available = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 && listen(probe, 1) == 0;
+    close(probe);
+    return available;
+}
+
 class PlayerConnectionFixture : public testing::Test
 {
 protected:
@@ -175,7 +191,7 @@ TEST_F(PlayerConnectionFixture, WithoutConfigurationItAnnouncesAtOnceThenOnlyAft
     const int receiver = RedirectAnnouncements(connection);
 
     connection.Poll();
-    const std::string text = ReceiveAnnouncement(receiver, 2000);
+    const std::string text = ReceiveAnnouncement(receiver, kTestWaitMilliseconds);
     EXPECT_EQ(text, connection.GetAnnouncement());
     GeneralConnection::MulticastInfo info;
     ASSERT_TRUE(info.Parse(text.c_str())) << text;
@@ -199,7 +215,7 @@ TEST_F(PlayerConnectionFixture, WithoutConfigurationItAnnouncesAtOnceThenOnlyAft
     EXPECT_EQ(ReceiveAnnouncement(receiver, 0), "") << "exactly one second is not more than the interval";
     Advance(1);
     connection.Poll();
-    EXPECT_EQ(ReceiveAnnouncement(receiver, 2000), text);
+    EXPECT_EQ(ReceiveAnnouncement(receiver, kTestWaitMilliseconds), text);
 }
 
 TEST_F(PlayerConnectionFixture, WaitingPlayerAnnouncesEveryTenMillisecondsUntilAPeerConnects)
@@ -218,7 +234,7 @@ TEST_F(PlayerConnectionFixture, WaitingPlayerAnnouncesEveryTenMillisecondsUntilA
     const int receiver = RedirectAnnouncements(connection);
     Advance(20 * kMillisecond);
     connection.Poll();
-    const std::string text = ReceiveAnnouncement(receiver, 2000);
+    const std::string text = ReceiveAnnouncement(receiver, kTestWaitMilliseconds);
     GeneralConnection::MulticastInfo info;
     ASSERT_TRUE(info.Parse(text.c_str())) << text;
     EXPECT_EQ(info.m_Flags, 3u);
@@ -230,7 +246,7 @@ TEST_F(PlayerConnectionFixture, WaitingPlayerAnnouncesEveryTenMillisecondsUntilA
     EXPECT_EQ(ReceiveAnnouncement(receiver, 0), "");
     Advance(6 * kMillisecond);
     connection.Poll();
-    EXPECT_EQ(ReceiveAnnouncement(receiver, 2000), text);
+    EXPECT_EQ(ReceiveAnnouncement(receiver, kTestWaitMilliseconds), text);
 
     // Once a peer is connected, announcements come once a second.
     const int peer = ConnectToLoopback(connection.GetListenPort());
@@ -246,7 +262,7 @@ TEST_F(PlayerConnectionFixture, WaitingPlayerAnnouncesEveryTenMillisecondsUntilA
     EXPECT_EQ(ReceiveAnnouncement(receiver, 0), "");
     Advance(501 * kMillisecond);
     connection.Poll();
-    EXPECT_EQ(ReceiveAnnouncement(receiver, 2000), text);
+    EXPECT_EQ(ReceiveAnnouncement(receiver, kTestWaitMilliseconds), text);
 }
 
 TEST_F(PlayerConnectionFixture, TakenListenPortIsSkippedForTheNextInTheRange)
@@ -276,12 +292,21 @@ TEST_F(PlayerConnectionFixture, TakenListenPortIsSkippedForTheNextInTheRange)
         }
         holders.push_back(holder);
     }
+    // The port expected next must be free, or another program's listener (a test running beside
+    // this one) moves the connection further on.
+    const uint16_t expected = (uint16_t)(55000 + ((firstChoice - 55000 + 2) & 511));
+    if (!CanListenOn(expected))
+    {
+        for (int holder : holders)
+            close(holder);
+        GTEST_SKIP() << "port " << expected << " is in use elsewhere";
+    }
     PlayerConnection connection(m_Folder, PlayerConnection::kMulticastPort, false);
     for (int holder : holders)
         close(holder);
     ASSERT_TRUE(connection.IsListening());
     const uint16_t port = connection.GetListenPort();
-    EXPECT_EQ(port, (uint16_t)(55000 + ((firstChoice - 55000 + 2) & 511)));
+    EXPECT_EQ(port, expected);
     EXPECT_EQ(m_Log.Count("Socket: bind failed"), 2);
     EXPECT_TRUE(m_Log.Contains("PlayerConnection initialized network socket : 0.0.0.0 " + std::to_string(port) + "\n"));
     EXPECT_NE(connection.GetAnnouncement().find("[Port] " + std::to_string(port) + " "), std::string::npos);
@@ -339,6 +364,24 @@ bool PrintToStandardError(LogType, const char* format, va_list args)
     vfprintf(stderr, format, args);
     return false;
 }
+
+// Whether something on this machine takes connections at `ip` on the direct-connect port.
+bool AnswersOnDirectConnectPort(const char* ip)
+{
+    const int descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(PlayerConnection::kDirectConnectPort);
+    inet_pton(AF_INET, ip, &address.sin_addr);
+    const bool answered = connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(descriptor);
+    return answered;
+}
+
+// A dial that blocks waits out its 4 s time-out. Half of that tells such a poll apart from one
+// that returns at once, even when a loaded machine leaves the test unscheduled for a while.
+const auto kSlowestPoll = std::chrono::seconds(2);
 }
 
 TEST_F(PlayerConnectionFixture, ConnectModeTriesEachAddressInOrderThenGivesUp)
@@ -346,6 +389,10 @@ TEST_F(PlayerConnectionFixture, ConnectModeTriesEachAddressInOrderThenGivesUp)
     // Loopback addresses nobody listens on: a network that answers every outgoing dial cannot
     // make them succeed.
     WriteConfig("connect 127.0.0.2 127.0.0.3");
+    // The port is fixed; a service listening on it on every interface would take the dials.
+    for (const char* ip : { "127.0.0.2", "127.0.0.3" })
+        if (AnswersOnDirectConnectPort(ip))
+            GTEST_SKIP() << "something takes connections on " << ip << ":" << PlayerConnection::kDirectConnectPort;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Each clock read moves a second, so a dial that is never answered times out after a few polls.
     EXPECT_EXIT(
@@ -363,7 +410,7 @@ TEST_F(PlayerConnectionFixture, ConnectModeRedialsWithoutBlockingAndBoundsTheFil
 {
     ServerSocket host(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (!host.StartListening("127.0.0.1", PlayerConnection::kDirectConnectPort, false))
-        GTEST_SKIP() << "port 54999 is in use";
+        GTEST_SKIP() << "port " << PlayerConnection::kDirectConnectPort << " is in use elsewhere";
     // A peer that reads little: the file below stays in the connection's send buffer.
     const int small = 4096;
     setsockopt(host.GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
@@ -392,12 +439,11 @@ TEST_F(PlayerConnectionFixture, ConnectModeRedialsWithoutBlockingAndBoundsTheFil
     ASSERT_NE(firstGuid, 0u);
     close(accepted);
     m_Descriptors.pop_back();
-    const auto slowest = std::chrono::milliseconds(200);
     ASSERT_TRUE(PollUntil(
         [&] {
             const auto start = std::chrono::steady_clock::now();
             connection.Poll();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, slowest);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kSlowestPoll);
             std::this_thread::yield();
         },
         [&] { return connection.GetConnection(firstGuid) == nullptr && connection.HasConnections(); }));
@@ -424,14 +470,17 @@ TEST_F(PlayerConnectionFixture, ConnectModeRedialsWithoutBlockingAndBoundsTheFil
         m_Descriptors.push_back(filler);
     }
     close(redialled);
+    m_Log.Clear();
     ASSERT_TRUE(PollUntil([&] { connection.Poll(); std::this_thread::yield(); }, [&] { return connection.GetConnection(secondGuid) == nullptr; }));
     for (int pass = 0; pass < 20; ++pass)
     {
         const auto start = std::chrono::steady_clock::now();
         connection.Poll();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, slowest);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kSlowestPoll) << "pass " << pass;
         EXPECT_FALSE(connection.HasConnections());
     }
+    // The clock has not moved, so the dial is still pending, not given up.
+    EXPECT_FALSE(m_Log.Contains("Connect failed")) << m_Log.Text();
     m_Log.Clear();
     Advance(4001 * kMillisecond);
     connection.Poll();
@@ -457,7 +506,7 @@ TEST_F(PlayerConnectionFixture, LogLinesReachThePeerExceptThoseLoggedWhileSendin
 
     std::vector<std::pair<uint16_t, std::string> > received;
     TestPeerMessage message;
-    while (received.size() < 4 && ReceiveTestMessage(peer, message, 2000))
+    while (received.size() < 4 && ReceiveTestMessage(peer, message))
         received.push_back({ message.id, std::string(message.payload.begin(), message.payload.end()) });
     ASSERT_EQ(received.size(), 4u);
     EXPECT_EQ(received[0], std::make_pair((uint16_t)100, std::string("forwarded 7\n")));
@@ -513,7 +562,9 @@ TEST_F(PlayerConnectionFixture, TestPeerFindsTheWaitingPlayerEnablesTheProfilerG
     } result;
     std::atomic<int> frames{0};
     std::thread peer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        // The player waits about 5 s for us; the peer looks longer, so that only a player that
+        // stopped waiting ends the search, not the peer's own scheduling.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestWaitMilliseconds);
         // The listen port, from the player's log line, picks our player's announcement out of
         // what other players on this machine may be sending.
         const std::string portLine = "PlayerConnection initialized network socket : 0.0.0.0 ";
@@ -552,7 +603,7 @@ TEST_F(PlayerConnectionFixture, TestPeerFindsTheWaitingPlayerEnablesTheProfilerG
         const int32_t enable = 1;
         SendTestMessage(descriptor, GeneralConnection::kProfileSetEnabledMessage, &enable, sizeof(enable));
         TestPeerMessage message;
-        while (ReceiveTestMessage(descriptor, message, 10000))
+        while (ReceiveTestMessage(descriptor, message))
         {
             result.ids.push_back(message.id);
             if (message.id == GeneralConnection::kProfileDataMessage && frames.fetch_add(1) == 0)
@@ -560,7 +611,7 @@ TEST_F(PlayerConnectionFixture, TestPeerFindsTheWaitingPlayerEnablesTheProfilerG
             if (message.id == GeneralConnection::kApplicationQuitMessage)
             {
                 char byte;
-                result.closedAfterQuit = WaitReadable(descriptor, 5000) && recv(descriptor, &byte, 1, 0) == 0;
+                result.closedAfterQuit = WaitReadable(descriptor, kTestWaitMilliseconds) && recv(descriptor, &byte, 1, 0) == 0;
                 break;
             }
         }
@@ -584,7 +635,7 @@ TEST_F(PlayerConnectionFixture, TestPeerFindsTheWaitingPlayerEnablesTheProfilerG
             profiler_end();
             std::this_thread::yield();
         },
-        [&] { return frames.load() >= 2; }, 10000);
+        [&] { return frames.load() >= 2; });
     ProfilerConnection::Cleanup();
     KorvaProfiler::Cleanup();
     connection.SendQuitAndDisconnect();
