@@ -6,48 +6,6 @@
 
 namespace Korva
 {
-    uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
-    {
-        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if ((p == a && q == b) || (p == b && q == a))
-            return 0;
-        if ((p == a && r == b) || (p == b && r == a))
-            return 1;
-        if ((q == a && r == b) || (q == b && r == a))
-            return 2;
-        return 0xFF;
-    }
-
-    uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const
-    {
-        if (reverse)
-        {
-            const uint32_t swapped = a;
-            a = b;
-            b = swapped;
-        }
-        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if (p == a && q == b)
-            return 0;
-        if (r == a && p == b)
-            return 1;
-        if (q == a && r == b)
-            return 2;
-        return 0xFF;
-    }
-
-    uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
-    {
-        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if ((p == a && q == b) || (p == b && q == a))
-            return r;
-        if ((p == a && r == b) || (p == b && r == a))
-            return q;
-        if ((q == a && r == b) || (q == b && r == a))
-            return p;
-        return kNoAdjacency;
-    }
-
     Adjacencies::Adjacencies(const uint16_t* indices16, const uint32_t* indices32, int triangleCount)
     {
         Init(indices16, indices32, triangleCount);
@@ -76,7 +34,7 @@ namespace Korva
 
         m_NbFaces = (uint32_t)triangleCount;
         m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
-        m_Edges = static_cast<AdjEdge*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjEdge) * m_NbFaces * 3));
+        m_Edges = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbFaces * 9));
         for (uint32_t i = 0; i < m_NbFaces; ++i)
         {
             if (indices16)
@@ -104,10 +62,11 @@ namespace Korva
 
     bool Adjacencies::AddEdge(uint32_t ref0, uint32_t ref1, uint32_t triangle)
     {
-        AdjEdge& edge = m_Edges[m_NbEdges++];
-        edge.smallerReference = ref0;
-        edge.largerReference = ref1;
-        edge.triangle = triangle;
+        const size_t column = (size_t)m_NbFaces * 3;
+        m_Edges[m_NbEdges] = triangle;
+        m_Edges[column + m_NbEdges] = ref0;
+        m_Edges[2 * column + m_NbEdges] = ref1;
+        m_NbEdges++;
         return true;
     }
 
@@ -129,15 +88,12 @@ namespace Korva
         if (m_NbEdges == 0)
             return false;
 
-        uint32_t* faceNumbers = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
-        uint32_t* smaller = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
-        uint32_t* larger = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
-        for (uint32_t i = 0; i < m_NbEdges; ++i)
-        {
-            faceNumbers[i] = m_Edges[i].triangle;
-            smaller[i] = m_Edges[i].smallerReference;
-            larger[i] = m_Edges[i].largerReference;
-        }
+        // The records already are the three key arrays: sorting them in place spares a copy
+        // into freshly mapped memory, which dominated on large meshes.
+        const size_t column = (size_t)m_NbFaces * 3;
+        const uint32_t* faceNumbers = m_Edges;
+        const uint32_t* smaller = m_Edges + column;
+        const uint32_t* larger = m_Edges + 2 * column;
 
         RadixSorter sorter;
         const uint32_t* sorted = sorter.Sort(faceNumbers, m_NbEdges).Sort(smaller, m_NbEdges).Sort(larger, m_NbEdges).GetRanks();
@@ -172,9 +128,6 @@ namespace Korva
         if (success && runCount == 2 && !UpdateLink(runTriangles[0], runTriangles[1], lastSmaller, lastLarger))
             success = false;
 
-        KORVA_FREE(kMemGeometry, faceNumbers);
-        KORVA_FREE(kMemGeometry, smaller);
-        KORVA_FREE(kMemGeometry, larger);
         KORVA_FREE(kMemGeometry, m_Edges);
         m_Edges = nullptr;
         return success;

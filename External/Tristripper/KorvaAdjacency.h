@@ -23,12 +23,48 @@ namespace Korva
         uint32_t OppositeVertex(uint32_t a, uint32_t b) const;
     };
 
-    struct AdjEdge
+    // Inline: the strip walk asks these for every step.
+    inline uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
     {
-        uint32_t smallerReference;
-        uint32_t largerReference;
-        uint32_t triangle;
-    };
+        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
+        if ((p == a && q == b) || (p == b && q == a))
+            return 0;
+        if ((p == a && r == b) || (p == b && r == a))
+            return 1;
+        if ((q == a && r == b) || (q == b && r == a))
+            return 2;
+        return 0xFF;
+    }
+
+    inline uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const
+    {
+        if (reverse)
+        {
+            const uint32_t swapped = a;
+            a = b;
+            b = swapped;
+        }
+        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
+        if (p == a && q == b)
+            return 0;
+        if (r == a && p == b)
+            return 1;
+        if (q == a && r == b)
+            return 2;
+        return 0xFF;
+    }
+
+    inline uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
+    {
+        const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
+        if ((p == a && q == b) || (p == b && q == a))
+            return r;
+        if ((p == a && r == b) || (p == b && r == a))
+            return q;
+        if ((q == a && r == b) || (q == b && r == a))
+            return p;
+        return kNoAdjacency;
+    }
 
     class Adjacencies
     {
@@ -47,7 +83,9 @@ namespace Korva
 
         uint32_t m_NbEdges = 0;
         uint32_t m_CurrentNbFaces = 0;
-        AdjEdge* m_Edges = nullptr;
+        // Edge records as three columns of three entries per triangle: triangle numbers, then
+        // smaller, then larger vertex references, so the sorter reads them in place.
+        uint32_t* m_Edges = nullptr;
         uint32_t m_NbFaces = 0;
         AdjTriangle* m_Faces = nullptr;
 

@@ -47,14 +47,6 @@ CustomArray& CustomArray::CheckArray(uint32_t bytesNeeded)
     return *this;
 }
 
-CustomArray& CustomArray::StoreU32(uint32_t value)
-{
-    CheckArray(sizeof(value));
-    std::memcpy(m_Last->data + m_Last->used, &value, sizeof(value));
-    m_Last->used += sizeof(value);
-    return *this;
-}
-
 uint32_t CustomArray::GetOffset() const
 {
     uint32_t total = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class CustomArray
 {
@@ -20,7 +21,15 @@ public:
     CustomArray(const CustomArray&) = delete;
     CustomArray& operator=(const CustomArray&) = delete;
 
-    CustomArray& StoreU32(uint32_t value);
+    // Inline: the stripper stores every strip index through it.
+    CustomArray& StoreU32(uint32_t value)
+    {
+        if (m_Last->capacity - m_Last->used < sizeof(value))
+            CheckArray(sizeof(value));
+        std::memcpy(m_Last->data + m_Last->used, &value, sizeof(value));
+        m_Last->used += sizeof(value);
+        return *this;
+    }
     // Null: into a buffer the array owns (the previous one is freed); else into destination.
     void* Collapse(void* destination = nullptr);
     uint32_t GetOffset() const;

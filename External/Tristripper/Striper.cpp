@@ -44,12 +44,13 @@ void BestStripCache::Resize(uint32_t triangleCount)
     if (capacity == triangleCount)
         return;
     FreeStripCacheArrays(*this);
+    // No 0xFF fill: every entry is written by TrackStrip before it is read, and leaving the
+    // arrays untouched keeps their pages unmapped past the longest strip, which on large meshes
+    // is most of them.
     for (int j = 0; j < 3; ++j)
     {
         strips[j] = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (triangleCount + 5)));
         faces[j] = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (triangleCount + 2)));
-        std::memset(strips[j], 0xFF, sizeof(uint32_t) * (triangleCount + 5));
-        std::memset(faces[j], 0xFF, sizeof(uint32_t) * (triangleCount + 2));
     }
     // The flag copy starts with no triangle done and is kept equal to the done flags between
     // starts, so each direction only undoes what it tracked instead of copying every flag.
