@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "Runtime/Graphics/ScreenManager.h"
@@ -74,13 +75,19 @@ protected:
     void SetUp() override
     {
         CursorTest::SetUp();
-        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+        // Without an X display SDL's video may start on a driver that has no cursors.
+        if (getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "no display";
+        m_Video = true;
     }
     void TearDown() override
     {
         CursorTest::TearDown();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (m_Video)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+
+    bool m_Video = false;
 };
 }
 
