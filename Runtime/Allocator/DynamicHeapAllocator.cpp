@@ -616,6 +616,34 @@ ProfilerAllocationHeader* DynamicHeapAllocator<LLAllocator>::GetProfilerHeader(c
 }
 
 template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetAllocatedMemorySize() const
+{
+    HeapLock lock(m_DHAMutex);
+    return m_TotalRequestedBytes;
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetAllocatorSizeTotalUsed() const
+{
+    HeapLock lock(m_DHAMutex);
+    return m_TotalRequestedBytes + m_BookKeepingMemoryUsage;
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetReservedSizeTotal() const
+{
+    HeapLock lock(m_DHAMutex);
+    return m_TotalReservedMemory;
+}
+
+template<class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
+{
+    HeapLock lock(m_DHAMutex);
+    return m_PeakRequestedBytes;
+}
+
+template<class LLAllocator>
 void DynamicHeapAllocator<LLAllocator>::RegisterAllocation(const void* ptr)
 {
     m_TotalRequestedBytes += AllocationHeader::GetSize(ptr);

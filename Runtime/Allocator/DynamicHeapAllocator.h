@@ -28,6 +28,12 @@ public:
     size_t GetPtrSize(const void* ptr) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void* ptr) const override;
 
+    // The counters change under the heap's lock; the profiler reads them from its own thread.
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetReservedSizeTotal() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+
     // Pools currently held in the small (below the split limit) or the large list.
     int GetPoolCount(bool smallList) const;
     int GetLargeAllocationCount() const;
