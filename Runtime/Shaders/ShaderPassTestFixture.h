@@ -101,7 +101,6 @@ public:
             return nullptr;
         return KORVA_NEW(StandInGpuProgram, kMemShader)(source.find("unsupported") == std::string::npos);
     }
-    void DestroySubProgram(Tintcraft::SubProgram* subProgram) override { KORVA_DELETE(subProgram, kMemShader); }
     void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters*[kShaderTypeCount], const uint8_t* const[kShaderTypeCount]) override
     {
         std::string line = "SetShaders";

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/Word.h"
 
 class RecordingDynamicVBO : public DynamicVBO
@@ -141,7 +143,7 @@ public:
     void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float*) override { Record(Format("SetTextureTransform %d %d %d %s", unit, (int)dim, (int)texGen, identity ? "true" : "false")); }
     void SetTextureName(TextureID, const char*) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(Tintcraft::SubProgram*) override {}
+    void DestroySubProgram(Tintcraft::SubProgram* subProgram) override { KORVA_DELETE(subProgram, kMemShader); }
     void DisableLights(int startLight) override { Record(Format("DisableLights %d", startLight)); }
     void SetLight(int light, const GfxVertexLight& data) override { SetupVertexLightParams(light, data); Record(Format("SetLight %d", light)); }
     void SetAmbient(const float*) override { Record("SetAmbient"); }
