@@ -39,30 +39,32 @@ inline Shader* MakeShaderObject()
     return shader;
 }
 
-class ShaderAssetFixture : public ShaderPassFixture
+// The registries a shader test starts from and the shaders it makes; a fixture calls Start in
+// its set-up, after its device is made, and Finish in its tear-down.
+class ShaderAssetWorld
 {
-protected:
-    void SetUp() override
+public:
+    void Start()
     {
-        ShaderPassFixture::SetUp();
         BaseObjectManager::StaticDestroy();
         BaseObjectManager::StaticInitialize();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         InitPathNamePersistentManager();
+        Tintcraft::InitTintcraft();
         m_SavedLOD = Tintcraft::g_GlobalMaximumShaderLOD;
         registry = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, registry);
     }
 
-    void TearDown() override
+    void Finish()
     {
         DestroyAllShadersForTest();
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroySingleObject(registry);
+        registry = nullptr;
         Tintcraft::g_GlobalMaximumShaderLOD = m_SavedLOD;
         CleanupPersistentManager();
-        ShaderPassFixture::TearDown();
     }
 
     // Parsed now and registered under its declared name.
@@ -88,4 +90,20 @@ protected:
 
 private:
     int m_SavedLOD = 0;
+};
+
+class ShaderAssetFixture : public ShaderPassFixture, protected ShaderAssetWorld
+{
+protected:
+    void SetUp() override
+    {
+        ShaderPassFixture::SetUp();
+        Start();
+    }
+
+    void TearDown() override
+    {
+        Finish();
+        ShaderPassFixture::TearDown();
+    }
 };

@@ -48,7 +48,7 @@ const std::string kTintShader = "Shader \"Test/Tint\" {\n"
 
 const char kBrokenShader[] = "Shader \"Broken\" { SubShader { Pass { Cull Sideways } } }";
 
-class ShaderAssetGL : public GfxDeviceGLTest
+class ShaderAssetGL : public GfxDeviceGLTest, protected ShaderAssetWorld
 {
 protected:
     void SetUp() override
@@ -56,15 +56,7 @@ protected:
         GfxDeviceGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        InitPathNamePersistentManager();
-        Tintcraft::InitTintcraft();
-        m_SavedLOD = Tintcraft::g_GlobalMaximumShaderLOD;
-        registry = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, registry);
+        Start();
         MakeDefaultTextures();
     }
 
@@ -92,24 +84,12 @@ protected:
             return;
         for (Tintcraft::PropertySheet* sheet : m_Sheets)
             sheet->Release();
-        DestroyAllShadersForTest();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        DestroySingleObject(registry);
-        Tintcraft::g_GlobalMaximumShaderLOD = m_SavedLOD;
+        Finish();
         SetDefaultTextures(0);
         device->UnbindObjects();
         device->DeleteTexture(m_White);
-        CleanupPersistentManager();
         Object::CleanupAllClasses();
         GfxDeviceGLTest::TearDown();
-    }
-
-    Shader* NewShader(const std::string& text)
-    {
-        Shader* shader = MakeShaderObject();
-        shader->SetScript(KorvaStr(text.c_str()));
-        registry->AddShader(*shader);
-        return shader;
     }
 
     // The shader's defaults, released by the fixture.
@@ -133,11 +113,8 @@ protected:
         return pixels;
     }
 
-    ScriptMapper* registry = nullptr;
-
 private:
     std::vector<Tintcraft::PropertySheet*> m_Sheets;
-    int m_SavedLOD = 0;
     TextureID m_White = 0;
 };
 
@@ -255,12 +232,7 @@ TEST_F(ShaderAssetGL, EveryShaderIsRestoredWhenTheDeviceIsRecreated)
 
     RecreateGfxDevice();
     ASSERT_TRUE(IsGfxDevice());
-    device = static_cast<GfxDeviceGL*>(&GetGfxDevice());
-    device->SetViewport(0, 0, kSize, kSize);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -10.0f, 10.0f);
-    device->SetProjectionMatrix(ortho);
-    device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    UseCurrentDevice();
     // The engine uploads its textures again; the stand-in is made again.
     MakeDefaultTextures();
     EXPECT_TRUE(tint->IsSupported());
