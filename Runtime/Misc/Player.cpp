@@ -46,6 +46,7 @@
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -375,6 +376,7 @@ bool InitializeEngineGraphics(bool batchmode)
     if (!InitializeGfxDevice())
         return false;
     CreateJobScheduler();
+    Shader::LoadDefaultShaders();
     Object::CallPostInitializeClass();
     Korva::GameObject::InitializeMessageHandlers();
     BuiltinResourceManager::InitializeAllResources();
@@ -392,6 +394,7 @@ void CleanupEngine()
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->Cleanup();
     CleanupAllObjects();
+    CleanupShaders();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
     RenderBufferManager::CleanupRenderBufferManager();

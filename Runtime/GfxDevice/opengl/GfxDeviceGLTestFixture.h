@@ -32,6 +32,13 @@ protected:
         GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
 #endif
         ASSERT_TRUE(InitializeGfxDevice());
+        UseCurrentDevice();
+    }
+
+    // The fixture's viewport, projection and states on the current device, as after a device is
+    // made again.
+    void UseCurrentDevice()
+    {
         device = static_cast<GfxDeviceGL*>(&GetGfxDevice());
         device->SetViewport(0, 0, kSize, kSize);
         Matrix4x4f ortho;
