@@ -322,6 +322,17 @@ void Mesh::SetVertices(const Vector3f* vertices, size_t count)
     }
 }
 
+namespace
+{
+template<class T>
+void CopyIntoChannel(VertexData& data, ShaderChannel channel, const T* values, size_t count)
+{
+    StrideIterator<T> dest = data.MakeStrideIterator<T>(channel);
+    for (size_t i = 0; i < count; ++i)
+        dest[i] = values[i];
+}
+}
+
 bool Mesh::PrepareChannelWrite(ShaderChannel channel, const char* name, const void* values, size_t count)
 {
     if (m_StreamCompression != 0)
@@ -348,9 +359,7 @@ void Mesh::SetNormals(const Vector3f* normals, size_t count)
 {
     if (!PrepareChannelWrite(kShaderChannelNormal, "normals", normals, count))
         return;
-    StrideIterator<Vector3f> dest = m_VertexData.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
-    for (size_t i = 0; i < count; ++i)
-        dest[i] = normals[i];
+    CopyIntoChannel(m_VertexData, kShaderChannelNormal, normals, count);
     SetChannelsDirty(1u << kShaderChannelNormal, false);
 }
 
@@ -358,9 +367,7 @@ void Mesh::SetTangents(const Vector4f* tangents, size_t count)
 {
     if (!PrepareChannelWrite(kShaderChannelTangent, "tangents", tangents, count))
         return;
-    StrideIterator<Vector4f> dest = m_VertexData.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
-    for (size_t i = 0; i < count; ++i)
-        dest[i] = tangents[i];
+    CopyIntoChannel(m_VertexData, kShaderChannelTangent, tangents, count);
     SetChannelsDirty(1u << kShaderChannelTangent, false);
 }
 
@@ -374,9 +381,7 @@ void Mesh::SetUv(int uvIndex, const Vector2f* uvs, size_t count)
     const ShaderChannel channel = uvIndex == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1;
     if (!PrepareChannelWrite(channel, uvIndex == 0 ? "uv" : "uv2", uvs, count))
         return;
-    StrideIterator<Vector2f> dest = m_VertexData.MakeStrideIterator<Vector2f>(channel);
-    for (size_t i = 0; i < count; ++i)
-        dest[i] = uvs[i];
+    CopyIntoChannel(m_VertexData, channel, uvs, count);
     SetChannelsDirty(1u << channel, false);
 }
 

@@ -472,15 +472,7 @@ bool VertexData::ApplyStoredLayout(const StoredChannelInfo* channels, size_t cha
         channelsLayout = kVertexChannelsDefault;
         mask = m_CurrentChannels;
     }
-    const std::string problem = CheckStoredVertexLayout(streamsLayout, channelsLayout, m_VertexCount);
-    if (!problem.empty())
-    {
-        ReportRefusedVertexData(problem);
-        Clear();
-        return false;
-    }
-    UpdateStreams(mask, m_VertexCount, streamsLayout, channelsLayout);
-    return true;
+    return ApplyCheckedLayout(mask, streamsLayout, channelsLayout);
 }
 
 bool VertexData::ApplyOlderStoredLayout(const StoredStreamInfoOlder* streams)
@@ -493,14 +485,19 @@ bool VertexData::ApplyOlderStoredLayout(const StoredStreamInfoOlder* streams)
     }
     VertexStreamsLayout streamsLayout = kVertexStreamsDefault;
     streamsLayout.channelMasks[0] &= m_CurrentChannels;
-    const std::string problem = CheckStoredVertexLayout(streamsLayout, kVertexChannelsDefault, m_VertexCount);
+    return ApplyCheckedLayout(m_CurrentChannels, streamsLayout, kVertexChannelsDefault);
+}
+
+bool VertexData::ApplyCheckedLayout(unsigned int mask, const VertexStreamsLayout& streamsLayout, const VertexChannelsLayout& channelsLayout)
+{
+    const std::string problem = CheckStoredVertexLayout(streamsLayout, channelsLayout, m_VertexCount);
     if (!problem.empty())
     {
         ReportRefusedVertexData(problem);
         Clear();
         return false;
     }
-    UpdateStreams(m_CurrentChannels, m_VertexCount, kVertexStreamsDefault, kVertexChannelsDefault);
+    UpdateStreams(mask, m_VertexCount, streamsLayout, channelsLayout);
     return true;
 }
 

@@ -200,6 +200,8 @@ private:
     // vertex data left empty) when they describe no layout this engine can hold.
     bool ApplyStoredLayout(const StoredChannelInfo* channels, size_t channelCount, const StoredStreamInfo* streams, size_t streamCount);
     bool ApplyOlderStoredLayout(const StoredStreamInfoOlder* streams);
+    // Refuses (logs, empties) a stored layout that does not fit, else lays the streams out.
+    bool ApplyCheckedLayout(unsigned int mask, const VertexStreamsLayout& streamsLayout, const VertexChannelsLayout& channelsLayout);
     // The block the stored bytes go into, or null when they are to be skipped: the layout was
     // refused, or the byte count disagrees with it (logged, the vertex data left empty).
     uint8_t* PrepareStoredBlock(bool layoutValid, uint32_t storedByteCount);
