@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +14,8 @@
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Camera/LightProbesTestFixture.h"
+#include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
@@ -80,11 +79,7 @@ protected:
     {
         for (Object* object : m_Renderers)
             DestroySingleObject(object);
-        for (const std::string& path : m_Files)
-        {
-            GetPersistentManager().UnloadStream(KorvaStr(path.c_str()));
-            std::remove(path.c_str());
-        }
+        m_Files.Clear();
         ObjectRegistryFixture::TearDown();
     }
 
@@ -92,10 +87,7 @@ protected:
     {
         DataFileBuilder builder;
         builder.AddValue(1, kLightProbesClassID, "LightProbes", stored);
-        const std::string path = testing::TempDir() + "LightProbesAsset_" + std::to_string(m_Files.size()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".assets";
-        EXPECT_TRUE(builder.WriteToFile(path));
-        m_Files.push_back(path);
-        return dynamic_instanceID_cast<LightProbes*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(KorvaStr(path.c_str()), 1));
+        return dynamic_cast<LightProbes*>(m_Files.LoadFirst(builder));
     }
 
     LightProbes* LoadCube()
@@ -113,7 +105,7 @@ protected:
         return renderer;
     }
 
-    std::vector<std::string> m_Files;
+    LightingTestFiles m_Files{"LightProbesAsset"};
     std::vector<Object*> m_Renderers;
 };
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,12 @@
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -115,34 +114,16 @@ protected:
 
     void TearDown() override
     {
-        for (Object* object : m_Loaded)
-            DestroySingleObject(object);
-        for (const std::string& path : m_Files)
-        {
-            GetPersistentManager().UnloadStream(KorvaStr(path.c_str()));
-            std::remove(path.c_str());
-        }
+        m_Files.Clear();
         DestroySingleObject(m_HaloManager);
         DestroySingleObject(m_RenderSettings);
         SetGfxDevice(nullptr);
         GameObjectFixture::TearDown();
     }
 
-    std::string TempPath()
-    {
-        const std::string path = testing::TempDir() + "LightTest_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(m_Files.size()) + ".assets";
-        m_Files.push_back(path);
-        return path;
-    }
-
     Object* LoadFirst(const DataFileBuilder& builder)
     {
-        const std::string path = TempPath();
-        EXPECT_TRUE(builder.WriteToFile(path));
-        Object* object = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(KorvaStr(path.c_str()), 1));
-        if (object != nullptr)
-            m_Loaded.push_back(object);
-        return object;
+        return m_Files.LoadFirst(builder);
     }
 
     Light* LoadLight(StoredLight& stored)
@@ -186,8 +167,7 @@ protected:
     BottomUpRecordingDevice device;
     RenderSettings* m_RenderSettings = nullptr;
     HaloManager* m_HaloManager = nullptr;
-    std::vector<Object*> m_Loaded;
-    std::vector<std::string> m_Files;
+    LightingTestFiles m_Files{"LightTest"};
 };
 }
 

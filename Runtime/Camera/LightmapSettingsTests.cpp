@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbeGroup.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -54,13 +53,7 @@ protected:
 
     void TearDown() override
     {
-        for (Object* object : m_Loaded)
-            DestroySingleObject(object);
-        for (const std::string& path : m_Files)
-        {
-            GetPersistentManager().UnloadStream(KorvaStr(path.c_str()));
-            std::remove(path.c_str());
-        }
+        m_Files.Clear();
         SetGfxDevice(nullptr);
         GameObjectFixture::TearDown();
     }
@@ -68,7 +61,7 @@ protected:
     LightmapSettings* NewSettings()
     {
         LightmapSettings* settings = static_cast<LightmapSettings*>(CreateGameManager(kLightmapSettingsClassID));
-        m_Loaded.push_back(settings);
+        m_Files.Own(settings);
         return settings;
     }
 
@@ -96,18 +89,11 @@ protected:
 
     Object* LoadFirst(const DataFileBuilder& builder)
     {
-        const std::string path = testing::TempDir() + "LightmapSettingsTest_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(m_Files.size()) + ".assets";
-        m_Files.push_back(path);
-        EXPECT_TRUE(builder.WriteToFile(path));
-        Object* object = Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(KorvaStr(path.c_str()), 1));
-        if (object != nullptr)
-            m_Loaded.push_back(object);
-        return object;
+        return m_Files.LoadFirst(builder);
     }
 
     RecordingGfxDevice device;
-    std::vector<Object*> m_Loaded;
-    std::vector<std::string> m_Files;
+    LightingTestFiles m_Files{"LightmapSettingsTest"};
 };
 }
 
