@@ -1,6 +1,7 @@
 // Test doubles of the graphics device, shared by the tests of every area that draws: a device
 // that records the calls made on it (as "Name arguments" lines) and keeps the matrices it is
-// given, and a vertex buffer that maps a stream into memory the test can read.
+// given, optionally into display lists, and a vertex buffer that maps a stream into memory the
+// test can read.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/Word.h"
@@ -74,7 +76,26 @@ private:
     std::vector<uint8_t> m_Memory;
 };
 
+class RecordingGfxDevice;
+
+// The lines recorded between BeginRecording and EndRecording; each call adds them to the
+// device's trace again.
+class RecordedDisplayList : public GfxDisplayList
+{
+public:
+    RecordedDisplayList(RecordingGfxDevice& device, std::vector<std::string> recordedLines) : lines(std::move(recordedLines)), m_Device(device) {}
+    void Call() override;
+
+    const std::vector<std::string> lines;
+    int calls = 0;
+
+private:
+    RecordingGfxDevice& m_Device;
+};
+
 // Lines start with `prefix`, so that a test tracing several systems can tell the device apart.
+// With recordsDisplayLists set it records as the threaded device does: the calls between
+// BeginRecording and EndRecording go into a list, which runs once when the recording ends.
 class RecordingGfxDevice : public GfxThreadableDevice
 {
 public:
@@ -87,7 +108,33 @@ public:
         OnCreate();
     }
 
-    void Record(const std::string& line) { trace.push_back(prefix + line); }
+    void Record(const std::string& line) { (m_IsRecording ? m_RecordedLines : trace).push_back(prefix + line); }
+
+    bool BeginRecording() override
+    {
+        if (!recordsDisplayLists || m_IsRecording)
+            return false;
+        m_IsRecording = true;
+        m_RecordedLines.clear();
+        return true;
+    }
+    bool EndRecording(GfxDisplayList** list) override
+    {
+        if (!m_IsRecording)
+            return false;
+        m_IsRecording = false;
+        RecordedDisplayList* made = KORVA_NEW(RecordedDisplayList, kMemGfxDevice)(*this, std::move(m_RecordedLines));
+        m_RecordedLines.clear();
+        made->Call();
+        if (rejectRecordings)
+        {
+            made->Release();
+            return false;
+        }
+        ++recordingsMade;
+        *list = made;
+        return true;
+    }
 
     void InvalidateState() override { Record("InvalidateState"); }
     void Clear(unsigned int flags, const float*, float depth, int stencil) override { Record(Format("Clear %u %g %d", flags, depth, stencil)); }
@@ -216,9 +263,14 @@ public:
     PresentMode presentMode = kPresentBeforeUpdate;
     bool valid = true;
     bool restorable = true;
+    bool recordsDisplayLists = false;
+    // Recordings are made and run, then refused, as a list that cannot be replayed is.
+    bool rejectRecordings = false;
+    int recordingsMade = 0;
 
 private:
     std::vector<std::string> m_OwnTrace;
+    std::vector<std::string> m_RecordedLines;
     RecordingDynamicVBO m_DynamicVBO;
     Matrix4x4f m_World;
     Matrix4x4f m_View;
@@ -228,3 +280,9 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
 };
+
+inline void RecordedDisplayList::Call()
+{
+    ++calls;
+    m_Device.trace.insert(m_Device.trace.end(), lines.begin(), lines.end());
+}
