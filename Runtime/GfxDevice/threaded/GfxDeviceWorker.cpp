@@ -535,7 +535,16 @@ bool GfxDeviceWorker::ExecuteResourceCommand(int command, ThreadedStreamBuffer& 
                     ErrorString(Format("SetMaterialProperties: property %d reads past the %d values sent", property.nameIndex, floatCount));
                     continue;
                 }
-                block.AddProperty(property.nameIndex, values + property.offset, property.rows, property.cols, (TextureDimension)property.texDim);
+                Tintcraft::FastPropertyName name;
+                name.index = property.nameIndex;
+                if (property.texDim > kTexDimNone)
+                {
+                    TextureID texture;
+                    memcpy(&texture, values + property.offset, sizeof(texture));
+                    block.AddPropertyTexture(name, (TextureDimension)property.texDim, texture);
+                }
+                else
+                    block.AddProperty(name, values + property.offset, property.rows, property.cols, 1);
             }
             device.SetMaterialProperties(block);
             return true;
