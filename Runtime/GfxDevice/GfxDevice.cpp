@@ -20,6 +20,8 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -498,8 +500,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, compute objects, skins, cloth, terrain, fonts and text meshes keep no device
-// data yet; each joins the two orders below when it uploads to the device.
+// Meshes, textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each
+// joins the two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -509,6 +511,8 @@ void CleanupAllGfxDeviceResources()
     dynamic_array<int32_t> shaders(kMemTempAlloc);
     Shader::DeleteAllShaders(shaders);
     Shader::UnloadDefaultTintcraftShader();
+    ComputeShader::DestroyAllRuntimeData();
+    ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
 }
 
@@ -523,6 +527,9 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
+    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
+    ComputeBuffer::ReloadAllToGfxDevice();
+    ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }

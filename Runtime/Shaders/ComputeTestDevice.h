@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
@@ -66,6 +68,7 @@ public:
     void DispatchComputeProgram(ComputeProgramHandle program, unsigned int x, unsigned int y, unsigned int z) override
     {
         Record(Format("DispatchComputeProgram %d %u %u %u", (int)reinterpret_cast<uintptr_t>(program.object), x, y, z));
+        sectionAtDispatch = g_CurrentGPUSection;
     }
 
     void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, unsigned int flags) override { Record(Format("CreateComputeBuffer %u %d %d %u", id, (int)count, (int)stride, flags)); }
@@ -77,6 +80,8 @@ public:
 
     // The bytes of the last constant-buffer upload.
     std::vector<uint8_t> uploaded;
+    // The GPU profiling section while the last program ran.
+    int sectionAtDispatch = -1;
 
 private:
     uintptr_t m_LastHandle = 0;
@@ -110,6 +115,12 @@ protected:
         shader->SetName("Test/Compute");
         m_Shaders.push_back(shader);
         return shader;
+    }
+
+    void DestroyComputeShader(ComputeShader* shader)
+    {
+        m_Shaders.erase(std::find(m_Shaders.begin(), m_Shaders.end(), shader));
+        DestroySingleObject(shader);
     }
 
     ComputeRecordingDevice device;
