@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Serialize/StoredCompactValues.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 class Texture;
@@ -30,10 +31,8 @@ struct KorvaStoredColor : ColorRGBAf
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(r, "r", kMetaHiddenField);
-        transfer.Transfer(g, "g", kMetaHiddenField);
-        transfer.Transfer(b, "b", kMetaHiddenField);
-        transfer.Transfer(a, "a", kMetaHiddenField);
+        StoredCompactColor stored { *this };
+        stored.Transfer(transfer);
     }
 };
 
@@ -78,30 +77,13 @@ public:
     ColorMap m_Colors;
 };
 
-namespace detail
-{
-// A stored "Vector2f" as a compact value, transferred in place.
-struct StoredCompactVector2
-{
-    Vector2f& vector;
-    DECLARE_SERIALIZE(Vector2f)
-    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vector.x, "x");
-        transfer.Transfer(vector.y, "y");
-    }
-};
-}
-
 template<class TransferFunction>
 void KorvaTexEnv::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_Texture);
-    detail::StoredCompactVector2 scale { m_Scale };
+    StoredCompactVector2 scale { m_Scale };
     transfer.Transfer(scale, "m_Scale");
-    detail::StoredCompactVector2 offset { m_Offset };
+    StoredCompactVector2 offset { m_Offset };
     transfer.Transfer(offset, "m_Offset");
 }
 
