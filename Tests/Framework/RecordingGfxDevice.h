@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/ShaderStateValues.h"
 #include "Runtime/Shaders/SubProgram.h"
@@ -120,27 +121,32 @@ public:
         return true;
     }
     // Values a recording reads are taken when recorded; the threaded device patches them in at
-    // every call instead.
-    void RecordSetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props) override { SetBlendState(state, alphaRef.Get(props)); }
+    // every call instead. Outside a recording the calls get the base device's refusal.
+    void RecordSetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props) override
+    {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetBlendState(state, alphaRef, props);
+        SetBlendState(state, alphaRef.Get(props));
+    }
     void RecordSetColor(const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props) override
     {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetColor(color, props);
         const Vector4f value = color.Get(props);
         SetColor(&value.x);
     }
     void RecordSetMaterial(const Tintcraft::VectorVal& ambient, const Tintcraft::VectorVal& diffuse, const Tintcraft::VectorVal& specular, const Tintcraft::VectorVal& emission, const Tintcraft::FloatVal& shininess, const Tintcraft::PropertySheet* props) override
     {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetMaterial(ambient, diffuse, specular, emission, shininess, props);
         const Vector4f values[4] = { ambient.Get(props), diffuse.Get(props), specular.Get(props), emission.Get(props) };
         SetMaterial(&values[0].x, &values[1].x, &values[2].x, &values[3].x, shininess.Get(props));
     }
     void RecordEnableFog(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::FloatVal& end, const Tintcraft::FloatVal& density, const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props) override
     {
-        GfxFogParams fog;
-        fog.mode = mode;
-        fog.color = color.Get(props);
-        fog.start = start.Get(props);
-        fog.end = end.Get(props);
-        fog.density = density.Get(props);
-        EnableFog(fog);
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordEnableFog(mode, start, end, density, color, props);
+        EnableFog(GraphicsHelper::EvaluateFogParams(mode, start, end, density, color, props));
     }
     bool EndRecording(GfxDisplayList** list) override
     {
