@@ -141,7 +141,16 @@ bool DiskCacheEntryWriter::Commit(KorvaStr& error)
     cache.GetFolder(KorvaStr(), true);
     CacheFileNames names;
     for (const TableEntry& entry : m_Files)
+    {
+        // An empty file that starts where a chunk starts is touched by no chunk.
+        const std::string path = AppendPathName(m_TemporaryFolder, DiskCacheStdString(entry.name));
+        if (entry.start == entry.end && !IsFileCreated(path) && !WriteBytesToFile("", 0, path))
+        {
+            error = kCouldNotWriteCacheFile;
+            return false;
+        }
         names.push_back(entry.name);
+    }
     const int infoSize = CachingManager::WriteInfoFile(m_TemporaryFolder, names);
     if (infoSize == 0)
     {
