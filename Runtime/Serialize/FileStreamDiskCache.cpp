@@ -193,19 +193,15 @@ CompressedFileStreamDiskCache::~CompressedFileStreamDiskCache()
 
 void CompressedFileStreamDiskCache::AddFile(const KorvaStr& name, uint64_t start, uint64_t end)
 {
+    // Every entry is listed, complete or not; its bytes go to disk, not into blocks.
     KorvaStr error;
-    if (!m_Writer.AddFile(name, start, end, m_TotalSize, error))
+    if (m_Writer.AddFile(name, start, end, m_TotalSize, error))
+        AddCompleteFile(name, start, end, nullptr, end);
+    else
     {
         ErrorString(error);
         SetError(error);
-        return;
     }
-    FileStreamEntry entry;
-    entry.name = name;
-    entry.start = start;
-    entry.end = end;
-    Mutex::AutoLock lock(m_Mutex);
-    m_Files.push_back(entry);
 }
 
 bool CompressedFileStreamDiskCache::ProcessDecompressedData(size_t count)
@@ -265,19 +261,15 @@ UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache() = default;
 
 void UncompressedFileStreamDiskCache::AddFile(const KorvaStr& name, uint64_t start, uint64_t end)
 {
+    // Every entry is listed, complete or not; its bytes go to disk, not into blocks.
     KorvaStr error;
-    if (!m_Writer.AddFile(name, start, end, m_TotalSize, error))
+    if (m_Writer.AddFile(name, start, end, m_TotalSize, error))
+        AddCompleteFile(name, start, end, nullptr, end);
+    else
     {
         ErrorString(error);
         SetError(error);
-        return;
     }
-    FileStreamEntry entry;
-    entry.name = name;
-    entry.start = start;
-    entry.end = end;
-    Mutex::AutoLock lock(m_Mutex);
-    m_Files.push_back(entry);
 }
 
 void UncompressedFileStreamDiskCache::Feed(const uint8_t* data, size_t size)
