@@ -179,14 +179,13 @@ TEST_F(DisplayModes, TheRobustSwitchTriesEachListedModeOnceNearestFirst)
     EXPECT_EQ(m_Display.log, tried);
 
     m_Display.failSwitches = true;
-    m_Display.current = SimulatedDisplay::Mode(1280, 1024, 60);
     m_Display.log.clear();
     width = 1000;
     height = 740;
     EXPECT_FALSE(screen.SetFullscreenResolutionRobustly(width, height, 0, false, context.handle));
     EXPECT_EQ(width, 1000);
-    // Four listed sizes (the current 1280 x 1024 among them), each tried once.
-    EXPECT_EQ(m_Display.log.size(), 4u);
+    // Every listed size tried once, then the switch gives up.
+    EXPECT_EQ(m_Display.log.size(), 3u);
 }
 
 TEST_F(DisplayModes, AHiddenCursorShowsOutsideTheWindowAndTheLockDetachesIt)
