@@ -100,6 +100,8 @@ NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, int, bool)
     , m_ContentView(nullptr)
     , m_PendingCount(0)
     , m_HasSheet(false)
+    , m_WindowedX(0)
+    , m_WindowedY(0)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
@@ -237,16 +239,34 @@ void NSWindow::toggleFullScreen()
 {
     if (m_Window == nullptr)
         return;
+    SDL_Window* window = (SDL_Window*)m_Window;
     const bool entering = (m_StyleMask & NSFullScreenWindowMask) == 0;
     if (entering)
-        Notify(kWillEnterFullScreen);
-    if (SDL_SetWindowFullscreen((SDL_Window*)m_Window, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     {
-        printf_console("Window: SDL2 full screen: %s\n", SDL_GetError());
+        Notify(kWillEnterFullScreen);
+        // A borderless window over the whole display: X servers without a window manager
+        // ignore the desktop full-screen state, and with one it looks the same.
+        SDL_GetWindowPosition(window, &m_WindowedX, &m_WindowedY);
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        {
+            printf_console("Window: SDL2 display bounds: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowResizable(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+        m_StyleMask |= NSFullScreenWindowMask;
+        Notify(kDidEnterFullScreen);
         return;
     }
-    m_StyleMask = entering ? (m_StyleMask | NSFullScreenWindowMask) : (m_StyleMask & ~NSFullScreenWindowMask);
-    Notify(entering ? kDidEnterFullScreen : kDidExitFullScreen);
+    m_StyleMask &= ~NSFullScreenWindowMask;
+    setStyleMask(m_StyleMask);
+    SDL_SetWindowPosition(window, m_WindowedX, m_WindowedY);
+    Notify(kDidExitFullScreen);
 }
 
 void NSWindow::Notify(Notification notification)

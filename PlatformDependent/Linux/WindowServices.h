@@ -181,4 +181,7 @@ private:
     int m_PendingCount;
     bool m_HasSheet;
     AlertSheet m_Sheet;
+    // Where the window stood before it went full screen.
+    int m_WindowedX;
+    int m_WindowedY;
 };

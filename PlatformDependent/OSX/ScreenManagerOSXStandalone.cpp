@@ -65,6 +65,65 @@ std::string WindowTitle()
     return kDefaultWindowTitle;
 }
 
+// A quad over the whole window with the texture, by the fixed-function pipeline, its state saved
+// and restored around it. The texture's linear filtering makes the stretch bilinear. (A blit
+// would not do: the window's buffer is multisampled when the quality level asks for it.)
+void DrawStretchedQuad(GLuint texture, int displayWidth, int displayHeight, bool linearColorSpace)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glUseProgram(0);
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    const GLenum disabled[] = { GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_LIGHTING, GL_FOG };
+    for (GLenum capability : disabled)
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_1D);
+        glDisable(GL_TEXTURE_3D);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glViewport(0, 0, displayWidth, displayHeight);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (linearColorSpace)
+        glEnable(GL_FRAMEBUFFER_SRGB);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f); glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f); glVertex2f(0.0f, 1.0f);
+    glEnd();
+    if (linearColorSpace)
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    // The device's cached state no longer matches what is bound.
+    if (IsGfxDevice())
+        GetRealGfxDevice().InvalidateState();
+}
+
 void PresentPreBlit()
 {
     if (ScreenManagerOSXStandalone* screen = GetScreenManagerOSXStandalonePtr())
@@ -453,14 +512,8 @@ void ScreenManagerOSXStandalone::PreBlit()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     const CGRect display = CGDisplayBounds(m_DisplayID);
-    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    if (linear)
-        glEnable(GL_FRAMEBUFFER_SRGB);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_OffscreenFBO);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, (GLint)display.size.x, (GLint)display.size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    if (linear)
-        glDisable(GL_FRAMEBUFFER_SRGB);
+    DrawStretchedQuad(TextureIdMapGL_QueryOrCreate(m_DownscaledTexture), (int)display.size.x, (int)display.size.y,
+        GetActiveColorSpace() == kLinearColorSpace);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gDefaultFBOGL = savedDefault;
 }
