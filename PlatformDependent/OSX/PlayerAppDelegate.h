@@ -4,6 +4,8 @@
 // second timer, turns activation into focus and pause, and handles quit and full screen.
 #pragma once
 
+#include <string>
+
 #include "PlatformDependent/Linux/ApplicationServices.h"
 
 class UnicodeInputView;
