@@ -384,8 +384,12 @@ void ScreenManagerOSXStandalone::ReleaseMode()
         DeleteRenderbuffer(m_DepthRB);
     }
     gDefaultFBOGL = 0;
+    // The name is forgotten with the texture, so a later release cannot delete it again.
     if (IsGfxDevice() && m_DownscaledTexture != 0)
+    {
         GetGfxDevice().DeleteTexture(m_DownscaledTexture);
+        m_DownscaledTexture = 0;
+    }
     ScreenManagerOSX::ReleaseMode();
 }
 

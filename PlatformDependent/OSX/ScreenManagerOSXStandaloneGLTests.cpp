@@ -1,7 +1,8 @@
 // The player window on the test display with Mesa's renderer: the window at the remembered size
 // with the product's title, full screen at the display's size and at another size (rendered at
 // the request and stretched over the display, resolved first with anti-aliasing), display capture
-// that fails falling back to a released display and a window, and the quit question on close.
+// that fails falling back to a released display and a window, the quit question on close, system
+// full screen through the window delegate, and mouse buttons of other windows.
 #include "PlatformDependent/OSX/ScreenManagerOSXStandalone.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "PlatformDependent/Linux/ApplicationServices.h"
 #include "PlatformDependent/Linux/DisplayServices.h"
 #include "PlatformDependent/Linux/WindowServices.h"
+#include "PlatformDependent/OSX/PlayerAppDelegate.h"
 #include "PlatformDependent/OSX/SimulatedDisplayTestFixture.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -175,7 +177,9 @@ TEST_F(PlayerWindowGL, TheWindowOpensAtTheRememberedSizeTitledWithTheProduct)
     EXPECT_EQ(height, 360);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Lantern Keeper");
     EXPECT_FALSE(m_Screen->IsFullScreen());
-    // Centred, its top 50 points below the display's top.
+    // Centred, its top 50 points below the display's top; the X server's notices of the move are
+    // taken in first, so the position read is the server's and not one SDL still holds.
+    SDL_PumpEvents();
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window, &x, &y);
@@ -352,4 +356,61 @@ TEST_F(PlayerWindowGL, ClosingTheWindowAsksBeforeQuitting)
     application.RunOnce(false);
     // The application delegate quits at the end of its next frame.
     EXPECT_TRUE(m_Input.ShouldQuit());
+}
+
+TEST_F(PlayerWindowGL, AWindowThatMayNotBeResizedStaysSoThroughSystemFullScreen)
+{
+    m_Settings.resizableWindow = false;
+    ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 360, false, 0));
+    NSWindow* window = m_Screen->GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->styleMask() & NSResizableWindowMask, 0u);
+
+    // Entering: the window system tells the delegate, which switches again in full screen.
+    ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 360, true, 0));
+    window->DeliverPendingNotifications();
+    EXPECT_EQ(m_Screen->GetWindow(), window);
+    EXPECT_TRUE(m_Screen->IsFullScreen());
+    EXPECT_NE(m_Screen->GetOffscreenFramebuffer(), 0u);
+    EXPECT_EQ(gDefaultFBOGL, m_Screen->GetOffscreenFramebuffer());
+
+    // Leaving: the resizable style that full screen lent the window is taken back.
+    ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 360, false, 0));
+    window->DeliverPendingNotifications();
+    EXPECT_EQ(window->styleMask() & (NSResizableWindowMask | NSFullScreenWindowMask), 0u);
+    EXPECT_FALSE(m_Screen->IsFullScreen());
+    EXPECT_EQ(m_Screen->GetOffscreenFramebuffer(), 0u);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(Window(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+}
+
+namespace
+{
+void StartNothing()
+{
+}
+}
+
+TEST_F(PlayerWindowGL, MouseButtonsCountOnlyInThePlayerWindow)
+{
+    ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 360, false, 0));
+    PlayerAppDelegate delegate;
+    delegate.SetStartupFunction(&StartNothing);
+    delegate.applicationDidFinishLaunching();
+    const CGRect aboutFrame = { { 10.0, 10.0 }, { 200.0, 100.0 } };
+    NSWindow aboutBox(aboutFrame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, true);
+    ASSERT_TRUE(aboutBox.IsValid());
+
+    NSEvent click;
+    click.type = NSLeftMouseDown;
+    click.buttonNumber = 0;
+    click.windowID = aboutBox.windowNumber();
+    EXPECT_FALSE(delegate.DidSendEvent(click));
+    EXPECT_FALSE(m_Input.GetKey(323));
+    click.windowID = m_Screen->GetWindow()->windowNumber();
+    EXPECT_FALSE(delegate.DidSendEvent(click));
+    EXPECT_TRUE(m_Input.GetKey(323));
 }
