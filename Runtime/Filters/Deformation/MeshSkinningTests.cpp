@@ -352,7 +352,7 @@ TEST(MeshSkinning, ARecordWithoutBonesOrBlendShapesCopiesItsInput)
         EXPECT_EQ(output[i], 0xEE) << "byte " << i << " lies past the vertices";
 }
 
-TEST(MeshSkinning, BlendShapesApplyBeforeTheBonesAndLeaveTheInputAlone)
+TEST_F(MeshSkinningFixture, BlendShapesApplyBeforeTheBonesAndLeaveTheInputAlone)
 {
     // Two vertices of position and normal; one channel moves vertex 1 up by 2 and tilts its normal.
     const float source[] = { 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1 };
@@ -371,10 +371,15 @@ TEST(MeshSkinning, BlendShapesApplyBeforeTheBonesAndLeaveTheInputAlone)
     shapes.channels.resize(1);
     InitializeChannel("lift", 0, 1, shapes.channels[0]);
 
+    // Both records are deformed in the device's jobs, each blending into a buffer of its own.
     const int32_t bone[2] = { 0, 0 };
-    for (const bool skinned : { false, true })
+    const bool kinds[] = { false, true };
+    std::vector<uint8_t> outputs[2];
+    device.BeginSkinning(2);
+    for (const bool skinned : kinds)
     {
-        std::vector<uint8_t> output(input.size());
+        std::vector<uint8_t>& output = outputs[skinned ? 1 : 0];
+        output.resize(input.size());
         SkinMeshInfo info;
         info.bonesPerVertex = skinned ? 1 : 0;
         info.compactSkin = skinned ? bone : nullptr;
@@ -392,11 +397,14 @@ TEST(MeshSkinning, BlendShapesApplyBeforeTheBonesAndLeaveTheInputAlone)
         info.blendshapeWeights[0] = 50.0f;
         if (skinned)
             info.cachedPose[0].SetTranslate(Vector3f(10, 0, 0));
-        DeformSkinnedMesh(info);
-        info.Release();
+        ASSERT_TRUE(device.SkinMesh(info, nullptr));
+    }
+    device.EndSkinning();
 
+    for (const bool skinned : kinds)
+    {
         float out[12];
-        memcpy(out, output.data(), sizeof(out));
+        memcpy(out, outputs[skinned ? 1 : 0].data(), sizeof(out));
         const char* what = skinned ? "blend shapes and a bone" : "blend shapes alone";
         const float moveX = skinned ? 10.0f : 0.0f;
         EXPECT_FLOAT_EQ(out[0], moveX) << what;
