@@ -399,6 +399,7 @@ bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRan
 void JobScheduler::ExecuteJobs(const JobRange& range)
 {
     JobGroup& group = m_Groups[range.group];
+    const uint64_t start = ReadCycleCounter();
     for (int i = range.first; i < range.first + range.count; ++i)
     {
         const JobInfo& job = group.jobs[i];
@@ -406,6 +407,8 @@ void JobScheduler::ExecuteJobs(const JobRange& range)
         if (job.result != nullptr)
             *job.result = value;
     }
+    // Noted before the count drops: after that the group may already be opened anew.
+    NoteRangeTime(group, ReadCycleCounter() - start);
     // The results are stored before the count drops, so a waiter that returns sees them.
     if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
@@ -452,9 +455,9 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
     return false;
 }
 
-void JobScheduler::NoteRangeTime(const JobRange& range, uint64_t cycles)
+void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles)
 {
-    std::atomic<bool>& shortJobs = m_Groups[range.group].shortJobs;
+    std::atomic<bool>& shortJobs = group.shortJobs;
     const bool wasShort = shortJobs.load(std::memory_order_relaxed);
     if (!wasShort && cycles < kShortRangeCycles)
         shortJobs.store(true, std::memory_order_relaxed);
@@ -500,9 +503,7 @@ void* JobScheduler::WorkLoop(void* argument)
                 if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut(false))
                     scheduler.WakeOneWorker();
             }
-            const uint64_t start = ReadCycleCounter();
             scheduler.ExecuteJobs(range);
-            scheduler.NoteRangeTime(range, ReadCycleCounter() - start);
             continue;
         }
         if (!searching)

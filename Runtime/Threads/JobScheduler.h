@@ -69,7 +69,7 @@ private:
     // group of short jobs alone while its owner is still submitting them.
     static int JobsToTake(const JobGroup& group, int next, bool deferToOwner);
     bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range);
-    void NoteRangeTime(const JobRange& range, uint64_t cycles);
+    static void NoteRangeTime(JobGroup& group, uint64_t cycles);
     void ExecuteJobs(const JobRange& range);
     bool HasJobsToHandOut(bool deferToOwner) const;
     // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
