@@ -47,12 +47,13 @@ inline std::string Indices(const IndexBufferData& data)
     return Format("ib%p/%u/%u", indices.indices, indices.count, indices.further);
 }
 
-// The indices a batched mesh reads, by value: the batching commands carry a copy of them.
+// The indices a batched mesh reads, by value: the batching commands carry a copy of them. The
+// word after the count is the caller's padding and is left out.
 inline std::string BatchIndices(const IndexBufferData& data, unsigned int firstIndexByte, unsigned int indexCount)
 {
     IndexData indices;
     memcpy(&indices, &data, sizeof(indices));
-    std::string text = Format("ib/%u/%u", indices.count, indices.further);
+    std::string text = Format("ib/%u", indices.count);
     if (indices.indices == nullptr)
         return text + "/null";
     const uint8_t* bytes = static_cast<const uint8_t*>(indices.indices) + firstIndexByte;
@@ -184,7 +185,9 @@ private:
 class CommandRecordingDevice : public RecordingGfxDevice
 {
 public:
-    CommandRecordingDevice() : m_Dynamic(trace), m_Query(trace) {}
+    // With a shared trace the lines outlive the device, for tests in which the device is destroyed
+    // by its owner.
+    explicit CommandRecordingDevice(std::vector<std::string>* sharedTrace = nullptr) : RecordingGfxDevice(sharedTrace), m_Dynamic(trace), m_Query(trace) {}
 
     void SetMaxBufferedFrames(int frames) override { Record(Format("SetMaxBufferedFrames %d", frames)); }
     void Clear(unsigned int flags, const float* color, float depth, int stencil) override { Record(Format("Clear %u %s %g %d", flags, gfxtest::Floats(color, 4).c_str(), depth, stencil)); }

@@ -78,6 +78,8 @@ public:
     void Signal() { m_SignalSemaphore.release(); }
     void WaitForEvent(int eventType) { WaitFor(m_EventSemaphores[eventType]); }
     void SignalEvent(int eventType) { m_EventSemaphores[eventType].release(); }
+    // Takes a posted event without waiting; false when none is posted.
+    bool TryWaitForEvent(int eventType) { return m_EventSemaphores[eventType].try_acquire(); }
 
     // Returns once the worker has executed the fence's insertion.
     void WaitOnCPUFence(uint32_t fence);

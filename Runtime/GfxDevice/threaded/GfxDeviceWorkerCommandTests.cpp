@@ -281,7 +281,7 @@ std::vector<CommandRow> MakeRows()
         c.writer.BufferData(c.staticBatchIndices + 2, 3 * sizeof(uint16_t));
         // The caller's indices change at once: the worker draws the copy in the stream.
         c.staticBatchIndices[2] = 99;
-    }, fixed("StaticBatchMesh 1 2 ib/3/4=7,8,9 3"));
+    }, fixed("StaticBatchMesh 1 2 ib/3=7,8,9 3"));
     add(kGfxCmd_EndStaticBatching, "EndStaticBatching", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_EndStaticBatching);
         c.writer.Value(GfxCmdEndStaticBatching { &c.vboRecord, MakeMatrix(0), 3, 7 });
@@ -310,7 +310,7 @@ std::vector<CommandRow> MakeRows()
         c.writer.BufferData(c.dynamicBatchIndices + 1, 4 * sizeof(uint16_t));
         c.clientBytes[0] = 99;
         c.dynamicBatchIndices[1] = 99;
-    }, fixed("DynamicBatchMesh 15 vb3/8/2/20..27 1 2 ib/3/0=6,7,8,9 4"));
+    }, fixed("DynamicBatchMesh 15 vb3/8/2/20..27 1 2 ib/3=6,7,8,9 4"));
     add(kGfxCmd_DynamicBatchSprite, "DynamicBatchSprite", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_DynamicBatchSprite);
         c.writer.Value(GfxCmdDynamicBatchSprite { MakeMatrix(0), reinterpret_cast<const SpriteRenderData*>(c.clientBytes + 5), 0x04030201u, {} });
