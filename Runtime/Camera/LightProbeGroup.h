@@ -1,5 +1,6 @@
-// LightProbeGroup: the engine class with class ID 220, derived from Behaviour; its declaration,
-// stored form and factory.
+// LightProbeGroup: the engine class with class ID 220, derived from Behaviour. It marks where a
+// scene's probes were placed when they were baked; in the player it stores only the behaviour's
+// enabled flag, joins no update list and changes nothing.
 #pragma once
 
 #include "Runtime/GameCode/Behaviour.h"

@@ -12,7 +12,8 @@ enum RendererType
     kRendererUnknown = 0,
     kRendererMesh = 1,
     kRendererSprite = 4,
-    kRendererParticleSystem = 8
+    kRendererParticleSystem = 8,
+    kRendererIntermediate = 9
 };
 
 class BaseRenderer

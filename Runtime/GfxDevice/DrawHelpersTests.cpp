@@ -198,6 +198,7 @@ TEST_F(DrawHelpers, SubmeshesPastTheLastDrawTheLast)
     Mesh mesh(kMemBaseObject, kCreateOnMainThread);
     ChannelAssigns channels;
     SubMeshVBO vbo(device.trace);
+    mesh.SetSubMeshCount(0);
     DrawUtil::DrawVBOMeshRaw(vbo, mesh, channels, 0, 0);
     EXPECT_TRUE(vbo.draws.empty()) << "a mesh without submeshes draws nothing";
 

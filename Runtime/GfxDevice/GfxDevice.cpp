@@ -23,6 +23,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -350,10 +351,11 @@ void GfxDevice::SetupVertexLightParams(int light, const GfxVertexLight& data)
 
 void GfxDevice::CommonReloadResources(unsigned int flags)
 {
-    // Textures first, then shaders, then render textures. Shaders keep no device data yet; they
-    // join this walk when they upload to the device.
+    // Textures first, then shaders, then render textures.
     if (flags & kReloadTextures)
         Texture::ReloadAll(true, true, false);
+    if (flags & kReloadShaders)
+        Shader::ReloadAllShaders();
     if (flags & kReleaseRenderTextures)
         RenderTexture::ReleaseAll();
 }
@@ -528,13 +530,17 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, shaders, compute objects, skins, cloth, terrain, fonts and text meshes keep
-// no device data yet; each joins the two orders below when it uploads to the device.
+// Meshes, textures, compute objects, skins, cloth, terrain, fonts and text meshes keep no device
+// data yet; each joins the two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    // Parsed shaders hold device objects; they are parsed again on the new device.
+    dynamic_array<int32_t> shaders(kMemTempAlloc);
+    Shader::DeleteAllShaders(shaders);
+    Shader::UnloadDefaultTintcraftShader();
     DestroyGfxDevice();
 }
 
@@ -542,6 +548,13 @@ void RecreateAllGfxDeviceResources()
 {
     GetGraphicsCaps() = GraphicsCaps();
     InitializeGfxDevice();
+    Shader::LoadDefaultTintcraftShader();
+    dynamic_array<int32_t> shaders(kMemTempAlloc);
+    dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
+    Object::FindObjectsOfType(kShaderClassID, &loaded, false);
+    for (Object* shader : loaded)
+        shaders.push_back(shader->GetInstanceID());
+    Shader::RecreateAllShaders(shaders);
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }

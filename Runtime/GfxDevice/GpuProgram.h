@@ -31,6 +31,8 @@ public:
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
     virtual bool IsSupported() const;
 
+    // The shader system's verdict when a program needs more texture units than the device has.
+    void SetNotSupported() { m_NotSupported = true; }
     ShaderImplType GetImplType() const { return m_ImplType; }
     int GetProgramLevel() const { return m_ProgramLevel; }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -72,25 +73,14 @@ void HaloTex(Texture2D*, uint8_t* texel, int x, int y, int width, int height)
     *texel = (uint8_t)(int)((1.0f - std::min(dx * dx + dy * dy, 1.0f)) * 255.0f + 0.5f);
 }
 
-// The light falloff of a normalized distance: quadratic-ish, faded to zero over the last part.
-float AttenuateNormalizedDistance(float distance)
-{
-    const float attenuation = 1.0f / (1.0f + 25.0f * distance);
-    if (distance < 0.64f)
-        return attenuation;
-    if (distance <= 1.0f)
-        return attenuation * (1.0f - (distance - 0.64f) / 0.36f);
-    return 0.0f;
-}
-
 void LightAttenuation(Texture2D*, uint8_t* texel, int x, int, int width, int)
 {
-    *texel = (uint8_t)(int)(AttenuateNormalizedDistance((float)x / (float)width) * 255.0f + 0.5f);
+    *texel = (uint8_t)(int)(Light::AttenuateNormalized((float)x / (float)width) * 255.0f + 0.5f);
 }
 
 void LightAttenuation16(Texture2D*, uint16_t* texel, int x, int, int width, int)
 {
-    *texel = (uint16_t)(int)(AttenuateNormalizedDistance((float)x / (float)width) * 65535.0f + 0.5f);
+    *texel = (uint16_t)(int)(Light::AttenuateNormalized((float)x / (float)width) * 65535.0f + 0.5f);
 }
 
 template<class T>

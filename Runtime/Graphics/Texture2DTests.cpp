@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
+#include <unistd.h>
+
 using SerializeTest::LogCapture;
 
 namespace
@@ -172,7 +174,7 @@ TEST_F(Texture2DData, StoredFormReadsBackFieldForFieldInBothByteOrders)
             options.typeTrees = typeTrees;
             DataFileBuilder builder(options);
             builder.AddObject(1, *written);
-            const std::string pathText = testing::TempDir() + "Texture2DData_" + std::to_string(bigEndian) + std::to_string(typeTrees) + ".assets";
+            const std::string pathText = testing::TempDir() + "Texture2DData_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + std::to_string(typeTrees) + ".assets";
             ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
             const KorvaStr path(pathText.c_str());
             Texture2D* read = dynamic_instanceID_cast<Texture2D*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
@@ -297,7 +299,7 @@ TEST_F(Texture2DData, UnreadableTextureFromAFileIsReadAgainOnReloadKeepingRunTim
     Texture2D* written = MakePatterned(8, 8, kTexFormatRGBA32, 0, 5);
     const std::vector<uint8_t> pixels(written->GetRawImageData(), written->GetRawImageData() + 256);
     written->SetIsReadable(false);
-    const std::string pathText = testing::TempDir() + "Texture2DData_reload.assets";
+    const std::string pathText = testing::TempDir() + "Texture2DData_reload_" + std::to_string(getpid()) + ".assets";
     DataFileBuilder builder;
     builder.AddObject(1, *written);
     ASSERT_TRUE(builder.WriteToFile(pathText));

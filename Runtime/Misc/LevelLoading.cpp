@@ -4,14 +4,17 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
@@ -19,6 +22,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -27,6 +31,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -322,28 +327,76 @@ void PostEditorLoadLevelAdditive(const KorvaStr& levelPath, AwakeFromLoadQueue& 
 
 void MergeLightmapData(AwakeFromLoadQueue& queue)
 {
-    Object* loaded = nullptr;
+    LightmapSettings* loaded = nullptr;
     for (int group = 0; group < AwakeFromLoadQueue::kMaxQueues && loaded == nullptr; ++group)
     {
         for (size_t i = 0; i < queue.GetItemCount(group); ++i)
         {
             if (queue.GetItem(group, i).classID == kLightmapSettingsClassID)
             {
-                loaded = Object::IDToPointerNoThreadCheck(queue.GetItem(group, i).objectPPtr);
+                loaded = ClassTestedCast<LightmapSettings>(Object::IDToPointerNoThreadCheck(queue.GetItem(group, i).objectPPtr));
                 break;
             }
         }
     }
     if (loaded == nullptr)
         return;
-    // Lightmap settings hold no lightmaps yet, so there is nothing to append or shift.
-    PatchRendererLightmapIndices(queue);
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    if (current == nullptr || current == loaded)
+    {
+        // Nothing to merge into: the loaded settings become the scene's, and their renderers'
+        // indices already fit them.
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, loaded);
+        return;
+    }
+    if (!loaded->GetLightmaps().empty())
+    {
+        if (loaded->GetLightmapsMode() != current->GetLightmapsMode())
+        {
+            const char* currentMode = GetLightmapsModeName(current->GetLightmapsMode());
+            WarningString(Format("The loaded level has a different lightmaps mode than the current one. Current: %s. Loaded: %s. Will use: %s.", currentMode, GetLightmapsModeName(loaded->GetLightmapsMode()), currentMode));
+        }
+        PatchRendererLightmapIndices(queue);
+        current->AppendLightmaps(loaded->GetLightmaps());
+    }
     DestroySingleObject(loaded);
 }
 
-void PatchRendererLightmapIndices(AwakeFromLoadQueue&)
+void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue)
 {
-    // The current settings hold no lightmaps: the offset is 0 and no index changes.
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    const int offset = current != nullptr ? (int)current->GetLightmaps().size() : 0;
+    if (offset == 0)
+        return;
+    const int components = AwakeFromLoadQueue::kGameObjectAndComponentQueue;
+    for (size_t i = 0; i < queue.GetItemCount(components); ++i)
+    {
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(components, i);
+        if (item.classID != kRendererClassID && !IsDerivedFrom(item.classID, kRendererClassID))
+            continue;
+        Renderer* renderer = ClassTestedCast<Renderer>(Object::IDToPointerNoThreadCheck(item.objectPPtr));
+        if (renderer == nullptr || !renderer->IsLightmappedForRendering())
+            continue;
+        // Past the lightmap limit the appended lightmaps are dropped (the append says so), and
+        // the renderer is drawn without one rather than as lit through a terrain (254).
+        const int shifted = renderer->GetLightmapIndexInt() + offset;
+        renderer->SetLightmapIndexInt(shifted < LightmapSettings::kMaxLightmaps ? shifted : -1);
+    }
+
+    // Terrains keep their lightmap index in their script component.
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    Object* terrainScript = resources != nullptr ? resources->GetResource(kMonoScriptClassID, "Terrain") : nullptr;
+    if (terrainScript == nullptr)
+        return;
+    const int scripts = AwakeFromLoadQueue::kMonoBehaviourQueue;
+    for (size_t i = 0; i < queue.GetItemCount(scripts); ++i)
+    {
+        MonoBehaviour* behaviour = ClassTestedCast<MonoBehaviour>(Object::IDToPointerNoThreadCheck(queue.GetItem(scripts, i).objectPPtr));
+        if (behaviour == nullptr || behaviour->GetScript().GetInstanceID() != terrainScript->GetInstanceID())
+            continue;
+        MessageData data = MessageData::Int(offset);
+        Korva::SendMessageDirect(*behaviour, kShiftLightmapIndex, data);
+    }
 }
 
 void DontDestroyOnLoad(Object* object)

@@ -1,5 +1,6 @@
 // The record-and-replay hooks; recording and replaying are not built yet, so no run ever
-// records or replays and the instructions file is left alone. The string form and the tag
+// records or replays and the instructions file is left alone; a screenshot asked for now is
+// queued at the log's next screenshot path all the same. The string form and the tag
 // check are what the records of other subsystems are read and written with.
 #include "Runtime/Misc/ReproductionLog.h"
 
@@ -7,7 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -16,6 +19,9 @@ namespace
 bool gRunningReproduction = false;
 bool gReproductionFailed = false;
 int gReproduceVersion = 1;
+// The folder that holds the log and its "Images"; empty until a recording or replay names one.
+std::string gReproductionPath;
+int gScreenshotCount = 0;
 
 // The bytes still to read, or -1 when the stream cannot tell.
 std::streamoff RemainingBytes(std::istream& in)
@@ -66,8 +72,15 @@ void ReadWriteReproductionEnd()
 {
 }
 
-void CaptureScreenshotReproduction(bool)
+void CaptureScreenshotReproduction(bool takeNow)
 {
+    if (takeNow)
+        QueueScreenshot(GetScreenshotPath(), 0);
+}
+
+std::string GetScreenshotPath()
+{
+    return AppendPathName(AppendPathName(gReproductionPath, "Images"), Format("%d.png", gScreenshotCount++));
 }
 
 void WriteReproductionString(std::ostream& out, const KorvaStr& text)

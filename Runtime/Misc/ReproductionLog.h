@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "Runtime/Containers/KorvaString.h"
 
@@ -14,7 +15,12 @@ void RepeatReproductionScreenshot();
 void ReadWriteReproductionTime();
 void ReadWriteReproductionInput();
 void ReadWriteReproductionEnd();
-void CaptureScreenshotReproduction(bool manualTrigger);
+// With takeNow a screenshot is queued at the next screenshot path; the key-driven shots of a
+// recording or replay come on top of that.
+void CaptureScreenshotReproduction(bool takeNow);
+// "%d.png" with a running count from 0 in the folder "Images" of the reproduction folder; each
+// call takes the next number.
+std::string GetScreenshotPath();
 
 // The version of the log being replayed; a log without a version header counts as 1.
 enum { kReproduceLogVersion = 6 };

@@ -1,12 +1,17 @@
-// Machine facts from the kernel.
+// Machine facts from the kernel, the release file and the machine identity.
 #include "Runtime/Misc/SystemInfo.h"
 
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace
 {
@@ -33,6 +38,165 @@ int PhysicalMemoryMBFromMeminfo(const char* meminfo)
     }
     return 0;
 }
+
+// The cached answers; each is asked again only while it is still empty.
+std::string gDeviceModel;
+std::string gDeviceName;
+std::string gDeviceUniqueIdentifier;
+
+// The identifier is keyed, so the raw machine ID, which the system keeps confidential, never
+// reaches a game; every game of this player sees the same value on one machine.
+const char kDeviceIdentifierKey[] = "Korva player device identifier";
+
+// The start of a system text file, up to limit bytes; files under /proc report no size.
+std::string ReadSystemText(const char* path, size_t limit)
+{
+    std::string text;
+    FILE* file = fopen(path, "r");
+    if (file == nullptr)
+        return text;
+    text.resize(limit);
+    const size_t length = fread(text.data(), 1, limit, file);
+    fclose(file);
+    text.resize(length);
+    return text;
+}
+
+std::string TrimmedLine(const std::string& text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && isspace((unsigned char)text[begin]))
+        ++begin;
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos)
+        end = text.size();
+    while (end > begin && isspace((unsigned char)text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// The value of KEY=value or KEY="value" in an os-release text; empty without the key.
+std::string OsReleaseValue(const char* osRelease, const char* key)
+{
+    const size_t keyLength = strlen(key);
+    for (const char* line = osRelease; line != nullptr && *line != '\0';)
+    {
+        const char* lineEnd = strchr(line, '\n');
+        const size_t length = lineEnd != nullptr ? (size_t)(lineEnd - line) : strlen(line);
+        if (length > keyLength && strncmp(line, key, keyLength) == 0 && line[keyLength] == '=')
+        {
+            std::string value(line + keyLength + 1, length - keyLength - 1);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        line = lineEnd != nullptr ? lineEnd + 1 : nullptr;
+    }
+    return std::string();
+}
+}
+
+std::string systeminfo::CollapseWhiteSpaceRuns(const char* text)
+{
+    std::string collapsed;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+    {
+        if (isspace((unsigned char)c[0]) && c[1] != '\0' && isspace((unsigned char)c[1]))
+            continue;
+        collapsed.push_back(*c);
+    }
+    return collapsed;
+}
+
+std::string systeminfo::ProcessorTypeFromCpuinfo(const char* cpuinfo)
+{
+    for (const char* line = cpuinfo; line != nullptr && *line != '\0';)
+    {
+        const char* lineEnd = strchr(line, '\n');
+        const size_t length = lineEnd != nullptr ? (size_t)(lineEnd - line) : strlen(line);
+        const std::string text(line, length);
+        if (text.compare(0, 10, "model name") == 0)
+        {
+            const size_t colon = text.find(':');
+            if (colon != std::string::npos)
+            {
+                // The kernel writes "model name\t: " before the brand text.
+                const size_t start = colon + 1 < text.size() && text[colon + 1] == ' ' ? colon + 2 : colon + 1;
+                const std::string brand = CollapseWhiteSpaceRuns(text.c_str() + start);
+                if (!brand.empty())
+                    return brand;
+            }
+        }
+        line = lineEnd != nullptr ? lineEnd + 1 : nullptr;
+    }
+    return "Unknown";
+}
+
+std::string systeminfo::OperatingSystemFromRelease(const char* osRelease, const char* kernelRelease)
+{
+    std::string kernel = std::string("Linux ") + (kernelRelease != nullptr ? kernelRelease : "");
+    while (!kernel.empty() && kernel.back() == ' ')
+        kernel.pop_back();
+    std::string name = osRelease != nullptr ? OsReleaseValue(osRelease, "PRETTY_NAME") : std::string();
+    if (name.empty() && osRelease != nullptr)
+        name = OsReleaseValue(osRelease, "NAME");
+    return name.empty() ? kernel : name + " (" + kernel + ")";
+}
+
+std::string systeminfo::DeviceIdentifierFromMachineID(const std::string& machineID)
+{
+    if (machineID.empty())
+        return std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (HMAC(EVP_sha256(), kDeviceIdentifierKey, (int)strlen(kDeviceIdentifierKey), reinterpret_cast<const unsigned char*>(machineID.data()),
+            machineID.size(), digest, &digestLength) == nullptr || digestLength < 16)
+        return std::string();
+    char text[37];
+    snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", digest[0], digest[1], digest[2], digest[3],
+        digest[4], digest[5], digest[6], digest[7], digest[8], digest[9], digest[10], digest[11], digest[12], digest[13], digest[14], digest[15]);
+    return text;
+}
+
+std::string systeminfo::GetOperatingSystem()
+{
+    struct utsname names;
+    const bool named = uname(&names) == 0;
+    std::string osRelease = ReadSystemText("/etc/os-release", 4096);
+    if (osRelease.empty())
+        osRelease = ReadSystemText("/usr/lib/os-release", 4096);
+    return OperatingSystemFromRelease(osRelease.c_str(), named ? names.release : "");
+}
+
+std::string systeminfo::GetProcessorType()
+{
+    // The first processor's record lies well within the start of the file.
+    return ProcessorTypeFromCpuinfo(ReadSystemText("/proc/cpuinfo", 16384).c_str());
+}
+
+const char* systeminfo::GetDeviceModel()
+{
+    if (gDeviceModel.empty())
+        gDeviceModel = TrimmedLine(ReadSystemText("/sys/class/dmi/id/product_name", 256));
+    return gDeviceModel.c_str();
+}
+
+const char* systeminfo::GetDeviceName()
+{
+    if (gDeviceName.empty())
+    {
+        struct utsname names;
+        if (uname(&names) == 0)
+            gDeviceName = names.nodename;
+    }
+    return gDeviceName.c_str();
+}
+
+const char* systeminfo::GetDeviceUniqueIdentifier()
+{
+    if (gDeviceUniqueIdentifier.empty())
+        gDeviceUniqueIdentifier = DeviceIdentifierFromMachineID(TrimmedLine(ReadSystemText("/etc/machine-id", 64)));
+    return gDeviceUniqueIdentifier.c_str();
 }
 
 int systeminfo::GetProcessorCount()

@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using namespace ScriptFieldTest;
 
@@ -101,7 +102,7 @@ TEST(ScriptComponentLoading, StoredFieldsReachTheLoadedInstance)
         SCOPED_TRACE(row.name);
         DataFileOptions options;
         options.typeTrees = row.typeTrees;
-        const std::string pathText = testing::TempDir() + "ScriptComponentLoading_" + std::to_string(index++) + ".assets";
+        const std::string pathText = testing::TempDir() + "ScriptComponentLoading_" + std::to_string(getpid()) + "_" + std::to_string(index++) + ".assets";
         ASSERT_TRUE(WriteComponentFile(pathText, options));
         const KorvaStr path(pathText.c_str());
 

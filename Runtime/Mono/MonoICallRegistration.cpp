@@ -4,13 +4,14 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/Application/ApplicationBindings.h"
+#include "bindings/AssetBundle/AssetBundleBindings.h"
 #include "bindings/AsyncOperation/AsyncOperationBindings.h"
+#include "bindings/BaseClass/BaseClassBindings.h"
 #include "bindings/BaseClass/BehaviourBindings.h"
 #include "bindings/BaseClass/ComponentBindings.h"
 #include "bindings/BaseClass/GameObjectBindings.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
-#include "bindings/BaseClass/ResourcesBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
@@ -18,7 +19,6 @@
 #include "bindings/Input/InputBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
-#include "bindings/Profiler/ProfilerBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Time/TimeBindings.h"
@@ -27,7 +27,7 @@
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportBaseClass,
     &ExportCrashReporter,
-    nullptr, // ExportAssetBundleBindings
+    &ExportAssetBundleBindings,
     &ExportGradientBindings,
     nullptr, // ExportGraphics
     nullptr, // ExportTextureBindings
@@ -80,7 +80,5 @@ void RegisterAllInternalCalls()
         if (sMonoBindingsRegistration[i] != nullptr)
             sMonoBindingsRegistration[i]();
     }
-    // Script samples are the profiler's own family, outside the table of binding files.
-    ExportKorvaEngineProfiler();
     RegisterAllAvailableModuleICalls();
 }

@@ -6,13 +6,14 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "bindings/Application/ApplicationBindings.h"
+#include "bindings/AssetBundle/AssetBundleBindings.h"
 #include "bindings/AsyncOperation/AsyncOperationBindings.h"
+#include "bindings/BaseClass/BaseClassBindings.h"
 #include "bindings/BaseClass/BehaviourBindings.h"
 #include "bindings/BaseClass/ComponentBindings.h"
 #include "bindings/BaseClass/GameObjectBindings.h"
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
-#include "bindings/BaseClass/ResourcesBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
@@ -36,6 +37,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
     const struct { int slot; RegisterMonoBindingsFunction family; const char* name; } families[] = {
         { 0, &ExportBaseClass, "ExportBaseClass" },
         { 1, &ExportCrashReporter, "ExportCrashReporter" },
+        { 2, &ExportAssetBundleBindings, "ExportAssetBundleBindings" },
         { 3, &ExportGradientBindings, "ExportGradientBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
         { 13, &ExportMath, "ExportMath" },
@@ -75,14 +77,22 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Random", 10 },
         { "Application", 44 },
         { "MonoBehaviour", 13 },
-        { "Resources", 2 },
+        { "Resources", 7 },
+        { "LayerMask", 2 },
+        { "SystemInfo", 33 },
+        { "ScriptableObject", 4 },
+        { "Profiler", 17 },
+        { "AssetBundleCreateRequest", 2 },
+        { "AssetBundle", 8 },
         { "Vector3", 4 },
         { "Quaternion", 11 },
         { "Matrix4x4", 7 },
         { "Bounds", 3 },
         { "Mathf", 6 },
         { "Gradient", 8 },
-        { "WWW", 22 },
+        { "WWW", 23 },
+        { "Caching", 18 },
+        { "KorvaLogWriter", 1 },
     };
     for (const auto& row : classes)
     {
@@ -104,4 +114,10 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         EXPECT_EQ(row.count, declared) << row.className;
         EXPECT_TRUE(unregistered.empty()) << row.className << " has unregistered calls, the first " << (unregistered.empty() ? "" : unregistered.front());
     }
+    // The one class of the engine assembly's internal namespace.
+    MonoClass* reproduction = mono_class_from_name(engine, "KorvaEngineInternal", "Reproduction");
+    ASSERT_NE(nullptr, reproduction);
+    MonoMethod* capture = mono_class_get_method_from_name(reproduction, "CaptureScreenshot", 0);
+    ASSERT_NE(nullptr, capture);
+    EXPECT_NE(nullptr, mono_lookup_internal_call(capture));
 }

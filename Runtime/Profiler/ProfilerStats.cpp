@@ -185,6 +185,11 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
     stats.bytesCommitedTotal = 0;
 }
 
+size_t GetUsedHeapSize()
+{
+    return GetMemoryManager().GetTotalAllocatedMemory();
+}
+
 int RoundVideoMemoryMB(float megabytes)
 {
     // Half a megabyte and more rounds away from zero.

@@ -111,6 +111,8 @@ struct AllProfilerStats
 void CollectProfilerStats(AllProfilerStats& stats);
 void CollectMemoryAllocationStats(MemoryStats& stats);
 void CollectDrawStats(DrawStats& stats);
+// The bytes allocated through the engine's memory manager now.
+size_t GetUsedHeapSize();
 // The device's video memory as whole megabytes, halves rounded away from zero.
 int RoundVideoMemoryMB(float megabytes);
 // Up to 99999 ns "<n> nano", else milliseconds with four truncated decimals ("12.3456").

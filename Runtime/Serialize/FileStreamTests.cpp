@@ -12,6 +12,8 @@
 
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
+#include <unistd.h>
+
 namespace
 {
 std::vector<uint8_t> Pattern(size_t size, uint32_t seed)
@@ -43,7 +45,7 @@ std::vector<uint8_t> ReadBack(const FileStreamEntry& entry)
 // Runs python3 and gives its standard output as bytes.
 bool RunPython(const std::string& script, const std::vector<uint8_t>& input, std::vector<uint8_t>& output)
 {
-    const std::string inputPath = testing::TempDir() + "FileStreamPythonInput.bin";
+    const std::string inputPath = testing::TempDir() + "FileStreamPythonInput_" + std::to_string(getpid()) + ".bin";
     FILE* file = std::fopen(inputPath.c_str(), "wb");
     if (file == nullptr)
         return false;

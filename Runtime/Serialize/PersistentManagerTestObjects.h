@@ -12,6 +12,8 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
+#include <unistd.h>
+
 // Class ID 22 is unused by the engine.
 class LoadedAsset : public EditorExtension
 {
@@ -77,7 +79,7 @@ protected:
     std::string TempPath(const char* name)
     {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string path = testing::TempDir() + "PersistentManager_" + test->name() + "_" + name;
+        std::string path = testing::TempDir() + "PersistentManager_" + std::to_string(getpid()) + "_" + test->name() + "_" + name;
         m_Written.push_back(path);
         return path;
     }

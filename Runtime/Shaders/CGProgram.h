@@ -1,5 +1,5 @@
-// CGProgram: the engine class with class ID 109, derived from TextAsset; its declaration,
-// stored form and factory.
+// CGProgram: the asset (class ID 109) that holds one shader program source text, loaded and
+// held only. It stores nothing of its own: its stored form is a TextAsset's.
 #pragma once
 
 #include "Runtime/Scripting/TextAsset.h"
@@ -7,13 +7,15 @@
 class CGProgram : public TextAsset
 {
     REGISTER_DERIVED_CLASS(CGProgram, TextAsset)
-    DECLARE_OBJECT_SERIALIZE()
 public:
     CGProgram(MemLabelId label, ObjectCreationMode mode);
-};
 
-template<class TransferFunction>
-void CGProgram::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
+    // The program text; its name is the text's last path component.
+    void SetCGProgram(const KorvaStr& text);
+    const KorvaStr& GetCGProgram() const { return m_CGProgram; }
+    KorvaStr GetScriptClassName() const override;
+
+private:
+    KorvaStr m_CGProgram;
+    KorvaStr m_CGProgramName;
+};

@@ -1,12 +1,16 @@
-// The runtime shader: linking, subshader choice by level of detail and rendering path, queue.
+// The runtime shader: its fallback, linking, subshader choice by level of detail and rendering
+// path, queue.
 #include "Runtime/Shaders/IntShader.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Runtime/Shaders/TintcraftParser.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Tintcraft
@@ -149,8 +153,30 @@ PropertySheet* IntShader::MakeProperties() const
     return KORVA_NEW(PropertySheet, kMemShader)(*m_DefaultProperties);
 }
 
-void IntShader::LinkShader(ShaderErrors&)
+void IntShader::ResolveFallback(ShaderDependencyList& dependencies, bool useStoredDependencies)
 {
+    if (m_FallbackName.empty())
+        return;
+    Shader* fallback = FindTintcraftShader(m_FallbackName, dependencies, useStoredDependencies);
+    IntShader* fallbackShader = fallback != nullptr ? fallback->GetShader() : nullptr;
+    if (fallbackShader == nullptr)
+    {
+        printf_console("Shader '%s': fallback shader '%s' not found\n", g_LastParsedShaderName.c_str(), m_FallbackName.c_str());
+        return;
+    }
+    // Its subshaders are its own supported ones followed by its own fallback's copies.
+    const int count = fallbackShader->GetSubShaderCount();
+    for (int i = 0; i < count; ++i)
+        AddSubShader(SubShader::CreateFromSubShader(fallbackShader->GetSubShader(i)));
+}
+
+void IntShader::LinkShader(ShaderDependencyList& dependencies, bool useStoredDependencies, ShaderErrors&)
+{
+    for (const std::pair<std::string, std::string>& dependency : m_Dependencies)
+    {
+        if (FindTintcraftShader(dependency.second, dependencies, useStoredDependencies) == nullptr)
+            printf_console("Shader '%s': dependency '%s' shader '%s' not found\n", g_LastParsedShaderName.c_str(), dependency.first.c_str(), dependency.second.c_str());
+    }
     for (int i = (int)m_SubShaders.size() - 1; i >= 0; --i)
     {
         if (!m_SubShaders[i]->IsSubShaderSupported(m_DefaultProperties))

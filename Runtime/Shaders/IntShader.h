@@ -10,11 +10,13 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Shaders/ShaderDependencyList.h"
 
 class ShaderErrors;
 
 namespace Tintcraft
 {
+class ParserShader;
 class PropertySheet;
 class SubShader;
 
@@ -27,6 +29,11 @@ public:
     ~IntShader();
     IntShader(const IntShader&) = delete;
     IntShader& operator=(const IntShader&) = delete;
+
+    // The runtime shader of a parse tree: its declared properties, its own subshaders, the
+    // subshaders of its fallback, linked. Without useStoredDependencies the dependency list is
+    // emptied and then holds the shaders the build looked up. Nothing keeps pointers into the tree.
+    static IntShader* CreateFromParsedShader(const ParserShader& tree, ShaderDependencyList& dependencies, bool useStoredDependencies, ShaderErrors& errors);
 
     // Takes ownership.
     void AddSubShader(SubShader* subShader);
@@ -41,9 +48,11 @@ public:
     void CreateStateBlocksForKey(uint32_t stateKey, const PropertySheet* sheet) const;
     // A copy of the defaults, under the shader label; the caller owns it.
     PropertySheet* MakeProperties() const;
-    // Deletes the subshaders the device cannot run, then collects channels and the properties
-    // the remaining passes' state blocks read.
-    void LinkShader(ShaderErrors& errors);
+    // Appends copies of the fallback shader's subshaders (sharing their passes).
+    void ResolveFallback(ShaderDependencyList& dependencies, bool useStoredDependencies);
+    // Looks the Dependency entries up, deletes the subshaders the device cannot run, then
+    // collects channels and the properties the remaining passes' state blocks read.
+    void LinkShader(ShaderDependencyList& dependencies, bool useStoredDependencies, ShaderErrors& errors);
     void MainThreadCleanup();
 
     int GetSubShaderCount() const { return (int)m_SubShaders.size(); }

@@ -1,11 +1,12 @@
-// The pre-parse step: the parser's state for one text, the default render state, and the
-// platform filter of SubPrograms.
+// The parse entry and its pre-parse step: the parser's state for one text, the default render
+// state, and the platform filter of SubPrograms.
 #include "Runtime/Shaders/ShaderParseEntry.h"
 
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ParseTree.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/TintcraftAllocationRoot.h"
@@ -151,6 +152,34 @@ ParserShader* PreParseShader(const char* text, size_t length, GfxDeviceRenderer 
         KORVA_DELETE(shader, kMemShader);
         return nullptr;
     }
+    return shader;
+}
+
+namespace
+{
+IntShader* BuildFromParseTree(const ParserShader& tree, ShaderDependencyList& dependencies, bool useStoredDependencies, ShaderErrors& errors)
+{
+    if (errors.HasErrors())
+        return nullptr;
+    IntShader* shader = IntShader::CreateFromParsedShader(tree, dependencies, useStoredDependencies, errors);
+    if (shader == nullptr || shader->GetSubShaderCount() > 0)
+        return shader;
+    if (!tree.m_FallbackOff)
+        errors.AddShaderError(KorvaStr("No subshaders can run on this graphics card"), -1, true);
+    KORVA_DELETE(shader, kMemShader);
+    return nullptr;
+}
+}
+
+IntShader* ParseShader(const char* text, size_t length, ShaderDependencyList& dependencies, bool useStoredDependencies, ParserShader** outTree, ShaderErrors& errors, GfxDeviceRenderer renderer)
+{
+    errors.ClearNonProgramErrors();
+    ParserShader* tree = PreParseShader(text, length, renderer, errors);
+    IntShader* shader = tree != nullptr ? BuildFromParseTree(*tree, dependencies, useStoredDependencies, errors) : nullptr;
+    if (outTree != nullptr)
+        *outTree = tree;
+    else
+        KORVA_DELETE(tree, kMemShader);
     return shader;
 }
 }

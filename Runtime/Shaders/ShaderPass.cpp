@@ -173,8 +173,9 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sh
     }
     const ChannelAssigns* channels = m_State.ApplyShaderState(stateKey, sheet);
     GfxDevice& device = GetGfxDevice();
+    // No sheet reads the global one, as the render state's values do.
     if (!device.IsShaderActive(kShaderFragment))
-        device.SetTextureCombiners(m_Combiners, sheet);
+        device.SetTextureCombiners(m_Combiners, SheetOrGlobal(sheet));
     return channels != nullptr ? channels : &m_Channels;
 }
 

@@ -17,8 +17,12 @@
 #include "Runtime/Shaders/ShaderState.h"
 #include "Runtime/Shaders/TextureBinding.h"
 
+class ShaderErrors;
+
 namespace Tintcraft
 {
+class ParserGrabPass;
+class ParserPass;
 class PropertySheet;
 class Program;
 class TexEnv;
@@ -63,6 +67,11 @@ public:
     ~Pass();
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
+
+    // A normal pass with one reference; the names its state and stages read join propertyList
+    // (the subshader's) and m_PropertyNames.
+    static Pass* CreateFromParsedPass(const ParserPass& parsed, ShaderErrors& errors, dynamic_array<int32_t>& propertyList);
+    static Pass* CreateFromParsedPass(const ParserGrabPass& parsed);
 
     void Retain() { ++m_RefCount; }
     // The last owner destroys the pass (allocated under kMemShader).

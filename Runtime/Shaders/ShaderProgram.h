@@ -9,9 +9,12 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ChannelAssigns;
+class ShaderErrors;
+struct PropertyNamesSet;
 
 namespace Tintcraft
 {
+class ParserProgram;
 class PropertySheet;
 class SubProgram;
 
@@ -23,6 +26,11 @@ public:
     virtual ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+
+    // One variant per keyword set of the parsed subprograms, in order of first appearance: a
+    // set's supported variants when it has any, else its unsupported ones (which make the
+    // program unsupported). The caller holds the one reference.
+    static Program* CreateFromParsedProgram(const ParserProgram& parsed, ShaderErrors& errors, PropertyNamesSet* names);
 
     void Retain() { m_RefCount.fetch_add(1); }
     // The last reference deletes the program (allocated under kMemShader).

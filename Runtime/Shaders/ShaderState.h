@@ -13,9 +13,11 @@
 #include "Runtime/Shaders/ShaderStateValues.h"
 
 class ChannelAssigns;
+struct PropertyNamesSet;
 
 namespace Tintcraft
 {
+struct ParserShaderState;
 class PropertySheet;
 class Program;
 
@@ -89,6 +91,10 @@ public:
     ~ShaderState();
     ShaderState(const ShaderState&) = delete;
     ShaderState& operator=(const ShaderState&) = delete;
+
+    // Every value of the parsed state; the names of the fixed-function values join list and
+    // names, then the entry of state key 0 is made against the global sheet.
+    void FromParsedShaderState(const ParserShaderState& parsed, dynamic_array<int32_t>& list, PropertyNamesSet* names);
 
     // The vertex components the program reads; 0 for null or an unsupported program.
     uint32_t SetProgram(ShaderType stage, Program* program);

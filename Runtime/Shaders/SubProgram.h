@@ -15,6 +15,8 @@ struct PropertyNamesSet;
 
 namespace Tintcraft
 {
+class ParserSubProgram;
+
 class SubProgram
 {
 public:
@@ -23,6 +25,10 @@ public:
     ~SubProgram();
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
+
+    // The variant's GPU program with the parsed channels (when the device gave none) and
+    // parameters; too many textures for the device's units make it unsupported.
+    static SubProgram* CreateFromParsedSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors, PropertyNamesSet* names);
 
     // Drops the current lists; four fresh ones, or one shared by all fog modes.
     void SetPerFogModeParamsEnabled(bool enabled);

@@ -7,10 +7,12 @@
 
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Shaders/ShaderDependencyList.h"
 #include "Runtime/Shaders/ShaderPass.h"
 
 namespace Tintcraft
 {
+class ParserSubShader;
 class PropertySheet;
 
 class SubShader
@@ -23,6 +25,9 @@ public:
     ~SubShader();
 
     static SubShader* CreateFromSubShader(const SubShader& source);
+    // Its passes in order; a UsePass shares the named passes of the first subshader of the shader
+    // it names. Null when a UsePass appends no pass: the subshader is dropped.
+    static SubShader* CreateFromParsedSubShader(const ParserSubShader& parsed, ShaderDependencyList& dependencies, bool useStoredDependencies, ShaderErrors& errors);
 
     // Takes over the caller's reference.
     void AddPass(Pass* pass);

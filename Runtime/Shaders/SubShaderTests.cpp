@@ -2,6 +2,7 @@
 // fixed-function path, shadow passes, the level-of-detail and rendering-path choices.
 #include "Runtime/Shaders/SubShader.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPassTestFixture.h"
@@ -202,7 +203,8 @@ TEST_F(SubShaderTest, LinkingDeletesSubShadersTheDeviceCannotRun)
     shader.AddSubShader(lightmapped);
     ShaderErrors errors;
     TestLogCapture log;
-    shader.LinkShader(errors);
+    ShaderDependencyList dependencies;
+    shader.LinkShader(dependencies, true, errors);
     EXPECT_EQ(log.Count("Shader is not supported: GPU does not support subtract blending"), 2);
     ASSERT_EQ(shader.GetSubShaderCount(), 2);
     EXPECT_EQ(&shader.GetSubShader(0), plain);

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/Framework/PlayerRun.h"
 
 #ifndef KORVA_SAMPLE_GAME_PLAYER
@@ -123,7 +124,17 @@ TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
         ASSERT_NE(object, nullptr) << row.name << " " << Object::ClassIDToString(row.classID);
         m_Loaded.push_back(object->GetInstanceID());
         EXPECT_EQ(object->GetClassID(), row.classID) << row.name;
-        EXPECT_STREQ(object->GetName(), row.name);
+        if (row.classID == kShaderClassID)
+        {
+            // A shader goes by the name its text declares; without a device its text waits to
+            // be parsed, and the row's name is the stored one.
+            EXPECT_TRUE(static_cast<Shader*>(object)->NeedsParsing()) << row.name;
+            EXPECT_STREQ(static_cast<NamedObject*>(object)->NamedObject::GetName(), row.name);
+        }
+        else
+        {
+            EXPECT_STREQ(object->GetName(), row.name);
+        }
         ++found;
     }
     EXPECT_GT(found, 0);

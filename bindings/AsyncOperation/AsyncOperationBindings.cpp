@@ -91,7 +91,11 @@ static_assert(sizeof(s_KorvaEngineAsyncOperation_IcallNames) / sizeof(s_KorvaEng
 MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().asyncOperation : nullptr;
+    return CreateScriptingAsyncOperation(operation, manager != nullptr ? manager->GetCommonClasses().asyncOperation : nullptr);
+}
+
+MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation, MonoClass* klass)
+{
     MonoObject* handle = klass != nullptr ? InScriptRunningState([&] { return mono_object_new(mono_domain_get(), klass); }) : nullptr;
     if (handle == nullptr)
     {

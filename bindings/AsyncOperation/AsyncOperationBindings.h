@@ -11,3 +11,6 @@ void ExportKorvaEngineAsyncOperation();
 // A new script AsyncOperation (no constructor run) that takes over the caller's reference;
 // null, with the reference dropped, when the engine assembly has no such class.
 MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation);
+// The same with a class derived from AsyncOperation; null, with the reference dropped, for a
+// null class.
+MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation, MonoClass* klass);

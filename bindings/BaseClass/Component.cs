@@ -1,6 +1,6 @@
 // The script classes of components and script components: Component (the owning game object,
 // its sibling components, tags and messages), Behaviour (the enabled switch), the MonoBehaviour
-// base of script components and the ScriptableObject base of script assets.
+// base of script components.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -236,10 +236,6 @@ namespace KorvaEngine
     }
 
     public partial class MonoBehaviour : Behaviour
-    {
-    }
-
-    public class ScriptableObject : Object
     {
     }
 }

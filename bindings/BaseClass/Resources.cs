@@ -1,4 +1,5 @@
-// Assets that the game lists for loading by path at run time, below its "Resources" folders.
+// Assets that the game lists for loading by path at run time, below its "Resources" folders;
+// the engine's built-in resources; unloading of assets.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -6,6 +7,10 @@ namespace KorvaEngine
 {
     public sealed class Resources
     {
+        // Every live object of the type, hidden ones and assets included.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeAll(Type type);
+
         // The first object listed under the path that is of the type (a game object stands for
         // its component of the type), or null.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -29,5 +34,21 @@ namespace KorvaEngine
         {
             return LoadAll(path, typeof(Object));
         }
+
+        // The engine's own asset of that name and type, or null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object GetBuiltinResource(Type type, string path);
+
+        // Only the editor loads assets by their project path; the player gives null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        // Frees the asset's memory; a later reference loads it again from its file.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnloadAsset(Object assetToUnload);
+
+        // Frees every asset that nothing references any more, on the background loader's queue.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
     }
 }

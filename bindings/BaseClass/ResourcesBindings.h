@@ -1,5 +1,4 @@
-// Registration of the base-class family's internal calls: the loading of listed resources by
-// path from scripts.
+// The internal calls of KorvaEngine.Resources, registered by the base-class family.
 #pragma once
 
-void ExportBaseClass();
+void RegisterResourcesICalls();

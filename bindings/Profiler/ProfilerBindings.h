@@ -1,4 +1,4 @@
-// Registration of the script profiler's internal calls.
+// The internal calls of KorvaEngine.Profiler, registered by the base-class family.
 #pragma once
 
-void ExportKorvaEngineProfiler();
+void RegisterProfilerICalls();

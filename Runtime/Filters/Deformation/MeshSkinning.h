@@ -5,21 +5,11 @@
 
 #include <cstdint>
 
+#include "Runtime/Filters/Mesh/BoneInfluence.h"
+
 class GPUSkinningInfo;
 class Matrix4x4f;
 struct BlendShapeData;
-
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-};
-
-struct TwoBoneInfluence
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
 
 struct SkinMeshInfo
 {

@@ -1,17 +1,32 @@
-// Mesh: the engine class with class ID 43, derived from NamedObject; its declaration,
-// stored form and factory, and the submesh records the drawing code reads.
+// Mesh: the engine's geometry asset (class ID 43, derived from NamedObject): vertex channels in
+// a VertexData block, one buffer of 16-bit indices cut into submeshes, bone weights, bind poses
+// and blend shapes, with its editing operations, queries, skin caches and stored form.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/IntermediateUsers.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Dynamics/CollisionMeshData.h"
+#include "Runtime/Filters/Mesh/BlendShapeData.h"
+#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/UniqueIDGenerator.h"
 
+class MessageIdentifier;
 class VBO;
 
-// One submesh: its first index (in bytes), index count, topology, the vertex range it uses, bounds.
+// One submesh: a range of the index buffer with its topology, the vertex range its indices use
+// and the bounds of those vertices.
 struct SubMesh
 {
     uint32_t firstByte = 0;
@@ -19,7 +34,23 @@ struct SubMesh
     GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
-    AABB localAABB;
+    AABB localAABB = AABB::zero;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        int32_t storedTopology = (int32_t)topology;
+        transfer.Transfer(storedTopology, "topology");
+        // An unknown value is kept as the count, which no draw or query accepts.
+        topology = (storedTopology >= 0 && storedTopology < kPrimitiveTypeCount) ? (GfxPrimitiveType)storedTopology : kPrimitiveTypeCount;
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
 };
 
 class Mesh : public NamedObject
@@ -27,24 +58,273 @@ class Mesh : public NamedObject
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    Mesh(MemLabelId label, ObjectCreationMode mode);
-
     typedef std::vector<SubMesh, stl_allocator<SubMesh, kMemGeometryId> > SubMeshContainer;
+    typedef std::vector<uint8_t, stl_allocator<uint8_t, kMemVertexDataId, 16> > IndexContainer;
+    typedef dynamic_array<BoneInfluence, 16> BoneInfluenceContainer;
+    typedef dynamic_array<TwoBoneInfluence, 16> TwoBoneInfluenceContainer;
+    typedef dynamic_array<int32_t> OneBoneInfluenceContainer;
+    typedef dynamic_array<Matrix4x4f> MatrixContainer;
+    typedef dynamic_array<uint32_t> BoneNameHashContainer;
+    typedef dynamic_array<MinMaxAABB> BonesBoundsContainer;
+    typedef dynamic_array<uint32_t> TemporaryIndexContainer;
+    typedef List<Object> MeshUserList;
+
+    // Option bits of SetIndicesComplex and SetIndexData.
+    enum
+    {
+        k16BitIndices = 1,
+        // Passed by SetIndices and other callers; changes nothing here.
+        kIndicesDefaultOptions = 4,
+        // Only make room: the caller writes the indices into the buffer afterwards.
+        kOnlyReserveIndices = 8,
+        // The submesh spans every vertex and the mesh's bounds.
+        kDontComputeSubMeshRange = 16
+    };
+
+    // Indices are 16-bit: 65536 vertices is one more than they can reach.
+    enum { kMaxVertexCount = 65535 };
+
+    Mesh(MemLabelId label, ObjectCreationMode mode);
+    ~Mesh() override;
+
+    bool MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override {}
+    // The collection of unused assets does not follow references out of a mesh.
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+    size_t GetRuntimeMemorySize() const override;
+
+    // ---- editing (main thread) ----
+    void SetVertices(const Vector3f* vertices, size_t count);
+    void SetNormals(const Vector3f* normals, size_t count);
+    void SetTangents(const Vector4f* tangents, size_t count);
+    // Set 0 is TEXCOORD, set 1 TEXCOORD1.
+    void SetUv(int uvIndex, const Vector2f* uvs, size_t count);
+    void SetColors(const ColorRGBA32* colors, size_t count);
+    void SetColorsConverting(const ColorRGBAf* colors, size_t count);
+    bool SetBoneWeights(const BoneInfluence* influences, size_t count);
+    void SetBindposes(const Matrix4x4f* bindPoses, size_t count);
+    bool SetIndices(const uint16_t* indices, unsigned int count, unsigned int submesh, GfxPrimitiveType topology);
+    bool SetIndices(const uint32_t* indices, unsigned int count, unsigned int submesh, GfxPrimitiveType topology);
+    bool SetIndicesComplex(const void* indices, unsigned int count, unsigned int submesh, GfxPrimitiveType topology, int options);
+    // Stores indices without checks, bounds or messages.
+    void SetIndexData(unsigned int submesh, unsigned int count, const void* indices, GfxPrimitiveType topology, int options);
+    void SetSubMeshCount(unsigned int count);
+    void SetBounds(const AABB& bounds);
+    void SetBounds(unsigned int submesh, const AABB& bounds);
+    void RecalculateBounds();
+    void RecalculateSubmeshBounds(unsigned int submesh);
+    void RecalculateNormals();
+    void Clear(bool keepVertexLayout);
+    void FormatVertices(unsigned int channelMask);
+    void UpdateVertexFormat();
+    void InitChannelsToDefault(unsigned int firstVertex, unsigned int count, unsigned int channelMask);
+    void SwapBlendShapeData(BlendShapeData& shapes);
+    // This mesh becomes the source with positions, normals and tangents transformed; the
+    // bounds are copied as they are.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    void MarkDynamic() { m_DynamicBuffers = true; }
+    void SetChannelsDirty(unsigned int changedChannels, bool indicesChanged);
+    void NotifyObjectUsers(const MessageIdentifier& message);
+
+    // Changes channels or count with the given layouts (or the ones chosen now); returns the
+    // channels it added. Does nothing when the data already has the count, mask and layouts.
+    unsigned int ResizeVertices(unsigned int count, unsigned int channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    unsigned int ResizeVertices(unsigned int count, unsigned int channelMask);
+    // Hot/cold streams for skinned and blend-shaped meshes, else one stream.
+    const VertexStreamsLayout& GetStreamsLayout() const;
+    const VertexChannelsLayout& GetChannelsLayout() const;
+    void SwizzleVertexColorsIfNeeded();
+
+    // The owner's own copy of the mesh, made on first use.
+    static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
+
+    // ---- queries (no waiting, no messages) ----
+    unsigned int GetAvailableChannels() const { return m_VertexData.GetChannelMask(); }
+    unsigned int GetAvailableChannelsForRendering() const { return m_VertexData.GetChannelMask(); }
+    unsigned int GetVertexCount() const { return m_VertexData.GetVertexCount(); }
+    const VertexData& GetVertexData() const { return m_VertexData; }
+    VertexData& GetVertexData() { return m_VertexData; }
 
     unsigned int GetSubMeshCount() const { return (unsigned int)m_SubMeshes.size(); }
     const SubMesh& GetSubMeshFast(unsigned int index) const { return m_SubMeshes[index]; }
     void SetSubMeshes(const SubMeshContainer& subMeshes) { m_SubMeshes = subMeshes; }
+    unsigned int GetTotalndexCount() const { return (unsigned int)(m_IndexBuffer.size() / 2); }
+    const IndexContainer& GetIndexBuffer() const { return m_IndexBuffer; }
+    // Null when the buffer is empty or the submesh does not lie inside it.
+    const uint16_t* GetSubMeshBuffer16(unsigned int submesh) const;
+    unsigned int GetPrimitiveCount() const;
+    unsigned int CalculateTriangleCount() const;
+    bool IsSuitableSizeForDynamicBatching() const;
+
+    void GetIndices(TemporaryIndexContainer& indices, unsigned int submesh) const;
+    void GetStrips(TemporaryIndexContainer& indices, unsigned int submesh) const;
+    void GetTriangles(TemporaryIndexContainer& triangles, unsigned int submesh) const;
+    void GetTriangles(TemporaryIndexContainer& triangles) const;
+    void AppendTriangles(TemporaryIndexContainer& triangles, unsigned int submesh) const;
+    bool ExtractTriangle(uint32_t triangle, uint32_t* indices) const;
+
+    // The channels as floats, whatever format they are held in; the destination holds one
+    // element per vertex. A missing channel leaves it untouched.
+    void ExtractVertexArray(Vector3f* destination) const;
+    void ExtractNormalArray(Vector3f* destination) const;
+    void ExtractUvArray(int uvIndex, Vector2f* destination) const;
+    void ExtractTangentArray(Vector4f* destination) const;
+    void ExtractColorArray(ColorRGBA32* destination) const;
+    void ExtractColorArrayConverting(ColorRGBAf* destination) const;
+
+    // Whether every given index (or, with none, every index of the buffer) is below the count.
+    bool ValidateVertexCount(unsigned int vertexCount, const uint32_t* indices = nullptr, size_t indexCount = 0) const;
+    void UpdateSubMeshVertexRange(unsigned int submesh);
+    void ByteSwapIndices();
+
+    int GetMaxBoneIndex();
+    // BoneInfluence, TwoBoneInfluence or one bone index per vertex for 4, 2 or 1 bones; null
+    // without a skin or for any other count.
+    const void* GetSkinInfluence(int bonesPerVertex);
+    const BonesBoundsContainer& GetCachedBonesBounds();
+    const BoneInfluenceContainer& GetSkin() const { return m_Skin; }
+    const MatrixContainer& GetBindposes() const { return m_BindPose; }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    bool HasBlendShapes() const { return !m_Shapes.channels.empty(); }
+
+    bool CanAccessFromScript() const { return m_IsReadable; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
+    // The channel layout the stored asset asks for: 0 default, 1 compressed, 2 aggressive.
+    uint8_t GetStreamCompression() const { return m_StreamCompression; }
+    void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
+    const AABB& GetBounds() const { return m_LocalAABB; }
+    const AABB& GetBounds(unsigned int submesh) const { return m_SubMeshes[submesh].localAABB; }
+    uint32_t GetMeshIDSmall() const { return m_SmallMeshID; }
+    int GetInstanceOwnerID() const { return m_InstanceOwnerID; }
+    bool GetColorsInDeviceOrder() const { return m_ColorsInDeviceOrder; }
+    bool GetVertexUploadPending() const { return m_VertexUploadPending; }
+    bool GetIndexUploadPending() const { return m_IndexUploadPending; }
+
+    NxTriangleMesh* GetSharedNxMesh() { return m_CollisionData.GetSharedNxMesh(*this); }
+    NxConvexMesh* GetSharedNxConvexMesh() { return m_CollisionData.GetSharedNxConvexMesh(*this); }
+    void RebuildCollisionTriangles() { m_CollisionData.VertexDataHasChanged(); }
+
+    // Users (renderers, colliders, particle systems) own their nodes; the mesh sends them its
+    // messages and unlinks what is left when it is destroyed.
+    void AddObjectUser(ListNode<Object>& node) { m_MeshUsers.push_back(node); }
+    IntermediateUsers& GetIntermediateUsers() { return m_IntermediateRendererUsers; }
+
+    // A draw or skinning job gave this mesh's CPU data to the render thread: every later change
+    // waits until the render thread has passed the fence.
+    void SetRenderThreadFence(uint32_t fence);
+    void WaitOnRenderThreadUse();
+
     // The mesh's vertex buffer holding at least the channels of the mask; null while the mesh
     // has not been uploaded to the device.
     VBO* GetSharedVBO(unsigned int channelMask);
 
+    // ---- conversions of older stored layouts ----
+    void DestripifyIndices();
+    void DestripifySubmeshOnTransferInternal();
+
+    static UniqueIDGenerator s_MeshIDGenerator;
+
 private:
+    void ClearSkinCache();
+    void NotifyBoundsChanged();
+    void RecalculateBoundsInternal();
+    void RecalculateSubmeshBoundsInternal(unsigned int submesh);
+    // Shared start of the channel setters: false when nothing is to be written.
+    bool PrepareChannelWrite(ShaderChannel channel, const char* name, const void* values, size_t count);
+    void WriteColors(const ColorRGBA32* colors, size_t count);
+    // The positions as Vector3f: the channel itself when it holds floats, else a converted copy
+    // in scratch. A null iterator without positions.
+    StrideIterator<Vector3f> GetFloatPositions(dynamic_array<Vector3f>& scratch) const;
+    void ExtractChannelAsFloats(ShaderChannel channel, unsigned int dimension, float* destination) const;
+    // The range of the submesh's indices inside the buffer; false when it does not lie inside.
+    bool GetSubMeshIndices(unsigned int submesh, const uint16_t*& indices, uint32_t& count) const;
+    void ExchangeColorRedAndBlue();
+    // After reading: geometry whose indices, skin or blend shapes do not fit its vertices is
+    // refused (logged), leaving an empty mesh.
+    void CheckReadGeometry();
+
+    VertexData m_VertexData;
+    uint8_t m_MeshCompression;
+    uint8_t m_StreamCompression;
+    bool m_IsReadable;
+    bool m_KeepVertices;
+    bool m_KeepIndices;
+    uint32_t m_SmallMeshID;
+    int32_t m_MeshUsageFlags;
+    IndexContainer m_IndexBuffer;
     SubMeshContainer m_SubMeshes;
-    VBO* m_VBO = nullptr;
+    MatrixContainer m_BindPose;
+    BlendShapeData m_Shapes;
+    BoneNameHashContainer m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash;
+    BonesBoundsContainer m_CachedBonesBounds;
+    BoneInfluenceContainer m_Skin;
+    TwoBoneInfluenceContainer m_CachedTwoBoneSkin;
+    OneBoneInfluenceContainer m_CachedOneBoneSkin;
+    int32_t m_CachedMaxBoneIndex;
+    AABB m_LocalAABB;
+    CollisionMeshData m_CollisionData;
+    MeshUserList m_MeshUsers;
+    IntermediateUsers m_IntermediateRendererUsers;
+    uint32_t m_RenderThreadFence;
+    bool m_WaitForRenderThread;
+    int32_t m_InstanceOwnerID;
+    VBO* m_SharedVBO;
+    uint32_t m_VBOChannels;
+    bool m_VertexUploadPending;
+    bool m_IndexUploadPending;
+    bool m_DynamicBuffers;
+    bool m_ExcludeFromVBOStats;
+    bool m_ColorsInDeviceOrder;
 };
 
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(8);
+    // Stored colours are always red, green, blue, alpha; the mesh's own order is restored at
+    // the end, for what it holds then.
+    const bool colorsWereInDeviceOrder = m_ColorsInDeviceOrder;
+    if (colorsWereInDeviceOrder)
+    {
+        ExchangeColorRedAndBlue();
+        m_ColorsInDeviceOrder = false;
+    }
+
+    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaHiddenField);
+    transfer.Transfer(m_Shapes, "m_Shapes", kMetaHiddenField);
+    transfer.Transfer(m_BindPose, "m_BindPose", kMetaHiddenField);
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaHiddenField);
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaHiddenField);
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaHiddenField);
+    transfer.Transfer(m_StreamCompression, "m_StreamCompression", kMetaHiddenField);
+    transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaHiddenField);
+    transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHiddenField);
+    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHiddenField);
+    transfer.Align();
+
+    // The geometry is stored raw; the compressed form is not written or read yet.
+    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMetaHiddenField);
+    transfer.Align();
+    if (transfer.IsReading() && transfer.ConvertEndianess())
+        ByteSwapIndices();
+    transfer.Transfer(m_Skin, "m_Skin", kMetaHiddenField);
+    transfer.Transfer(m_VertexData, "m_VertexData", kMetaHiddenField);
+    if (transfer.IsReading() && transfer.ConvertEndianess())
+        m_VertexData.SwapEndianess();
+    transfer.Align();
+
+    if (colorsWereInDeviceOrder)
+    {
+        ExchangeColorRedAndBlue();
+        m_ColorsInDeviceOrder = true;
+    }
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHiddenField);
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHiddenField);
+    if (transfer.IsReading())
+        CheckReadGeometry();
 }

@@ -34,6 +34,13 @@ protected:
         // The tests call GL themselves: the device is the GL device on this thread.
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         ASSERT_TRUE(InitializeGfxDevice());
+        UseCurrentDevice();
+    }
+
+    // The fixture's viewport, projection and states on the current device, as after a device is
+    // made again.
+    void UseCurrentDevice()
+    {
         device = static_cast<GfxDeviceGL*>(&GetGfxDevice());
         device->SetViewport(0, 0, kSize, kSize);
         Matrix4x4f ortho;
