@@ -270,7 +270,8 @@ bool ActivateGraphicsContext(GraphicsContextHandle context, bool skipDeviceNotif
         return false;
     }
     const bool onMainThread = Thread::CurrentThreadIsMainThread();
-    const bool ownDevice = onMainThread && IsGfxDevice();
+    // The main thread takes the device only from the render thread, never from itself.
+    const bool ownDevice = onMainThread && IsGfxDevice() && !IsRealGfxDeviceThreadOwner();
     if (ownDevice)
         GetGfxDevice().AcquireThreadOwnership();
     bool switched;

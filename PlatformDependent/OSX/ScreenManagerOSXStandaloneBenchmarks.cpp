@@ -27,6 +27,8 @@ struct FullScreenBench
     FullScreenBench()
     {
         const char* display = getenv("DISPLAY");
+        // The frames are drawn with GL calls on this thread.
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (display == nullptr || display[0] == '\0' || !SelectGLContextBacking(&GetSDLContextBacking()) || !InitializeGfxDevice())
             return;
         quality = KORVA_NEW(QualitySettings, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);

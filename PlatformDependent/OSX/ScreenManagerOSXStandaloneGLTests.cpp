@@ -126,6 +126,8 @@ protected:
         SetManagerPtrInContext(ManagerContext::kQualitySettings, &m_Quality);
         SetManagerPtrInContext(ManagerContext::kInputManager, &m_Input);
         ASSERT_TRUE(SelectGLContextBacking(&GetSDLContextBacking()));
+        // The checks read the window's context on this thread: no render thread may hold it.
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         ASSERT_TRUE(InitializeGfxDevice());
         m_Screen = KORVA_NEW(ScreenManagerOSXStandalone, kMemManager)();
         SetScreenManager(m_Screen);
