@@ -1,10 +1,8 @@
-// Test support for renderers and the renderer registry: a renderer whose local bounds the test
-// sets and whose visibility calls, placement refreshes and updates it logs; a component that
-// logs the visibility messages its game object receives; and a fixture with the classes
-// registered, the identity transform made, and renderers built on active game objects.
+// Test support for renderers and the renderer registry: the box renderer, a component that logs
+// the visibility messages its game object receives, and a fixture with the classes registered,
+// the identity transform made, and renderers built on active game objects.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,82 +10,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/BoxRenderer.h"
 #include "Runtime/Filters/Renderer.h"
-
-// Class ID 31 is unused by the engine.
-class BoxRenderer : public Renderer
-{
-public:
-    enum { kTestClassID = 31 };
-    typedef Renderer Super;
-    static constexpr int GetClassIDStatic() { return kTestClassID; }
-
-    BoxRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
-
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateLocalAABB() override
-    {
-        m_TransformInfo.localAABB = localBounds;
-        ++localBoundsUpdates;
-    }
-    void UpdateTransformInfo() override
-    {
-        ++placementUpdates;
-        Renderer::UpdateTransformInfo();
-    }
-    void RendererBecameVisible() override
-    {
-        Renderer::RendererBecameVisible();
-        Log(" visible");
-        if (onVisible)
-            onVisible();
-    }
-    void RendererBecameInvisible() override
-    {
-        Renderer::RendererBecameInvisible();
-        Log(" invisible");
-    }
-    void UpdateRenderer() override
-    {
-        Log(" update");
-        Renderer::UpdateRenderer();
-        if (onUpdate)
-            onUpdate();
-    }
-
-    // Sets the bounds and notes the change, as a concrete renderer does.
-    void SetLocalBounds(const AABB& bounds)
-    {
-        localBounds = bounds;
-        BoundsChanged();
-    }
-
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<BoxRenderer>(label, mode); }
-    static void RegisterClass()
-    {
-        if (Object::ClassIDToRTTI(kRendererClassID) == nullptr)
-            Renderer::RegisterClass();
-        Object::RegisterClass(kTestClassID, kRendererClassID, "BoxRenderer", (int)sizeof(BoxRenderer), &PRODUCE, false);
-    }
-
-    std::string label;
-    std::vector<std::string>* log = nullptr;
-    AABB localBounds = AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f));
-    int localBoundsUpdates = 0;
-    int placementUpdates = 0;
-    std::function<void()> onVisible;
-    std::function<void()> onUpdate;
-
-protected:
-    int GetClassIDVirtualInternal() const override { return kTestClassID; }
-
-private:
-    void Log(const char* what)
-    {
-        if (log != nullptr)
-            log->push_back(label + what);
-    }
-};
 
 // Class ID 32 is unused by the engine.
 class VisibilityListener : public Korva::Component
