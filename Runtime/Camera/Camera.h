@@ -16,8 +16,10 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/BitField.h"
 
+class Plane;
 class Ray;
 class RenderTexture;
+struct CullingParameters;
 class Shader;
 class Vector2f;
 
@@ -206,6 +208,17 @@ public:
     Ray ViewportPointToRay(const Vector2f& point) const;
     float CalculateNearPlaneWorldSpaceLength() const;
     float CalculateFarPlaneWorldSpaceLength() const;
+
+    // Culling inputs: the rendering path this device and camera can use, and the planes, layer
+    // distances and LOD inputs of this view.
+    RenderingPath CalculateRenderingPath() const;
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+    void CalculateCustomCullingParameters(CullingParameters& parameters, const Plane* planes, int planeCount) const;
+    // Left, right, bottom, top, near, far; near and far are rebuilt from the transform unless
+    // the world-to-camera matrix is explicit and no rebuild is forced.
+    void CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farClip, float& outBaseFarDistance, bool forceRebuild) const;
+    // Each layer's far distance as the far plane's distance term.
+    void CalculateFarCullDistances(float distances[kNumLayers], float baseFarDistance) const;
 
     // Null renders to the screen.
     void SetTargetTexture(RenderTexture* texture);

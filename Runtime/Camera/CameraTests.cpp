@@ -15,9 +15,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -548,4 +550,75 @@ TEST_F(CameraTest, SetTargetBuffersScriptRefusesMixedOrUnequalBuffers)
     EXPECT_EQ(camera->GetTargetColorBufferCount(), 2);
     EXPECT_EQ(camera->GetTargetColorBuffer(1).object, &small);
     EXPECT_EQ(camera->GetCameraRect(true), Rectf(0.0f, 0.0f, 64.0f, 64.0f)) << "the rectangle of the colour buffer";
+}
+
+TEST_F(CameraTest, RenderingPathFallsBackToWhatTheDeviceAndViewAllow)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    const struct
+    {
+        const char* name;
+        int path;
+        bool orthographic;
+        bool prePassLoop;
+        bool renderTextures;
+        int shaderLevel;
+        RenderingPath expected;
+    } cases[] = {
+        { "deferred where it can run", kRenderPathPrePass, false, true, true, 30, kRenderPathPrePass },
+        { "orthographic deferred is forward", kRenderPathPrePass, true, true, true, 30, kRenderPathForward },
+        { "orthographic deferred on an old device is vertex lit", kRenderPathPrePass, true, true, true, 10, kRenderPathVertex },
+        { "deferred without its loop", kRenderPathPrePass, false, false, true, 30, kRenderPathForward },
+        { "deferred without render textures", kRenderPathPrePass, false, true, false, 30, kRenderPathForward },
+        { "forward below shader level 20", kRenderPathForward, false, true, true, 10, kRenderPathVertex },
+        { "vertex lit stays", kRenderPathVertex, false, true, true, 30, kRenderPathVertex },
+    };
+    for (const auto& row : cases)
+    {
+        caps.hasPrePassRenderLoop = row.prePassLoop;
+        caps.hasRenderToTexture = row.renderTextures;
+        caps.shaderLevel = row.shaderLevel;
+        Camera* camera = MakeCamera();
+        camera->SetRenderingPath(row.path);
+        camera->SetOrthographic(row.orthographic);
+        EXPECT_EQ(camera->CalculateRenderingPath(), row.expected) << row.name;
+    }
+    caps = saved;
+}
+
+TEST_F(CameraTest, LayerDistancesReachCullingPlanarOrSpherical)
+{
+    // At z = -5 looking down +z: the forward axis is +z and forward . position is -5.
+    Camera* camera = MakeCamera(Vector3f(0.0f, 0.0f, -5.0f));
+    camera->SetFar(100.0f);
+    float distances[Camera::kNumLayers] = {};
+    distances[3] = 20.0f;
+    camera->SetLayerCullDistances(distances);
+
+    CullingParameters planar;
+    camera->CalculateCullingParameters(planar);
+    EXPECT_EQ(planar.layerCull, kLayerCullPlanar);
+    EXPECT_EQ(planar.cullingPlaneCount, 6);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[3], 15.0f);
+    EXPECT_FLOAT_EQ(planar.layerCullDistances[0], 95.0f) << "0 takes the far clip";
+    // Near and far from the transform: 0.3 and 100 ahead of z = -5.
+    EXPECT_TRUE(CompareApproximately(planar.cullingPlanes[4].normal, Vector3f(0.0f, 0.0f, 1.0f)));
+    EXPECT_NEAR(planar.cullingPlanes[4].GetDistanceToPoint(Vector3f(0.0f, 0.0f, -4.7f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(planar.cullingPlanes[5].GetDistanceToPoint(Vector3f(0.0f, 0.0f, 95.0f)), 0.0f, 1e-4f);
+    // The layer plane of layer 3, as culling builds it, passes 20 ahead of the camera.
+    const Plane layerPlane(planar.cullingPlanes[5].normal, planar.layerCullDistances[3]);
+    EXPECT_NEAR(layerPlane.GetDistanceToPoint(Vector3f(0.0f, 0.0f, 15.0f)), 0.0f, 1e-4f);
+    EXPECT_EQ(planar.cullingMask, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(planar.lodFieldOfView, 60.0f);
+    EXPECT_EQ(planar.cameraPixelHeight, 480);
+    EXPECT_FLOAT_EQ(planar.lodPosition.z, -5.0f);
+
+    camera->SetLayerCullSpherical(true);
+    CullingParameters spherical;
+    camera->CalculateCullingParameters(spherical);
+    EXPECT_EQ(spherical.layerCull, kLayerCullSpherical);
+    EXPECT_FLOAT_EQ(spherical.layerCullDistances[3], 20.0f);
+    EXPECT_FLOAT_EQ(spherical.layerCullDistances[0], 0.0f) << "0 stays: no limit";
+    EXPECT_FLOAT_EQ(spherical.position.z, -5.0f);
 }
