@@ -83,11 +83,9 @@ bool Mesh::MainThreadCleanup()
     NotifyObjectUsers(kDidDeleteMesh);
     m_IntermediateRendererUsers.Notify(kImNotifyAssetDeleted);
     m_CollisionData.Cleanup();
-    if (m_SharedVBO != nullptr)
-    {
+    if (m_SharedVBO != nullptr && IsGfxDevice())
         GetGfxDevice().DeleteVBO(m_SharedVBO);
-        m_SharedVBO = nullptr;
-    }
+    m_SharedVBO = nullptr;
     if (m_SmallMeshID != 0)
     {
         s_MeshIDGenerator.RemoveID(m_SmallMeshID);
@@ -96,10 +94,20 @@ bool Mesh::MainThreadCleanup()
     return true;
 }
 
+void Mesh::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_CollisionData.AwakeFromLoadThreaded(*this);
+}
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     PROFILER_AUTO(gMeshAwakeFromLoadProfile, this);
+    // Streams cooked on the loading thread become collision meshes.
+    m_CollisionData.AwakeFromLoad(mode);
+    // Leaves the readable flag as it is.
+    UploadMeshData(!m_IsReadable);
     if (m_SmallMeshID == 0)
         m_SmallMeshID = s_MeshIDGenerator.AllocateID();
 }
@@ -107,11 +115,6 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 size_t Mesh::GetRuntimeMemorySize() const
 {
     return Super::GetRuntimeMemorySize() + (m_SharedVBO != nullptr ? (size_t)m_SharedVBO->GetRuntimeMemorySize() : 0);
-}
-
-VBO* Mesh::GetSharedVBO(unsigned int)
-{
-    return m_SharedVBO;
 }
 
 void Mesh::SetRenderThreadFence(uint32_t fence)
@@ -767,6 +770,12 @@ void Mesh::CheckReadGeometry()
         return;
 
     ErrorString(Format("The mesh '%s' is refused: %s.", GetName(), problem.c_str()));
+    DropReadGeometry();
+}
+
+void Mesh::DropReadGeometry()
+{
+    ClearSkinCache();
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh());
     m_IndexBuffer.clear();
