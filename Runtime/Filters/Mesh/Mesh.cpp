@@ -127,7 +127,8 @@ void Mesh::WaitOnRenderThreadUse()
 {
     if (!m_WaitForRenderThread)
         return;
-    GetGfxDevice().WaitOnCPUFence(m_RenderThreadFence);
+    if (IsGfxDevice())
+        GetGfxDevice().WaitOnCPUFence(m_RenderThreadFence);
     m_WaitForRenderThread = false;
 }
 
@@ -569,16 +570,20 @@ void Mesh::SetSubMeshCount(unsigned int count)
 {
     WaitOnRenderThreadUse();
     const size_t current = m_SubMeshes.size();
+    // Changed indices are sent again (no indices at all delete the device buffer) though the
+    // users are not told.
     if (count == 0)
     {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
+        m_IndexUploadPending = true;
         return;
     }
     if (count < current)
     {
         m_IndexBuffer.resize(m_SubMeshes[count].firstByte, 0);
         m_SubMeshes.resize(count);
+        m_IndexUploadPending = true;
         return;
     }
     if (count == current)
