@@ -562,3 +562,43 @@ TEST_F(MeshStoredFormat, BlendShapeChannelNamesAreHashedWithCRC32)
     EXPECT_STREQ(channel.name.c_str(), "bulge");
     EXPECT_EQ(channel.nameHash, (uint32_t)crc32(0, reinterpret_cast<const Bytef*>("bulge"), 5));
 }
+
+TEST_F(MeshStoredFormat, ReadGeometryThatDoesNotHoldTogetherIsRefusedWithOneError)
+{
+    // Positions only, so that the vertex count alone decides what fits.
+    Mesh* mesh = MakeTriangleMesh(6);
+    mesh->SetName("spoilt");
+    mesh->SetMeshCompression(1);
+    const std::vector<uint8_t> stored = ObjectTransferTest::WriteObject<false>(*mesh);
+    RewrittenRecord layout;
+    ASSERT_TRUE(RewriteStoredRecord(ObjectTransferTest::GenerateObjectTree(*mesh), stored, StoredRecordRewrite(), layout));
+    // The record starts with the position vector's item count.
+    const size_t positionCount = layout.fieldStarts["m_CompressedMesh"];
+
+    const struct
+    {
+        const char* name;
+        uint32_t items;
+        const char* error;
+    } cases[] = {
+        { "more positions than the data holds", 3000, "The compressed mesh 'spoilt' is refused" },
+        { "triangles past the vertices left", 9, "The mesh 'spoilt' is refused: submesh 0 references vertices the mesh does not have." },
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> spoilt = stored;
+        memcpy(spoilt.data() + positionCount, &row.items, 4);
+        Mesh* read = MakeTriangleMesh(3);
+        TestLogCapture log;
+        ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*read, spoilt));
+        EXPECT_EQ(log.GetLines().size(), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains(row.error)) << log.Text();
+        // Nothing of the geometry read, nor of what the mesh held, is left to draw from.
+        EXPECT_EQ(read->GetVertexCount(), 0u);
+        EXPECT_TRUE(read->GetIndexBuffer().empty());
+        EXPECT_EQ(read->GetSubMeshCount(), 1u);
+        EXPECT_EQ(read->GetSubMeshFast(0).indexCount, 0u);
+        EXPECT_TRUE(Triangles(*read).empty());
+    }
+}
