@@ -290,6 +290,9 @@ private:
     void CheckReadGeometry();
     // Empties what a read gave the mesh: submeshes, indices, skin, blend shapes, vertices.
     void DropReadGeometry();
+    // Gives the device buffer back (after the render thread is done with it); the next buffer
+    // starts from nothing uploaded.
+    void DeleteSharedVBO();
 
     // The geometry fields as stored raw: the index buffer (padded to four inside its field), the
     // skin and the vertex data.

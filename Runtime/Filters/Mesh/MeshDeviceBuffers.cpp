@@ -39,15 +39,7 @@ void Mesh::CreateSharedVBO(unsigned int channelMask)
     // A mesh without indices has no device buffer; the next one starts from nothing uploaded.
     if (m_IndexBuffer.empty())
     {
-        if (m_SharedVBO != nullptr)
-        {
-            WaitOnRenderThreadUse();
-            GetGfxDevice().DeleteVBO(m_SharedVBO);
-            m_SharedVBO = nullptr;
-        }
-        m_VBOChannels = 0;
-        m_VertexUploadPending = true;
-        m_IndexUploadPending = true;
+        DeleteSharedVBO();
         return;
     }
     // Without a device there is nothing to upload to: the data stays pending.
@@ -186,7 +178,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
         IndexContainer().swap(m_IndexBuffer);
 }
 
-void Mesh::UnloadVBOFromGfxDevice()
+void Mesh::DeleteSharedVBO()
 {
     if (m_SharedVBO != nullptr && IsGfxDevice())
     {
@@ -197,6 +189,11 @@ void Mesh::UnloadVBOFromGfxDevice()
     m_VBOChannels = 0;
     m_VertexUploadPending = true;
     m_IndexUploadPending = true;
+}
+
+void Mesh::UnloadVBOFromGfxDevice()
+{
+    DeleteSharedVBO();
     m_RenderThreadFence = 0;
     m_WaitForRenderThread = false;
 }
