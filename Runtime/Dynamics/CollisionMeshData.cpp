@@ -35,10 +35,11 @@ void CollisionMeshData::AwakeFromLoadThreaded(Mesh& mesh)
         m_CookedConvexStream = physics->CreateNxStreamFromKorvaMesh(mesh, true);
 }
 
-void CollisionMeshData::AwakeFromLoad(AwakeFromLoadMode mode)
+void CollisionMeshData::AwakeFromLoad(AwakeFromLoadMode)
 {
+    // Whatever the mode: streams cooked for a mesh read on the main thread are not left behind.
     IPhysics* physics = GetIPhysics();
-    if (physics == nullptr || (mode & kAwakeLoadedOnLoadingThread) == 0)
+    if (physics == nullptr)
         return;
     if (m_CookedTriangleStream != nullptr)
     {

@@ -1,6 +1,6 @@
 // The mesh's device buffer on a device that records what reaches its buffers: lazy and partial
 // uploads, the descriptions handed over, the release of the CPU copies of meshes scripts may not
-// read, dynamic meshes, device loss, and destruction.
+// read, dynamic meshes, device loss, and destruction; and the collision cooking of loading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Filters/Mesh/MeshTestFixture.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 
 namespace
@@ -91,6 +93,53 @@ public:
     // Given to the buffers made from now on.
     bool usingSourceVertices = false;
     bool usingSourceIndices = false;
+};
+
+// Records the cooking and releasing asked of it; the meshes it makes are addresses in a table.
+class CookingPhysics : public IPhysics
+{
+public:
+    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
+    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
+    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
+    Vector3f GetGravity() override { return Vector3f::zero; }
+    void* CreateNxMeshFromNxStream(bool convex, const NxStream& stream) override
+    {
+        calls.push_back(Format("mesh from %s stream", StreamName(stream)));
+        return &meshes[convex ? 1 : 0];
+    }
+    void ReleaseNxTriangleMesh(NxTriangleMesh&) override { calls.push_back("release triangle mesh"); }
+    void ReleaseNxConvexMesh(NxConvexMesh&) override { calls.push_back("release convex mesh"); }
+    void CapsuleColliderSetHeight(CapsuleCollider&, float) override {}
+    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return ScriptingObjectPtr(); }
+    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
+    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
+    bool CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
+    void* CreateNxMeshFromKorvaMesh(Mesh*, bool convex, const Matrix4x4f&, int) override
+    {
+        calls.push_back(convex ? "cook convex mesh" : "cook triangle mesh");
+        return &meshes[convex ? 1 : 0];
+    }
+    MemoryStream* CreateNxStreamFromKorvaMesh(Mesh& mesh, bool convex) override
+    {
+        calls.push_back(Format("cook %s stream of %u vertices", convex ? "convex" : "triangle", mesh.GetVertexCount()));
+        return &streams[convex ? 1 : 0];
+    }
+    void DeleteMemoryStream(MemoryStream* stream) override
+    {
+        if (stream != nullptr)
+            calls.push_back(Format("delete %s stream", StreamName(*stream)));
+    }
+    void ReleaseHeightField(NxHeightField&) override {}
+    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
+    void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t) override {}
+    void GetProfilerStats(PhysicsStats&) override {}
+
+    const char* StreamName(const NxStream& stream) const { return &stream == &streams[1] ? "convex" : "triangle"; }
+
+    std::vector<std::string> calls;
+    MemoryStream streams[2];
+    int meshes[2] = {};
 };
 
 using Trace = std::vector<std::string>;
@@ -452,5 +501,61 @@ TEST_F(MeshDeviceBuffers, WithoutADeviceNothingIsUploadedOrReleased)
     TakeCalls();
     later->UploadMeshData(false);
     EXPECT_EQ(TakeCalls(), (Trace{ "CreateVBO", "UpdateVertexData 3", "UpdateIndexData 3", "UnloadSourceVertices" }));
+}
+
+TEST_F(MeshDeviceBuffers, LoadingCooksTheCollisionMeshesTheUsageFlagsAskForAndWakingMakesThem)
+{
+    CookingPhysics physics;
+    IPhysics* const saved = GetIPhysics();
+    SetIPhysics(&physics);
+    const struct
+    {
+        const char* name;
+        int32_t usage;
+        std::vector<std::string> onLoadingThread;
+        std::vector<std::string> onWaking;
+    } cases[] = {
+        { "no usage", 0, {}, {} },
+        { "triangles", 4, { "cook triangle stream of 3 vertices" }, { "mesh from triangle stream", "delete triangle stream" } },
+        { "convex", 2, { "cook convex stream of 3 vertices" }, { "mesh from convex stream", "delete convex stream" } },
+        { "both", 6, { "cook triangle stream of 3 vertices", "cook convex stream of 3 vertices" },
+            { "mesh from triangle stream", "delete triangle stream", "mesh from convex stream", "delete convex stream" } },
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        Mesh* mesh = MakeLitTriangle();
+        mesh->SetMeshUsageFlags(row.usage);
+        physics.calls.clear();
+        mesh->AwakeFromLoadThreaded();
+        EXPECT_EQ(physics.calls, row.onLoadingThread);
+        physics.calls.clear();
+        mesh->AwakeFromLoad(kAwakeLoadedThreaded);
+        EXPECT_EQ(physics.calls, row.onWaking);
+
+        // What was made on loading is what colliders get; the rest is cooked on first use.
+        physics.calls.clear();
+        EXPECT_EQ(static_cast<void*>(mesh->GetSharedNxMesh()), &physics.meshes[0]);
+        EXPECT_EQ(static_cast<void*>(mesh->GetSharedNxConvexMesh()), &physics.meshes[1]);
+        Trace cookedLater;
+        if ((row.usage & 4) == 0)
+            cookedLater.push_back("cook triangle mesh");
+        if ((row.usage & 2) == 0)
+            cookedLater.push_back("cook convex mesh");
+        EXPECT_EQ(physics.calls, cookedLater);
+
+        physics.calls.clear();
+        DestroySingleObject(mesh);
+        EXPECT_EQ(physics.calls, (Trace{ "release triangle mesh", "release convex mesh" }));
+    }
+
+    // Streams cooked for a mesh that is destroyed before it wakes are deleted with it.
+    Mesh* unwoken = MakeLitTriangle();
+    unwoken->SetMeshUsageFlags(6);
+    unwoken->AwakeFromLoadThreaded();
+    physics.calls.clear();
+    DestroySingleObject(unwoken);
+    EXPECT_EQ(physics.calls, (Trace{ "delete triangle stream", "delete convex stream" }));
+    SetIPhysics(saved);
 }
 }

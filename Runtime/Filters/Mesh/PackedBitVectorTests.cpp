@@ -195,7 +195,9 @@ TEST(PackedFloatVector, RangeAdjustedBitSizesFollowTheRange)
         ASSERT_TRUE(vector.UnpackFloats(unpacked, 2, 8)) << row.name;
         EXPECT_EQ(unpacked[0], 0.0f) << row.name;
         if (row.bitSize > 0)
+        {
             EXPECT_FLOAT_EQ(unpacked[1], row.largest) << row.name;
+        }
     }
 }
 
