@@ -375,15 +375,11 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         mesh.SetIsReadable(described.readable);
         mesh.SetKeepVertices(described.keepVertices);
         mesh.SetKeepIndices(described.keepIndices);
-        if (!builder.GetOptions().bigEndian)
-        {
-            builder.AddObject(described.pathID, mesh);
-            continue;
-        }
         // The mesh's own writer keeps to the machine's byte order.
         std::vector<uint8_t> bytes;
         TypeTree tree;
-        if (WriteMeshRecordSwapped(mesh, bytes, tree))
+        const bool written = builder.GetOptions().bigEndian ? WriteMeshRecordSwapped(mesh, bytes, tree) : WriteMeshRecord(mesh, bytes, tree);
+        if (written)
             builder.AddRawObject(described.pathID, kMeshClassID, kMeshClassID, &tree, bytes.data(), bytes.size());
     }
 }

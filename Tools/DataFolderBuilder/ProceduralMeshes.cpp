@@ -320,7 +320,7 @@ void BuildProceduralMesh(Mesh& mesh, ProceduralMeshShape shape, int detail)
     ApplyGeometry(mesh, geometry);
 }
 
-bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& tree)
+bool WriteMeshRecord(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& tree)
 {
     dynamic_array<uint8_t> native(kMemTempAlloc);
     {
@@ -332,11 +332,19 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
         if (!write.GetCache().CompleteWriting())
             return false;
     }
+    tree = TypeTree();
+    ProxyTransfer proxy(tree, 0, &mesh, 0);
+    mesh.VirtualRedirectTransfer(proxy);
+    bytes.assign(native.begin(), native.end());
+    return true;
+}
+
+bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& tree)
+{
+    std::vector<uint8_t> native;
     TypeTree nativeTree;
-    {
-        ProxyTransfer proxy(nativeTree, 0, &mesh, 0);
-        mesh.VirtualRedirectTransfer(proxy);
-    }
+    if (!WriteMeshRecord(mesh, native, nativeTree))
+        return false;
 
     // The vertex block is swapped per component as its layout says; indices in pairs.
     const VertexData& source = mesh.GetVertexData();
@@ -354,7 +362,7 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
             memcpy(block, swapped.GetDataPtr(), size);
     };
     RewrittenRecord rewritten;
-    if (!RewriteStoredRecord(nativeTree, std::vector<uint8_t>(native.begin(), native.end()), rewrite, rewritten) || !blockMatched)
+    if (!RewriteStoredRecord(nativeTree, native, rewrite, rewritten) || !blockMatched)
         return false;
     bytes.swap(rewritten.bytes);
     tree = rewritten.tree;

@@ -31,6 +31,9 @@ bool ParseProceduralMeshShape(const std::string& name, ProceduralMeshShape& shap
 // then cover the vertices they can.
 void BuildProceduralMesh(Mesh& mesh, ProceduralMeshShape shape, int detail);
 
-// The mesh's stored record in the other byte order and the type tree describing it. The mesh
-// must hold its colours in their stored order.
+// The mesh's stored record and the type tree describing it, in the machine's byte order or the
+// other one. Written here rather than as an object, since a mesh made outside the object
+// registry has no class ID of its own. For the other order the mesh must hold its colours in
+// their stored order.
+bool WriteMeshRecord(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& tree);
 bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& tree);

@@ -1,7 +1,8 @@
 // Tests of the mesh's stored form: round trips raw and at every compression level through the
 // streamed and the tolerant readers, the type tree, the padding between fields, bind poses row
 // by row, compressed records in place of the raw fields (and not in in-memory copies), data of
-// the other byte order, colours stored in their own order, and fields older data lacks.
+// the other byte order, colours stored in their own order, fields older data lacks, refused
+// geometry, and the data-folder builder's meshes loaded from a data file.
 #include "Runtime/Filters/Mesh/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Filters/Mesh/MeshTestFixture.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 #include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
 
@@ -600,5 +604,57 @@ TEST_F(MeshStoredFormat, ReadGeometryThatDoesNotHoldTogetherIsRefusedWithOneErro
         EXPECT_EQ(read->GetSubMeshCount(), 1u);
         EXPECT_EQ(read->GetSubMeshFast(0).indexCount, 0u);
         EXPECT_TRUE(Triangles(*read).empty());
+    }
+}
+
+TEST_F(MeshStoredFormat, DescribedDataFilesHoldMeshesThePersistentManagerLoads)
+{
+    const char* const text =
+        "mesh 1 cube 1\n"
+        "mesh 2 sphere 6 compression 1 name \"ball\"\n"
+        "mesh 3 grid 5 compression 2 readable off keepindices on\n"
+        "mesh 4 cylinder 4 compression 3 keepvertices on name \"column\"\n";
+    const struct
+    {
+        const char* name;
+        bool bigEndian;
+        bool typeTrees;
+    } variants[] = { { "native", false, true }, { "other byte order", true, true }, { "without type trees", false, false } };
+    for (const auto& variant : variants)
+    {
+        SCOPED_TRACE(variant.name);
+        DataFileDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataFileDescription(text, description, error)) << error;
+        ASSERT_EQ(description.meshes.size(), 4u);
+        description.options.bigEndian = variant.bigEndian;
+        description.options.typeTrees = variant.typeTrees;
+        DataFileBuilder builder(description.options);
+        AddDescribedObjects(description, builder);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(builder.Build(bytes));
+
+        const char* const path = "described-meshes.assets";
+        uint8_t* blocks[1] = { bytes.data() };
+        PersistentManager& manager = GetPersistentManager();
+        TestLogCapture log;
+        ASSERT_TRUE(manager.LoadMemoryBlockStream(path, blocks, 0, (int)bytes.size(), "described meshes"));
+        for (const DescribedMesh& described : description.meshes)
+        {
+            SCOPED_TRACE(described.pathID);
+            Mesh* read = dynamic_cast<Mesh*>(manager.ReadObject(manager.GetInstanceIDFromPathAndFileID(path, (int32_t)described.pathID)));
+            ASSERT_NE(read, nullptr) << log.Text();
+            Mesh* expected = MakeShape(described.shape, described.detail, described.name.c_str());
+            const Difference difference = Compare(*expected, *read);
+            EXPECT_TRUE(difference.unequal.empty()) << ::testing::PrintToString(difference.unequal);
+            EXPECT_STREQ(read->GetName(), described.name.c_str());
+            EXPECT_EQ(read->GetMeshCompression(), described.compression);
+            EXPECT_EQ(read->GetIsReadable(), described.readable);
+            EXPECT_EQ(read->GetKeepVertices(), described.keepVertices);
+            EXPECT_EQ(read->GetKeepIndices(), described.keepIndices);
+            UnloadObject(read);
+        }
+        EXPECT_TRUE(log.GetLines().empty()) << log.Text();
+        manager.UnloadStream(path);
     }
 }
