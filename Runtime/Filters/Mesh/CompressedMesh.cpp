@@ -3,8 +3,8 @@
 // writes anything, since the counts come from a file.
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -132,7 +132,8 @@ void RebuildUnitVector(float& x, float& y, float& z, bool positiveZ)
 }
 
 // The checks of a stored record against its own vertex count, before anything is written.
-bool CheckCompressedCounts(const CompressedMesh& record, uint32_t vertexCount, std::string& problem)
+// indexExtent: the indices the mesh's submeshes reach.
+bool CheckCompressedCounts(const CompressedMesh& record, uint32_t vertexCount, uint64_t indexExtent, std::string& problem)
 {
     const struct
     {
@@ -197,8 +198,9 @@ bool CheckCompressedCounts(const CompressedMesh& record, uint32_t vertexCount, s
         return false;
     if (record.m_Colors.m_NumItems != 0 && !expect("colours", record.m_Colors.m_NumItems, { 1 }))
         return false;
-    // Indices packed at 0 bits are all vertex 0 and have no bytes to bound their count.
-    if (record.m_Triangles.m_BitSize == 0 && (uint64_t)record.m_Triangles.m_NumItems > 3 * n)
+    // Indices packed at 0 bits are all vertex 0 and have no bytes to bound their count: they may
+    // reach as far as the submeshes do, or be three per vertex.
+    if (record.m_Triangles.m_BitSize == 0 && (uint64_t)record.m_Triangles.m_NumItems > std::max<uint64_t>(3 * n, indexExtent))
     {
         problem = Format("its %u indices are packed at 0 bits", record.m_Triangles.m_NumItems);
         return false;
@@ -228,6 +230,13 @@ void CompressedMesh::Compress(const Mesh& mesh, int level)
     if (!indices.empty())
         memcpy(indices.data(), indexBuffer.data(), indices.size() * 2);
     m_Triangles.PackInts(indices.data(), (int)indices.size());
+    // Indices that are all vertex 0 still take a bit each, so that their bytes bound their count
+    // for every reader.
+    if (m_Triangles.m_NumItems != 0 && m_Triangles.m_BitSize == 0)
+    {
+        m_Triangles.m_BitSize = 1;
+        m_Triangles.m_Data.resize_initialized(((size_t)m_Triangles.m_NumItems + 7) / 8, 0);
+    }
 
     const bool hasUV0 = n > 0 && HasChannel(mesh, kShaderChannelTexCoord0);
     const bool hasUV1 = n > 0 && HasChannel(mesh, kShaderChannelTexCoord1);
@@ -334,7 +343,10 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     std::string problem;
     dynamic_array<uint32_t> indices(kMemTempAlloc);
     Mesh::BoneInfluenceContainer skin(kMemTempAlloc);
-    bool valid = CheckCompressedCounts(*this, n, problem);
+    uint64_t indexExtent = 0;
+    for (const SubMesh& submesh : mesh.m_SubMeshes)
+        indexExtent = std::max<uint64_t>(indexExtent, submesh.firstByte / 2 + (uint64_t)submesh.indexCount);
+    bool valid = CheckCompressedCounts(*this, n, indexExtent, problem);
     if (valid)
     {
         indices.resize_uninitialized(m_Triangles.m_NumItems);

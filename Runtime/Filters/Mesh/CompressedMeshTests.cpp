@@ -1,6 +1,6 @@
 // Tests of mesh compression: bone weights in steps of 1/31 with the implied last weight, normals
-// rebuilt from x, y and a sign, a second UV set without a first, and stored records whose counts
-// do not fit their vertices refused before anything is written.
+// rebuilt from x, y and a sign, a second UV set without a first, stored records whose counts
+// do not fit their vertices refused before anything is written, and indices that are all 0.
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +200,39 @@ TEST_F(CompressedMeshes, RecordsWhoseCountsDoNotFitTheirVerticesAreRefused)
     EXPECT_TRUE(compressed.Decompress(*target));
     EXPECT_EQ(target->GetVertexCount(), n);
     EXPECT_EQ(target->GetSkin().size(), n);
+}
+
+TEST_F(CompressedMeshes, IndicesThatAreAllVertexZeroTakeABitEachAndReadBackAsFarAsTheSubmeshesReach)
+{
+    // Ten degenerate triangles over four vertices: more indices than three per vertex.
+    Mesh* source = MakeTriangleMesh(4);
+    const std::vector<uint32_t> zeros(30, 0u);
+    ASSERT_TRUE(source->SetIndices(zeros.data(), 30, 0, kPrimitiveTriangles));
+    CompressedMesh compressed;
+    compressed.Compress(*source, 1);
+    EXPECT_EQ(compressed.m_Triangles.m_BitSize, 1) << "bytes that bound the count";
+    Mesh* target = MakeMesh();
+    target->SetSubMeshes(Mesh::SubMeshContainer(1, source->GetSubMeshFast(0)));
+    ASSERT_TRUE(compressed.Decompress(*target));
+    EXPECT_EQ(IndexBytes(*target), IndexBytes(*source));
+
+    // Packed at 0 bits by another writer: read when the submeshes reach that far.
+    compressed.m_Triangles.PackInts(zeros.data(), 30);
+    ASSERT_EQ(compressed.m_Triangles.m_BitSize, 0);
+    const struct
+    {
+        const char* name;
+        uint32_t reach;
+        bool read;
+    } cases[] = { { "reached", 30, true }, { "not reached", 15, false } };
+    for (const auto& row : cases)
+    {
+        Mesh::SubMeshContainer submeshes(1);
+        submeshes[0].indexCount = row.reach;
+        Mesh* reading = MakeMesh();
+        reading->SetSubMeshes(submeshes);
+        TestLogCapture log;
+        EXPECT_EQ(compressed.Decompress(*reading), row.read) << row.name << ": " << log.Text();
+        EXPECT_EQ(reading->GetIndexBuffer().size(), row.read ? 60u : 0u) << row.name;
+    }
 }
