@@ -23,10 +23,11 @@ struct CompressionBits
     int tangents;
 };
 
-// Levels 1 to 3; any other level packs the quantised vectors at 0 bits.
+// Levels 1 to 3. A stored level past 3 compresses as 3: packed at 0 bits, every position would
+// collapse onto one point and no reader could bound the vectors by their bytes.
 CompressionBits GetCompressionBits(int level)
 {
-    switch (level)
+    switch (level > 3 ? 3 : level)
     {
         case 1: return { 20, 16, 8, 8 };
         case 2: return { 16, 10, 8, 8 };

@@ -236,3 +236,23 @@ TEST_F(CompressedMeshes, IndicesThatAreAllVertexZeroTakeABitEachAndReadBackAsFar
         EXPECT_EQ(reading->GetIndexBuffer().size(), row.read ? 60u : 0u) << row.name;
     }
 }
+
+TEST_F(CompressedMeshes, ALevelPastThreeCompressesAsThree)
+{
+    Mesh* source = MakeMesh();
+    BuildProceduralMesh(*source, kProceduralSphere, 4);
+    CompressedMesh three;
+    three.Compress(*source, 3);
+    for (int level : { 4, 200, 255 })
+    {
+        CompressedMesh past;
+        past.Compress(*source, level);
+        EXPECT_EQ(past.m_Vertices.m_BitSize, three.m_Vertices.m_BitSize) << level;
+        EXPECT_EQ(past.m_UV.m_BitSize, three.m_UV.m_BitSize) << level;
+        EXPECT_EQ(past.m_Normals.m_BitSize, three.m_Normals.m_BitSize) << level;
+        EXPECT_EQ(past.m_Tangents.m_BitSize, three.m_Tangents.m_BitSize) << level;
+        Mesh* target = MakeMesh();
+        EXPECT_TRUE(past.Decompress(*target)) << level;
+        EXPECT_EQ(target->GetVertexCount(), source->GetVertexCount()) << level;
+    }
+}
