@@ -7,7 +7,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -541,6 +543,11 @@ void CleanupAllGfxDeviceResources()
     dynamic_array<int32_t> shaders(kMemTempAlloc);
     Shader::DeleteAllShaders(shaders);
     Shader::UnloadDefaultTintcraftShader();
+    // Meshes give up their buffers and upload again on the new device.
+    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
     DestroyGfxDevice();
 }
 
@@ -555,6 +562,10 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
+    loaded.clear();
+    Object::FindObjectsOfType(kMeshClassID, &loaded, false);
+    for (Object* mesh : loaded)
+        static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }
