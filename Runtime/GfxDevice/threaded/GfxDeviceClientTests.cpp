@@ -216,9 +216,8 @@ void RunDeviceScript(GfxDevice& d)
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     VBO* buffer = d.CreateVBO();
     const uint16_t indices[3] = { 0, 1, 2 };
-    // Zero-filled in place: the recorded bytes after the count are then the same in every mode.
-    IndexBufferData indexData;
-    memset(&indexData, 0, sizeof(indexData));
+    // Every field set: the recorded bytes after the count are then the same in every mode.
+    IndexBufferData indexData = {};
     indexData.indices = indices;
     indexData.count = 3;
     buffer->UpdateIndexData(indexData);
