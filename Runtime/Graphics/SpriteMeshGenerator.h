@@ -132,6 +132,7 @@ public:
     float evaluateLOD(float totalArea, float scale) const;
 
     const path_list& GetPaths() const { return m_Paths; }
+    path_list& GetPaths() { return m_Paths; }
 
     // The tracing stage, one boundary at a time out of the working mask.
     bool contour(dynamic_array<Vector2f>& points, int& sign, float& area);
