@@ -35,9 +35,9 @@ public:
 
     // Sets up a sprite made from code: rect in texture pixels, pivot in fractions of the rect
     // ((0, 0) bottom-left). A tight mesh is traced when asked for, the texture keeps its
-    // pixels and the rect is at least 32 pixels each way; otherwise the quad. False (logged),
-    // the sprite unchanged, without a texture or with a pixels-to-units ratio that is not
-    // positive.
+    // pixels and the rect is at least 32 pixels each way; otherwise, or when the tight mesh
+    // cannot be made (logged), the quad. False (logged), the sprite unchanged, without a
+    // texture or with a pixels-to-units ratio that is not positive.
     bool Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, unsigned int extrude, SpriteMeshType meshType);
 
     // The pivot's position relative to the rect's centre, in pixels.

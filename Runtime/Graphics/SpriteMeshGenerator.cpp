@@ -760,7 +760,7 @@ void SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>& points, dynamic_arr
 
     // Points are whole pixels, so "within 1e-5" is equality and a map finds the same first
     // point a search of the list would.
-    std::unordered_map<uint64_t, int, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, int>, kMemTempAllocId> > pointIndex;
+    std::unordered_map<uint64_t, int, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, int>, kMemSpritesId> > pointIndex;
     for (int element = 0; element < elementCount; ++element)
     {
         for (int corner = 0; corner < 3; ++corner)
