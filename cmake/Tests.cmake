@@ -8,7 +8,7 @@ pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
 enable_testing()
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler Filters)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.

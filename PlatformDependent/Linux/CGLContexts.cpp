@@ -171,6 +171,7 @@ CGLError CGLCreateContext(CGLPixelFormatObj pixelFormat, CGLContextObj share, CG
     record->backing = pixelFormat->backing;
     record->native = nullptr;
     record->drawable = nullptr;
+    record->view = nullptr;
     record->width = width > 0 ? width : 1;
     record->height = height > 0 ? height : 1;
     record->swapInterval = 0;
@@ -242,6 +243,13 @@ CGLError CGLGetParameter(CGLContextObj context, CGLContextParameter parameter, i
         return kCGLBadValue;
     *value = context->swapInterval;
     return kCGLNoError;
+}
+
+CGLError CGLSetView(CGLContextObj context, void* view)
+{
+    if (context == nullptr)
+        return kCGLBadContext;
+    return context->backing->AttachView(*context, view);
 }
 
 CGLError CGLFlushDrawable(CGLContextObj context)

@@ -79,6 +79,8 @@ struct CGLContextRecord
     int width;
     int height;
     int swapInterval;
+    // The window the context draws into instead of its own drawable (a view's); null for none.
+    void* view;
 };
 
 // One way of making contexts. The two real ones are below; tests wrap one to make it fail.
@@ -101,6 +103,9 @@ public:
     virtual CGLError SetSwapInterval(CGLContextRecord& context, int interval) = 0;
     virtual CGLError FlushDrawable(CGLContextRecord& context) = 0;
     virtual void* GetProcAddress(const char* name) = 0;
+    // Draws into the window from now on (null: into the context's own drawable again); a backing
+    // without windows refuses.
+    virtual CGLError AttachView(CGLContextRecord&, void*) { return kCGLBadDrawable; }
 };
 
 GLContextBackingInterface& GetEGLContextBacking();
@@ -131,5 +136,7 @@ CGLError CGLSetParameter(CGLContextObj context, CGLContextParameter parameter, c
 CGLError CGLGetParameter(CGLContextObj context, CGLContextParameter parameter, int32_t* value);
 CGLError CGLFlushDrawable(CGLContextObj context);
 const char* CGLErrorString(CGLError error);
+// The view's window becomes the context's drawable (a Cocoa context's setView:); null detaches.
+CGLError CGLSetView(CGLContextObj context, void* view);
 // The address of a GL entry point from the backing's look-up; null when it has none.
 void* CGLGetProcAddress(const char* name);

@@ -18,6 +18,7 @@ namespace
 {
 GraphicsContextHandle gMasterContext;
 GraphicsContextHandle gMainContext;
+PresentPreBlitFunction gPresentPreBlit = nullptr;
 
 // Context calls are made while this thread holds the real device; with a threaded device that
 // moves the render thread out of the way.
@@ -269,7 +270,8 @@ bool ActivateGraphicsContext(GraphicsContextHandle context, bool skipDeviceNotif
         return false;
     }
     const bool onMainThread = Thread::CurrentThreadIsMainThread();
-    const bool ownDevice = onMainThread && IsGfxDevice();
+    // The main thread takes the device only from the render thread, never from itself.
+    const bool ownDevice = onMainThread && IsGfxDevice() && !IsRealGfxDeviceThreadOwner();
     if (ownDevice)
         GetGfxDevice().AcquireThreadOwnership();
     bool switched;
@@ -334,9 +336,16 @@ void PresentContextGL(GraphicsContextHandle context)
     }
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    if (gPresentPreBlit != nullptr)
+        gPresentPreBlit();
     CGLFlushDrawable(record.context);
     if (KORVAGL_glBindFramebufferEXT != nullptr)
         KORVAGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)framebuffer);
+}
+
+void SetPresentPreBlit(PresentPreBlitFunction preBlit)
+{
+    gPresentPreBlit = preBlit;
 }
 
 void DestroyContextGL(GraphicsContextHandle& context)

@@ -75,6 +75,10 @@ bool ActivateMasterContextGL();
 
 // Presents the frame; the bound framebuffer stays bound.
 void PresentContextGL(GraphicsContextHandle context);
+// Runs in every present just before the flush, the bound framebuffer saved around it: the screen
+// manager stretches a down-scaled frame onto the window there. Null for none.
+typedef void (*PresentPreBlitFunction)();
+void SetPresentPreBlit(PresentPreBlitFunction preBlit);
 void DestroyContextGL(GraphicsContextHandle& context);
 // Destroys the main context unless it is the master, and makes the master the main context.
 void DestroyMainContextGL();

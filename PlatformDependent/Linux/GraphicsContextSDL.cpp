@@ -9,6 +9,12 @@
 
 namespace
 {
+// The window a context draws into: its view's when it has one, else its own hidden one.
+SDL_Window* DrawingWindow(const CGLContextRecord& context)
+{
+    return (SDL_Window*)(context.view != nullptr ? context.view : context.drawable);
+}
+
 class SDLContextBacking : public GLContextBackingInterface
 {
 public:
@@ -102,7 +108,7 @@ public:
     {
         if (context == nullptr)
             return SDL_GL_MakeCurrent(nullptr, nullptr) == 0 ? kCGLNoError : kCGLBadContext;
-        return SDL_GL_MakeCurrent((SDL_Window*)context->drawable, (SDL_GLContext)context->native) == 0 ? kCGLNoError : kCGLBadContext;
+        return SDL_GL_MakeCurrent(DrawingWindow(*context), (SDL_GLContext)context->native) == 0 ? kCGLNoError : kCGLBadContext;
     }
 
     CGLError SetSwapInterval(CGLContextRecord& context, int interval) override
@@ -111,7 +117,7 @@ public:
         SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
         SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
         const bool switched = previousContext != (SDL_GLContext)context.native;
-        if (switched && SDL_GL_MakeCurrent((SDL_Window*)context.drawable, (SDL_GLContext)context.native) != 0)
+        if (switched && SDL_GL_MakeCurrent(DrawingWindow(context), (SDL_GLContext)context.native) != 0)
             return kCGLBadContext;
         // A driver without swap control keeps its own pacing; the interval is still recorded.
         SDL_GL_SetSwapInterval(interval);
@@ -124,7 +130,26 @@ public:
     {
         if (SDL_GL_GetCurrentContext() != (SDL_GLContext)context.native)
             return kCGLBadContext;
-        SDL_GL_SwapWindow((SDL_Window*)context.drawable);
+        SDL_GL_SwapWindow(DrawingWindow(context));
+        return kCGLNoError;
+    }
+
+    // A window whose visual the context cannot draw into is refused; the context is left as it was.
+    CGLError AttachView(CGLContextRecord& context, void* view) override
+    {
+        SDL_GLContext current = SDL_GL_GetCurrentContext();
+        SDL_Window* currentWindow = SDL_GL_GetCurrentWindow();
+        if (view != nullptr && SDL_GL_MakeCurrent((SDL_Window*)view, (SDL_GLContext)context.native) != 0)
+        {
+            printf_console("GLContext: SDL2 view: %s\n", SDL_GetError());
+            SDL_GL_MakeCurrent(current != nullptr ? currentWindow : nullptr, current);
+            return kCGLBadDrawable;
+        }
+        context.view = view;
+        if (current == (SDL_GLContext)context.native)
+            SDL_GL_MakeCurrent(DrawingWindow(context), current);
+        else
+            SDL_GL_MakeCurrent(current != nullptr ? currentWindow : nullptr, current);
         return kCGLNoError;
     }
 

@@ -118,20 +118,6 @@ void CGGetLastMouseDelta(int32_t* deltaX, int32_t* deltaY)
     gMotionY = 0;
 }
 
-CGRect CGDisplayBounds(uint32_t display)
-{
-    CGRect bounds = {};
-    SDL_Rect rect;
-    if (SDL_GetDisplayBounds((int)display, &rect) == 0)
-    {
-        bounds.origin.x = rect.x;
-        bounds.origin.y = rect.y;
-        bounds.size.x = rect.w;
-        bounds.size.y = rect.h;
-    }
-    return bounds;
-}
-
 uint64_t CocoaModifierFlagsFromSDL(int sdlModifiers)
 {
     struct ModifierFlags

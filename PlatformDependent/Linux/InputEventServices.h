@@ -38,7 +38,7 @@ CGPoint GetGlobalCursorLocation();
 // Relative mouse motion (y down) since the previous call.
 void CGGetLastMouseDelta(int32_t* deltaX, int32_t* deltaY);
 // The display's rectangle in global coordinates; display 0 is the main one. An unknown display
-// gives the empty rectangle.
+// gives the empty rectangle. Answered by the display services (DisplayServices.h).
 CGRect CGDisplayBounds(uint32_t display);
 // The modifier flags held now, device bits included.
 uint64_t CGEventSourceFlagsState();

@@ -28,6 +28,7 @@ struct DualThreadPolicy
     DualThreadAllocator<Heap> dual { "BENCHMARK_DUAL", &main, &thread };
     ~DualThreadPolicy() { dual.ThreadCleanup(); }
     void* Allocate(size_t size) { return dual.Allocate(size, 16); }
+    void Free(void* ptr) { dual.Deallocate(ptr); }
     void FreeElsewhere(void* ptr) { dual.Deallocate(ptr); }
     void Drain() { dual.FrameMaintenance(false); }
 };
@@ -35,6 +36,7 @@ struct DualThreadPolicy
 struct MallocPolicy
 {
     void* Allocate(size_t size) { return malloc(size); }
+    void Free(void* ptr) { free(ptr); }
     void FreeElsewhere(void* ptr) { free(ptr); }
     void Drain() {}
 };
@@ -84,6 +86,9 @@ template<class Policy>
 void CrossThreadFree(benchmark::State& state)
 {
     Policy policy;
+    // A long-lived block, as a running program always has: the main heap is never empty, so
+    // its pool is not given back and taken anew every round.
+    void* resident = policy.Allocate(kBlockSize);
     std::vector<void*> blocks(kBatch);
     Freer<Policy> freer(policy);
     for (auto _ : state)
@@ -96,6 +101,7 @@ void CrossThreadFree(benchmark::State& state)
         freer.FreeBatch(blocks);
         policy.Drain();
     }
+    policy.Free(resident);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 }

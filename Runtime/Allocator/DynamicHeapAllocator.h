@@ -42,7 +42,9 @@ private:
     // Raw blocks of at most this size are cached, in classes 16 bytes apart. Up to 1 KB: most of
     // a program's short-lived blocks; past it the pool heap's split and merge cost little
     // against the block's use, and exact classes would hold blocks too long (4 KB measured worse).
-    enum { kCachedBlockSizeMax = 1024, kCachedClassCount = kCachedBlockSizeMax / 16, kCachedBlocksPerClass = 256 };
+    // A class holds enough blocks for a frame's batch of small objects freed together; the
+    // bytes a pool's caches hold stay under a sixteenth of the pool whatever the counts.
+    enum { kCachedBlockSizeMax = 1024, kCachedClassCount = kCachedBlockSizeMax / 16, kCachedBlocksPerClass = 2048 };
 
     struct PoolList;
     struct PoolElement

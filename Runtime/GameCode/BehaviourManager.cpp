@@ -6,8 +6,9 @@
 namespace
 {
 BehaviourManager* s_instanceBehaviourManager = nullptr;
-// Far enough ahead to cover a fetch from the last cache level, near enough to stay accurate.
-const size_t kWalkPrefetchDistance = 8;
+// Far enough ahead to cover a fetch from memory while other programs share the caches (two
+// lines per behaviour in flight), near enough to stay accurate.
+const size_t kWalkPrefetchDistance = 16;
 FixedBehaviourManager* s_instanceFixedBehaviourManager = nullptr;
 LateBehaviourManager* s_instanceLateBehaviourManager = nullptr;
 UpdateManager* s_instanceUpdateManager = nullptr;
@@ -92,7 +93,7 @@ void BaseBehaviourManager::CommonUpdate()
             if (called < capacity)
                 order[called] = WalkHint { &node, node.GetData() };
             ++called;
-            active->push_back(node);
+            walk.move_front_to_back(*active);
             (node.GetData()->*Method)();
         }
         hints.count = called < capacity ? called : capacity;

@@ -18,6 +18,8 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 bool g_ForceGLRefDevice = false;
+GfxThreadingMode g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
 
 std::atomic<int> GfxDevice::ms_TextureIDGenerator { 10 };
 std::atomic<int> GfxDevice::ms_ComputeBufferIDGenerator { 0 };
@@ -39,10 +42,10 @@ GfxDevice* gGfxDevice = nullptr;
 // with SetGfxDevice stays the caller's.
 GfxDevice* gOwnedGfxDevice = nullptr;
 GfxDevice* gRealGfxDevice = nullptr;
-Thread::ThreadID gRealGfxDeviceOwner;
-GfxThreadingMode gGfxThreadingMode = kGfxThreadingModeAutoDetect;
-// The mode the client device was made in: 1 with a render thread, 2 without one.
-GfxThreadingMode gGfxClientThreadingMode = kGfxThreadingModeAutoDetect;
+// Written by the thread that takes the real device, read by the context code of either thread.
+std::atomic<Thread::ThreadID> gRealGfxDeviceOwner;
+GfxThreadingMode gGfxThreadingMode = kGfxThreadingModeDirect;
+RealGfxDeviceFactory gRealGfxDeviceFactory = nullptr;
 
 const char* const kNoRecordingMessage = "GfxDevice does not support recording";
 
@@ -395,12 +398,12 @@ void SetRealGfxDevice(GfxDevice* device)
 
 void SetRealGfxDeviceThreadOwnership()
 {
-    gRealGfxDeviceOwner = Thread::GetCurrentThreadID();
+    gRealGfxDeviceOwner.store(Thread::GetCurrentThreadID(), std::memory_order_release);
 }
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return gRealGfxDevice == nullptr || Thread::EqualsCurrentThreadID(gRealGfxDeviceOwner);
+    return gRealGfxDevice == nullptr || Thread::EqualsCurrentThreadID(gRealGfxDeviceOwner.load(std::memory_order_acquire));
 }
 
 void DestroyRealGfxDevice()
@@ -415,11 +418,11 @@ void DestroyRealGfxDevice()
 void ParseGfxDeviceArgs()
 {
     if (HasARGV("force-gfx-direct"))
-        gGfxThreadingMode = kGfxThreadingModeDirect;
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
     else if (HasARGV("force-gfx-st"))
-        gGfxThreadingMode = kGfxThreadingModeNonThreaded;
+        g_ForcedGfxThreadingMode = kGfxThreadingModeNonThreaded;
     else if (HasARGV("force-gfx-mt"))
-        gGfxThreadingMode = kGfxThreadingModeThreaded;
+        g_ForcedGfxThreadingMode = kGfxThreadingModeThreaded;
 }
 
 GfxThreadingMode GetGfxThreadingMode()
@@ -430,11 +433,6 @@ GfxThreadingMode GetGfxThreadingMode()
 void SetGfxThreadingMode(GfxThreadingMode mode)
 {
     gGfxThreadingMode = mode;
-}
-
-GfxThreadingMode GetGfxClientThreadingMode()
-{
-    return gGfxClientThreadingMode;
 }
 
 void SetGraphicsBatchMode(bool)
@@ -452,11 +450,18 @@ unsigned int ComputeGfxDeviceCreationFlags(GfxThreadingMode mode, bool humanCont
     return flags;
 }
 
-GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool flag)
 {
     if (renderer != kGfxRendererOpenGL)
         return nullptr;
+    if (gRealGfxDeviceFactory != nullptr)
+        return gRealGfxDeviceFactory(renderer, flag);
     return CreateGLGfxDevice();
+}
+
+void SetRealGfxDeviceFactory(RealGfxDeviceFactory factory)
+{
+    gRealGfxDeviceFactory = factory;
 }
 
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
@@ -464,21 +469,48 @@ bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
     return renderer == 0 || renderer == 1 || renderer == 2 || renderer == 6;
 }
 
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned int flags, size_t, void*)
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned int flags, size_t bufferSize, void* buffer)
 {
+    const bool realDeviceFlag = (flags & kGfxCreateRealDeviceFlag) != 0;
     if ((flags & kGfxCreateNoClient) != 0)
-        return CreateRealGfxDevice(renderer, false);
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return CreateRealGfxDevice(renderer, realDeviceFlag);
+    }
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    const bool localWorker = (flags & kGfxCreateNoLocalWorker) == 0;
     printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
-    gGfxClientThreadingMode = threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded;
-    // Until the client with its command stream exists, the device it would drive serves the
-    // main thread itself.
-    return CreateRealGfxDevice(renderer, false);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+
+    GfxDeviceClient* client = KORVA_NEW_AS_ROOT_NO_POP(GfxDeviceClient, kMemGfxDevice)(threaded, !localWorker, bufferSize != 0 ? bufferSize : GfxDeviceClient::kDefaultBufferSize, buffer);
+    set_root_allocation(client, kMemGfxDevice, "GfxDevice", "GfxClientDevice");
+    if (!localWorker)
+    {
+        // The worker elsewhere owns the real device; it sends the capabilities it found.
+        client->SetRealGfxDevice(nullptr);
+        client->QueryGraphicsCaps();
+        return client;
+    }
+
+    const bool renderThread = threaded && (flags & kGfxCreateWorkerWithoutThread) == 0;
+    GfxThreadableDevice* realDevice = client->GetGfxDeviceWorker()->Startup(renderer, renderThread, realDeviceFlag);
+    if (realDevice == nullptr)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        KORVA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->SetRealGfxDevice(realDevice);
+    // With a render thread the device's context comes to this thread for the call and goes back.
+    client->AcquireThreadOwnership();
+    realDevice->OnDeviceCreated(false);
+    client->ReleaseThreadOwnership();
+    return client;
 }
 
 bool InitializeGfxDevice()
 {
-    const unsigned int flags = ComputeGfxDeviceCreationFlags(gGfxThreadingMode, IsHumanControllingUs(), systeminfo::GetProcessorCount());
+    const unsigned int flags = ComputeGfxDeviceCreationFlags(g_ForcedGfxThreadingMode, IsHumanControllingUs(), systeminfo::GetProcessorCount());
     GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, flags, 0, nullptr);
     gOwnedGfxDevice = device;
     SetGfxDevice(device);

@@ -392,27 +392,39 @@ void SetRealGfxDeviceThreadOwnership();
 bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
 
+// The mode the options force (3: chosen from the machine); ParseGfxDeviceArgs sets it.
+extern GfxThreadingMode g_ForcedGfxThreadingMode;
 // Reads "force-gfx-direct", "force-gfx-st" and "force-gfx-mt"; the first match wins.
 void ParseGfxDeviceArgs();
+// The mode the device was made in: 0 direct (also before creation and after a failed one),
+// 1 threaded client, 2 client without render thread.
 GfxThreadingMode GetGfxThreadingMode();
 void SetGfxThreadingMode(GfxThreadingMode mode);
-// The mode the client device recorded when it was made (3 before any client was made).
-GfxThreadingMode GetGfxClientThreadingMode();
 void SetGraphicsBatchMode(bool batchmode);
 
-// Device creation flags: a render thread, and no client (the real device is returned).
+// Device creation flags: a render thread; passed on to the real device's creation; no client
+// (the real device is returned); no worker in this process; a worker without thread of its own.
 enum
 {
     kGfxCreateThreaded = 1 << 0,
-    kGfxCreateNoClient = 1 << 2
+    kGfxCreateRealDeviceFlag = 1 << 1,
+    kGfxCreateNoClient = 1 << 2,
+    kGfxCreateNoLocalWorker = 1 << 3,
+    kGfxCreateWorkerWithoutThread = 1 << 4
 };
 // Threaded when forced, or when not forced single-threaded with a person at the controls and
 // more than one processor; a forced direct device adds no-client.
 unsigned int ComputeGfxDeviceCreationFlags(GfxThreadingMode mode, bool humanControlling, int processorCount);
 // A new OpenGL device for renderer 0; null for any other renderer.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool);
+// Tests put a device of their own behind the renderer 0 (null: the OpenGL device again). The
+// device it makes is freed as the real device is.
+typedef GfxDevice* (*RealGfxDeviceFactory)(GfxDeviceRenderer renderer, bool flag);
+void SetRealGfxDeviceFactory(RealGfxDeviceFactory factory);
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer);
-// The device the player draws through; a buffer size of 0 takes the client's default.
+// The device the player draws through: the real device itself with kGfxCreateNoClient, else the
+// client device in front of it; null when no real device could be made. A buffer size of 0
+// takes the client's default of 8 MiB.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned int flags, size_t bufferSize, void* buffer);
 
 // Creates the device and makes it current; false when none could be made.

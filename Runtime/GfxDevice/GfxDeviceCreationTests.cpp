@@ -53,14 +53,14 @@ TEST(GfxDeviceCreation, ThreadingOptionsAndMachineGiveTheModeAndFlags)
     };
     for (const auto& row : cases)
     {
-        SetGfxThreadingMode(kGfxThreadingModeAutoDetect);
+        g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
         SetArguments(row.arguments);
         ParseGfxDeviceArgs();
-        EXPECT_EQ(GetGfxThreadingMode(), row.mode) << row.name;
-        EXPECT_EQ(ComputeGfxDeviceCreationFlags(GetGfxThreadingMode(), IsHumanControllingUs(), row.processors), row.flags) << row.name;
+        EXPECT_EQ(g_ForcedGfxThreadingMode, row.mode) << row.name;
+        EXPECT_EQ(ComputeGfxDeviceCreationFlags(g_ForcedGfxThreadingMode, IsHumanControllingUs(), row.processors), row.flags) << row.name;
     }
     SetArguments({});
-    SetGfxThreadingMode(kGfxThreadingModeAutoDetect);
+    g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
 }
 
 TEST(GfxDeviceCreation, OnlyTheOpenGLRendererIsMadeAndThreadable)
@@ -86,7 +86,7 @@ protected:
         DestroyMainContextGL();
         CleanupMasterContext();
         SetArguments({});
-        SetGfxThreadingMode(kGfxThreadingModeAutoDetect);
+        g_ForcedGfxThreadingMode = kGfxThreadingModeAutoDetect;
     }
 
     // A red quad on the left half over a grey clear, read back as 64 x 64 pixels.
@@ -123,7 +123,7 @@ TEST_F(GfxDeviceCreationGL, TheClientLogsItsModeAndADirectDeviceLogsNothing)
     ParseGfxDeviceArgs();
     ASSERT_TRUE(InitializeGfxDevice());
     EXPECT_TRUE(m_Log.Contains("GfxDevice: creating device client; threaded=0\n"));
-    EXPECT_EQ(GetGfxClientThreadingMode(), kGfxThreadingModeNonThreaded);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeNonThreaded);
     DestroyGfxDevice();
 
     m_Log.Clear();
@@ -132,10 +132,12 @@ TEST_F(GfxDeviceCreationGL, TheClientLogsItsModeAndADirectDeviceLogsNothing)
     ASSERT_TRUE(InitializeGfxDevice());
     EXPECT_FALSE(m_Log.Contains("creating device client"));
     EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGL);
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
 }
 
 TEST_F(GfxDeviceCreationGL, AFrameDrawnBeforeAndAfterRecreationReadsBackTheSame)
 {
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
     ASSERT_TRUE(InitializeGfxDevice());
     const std::vector<uint8_t> before = DrawFrame();
     EXPECT_EQ(before[(32 * 64 + 10) * 4 + 0], 255);
@@ -152,6 +154,8 @@ TEST_F(GfxDeviceCreationGL, AFrameDrawnBeforeAndAfterRecreationReadsBackTheSame)
 
 TEST_F(GfxDeviceCreationGL, ReadingTheStandInBackBufferNeedsFramebufferBlits)
 {
+    // GL is called directly below: no render thread may hold the context.
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
     ASSERT_TRUE(InitializeGfxDevice());
     GfxDevice& device = GetGfxDevice();
     // A framebuffer that stands for the back buffer, cleared to blue with a green 4 x 4 corner.

@@ -79,6 +79,8 @@ public:
     void AddClearTime(int64_t ticks) { if (m_Enabled) m_Client.clearTime += ticks; }
     void AddBatchTime(int64_t ticks) { if (m_Enabled) m_Draw.batchTime += ticks; }
     void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
+    // Takes time the main thread spent blocked on the render thread out of its frame time.
+    void SubtractClientFrameTime(float seconds) { m_ClientFrameTime = m_ClientFrameTime > seconds ? m_ClientFrameTime - seconds : 0.0f; }
 
     bool IsEnabled() const { return m_Enabled; }
     const StateStats& GetStateStats() const { return m_State; }

@@ -10,6 +10,7 @@
 
 TEST(GfxDeviceGL, CreatedWithoutADisplayItDrawsAnEmptyFrameAndIsReleased)
 {
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
     ASSERT_TRUE(InitializeGfxDevice());
     ASSERT_TRUE(IsGfxDevice());
     GfxDevice& device = GetGfxDevice();

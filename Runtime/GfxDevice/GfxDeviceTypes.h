@@ -21,7 +21,8 @@ enum GfxDeviceRenderer
     kGfxRendererOpenGL = 0
 };
 
-// How the device is driven; stored by the client device's creation. 3 means not forced.
+// How the device is driven; stored by the client device's creation. 3, as a forced mode,
+// means none is forced.
 enum GfxThreadingMode
 {
     kGfxThreadingModeDirect = 0,

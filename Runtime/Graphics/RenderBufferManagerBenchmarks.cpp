@@ -25,6 +25,7 @@ bool EnsurePoolBenchmarkWorld()
     RegisterAllClasses();
     Object::InitializeAllClasses();
     InitPathNamePersistentManager();
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
     if (!InitializeGfxDevice())
         return false;
     RenderBufferManager::InitRenderBufferManager();

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Export/WWWCached.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -91,9 +92,9 @@ AssetBundle* ExtractAssetBundle(WWW& download)
     if (!download.HasDownloadedOrMayBlock())
         return nullptr;
     download.BlockUntilDone();
-    // A cached download hands out its own bundle; that download kind is not built here.
+    // A cached download hands out the bundle it loaded from the cache.
     if (download.GetType() == WWW::kWWWTypeCached)
-        return nullptr;
+        return static_cast<WWWCached&>(download).GetAssetBundle();
     return ExtractAssetBundle(download.GetKorvaWebStream(), download.GetUrl(), true);
 }
 
@@ -113,7 +114,9 @@ AssetBundle* ExtractAssetBundle(KorvaWebStream* stream, const KorvaStr& name, bo
     {
         Mutex::AutoLock lock(gKorvaWebStreamsMutex);
         FileStream* fileStream = stream->GetFileStream();
-        if (fileStream == nullptr)
+        // A stream written into the download cache keeps no data in memory: its bundle is
+        // loaded from the cache.
+        if (fileStream == nullptr || fileStream->WritesToDiskCache())
             return nullptr;
         for (const KorvaStr& fileName : fileStream->GetFileNames())
         {

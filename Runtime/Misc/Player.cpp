@@ -8,6 +8,7 @@
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "PlatformDependent/Linux/PlatformUtilities.h"
+#include "PlatformDependent/OSX/PlayerAppDelegate.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -161,14 +162,12 @@ void ReleaseMainContexts()
         CleanupMasterContext();
 }
 
-// Until the application layer with its window and timers exists, a windowed run drives frames
-// the way its frame timer does: one frame per tick, paced by the time update, quit when asked.
-void RunFramesUntilQuit(bool batchmode)
+// Batch mode has no application: frames run back to back until a quit is accepted.
+void RunBatchmodeFramesUntilQuit()
 {
     for (;;)
     {
-        Cursors::ResetCursor();
-        PlayerLoop(batchmode);
+        PlayerLoop(true);
         InputManager* input = GetInputManagerPtr();
         if (input != nullptr && input->ShouldQuit() && PlayerCleanup(true, false))
             break;
@@ -229,11 +228,25 @@ int PlayerMain(int argc, const char** argv)
             InitializeCleanedLogFile(stream);
     }
 
-    SetupKorvaPlayer(batchmode, s_ArgC, s_ArgV);
-    RunFramesUntilQuit(batchmode);
-    ReleaseMainContexts();
+    if (batchmode)
+    {
+        SetupKorvaPlayer(true, s_ArgC, s_ArgV);
+        RunBatchmodeFramesUntilQuit();
+        ReleaseMainContexts();
+        RuntimeCleanup();
+        exit(0);
+    }
+    // The delegate starts the player once launching has finished and quits from its frame.
+    PlayerApplication application;
+    PlayerAppDelegate delegate;
+    NSApplicationMain(application, delegate);
     RuntimeCleanup();
-    exit(0);
+    return 0;
+}
+
+void SetupKorvaPlayerFromApplication()
+{
+    SetupKorvaPlayer(false, s_ArgC, s_ArgV);
 }
 
 void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)

@@ -14,6 +14,8 @@ extern const char* const kMainData;
 int PlayerMain(int argc, const char** argv);
 // Returns only on success; every failure prints its line and ends the process with status 1.
 void SetupKorvaPlayer(bool batchmode, int argc, const char** argv);
+// The windowed start-up with the process's arguments, as the application delegate makes it.
+void SetupKorvaPlayerFromApplication();
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder);
 bool PlayerInitEngineGraphics(bool batchmode);

@@ -333,6 +333,8 @@ void PlayerRender(bool presentImmediately)
 void PresentFrame()
 {
     PROFILER_AUTO(gDevicePresentProfile, nullptr);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetBlitMaterial();
     GetGfxDevice().PresentFrame();
     gHasFrameToPresent = false;
 }

@@ -428,3 +428,47 @@ TEST_F(PlayerLoopFixture, InitialStateSendsPauseThenFocus)
     EXPECT_EQ(gDeliveries[1].messageID, kPlayerFocus.messageID);
     EXPECT_EQ(gDeliveries[1].value, 1);
 }
+
+namespace
+{
+// A windowless surface that puts its switches into the frame trace.
+class TracingScreen : public ScreenManager
+{
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        gTrace.push_back(Format("screen switch %dx%d %s", width, height, fullscreen ? "full" : "window"));
+        return ScreenManager::SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    }
+};
+
+int TraceIndex(const std::vector<std::string>& trace, const std::string& line)
+{
+    const auto found = std::find(trace.begin(), trace.end(), line);
+    return found == trace.end() ? -1 : (int)(found - trace.begin());
+}
+}
+
+TEST_F(PlayerLoopFixture, AResolutionRequestIsAppliedOnceAfterTheFrameIsPresented)
+{
+    SetScreenManager(KORVA_NEW(TracingScreen, kMemManager)());
+    // A script's resolution and full-screen property, set during the first frame.
+    GetScreenManager().RequestResolution(800, 600, false, 0);
+    GetScreenManager().RequestSetFullscreen(true);
+    std::vector<std::string> trace = RunFrame(false);
+    const int present = TraceIndex(trace, "device PresentFrame");
+    const int applied = TraceIndex(trace, "screen switch 800x600 full");
+    ASSERT_NE(present, -1);
+    ASSERT_NE(applied, -1);
+    EXPECT_LT(present, applied);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& line) { return line.rfind("screen switch", 0) == 0; }), 1);
+
+    // Later frames present their predecessor first; a request still waits for the frame's end.
+    RunFrame(false);
+    GetScreenManager().RequestResolution(640, 480, false, 0);
+    trace = RunFrame(false);
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace.front(), "device PresentFrame");
+    EXPECT_EQ(trace[trace.size() - 2], "device EndFrame");
+    EXPECT_EQ(trace.back(), "screen switch 640x480 window");
+}

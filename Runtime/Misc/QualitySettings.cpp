@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -244,8 +245,16 @@ bool QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 
 void QualitySettings::ApplyExpensiveSettings()
 {
-    // Asks the screen manager for the resolution it already has, so the surface is made again
-    // with the new sample count and sync; nothing to do before a screen manager exists.
+    // Asks the screen manager for the resolution it already has (or is about to get), so the
+    // surface is made again with the new sample count and sync at the end of the frame.
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    const int width = screen->GetRequestedWidth() != -1 ? screen->GetRequestedWidth() : screen->GetWidth();
+    const int height = screen->GetRequestedHeight() != -1 ? screen->GetRequestedHeight() : screen->GetHeight();
+    const bool fullscreen = screen->GetRequestedFullscreen() != -1 ? screen->GetRequestedFullscreen() == 1 : screen->IsFullScreen();
+    const int refreshRate = screen->GetRequestedRefreshRate() != -1 ? screen->GetRequestedRefreshRate() : screen->GetCurrentResolution().refreshRate;
+    screen->RequestResolution(width, height, fullscreen, refreshRate);
 }
 
 void QualitySettings::SetShadowDistance(float distance)

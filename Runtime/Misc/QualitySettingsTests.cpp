@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -161,6 +163,50 @@ TEST_F(QualitySettingsTest, AntiAliasingIsStoredThenMadeConsistent)
     EXPECT_TRUE(m_Quality.SetAntiAliasing(3));
     EXPECT_TRUE(m_Quality.SetVSyncCount(2));
     EXPECT_FALSE(m_Quality.SetVSyncCount(2));
+}
+
+namespace
+{
+// A windowless surface that counts the switches it makes.
+class CountingSurface : public ScreenManager
+{
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        ++switches;
+        return ScreenManager::SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    }
+    int switches = 0;
+};
+}
+
+TEST_F(QualitySettingsTest, ChangedSamplesAskTheScreenForTheResolutionItAlreadyHasAtTheEndOfTheFrame)
+{
+    CountingSurface* surface = KORVA_NEW(CountingSurface, kMemManager)();
+    SetScreenManager(surface);
+    surface->SetResolutionImmediate(800, 600, true, 0);
+    surface->switches = 0;
+
+    m_Quality.SetCurrentIndex(0, false);
+    EXPECT_TRUE(m_Quality.SetAntiAliasing(4));
+    EXPECT_EQ(surface->switches, 0);
+    EXPECT_EQ(surface->GetRequestedWidth(), 800);
+    EXPECT_EQ(surface->GetRequestedHeight(), 600);
+    EXPECT_TRUE(surface->HasFullscreenRequested());
+    surface->SetRequestedResolution();
+    EXPECT_EQ(surface->switches, 1);
+
+    // A request already pending in the frame keeps its values; the surface is made once.
+    surface->RequestResolution(1024, 768, false, 75);
+    EXPECT_TRUE(m_Quality.SetVSyncCount(2));
+    EXPECT_EQ(surface->GetRequestedWidth(), 1024);
+    EXPECT_EQ(surface->GetRequestedRefreshRate(), 75);
+    EXPECT_FALSE(surface->HasFullscreenRequested());
+    surface->SetRequestedResolution();
+    EXPECT_EQ(surface->switches, 2);
+    EXPECT_FALSE(surface->IsFullScreen());
+    EXPECT_EQ(surface->GetWidth(), 1024);
+    SetScreenManager(nullptr);
 }
 
 TEST_F(QualitySettingsTest, SettersOfTheCurrentLevelKeepItsValuesValid)

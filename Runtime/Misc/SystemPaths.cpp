@@ -3,6 +3,7 @@
 #include "Runtime/Misc/SystemPaths.h"
 
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -40,6 +41,16 @@ std::string GetApplicationPath()
 
 std::string GetMainBundleIdentifier()
 {
+    // The identifier names per-application folders (the download cache, the data folders), so
+    // one that is not a plain folder name gives the fixed identifier instead.
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+    {
+        const KorvaStr& identifier = settings->GetBundleIdentifier();
+        const bool plainFolderName = !identifier.empty() && identifier != "." && identifier != ".." &&
+            identifier.find_first_of("/\\\0\n\r", 0, 5) == KorvaStr::npos;
+        if (plainFolderName)
+            return std::string(identifier.c_str(), identifier.size());
+    }
     return kMainBundleIdentifier;
 }
 

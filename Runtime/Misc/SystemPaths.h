@@ -14,7 +14,8 @@ std::string GetTemporaryCachePath();
 
 // The path of the running application (its executable).
 std::string GetApplicationPath();
-// The application's identifier: the fixed identifier of the stand-alone player.
+// The application's identifier: the player settings' bundle identifier when it is a plain folder
+// name, else the fixed identifier of the stand-alone player.
 std::string GetMainBundleIdentifier();
 // The data folder, chosen on the first call and remembered; empty when no candidate holds
 // "mainData".

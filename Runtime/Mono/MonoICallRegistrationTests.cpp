@@ -90,7 +90,9 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Bounds", 3 },
         { "Mathf", 6 },
         { "Gradient", 8 },
-        { "WWW", 22 },
+        { "WWW", 23 },
+        { "Caching", 18 },
+        { "KorvaLogWriter", 1 },
     };
     for (const auto& row : classes)
     {

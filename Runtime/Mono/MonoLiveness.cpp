@@ -33,10 +33,11 @@ const int kObjectHeaderSize = (int)sizeof(MonoObject);
 
 template<class T>
 using GCVector = std::vector<T, stl_allocator<T, kMemGarbageCollectorId> >;
+}
 
 // Where a class's instances hold references: offsets from the start of an object (classes) or
 // of the unboxed value (value types), and for arrays how their elements hold them.
-struct ReferenceLayout
+struct MonoReferenceLayout
 {
     bool isFilter = false;
     bool isArray = false;
@@ -45,7 +46,6 @@ struct ReferenceLayout
     int32_t elementSize = 0;
     GCVector<int32_t> elementOffsets;
 };
-}
 
 struct MonoLivenessState
 {
@@ -57,8 +57,8 @@ struct MonoLivenessState
     google::dense_hash_set<MonoObject*> visited;
     GCVector<MonoObject*> pending;
     GCVector<MonoObject*> reports;
-    std::unordered_map<MonoClass*, ReferenceLayout, std::hash<MonoClass*>, std::equal_to<MonoClass*>,
-        stl_allocator<std::pair<MonoClass* const, ReferenceLayout>, kMemGarbageCollectorId> > layouts;
+    std::unordered_map<MonoClass*, MonoReferenceLayout, std::hash<MonoClass*>, std::equal_to<MonoClass*>,
+        stl_allocator<std::pair<MonoClass* const, MonoReferenceLayout>, kMemGarbageCollectorId> > layouts;
 };
 
 namespace
@@ -101,12 +101,12 @@ void AddValueTypeReferences(MonoClass* valueClass, int32_t base, GCVector<int32_
     }
 }
 
-const ReferenceLayout& LayoutOf(MonoLivenessState& state, MonoClass* klass)
+const MonoReferenceLayout& LayoutOf(MonoLivenessState& state, MonoClass* klass)
 {
     auto found = state.layouts.find(klass);
     if (found != state.layouts.end())
         return found->second;
-    ReferenceLayout& layout = state.layouts[klass];
+    MonoReferenceLayout& layout = state.layouts[klass];
     layout.isFilter = state.filter != nullptr && mono_class_is_subclass_of(klass, state.filter, false);
     if (mono_class_get_rank(klass) > 0)
     {
@@ -178,7 +178,7 @@ void VisitValueReferences(MonoLivenessState& state, const char* value, const GCV
         Visit(state, ReadReference(value + offset));
 }
 
-void FollowFields(MonoLivenessState& state, MonoObject* object, const ReferenceLayout& layout)
+void FollowFields(MonoLivenessState& state, MonoObject* object, const MonoReferenceLayout& layout)
 {
     const char* base = reinterpret_cast<const char*>(object);
     if (!layout.isArray)
@@ -207,7 +207,7 @@ void Drain(MonoLivenessState& state)
     {
         MonoObject* object = state.pending.back();
         state.pending.pop_back();
-        const ReferenceLayout& layout = LayoutOf(state, mono_object_get_class(object));
+        const MonoReferenceLayout& layout = LayoutOf(state, mono_object_get_class(object));
         if (layout.isFilter)
             Report(state, object);
         else

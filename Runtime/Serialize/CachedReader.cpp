@@ -62,6 +62,9 @@ void CachedReader::OutOfBoundsError(size_t position, size_t size)
         return;
     const size_t end = position + size;
     const size_t fileLength = m_Cacher->GetFileLength();
+    // Every object read ends here: the path is fetched only for a read that is out of bounds.
+    if (end <= fileLength && end <= m_MaximumPosition && position >= m_MinimumPosition)
+        return;
     const char* kMessage = "The file '%s' is corrupted! Remove it and launch korva again!\n[Position out of bounds! %zu %s %zu]";
     const std::string path = m_Cacher->GetPathName();
     if (end > fileLength)

@@ -48,6 +48,9 @@ public:
     // Reads the directory again from the first block; with keepQuiet an incomplete directory
     // sets no error. True while no block exists yet.
     virtual bool LoadFiles(bool keepQuiet) = 0;
+    // The disk-cache variants write the data files into the download cache: their levels can be
+    // loaded (from the cache) only once the stream is finished.
+    virtual bool WritesToDiskCache() const { return false; }
 
     // The first entry of that name, copied; false when there is none.
     bool Find(const KorvaStr& name, FileStreamEntry& entry);
@@ -143,7 +146,7 @@ public:
     bool LoadFiles(bool keepQuiet) override;
     uint8_t** GetBlocks();
 
-private:
+protected:
     uint64_t m_TotalSize;
     std::atomic<uint64_t> m_ProcessedBytes;
     size_t m_BlockCount;

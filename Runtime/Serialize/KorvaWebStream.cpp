@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Serialize/FileStream.h"
+#include "Runtime/Serialize/FileStreamDiskCache.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -162,6 +163,12 @@ void KorvaWebStream::SetError(const KorvaStr& text)
     m_Error.store(true, std::memory_order_release);
 }
 
+bool KorvaWebStream::HasCachePath() const
+{
+    Mutex::AutoLock lock(gKorvaWebStreamsMutex);
+    return !m_CachePath.empty();
+}
+
 KorvaStr KorvaWebStream::GetError()
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -268,7 +275,22 @@ bool KorvaWebStream::DecompressBuffer(const uint8_t* bytes, size_t size)
         return false;
     if (size == 0)
         return true;
+    const bool firstBytes = m_PayloadBytes.load(std::memory_order_acquire) == 0;
     m_FileStream->Feed(bytes, size);
+    // A stream that cannot go into the cache from its first bytes on (no space, a name that
+    // would leave the entry folder) is kept in memory instead.
+    if (firstBytes && m_FileStream->HasError() && m_FileStream->WritesToDiskCache())
+    {
+        {
+            Mutex::AutoLock lock(gKorvaWebStreamsMutex);
+            m_FileStream->Finish();
+            KORVA_DELETE(m_FileStream, kMemFile);
+            m_CachePath.clear();
+        }
+        if (!CreateCompressedStream())
+            return false;
+        m_FileStream->Feed(bytes, size);
+    }
     if (!m_FileStream->HasError())
     {
         m_PayloadBytes.fetch_add((uint32_t)size, std::memory_order_acq_rel);
@@ -290,7 +312,10 @@ bool KorvaWebStream::CreateCompressedStream()
         uint64_t sizeLimit = 0;
         for (const KorvaWebStreamHeader::LevelInfo& level : m_Header.levels)
             sizeLimit = std::max<uint64_t>(sizeLimit, level.second);
-        fileStream = KORVA_NEW(CompressedFileStreamMemory, kMemFile)(sizeLimit);
+        if (!m_CachePath.empty())
+            fileStream = KORVA_NEW(CompressedFileStreamDiskCache, kMemFile)(m_CachePath.c_str(), m_CacheValue, sizeLimit);
+        else
+            fileStream = KORVA_NEW(CompressedFileStreamMemory, kMemFile)(sizeLimit);
     }
     else
     {
@@ -301,7 +326,9 @@ bool KorvaWebStream::CreateCompressedStream()
             m_Abort.store(true, std::memory_order_release);
             return false;
         }
-        UncompressedFileStream* uncompressed = KORVA_NEW(UncompressedFileStream, kMemFile)();
+        UncompressedFileStream* uncompressed = !m_CachePath.empty()
+            ? KORVA_NEW(UncompressedFileStreamDiskCache, kMemFile)(m_CachePath.c_str(), m_CacheValue)
+            : KORVA_NEW(UncompressedFileStream, kMemFile)();
         uncompressed->SetTotalSize(m_Header.completeFileSize - m_Header.headerSize);
         fileStream = uncompressed;
     }
@@ -377,7 +404,7 @@ void KorvaWebStream::UpdateProgress()
             ++count;
         if (count > loadable)
         {
-            if (m_FileStream->GetType() == FileStream::kCompressedDiskCache)
+            if (m_FileStream->WritesToDiskCache())
             {
                 if (!finished)
                     return;

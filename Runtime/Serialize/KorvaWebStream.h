@@ -64,7 +64,8 @@ public:
     // Null until the header is parsed; take gKorvaWebStreamsMutex while using it off the decode
     // thread.
     FileStream* GetFileStream() { return m_FileStream; }
-    bool HasCachePath() const { return !m_CachePath.empty(); }
+    // Cleared on the decode thread when the stream falls back to memory.
+    bool HasCachePath() const;
     int GetAssetBundleID() const { return m_AssetBundleID; }
     void SetAssetBundleID(int instanceID) { m_AssetBundleID = instanceID; }
 

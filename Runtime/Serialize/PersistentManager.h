@@ -281,11 +281,13 @@ private:
     Mutex m_PathRemapsMutex;
 
     Mutex m_ActivationMutex;
-    // Read without the activation mutex by the main thread's per-frame integration.
-    std::atomic<bool> m_IntegrationAllowed { false };
+    // Read without the activation mutex by the main thread's per-frame integration, every frame
+    // while a loading thread reads: a line of its own keeps those reads off the lines that the
+    // loading thread writes for every object (the activation mutex, the queue).
+    alignas(64) std::atomic<bool> m_IntegrationAllowed { false };
     // Signalled, under the activation mutex, when the queue runs empty while a loading thread
     // waits for the main thread to integrate it.
-    Semaphore m_ActivationQueueEmptied;
+    alignas(64) Semaphore m_ActivationQueueEmptied;
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
     InstanceIDSet m_OnDemandThreadLoadedObjects;

@@ -29,6 +29,7 @@ struct PassScene
 
     PassScene()
     {
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (!IsGfxDevice() && !InitializeGfxDevice())
             return;
         Tintcraft::InitTintcraft();

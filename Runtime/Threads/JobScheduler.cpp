@@ -2,7 +2,9 @@
 // counter; the scheduler's lock is held only to choose groups and to move workers between them.
 // A submit wakes a sleeping worker only when no worker is searching; a worker that finds jobs
 // while others are still waiting hands the search on to one more, so wake-ups grow with the
-// work and a burst of tiny jobs costs no system call per job.
+// work and a burst of tiny jobs costs no system call per job. Groups whose jobs end faster than
+// a hand-over between cores go out in batches, and workers leave them to their owner while it
+// is still submitting, so that they do not pull its cache lines away job by job.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -39,6 +41,13 @@ struct JobScheduler::JobGroup
     int ownerSubmitted = 0;
     // Read by every taker; changed only while no job is waiting.
     alignas(64) dynamic_array<JobInfo> jobs { kMemDynamicArray };
+    // The job count the group was opened for, for the workers: below it, the owner is still
+    // submitting.
+    std::atomic<int> expected { 0 };
+    // Set when a worker ran a range of this group's jobs in less time than handing jobs between
+    // threads costs, cleared when one ran long: tiny jobs then go out in batches, and workers
+    // keep clear of the owner while it submits. Written only when it changes.
+    std::atomic<bool> shortJobs { false };
     Semaphore doneSemaphore;
 };
 
@@ -63,6 +72,40 @@ const std::chrono::microseconds kSearchTime(50);
 const int kPauseRounds = 64;
 const int kPausesBetweenLooks = 16;
 const int kLockSpins = 200;
+
+// A range that ends faster than this is too short to be worth a take of its own: a few
+// cache-line transfers between cores. One slower than the long bound marks the jobs long again.
+const uint64_t kShortRangeCycles = 2000;
+const uint64_t kLongRangeCycles = 20000;
+// The least a worker takes at once of a group of short jobs.
+const int kShortJobsPerTake = 16;
+// While the owner of a group of short jobs is still submitting, workers wait until this many
+// jobs have gathered, take none of the last few the owner wrote, and wait at most this long
+// for the owner to go on.
+const int kOwnerBatch = 64;
+const int kSubmitterLead = 16;
+const std::chrono::microseconds kOwnerPatience(2);
+// Job slots ahead of the one being written that a submit asks for.
+const int kSubmitPrefetchDistance = 32;
+
+inline uint64_t ReadCycleCounter()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_ia32_rdtsc();
+#else
+    return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+// Asks for a line in the state a store needs, not only a copy to read.
+inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("prefetchw %0" : : "m"(*(const char*)address));
+#else
+    __builtin_prefetch(address, 1, 3);
+#endif
+}
 
 inline void CpuRelax()
 {
@@ -205,6 +248,8 @@ JobScheduler::JobGroupID JobScheduler::BeginGroupInner(int jobCount, bool avoidA
         Lock();
     }
     group.reserved.store(jobCount, std::memory_order_relaxed);
+    group.expected.store(jobCount, std::memory_order_relaxed);
+    group.shortJobs.store(false, std::memory_order_relaxed);
     group.ownerSubmitted = 0;
     group.submitted.store(0, std::memory_order_release);
     group.nextJob.store(0, std::memory_order_release);
@@ -240,13 +285,17 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
         const int index = group.ownerSubmitted;
         if (index < group.reserved.load(std::memory_order_relaxed))
         {
+            // The slots were read by the workers in the group's last use: ask for them ahead, so
+            // that taking their lines back overlaps instead of stalling submit after submit.
+            if (index + kSubmitPrefetchDistance < (int)group.jobs.size())
+                PrefetchForWrite(group.jobs.data() + index + kSubmitPrefetchDistance);
             group.jobs[index] = JobInfo { func, userData, result };
             group.ownerSubmitted = index + 1;
             // Release: a thread that reads the new count also reads the job.
             group.submitted.store(index + 1, std::memory_order_release);
             gAsymmetricBarrier.Light();
             // A searching worker will find the job; only when none searches does a sleeper get up.
-            if (m_SearchingWorkers.load(std::memory_order_relaxed) == 0 && m_IdleWorkers.load(std::memory_order_relaxed) > 0)
+            if (m_IdleWorkers.load(std::memory_order_relaxed) > 0 && m_SearchingWorkers.load(std::memory_order_relaxed) == 0)
                 WakeOneWorker();
             return true;
         }
@@ -310,18 +359,35 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
     }
 }
 
-bool JobScheduler::TakeJobs(int groupID, int maxCount, JobRange& range)
+int JobScheduler::JobsToTake(const JobGroup& group, int next, bool deferToOwner)
+{
+    const int submitted = group.submitted.load(std::memory_order_acquire);
+    const int waiting = submitted - next;
+    if (!deferToOwner || waiting <= 0 || !group.shortJobs.load(std::memory_order_relaxed) || submitted >= group.expected.load(std::memory_order_relaxed))
+        return waiting;
+    // The owner is still submitting short jobs: a worker that takes them as they come pulls the
+    // lines the owner writes away from it job by job, which costs more than the jobs do. It
+    // joins once a batch has gathered, and then keeps off the lines the owner is writing.
+    return waiting < kOwnerBatch ? 0 : waiting - kSubmitterLead;
+}
+
+bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range)
 {
     JobGroup& group = m_Groups[groupID];
+    // The owner helping in its wait takes without holding back: it submits nothing any more.
+    const int minCount = deferToOwner && group.shortJobs.load(std::memory_order_relaxed) ? kShortJobsPerTake : 1;
     int next = group.nextJob.load(std::memory_order_acquire);
     for (;;)
     {
-        const int waiting = group.submitted.load(std::memory_order_acquire) - next;
+        const int waiting = JobsToTake(group, next, deferToOwner);
         if (waiting <= 0)
             return false;
-        // A share of what waits, so that the other threads find jobs too.
+        // A share of what waits, so that the other threads find jobs too; of short jobs at least
+        // a batch, so that a take is worth its compare-and-swap.
         int count = waiting / m_BatchDivisor;
-        count = count < 1 ? 1 : (count > maxCount ? maxCount : count);
+        count = count < minCount ? minCount : count;
+        count = count > maxCount ? maxCount : count;
+        count = count > waiting ? waiting : (count < 1 ? 1 : count);
         if (group.nextJob.compare_exchange_weak(next, next + count, std::memory_order_acq_rel))
         {
             range = JobRange { groupID, next, count };
@@ -333,6 +399,7 @@ bool JobScheduler::TakeJobs(int groupID, int maxCount, JobRange& range)
 void JobScheduler::ExecuteJobs(const JobRange& range)
 {
     JobGroup& group = m_Groups[range.group];
+    const uint64_t start = ReadCycleCounter();
     for (int i = range.first; i < range.first + range.count; ++i)
     {
         const JobInfo& job = group.jobs[i];
@@ -340,6 +407,8 @@ void JobScheduler::ExecuteJobs(const JobRange& range)
         if (job.result != nullptr)
             *job.result = value;
     }
+    // Noted before the count drops: after that the group may already be opened anew.
+    NoteRangeTime(group, ReadCycleCounter() - start);
     // The results are stored before the count drops, so a waiter that returns sees them.
     if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
@@ -350,16 +419,16 @@ JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
     if (!IsValidGroup(groupID))
         return nullptr;
     JobRange range;
-    if (!TakeJobs(groupID, 1, range))
+    if (!TakeJobs(groupID, 1, false, range))
         return nullptr;
     return &m_Groups[groupID].jobs[range.first];
 }
 
-bool JobScheduler::FetchNextJobs(int& attachedGroup, JobRange& range)
+bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange& range)
 {
     if (attachedGroup != -1 && attachedGroup == m_ActiveGroup.load(std::memory_order_acquire))
     {
-        if (TakeJobs(attachedGroup, kMaxJobsPerTake, range))
+        if (TakeJobs(attachedGroup, kMaxJobsPerTake, deferToOwner, range))
             return true;
     }
 
@@ -373,7 +442,7 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, JobRange& range)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int candidate = (active + i) % m_GroupCount;
-        if (TakeJobs(candidate, kMaxJobsPerTake, range))
+        if (TakeJobs(candidate, kMaxJobsPerTake, deferToOwner, range))
         {
             m_Groups[candidate].threadsInGroup++;
             attachedGroup = candidate;
@@ -386,6 +455,16 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, JobRange& range)
     return false;
 }
 
+void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles)
+{
+    std::atomic<bool>& shortJobs = group.shortJobs;
+    const bool wasShort = shortJobs.load(std::memory_order_relaxed);
+    if (!wasShort && cycles < kShortRangeCycles)
+        shortJobs.store(true, std::memory_order_relaxed);
+    else if (wasShort && cycles > kLongRangeCycles)
+        shortJobs.store(false, std::memory_order_relaxed);
+}
+
 void* JobScheduler::WorkLoop(void* argument)
 {
     JobScheduler& scheduler = *static_cast<JobScheduler*>(argument);
@@ -395,6 +474,8 @@ void* JobScheduler::WorkLoop(void* argument)
 
     bool frameOpen = false;
     int attachedGroup = -1;
+    // Cleared when the worker has looked for a while: then it takes whatever waits.
+    bool deferToOwner = true;
     // Whether this worker is counted in m_SearchingWorkers.
     bool searching = false;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
@@ -411,14 +492,15 @@ void* JobScheduler::WorkLoop(void* argument)
         }
 
         JobRange range;
-        if (scheduler.FetchNextJobs(attachedGroup, range))
+        if (scheduler.FetchNextJobs(attachedGroup, deferToOwner, range))
         {
+            deferToOwner = true;
             // The last searcher to find work passes the search on while jobs still wait, so
             // that more workers join a large group one after another.
             if (searching)
             {
                 searching = false;
-                if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut())
+                if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut(false))
                     scheduler.WakeOneWorker();
             }
             scheduler.ExecuteJobs(range);
@@ -429,7 +511,7 @@ void* JobScheduler::WorkLoop(void* argument)
             scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
             searching = true;
         }
-        scheduler.SpinThenSleep(profilerInfo.frameIndex);
+        scheduler.SpinThenSleep(profilerInfo.frameIndex, deferToOwner);
         // Awake again, by a waker (which counted this worker as searching) or by itself.
     }
     if (frameOpen)
@@ -438,24 +520,31 @@ void* JobScheduler::WorkLoop(void* argument)
     return nullptr;
 }
 
-bool JobScheduler::HasJobsToHandOut() const
+bool JobScheduler::HasJobsToHandOut(bool deferToOwner) const
 {
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const JobGroup& group = m_Groups[i];
-        if (group.nextJob.load(std::memory_order_seq_cst) < group.submitted.load(std::memory_order_seq_cst))
+        if (JobsToTake(group, group.nextJob.load(std::memory_order_seq_cst), deferToOwner) > 0)
             return true;
     }
     return false;
 }
 
-bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame)
+bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSearchTime;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kSearchTime;
     for (int round = 0;; ++round)
     {
-        if (HasJobsToHandOut() || m_Quit.load(std::memory_order_acquire) || profilerFrame.load(std::memory_order_acquire) != -1)
+        if (HasJobsToHandOut(deferToOwner) || m_Quit.load(std::memory_order_acquire) || profilerFrame.load(std::memory_order_acquire) != -1)
             return false;
+        if (deferToOwner && std::chrono::steady_clock::now() - start > kOwnerPatience)
+        {
+            // The owner has paused: its few jobs go out now rather than at its wait.
+            deferToOwner = false;
+            continue;
+        }
         if (round < kPauseRounds)
         {
             // Between looks, leave the counters' lines to the threads that write them.
@@ -476,7 +565,8 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame)
     m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
     m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
     gAsymmetricBarrier.Heavy();
-    if (HasJobsToHandOut() || m_Quit.load(std::memory_order_seq_cst))
+    // Any job at all keeps the worker up: a sleeping worker is woken only by later submits.
+    if (HasJobsToHandOut(false) || m_Quit.load(std::memory_order_seq_cst))
     {
         // Take this worker back out of the idle count, unless a waker claimed it already:
         // then its signal is on the way and is taken below.
@@ -507,7 +597,7 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     {
         m_ActiveGroup.store(groupID, std::memory_order_release);
         JobRange range;
-        while (TakeJobs(groupID, kMaxJobsPerTake, range))
+        while (TakeJobs(groupID, kMaxJobsPerTake, false, range))
             ExecuteJobs(range);
         // The last jobs are running elsewhere and usually end within microseconds: look a
         // little before sleeping. The semaphore is signalled either way and taken below.

@@ -64,13 +64,17 @@ private:
     };
 
     static void* WorkLoop(void* scheduler);
-    bool FetchNextJobs(int& attachedGroup, JobRange& range);
-    bool TakeJobs(int groupID, int maxCount, JobRange& range);
+    bool FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange& range);
+    // The jobs a thread may take from the group now; a worker that defers to the owner leaves a
+    // group of short jobs alone while its owner is still submitting them.
+    static int JobsToTake(const JobGroup& group, int next, bool deferToOwner);
+    bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range);
+    static void NoteRangeTime(JobGroup& group, uint64_t cycles);
     void ExecuteJobs(const JobRange& range);
-    bool HasJobsToHandOut() const;
+    bool HasJobsToHandOut(bool deferToOwner) const;
     // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
     // woken (the waker counted it as searching again).
-    bool SpinThenSleep(const std::atomic<int>& profilerFrame);
+    bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);
     bool ClaimIdleWorker();
     bool WakeOneWorker();
     // Every submit that is not a job stored for the workers: running it at once, or refusing it.
@@ -91,11 +95,13 @@ private:
     std::atomic<int> m_LockCounter { 0 };
     Semaphore m_LockSemaphore;
     Semaphore m_WakeSemaphore;
-    // Read by every submit; written only when a worker starts or stops searching, so it keeps
-    // a cache line of its own. Idle: asleep on the wake semaphore and not yet claimed by a
-    // waker. Searching: awake without a job (spinning, or woken and not yet at a job).
+    // Idle: asleep on the wake semaphore and not yet claimed by a waker. Every submit reads it
+    // first; it changes only when a worker sleeps or is woken, so during a burst the read hits
+    // the submitter's own cache. Searching: awake without a job (spinning, or woken and not yet
+    // at a job); it changes whenever a worker runs out of jobs or finds one, so it keeps a line
+    // of its own and a submit reads it only while a worker sleeps.
     alignas(64) std::atomic<int> m_IdleWorkers { 0 };
-    std::atomic<int> m_SearchingWorkers { 0 };
+    alignas(64) std::atomic<int> m_SearchingWorkers { 0 };
     alignas(64) std::atomic<int> m_ActiveGroup { 0 };
     WorkerProfilerInfo* m_ProfilerInfo = nullptr;
     std::atomic<int> m_WorkerCounter { -1 };

@@ -110,6 +110,31 @@ int CountThreadsNamed(const char* name)
     return count;
 }
 
+// Jobs that each wait until all of them have started: they finish only when that many threads
+// run them at once, so a round whose jobs do not all start shows a worker left out.
+struct Round
+{
+    std::atomic<int> started { 0 };
+    std::atomic<bool> timedOut { false };
+    int jobs = 0;
+    static void* Job(void* userData)
+    {
+        Round& round = *static_cast<Round*>(userData);
+        round.started.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (round.started.load() < round.jobs)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                round.timedOut = true;
+                break;
+            }
+            sched_yield();
+        }
+        return nullptr;
+    }
+};
+
 const int kGroupsPerSubmitter = 500;
 const int kJobsPerGroup = 1000;
 const int kSubmitters = 2;
@@ -391,29 +416,6 @@ TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
                 sched_yield();
         });
 
-    struct Round
-    {
-        std::atomic<int> started { 0 };
-        std::atomic<bool> timedOut { false };
-        int jobs = 0;
-        static void* Job(void* userData)
-        {
-            Round& round = *static_cast<Round*>(userData);
-            round.started.fetch_add(1);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (round.started.load() < round.jobs)
-            {
-                if (std::chrono::steady_clock::now() > deadline)
-                {
-                    round.timedOut = true;
-                    break;
-                }
-                sched_yield();
-            }
-            return nullptr;
-        }
-    };
-
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> gapMicroseconds(0, 200);
     int failedRounds = 0;
@@ -439,6 +441,38 @@ TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
     stopLoad = true;
     for (std::thread& thread : load)
         thread.join();
+}
+
+// Workers hold back from a group of tiny jobs while its owner is still filling it; that must
+// not keep them from jobs the owner leaves waiting while it does something else, whatever the
+// group's earlier jobs were like.
+TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
+{
+    const int kWorkers = 4;
+    struct Row { const char* name; int tinyJobsFirst; };
+    const Row rows[] = { { "long jobs only", 0 }, { "after many tiny jobs", 4000 } };
+    for (const Row& row : rows)
+    {
+        JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+        std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kWorkers + 1000);
+        ASSERT_NE(-1, group) << row.name;
+        for (int i = 0; i < row.tinyJobsFirst; ++i)
+            scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)i, &results[(size_t)i]);
+        ASSERT_TRUE(WaitUntil([&] { return scheduler.IsGroupFinished(group); })) << row.name;
+
+        Round round;
+        round.jobs = kWorkers;
+        for (int i = 0; i < kWorkers; ++i)
+            scheduler.SubmitJob(group, Round::Job, &round, nullptr);
+        // The owner neither submits nor waits: only the workers can start these.
+        EXPECT_TRUE(WaitUntil([&] { return round.started.load() == kWorkers || round.timedOut.load(); }, 10.0)) << row.name;
+        EXPECT_EQ(kWorkers, round.started.load()) << row.name;
+        scheduler.WaitForGroup(group);
+        EXPECT_FALSE(round.timedOut.load()) << row.name;
+        for (int i = 0; i < row.tinyJobsFirst; ++i)
+            ASSERT_EQ((void*)(uintptr_t)Mix(i), results[(size_t)i]) << row.name << " job " << i;
+    }
 }
 
 TEST(JobScheduler, MainThreadAndTheThreadsItStartsKeepTheProcessorsOfTheProcess)

@@ -90,6 +90,23 @@ public:
         node.InsertBefore(*m_Root.m_Next);
     }
 
+    // Moves this list's first node to the end of destination (another list): push_back of the
+    // front node without the stores that unlinking and relinking it one after the other repeat.
+    void move_front_to_back(List& destination)
+    {
+        Node* node = m_Root.m_Next;
+        if (node == &m_Root || &destination == this)
+            return;
+        Node* next = node->m_Next;
+        m_Root.m_Next = next;
+        next->m_Prev = &m_Root;
+        Node* last = destination.m_Root.m_Prev;
+        node->m_Prev = last;
+        node->m_Next = &destination.m_Root;
+        last->m_Next = node;
+        destination.m_Root.m_Prev = node;
+    }
+
     // Splices every node of other, in order, onto the end of this list; other ends empty.
     void append(List& other)
     {

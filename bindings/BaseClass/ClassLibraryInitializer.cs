@@ -8,6 +8,7 @@ namespace KorvaEngine
         private static void Init()
         {
             s_InitCount++;
+            KorvaLogWriter.Init();
         }
     }
 }

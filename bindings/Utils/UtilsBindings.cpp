@@ -1,12 +1,16 @@
-// The internal calls of KorvaEngine.WWW: creating and disposing the native download in the
-// script object's first field, and reading its results as bytes, text, textures, audio, movies
+// The internal calls of KorvaEngine.WWW: creating (plain or cached) and disposing the native
+// download in the script object's first field, and reading its results as bytes, text, textures, audio, movies
 // and bundles. Every member checks the main thread; a disposed download raises.
 #include "bindings/Utils/UtilsBindings.h"
 
+#include "bindings/Utils/CachingBindings.h"
+
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Export/WWWCached.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -282,6 +286,13 @@ void WWW_Set_Custom_PropThreadPriority(ScriptWWW self, int priority)
     DownloadOf(self).SetThreadPriority((ThreadPriority)priority);
 }
 
+void WWW_CUSTOM_WWW(ScriptWWW self, MonoString* url, int version, uint32_t crc)
+{
+    SCRIPTINGAPI_THREAD_CHECK(".ctor");
+    const std::string urlText = MonoStringToCpp(url);
+    self.SetPtr(KORVA_NEW(WWWCached, kMemCurl)(urlText.c_str(), version, crc));
+}
+
 const char* const s_KorvaEngineWWW_IcallNames[] = {
     "KorvaEngine.WWW::DestroyWWW",
     "KorvaEngine.WWW::InitWWW",
@@ -305,6 +316,7 @@ const char* const s_KorvaEngineWWW_IcallNames[] = {
     "KorvaEngine.WWW::get_assetBundle",
     "KorvaEngine.WWW::get_threadPriority",
     "KorvaEngine.WWW::set_threadPriority",
+    "KorvaEngine.WWW::.ctor",
 };
 
 const void* const s_KorvaEngineWWW_IcallFuncs[] = {
@@ -330,6 +342,7 @@ const void* const s_KorvaEngineWWW_IcallFuncs[] = {
     reinterpret_cast<const void*>(&WWW_Get_Custom_PropAssetBundle),
     reinterpret_cast<const void*>(&WWW_Get_Custom_PropThreadPriority),
     reinterpret_cast<const void*>(&WWW_Set_Custom_PropThreadPriority),
+    reinterpret_cast<const void*>(&WWW_CUSTOM_WWW),
 };
 
 static_assert(sizeof(s_KorvaEngineWWW_IcallNames) / sizeof(s_KorvaEngineWWW_IcallNames[0]) ==
@@ -340,4 +353,5 @@ void ExportUtils()
 {
     for (size_t i = 0; i < sizeof(s_KorvaEngineWWW_IcallNames) / sizeof(s_KorvaEngineWWW_IcallNames[0]); ++i)
         mono_add_internal_call(s_KorvaEngineWWW_IcallNames[i], s_KorvaEngineWWW_IcallFuncs[i]);
+    RegisterCachingBindings();
 }

@@ -1,5 +1,5 @@
-// The script class of downloads: one native download in the first field, released by Dispose
-// or by the finalizer. A coroutine that yields a download resumes once it is done.
+// The script class of downloads, plain or through the download cache: one native download in
+// the first field, released by Dispose or by the finalizer. A coroutine that yields a download resumes once it is done.
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
@@ -43,6 +43,21 @@ namespace KorvaEngine
         public WWW(string url, byte[] postData, Dictionary<string, string> headers)
         {
             InitWWW(url, postData, FlattenedHeadersFrom(headers));
+        }
+
+        // A bundle through the download cache: loaded from it when that version is cached,
+        // else downloaded into it first. Only assetBundle gives a result.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern WWW(string url, int version, uint crc);
+
+        public static WWW LoadFromCacheOrDownload(string url, int version)
+        {
+            return new WWW(url, version, 0);
+        }
+
+        public static WWW LoadFromCacheOrDownload(string url, int version, uint crc)
+        {
+            return new WWW(url, version, crc);
         }
 
         // The pairs as one array: name, value, name, value, ...

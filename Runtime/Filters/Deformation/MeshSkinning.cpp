@@ -1,118 +1,63 @@
-// The CPU skinning loop: each vertex takes the weighted sum of its bones' matrices; positions
-// are transformed, normals and tangents rotated and renormalised.
+// The deformation of one skinning record: blend shapes into a temporary copy of the input, then
+// the skinning loop chosen by bones per vertex and channels; and the record's one block of bone
+// matrices and blend-shape weights.
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Filters/Mesh/ApplyBlendShapes.h"
+#include "Runtime/Filters/Mesh/SkinGeneric.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
 {
 ProfilerInformation gSkinProfile("MeshSkinning.Skin", 0);
+ProfilerInformation gSkinSlowPathProfile("MeshSkinning.SlowPath", 0);
 
-// One Newton step of the bit-trick inverse square root: close to unit length, and cheap.
-void FastNormalize(float* v)
+void CopySkinVertices(const void* in, int inStride, void* out, int outStride, int count)
 {
-    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    if (squared == 0.0f)
+    if (count <= 0)
         return;
-    int32_t bits;
-    memcpy(&bits, &squared, sizeof(bits));
-    bits = 0x5F3759DF - (bits >> 1);
-    float y;
-    memcpy(&y, &bits, sizeof(y));
-    y = y * (1.5f - 0.5f * squared * y * y);
-    v[0] *= y;
-    v[1] *= y;
-    v[2] *= y;
+    if (inStride == outStride)
+    {
+        memcpy(out, in, (size_t)count * (size_t)inStride);
+        return;
+    }
+    const size_t bytes = (size_t)std::min(inStride, outStride);
+    const uint8_t* source = static_cast<const uint8_t*>(in);
+    uint8_t* dest = static_cast<uint8_t*>(out);
+    for (int v = 0; v < count; ++v)
+        memcpy(dest + (size_t)v * outStride, source + (size_t)v * inStride, bytes);
 }
 
-void BlendBones(const SkinMeshInfo& info, int vertex, float* out)
+// Whether the loop leaves bytes of a vertex unwritten: a stream 0 that holds more than the
+// skinned position, normal and tangent (colours, texture coordinates, padding).
+bool HasBytesTheLoopSkips(const SkinMeshInfo& info)
 {
-    const Matrix4x4f* poses = info.cachedPose;
-    int count = 0;
-    const float* weights = nullptr;
-    const int32_t* indices = nullptr;
-    if (info.bonesPerVertex == 4)
-    {
-        const BoneInfluence& influence = static_cast<const BoneInfluence*>(info.compactSkin)[vertex];
-        weights = influence.weight;
-        indices = influence.boneIndex;
-        count = 4;
-    }
-    else if (info.bonesPerVertex == 2)
-    {
-        const TwoBoneInfluence& influence = static_cast<const TwoBoneInfluence*>(info.compactSkin)[vertex];
-        weights = influence.weight;
-        indices = influence.boneIndex;
-        count = 2;
-    }
+    const int written = 3 * (int)sizeof(float) + (info.skinNormals ? 3 * (int)sizeof(float) : 0) + (info.skinTangents ? 4 * (int)sizeof(float) : 0);
+    return std::min(info.inStride, info.outStride) > written;
+}
+
+template<int kBones>
+void SkinForChannels(const SkinMeshInfo& info)
+{
+    if (info.skinNormals && info.skinTangents)
+        SkinGeneric<kBones, true, true>(info);
+    else if (info.skinNormals)
+        SkinGeneric<kBones, true, false>(info);
+    else if (info.skinTangents)
+        SkinGeneric<kBones, false, true>(info);
     else
-    {
-        const int32_t bone = static_cast<const int32_t*>(info.compactSkin)[vertex];
-        memcpy(out, poses[bone].m_Data, sizeof(float) * 16);
-        return;
-    }
-    for (int e = 0; e < 16; ++e)
-        out[e] = 0.0f;
-    for (int k = 0; k < count; ++k)
-    {
-        const float* pose = poses[indices[k]].m_Data;
-        for (int e = 0; e < 16; ++e)
-            out[e] += weights[k] * pose[e];
-    }
-}
-
-void Rotate(const float* m, const uint8_t* source, uint8_t* dest)
-{
-    float v[3];
-    memcpy(v, source, sizeof(v));
-    float r[3] = {
-        m[0] * v[0] + m[4] * v[1] + m[8] * v[2],
-        m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
-        m[2] * v[0] + m[6] * v[1] + m[10] * v[2]
-    };
-    FastNormalize(r);
-    memcpy(dest, r, sizeof(r));
-}
-
-void SkinMesh(SkinMeshInfo& info)
-{
-    if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
-        return;
-    const bool normals = info.skinNormals;
-    // Tangents are skinned only together with normals.
-    const bool tangents = info.skinNormals && info.skinTangents;
-    const uint8_t* in = static_cast<const uint8_t*>(info.inVertices);
-    uint8_t* out = static_cast<uint8_t*>(info.outVertices);
-    for (int v = 0; v < info.vertexCount; ++v, in += info.inStride, out += info.outStride)
-    {
-        float m[16];
-        BlendBones(info, v, m);
-        float p[3];
-        memcpy(p, in, sizeof(p));
-        const float skinned[3] = {
-            m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-            m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]
-        };
-        memcpy(out, skinned, sizeof(skinned));
-        if (normals)
-            Rotate(m, in + info.normalOffset, out + info.normalOffset);
-        if (tangents)
-        {
-            Rotate(m, in + info.tangentOffset, out + info.tangentOffset);
-            memcpy(out + info.tangentOffset + 12, in + info.tangentOffset + 12, sizeof(float));
-        }
-    }
+        SkinGeneric<kBones, false, false>(info);
 }
 }
 
 void SkinMeshInfo::Allocate()
 {
-    const size_t size = ((size_t)16 * boneCount + blendshapeCount) * sizeof(float);
+    const size_t matrixFloats = (size_t)16 * (size_t)std::max(boneCount, 0);
+    const size_t size = (matrixFloats + (size_t)std::max(blendshapeCount, 0)) * sizeof(float);
     if (size == 0)
         return;
     allocatedBuffer = KORVA_MALLOC_ALIGNED(kMemSkinning, size, 64);
@@ -120,7 +65,7 @@ void SkinMeshInfo::Allocate()
     if (boneCount > 0)
         cachedPose = reinterpret_cast<Matrix4x4f*>(block);
     if (blendshapeCount > 0)
-        blendshapeWeights = block + 16 * boneCount;
+        blendshapeWeights = block + matrixFloats;
 }
 
 void SkinMeshInfo::Release() const
@@ -129,16 +74,63 @@ void SkinMeshInfo::Release() const
         KORVA_FREE(kMemSkinning, allocatedBuffer);
 }
 
+void SkinMesh(SkinMeshInfo& info)
+{
+    if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
+        return;
+    // A device buffer mapped for writing holds nothing defined: what the loop does not write
+    // is carried over from the input.
+    if (HasBytesTheLoopSkips(info))
+        CopySkinVertices(info.inVertices, info.inStride, info.outVertices, info.outStride, info.vertexCount);
+    switch (info.bonesPerVertex)
+    {
+        case 1:
+            SkinForChannels<1>(info);
+            break;
+        case 2:
+            SkinForChannels<2>(info);
+            break;
+        default:
+            SkinForChannels<4>(info);
+            break;
+    }
+}
+
+bool SkinMeshOptimizedMobile(SkinMeshInfo&)
+{
+    return false;
+}
+
 void DeformSkinnedMesh(SkinMeshInfo& info)
 {
-    // Blend shapes come with the mesh's blend-shape data; until then only bones deform.
-    if (info.boneCount == 0)
+    if (info.memExport)
+        return;
+    const bool bones = info.boneCount > 0 && info.cachedPose != nullptr && info.compactSkin != nullptr;
+    const bool blend = info.blendshapeCount > 0 && info.blendshapes != nullptr && info.blendshapeWeights != nullptr;
+    if (!bones && !blend)
     {
-        memcpy(info.outVertices, info.inVertices, (size_t)info.vertexCount * info.inStride);
+        CopySkinVertices(info.inVertices, info.inStride, info.outVertices, info.outStride, info.vertexCount);
         return;
     }
-    PROFILER_AUTO(gSkinProfile, nullptr);
-    SkinMesh(info);
+    SkinMeshInfo skin = info;
+    void* blended = nullptr;
+    if (blend && info.vertexCount > 0)
+    {
+        blended = KORVA_MALLOC_ALIGNED(kMemTempAlloc, (size_t)info.vertexCount * (size_t)info.inStride, 16);
+        ApplyBlendShapes(info, static_cast<uint8_t*>(blended));
+        if (bones)
+            skin.inVertices = blended;
+        else
+            CopySkinVertices(blended, info.inStride, info.outVertices, info.outStride, info.vertexCount);
+    }
+    if (bones)
+    {
+        PROFILER_AUTO(gSkinProfile, nullptr);
+        PROFILER_AUTO(gSkinSlowPathProfile, nullptr);
+        SkinMesh(skin);
+    }
+    if (blended != nullptr)
+        KORVA_FREE(kMemTempAlloc, blended);
 }
 
 void* DeformSkinnedMeshJob(void* info)

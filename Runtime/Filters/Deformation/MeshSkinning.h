@@ -1,6 +1,6 @@
 // CPU skinning: the record that carries everything one deformation needs, so that a job thread
-// can run it without touching any engine object, and the deformation of stream 0 (positions,
-// normals, tangents) by the record's bone matrices.
+// can run it without touching any engine object, and the deformation of stream 0: the weighted
+// blend shapes first, then positions, normals and tangents by the record's bone matrices.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,13 @@ struct SkinMeshInfo
     void Release() const;
 };
 
+// Blend shapes and bones into outVertices; a record with neither copies its input. Records
+// skinned on the GPU are left alone.
 void DeformSkinnedMesh(SkinMeshInfo& info);
 // Job entry: deforms the SkinMeshInfo it is given and returns null.
 void* DeformSkinnedMeshJob(void* info);
+// The skinning loop for the record's bones per vertex (1, 2 or 4; any other count does
+// nothing) and channels. Bytes of a vertex that are not skinned are copied from the input.
+void SkinMesh(SkinMeshInfo& info);
+// No optimised path on this platform.
+bool SkinMeshOptimizedMobile(SkinMeshInfo& info);

@@ -1,5 +1,6 @@
 // The blend shapes of a mesh: per-frame vertex deltas in one shared array, the frames that own
-// ranges of it, the named channels that own ranges of frames, and each frame's full weight.
+// ranges of it, the named channels that own ranges of frames, and each frame's full weight; and
+// the operations that build frames and channels and find channels.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ struct BlendShape
     uint32_t vertexCount;
     bool hasNormals;
     bool hasTangents;
+
+    // hasNormals and hasTangents from the frame's range of vertices.
+    void UpdateFlags(const dynamic_array<BlendShapeVertex>& vertices);
 
     static const char* GetTypeString() { return "MeshBlendShape"; }
     template<class TransferFunction>
@@ -93,3 +97,19 @@ struct BlendShapeData
 
 // Frees the vertices, frames and full weights and destroys the channels with their names.
 void ClearBlendShapes(BlendShapeData& data);
+
+// A delta is stored only when it is longer than this.
+const float kBlendShapeSignificantDelta = 0.00001f;
+
+// Appends one frame's significant deltas to vertices and sets the frame to that range. The
+// arrays run over every mesh vertex; normals and tangents may be empty. Returns the frame's
+// vertex count.
+uint32_t SetBlendShapeVertices(const dynamic_array<Vector3f>& deltaVertices, const dynamic_array<Vector3f>& deltaNormals,
+    const dynamic_array<Vector3f>& deltaTangents, dynamic_array<BlendShapeVertex>& vertices, BlendShape& frame);
+// The name is interned and hashed with CRC-32, the hash animation curves name the channel by.
+void InitializeChannel(const char* name, int frameIndex, int frameCount, BlendShapeChannel& channel);
+// The first channel with the hash or with exactly that name (bytes compared), or -1.
+int GetChannelIndex(const BlendShapeData& data, uint32_t nameHash);
+int GetChannelIndex(const BlendShapeData& data, const char* name);
+// "" for an index that names no channel.
+const char* GetChannelName(const BlendShapeData& data, int index);

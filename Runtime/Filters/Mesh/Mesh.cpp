@@ -749,6 +749,8 @@ void Mesh::CheckReadGeometry()
         if (shaped.index >= vertexCount)
             problem = Format("a blend shape moves vertex %u of %u", shaped.index, vertexCount);
     }
+    if (problem.empty() && m_Shapes.fullWeights.size() != m_Shapes.shapes.size())
+        problem = Format("it has %u blend shape full weights for %u frames", (unsigned int)m_Shapes.fullWeights.size(), (unsigned int)m_Shapes.shapes.size());
     for (const BlendShape& shape : m_Shapes.shapes)
     {
         if (!problem.empty())

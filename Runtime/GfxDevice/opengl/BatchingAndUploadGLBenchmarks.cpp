@@ -73,6 +73,7 @@ struct BatchBenchScene
     BatchBenchScene()
     {
         // The other device benchmarks may have made the context and device already.
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (!IsGfxDevice() && !InitializeGfxDevice())
             return;
         device = KORVA_NEW(BenchBatchingDeviceGL, kMemGfxDevice)();

@@ -957,6 +957,33 @@ void GfxDeviceGL::OnDeviceCreated(bool)
     ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
 }
 
+void GfxDeviceGL::AcquireThreadOwnership()
+{
+    CGLContextObj context = m_ReleasedContext;
+    if (context == nullptr)
+    {
+        const GraphicsContextHandle main = GetMainGraphicsContext();
+        if (main.IsValid())
+            context = main.object->context;
+    }
+    if (context == nullptr || CGLGetCurrentContext() == context)
+        return;
+    const CGLError error = CGLSetCurrentContext(context);
+    if (error != kCGLNoError)
+        printf_console("GLContext: CGLSetCurrentContext() failed: %s\n", CGLErrorString(error));
+}
+
+void GfxDeviceGL::ReleaseThreadOwnership()
+{
+    // No context current (the one that was may have been destroyed): the next owner takes the main one.
+    CGLContextObj current = CGLGetCurrentContext();
+    m_ReleasedContext = current;
+    if (current == nullptr)
+        return;
+    glFlush();
+    CGLSetCurrentContext(nullptr);
+}
+
 void GfxDeviceGL::SetActiveContext(void* context)
 {
     // Flags 1, 2 and 8: no flush, no fence, no timer queries; the caller did those.

@@ -130,6 +130,11 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
 
     void OnDeviceCreated(bool callingFromRenderThread) override;
+    // A context is current on one thread at a time: releasing flushes the context current on the
+    // calling thread and detaches it; acquiring makes that context (the main context when none
+    // was released) current on the calling thread.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     // The context activation has already done its own work: only the switch is left.
     void SetActiveContext(void* context) override;
     bool IsCombineModeSupported(unsigned int combiner) override;
@@ -151,6 +156,7 @@ private:
 
     DeviceStateGL m_State;
     DynamicNullVBO* m_DynamicVBO = nullptr;
+    struct CGLContextRecord* m_ReleasedContext = nullptr;
 };
 
 // Makes the main context (and the master context) when there is none, reads the capabilities

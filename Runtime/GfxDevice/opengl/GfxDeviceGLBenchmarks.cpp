@@ -52,6 +52,7 @@ struct BenchScene
 
     BenchScene()
     {
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (!InitializeGfxDevice())
             return;
         device = static_cast<GfxDeviceGL*>(&GetGfxDevice());

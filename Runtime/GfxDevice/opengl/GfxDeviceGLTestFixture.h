@@ -31,6 +31,8 @@ protected:
         m_Skipped = true;
         GTEST_SKIP() << "OpenGL drawing tests do not run under the address sanitizer";
 #endif
+        // The tests call GL themselves: the device is the GL device on this thread.
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         ASSERT_TRUE(InitializeGfxDevice());
         UseCurrentDevice();
     }

@@ -30,6 +30,7 @@ struct ProgramValuesScene
 
     ProgramValuesScene()
     {
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (!IsGfxDevice() && !InitializeGfxDevice())
             return;
         Tintcraft::InitTintcraft();

@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/GfxTimerQuery.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/Word.h"
@@ -44,6 +45,25 @@ inline std::string Indices(const IndexBufferData& data)
     IndexData indices;
     memcpy(&indices, &data, sizeof(indices));
     return Format("ib%p/%u/%u", indices.indices, indices.count, indices.further);
+}
+
+// The indices a batched mesh reads, by value: the batching commands carry a copy of them. The
+// word after the count is the caller's padding and is left out.
+inline std::string BatchIndices(const IndexBufferData& data, unsigned int firstIndexByte, unsigned int indexCount)
+{
+    IndexData indices;
+    memcpy(&indices, &data, sizeof(indices));
+    std::string text = Format("ib/%u", indices.count);
+    if (indices.indices == nullptr)
+        return text + "/null";
+    const uint8_t* bytes = static_cast<const uint8_t*>(indices.indices) + firstIndexByte;
+    for (unsigned int i = 0; i < indexCount; ++i)
+    {
+        uint16_t value;
+        memcpy(&value, bytes + i * sizeof(uint16_t), sizeof(value));
+        text += Format("%c%u", i == 0 ? '=' : ',', value);
+    }
+    return text;
 }
 
 inline std::string Vertices(const VertexBufferData& data)
@@ -165,7 +185,9 @@ private:
 class CommandRecordingDevice : public RecordingGfxDevice
 {
 public:
-    CommandRecordingDevice() : m_Dynamic(trace), m_Query(trace) {}
+    // With a shared trace the lines outlive the device, for tests in which the device is destroyed
+    // by its owner.
+    explicit CommandRecordingDevice(std::vector<std::string>* sharedTrace = nullptr) : RecordingGfxDevice(sharedTrace), m_Dynamic(trace), m_Query(trace) {}
 
     void SetMaxBufferedFrames(int frames) override { Record(Format("SetMaxBufferedFrames %d", frames)); }
     void Clear(unsigned int flags, const float* color, float depth, int stencil) override { Record(Format("Clear %u %s %g %d", flags, gfxtest::Floats(color, 4).c_str(), depth, stencil)); }
@@ -236,7 +258,7 @@ public:
     void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) override { Record(Format("BeginStaticBatching %s %d", gfxtest::Channels(channels).c_str(), (int)topology)); }
     void StaticBatchMesh(unsigned int firstVertex, unsigned int vertexCount, const IndexBufferData& indices, unsigned int firstIndexByte, unsigned int indexCount) override
     {
-        Record(Format("StaticBatchMesh %u %u %s %u %u", firstVertex, vertexCount, gfxtest::Indices(indices).c_str(), firstIndexByte, indexCount));
+        Record(Format("StaticBatchMesh %u %u %s %u", firstVertex, vertexCount, gfxtest::BatchIndices(indices, firstIndexByte, indexCount).c_str(), indexCount));
     }
     void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType type, int further) override { Record(Format("EndStaticBatching %p %g %d %d", (void*)&vbo, matrix.GetPtr()[15], (int)type, further)); }
     void BeginDynamicBatching(const ChannelAssigns& channels, unsigned int channelMask, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) override
@@ -245,12 +267,22 @@ public:
     }
     void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, unsigned int firstVertex, unsigned int vertexCount, const IndexBufferData& indices, unsigned int firstIndexByte, unsigned int indexCount) override
     {
-        Record(Format("DynamicBatchMesh %g %s %u %u %s %u %u", matrix.GetPtr()[15], gfxtest::Vertices(vertices).c_str(), firstVertex, vertexCount, gfxtest::Indices(indices).c_str(), firstIndexByte, indexCount));
+        Record(Format("DynamicBatchMesh %g %s %u %u %s %u", matrix.GetPtr()[15], gfxtest::Vertices(vertices).c_str(), firstVertex, vertexCount, gfxtest::BatchIndices(indices, firstIndexByte, indexCount).c_str(), indexCount));
     }
     void EndDynamicBatching(TransformType type) override { Record(Format("EndDynamicBatching %d", (int)type)); }
     void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteRenderData* sprite, ColorRGBA32 color) override
     {
-        Record(Format("DynamicBatchSprite %g %p %u %u %u %u", matrix->GetPtr()[15], (const void*)sprite, color.r, color.g, color.b, color.a));
+        std::string geometry = "null";
+        if (sprite != nullptr)
+        {
+            geometry = Format("v%u", sprite->vertexCount);
+            for (uint32_t i = 0; i < sprite->vertexCount; ++i)
+                geometry += Format("%c%g", i == 0 ? '=' : ',', sprite->vertices[i].x);
+            geometry += Format(" i%u", sprite->indexCount);
+            for (uint32_t i = 0; i < sprite->indexCount; ++i)
+                geometry += Format("%c%u", i == 0 ? '=' : ',', sprite->indices[i]);
+        }
+        Record(Format("DynamicBatchSprite %g %s %u %u %u %u", matrix->GetPtr()[15], geometry.c_str(), color.r, color.g, color.b, color.a));
     }
     void AddBatchingStats(int tris, int verts, int calls) override
     {

@@ -228,12 +228,21 @@ struct GfxCmdDynamicBatchMesh
     uint32_t indexCount;
 };
 
+// Batched meshes and sprites carry their geometry: after a static batch mesh its indices, after
+// a dynamic batch mesh its vertex block and its indices, after a sprite these counts and then its
+// vertices and indices, each as buffer data. A null address in the record sends nothing.
 struct GfxCmdDynamicBatchSprite
 {
     Matrix4x4f matrix;
     const SpriteRenderData* sprite;
     uint32_t color;
     uint8_t padding[4];
+};
+
+struct GfxCmdSpriteCounts
+{
+    uint32_t vertexCount;
+    uint32_t indexCount;
 };
 
 struct GfxCmdAddBatchingStats

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -104,6 +105,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListNesting, ThreadedStreamBuffer
     , m_CurrentStream(mainStream)
     , m_MainStream(mainStream)
     , m_Scratch(kMemDynamicArray)
+    , m_BatchVertices(kMemDynamicArray)
     , m_SkinInfos(SkinInfoQueue::allocator_type())
     , m_MappedSkinVBOs(kMemDynamicArray)
     , m_PendingTimerQueries(kMemGfxThread)
@@ -120,6 +122,20 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListNesting, ThreadedStreamBuffer
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
+    if (m_RenderThread != nullptr)
+    {
+        // The client's quit command ended the loop; the thread gave the device up on its way out.
+        m_RenderThread->WaitForExit(true);
+        KORVA_DELETE(m_RenderThread, kMemGfxThread);
+        if (m_Device != nullptr)
+            m_Device->AcquireThreadOwnership();
+    }
+    if (m_MadeRealDevice)
+    {
+        SetRealGfxDeviceThreadOwnership();
+        DestroyRealGfxDevice();
+        m_Device = nullptr;
+    }
     // Lists still being replayed keep the reference the worker would have dropped at their end.
     while (m_DisplayListDepth > 0)
         PopDisplayList();
@@ -129,10 +145,89 @@ GfxDeviceWorker::~GfxDeviceWorker()
     KORVA_FREE(kMemGfxThread, m_DisplayListStack);
 }
 
+GfxThreadableDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, bool realDeviceFlag)
+{
+    GfxDevice* made = CreateRealGfxDevice(renderer, realDeviceFlag);
+    if (made == nullptr)
+        return nullptr;
+    GfxThreadableDevice* device = dynamic_cast<GfxThreadableDevice*>(made);
+    if (device == nullptr)
+    {
+        ErrorString(Format("The device of renderer %d cannot be driven by the graphics worker", (int)renderer));
+        KORVA_DELETE(made, kMemGfxThread);
+        return nullptr;
+    }
+    m_Device = device;
+    m_MadeRealDevice = true;
+    SetRealGfxDevice(device);
+    if (!threaded)
+    {
+        m_RunByHost = m_MainStream != nullptr && m_MainStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
+        return device;
+    }
+
+    m_RenderThread = KORVA_NEW(Thread, kMemGfxThread)();
+    m_RenderThread->SetName("KorvaGfxDeviceWorker");
+    device->ReleaseThreadOwnership();
+    if (!m_RenderThread->Run(RunGfxDeviceWorker, this, 0, -1))
+    {
+        ErrorString("The render thread could not be started; no graphics device is made");
+        KORVA_DELETE(m_RenderThread, kMemGfxThread);
+        device->AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        DestroyRealGfxDevice();
+        m_Device = nullptr;
+        m_MadeRealDevice = false;
+        return nullptr;
+    }
+    return device;
+}
+
+void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    profiler_initialize_thread("Render Thread", true);
+    worker->m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    worker->m_Device->OnDeviceCreated(true);
+    while (!worker->IsQuitting())
+        worker->RunCommand(*worker->m_CurrentStream);
+    // A context is current on one thread at a time: the thread that destroys the device takes it.
+    if (worker->m_OwnsDevice)
+        worker->m_Device->ReleaseThreadOwnership();
+    profiler_cleanup_thread();
+    return nullptr;
+}
+
 void GfxDeviceWorker::Run()
 {
     while (!IsQuitting())
         RunCommand(*m_CurrentStream);
+}
+
+bool GfxDeviceWorker::RunCommandIfDataIsAvailable()
+{
+    if (m_CurrentStream == nullptr || IsQuitting() || !m_CurrentStream->HasDataToRead())
+        return false;
+    RunCommand(*m_CurrentStream);
+    return true;
+}
+
+void GfxDeviceWorker::WaitFor(std::counting_semaphore<256>& semaphore)
+{
+    if (!m_RunByHost)
+    {
+        semaphore.acquire();
+        return;
+    }
+    while (!semaphore.try_acquire())
+    {
+        if (!RunCommandIfDataIsAvailable())
+        {
+            ErrorString("Waiting for the graphics worker, but no command that answers is left to run");
+            return;
+        }
+    }
 }
 
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
@@ -236,6 +331,15 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
     {
         if (IsQuitting())
             return;
+        if (m_RunByHost)
+        {
+            if (!RunCommandIfDataIsAvailable())
+            {
+                ErrorString("Waiting for a CPU fence the graphics worker has no command left to reach");
+                return;
+            }
+            continue;
+        }
         Thread::Sleep(0.001);
     }
 }
@@ -870,7 +974,13 @@ bool GfxDeviceWorker::ExecuteDrawCommand(int command, ThreadedStreamBuffer& stre
         }
         case kGfxCmd_StaticBatchMesh:
         {
-            const GfxCmdStaticBatchMesh args = Read<GfxCmdStaticBatchMesh>(stream);
+            // The mesh's indices follow the record: the caller may change its own copy at once.
+            GfxCmdStaticBatchMesh args = Read<GfxCmdStaticBatchMesh>(stream);
+            if (args.indices.indices != nullptr)
+            {
+                args.indices.indices = ReadBufferData(stream, (size_t)args.indexCount * sizeof(uint16_t));
+                args.firstIndexByte = 0;
+            }
             device.StaticBatchMesh(args.firstVertex, args.vertexCount, AsIndices(args.indices), args.firstIndexByte, args.indexCount);
             stream.ReadReleaseData();
             return true;
@@ -897,17 +1007,47 @@ bool GfxDeviceWorker::ExecuteDrawCommand(int command, ThreadedStreamBuffer& stre
         }
         case kGfxCmd_DynamicBatchMesh:
         {
-            const GfxCmdDynamicBatchMesh args = Read<GfxCmdDynamicBatchMesh>(stream);
+            // The vertex block and then the mesh's indices follow the record. The vertices are
+            // kept aside: reading the indices may give their place in the ring back.
+            GfxCmdDynamicBatchMesh args = Read<GfxCmdDynamicBatchMesh>(stream);
+            if (args.vertices.buffer != nullptr)
+            {
+                const void* vertices = ReadBufferData(stream, args.vertices.bufferSize);
+                m_BatchVertices.resize_uninitialized(args.vertices.bufferSize);
+                if (vertices != nullptr && args.vertices.bufferSize != 0)
+                    memcpy(m_BatchVertices.data(), vertices, args.vertices.bufferSize);
+                args.vertices.buffer = m_BatchVertices.data();
+            }
+            if (args.indices.indices != nullptr)
+            {
+                args.indices.indices = ReadBufferData(stream, (size_t)args.indexCount * sizeof(uint16_t));
+                args.firstIndexByte = 0;
+            }
             device.DynamicBatchMesh(args.matrix, AsVertices(args.vertices), args.firstVertex, args.vertexCount, AsIndices(args.indices), args.firstIndexByte, args.indexCount);
             stream.ReadReleaseData();
             return true;
         }
         case kGfxCmd_DynamicBatchSprite:
         {
+            // The sprite's counts, vertices and indices follow the record.
             const GfxCmdDynamicBatchSprite args = Read<GfxCmdDynamicBatchSprite>(stream);
+            SpriteRenderData sprite;
+            if (args.sprite != nullptr)
+            {
+                const GfxCmdSpriteCounts counts = Read<GfxCmdSpriteCounts>(stream);
+                const size_t vertexBytes = (size_t)counts.vertexCount * sizeof(SpriteVertex);
+                const void* vertices = ReadBufferData(stream, vertexBytes);
+                m_BatchVertices.resize_uninitialized(vertexBytes);
+                if (vertices != nullptr && vertexBytes != 0)
+                    memcpy(m_BatchVertices.data(), vertices, vertexBytes);
+                sprite.vertices = reinterpret_cast<const SpriteVertex*>(m_BatchVertices.data());
+                sprite.vertexCount = counts.vertexCount;
+                sprite.indices = static_cast<const uint16_t*>(ReadBufferData(stream, (size_t)counts.indexCount * sizeof(uint16_t)));
+                sprite.indexCount = sprite.indices != nullptr ? counts.indexCount : 0;
+            }
             ColorRGBA32 color;
             memcpy(&color, &args.color, sizeof(color));
-            device.DynamicBatchSprite(&args.matrix, args.sprite, color);
+            device.DynamicBatchSprite(&args.matrix, args.sprite != nullptr ? &sprite : nullptr, color);
             stream.ReadReleaseData();
             return true;
         }

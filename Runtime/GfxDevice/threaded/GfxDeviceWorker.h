@@ -1,8 +1,9 @@
-// GfxDeviceWorker: the reader of the graphics command stream. It executes one command per
-// RunCommand on the real device, replays display lists from read-only streams, runs CPU
-// skinning as jobs, keeps the fence count, the last presented frame and a copy of the frame
-// statistics for the main thread. Objects the client creates are found through the client's
-// records, whose addresses travel in the commands.
+// GfxDeviceWorker: the reader of the graphics command stream. Its start-up makes the real
+// device and, for a threaded client, the render thread "KorvaGfxDeviceWorker" that owns it. It
+// executes one command per RunCommand on the real device, replays display lists from read-only
+// streams, runs CPU skinning as jobs, keeps the fence count, the last presented frame and a copy
+// of the frame statistics for the main thread. Objects the client creates are found through the
+// client's records, whose addresses travel in the commands.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -41,13 +43,26 @@ public:
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
+    // Makes the real device and registers it as the real device; with threaded, starts the
+    // render thread and hands the device to it. Null when the device or the thread cannot be made.
+    GfxThreadableDevice* Startup(GfxDeviceRenderer renderer, bool threaded, bool realDeviceFlag);
+    // The render thread's body; its argument is the worker.
+    static void* RunGfxDeviceWorker(void* worker);
+
+    // A device the caller keeps; the worker neither starts a thread for it nor destroys it.
     void SetRealDevice(GfxThreadableDevice* device) { m_Device = device; }
     GfxThreadableDevice* GetRealDevice() const { return m_Device; }
+    bool HasRenderThread() const { return m_RenderThread != nullptr; }
+    // Started without a thread: the thread that writes the stream runs the commands, one at a
+    // time through RunCommandIfDataIsAvailable, and whenever it waits for the worker.
+    bool IsRunByHost() const { return m_RunByHost; }
 
     // Reads one command from the stream (the current one) and executes it.
     void RunCommand(ThreadedStreamBuffer& stream);
     // Runs commands from the current stream until quit.
     void Run();
+    // Executes one command when one has been submitted; false at once when none has.
+    bool RunCommandIfDataIsAvailable();
     // Replays a list to its end on the calling thread.
     void CallImmediate(ThreadedDisplayList* displayList);
 
@@ -59,10 +74,12 @@ public:
 
     // The post releases and the wait acquires: results stored before Signal are visible to the
     // thread that returns from WaitForSignal.
-    void WaitForSignal() { m_SignalSemaphore.acquire(); }
+    void WaitForSignal() { WaitFor(m_SignalSemaphore); }
     void Signal() { m_SignalSemaphore.release(); }
-    void WaitForEvent(int eventType) { m_EventSemaphores[eventType].acquire(); }
+    void WaitForEvent(int eventType) { WaitFor(m_EventSemaphores[eventType]); }
     void SignalEvent(int eventType) { m_EventSemaphores[eventType].release(); }
+    // Takes a posted event without waiting; false when none is posted.
+    bool TryWaitForEvent(int eventType) { return m_EventSemaphores[eventType].try_acquire(); }
 
     // Returns once the worker has executed the fence's insertion.
     void WaitOnCPUFence(uint32_t fence);
@@ -82,6 +99,8 @@ public:
     static int GetLastCommand() { return s_LastCommand.load(std::memory_order_relaxed); }
 
 private:
+    // A worker run by its host runs the commands it waits for.
+    void WaitFor(std::counting_semaphore<256>& semaphore);
     void ExecuteCommand(int command, ThreadedStreamBuffer& stream);
     bool ExecuteStateCommand(int command, ThreadedStreamBuffer& stream);
     bool ExecuteResourceCommand(int command, ThreadedStreamBuffer& stream);
@@ -100,11 +119,16 @@ private:
     int m_DisplayListDepth = 0;
     int m_MaxDisplayListNesting;
     Thread* m_RenderThread = nullptr;
+    // Startup made the real device: the worker destroys it.
+    bool m_MadeRealDevice = false;
+    bool m_RunByHost = false;
     ThreadedStreamBuffer* m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_DisplayListStreams;
     ThreadedDisplayList** m_DisplayListStack;
     dynamic_array<uint8_t> m_Scratch;
+    // The vertices of a batched mesh or sprite while its indices are read.
+    dynamic_array<uint8_t> m_BatchVertices;
     // Jobs hold pointers to their records while more records arrive: a deque never moves
     // the records it already holds.
     SkinInfoQueue m_SkinInfos;
@@ -127,3 +151,7 @@ private:
 
     static std::atomic<int> s_LastCommand;
 };
+
+// For a host that runs a worker without thread: one command of the current device's worker, if
+// one has been submitted; false when none has or the current device is no client.
+bool GfxDeviceWorkerProcessRunCommand();

@@ -113,6 +113,10 @@ struct CommandContext
     uint8_t clientBytes[64] = {};
     uint8_t skinSource[16] = {};
     uint16_t clientIndices[8] = { 5, 6, 7, 8, 9, 10, 11, 12 };
+    // Batched geometry, one array per command: each is changed right after it is written.
+    uint16_t staticBatchIndices[6] = { 1, 2, 7, 8, 9, 3 };
+    uint16_t dynamicBatchIndices[5] = { 1, 6, 7, 8, 9 };
+    uint16_t spriteIndices[3] = { 5, 6, 7 };
     std::vector<uint8_t> capsReply;
 };
 
@@ -273,8 +277,11 @@ std::vector<CommandRow> MakeRows()
     add(kGfxCmd_BeginStaticBatching, "BeginStaticBatching", [](CommandContext& c) { c.writer.Command(kGfxCmd_BeginStaticBatching); c.writer.Value(GfxCmdBeginStaticBatching { MakeChannels(), 1 }); }, fixed("BeginStaticBatching ch1-10 1"));
     add(kGfxCmd_StaticBatchMesh, "StaticBatchMesh", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_StaticBatchMesh);
-        c.writer.Value(GfxCmdStaticBatchMesh { 1, 2, { c.clientIndices, 3, 4 }, 5, 6 });
-    }, [](CommandContext& c) { return "StaticBatchMesh 1 2 ib" + P(c.clientIndices) + "/3/4 5 6"; });
+        c.writer.Value(GfxCmdStaticBatchMesh { 1, 2, { c.staticBatchIndices, 3, 4 }, 4, 3 });
+        c.writer.BufferData(c.staticBatchIndices + 2, 3 * sizeof(uint16_t));
+        // The caller's indices change at once: the worker draws the copy in the stream.
+        c.staticBatchIndices[2] = 99;
+    }, fixed("StaticBatchMesh 1 2 ib/3=7,8,9 3"));
     add(kGfxCmd_EndStaticBatching, "EndStaticBatching", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_EndStaticBatching);
         c.writer.Value(GfxCmdEndStaticBatching { &c.vboRecord, MakeMatrix(0), 3, 7 });
@@ -294,16 +301,25 @@ std::vector<CommandRow> MakeRows()
         args.vertices.vertexCount = 2;
         args.firstVertex = 1;
         args.vertexCount = 2;
-        args.indices = GfxCmdIndexBufferData { c.clientIndices, 3, 0 };
-        args.firstIndexByte = 3;
+        args.indices = GfxCmdIndexBufferData { c.dynamicBatchIndices, 3, 0 };
+        args.firstIndexByte = 2;
         args.indexCount = 4;
         c.writer.Command(kGfxCmd_DynamicBatchMesh);
         c.writer.Value(args);
-    }, [](CommandContext& c) { return "DynamicBatchMesh 15 vb3/8/2/20..27 1 2 ib" + P(c.clientIndices) + "/3/0 3 4"; });
+        c.writer.BufferData(c.clientBytes, 8);
+        c.writer.BufferData(c.dynamicBatchIndices + 1, 4 * sizeof(uint16_t));
+        c.clientBytes[0] = 99;
+        c.dynamicBatchIndices[1] = 99;
+    }, fixed("DynamicBatchMesh 15 vb3/8/2/20..27 1 2 ib/3=6,7,8,9 4"));
     add(kGfxCmd_DynamicBatchSprite, "DynamicBatchSprite", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_DynamicBatchSprite);
         c.writer.Value(GfxCmdDynamicBatchSprite { MakeMatrix(0), reinterpret_cast<const SpriteRenderData*>(c.clientBytes + 5), 0x04030201u, {} });
-    }, [](CommandContext& c) { return "DynamicBatchSprite 15 " + P(c.clientBytes + 5) + " 1 2 3 4"; });
+        c.writer.Value(GfxCmdSpriteCounts { 2, 3 });
+        const SpriteVertex vertices[2] = { { 1.5f, 0, 0, 0, 0 }, { 2.5f, 0, 0, 0, 0 } };
+        c.writer.BufferData(vertices, sizeof(vertices));
+        c.writer.BufferData(c.spriteIndices, 3 * sizeof(uint16_t));
+        c.spriteIndices[0] = 99;
+    }, fixed("DynamicBatchSprite 15 v2=1.5,2.5 i3=5,6,7 1 2 3 4"));
     add(kGfxCmd_EndDynamicBatching, "EndDynamicBatching", [](CommandContext& c) { c.writer.Command(kGfxCmd_EndDynamicBatching); c.writer.Value<int32_t>(2); }, fixed("EndDynamicBatching 2"));
     add(kGfxCmd_AddBatchingStats, "AddBatchingStats", [](CommandContext& c) { c.writer.Command(kGfxCmd_AddBatchingStats); c.writer.Value(GfxCmdAddBatchingStats { 1, 2, 3 }); }, fixed("AddBatchingStats 1 2 3"));
     add(kGfxCmd_CreateRenderColorSurface, "CreateRenderColorSurface", [](CommandContext& c) {
