@@ -1,5 +1,6 @@
 // IntermediateRenderer: the base of the renderers queued to draw one mesh or sprite for one
-// frame or one camera, without a game object; here the part the drawn asset talks to.
+// frame or one camera, without a game object: one material on one layer, a placement fixed when
+// it is made, and the part the drawn asset talks to.
 #pragma once
 
 #include "Runtime/Filters/BaseRenderer.h"
@@ -9,6 +10,12 @@ class IntermediateRenderer : public BaseRenderer
 {
 public:
     IntermediateRenderer() : BaseRenderer(kRendererIntermediate), m_UserNode(this) {}
+
+    // The placement is computed once, when the renderer is made.
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return m_DrawLayer; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return m_DrawMaterial; }
 
     // The node the drawn asset's IntermediateUsers list holds.
     ListNode<IntermediateRenderer>& GetUserNode() { return m_UserNode; }
@@ -20,4 +27,6 @@ public:
 
 protected:
     ListNode<IntermediateRenderer> m_UserNode;
+    PPtr<Material> m_DrawMaterial;
+    int m_DrawLayer = 0;
 };

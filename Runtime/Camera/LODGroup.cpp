@@ -17,6 +17,16 @@ void LODGroup::CleanupClass()
 {
 }
 
+void LODGroup::GetLODGroupIndexAndMask(Renderer*, uint32_t* outGroupIndex, uint32_t* outLODMask)
+{
+    *outGroupIndex = 0;
+    *outLODMask = 0;
+}
+
+void LODGroup::RemoveFromCachedRenderers(Renderer*)
+{
+}
+
 IMPLEMENT_CLASS(LODGroup)
 IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
 

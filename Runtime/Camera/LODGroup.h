@@ -2,7 +2,11 @@
 // stored form and factory.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/Component.h"
+
+class Renderer;
 
 class LODGroup : public Korva::Component
 {
@@ -13,6 +17,12 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The group's index in the LOD group manager and the levels whose lists hold the renderer.
+    // No group keeps levels yet: index 0 (no group) and no level.
+    void GetLODGroupIndexAndMask(Renderer* renderer, uint32_t* outGroupIndex, uint32_t* outLODMask);
+    // A destroyed renderer leaves the group's cache of its renderers.
+    void RemoveFromCachedRenderers(Renderer* renderer);
 };
 
 template<class TransferFunction>

@@ -20,6 +20,26 @@ DeviceMVPMatricesState::~DeviceMVPMatricesState()
     device.SetProjectionMatrix(m_Projection);
 }
 
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noTexelOffset)
+{
+    GfxDevice& device = GetGfxDevice();
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    if (device.UsesHalfTexelOffset() && !noTexelOffset)
+    {
+        int viewport[4];
+        device.GetViewport(viewport);
+        // Render textures are addressed the other way up.
+        const float sign = device.GetActiveRenderTexture() != nullptr ? 1.0f : -1.0f;
+        offsetX = viewport[2] != 0 ? 0.5f / (float)viewport[2] : 0.0f;
+        offsetY = viewport[3] != 0 ? sign * 0.5f / (float)viewport[3] : 0.0f;
+    }
+    Matrix4x4f projection;
+    projection.SetOrtho(offsetX, offsetX + 1.0f, offsetY, offsetY + 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+}
+
 void SetupPixelCorrectCoordinates()
 {
     const ScreenManager* screen = GetScreenManagerPtr();

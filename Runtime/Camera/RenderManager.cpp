@@ -1,18 +1,27 @@
-// The render manager; no camera registers with it yet, so a frame renders nothing. Its script
-// callbacks after rendering.
+// The render manager: the per-frame drain of queued renderer changes; no camera registers with
+// it yet, so a frame renders nothing. Its script callbacks after rendering.
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Profiler/Profiler.h"
 
 namespace
 {
 RenderManager gRenderManager;
+
+ProfilerInformation gUpdateDirtyRenderersProfile("Rendering.UpdateDirtyRenderers", kProfilerRender);
 }
 
 void RenderManager::UpdateAllRenderers()
 {
+    // Particle jobs write their renderers' bounds.
+    ParticleSystem::SyncJobs();
+    PROFILER_AUTO(gUpdateDirtyRenderersProfile, nullptr);
+    Renderer::UpdateAllRenderersInternal();
 }
 
 void RenderManager::RenderOffscreenCameras()

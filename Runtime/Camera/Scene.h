@@ -1,18 +1,111 @@
-// The scene of renderers used for culling: it tells renderers that stopped being visible and
-// holds the intermediate renderers of one frame.
+// Korva::Scene: the one registry of every renderer that culling walks. Each registered renderer
+// owns one scene node and one world box in two parallel arrays, addressed by its SceneHandle;
+// the registry turns culling results into became-visible and became-invisible calls, queues
+// bounds refreshes, and holds the scene-wide per-frame renderers. While culling runs game code
+// it refuses additions and defers removals.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Geometry/AABB.h"
+
+class BaseRenderer;
+class Renderer;
+struct CullingOutput;
 
 namespace Korva
 {
 class Scene
 {
 public:
-    void NotifyInvisible() {}
-    void ClearIntermediateRenderers() { m_IntermediateCount = 0; }
+    // The visibility byte each node keeps across frames.
+    enum
+    {
+        kVisibleThisFrame = 1,
+        kVisibleLastFrame = 2,
+        kBecameVisibleCalled = 4
+    };
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // The new handle; -1 (nothing added) while game code runs from culling.
+    SceneHandle AddRenderer(Renderer* renderer);
+    // Appends a node without checking the blocking counter; the handle is the old node count.
+    SceneHandle AddRendererInternal(Renderer* renderer, int layer, const AABB& bounds);
+    // The renderer the node held; null (with an error) for an invalid handle. While blocked the
+    // removal is deferred and the node marked pending.
+    BaseRenderer* RemoveRenderer(SceneHandle handle);
+    // Nests: true adds one to the blocking counter, false takes one off. Removals deferred while
+    // it was non-zero are carried out as soon as it is zero again.
+    void SetPreventAddRemoveRenderer(bool prevent);
+    bool IsPreventAddRemoveRenderer() const { return m_PreventAddRemoveCount != 0; }
+
+    // Merges one culling output (a camera's or a shadow caster cull's) into this frame's
+    // visibility and tells renderers that just became visible.
+    void NotifyVisible(const CullingOutput& output);
+    // Closes a frame: renderers seen last frame and not since are told, and the bytes age.
+    void NotifyInvisible();
+    // Writes the current world bounds of every node queued for a refresh.
+    void RecalculateDirtyBounds();
+
+    // Bracket each on-screen camera: the first rebuilds the occlusion set-up when asked to, the
+    // second carries out removals still deferred.
+    void BeginCameraRender();
+    void EndCameraRender();
+    // Without occlusion data every node is dynamic; the occlusion set-up fills the static part.
+    void InitializeUmbra();
+    void CleanupUmbra();
+    void CleanupPVSAndRequestRebuild();
+
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+
+    // The owner of a node reads and rewrites it; the handle must be one the registry gave out.
+    SceneNode& GetRendererNode(SceneHandle handle) { return m_Nodes[(size_t)handle]; }
+    const AABB& GetRendererAABB(SceneHandle handle) const { return m_BoundingBoxes[(size_t)handle]; }
+    void SetRendererAABB(SceneHandle handle, const AABB& bounds) { m_BoundingBoxes[(size_t)handle] = bounds; }
+    // Queues the node's bounds for the next refresh, once.
+    void SetDirtyBounds(SceneHandle handle);
+    uint8_t GetVisibilityBits(SceneHandle handle) const { return m_VisibilityBits[(size_t)handle]; }
+
+    // Views for culling.
+    size_t GetNodeCount() const { return m_Nodes.size(); }
+    // The occlusion data's object count; 0 without occlusion data.
+    size_t GetStaticObjectCount() const { return 0; }
+    size_t GetDynamicObjectCount() const { return m_Nodes.size() - GetStaticObjectCount(); }
+    size_t GetIntermediateObjectCount() const { return m_IntermediateRenderers.GetRendererCount(); }
+    const SceneNode* GetStaticSceneNodes() const { return m_Nodes.data(); }
+    const AABB* GetStaticBoundingBoxes() const { return m_BoundingBoxes.data(); }
+    const SceneNode* GetDynamicSceneNodes() const { return m_Nodes.data() + GetStaticObjectCount(); }
+    const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + GetStaticObjectCount(); }
+    size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
+
+    IntermediateRenderers m_IntermediateRenderers;
 
 private:
-    int m_IntermediateCount = 0;
+    bool IsValidHandle(SceneHandle handle) const { return handle >= 0 && (size_t)handle < m_Nodes.size(); }
+    BaseRenderer* RemoveRendererNow(SceneHandle handle);
+    void CarryOutPendingRemovals();
+
+    dynamic_array<int32_t> m_PendingRemovals;
+    dynamic_array<SceneNode> m_Nodes;
+    dynamic_array<AABB> m_BoundingBoxes;
+    dynamic_array<uint8_t> m_VisibilityBits;
+    dynamic_array<int32_t> m_DirtyBounds;
+    int32_t m_PreventAddRemoveCount;
+    bool m_RebuildOcclusionRequested;
 };
 
 Scene& GetScene();
+// Null before the class is initialised and after it is cleaned up.
+Scene* GetScenePtr();
 }

@@ -3,18 +3,22 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/Scene.h"
 
 SceneSettings::SceneSettings(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
 {
 }
 
+// The renderer registry lives as long as the class.
 void SceneSettings::InitializeClass()
 {
+    Korva::Scene::InitializeClass();
 }
 
 void SceneSettings::CleanupClass()
 {
+    Korva::Scene::CleanupClass();
 }
 
 IMPLEMENT_CLASS(SceneSettings)

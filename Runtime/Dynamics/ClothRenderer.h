@@ -10,6 +10,9 @@ class ClothRenderer : public Renderer
     DECLARE_OBJECT_SERIALIZE()
 public:
     ClothRenderer(MemLabelId label, ObjectCreationMode mode);
+
+    // Draws nothing until its drawing is built.
+    void Render(int, const ChannelAssigns&) override {}
 };
 
 template<class TransferFunction>

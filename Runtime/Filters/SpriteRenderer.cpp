@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 SpriteRenderer::SpriteRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(kRendererSprite, label, mode)
 {
 }
 

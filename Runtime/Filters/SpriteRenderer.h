@@ -11,6 +11,9 @@ class SpriteRenderer : public Renderer
 public:
     SpriteRenderer(MemLabelId label, ObjectCreationMode mode);
 
+    // Draws nothing until its drawing is built.
+    void Render(int, const ChannelAssigns&) override {}
+
     static void InitializeClass();
     static void CleanupClass();
 };

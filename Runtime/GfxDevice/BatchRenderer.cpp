@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 
 #include "Runtime/Filters/BaseRenderer.h"
+#include "Runtime/Filters/ObjectRenderSetup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -9,12 +10,6 @@ namespace
 {
 const int kRenderMultipleTypeCount = 16;
 RenderMultipleFunction s_RenderMultiple[kRenderMultipleTypeCount] = {};
-
-// Sets the device's world matrix and transform type for one object.
-void SetupBatchObjectMatrix(const Matrix4x4f& matrix, int transformType)
-{
-    GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), (TransformType)transformType);
-}
 
 bool IsBatchableRenderer(const BaseRenderer& renderer)
 {
@@ -34,7 +29,7 @@ void RenderMultipleOneByOne(const BatchInstanceData* instances, size_t count, co
 {
     for (size_t i = 0; i < count; ++i)
     {
-        SetupBatchObjectMatrix(instances[i].xform, instances[i].xformType);
+        SetupObjectMatrix(instances[i].xform, instances[i].xformType);
         instances[i].renderer->Render(instances[i].subsetIndex, channels);
     }
 }
@@ -57,7 +52,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
         m_Instances.push_back({ matrix, renderer, subsetIndex, transformType });
         return;
     }
-    SetupBatchObjectMatrix(matrix, transformType);
+    SetupObjectMatrix(matrix, transformType);
     renderer->Render(subsetIndex, *channels);
 }
 
@@ -66,7 +61,7 @@ void BatchRenderer::Flush()
     const size_t count = m_Instances.size();
     if (count == 1)
     {
-        SetupBatchObjectMatrix(m_Instances[0].xform, m_Instances[0].xformType);
+        SetupObjectMatrix(m_Instances[0].xform, m_Instances[0].xformType);
         m_Instances[0].renderer->Render(m_Instances[0].subsetIndex, *m_ActiveChannels);
     }
     else if (count > 1)

@@ -383,9 +383,13 @@ namespace
 class TestRenderer : public BaseRenderer
 {
 public:
-    TestRenderer(uint8_t type, std::vector<std::string>& log, int renderMode = 0) : BaseRenderer(type), m_Log(log), m_RenderMode(renderMode), mesh(3, { 0, 1, 2 }) {}
+    TestRenderer(RendererType type, std::vector<std::string>& log, int renderMode = 0) : BaseRenderer(type), m_Log(log), m_RenderMode(renderMode), mesh(3, { 0, 1, 2 }) {}
     void Render(int subsetIndex, const ChannelAssigns&) override { m_Log.push_back(Format("Render %d", subsetIndex)); }
     int GetParticleRenderMode() const override { return m_RenderMode; }
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
 
     std::vector<std::string>& m_Log;
     int m_RenderMode;
@@ -471,7 +475,7 @@ TEST_F(BatchRendererTest, SingleAndUnbatchableRenderersDrawThemselves)
     for (const auto& row : cases)
     {
         log.clear();
-        TestRenderer renderer(row.type, log, row.renderMode);
+        TestRenderer renderer((RendererType)row.type, log, row.renderMode);
         batcher.Add(&renderer, 3, row.feedsPosition ? &channels : &colourOnly, Matrix4x4f::identity, 0);
         EXPECT_EQ(batcher.GetInstanceCount(), (size_t)row.instancesLeft) << row.name;
         batcher.Flush();

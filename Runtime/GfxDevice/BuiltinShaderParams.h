@@ -89,6 +89,9 @@ enum BuiltinShaderMatrixParam
 enum BuiltinShaderTexEnvParam
 {
     kShaderTexEnvWhite = 0,
+    kShaderTexEnvLightmap = 9,
+    kShaderTexEnvLightmapInd = 10,
+    kShaderTexEnvLightmapThird = 11,
     kShaderTexEnvBuiltinCount = 14
 };
 

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(kRendererSkinnedMesh, label, mode)
 {
 }
 

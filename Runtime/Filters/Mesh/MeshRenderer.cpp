@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(kRendererMesh, label, mode)
 {
 }
 

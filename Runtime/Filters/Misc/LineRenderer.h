@@ -11,6 +11,9 @@ class LineRenderer : public Renderer
 public:
     LineRenderer(MemLabelId label, ObjectCreationMode mode);
 
+    // Draws nothing until its drawing is built.
+    void Render(int, const ChannelAssigns&) override {}
+
     static void InitializeClass();
 };
 

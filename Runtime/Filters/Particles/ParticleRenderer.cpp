@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 ParticleRenderer::ParticleRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(kRendererParticle, label, mode)
 {
 }
 

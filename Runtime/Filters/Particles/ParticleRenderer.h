@@ -10,6 +10,9 @@ class ParticleRenderer : public Renderer
     DECLARE_OBJECT_SERIALIZE()
 public:
     ParticleRenderer(MemLabelId label, ObjectCreationMode mode);
+
+    // Draws nothing until its drawing is built.
+    void Render(int, const ChannelAssigns&) override {}
 };
 
 template<class TransferFunction>

@@ -18,6 +18,8 @@ public:
     // ended before the renderers update; no system plays yet.
     static void BeginUpdateAll() {}
     static void EndUpdateAll() {}
+    // Waits for the frame's particle update jobs; none run on other threads yet.
+    static void SyncJobs() {}
 };
 
 template<class TransferFunction>

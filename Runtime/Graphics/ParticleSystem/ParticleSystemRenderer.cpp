@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(kRendererParticleSystem, label, mode)
 {
 }
 

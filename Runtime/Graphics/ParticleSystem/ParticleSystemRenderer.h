@@ -11,6 +11,9 @@ class ParticleSystemRenderer : public Renderer
 public:
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
 
+    // Draws nothing until its drawing is built.
+    void Render(int, const ChannelAssigns&) override {}
+
     static void InitializeClass();
 };
 

@@ -1,0 +1,84 @@
+// A renderer for tests and benchmarks: its local bounds are set from outside, and it logs its
+// visibility calls and updates and counts its placement and bounds refreshes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Filters/Renderer.h"
+
+// Class ID 31 is unused by the engine.
+class BoxRenderer : public Renderer
+{
+public:
+    enum { kTestClassID = 31 };
+    typedef Renderer Super;
+    static constexpr int GetClassIDStatic() { return kTestClassID; }
+
+    BoxRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateLocalAABB() override
+    {
+        m_TransformInfo.localAABB = localBounds;
+        ++localBoundsUpdates;
+    }
+    void UpdateTransformInfo() override
+    {
+        ++placementUpdates;
+        Renderer::UpdateTransformInfo();
+    }
+    void RendererBecameVisible() override
+    {
+        Renderer::RendererBecameVisible();
+        Log(" visible");
+        if (onVisible)
+            onVisible();
+    }
+    void RendererBecameInvisible() override
+    {
+        Renderer::RendererBecameInvisible();
+        Log(" invisible");
+    }
+    void UpdateRenderer() override
+    {
+        Log(" update");
+        Renderer::UpdateRenderer();
+        if (onUpdate)
+            onUpdate();
+    }
+
+    // Sets the bounds and notes the change, as a concrete renderer does.
+    void SetLocalBounds(const AABB& bounds)
+    {
+        localBounds = bounds;
+        BoundsChanged();
+    }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<BoxRenderer>(label, mode); }
+    static void RegisterClass()
+    {
+        if (Object::ClassIDToRTTI(kRendererClassID) == nullptr)
+            Renderer::RegisterClass();
+        Object::RegisterClass(kTestClassID, kRendererClassID, "BoxRenderer", (int)sizeof(BoxRenderer), &PRODUCE, false);
+    }
+
+    std::string label;
+    std::vector<std::string>* log = nullptr;
+    AABB localBounds = AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f));
+    int localBoundsUpdates = 0;
+    int placementUpdates = 0;
+    std::function<void()> onVisible;
+    std::function<void()> onUpdate;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kTestClassID; }
+
+private:
+    void Log(const char* what)
+    {
+        if (log != nullptr)
+            log->push_back(label + what);
+    }
+};

@@ -1,0 +1,146 @@
+// Test support for renderers and the renderer registry: the box renderer, a component that logs
+// the visibility messages its game object receives, and a fixture with the classes registered,
+// the identity transform made, and renderers built on active game objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/BoxRenderer.h"
+#include "Runtime/Filters/Renderer.h"
+
+// Class ID 32 is unused by the engine.
+class VisibilityListener : public Korva::Component
+{
+public:
+    enum { kTestClassID = 32 };
+    typedef Korva::Component Super;
+    static constexpr int GetClassIDStatic() { return kTestClassID; }
+
+    VisibilityListener(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+    static void OnBecameVisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameVisible"); }
+    static void OnBecameInvisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameInvisible"); }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<VisibilityListener>(label, mode); }
+    static void RegisterClass()
+    {
+        if (Object::ClassIDToRTTI(kComponentClassID) == nullptr)
+            Korva::Component::RegisterClass();
+        Object::RegisterClass(kTestClassID, kComponentClassID, "VisibilityListener", (int)sizeof(VisibilityListener), &PRODUCE, false);
+    }
+
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kTestClassID; }
+
+private:
+    void Log(const char* message)
+    {
+        if (log != nullptr)
+            log->push_back(message);
+    }
+};
+
+class RendererFixture : public GameObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        Renderer::PostInitializeClass();
+    }
+
+    void TearDown() override
+    {
+        if (Transform* identity = GetIdentityTransform())
+        {
+            Korva::GameObject* owner = identity->GetGameObjectPtr();
+            DestroySingleObject(identity);
+            DestroySingleObject(owner);
+        }
+        GameObjectFixture::TearDown();
+    }
+
+    void QueueExtraClasses() override
+    {
+        GameObjectFixture::QueueExtraClasses();
+        RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(VisibilityListener::kTestClassID, &VisibilityListener::RegisterClass, nullptr, nullptr, nullptr);
+    }
+
+    void RegisterHandlers() override
+    {
+        Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kBecameVisible, &VisibilityListener::OnBecameVisible, kMessageParamNone);
+        Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kBecameInvisible, &VisibilityListener::OnBecameInvisible, kMessageParamNone);
+    }
+
+    using GameObjectFixture::Make;
+
+    // A renderer on a game object with a transform at the position; the game object is activated
+    // when asked, which queues the renderer for the next drain.
+    BoxRenderer* MakeRenderer(const char* name, bool activate = true, const Vector3f& position = Vector3f::zero)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Transform* transform = Make<Transform>(kTransformClassID);
+        transform->Reset();
+        transform->SetLocalPosition(position);
+        gameObject->AddComponentInternal(transform);
+        BoxRenderer* renderer = Make<BoxRenderer>(BoxRenderer::kTestClassID);
+        renderer->label = name;
+        renderer->log = &calls;
+        gameObject->AddComponentInternal(renderer);
+        if (activate)
+            gameObject->Activate();
+        return renderer;
+    }
+
+    VisibilityListener* Listen(Renderer& renderer)
+    {
+        VisibilityListener* listener = Make<VisibilityListener>(VisibilityListener::kTestClassID);
+        listener->log = &messages;
+        renderer.GetGameObjectPtr()->AddComponentInternal(listener);
+        return listener;
+    }
+
+    static void Drain() { RenderManager::UpdateAllRenderers(); }
+    static Korva::Scene& TheScene() { return Korva::GetScene(); }
+
+    // One cull that lists the renderers (all registered, dynamic) as visible.
+    static void NotifyVisible(const std::vector<Renderer*>& visible)
+    {
+        std::vector<int32_t> indices;
+        for (Renderer* renderer : visible)
+            indices.push_back(renderer->GetSceneHandle());
+        CullingOutput output;
+        output.visible[kDynamicRenderers].indices = indices.data();
+        output.visible[kDynamicRenderers].size = (int32_t)indices.size();
+        output.visible[kDynamicRenderers].reservedSize = (int32_t)indices.size();
+        TheScene().NotifyVisible(output);
+    }
+
+    // The renderers' labels and handles, "A0 B1", in the order given.
+    static std::string Handles(const std::vector<BoxRenderer*>& renderers)
+    {
+        std::string text;
+        for (BoxRenderer* renderer : renderers)
+            text += (text.empty() ? "" : " ") + renderer->label + std::to_string(renderer->GetSceneHandle());
+        return text;
+    }
+
+    std::vector<std::string> TakeCalls()
+    {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+
+    // What the renderers logged and the messages their game objects received, in order.
+    std::vector<std::string> calls;
+    std::vector<std::string> messages;
+};
