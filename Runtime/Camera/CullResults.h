@@ -1,20 +1,20 @@
-// What one cull produces: per node group the list of visible node indices. The groups always
-// come in this order: the static and dynamic parts of the renderer registry, the scene's and the
-// camera's per-frame renderers, and the terrain's trees.
+// What one camera's cull produces and keeps for its render: a visible-index list per node group,
+// the visible nodes group by group, this camera's LOD masks and fades, the terrain trees handed
+// to it, and the replacement shader of the render. Built fresh for every camera render.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-enum CullingNodeGroup
-{
-    kStaticRenderers = 0,
-    kDynamicRenderers = 1,
-    kSceneIntermediateRenderers = 2,
-    kCameraIntermediateRenderers = 3,
-    kTreeRenderers = 4,
-    kVisibleListCount = 5
-};
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Geometry/AABB.h"
 
+class BaseRenderer;
+class Shader;
+
+// Node indices of one group; the storage is sized once and never grows.
 struct IndexList
 {
     int32_t* indices = nullptr;
@@ -22,10 +22,59 @@ struct IndexList
     int32_t reservedSize = 0;
 };
 
+// Room for reservedSize indices (temporary memory), size 0.
+void InitIndexList(IndexList& list, int32_t reservedSize);
+void DestroyIndexList(IndexList& list);
+
 struct CullingOutput
 {
-    // Node indices of each group, within the group.
     IndexList visible[kVisibleListCount];
     // The occlusion kit's visibility record; null without occlusion data.
     void* umbraVisibility = nullptr;
+};
+
+// List g gets room for the nodes of group g.
+void CreateCullingOutput(const RendererCullData groups[kVisibleListCount], CullingOutput& output);
+void DestroyCullingOutput(CullingOutput& output);
+
+struct UmbraTomeData
+{
+    const void* tome = nullptr;
+};
+
+struct VisibleNode
+{
+    BaseRenderer* renderer = nullptr;
+    // Culling always stores 0: no renderer draws LOD cross-fades.
+    float lodFade = 0.0f;
+};
+
+struct ShaderReplaceData
+{
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = 0;
+    bool replacementTagSet = false;
+};
+
+struct CullResults
+{
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // The five index lists for these groups; the occlusion record comes with the occlusion data.
+    void Init(const UmbraTomeData& tome, const RendererCullData groups[kVisibleListCount]);
+
+    CullingOutput output;
+    dynamic_array<VisibleNode> nodes;
+    // Node i's lights are perObjectLightIndices[perObjectLightOffsets[i] .. perObjectLightOffsets[i + 1]).
+    dynamic_array<uint32_t> perObjectLightIndices;
+    dynamic_array<uint32_t> perObjectLightOffsets;
+    SceneCullingParameters sceneCullParameters;
+    dynamic_array<uint8_t> lodMaskStorage;
+    dynamic_array<float> lodFadeStorage;
+    dynamic_array<SceneNode> treeSceneNodes;
+    dynamic_array<AABB> treeBoundingBoxes;
+    ShaderReplaceData shaderReplaceData;
 };

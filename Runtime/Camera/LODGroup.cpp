@@ -1,30 +1,235 @@
-// LODGroup's registration and factory.
+// LODGroup's levels, stored form and registration with the LOD group manager, and the level
+// bits it gives each of its renderers.
 #include "Runtime/Camera/LODGroup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+Transform* LODGroupTransform(const LODGroup& group)
+{
+    Korva::GameObject* gameObject = group.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
+}
+
+void LODGroupTransformChanged(void* receiver, int, MessageData& data)
+{
+    Korva::MessageReceiver<LODGroup>(receiver).TransformChanged((int)data.data);
+}
+}
 
 LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_LocalReferencePoint(Vector3f::zero)
+    , m_Size(1.0f)
+    , m_LODs(MemLabelId(kMemRendererId))
+    , m_LODGroupManagerIndex(-1)
+    , m_Enabled(true)
+    , m_ScreenRelativeTransitionHeight(0.0f)
+    , m_CachedRenderers(MemLabelId(kMemRendererId))
 {
+}
+
+LODGroup::~LODGroup()
+{
+}
+
+void LODGroup::Reset()
+{
+    Super::Reset();
+    m_LocalReferencePoint = Vector3f::zero;
+    m_Size = 1.0f;
+    m_ScreenRelativeTransitionHeight = 0.0f;
+    m_LODs.clear();
+}
+
+void LODGroup::SmartReset()
+{
+    Super::SmartReset();
+    const float heights[] = { 0.6f, 0.3f, 0.1f };
+    m_LODs.clear();
+    for (float height : heights)
+    {
+        LOD lod;
+        lod.screenRelativeHeight = height;
+        m_LODs.push_back(lod);
+    }
+}
+
+void LODGroup::CutToMaximumLevels()
+{
+    if (m_LODs.size() <= kMaximumLODLevels)
+        return;
+    WarningString(Format("LODGroup holds %d levels of detail; only the first %d are used.", (int)m_LODs.size(), (int)kMaximumLODLevels));
+    m_LODs.resize_initialized(kMaximumLODLevels);
+}
+
+void LODGroup::CheckConsistency()
+{
+    Super::CheckConsistency();
+    CutToMaximumLevels();
+}
+
+void LODGroup::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    Cleanup();
+    if (GetGameObjectPtr() != nullptr && IsActive())
+        Create();
+    RegisterAgainIfRegistered();
+}
+
+void LODGroup::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    Cleanup();
+}
+
+void LODGroup::Create()
+{
+    LODGroupManager* manager = GetLODGroupManagerPtr();
+    if (manager == nullptr)
+        return;
+    // A disabled group takes the reserved entry, whose mask is always 0: its renderers stay
+    // claimed and are culled.
+    if (m_Enabled)
+        manager->AddLODGroup(*this, GetWorldReferencePoint(), GetWorldSpaceSize());
+    else
+        m_LODGroupManagerIndex = 0;
+}
+
+void LODGroup::Cleanup()
+{
+    if (m_LODGroupManagerIndex == -1)
+        return;
+    m_CachedRenderers.clear();
+    LODGroupManager* manager = GetLODGroupManagerPtr();
+    if (m_LODGroupManagerIndex != 0 && manager != nullptr)
+        manager->RemoveLODGroup(*this);
+    m_LODGroupManagerIndex = -1;
+}
+
+void LODGroup::RegisterAgainIfRegistered()
+{
+    if (m_LODGroupManagerIndex == -1)
+        return;
+    Cleanup();
+    Create();
+}
+
+void LODGroup::SetLODArray(const LODArray& lods)
+{
+    m_LODs = lods;
+    CutToMaximumLevels();
+    RegisterAgainIfRegistered();
+}
+
+void LODGroup::SetSize(float size)
+{
+    m_Size = size;
+    RegisterAgainIfRegistered();
+}
+
+void LODGroup::SetLocalReferencePoint(const Vector3f& point)
+{
+    m_LocalReferencePoint = point;
+    RegisterAgainIfRegistered();
+}
+
+void LODGroup::SetEnabled(bool enabled)
+{
+    if (m_Enabled == enabled)
+        return;
+    m_Enabled = enabled;
+    Cleanup();
+    if (GetGameObjectPtr() != nullptr && IsActive())
+        Create();
+}
+
+float LODGroup::GetWorldSpaceScale() const
+{
+    const Transform* transform = LODGroupTransform(*this);
+    if (transform == nullptr)
+        return 1.0f;
+    const Vector3f scale = Abs(transform->GetWorldScaleLossy());
+    return std::max(scale.x, std::max(scale.y, scale.z));
+}
+
+Vector3f LODGroup::GetWorldReferencePoint() const
+{
+    const Transform* transform = LODGroupTransform(*this);
+    return transform != nullptr ? transform->TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
+}
+
+void LODGroup::GetLODGroupIndexAndMask(const Renderer* renderer, uint32_t* outLODGroupIndex, uint32_t* outLODMask) const
+{
+    const int instanceID = renderer != nullptr ? renderer->GetInstanceID() : 0;
+    uint32_t mask = 0;
+    for (size_t level = 0; level < m_LODs.size() && instanceID != 0; ++level)
+    {
+        for (const LODRenderer& entry : m_LODs[level].renderers)
+        {
+            if (entry.renderer.GetInstanceID() == instanceID)
+            {
+                mask |= 1u << (level % 32);
+                break;
+            }
+        }
+    }
+    *outLODGroupIndex = (uint32_t)m_LODGroupManagerIndex;
+    *outLODMask = mask;
+}
+
+void LODGroup::RemoveFromCachedRenderers(Renderer* renderer)
+{
+    for (size_t i = 0; i < m_CachedRenderers.size(); ++i)
+    {
+        if (m_CachedRenderers[i] == renderer)
+        {
+            m_CachedRenderers[i] = m_CachedRenderers.back();
+            m_CachedRenderers.pop_back();
+            return;
+        }
+    }
+}
+
+void LODGroup::NotifyLODGroupManagerIndexChange(int index)
+{
+    m_LODGroupManagerIndex = index;
+}
+
+void LODGroup::TransformChanged(int changeMask)
+{
+    if (m_LODGroupManagerIndex == -1)
+        return;
+    LODGroupManager* manager = GetLODGroupManagerPtr();
+    if (manager == nullptr)
+        return;
+    if ((changeMask & kChangedScale) != 0)
+        manager->UpdateLODGroupParameters(m_LODGroupManagerIndex, *this, GetWorldReferencePoint(), GetWorldSpaceSize());
+    else
+        manager->UpdateLODGroupPosition(m_LODGroupManagerIndex, GetWorldReferencePoint());
 }
 
 void LODGroup::InitializeClass()
 {
+    Korva::GameObject::RegisterMessageHandler(kLODGroupClassID, kTransformChanged, &LODGroupTransformChanged, kMessageParamInt);
+    InitializeLODGroupManager();
 }
 
 void LODGroup::CleanupClass()
 {
-}
-
-void LODGroup::GetLODGroupIndexAndMask(Renderer*, uint32_t* outGroupIndex, uint32_t* outLODMask)
-{
-    *outGroupIndex = 0;
-    *outLODMask = 0;
-}
-
-void LODGroup::RemoveFromCachedRenderers(Renderer*)
-{
+    CleanupLODGroupManager();
 }
 
 IMPLEMENT_CLASS(LODGroup)

@@ -1,5 +1,5 @@
-// The render manager: the per-frame drain of queued renderer changes; no camera registers with
-// it yet, so a frame renders nothing. Its script callbacks after rendering.
+// The render manager: its camera lists sorted by depth (no camera renders through them yet), the
+// per-frame drain of queued renderer changes and its script callbacks after rendering.
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -14,6 +14,50 @@ namespace
 RenderManager gRenderManager;
 
 ProfilerInformation gUpdateDirtyRenderersProfile("Rendering.UpdateDirtyRenderers", kProfilerRender);
+}
+
+RenderManager::RenderManager()
+    : m_Cameras(MemLabelId(kMemRendererId))
+    , m_OffScreenCameras(MemLabelId(kMemRendererId))
+{
+}
+
+namespace
+{
+void EraseCamera(RenderManager::CameraContainer& cameras, const PPtr<Camera>& camera)
+{
+    for (size_t i = cameras.size(); i-- > 0;)
+        if (cameras[i] == camera)
+            cameras.erase(cameras.begin() + i);
+}
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    const PPtr<Camera> entry(camera);
+    EraseCamera(m_Cameras, entry);
+    EraseCamera(m_OffScreenCameras, entry);
+    CameraContainer& cameras = camera->GetTargetTexture() != nullptr ? m_OffScreenCameras : m_Cameras;
+    // Cameras of equal depth render in the order they were added; stale entries are passed over.
+    for (CameraContainer::iterator it = cameras.begin(); it != cameras.end(); ++it)
+    {
+        const Camera* listed = *it;
+        if (listed != nullptr && listed->GetDepth() > camera->GetDepth())
+        {
+            cameras.insert(it, entry);
+            return;
+        }
+    }
+    cameras.push_back(entry);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    const PPtr<Camera> entry(camera);
+    EraseCamera(m_Cameras, entry);
+    EraseCamera(m_OffScreenCameras, entry);
+    if (GetCurrentCameraPtr() == camera)
+        m_CurrentCameraID = m_Cameras.empty() ? 0 : m_Cameras[0].GetInstanceID();
 }
 
 void RenderManager::UpdateAllRenderers()

@@ -3,6 +3,8 @@
 // OnRenderObject. It tracks the camera now rendering and the game window's pixel rectangle.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -13,10 +15,21 @@ class RenderManager
 {
 public:
     typedef List<MonoBehaviour> RenderObjectList;
+    typedef dynamic_array<PPtr<Camera> > CameraContainer;
+
+    RenderManager();
 
     static void UpdateAllRenderers();
     void RenderOffscreenCameras();
     void RenderCameras();
+
+    // Into the on-screen or, with a target texture, the off-screen list, after the cameras of
+    // lower or equal depth; a camera is never listed twice.
+    void AddCamera(Camera* camera);
+    // Out of both lists; the current camera falls back to the first on-screen one.
+    void RemoveCamera(Camera* camera);
+    const CameraContainer& GetOnscreenCameras() const { return m_Cameras; }
+    const CameraContainer& GetOffscreenCameras() const { return m_OffScreenCameras; }
 
     // Appends the behaviour's node; the node leaves the list by unlinking itself.
     void AddOnRenderObject(ListNode<MonoBehaviour>& node) { m_OnRenderObjectCallbacks.push_back(node); }
@@ -33,6 +46,8 @@ public:
 
 private:
     int m_CurrentCameraID = 0;
+    CameraContainer m_Cameras;
+    CameraContainer m_OffScreenCameras;
     Rectf m_WindowRect = Rectf(0.0f, 0.0f, 128.0f, 128.0f);
     RenderObjectList m_OnRenderObjectCallbacks;
 };

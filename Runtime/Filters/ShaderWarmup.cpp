@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Camera/PixelCoordinates.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"

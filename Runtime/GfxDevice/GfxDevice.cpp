@@ -7,7 +7,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -532,8 +534,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each
-// joins the two orders below when it uploads to the device.
+// Textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each joins the
+// two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -543,6 +545,11 @@ void CleanupAllGfxDeviceResources()
     dynamic_array<int32_t> shaders(kMemTempAlloc);
     Shader::DeleteAllShaders(shaders);
     Shader::UnloadDefaultTintcraftShader();
+    // Meshes give up their buffers and upload again on the new device.
+    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
     ComputeShader::DestroyAllRuntimeData();
     ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
@@ -559,6 +566,10 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
+    loaded.clear();
+    Object::FindObjectsOfType(kMeshClassID, &loaded, false);
+    for (Object* mesh : loaded)
+        static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
     // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();

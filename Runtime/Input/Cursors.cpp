@@ -10,7 +10,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/PixelCoordinates.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"

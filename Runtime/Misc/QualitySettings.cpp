@@ -7,8 +7,10 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -232,7 +234,12 @@ bool QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
         return false;
     Texture::SetAnisoLimit(GetCurrent().anisotropicTextures);
     Texture::SetMasterTextureLimit(GetCurrent().textureQuality, true);
-    // The LOD groups' bias and maximum level are pushed here once the LOD group manager exists.
+    // Loading may create the LOD group manager after the settings were first applied.
+    if (LODGroupManager* lodGroups = GetLODGroupManagerPtr())
+    {
+        lodGroups->SetLODBias(GetCurrent().lodBias);
+        lodGroups->SetMaximumLODLevel(CalculateMaximumLODLevel(IsWorldPlaying()));
+    }
     if (!applyExpensiveChanges || previousIndex < 0 || previousIndex >= GetQualitySettingsCount())
         return false;
     const QualitySetting& previous = m_QualitySettings[previousIndex];

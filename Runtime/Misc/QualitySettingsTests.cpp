@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -240,6 +242,21 @@ TEST_F(QualitySettingsTest, TheStrippedLODLevelIsAFloorWhilePlaying)
     EXPECT_EQ(m_Quality.CalculateMaximumLODLevel(false), 0);
     m_Quality.SetMaximumLODLevel(5);
     EXPECT_EQ(m_Quality.CalculateMaximumLODLevel(true), 5);
+}
+
+TEST_F(QualitySettingsTest, ApplyingGivesTheLODGroupManagerBiasAndMaximumLevel)
+{
+    InitializeLODGroupManager();
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    m_Quality.SetStrippedMaximumLODLevel(2);
+    m_Quality.SetLODBias(1.5f);
+    EXPECT_FLOAT_EQ(GetLODGroupManager().GetLODBias(), 1.5f);
+    EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 2) << "the stripped level while playing";
+    m_Quality.SetMaximumLODLevel(3);
+    EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 3);
+    SetIsWorldPlaying(wasPlaying);
+    CleanupLODGroupManager();
 }
 
 TEST_F(QualitySettingsTest, StoredLayoutRoundTrips)

@@ -226,9 +226,8 @@ void RunDeviceScript(GfxDevice& d)
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     VBO* buffer = d.CreateVBO();
     const uint16_t indices[3] = { 0, 1, 2 };
-    // Zero-filled in place: the recorded bytes after the count are then the same in every mode.
-    IndexBufferData indexData;
-    memset(&indexData, 0, sizeof(indexData));
+    // Every field set: the recorded bytes after the count are then the same in every mode.
+    IndexBufferData indexData = {};
     indexData.indices = indices;
     indexData.count = 3;
     buffer->UpdateIndexData(indexData);
@@ -279,12 +278,10 @@ void RunDeviceScript(GfxDevice& d)
     vertexData.vertexCount = 4;
     d.BeginDynamicBatching(channels, 1, 64, 64, kPrimitiveTriangles);
     d.DynamicBatchMesh(Scaled(1.0f), vertexData, 0, 4, IndexBufferData { meshIndices, 6 }, 2, 4);
-    const SpriteVertex spriteVertices[2] = { { 1.0f, 0, 0, 0, 0 }, { 2.0f, 0, 0, 0, 0 } };
+    const SpriteVertex spriteVertices[2] = { { Vector3f(1.0f, 0, 0), Vector2f(0, 0) }, { Vector3f(2.0f, 0, 0), Vector2f(0, 0) } };
     SpriteRenderData sprite;
-    sprite.vertices = spriteVertices;
-    sprite.vertexCount = 2;
-    sprite.indices = meshIndices;
-    sprite.indexCount = 3;
+    sprite.vertices.assign(spriteVertices, spriteVertices + 2);
+    sprite.indices.assign(meshIndices, meshIndices + 3);
     const Matrix4x4f spriteMatrix = Scaled(1.0f);
     d.DynamicBatchSprite(&spriteMatrix, &sprite, ColorRGBA32(1, 2, 3, 4));
     d.EndDynamicBatching(kScaleIdentity);
@@ -585,12 +582,9 @@ TEST_F(GfxDeviceClientTest, BatchedGeometryMayBeChangedAsSoonAsTheCallReturns)
     vertexData.buffer = vertices;
     vertexData.bufferSize = sizeof(vertices);
     vertexData.vertexCount = 2;
-    SpriteVertex spriteVertices[1] = { { 1.5f, 0, 0, 0, 0 } };
     SpriteRenderData sprite;
-    sprite.vertices = spriteVertices;
-    sprite.vertexCount = 1;
-    sprite.indices = indices;
-    sprite.indexCount = 3;
+    sprite.vertices.push_back(SpriteVertex { Vector3f(1.5f, 0, 0), Vector2f(0, 0) });
+    sprite.indices.assign(indices, indices + 3);
 
     device->BeginStaticBatching(channels, kPrimitiveTriangles);
     device->StaticBatchMesh(0, 4, IndexBufferData { indices, 6 }, 2, 3);
@@ -600,7 +594,8 @@ TEST_F(GfxDeviceClientTest, BatchedGeometryMayBeChangedAsSoonAsTheCallReturns)
     device->DynamicBatchSprite(&matrix, &sprite, ColorRGBA32(1, 2, 3, 4));
     memset(indices, 0x55, sizeof(indices));
     memset(vertices, 99, sizeof(vertices));
-    spriteVertices[0].x = 9.0f;
+    sprite.vertices[0].pos.x = 9.0f;
+    sprite.indices[0] = 0x5555;
 
     const std::vector<std::string> lines = Sync();
     ASSERT_EQ(lines.size(), 6u);

@@ -1041,19 +1041,21 @@ bool GfxDeviceWorker::ExecuteDrawCommand(int command, ThreadedStreamBuffer& stre
         {
             // The sprite's counts, vertices and indices follow the record.
             const GfxCmdDynamicBatchSprite args = Read<GfxCmdDynamicBatchSprite>(stream);
-            SpriteRenderData sprite;
+            // Both lists are copied out: reading the indices may reuse the vertices' block.
+            SpriteRenderData& sprite = m_BatchSprite;
             if (args.sprite != nullptr)
             {
                 const GfxCmdSpriteCounts counts = Read<GfxCmdSpriteCounts>(stream);
                 const size_t vertexBytes = (size_t)counts.vertexCount * sizeof(SpriteVertex);
                 const void* vertices = ReadBufferData(stream, vertexBytes);
-                m_BatchVertices.resize_uninitialized(vertexBytes);
-                if (vertices != nullptr && vertexBytes != 0)
-                    memcpy(m_BatchVertices.data(), vertices, vertexBytes);
-                sprite.vertices = reinterpret_cast<const SpriteVertex*>(m_BatchVertices.data());
-                sprite.vertexCount = counts.vertexCount;
-                sprite.indices = static_cast<const uint16_t*>(ReadBufferData(stream, (size_t)counts.indexCount * sizeof(uint16_t)));
-                sprite.indexCount = sprite.indices != nullptr ? counts.indexCount : 0;
+                sprite.vertices.resize_uninitialized(vertices != nullptr ? counts.vertexCount : 0);
+                if (!sprite.vertices.empty())
+                    memcpy(sprite.vertices.data(), vertices, vertexBytes);
+                const size_t indexBytes = (size_t)counts.indexCount * sizeof(uint16_t);
+                const void* indices = ReadBufferData(stream, indexBytes);
+                sprite.indices.resize_uninitialized(indices != nullptr ? counts.indexCount : 0);
+                if (!sprite.indices.empty())
+                    memcpy(sprite.indices.data(), indices, indexBytes);
             }
             ColorRGBA32 color;
             memcpy(&color, &args.color, sizeof(color));

@@ -316,7 +316,7 @@ std::vector<CommandRow> MakeRows()
         c.writer.Command(kGfxCmd_DynamicBatchSprite);
         c.writer.Value(GfxCmdDynamicBatchSprite { MakeMatrix(0), reinterpret_cast<const SpriteRenderData*>(c.clientBytes + 5), 0x04030201u, {} });
         c.writer.Value(GfxCmdSpriteCounts { 2, 3 });
-        const SpriteVertex vertices[2] = { { 1.5f, 0, 0, 0, 0 }, { 2.5f, 0, 0, 0, 0 } };
+        const SpriteVertex vertices[2] = { { Vector3f(1.5f, 0, 0), Vector2f(0, 0) }, { Vector3f(2.5f, 0, 0), Vector2f(0, 0) } };
         c.writer.BufferData(vertices, sizeof(vertices));
         c.writer.BufferData(c.spriteIndices, 3 * sizeof(uint16_t));
         c.spriteIndices[0] = 99;
