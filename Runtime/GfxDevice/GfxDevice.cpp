@@ -24,6 +24,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -532,8 +534,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, compute objects, skins, cloth, terrain, fonts and text meshes keep no device
-// data yet; each joins the two orders below when it uploads to the device.
+// Textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each joins the
+// two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -548,6 +550,8 @@ void CleanupAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &meshes, false);
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+    ComputeShader::DestroyAllRuntimeData();
+    ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
 }
 
@@ -566,6 +570,9 @@ void RecreateAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &loaded, false);
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
+    ComputeBuffer::ReloadAllToGfxDevice();
+    ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }
