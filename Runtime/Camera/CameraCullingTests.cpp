@@ -35,6 +35,9 @@ protected:
 
     void TearDown() override
     {
+        // Out of the render manager's lists before the objects go.
+        for (Camera* camera : m_Cameras)
+            camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
         GetRenderManager().SetWindowRect(m_SavedWindow);
         GetRenderManager().SetCurrentCamera(0);
         RendererFixture::TearDown();
@@ -56,6 +59,7 @@ protected:
         m_CameraListener->log = &messages;
         gameObject->AddComponentInternal(m_CameraListener);
         gameObject->Activate();
+        m_Cameras.push_back(camera);
         return camera;
     }
 
@@ -90,6 +94,7 @@ protected:
 
     Rectf m_SavedWindow;
     VisibilityListener* m_CameraListener = nullptr;
+    std::vector<Camera*> m_Cameras;
 };
 }
 
@@ -122,7 +127,6 @@ TEST_F(CameraCullingTest, InvalidCamerasNeitherCullNorHearOnPreCull)
         const Strings culled = CullLabels(*camera, &sent);
         EXPECT_EQ(culled, row.valid ? Strings{ "Ahead" } : Strings()) << row.name;
         EXPECT_EQ(sent, row.valid ? Strings{ "OnPreCull" } : Strings()) << row.name;
-        camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     }
 }
 
@@ -181,7 +185,6 @@ TEST_F(CameraCullingTest, TheCullCarriesTheResolvedRenderingPath)
         EXPECT_FALSE(parameters.useOcclusionCulling) << row.name << ": the scene has no occlusion data";
         EXPECT_EQ(parameters.cullResults, &results) << row.name;
         EXPECT_EQ(Labels(results), Strings{ "Ahead" }) << row.name;
-        camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     }
     caps = saved;
 }
@@ -271,7 +274,6 @@ TEST_F(CameraCullingTest, TheCamerasPositionSelectsTheLODLevelsItSees)
         camera->Cull(results);
         EXPECT_EQ(Labels(results), row.expected) << row.name;
         EXPECT_EQ(results.sceneCullParameters.lodGroupCount, manager.GetLODGroupCount()) << row.name;
-        camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     }
 
     group->SetEnabled(false);
