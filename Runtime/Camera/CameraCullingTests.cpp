@@ -1,7 +1,8 @@
 // A camera culling the renderer registry: invalid cameras skipped without "OnPreCull", a camera
 // that disables itself in "OnPreCull" left unculled (unless a script render forces the cull),
 // the rendering path the cull resolves, layer distances reaching culling planar or spherical,
-// the LOD levels the camera's position selects, and the replacement shader of the render.
+// the LOD levels the camera's position selects, the replacement shader of the render, and the
+// terrains culled with the camera's mask and handing over their trees.
 #include "Runtime/Camera/Camera.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,46 @@
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
 typedef std::vector<std::string> Strings;
+
+// A terrain module that records what culling asks of it and hands over its tree renderers.
+class RecordingTerrainManager : public ITerrainManager
+{
+public:
+    NxHeightField* Heightmap_GetNxHeightField(Heightmap&) override { return nullptr; }
+    int Heightmap_GetMaterialIndex(Heightmap&) override { return 0; }
+    Vector3f Heightmap_GetSize(Heightmap&) override { return Vector3f::zero; }
+    bool GetInterpolatedHeight(const Object*, const Vector3f&, Vector3f&, float&) override { return false; }
+    void CullAllTerrains(int cullingMask) override { calls.push_back("CullAllTerrains " + std::to_string(cullingMask)); }
+    void SetLightmapIndexOnAllTerrains(int) override {}
+    void AddTerrainAndSetActive(TerrainInstance*) override {}
+    void RemoveTerrain(TerrainInstance*) override {}
+    TerrainInstance* GetActiveTerrain() override { return nullptr; }
+    std::list<TerrainInstance*>& GetActiveTerrains() override { return terrains; }
+    void UnloadTerrainsFromGfxDevice() override {}
+    void ReloadTerrainsToGfxDevice() override {}
+    void CollectTreeRenderers(dynamic_array<SceneNode, alignof(void*)>& sceneNodes, dynamic_array<AABB>& boundingBoxes) override
+    {
+        calls.push_back("CollectTreeRenderers");
+        for (BoxRenderer* tree : trees)
+        {
+            AABB bounds;
+            tree->GetWorldAABB(bounds);
+            sceneNodes.push_back(SceneNode(tree, 0));
+            boundingBoxes.push_back(bounds);
+        }
+    }
+
+    std::vector<std::string> calls;
+    std::vector<BoxRenderer*> trees;
+    std::list<TerrainInstance*> terrains;
+};
 
 class CameraCullingTest : public RendererFixture
 {
@@ -40,6 +75,7 @@ protected:
             camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
         GetRenderManager().SetWindowRect(m_SavedWindow);
         GetRenderManager().SetCurrentCamera(0);
+        SetITerrainManager(nullptr);
         RendererFixture::TearDown();
     }
 
@@ -301,4 +337,28 @@ TEST_F(CameraCullingTest, TheReplacementShaderComesFromTheCallOrTheCamera)
     camera->Cull(withOwn);
     EXPECT_EQ(withOwn.shaderReplaceData.replacementShader, own);
     EXPECT_FALSE(withOwn.shaderReplaceData.replacementTagSet) << "an empty tag replaces every subshader";
+}
+
+TEST_F(CameraCullingTest, TerrainsAreCulledAndTheirTreesJoinTheCull)
+{
+    MakeAt("Ahead", Vector3f(0.0f, 0.0f, 10.0f));
+    RecordingTerrainManager terrain;
+    terrain.trees.push_back(MakeRenderer("TreeAhead", false, Vector3f(1.0f, 0.0f, 20.0f)));
+    terrain.trees.push_back(MakeRenderer("TreeBehind", false, Vector3f(1.0f, 0.0f, -20.0f)));
+    SetITerrainManager(&terrain);
+    Camera* camera = MakeCamera();
+    camera->SetCullingMask(0x5u);
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(terrain.calls, (Strings{ "CullAllTerrains 5", "CollectTreeRenderers" }));
+    EXPECT_EQ(Labels(results), (Strings{ "Ahead", "TreeAhead" })) << "trees come last, in the terrain's group";
+    EXPECT_EQ(results.output.visible[kTreeRenderers].size, 1);
+
+    // A camera that sees no layer asks no terrain to cull.
+    terrain.calls.clear();
+    camera->SetCullingMask(0u);
+    CullResults nothing;
+    camera->Cull(nothing);
+    EXPECT_EQ(terrain.calls, Strings{ "CollectTreeRenderers" });
+    EXPECT_TRUE(nothing.nodes.empty());
 }
