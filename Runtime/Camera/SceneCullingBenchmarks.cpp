@@ -35,7 +35,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
 };
 
 // Boxes of half size 0.5 to 2 in a 200-unit cube around a 60 degree, 16:9 camera at the origin
