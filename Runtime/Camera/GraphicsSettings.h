@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_array.h"
-
-class Shader;
+// The stored references name the shader class.
+#include "Runtime/Shaders/Shader.h"
 
 class GraphicsSettings : public GlobalGameManager
 {

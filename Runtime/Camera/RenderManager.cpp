@@ -110,8 +110,18 @@ void RenderManager::AddRemoveCamerasDelayed()
     CameraContainer removals(m_CamerasToRemove);
     m_CamerasToRemove.clear();
     for (const PPtr<Camera>& entry : removals)
+    {
         if (Camera* camera = entry)
+        {
             RemoveCamera(camera);
+        }
+        else
+        {
+            // A camera destroyed meanwhile no longer resolves; its entries go all the same.
+            EraseCamera(m_Cameras, entry);
+            EraseCamera(m_OffScreenCameras, entry);
+        }
+    }
     CameraContainer additions(m_CamerasToAdd);
     m_CamerasToAdd.clear();
     for (const PPtr<Camera>& entry : additions)

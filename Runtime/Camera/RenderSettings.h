@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
-
-class Material;
-class Texture2D;
+// The stored references name their classes.
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 
 class RenderSettings : public LevelGameManager
 {

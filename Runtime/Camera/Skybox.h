@@ -5,9 +5,10 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
+// The stored reference names the material class.
+#include "Runtime/Shaders/Material.h"
 
 class Camera;
-class Material;
 class Shader;
 
 namespace Tintcraft
