@@ -177,7 +177,9 @@ TEST_F(SkyboxTest, SixPassesDrawOneFaceEachAndOtherCountsTheWholeCube)
         for (size_t i = 0; i + 1 < sky.trace.size(); ++i)
         {
             if (sky.trace[i].rfind("ImmediateTexCoordAll", 0) == 0)
+            {
                 EXPECT_EQ(sky.trace[i].substr(strlen("ImmediateTexCoordAll")), sky.trace[i + 1].substr(strlen("ImmediateVertex")));
+            }
         }
     }
 }
