@@ -59,7 +59,8 @@ public:
     // the texture it had.
     void SetupMaterialProperties();
 
-    // A run of sprite renderers with one material and channel assignment, cut into batches.
+    // A run of sprite renderers with one material and channel assignment, cut into batches of
+    // at most kMaxBatchIndices indices, 16-bit reachable vertices and one property block.
     static void RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels);
     // One batch: the sprites transformed into one chunk of the dynamic vertex buffer, drawn with
     // the first renderer's property block.
