@@ -201,15 +201,16 @@ void SpriteRenderer::RenderMultiple(const BatchInstanceData* instances, size_t c
     while (current < count)
     {
         const SpriteRenderer& renderer = AsSpriteRenderer(instances[current]);
-        // A renderer without a sprite stays inside the batch, which skips it when drawing.
-        if (renderer.ResolveSprite() == nullptr)
+        unsigned int indexCount = 0;
+        unsigned int vertexCount = 0;
+        renderer.GetGeometrySize(indexCount, vertexCount);
+        // A renderer without a sprite or geometry stays inside the batch, which skips it when
+        // drawing.
+        if (indexCount == 0)
         {
             ++current;
             continue;
         }
-        unsigned int indexCount = 0;
-        unsigned int vertexCount = 0;
-        renderer.GetGeometrySize(indexCount, vertexCount);
         // Instances before the first one with geometry draw nothing; dropping them makes the
         // batch's first instance one whose property block applies.
         if (indexTotal == 0)

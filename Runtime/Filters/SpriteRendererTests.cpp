@@ -379,6 +379,7 @@ TEST_F(SpriteRendererTest, RunsAreCutIntoBatchesOfAtMost2048Indices)
     SpriteRenderer* none = MakeSpriteRenderer(PPtr<Sprite>());
     SpriteRenderer* quad = MakeSpriteRenderer(MakeSprite(texture));
     SpriteRenderer* otherQuad = MakeSpriteRenderer(MakeSprite(other));
+    SpriteRenderer* otherEmpty = MakeSpriteRenderer(MakeSpriteOfSize(other, 0));
     // Few indices but so many vertices that two do not fit 16-bit indices together.
     SpriteRenderer* manyA = MakeSpriteRenderer(MakeSpriteOfSize(texture, 6, 40000));
     SpriteRenderer* manyB = MakeSpriteRenderer(MakeSpriteOfSize(texture, 6, 40000));
@@ -393,6 +394,7 @@ TEST_F(SpriteRendererTest, RunsAreCutIntoBatchesOfAtMost2048Indices)
         { "one of 3000 alone", { k3 }, { "BeginDynamicBatching 13 4 3000" }, { sameTexture } },
         { "a big one between small ones", { quad, k3, quad }, { "BeginDynamicBatching 13 4 6", "BeginDynamicBatching 13 4 3000", "BeginDynamicBatching 13 4 6" }, { sameTexture, sameTexture, sameTexture } },
         { "one without a sprite adds nothing", { none, quad, none, quad, none }, { "BeginDynamicBatching 13 8 12" }, { sameTexture } },
+        { "a sprite without indices keeps the batch whole", { quad, otherEmpty, quad }, { "BeginDynamicBatching 13 8 12" }, { sameTexture } },
         { "another texture never shares a batch", { quad, otherQuad, quad }, { "BeginDynamicBatching 13 4 6", "BeginDynamicBatching 13 4 6", "BeginDynamicBatching 13 4 6" }, { sameTexture, otherTexture, sameTexture } },
         { "vertices past 16-bit indices", { manyA, manyB }, { "BeginDynamicBatching 13 40000 6", "BeginDynamicBatching 13 40000 6" }, { sameTexture, sameTexture } },
         { "nothing but empty renderers", { none, none }, {}, {} },
