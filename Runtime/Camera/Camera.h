@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -19,7 +20,9 @@
 class Plane;
 class Ray;
 class RenderTexture;
+struct CameraCullingParameters;
 struct CullingParameters;
+struct CullResults;
 class Shader;
 class Vector2f;
 
@@ -220,6 +223,18 @@ public:
     // Each layer's far distance as the far plane's distance term.
     void CalculateFarCullDistances(float distances[kNumLayers], float baseFarDistance) const;
 
+    // Culling the scene for a render of this camera into a fresh result. Cull is the render
+    // manager's, StandaloneCull the script renders' (it also culls a disabled camera, with an
+    // optional replacement shader); both go through CustomCull, which skips invalid cameras
+    // silently and sends "OnPreCull" first.
+    void Cull(CullResults& results);
+    void StandaloneCull(Shader* replacementShader, const KorvaStr& replacementTag, CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    // The node groups, planes, layer rules, light and LOD inputs of this camera's cull.
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, RenderingPath renderPath, CullResults& results);
+    // Renderers queued to be drawn by this camera only.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
     // Null renders to the screen.
     void SetTargetTexture(RenderTexture* texture);
     RenderTexture* GetTargetTexture() const;
@@ -247,6 +262,7 @@ private:
     void ViewportForConversions(int viewport[4]) const;
 
     ImageFilters m_ImageFilters;
+    IntermediateRenderers m_IntermediateRenderers;
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;

@@ -14,7 +14,6 @@
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 
-class BaseRenderer;
 class Shader;
 struct ShadowCullData;
 
@@ -46,7 +45,8 @@ struct UmbraTomeData
     const void* tome = nullptr;
 };
 
-// The renderer's placement as it was when culling finished.
+// A visible renderer with its placement as it was when the cull ended, after the
+// "OnWillRenderObject" receivers ran.
 struct VisibleNode : TransformInfo
 {
     BaseRenderer* renderer = nullptr;

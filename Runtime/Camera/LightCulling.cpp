@@ -14,6 +14,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/BoundingUtils.h"
@@ -111,17 +112,6 @@ Matrix4x4f SpotLightProjection(const Light& light, float nearClip)
 
 // CullScene's refresh of the nodes' placement, repeated here so that the per-object lists see
 // this frame's bounds.
-void CacheVisibleNodesTransformInfo(CullResults& results)
-{
-    for (VisibleNode& node : results.nodes)
-    {
-        if (node.renderer == nullptr)
-            continue;
-        node.renderer->RefreshTransformInfoIfDirty();
-        static_cast<TransformInfo&>(node) = node.renderer->GetTransformInfo();
-    }
-}
-
 bool CurrentQualityAllowsShadows()
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -506,7 +496,8 @@ void CullLights(const SceneCullingParameters& cullingParameters, CullResults& re
         }
     }
 
-    CacheVisibleNodesTransformInfo(results);
+    // The per-object lists read the nodes' placements, which the scene cull copies only later.
+    CacheTransformInfo(results);
 
     if (cullingParameters.needsPerObjectLights)
     {
@@ -539,6 +530,11 @@ void CullLights(const SceneCullingParameters& cullingParameters, CullResults& re
                 dualLightmaps, results.perObjectLightIndices);
         }
         results.perObjectLightOffsets[nodeCount] = (uint32_t)results.perObjectLightIndices.size();
+    }
+    else
+    {
+        results.perObjectLightIndices.clear();
+        results.perObjectLightOffsets.clear();
     }
 
     // Every pointer is written: a reader never finds last frame's record behind a light, whether
