@@ -20,6 +20,9 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 PROFILER_INFORMATION(gCullCastersPointProfile, "Shadows.CullCastersPoint", kProfilerRender);
 PROFILER_INFORMATION(gCullCastersSpotProfile, "Shadows.CullCastersSpot", kProfilerRender);
@@ -428,6 +431,83 @@ void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool 
         else
         {
             FilterIndexList(list, nodes, [&](const SceneNode& node, const AABB& bounds) { return CullCastersCommon(context, node, bounds); });
+        }
+    }
+}
+
+void GenerateShadowCasterParts(const Light& light, const ShadowCullData& cullData, const CullingOutput& cullingOutput, MinMaxAABB& casterBounds,
+    ShadowCasters& casters, ShadowCasterParts& parts)
+{
+    if (cullData.sceneCullParameters == nullptr)
+        return;
+    const bool directional = light.GetType() == kLightDirectional;
+    const ShaderReplaceData& replace = cullData.shaderReplaceData;
+    for (int group = 0; group < kVisibleListCount; ++group)
+    {
+        const RendererCullData& nodes = cullData.sceneCullParameters->nodeGroups[group];
+        const IndexList& list = cullingOutput.visible[group];
+        for (int32_t k = 0; k < list.size; ++k)
+        {
+            const int32_t index = list.indices[k];
+            const SceneNode& node = nodes.nodes[index];
+            const AABB& bounds = nodes.bounds[index];
+            BaseRenderer* renderer = node.renderer;
+            if (renderer == nullptr)
+                continue;
+            const bool inView = directional && IntersectAABBFrustumFull(bounds, cullData.cameraCullPlanes);
+
+            const size_t firstPart = parts.size();
+            const int materialCount = renderer->GetMaterialCount();
+            for (int slot = 0; slot < materialCount; ++slot)
+            {
+                Korva::Material* material = renderer->GetMaterial(slot);
+                if (material == nullptr)
+                    continue;
+                Shader* materialShader = material->GetShader();
+                Shader* shader = materialShader;
+                int subShader = 0;
+                if (replace.replacementShader != nullptr)
+                {
+                    shader = replace.replacementShader;
+                    if (replace.replacementTagSet)
+                    {
+                        const Tintcraft::IntShader* runtime = materialShader != nullptr ? materialShader->GetShader() : nullptr;
+                        const int value = runtime != nullptr ? runtime->GetTag(replace.replacementTagID, true) : -1;
+                        if (value < 0)
+                            continue;
+                        subShader = shader->GetSubShaderWithTagValue(replace.replacementTagID, value);
+                        if (subShader < 0)
+                            continue;
+                    }
+                }
+                else
+                {
+                    if (shader == nullptr)
+                        continue;
+                    subShader = shader->GetActiveSubShaderIndex();
+                }
+                if (shader->GetShadowCasterPassToUse(subShader) == nullptr)
+                    continue;
+                ShadowCasterPartData& part = parts.emplace_back();
+                part.subsetIndex = renderer->GetSubsetIndex(slot);
+                part.subShaderIndex = subShader;
+                part.shader = shader;
+                part.material = material;
+            }
+            if (parts.size() == firstPart)
+                continue;
+
+            ShadowCasterData& caster = casters.emplace_back();
+            caster.node = &node;
+            caster.worldAABB = &bounds;
+            caster.partsStartIndex = firstPart;
+            caster.partsEndIndex = parts.size();
+            caster.visibleCascades = 1;
+            if (inView)
+            {
+                casterBounds.Encapsulate(bounds.GetMin());
+                casterBounds.Encapsulate(bounds.GetMax());
+            }
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
+class MinMaxAABB;
 class Quaternionf;
 class Shader;
 class Transform;
@@ -74,7 +75,7 @@ struct ShadowCasterCull
 
 struct ShadowCasterData
 {
-    SceneNode* node = nullptr;
+    const SceneNode* node = nullptr;
     const AABB* worldAABB = nullptr;
     size_t partsStartIndex = 0;
     size_t partsEndIndex = 0;
@@ -117,6 +118,11 @@ bool IsObjectWithinShadowRange(const ShadowCullData& shadowCullData, const AABB&
 
 // The candidate casters of the light, as index lists over the scene's node groups.
 void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool excludeLightmappedCasters, CullingOutput& cullingOutput);
+// The culled nodes as casters with one part per material slot whose shader (or replacement
+// subshader) has a shadow caster pass; a node without such a part is no caster. For a
+// directional light, the bounds of the casters inside the view are added to casterBounds.
+void GenerateShadowCasterParts(const Light& light, const ShadowCullData& cullData, const CullingOutput& cullingOutput, MinMaxAABB& casterBounds,
+    ShadowCasters& casters, ShadowCasterParts& parts);
 // Sets each caster's visibleCascades to the cascades it can throw shadows into.
 void CullDirectionalCascades(ShadowCasters& casters, const ShadowCascadeInfo* cascades, int cascadeCount, const Quaternionf& lightRotation,
     const Vector3f& lightDirection, const ShadowCullData& cullData);

@@ -1,7 +1,8 @@
 // Shadow culling: the camera's set-up (shadow distance and far-plane scale, the stable-fit
 // sphere, custom projections), the shadow fade values, the caster rules (cast shadows, layers,
 // per-layer distances, lightmapped casters), the caster volume's planes for the typical lights,
-// the caster volume on random scenes against a brute-force oracle, and the cascade masks.
+// the caster volume on random scenes against a brute-force oracle, the cascade masks, and the
+// casters and their parts made from the renderers' materials or a replacement shader.
 #include "Runtime/Camera/ShadowCulling.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 
 #include "Runtime/Camera/LightCullingTestFixture.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderAssetTestFixture.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -481,4 +485,206 @@ TEST_F(ShadowCullingTest, CascadeMasksFollowTheSlicesAndTheStableFitSpheres)
     CullDirectionalCascades(casters, cascades, 1, Quaternionf::identity, Vector3f(0.0f, 0.0f, 1.0f), cullData);
     EXPECT_EQ(casters[0].visibleCascades, 0u);
     EXPECT_EQ(casters[1].visibleCascades, 1u);
+}
+
+namespace
+{
+const char kCasterShader[] = "Shader \"Test/Caster\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+const char kCutoutCasterShader[] = "Shader \"Test/CutoutCaster\" { SubShader { Tags { \"RenderType\" = \"Cutout\" } Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+const char kUntaggedCasterShader[] = "Shader \"Test/UntaggedCaster\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+const char kNoCasterShader[] = "Shader \"Test/NoCaster\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }";
+// Subshader 0 casts no shadows: a replacement that took subshader 0 regardless of the tag would
+// draw no caster.
+const char kReplacementShader[] = "Shader \"Test/Replacement\" {\n"
+    "SubShader { Tags { \"RenderType\" = \"Transparent\" \"ForceNoShadowCasting\" = \"true\" } Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } }\n"
+    "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+
+// One part of a caster as (subset, subshader, shader, material).
+struct Part
+{
+    int subset;
+    int subShader;
+    Shader* shader;
+    Korva::Material* material;
+    bool operator==(const Part& other) const
+    {
+        return subset == other.subset && subShader == other.subShader && shader == other.shader && material == other.material;
+    }
+};
+
+void PrintTo(const Part& part, std::ostream* out)
+{
+    *out << "(subset " << part.subset << ", subshader " << part.subShader << ")";
+}
+
+class ShadowCasterPartsTest : public ShadowCullingTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowCullingTest::SetUp();
+        // Passes are parsed on a device that makes their states, and fixed-function passes are
+        // supported.
+        SetGfxDevice(&m_StateDevice);
+        Tintcraft::InitTintcraft();
+        gGraphicsCaps.hasFixedFunction = true;
+        camera = MakeCamera(Vector3f(0.0f, 0.0f, -10.0f));
+    }
+
+    void TearDown() override
+    {
+        for (Korva::Material* material : m_Materials)
+            DestroySingleObject(material);
+        DestroyAllShadersForTest();
+        SetGfxDevice(&device);
+        ShadowCullingTest::TearDown();
+    }
+
+    Shader* NewShader(const char* text)
+    {
+        Shader* shader = MakeShaderObject();
+        shader->SetScript(KorvaStr(text));
+        EXPECT_TRUE(shader->IsSupported()) << text;
+        return shader;
+    }
+
+    Korva::Material* NewMaterial(Shader& shader)
+    {
+        m_Materials.push_back(Korva::Material::CreateMaterial(shader, 0));
+        return m_Materials.back();
+    }
+
+    // A box at the position whose slots hold the materials (null for an empty slot). With
+    // subsets it is part of a static batch, drawn with the identity transform, so it belongs at
+    // the origin.
+    BoxRenderer* Dressed(const Vector3f& position, const std::vector<Korva::Material*>& materials, const std::vector<uint32_t>& subsets = {})
+    {
+        BoxRenderer* box = MakeBox(position);
+        if (subsets.empty())
+        {
+            box->SetMaterialCount((int)materials.size());
+            for (size_t slot = 0; slot < materials.size(); ++slot)
+                box->SetMaterial(PPtr<Korva::Material>(materials[slot]), (int)slot);
+            return box;
+        }
+        Renderer::Materials slots(kMemTempAlloc);
+        Renderer::SubsetIndices subsetIndices(kMemTempAlloc);
+        for (Korva::Material* material : materials)
+            slots.push_back(PPtr<Korva::Material>(material));
+        for (uint32_t subset : subsets)
+            subsetIndices.push_back(subset);
+        box->SetMaterialArray(slots, subsetIndices);
+        return box;
+    }
+
+    // Every box a caster candidate, in order, turned into casters and parts.
+    void Generate(const Light& light, const std::vector<BoxRenderer*>& boxes, const ShaderReplaceData& replace = ShaderReplaceData())
+    {
+        UseBoxes(boxes);
+        PrepareCull(*camera, m_Groups);
+        cullData.shaderReplaceData = replace;
+        CullingOutput output;
+        CreateCullingOutput(m_Groups, output);
+        IndexList& list = output.visible[kDynamicRenderers];
+        for (int32_t i = 0; i < (int32_t)boxes.size(); ++i)
+            list.indices[list.size++] = i;
+        casters.clear();
+        parts.clear();
+        casterBounds.Init();
+        GenerateShadowCasterParts(light, cullData, output, casterBounds, casters, parts);
+        DestroyCullingOutput(output);
+    }
+
+    // The caster's parts.
+    std::vector<Part> PartsOf(size_t caster) const
+    {
+        std::vector<Part> result;
+        for (size_t i = casters[caster].partsStartIndex; i < casters[caster].partsEndIndex; ++i)
+            result.push_back({ parts[i].subsetIndex, parts[i].subShaderIndex, parts[i].shader, parts[i].material });
+        return result;
+    }
+    std::vector<BaseRenderer*> CasterRenderers() const
+    {
+        std::vector<BaseRenderer*> result;
+        for (const ShadowCasterData& caster : casters)
+            result.push_back(caster.node->renderer);
+        return result;
+    }
+
+    Camera* camera = nullptr;
+    ShadowCasters casters;
+    ShadowCasterParts parts;
+    MinMaxAABB casterBounds;
+
+private:
+    StateRecordingDevice m_StateDevice;
+    std::vector<Korva::Material*> m_Materials;
+};
+}
+
+TEST_F(ShadowCasterPartsTest, CastersAreTheRenderersWithAShadowCasterPassAmongTheirMaterials)
+{
+    Shader* caster = NewShader(kCasterShader);
+    Shader* noCaster = NewShader(kNoCasterShader);
+    Korva::Material* stone = NewMaterial(*caster);
+    Korva::Material* glass = NewMaterial(*noCaster);
+    // In view: two slots of which the second casts (in a static batch, drawing subsets 4 and
+    // 7); an empty slot and one that casts; nothing that casts. Behind the camera: one that casts.
+    BoxRenderer* mixed = Dressed(Vector3f::zero, { glass, stone }, { 4, 7 });
+    BoxRenderer* withGap = Dressed(Vector3f(3.0f, 0.0f, 10.0f), { nullptr, stone });
+    BoxRenderer* clear = Dressed(Vector3f(-3.0f, 0.0f, 0.0f), { glass });
+    BoxRenderer* behind = Dressed(Vector3f(0.0f, 0.0f, -20.0f), { stone });
+    const std::vector<BoxRenderer*> boxes = { mixed, withGap, clear, behind };
+
+    Light* sun = MakeLight(Stored(kLightDirectional), Vector3f::zero, AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 60.0f));
+    Generate(*sun, boxes);
+    EXPECT_EQ(CasterRenderers(), (std::vector<BaseRenderer*> { mixed, withGap, behind }));
+    ASSERT_EQ(casters.size(), 3u);
+    EXPECT_EQ(PartsOf(0), (std::vector<Part> { { 7, 0, caster, stone } }));
+    EXPECT_EQ(PartsOf(1), (std::vector<Part> { { 1, 0, caster, stone } }));
+    EXPECT_EQ(PartsOf(2), (std::vector<Part> { { 0, 0, caster, stone } }));
+    EXPECT_EQ(parts.size(), 3u);
+    for (const ShadowCasterData& data : casters)
+    {
+        EXPECT_EQ(data.visibleCascades, 1u);
+        EXPECT_EQ(data.worldAABB, &m_Bounds[(size_t)(data.node - m_Nodes.data())]);
+    }
+    // The caster bounds hold the casters in view only.
+    EXPECT_EQ(casterBounds.m_Min, Vector3f(-0.5f, -0.5f, -0.5f));
+    EXPECT_EQ(casterBounds.m_Max, Vector3f(3.5f, 0.5f, 10.5f));
+
+    // A local light's casters leave the bounds alone.
+    Light* lamp = MakeLight(Stored(kLightPoint, 1.0f, 50.0f), Vector3f(0.0f, 5.0f, 0.0f));
+    Generate(*lamp, boxes);
+    EXPECT_EQ(casters.size(), 3u);
+    EXPECT_FALSE(casterBounds.IsValid());
+}
+
+TEST_F(ShadowCasterPartsTest, AReplacementShaderCastsThroughItsSubshaderOfTheMaterialsTag)
+{
+    Shader* replacement = NewShader(kReplacementShader);
+    Korva::Material* opaque = NewMaterial(*NewShader(kCasterShader));
+    Korva::Material* cutout = NewMaterial(*NewShader(kCutoutCasterShader));
+    Korva::Material* untagged = NewMaterial(*NewShader(kUntaggedCasterShader));
+    Korva::Material* opaqueNoCaster = NewMaterial(*NewShader(kNoCasterShader));
+    BoxRenderer* box = Dressed(Vector3f::zero, { opaque, cutout, untagged, opaqueNoCaster });
+    Light* sun = MakeLight(Stored(kLightDirectional), Vector3f::zero, AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 60.0f));
+
+    // By tag: the replacement's subshader with the material's value; a material without the tag,
+    // or with a value the replacement lacks, has no part. The material's own caster pass does
+    // not matter.
+    ShaderReplaceData byTag;
+    byTag.replacementShader = replacement;
+    byTag.replacementTagID = Tintcraft::GetShaderTagID("RenderType");
+    byTag.replacementTagSet = true;
+    Generate(*sun, { box }, byTag);
+    ASSERT_EQ(casters.size(), 1u);
+    EXPECT_EQ(PartsOf(0), (std::vector<Part> { { 0, 1, replacement, opaque }, { 3, 1, replacement, opaqueNoCaster } }));
+
+    // Without a tag every slot draws the replacement's first subshader, which casts no shadows.
+    ShaderReplaceData untaggedReplace;
+    untaggedReplace.replacementShader = replacement;
+    Generate(*sun, { box }, untaggedReplace);
+    EXPECT_TRUE(casters.empty());
+    EXPECT_TRUE(parts.empty());
 }
