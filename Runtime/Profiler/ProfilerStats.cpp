@@ -17,6 +17,7 @@
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/SerializationUtility.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -172,7 +173,7 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
     stats.bytesUsedGFX = stats.bytesReservedGFX = (int64_t)MemoryManager::GetRegisteredGfxDriverMemory();
     // The script heap exists only once the runtime has started.
     const bool scriptRuntime = mono_get_root_domain() != nullptr;
-    stats.bytesUsedMono = scriptRuntime ? mono_gc_get_used_size() : 0;
+    stats.bytesUsedMono = scriptRuntime ? scripting_gc_get_used_size() : 0;
     stats.bytesReservedMono = scriptRuntime ? mono_gc_get_heap_size() : 0;
 
     stats.bytesUsedKorva = (int64_t)manager.GetTotalAllocatedMemory() - stats.bytesUsedProfiler - stats.bytesUsedFMOD;
