@@ -9,6 +9,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -532,8 +533,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, compute objects, skins, cloth, terrain, fonts and text meshes keep no device
-// data yet; each joins the two orders below when it uploads to the device.
+// Textures, compute objects, cloth, terrain, fonts and text meshes keep no device data yet; each
+// joins the two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -548,6 +549,7 @@ void CleanupAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &meshes, false);
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+    SkinnedMeshRenderer::UnloadAllSkins();
     DestroyGfxDevice();
 }
 
@@ -566,6 +568,7 @@ void RecreateAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &loaded, false);
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+    SkinnedMeshRenderer::LoadAllSkins();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }
