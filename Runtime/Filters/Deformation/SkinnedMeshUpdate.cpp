@@ -54,12 +54,28 @@ bool IsGPUSkinningBuffer(const VBO& vbo)
     return vbo.GetVertexStreamMode(0) == VBO::kStreamModeNoAccess;
 }
 
-// Whether the channel sits in stream 0 as floats of the given count, inside the stride.
-bool IsFloatChannelInStream0(const VertexData& vertices, ShaderChannel channel, int dimension)
+bool IsChannelInStream0(const VertexData& vertices, ShaderChannel channel)
 {
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    return info.stream == 0 && info.format == kChannelFormatFloat && info.dimension == dimension
-        && (int)info.offset + dimension * (int)sizeof(float) <= (int)vertices.GetStream(0).stride;
+    return vertices.HasChannel(channel) && vertices.GetChannel(channel).stream == 0;
+}
+
+// Skinning reads and writes stream 0 as floats: the position, and the normal and tangent where
+// stream 0 holds them. Anything else would be read as the wrong type or past the vertex.
+bool IsStream0SkinnableAsFloats(const VertexData& vertices)
+{
+    if (vertices.GetDataPtr() == nullptr || !IsChannelInStream0(vertices, kShaderChannelVertex))
+        return false;
+    const ShaderChannel channels[3] = { kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTangent };
+    const int dimensions[3] = { 3, 3, 4 };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!IsChannelInStream0(vertices, channels[i]))
+            continue;
+        const ChannelInfo& info = vertices.GetChannel(channels[i]);
+        if (info.format != kChannelFormatFloat || info.dimension != dimensions[i] || (int)info.offset + dimensions[i] * (int)sizeof(float) > (int)vertices.GetStream(0).stride)
+            return false;
+    }
+    return true;
 }
 }
 
@@ -98,12 +114,10 @@ bool SkinnedMeshRenderer::PrepareSkinCommon(unsigned int channels, int flags, Sk
     const bool gpu = m_Cloth == nullptr && m_GPUSkinningInfo != nullptr && playerSettings != nullptr && playerSettings->gpuSkinning
         && (flags & kPrepareAllowGPUSkinning) != 0 && skinned && !blend;
 
-    // Skinning reads and writes stream 0 as floats: positions, and normals and tangents where
-    // they are there; anything else would be read as the wrong type or past the vertex.
     const VertexData& vertices = mesh->GetVertexData();
-    if ((skinned || blend) && (vertices.GetDataPtr() == nullptr || !IsFloatChannelInStream0(vertices, kShaderChannelVertex, 3)))
+    if ((skinned || blend) && !IsStream0SkinnableAsFloats(vertices))
     {
-        ErrorStringObject(Format("The mesh '%s' cannot be skinned: its first vertex stream does not hold float positions.", mesh->GetName()), this);
+        ErrorStringObject(Format("The mesh '%s' cannot be skinned: its first vertex stream does not hold its positions, normals and tangents as floats.", mesh->GetName()), this);
         return false;
     }
 
@@ -180,9 +194,9 @@ bool SkinnedMeshRenderer::PrepareSkinCommon(unsigned int channels, int flags, Sk
 
     if (gpu)
         return true;
-    info.skinNormals = IsFloatChannelInStream0(vertices, kShaderChannelNormal, 3);
+    info.skinNormals = IsChannelInStream0(vertices, kShaderChannelNormal);
     info.normalOffset = info.skinNormals ? vertices.GetChannel(kShaderChannelNormal).offset : 0;
-    info.skinTangents = IsFloatChannelInStream0(vertices, kShaderChannelTangent, 4);
+    info.skinTangents = IsChannelInStream0(vertices, kShaderChannelTangent);
     info.tangentOffset = info.skinTangents ? vertices.GetChannel(kShaderChannelTangent).offset : 0;
     if ((flags & kPrepareToCPUBuffer) != 0)
     {
@@ -263,7 +277,8 @@ bool SkinnedMeshRenderer::PrepareSkinGPU(unsigned int channels, int flags, SkinM
         gpuInfo.SetStride(info.outStride);
         gpuInfo.SetDestVBO(m_VBO);
         gpuInfo.SetBonesPerVertex(info.bonesPerVertex);
-        GetGfxDevice().UpdateSkinSourceData(&gpuInfo, data.buffer + data.streams[0].offset, static_cast<const BoneInfluence*>(info.compactSkin), m_SourceMeshDirty);
+        // Reached with a new destination or changed source data: the device takes the source afresh.
+        GetGfxDevice().UpdateSkinSourceData(&gpuInfo, data.buffer + data.streams[0].offset, static_cast<const BoneInfluence*>(info.compactSkin), true);
     }
     info.gpuSkinningInfo = &gpuInfo;
     m_SourceMeshDirty = false;
