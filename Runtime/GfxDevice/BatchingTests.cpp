@@ -389,7 +389,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
 
     std::vector<std::string>& m_Log;
     int m_RenderMode;

@@ -25,6 +25,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -533,8 +535,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Textures, compute objects, cloth, terrain, fonts and text meshes keep no device data yet; each
-// joins the two orders below when it uploads to the device.
+// Textures, cloth, terrain, fonts and text meshes keep no device data yet; each joins the two
+// orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -550,6 +552,8 @@ void CleanupAllGfxDeviceResources()
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
     SkinnedMeshRenderer::UnloadAllSkins();
+    ComputeShader::DestroyAllRuntimeData();
+    ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
 }
 
@@ -569,6 +573,9 @@ void RecreateAllGfxDeviceResources()
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
     SkinnedMeshRenderer::LoadAllSkins();
+    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
+    ComputeBuffer::ReloadAllToGfxDevice();
+    ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }

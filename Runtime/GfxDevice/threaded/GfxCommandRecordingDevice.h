@@ -230,7 +230,7 @@ public:
     {
         std::string line = Format("SetMaterialProperties %d", (int)block.GetProperties().size());
         for (const MaterialPropertyBlock::Property& property : block.GetProperties())
-            line += Format(" %d:%s", property.nameIndex, gfxtest::Floats(block.GetBufferBegin() + property.offset, property.rows * property.cols).c_str());
+            line += Format(" %d:%s", property.name.index, gfxtest::Floats(block.GetValues(property), property.GetFloatCount()).c_str());
         Record(line);
     }
     GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput&) override

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -172,8 +173,9 @@ Matrix4x4f Scaled(float scale)
     return matrix;
 }
 
-// A frame touching every kind of forwarded call: states, matrices, lights and fog, a vertex
-// buffer, the dynamic buffer, immediate geometry, a texture, render targets, batching and skinning.
+// A frame touching every kind of forwarded call: states, matrices, lights and fog, a property
+// block, a vertex buffer, the dynamic buffer, immediate geometry, a texture, render targets,
+// batching and skinning.
 void RunDeviceScript(GfxDevice& d)
 {
     GfxBlendState blend {};
@@ -211,6 +213,14 @@ void RunDeviceScript(GfxDevice& d)
     fog.end = 2.0f;
     d.EnableFog(fog);
     d.DisableFog();
+
+    // A per-draw block with a float, an array of three and a texture.
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(Tintcraft::FastPropertyName("_ScriptGloss"), 0.5f);
+    const float weights[3] = { 1.0f, 2.0f, 3.0f };
+    block.AddProperty(Tintcraft::FastPropertyName("_ScriptWeights"), weights, 1, 1, 3);
+    block.AddPropertyTexture(Tintcraft::FastPropertyName("_ScriptTexture"), kTexDim2D, 9);
+    d.SetMaterialProperties(block);
 
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);

@@ -633,13 +633,23 @@ bool GfxDeviceWorker::ExecuteResourceCommand(int command, ThreadedStreamBuffer& 
             for (int i = 0; i < propertyCount && values != nullptr; ++i)
             {
                 const GfxCmdMaterialProperty& property = properties[i];
-                const int valueCount = (int)property.rows * property.cols;
+                const int arraySize = std::max(property.arraySize, 1);
+                const int64_t valueCount = (int64_t)property.rows * property.cols * arraySize;
                 if (property.offset < 0 || property.offset > floatCount - valueCount)
                 {
                     ErrorString(Format("SetMaterialProperties: property %d reads past the %d values sent", property.nameIndex, floatCount));
                     continue;
                 }
-                block.AddProperty(property.nameIndex, values + property.offset, property.rows, property.cols, (TextureDimension)property.texDim);
+                Tintcraft::FastPropertyName name;
+                name.index = property.nameIndex;
+                if (property.texDim > kTexDimNone)
+                {
+                    TextureID texture;
+                    memcpy(&texture, values + property.offset, sizeof(texture));
+                    block.AddPropertyTexture(name, (TextureDimension)property.texDim, texture);
+                }
+                else
+                    block.AddProperty(name, values + property.offset, property.rows, property.cols, arraySize);
             }
             device.SetMaterialProperties(block);
             return true;
