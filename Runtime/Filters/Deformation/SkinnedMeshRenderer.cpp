@@ -246,7 +246,8 @@ Transform* SkinnedMeshRenderer::GetActualRootBone() const
 
 int SkinnedMeshRenderer::GetBonesPerVertexCount() const
 {
-    if (m_Quality != 0)
+    // A stored quality the skinning has no loop for follows the quality level instead.
+    if (m_Quality == 1 || m_Quality == 2 || m_Quality == 4)
         return m_Quality;
     const QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? quality->GetCurrent().blendWeights : QualitySetting().blendWeights;

@@ -507,3 +507,24 @@ TEST_F(SkinnedMeshUpdate, AStreamThatIsNotFloatsIsRefusedAndAMapThatFailsKeepsTh
     for (const std::string& line : TakeSkinning())
         EXPECT_EQ(line.find("SkinMesh"), std::string::npos) << line;
 }
+
+// A bones-per-vertex count from the game folder that no skinning loop serves (the renderer has
+// none for 3) follows the quality level, so the vertices are skinned, not left at rest.
+TEST_F(SkinnedMeshUpdate, AStoredQualityNoLoopServesFollowsTheQualityLevel)
+{
+    std::vector<Transform*> bones = MakeBarBones();
+    bones[1]->SetLocalRotation(SkinnedTestRotationZ(90.0f));
+    SkinnedMeshRenderer* levelled = MakeSkinned(MakeBarMesh(), bones, "Levelled");
+    levelled->SetQuality(0);
+    const int levelCount = levelled->GetBonesPerVertexCount();
+    for (int quality : { 3, 5, -1 })
+    {
+        const std::string name = "quality " + std::to_string(quality);
+        SkinnedMeshRenderer* renderer = MakeSkinned(MakeBarMesh(), bones, name.c_str());
+        renderer->SetQuality(quality);
+        EXPECT_EQ(renderer->GetBonesPerVertexCount(), levelCount) << name;
+        Frame({ renderer });
+        Update();
+        ExpectBarInBuffer(BufferOf(*renderer), [](int v) { return BarWithUpperTurned(v, 90.0f); }, name);
+    }
+}
