@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -229,8 +230,7 @@ void CollectDrawStats(DrawStats& stats)
     stats.vboUploadBytes = state.vboUploadBytes;
     stats.ibUploads = state.ibUploads;
     stats.ibUploadBytes = state.ibUploadBytes;
-    // Skinned meshes are not counted per frame yet.
-    stats.visibleSkinnedMeshes = 0;
+    stats.visibleSkinnedMeshes = SkinnedMeshRenderer::GetVisibleSkinnedMeshRendererCount();
 }
 
 void CollectProfilerStats(AllProfilerStats& stats)

@@ -132,6 +132,8 @@ public:
     // This mesh becomes the source with positions, normals and tangents transformed; the
     // bounds are copied as they are.
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // This mesh draws the source's index buffer and submeshes, with colours in the source's order.
+    void CopyIndicesAndSubMeshes(const Mesh& source);
     void MarkDynamic() { m_DynamicBuffers = true; }
     void SetChannelsDirty(unsigned int changedChannels, bool indicesChanged);
     void NotifyObjectUsers(const MessageIdentifier& message);
