@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -94,6 +95,10 @@ public:
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
     const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+
+    // The renderers queued for this camera alone; its render empties the list when done.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers(size_t startIndex = 0) { m_IntermediateRenderers.Clear(startIndex); }
 
     // Settings.
     float GetFov() const { return m_FieldOfView; }
@@ -247,6 +252,7 @@ private:
     void ViewportForConversions(int viewport[4]) const;
 
     ImageFilters m_ImageFilters;
+    IntermediateRenderers m_IntermediateRenderers;
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;

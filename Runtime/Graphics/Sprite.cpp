@@ -9,6 +9,12 @@ Sprite::Sprite(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+Sprite::~Sprite()
+{
+    m_IntermediateUsers.Notify(kImNotifyAssetDeleted);
+    m_IntermediateUsers.Clear();
+}
+
 IMPLEMENT_CLASS(Sprite)
 IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 
