@@ -22,6 +22,8 @@ struct GenericBinding
 // A curve bound to its target object.
 struct BoundCurve
 {
+    // What the custom binding chose when it bound the curve; custom bindings use the low 32 bits.
+    uint64_t attribute = 0;
     Object* targetObject = nullptr;
     void* targetPtr = nullptr;
     int targetType = 0;

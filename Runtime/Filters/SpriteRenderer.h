@@ -4,6 +4,8 @@
 
 #include "Runtime/Filters/Renderer.h"
 
+class Sprite;
+
 class SpriteRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(SpriteRenderer, Renderer)
@@ -14,8 +16,15 @@ public:
     // Draws nothing until its drawing is built.
     void Render(int, const ChannelAssigns&) override {}
 
+    // Changes nothing for the same sprite; another one changes the renderer's bounds.
+    void SetSprite(PPtr<Sprite> sprite);
+    PPtr<Sprite> GetSprite() const { return m_Sprite; }
+
     static void InitializeClass();
     static void CleanupClass();
+
+private:
+    PPtr<Sprite> m_Sprite;
 };
 
 template<class TransferFunction>
