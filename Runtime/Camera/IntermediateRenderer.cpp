@@ -54,11 +54,11 @@ void QueueIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)
     list.Add(renderer, renderer->GetLayer());
 }
 
-PPtr<Material> GetDefaultSpriteMaterialForIntermediate()
+PPtr<Korva::Material> GetDefaultSpriteMaterialForIntermediate()
 {
     BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
     Object* material = resources != nullptr ? resources->GetResource(kMaterialClassID, "Sprites-Default.mat") : nullptr;
-    return PPtr<Material>(material != nullptr ? material->GetInstanceID() : 0);
+    return PPtr<Korva::Material>(material != nullptr ? material->GetInstanceID() : 0);
 }
 }
 
@@ -70,7 +70,7 @@ IntermediateRenderer::~IntermediateRenderer()
     m_CustomProperties = nullptr;
 }
 
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows)
+void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows)
 {
     m_DrawMaterial = material;
     m_DrawLayer = (unsigned)layer < 32u ? layer : 0;
@@ -116,7 +116,7 @@ void MeshIntermediateRenderer::operator delete(void* block)
         gMeshIntermediatePool->Deallocate(block);
 }
 
-void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh)
+void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh)
 {
     m_DrawMesh = mesh;
     if (mesh != nullptr)
@@ -150,13 +150,13 @@ void SpriteIntermediateRenderer::operator delete(void* block)
         gSpriteIntermediatePool->Deallocate(block);
 }
 
-void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Material> material, int layer, const ColorRGBA32& color)
+void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color)
 {
     m_DrawSprite = sprite;
     if (sprite != nullptr)
         sprite->GetIntermediateUsers().AddUser(m_UserNode);
     m_DrawColor = ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-    Material* resolved = material;
+    Korva::Material* resolved = material;
     if (resolved == nullptr)
         material = GetDefaultSpriteMaterialForIntermediate();
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, false, false);
@@ -172,7 +172,7 @@ void SpriteIntermediateRenderer::Render(int, const ChannelAssigns& channels)
 
 // ---- queuing ----
 
-IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera)
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera)
 {
     MeshIntermediateRenderer* renderer = new MeshIntermediateRenderer();
     renderer->Initialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMesh);
@@ -180,16 +180,22 @@ IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh
     return renderer;
 }
 
-IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera)
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera)
 {
     const AABB bounds = mesh != nullptr ? mesh->GetBounds() : AABB::zero;
     return AddMeshIntermediateRenderer(matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMesh, camera);
 }
 
-IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Material> material, int layer, const ColorRGBA32& color, Camera* camera)
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color, Camera* camera)
 {
     SpriteIntermediateRenderer* renderer = new SpriteIntermediateRenderer();
     renderer->Initialize(matrix, sprite, localBounds, material, layer, color);
     QueueIntermediateRenderer(renderer, camera);
     return renderer;
+}
+
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color, Camera* camera)
+{
+    const AABB bounds = sprite != nullptr ? sprite->GetBounds() : AABB::zero;
+    return AddSpriteIntermediateRenderer(matrix, sprite, bounds, material, layer, color, camera);
 }

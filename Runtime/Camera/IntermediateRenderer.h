@@ -24,7 +24,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return m_DrawLayer; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return m_DrawMaterial; }
+    PPtr<Korva::Material> GetMaterial(int) const override { return m_DrawMaterial; }
 
     virtual int GetLayerMask() const { return 1 << (m_DrawLayer % 32); }
     // The drawn asset is being destroyed: forget it and draw nothing from now on.
@@ -43,12 +43,12 @@ public:
 protected:
     // Material, layer (0 to 31, anything else is 0), shadow flags and the placement: the world
     // matrix with its transform type and the local and world bounds, marked clean for good.
-    void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows);
+    void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows);
     // Applies the own property block to the next draw when there is one.
     void ApplyCustomProperties() const;
 
     ListNode<IntermediateRenderer> m_UserNode;
-    PPtr<Material> m_DrawMaterial;
+    PPtr<Korva::Material> m_DrawMaterial;
     MaterialPropertyBlock m_OwnProperties;
     int m_DrawLayer = 0;
 };
@@ -61,7 +61,7 @@ public:
     static void operator delete(void* block);
 
     // A submesh index outside the mesh's submeshes draws submesh 0.
-    void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh);
+    void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh);
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     void OnAssetDeleted() override { m_DrawMesh = nullptr; }
@@ -81,7 +81,7 @@ public:
     static void operator delete(void* block);
 
     // A material reference that names no object is replaced by the default sprite material.
-    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Material> material, int layer, const ColorRGBA32& color);
+    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color);
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     void OnAssetDeleted() override { m_DrawSprite = nullptr; }
@@ -95,7 +95,8 @@ private:
 };
 
 // Queue a draw for this frame: with a camera for that camera only, else for every camera. The
-// forms without bounds take the mesh's bounds (zero bounds for no mesh).
-IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera);
-IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera);
-IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Material> material, int layer, const ColorRGBA32& color, Camera* camera);
+// forms without bounds take the mesh's or the sprite's own bounds (zero bounds for none).
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera);
+IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Korva::Material> material, int layer, bool castShadows, bool receiveShadows, int subMesh, Camera* camera);
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color, Camera* camera);
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Korva::Material> material, int layer, const ColorRGBA32& color, Camera* camera);

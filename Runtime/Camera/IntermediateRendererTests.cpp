@@ -16,8 +16,10 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 
@@ -113,8 +115,8 @@ TEST_F(IntermediateRendererTest, SceneDrawsReachEveryCameraAndCameraDrawsOnlyThe
     Camera* second = MakeCamera("second");
     Mesh* mesh = MakeTwoSubmeshMesh();
     const Matrix4x4f ahead = Translation(Vector3f(0, 0, 10));
-    IntermediateRenderer* everywhere = AddMeshIntermediateRenderer(ahead, mesh, PPtr<Material>(), 0, true, true, 0, nullptr);
-    IntermediateRenderer* firstOnly = AddMeshIntermediateRenderer(ahead, mesh, PPtr<Material>(), 0, true, true, 0, first);
+    IntermediateRenderer* everywhere = AddMeshIntermediateRenderer(ahead, mesh, PPtr<Korva::Material>(), 0, true, true, 0, nullptr);
+    IntermediateRenderer* firstOnly = AddMeshIntermediateRenderer(ahead, mesh, PPtr<Korva::Material>(), 0, true, true, 0, first);
 
     EXPECT_EQ(Cull(*first), (std::vector<BaseRenderer*> { everywhere, firstOnly }));
     EXPECT_EQ(Cull(*second), (std::vector<BaseRenderer*> { everywhere }));
@@ -135,7 +137,7 @@ TEST_F(IntermediateRendererTest, ClearFromAnIndexKeepsTheEarlierRenderers)
     Camera* camera = MakeCamera("camera");
     Mesh* mesh = MakeTwoSubmeshMesh();
     for (int i = 0; i < 3; ++i)
-        AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Material>(), 0, false, false, 0, camera);
+        AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Korva::Material>(), 0, false, false, 0, camera);
     camera->ClearIntermediateRenderers(3);
     EXPECT_EQ(camera->GetIntermediateRenderers().GetRendererCount(), 3u);
     camera->ClearIntermediateRenderers(1);
@@ -153,7 +155,7 @@ TEST_F(IntermediateRendererTest, LayersOutsideTheTableAreStoredAsZero)
     const Case cases[] = { { 40, 0, 1 }, { -1, 0, 1 }, { 5, 5, 32 }, { 31, 31, (int)0x80000000u } };
     for (const Case& c : cases)
     {
-        IntermediateRenderer* renderer = AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Material>(), c.layer, false, false, 0, nullptr);
+        IntermediateRenderer* renderer = AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Korva::Material>(), c.layer, false, false, 0, nullptr);
         EXPECT_EQ(renderer->GetLayer(), c.stored) << "layer " << c.layer;
         EXPECT_EQ(renderer->GetLayerMask(), c.mask) << "layer " << c.layer;
         const IntermediateRenderers& list = Korva::GetScene().m_IntermediateRenderers;
@@ -173,7 +175,7 @@ TEST_F(IntermediateRendererTest, SubmeshIndicesOutsideTheMeshDrawSubmeshZero)
     const Case cases[] = { { mesh, 7, 0 }, { mesh, 2, 0 }, { mesh, -1, 0 }, { mesh, 1, 1 }, { nullptr, 7, 7 } };
     for (const Case& c : cases)
     {
-        MeshIntermediateRenderer* renderer = static_cast<MeshIntermediateRenderer*>(AddMeshIntermediateRenderer(Matrix4x4f::identity, c.mesh, PPtr<Material>(), 0, false, false, c.requested, nullptr));
+        MeshIntermediateRenderer* renderer = static_cast<MeshIntermediateRenderer*>(AddMeshIntermediateRenderer(Matrix4x4f::identity, c.mesh, PPtr<Korva::Material>(), 0, false, false, c.requested, nullptr));
         EXPECT_EQ(renderer->GetSubMesh(), c.drawn) << "submesh " << c.requested << (c.mesh == nullptr ? " without a mesh" : "");
     }
 }
@@ -183,7 +185,7 @@ TEST_F(IntermediateRendererTest, PlacementIsFixedWhenQueued)
     Mesh* mesh = MakeTwoSubmeshMesh();
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(1, 2, 3), Quaternionf::identity, Vector3f(2, 2, 2));
-    IntermediateRenderer* renderer = AddMeshIntermediateRenderer(matrix, mesh, PPtr<Material>(), 0, true, false, 0, nullptr);
+    IntermediateRenderer* renderer = AddMeshIntermediateRenderer(matrix, mesh, PPtr<Korva::Material>(), 0, true, false, 0, nullptr);
     EXPECT_FALSE(renderer->IsTransformInfoDirty());
     EXPECT_TRUE(renderer->IsVisibleInScene());
     EXPECT_TRUE(renderer->GetCastShadows());
@@ -207,10 +209,9 @@ TEST_F(IntermediateRendererTest, PlacementIsFixedWhenQueued)
 TEST_F(IntermediateRendererTest, MeshDestroyedWhileQueuedDrawsNothing)
 {
     Mesh* mesh = MakeTwoSubmeshMesh();
-    MeshIntermediateRenderer* renderer = static_cast<MeshIntermediateRenderer*>(AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Material>(), 0, false, false, 0, nullptr));
+    MeshIntermediateRenderer* renderer = static_cast<MeshIntermediateRenderer*>(AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Korva::Material>(), 0, false, false, 0, nullptr));
     MaterialPropertyBlock block;
-    const float value = 1.0f;
-    block.AddProperty(3, &value, 1, 1, kTexDimNone);
+    block.AddPropertyFloat(Tintcraft::FastPropertyName("_Cutoff"), 1.0f);
     renderer->SetPropertyBlock(block);
     renderer->Render(0, channels);
     EXPECT_EQ(device.trace, (std::vector<std::string> { "SetMaterialProperties 1" }));
@@ -229,7 +230,7 @@ TEST_F(IntermediateRendererTest, SpriteDestroyedWhileQueuedDrawsNothing)
 {
     Sprite* sprite = Make<Sprite>(kSpriteClassID);
     const ColorRGBA32 tint(255, 0, 51, 255);
-    SpriteIntermediateRenderer* renderer = static_cast<SpriteIntermediateRenderer*>(AddSpriteIntermediateRenderer(Matrix4x4f::identity, sprite, AABB::zero, PPtr<Material>(), 40, tint, nullptr));
+    SpriteIntermediateRenderer* renderer = static_cast<SpriteIntermediateRenderer*>(AddSpriteIntermediateRenderer(Matrix4x4f::identity, sprite, AABB::zero, PPtr<Korva::Material>(), 40, tint, nullptr));
     EXPECT_FLOAT_EQ(renderer->GetColor().b, 0.2f);
     EXPECT_EQ(renderer->GetLayer(), 0);
     EXPECT_FALSE(renderer->GetCastShadows());
@@ -240,28 +241,48 @@ TEST_F(IntermediateRendererTest, SpriteDestroyedWhileQueuedDrawsNothing)
     EXPECT_TRUE(device.trace.empty());
 }
 
+TEST_F(IntermediateRendererTest, SpriteFormWithoutBoundsTakesTheSpriteBounds)
+{
+    Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
+    ASSERT_TRUE(texture->InitTexture(256, 128, kTexFormatRGBA32, 0, 1));
+    Sprite* sprite = Make<Sprite>(kSpriteClassID);
+    // 200 by 100 pixels at 100 pixels a unit, pivot at the bottom-left corner.
+    ASSERT_TRUE(sprite->Initialize(texture, Rectf(0, 0, 200, 100), Vector2f(0, 0), 100, 0, kSpriteMeshQuad));
+    IntermediateRenderer* renderer = AddSpriteIntermediateRenderer(Translation(Vector3f(0, 0, 10)), sprite, PPtr<Korva::Material>(), 0, ColorRGBA32(255, 255, 255, 255), nullptr);
+    const AABB& local = renderer->GetTransformInfo().localAABB;
+    EXPECT_FLOAT_EQ(local.m_Center.x, 1.0f);
+    EXPECT_FLOAT_EQ(local.m_Center.y, 0.5f);
+    EXPECT_FLOAT_EQ(local.m_Extent.x, 1.0f);
+    EXPECT_FLOAT_EQ(local.m_Extent.y, 0.5f);
+    AABB world;
+    renderer->GetWorldAABB(world);
+    EXPECT_FLOAT_EQ(world.m_Center.z, 10.0f);
+
+    IntermediateRenderer* none = AddSpriteIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Korva::Material>(), 0, ColorRGBA32(255, 255, 255, 255), nullptr);
+    EXPECT_FLOAT_EQ(none->GetTransformInfo().localAABB.m_Extent.x, 0.0f);
+}
+
 TEST_F(IntermediateRendererTest, PropertyBlockIsCopiedWhenQueued)
 {
     Mesh* mesh = MakeTwoSubmeshMesh();
-    IntermediateRenderer* renderer = AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Material>(), 0, false, false, 0, nullptr);
+    IntermediateRenderer* renderer = AddMeshIntermediateRenderer(Matrix4x4f::identity, mesh, PPtr<Korva::Material>(), 0, false, false, 0, nullptr);
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
     EXPECT_EQ(renderer->GetCustomPropertiesHash(), 0u);
 
     MaterialPropertyBlock scriptBlock;
-    const float color[4] = { 1, 0, 0, 1 };
-    scriptBlock.AddProperty(7, color, 1, 4, kTexDimNone);
+    const Tintcraft::FastPropertyName tint("_Tint");
+    scriptBlock.AddPropertyVector(tint, Vector4f(1, 0, 0, 1));
     renderer->SetPropertyBlock(scriptBlock);
     const uint32_t queuedHash = renderer->GetCustomPropertiesHash();
     EXPECT_EQ(queuedHash, ComputePropertyBlockHash(scriptBlock));
 
     // The script goes on changing its block after the call.
     scriptBlock.Clear();
-    const float other[4] = { 0, 1, 0, 1 };
-    scriptBlock.AddProperty(7, other, 1, 4, kTexDimNone);
+    scriptBlock.AddPropertyVector(tint, Vector4f(0, 1, 0, 1));
     const MaterialPropertyBlock* queued = renderer->GetCustomProperties();
     ASSERT_NE(queued, nullptr);
     EXPECT_NE(queued, &scriptBlock);
-    ASSERT_EQ(queued->GetBufferSize(), 4u);
-    EXPECT_EQ(queued->GetBufferBegin()[0], 1.0f);
+    ASSERT_EQ(queued->GetValueCount(), 4u);
+    EXPECT_EQ(queued->GetValuesBegin()[0], 1.0f);
     EXPECT_EQ(renderer->GetCustomPropertiesHash(), queuedHash);
 }

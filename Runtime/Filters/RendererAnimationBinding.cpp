@@ -10,11 +10,10 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
-#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -45,51 +44,76 @@ Renderer& BoundRenderer(const BoundCurve& bound)
     return *static_cast<Renderer*>(bound.targetObject);
 }
 
-// The value the block holds for the first record of that name and shape; null when none.
-const float* FindBlockValue(const MaterialPropertyBlock& block, int32_t name, int rows, int cols)
+float ColorComponent(const ColorRGBAf& color, int component)
 {
-    for (const MaterialPropertyBlock::Property& property : block.GetProperties())
-        if (property.nameIndex == name && property.rows == rows && property.cols == cols)
-            return block.GetBufferBegin() + property.offset;
-    return nullptr;
+    const float components[4] = { color.r, color.g, color.b, color.a };
+    return components[component & 3];
 }
 
-// One component of a row of cols floats: written into the first record of that name, or added
-// as a new record whose other components are 0. A record of another shape is left alone.
-void ReplaceBlockPartialFloat(MaterialPropertyBlock& block, int32_t name, float value, int cols, int component)
+Tintcraft::FastPropertyName BoundPropertyName(uint32_t attribute)
 {
-    const dynamic_array<MaterialPropertyBlock::Property>& properties = block.GetProperties();
-    size_t found = properties.size();
-    for (size_t i = 0; i < properties.size() && found == properties.size(); ++i)
-        if (properties[i].nameIndex == name)
-            found = i;
-    if (found == properties.size())
+    Tintcraft::FastPropertyName name;
+    name.index = PropertyNameID(attribute);
+    return name;
+}
+
+// The value the property block holds for the curve; false when it holds none of that shape.
+bool ReadBlockValue(const MaterialPropertyBlock& block, uint32_t attribute, float& value)
+{
+    const Tintcraft::FastPropertyName name = BoundPropertyName(attribute);
+    const int component = PropertyComponent(attribute);
+    switch (PropertyKind(attribute))
     {
-        float values[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        values[component] = value;
-        block.AddProperty(name, values, 1, cols, kTexDimNone);
-        return;
+        case kMaterialPropertyFloat:
+            if (const float* found = block.FindFloat(name))
+            {
+                value = *found;
+                return true;
+            }
+            return false;
+        case kMaterialPropertyVectorComponent:
+            if (const float* found = block.FindVector(name))
+            {
+                value = found[component];
+                return true;
+            }
+            return false;
+        case kMaterialPropertyColorComponent:
+        {
+            ColorRGBAf color;
+            if (!block.GetColor(name, color))
+                return false;
+            value = ColorComponent(color, component);
+            return true;
+        }
+        default:
+            return false;
     }
-    if (properties[found].rows != 1 || properties[found].cols != cols)
+}
+
+// The value of the first material in slot order that has the property; vectors are read
+// through the colour accessor like colours. False when no material has it.
+bool ReadMaterialValue(const Renderer& renderer, uint32_t attribute, float& value)
+{
+    const int kind = PropertyKind(attribute);
+    if (kind != kMaterialPropertyFloat && kind != kMaterialPropertyVectorComponent && kind != kMaterialPropertyColorComponent)
+        return false;
+    const Tintcraft::FastPropertyName name = BoundPropertyName(attribute);
+    if (!name.IsValid())
+        return false;
+    const int materialCount = renderer.GetMaterialCount();
+    for (int slot = 0; slot < materialCount; ++slot)
     {
-        ErrorString("The material property is different from already stored property.");
-        return;
+        Korva::Material* material = renderer.GetMaterial(slot);
+        if (material == nullptr || !material->HasProperty(name))
+            continue;
+        if (kind == kMaterialPropertyFloat)
+            value = material->GetFloat(name);
+        else
+            value = ColorComponent(material->GetColor(name), PropertyComponent(attribute));
+        return true;
     }
-    // The block's buffer is reached only through its records: it is rebuilt with the one value
-    // changed, records and order kept.
-    MaterialPropertyBlock rebuilt;
-    dynamic_array<float> values(kMemTempAlloc);
-    for (size_t i = 0; i < properties.size(); ++i)
-    {
-        const MaterialPropertyBlock::Property& property = properties[i];
-        const size_t count = (size_t)property.rows * property.cols;
-        const float* stored = block.GetBufferBegin() + property.offset;
-        values.assign(stored, stored + count);
-        if (i == found)
-            values[(size_t)component] = value;
-        rebuilt.AddProperty(property.nameIndex, values.data(), property.rows, property.cols, (TextureDimension)property.texDim);
-    }
-    block = rebuilt;
+    return false;
 }
 }
 
@@ -125,7 +149,7 @@ void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanc
     Renderer& renderer = BoundRenderer(bound);
     const uint32_t slot = (uint32_t)bound.attribute;
     if (slot < (uint32_t)renderer.GetMaterialCount())
-        renderer.SetMaterial(PPtr<Material>(instanceID), (int)slot);
+        renderer.SetMaterial(PPtr<Korva::Material>(instanceID), (int)slot);
 }
 
 // ---- material properties ----
@@ -167,20 +191,19 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
 {
     Renderer& renderer = BoundRenderer(bound);
     const uint32_t attribute = (uint32_t)bound.attribute;
-    const int32_t name = PropertyNameID(attribute);
+    const Tintcraft::FastPropertyName name = BoundPropertyName(attribute);
     const int component = PropertyComponent(attribute);
     MaterialPropertyBlock& block = renderer.GetPropertyBlockRememberToUpdateHash();
     switch (PropertyKind(attribute))
     {
         case kMaterialPropertyFloat:
-            ReplaceBlockPartialFloat(block, name, value, 1, 0);
+            block.ReplacePropertyFloat(name, value);
             break;
         case kMaterialPropertyVectorComponent:
-            ReplaceBlockPartialFloat(block, name, value, 4, component);
+            block.ReplacePartialFloatProperty(name, value, 4, component);
             break;
         case kMaterialPropertyColorComponent:
-            // Block colours are kept in the active colour space; alpha is converted as well.
-            ReplaceBlockPartialFloat(block, name, GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(value) : value, 4, component);
+            block.ReplacePartialFloatColorProperty(name, value, 4, component);
             break;
         default:
             break;
@@ -192,32 +215,12 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
 {
     const Renderer& renderer = BoundRenderer(bound);
     const uint32_t attribute = (uint32_t)bound.attribute;
-    const int32_t name = PropertyNameID(attribute);
-    const int component = PropertyComponent(attribute);
+    float value = 0.0f;
     const MaterialPropertyBlock* block = renderer.GetCustomProperties();
-    if (block == nullptr)
-        return 0.0f;
-    switch (PropertyKind(attribute))
-    {
-        case kMaterialPropertyFloat:
-            if (const float* value = FindBlockValue(*block, name, 1, 1))
-                return *value;
-            break;
-        case kMaterialPropertyVectorComponent:
-            if (const float* value = FindBlockValue(*block, name, 1, 4))
-                return value[component];
-            break;
-        case kMaterialPropertyColorComponent:
-            if (const float* value = FindBlockValue(*block, name, 1, 4))
-            {
-                const ColorRGBAf color = ActiveToGammaColorSpace(ColorRGBAf(value[0], value[1], value[2], value[3]));
-                const float components[4] = { color.r, color.g, color.b, color.a };
-                return components[component];
-            }
-            break;
-        default:
-            break;
-    }
+    if (block != nullptr && ReadBlockValue(*block, attribute, value))
+        return value;
+    if (ReadMaterialValue(renderer, attribute, value))
+        return value;
     return 0.0f;
 }
 

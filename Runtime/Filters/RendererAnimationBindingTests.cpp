@@ -121,7 +121,7 @@ TEST_F(RendererBindingTest, MaterialSlotsReadAndWriteWithinTheMaterialCount)
 {
     BoxRenderer* renderer = MakeRenderer("box");
     renderer->SetMaterialCount(2);
-    Material* material = Make<Material>(kMaterialClassID);
+    Korva::Material* material = Make<Korva::Material>(kMaterialClassID);
     const IAnimationBinding& binding = Registered(21);
     BoundCurve second = Bind(binding, *renderer, "m_Materials.Array.data[1]", true, kMaterialClassID);
     binding.SetPPtrValue(second, material->GetInstanceID());
@@ -162,10 +162,10 @@ TEST_F(RendererBindingTest, MaterialPropertiesGoThroughThePropertyBlock)
     binding.SetFloatValue(threshold, 0.75f);
     const MaterialPropertyBlock& block = *renderer->GetCustomProperties();
     ASSERT_EQ(block.GetProperties().size(), 2u);
-    EXPECT_EQ(block.GetProperties()[0].nameIndex, color.index);
-    EXPECT_FLOAT_EQ(block.GetBufferBegin()[0], 0.25f);
-    EXPECT_FLOAT_EQ(block.GetBufferBegin()[1], 0.5f);
-    EXPECT_EQ(block.GetProperties()[1].nameIndex, cutoff.index);
+    EXPECT_EQ(block.GetProperties()[0].name.index, color.index);
+    EXPECT_FLOAT_EQ(block.GetValuesBegin()[0], 0.25f);
+    EXPECT_FLOAT_EQ(block.GetValuesBegin()[1], 0.5f);
+    EXPECT_EQ(block.GetProperties()[1].name.index, cutoff.index);
     EXPECT_FLOAT_EQ(binding.GetFloatValue(threshold), 0.75f);
     EXPECT_NE(renderer->GetCustomPropertiesHash(), hashAfterGreen);
 
