@@ -477,7 +477,9 @@ void SetRealGfxDeviceFactory(RealGfxDeviceFactory factory)
 
 bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
 {
-    return renderer == 0 || renderer == 1 || renderer == 2 || renderer == 6;
+    // The renderer numbers of the stored settings, of which this build makes only OpenGL.
+    const int number = renderer;
+    return number == 0 || number == 1 || number == 2 || number == 6;
 }
 
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned int flags, size_t bufferSize, void* buffer)

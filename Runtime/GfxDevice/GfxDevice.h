@@ -38,7 +38,7 @@ namespace Tintcraft
 class FloatVal;
 class PropertySheet;
 class SubProgram;
-class TextureBinding;
+struct TextureBinding;
 class VectorVal;
 }
 

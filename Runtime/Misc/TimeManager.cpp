@@ -102,7 +102,6 @@ float CalcInvDeltaTime(float delta)
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
-    , m_UnusedCounter(0)
     , m_ManualTime(false)
     , m_LastSyncTime(0.0)
 {

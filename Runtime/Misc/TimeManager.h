@@ -74,7 +74,6 @@ private:
     bool m_FixedStepRestart;
     int m_FrameCount;
     int m_RenderFrameCount;
-    int m_UnusedCounter;
     int m_CaptureFramerate;
     double m_RealtimeOrigin;
     double m_RealtimeAtReset;

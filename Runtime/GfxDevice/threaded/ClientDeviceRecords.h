@@ -12,7 +12,7 @@ class VBO;
 
 namespace Tintcraft
 {
-class TextureBinding;
+struct TextureBinding;
 }
 
 // The description comes first: the worker passes the record itself to the create operation.
