@@ -37,6 +37,9 @@ public:
     // The ring's block size for streamed data and the largest reply chunk a client asks for.
     enum { kStreamChunkSize = 4096, kStreamAlignment = 4, kReplyChunkSize = 16384 };
     enum { kEventPresent = 0, kEventTypeCount = 2 };
+    // Flags of a timer query's GetElapsed: the GPU's result is waited for; the caller waits for
+    // the render thread's answer.
+    enum { kTimerQueryWaitForGPU = 1 << 0, kTimerQueryWaitForRenderThread = 1 << 1 };
 
     GfxDeviceWorker(int maxDisplayListNesting, ThreadedStreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -86,6 +89,13 @@ public:
     int32_t GetExecutedCPUFences() const { return m_CPUFence.load(std::memory_order_acquire); }
     bool DidPresentFrame(uint32_t frame) const { return m_LastPresentedFrame.load(std::memory_order_acquire) == frame; }
     void GetLastFrameStats(GfxDeviceStats& stats);
+
+    // Completes the oldest measured timer query when its result is in (with wait, waiting for
+    // it); false when there is none or it is not ready. Queries complete in measurement order.
+    bool PollNextTimerQuery(bool wait);
+    // Completes queries from the oldest on until one is not ready.
+    void PollTimerQueries();
+    size_t GetPendingTimerQueryCount() const { return m_PendingTimerQueries.size(); }
 
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
     // Set when the stream held a command this worker does not know: reader and writer are out

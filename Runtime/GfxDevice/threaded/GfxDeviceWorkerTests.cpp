@@ -126,8 +126,8 @@ TEST(GfxDeviceWorker, NestedDisplayListReturnsToTheOuterListThenToTheMainStream)
     WorkerFixture fixture;
     ThreadedDisplayList* inner = RecordList({ 2.0f }, nullptr);
     ThreadedDisplayList* outer = RecordList({ 1.0f, 3.0f }, inner);
-    // Each call carries a reference taken by the client; the owners keep theirs.
-    inner->AddRef();
+    // The client's call carries a reference to the outer list; the worker takes one on the
+    // inner list for the replay and drops it at the inner list's end. The owners keep theirs.
     outer->AddRef();
     fixture.writer.Command(kGfxCmd_DisplayList_Call);
     fixture.writer.Value(outer);
@@ -171,8 +171,7 @@ TEST(GfxDeviceWorker, ListsNestedBeyondTheLimitAreRefusedAndReleased)
     std::vector<ThreadedDisplayList*> lists(5, nullptr);
     for (int i = 4; i >= 0; --i)
         lists[(size_t)i] = RecordList({ (float)(i + 1) }, i < 4 ? lists[(size_t)i + 1] : nullptr);
-    for (ThreadedDisplayList* list : lists)
-        list->AddRef();
+    lists[0]->AddRef();
     AllocatorTestLog log;
     fixture.writer.Command(kGfxCmd_DisplayList_Call);
     fixture.writer.Value(lists[0]);
@@ -194,8 +193,7 @@ TEST(GfxDeviceWorker, CallImmediatePlaysTheListOnTheCallingThread)
     WorkerFixture fixture;
     ThreadedDisplayList* inner = RecordList({ 7.0f }, nullptr);
     ThreadedDisplayList* outer = RecordList({ 6.0f, 8.0f }, inner);
-    // The call inside the outer list carries its own reference.
-    inner->AddRef();
+    // The worker takes a reference on the inner list for the replay and drops it at its end.
     fixture.worker.CallImmediate(outer);
     EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 6|SetInverseScale 7|SetInverseScale 8");
     EXPECT_EQ(fixture.worker.GetDisplayListDepth(), 0);
