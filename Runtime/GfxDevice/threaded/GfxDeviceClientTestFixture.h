@@ -225,7 +225,7 @@ inline GfxDevice* MakeClientTestDevice(GfxDeviceRenderer, bool)
 
 class GfxDeviceClientTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         gClientTestTrace = &trace;
