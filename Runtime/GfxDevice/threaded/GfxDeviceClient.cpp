@@ -290,8 +290,11 @@ Record* GfxDeviceClient::CreateState(StateCache<Description, Record>& cache, con
     Record* record = &inserted.first->second;
     if (!inserted.second)
         return record;
-    if (m_Serialize)
+    // Made once: a state made while a display list is recorded must not be made again at every
+    // replay, so its command goes to the main stream.
+    if (SendsToWorker())
     {
+        MainStreamScope mainStream(*this);
         WriteCommand(command);
         Write(record);
         SubmitCommands();

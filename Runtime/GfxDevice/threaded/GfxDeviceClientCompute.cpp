@@ -159,12 +159,13 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     program.Reset();
     if (record == nullptr)
         return;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroyComputeProgram(record->internalHandle);
         KORVA_DELETE(record, kMemGfxThread);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroyComputeProgram);
     Write(record);
 }
@@ -186,7 +187,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(unsigned int count, const uns
         records[i]->size = sizes[i];
         outBuffers[i] = ConstantBufferHandle(records[i]);
     }
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         ConstantBufferHandle real[kMaxConstantBuffers];
         m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
@@ -194,6 +195,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(unsigned int count, const uns
             records[i]->internalHandle = real[i];
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
     Write<int32_t>((int32_t)count);
     for (unsigned int i = 0; i < count; ++i)
@@ -204,7 +206,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned int count, Constant
 {
     if (count == 0 || buffers == nullptr || !CheckConstantBufferCount("DestroyComputeConstantBuffers", count))
         return;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         ConstantBufferHandle real[kMaxConstantBuffers];
         for (unsigned int i = 0; i < count; ++i)
@@ -217,6 +219,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned int count, Constant
         m_RealDevice->DestroyComputeConstantBuffers(count, real);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
     Write<int32_t>((int32_t)count);
     for (unsigned int i = 0; i < count; ++i)
@@ -228,11 +231,12 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned int count, Constant
 
 void GfxDeviceClient::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, unsigned int flags)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->CreateComputeBuffer(buffer, count, stride, flags);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateComputeBuffer);
     Write<int32_t>((int32_t)buffer);
     Write<uint64_t>(count);
@@ -244,11 +248,12 @@ void GfxDeviceClient::DestroyComputeBuffer(ComputeBufferID buffer)
 {
     if (buffer == 0)
         return;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroyComputeBuffer(buffer);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroyComputeBuffer);
     Write<int32_t>((int32_t)buffer);
 }

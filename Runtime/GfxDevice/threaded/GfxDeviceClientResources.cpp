@@ -60,11 +60,12 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
 {
     const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, true, kDepthFormatNone);
     ClientDeviceRenderSurface* record = SurfaceRecord(handle);
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         record->internalHandle = m_RealDevice->CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format, createFlags);
         return handle;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateRenderColorSurface);
     Write(record);
     Write(GfxCmdCreateRenderColorSurface { textureID, width, height, samples, depth, (int32_t)dim, (int32_t)format, createFlags });
@@ -75,11 +76,12 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
 {
     const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, false, depthFormat);
     ClientDeviceRenderSurface* record = SurfaceRecord(handle);
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         record->internalHandle = m_RealDevice->CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags);
         return handle;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateRenderDepthSurface);
     Write(record);
     Write(GfxCmdCreateRenderDepthSurface { textureID, width, height, samples, (int32_t)dim, (int32_t)depthFormat, createFlags });
@@ -97,12 +99,13 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
             active.Reset();
     if (m_ActiveRenderDepthSurface.object == record)
         m_ActiveRenderDepthSurface.Reset();
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroyRenderSurface(record->internalHandle);
         KORVA_DELETE(record, kMemGfxThread);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroyRenderSurface);
     Write(record);
 }
@@ -436,11 +439,12 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* srcData, int s
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DeleteTexture(texture);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DeleteTexture);
     Write<uint32_t>(texture);
 }
@@ -540,11 +544,12 @@ bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 
 void GfxDeviceClient::DestroySubProgram(Tintcraft::SubProgram* subprogram)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroySubProgram(subprogram);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroySubProgram);
     Write(subprogram);
 }
@@ -613,12 +618,13 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
     textureCombiners.Reset();
     if (record == nullptr)
         return;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DeleteTextureCombiners(record->internalHandle);
         DestroyClientDeviceTextureCombiners(record);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DeleteTextureCombiners);
     Write(record);
 }
