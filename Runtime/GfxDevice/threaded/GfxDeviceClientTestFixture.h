@@ -52,6 +52,8 @@ class ClientTestGpuProgram : public GpuProgram
 public:
     explicit ClientTestGpuProgram(int kind) { m_ImplType = (ShaderImplType)kind; }
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    // Whatever the capabilities say: the test device runs every kind.
+    bool IsSupported() const override { return true; }
 };
 
 // A real query whose answers the test decides: ready at once with 100 x its number, ready only
@@ -95,6 +97,8 @@ class ClientTestDevice : public CommandRecordingDevice
 public:
     explicit ClientTestDevice(std::vector<std::string>* sharedTrace) : CommandRecordingDevice(sharedTrace)
     {
+        // Shader values are prepared for it, as for the real devices.
+        m_IsThreadable = true;
         SetBackBufferColorSurface(&backColor);
         SetBackBufferDepthSurface(&backDepth);
     }
