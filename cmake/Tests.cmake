@@ -108,6 +108,11 @@ if(TARGET TestShaders)
   find_package(ZLIB REQUIRED)
   target_link_libraries(TestShaders PRIVATE ZLIB::ZLIB)
 endif()
+# The mesh tests check the bone and blend shape name hashes the same way.
+if(TARGET TestFilters)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(TestFilters PRIVATE ZLIB::ZLIB)
+endif()
 
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)

@@ -51,6 +51,8 @@ if(KORVA_FUZZ)
     target_link_libraries(${name} PRIVATE ${ARGN} KorvaRuntime)
   endfunction()
   korva_add_fuzzer(SerializedFileFuzzer KorvaDataFolderBuilder)
+  # Meshes read from a data file, raw and compressed.
+  korva_add_fuzzer(MeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
   # Stream file headers, directories and payloads.

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -72,6 +73,7 @@ bool SameSize(const RenderSurfaceBase* a, const RenderSurfaceBase* b)
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_ImageFilters(MemLabelId(kMemRendererId))
+    , m_RenderLoop(nullptr)
     , m_TargetColorBufferCount(1)
     , m_TargetBuffersOriginatingRT(nullptr)
     , m_DepthTexture(nullptr)
@@ -112,6 +114,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     std::fill(m_LayerCullDistances, m_LayerCullDistances + kNumLayers, 0.0f);
+    m_RenderLoop = CreateRenderLoop(*this);
     if (IsGfxDevice())
     {
         m_TargetColorBuffer[0] = RenderSurfaceHandle(GetGfxDevice().GetBackBufferColorSurface());
@@ -121,6 +124,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    DeleteRenderLoop(m_RenderLoop);
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
     {
         if (m_DepthTexture != nullptr)
@@ -172,6 +176,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     if (m_ImplicitAspect)
         ResetAspect();
+    if (m_HDR)
+        DisplayHDRWarnings();
 }
 
 void Camera::AddToManager()

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -16,10 +17,18 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/BitField.h"
 
+class Cubemap;
+namespace Korva
+{
+class Material;
+}
 class Plane;
 class Ray;
 class RenderTexture;
+struct CameraCullingParameters;
 struct CullingParameters;
+struct CullResults;
+struct RenderLoop;
 class Shader;
 class Vector2f;
 
@@ -40,6 +49,17 @@ struct CameraTemporarySettings
     float fieldOfView;
     float aspect;
     bool implicitAspect;
+};
+
+// The device state a script-driven render saves and puts back.
+struct CameraRenderOldState
+{
+    int viewport[4];
+    int cameraID;
+    int activeRenderTextureID;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
 };
 
 // One buffer as scripts hand it over: the instance ID of its render texture (0 for the screen)
@@ -77,6 +97,21 @@ public:
         kDepthTextureDepthNormals = 2
     };
     enum { kNumLayers = 32, kMaxTargetColorBuffers = 4 };
+    // Bits of the flags Render and SetupRender take.
+    enum RenderFlag
+    {
+        // Flares, OnRenderObject, image effects and the GUI layer even for a disabled camera.
+        kRenderFlagStandalone = 1,
+        // SetupRender activates the render target and sets the viewport.
+        kRenderFlagSetRenderTarget = 2,
+        kRenderFlagPrepareImageFilters = 4,
+        // A script render neither saves nor restores the device state.
+        kRenderFlagDontRestoreRenderState = 8,
+        // Into the image filters' final target, not the one before opaque effects.
+        kRenderFlagSetRenderTargetFinal = 16,
+        // A replacement-shader render: no OnPreRender, OnPostRender or GUI layer.
+        kRenderFlagExplicitShaderReplace = 32
+    };
 
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
@@ -220,6 +255,18 @@ public:
     // Each layer's far distance as the far plane's distance term.
     void CalculateFarCullDistances(float distances[kNumLayers], float baseFarDistance) const;
 
+    // Culling the scene for a render of this camera into a fresh result. Cull is the render
+    // manager's, StandaloneCull the script renders' (it also culls a disabled camera, with an
+    // optional replacement shader); both go through CustomCull, which skips invalid cameras
+    // silently and sends "OnPreCull" first.
+    void Cull(CullResults& results);
+    void StandaloneCull(Shader* replacementShader, const KorvaStr& replacementTag, CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    // The node groups, planes, layer rules, light and LOD inputs of this camera's cull.
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, RenderingPath renderPath, CullResults& results);
+    // Renderers queued to be drawn by this camera only.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
     // Null renders to the screen.
     void SetTargetTexture(RenderTexture* texture);
     RenderTexture* GetTargetTexture() const;
@@ -235,10 +282,59 @@ public:
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
 
+    // Rendering. The decisions of one render: HDR, the target's anti-aliasing, whether it goes
+    // through a render texture and whether image effects composite on the screen.
+    bool CalculateUsingHDR() const;
+    int CalculateAntiAliasingForRT() const;
+    bool CalculateNeedsToRenderIntoRT() const;
+    bool GetUsesScreenForCompositing(bool needsRenderTexture) const;
+    void DisplayHDRWarnings() const;
+    // The target, viewport, matrices and built-in shader values for drawing this camera.
+    void SetupRender(int renderFlags = 0);
+    void SetCameraShaderProps();
+    // This camera current and set up for immediate drawing by a script.
+    void StandaloneSetup();
+    // Draws what the cull found, between the script messages.
+    void Render(CullResults& cullResults, int renderFlags);
+    // With a callback in place of the render loop (null runs the loop).
+    typedef void PerformRenderFunction(Camera& camera, RenderLoop& renderLoop, CullResults& cullResults);
+    void DoRender(CullResults& cullResults, PerformRenderFunction* callback, int renderFlags);
+    void DoRenderGUILayer();
+    void DoRenderPostLayers();
+    // Clearing by the clear flags; the sky is drawn after a skybox clear.
+    void Clear();
+    void ClearNoSkybox(bool colorOnly);
+    void RenderSkybox();
+    // The camera's own sky (an enabled Skybox component with a material), else the scene's.
+    Korva::Material* GetSkyboxMaterial() const;
+    void UpdateDepthTextures(const CullResults& cullResults);
+    void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // Null when missing or unsupported.
+    static Shader* GetCameraDepthTextureShader();
+    static Shader* GetCameraDepthNormalsTextureShader();
+    void StoreRenderState(CameraRenderOldState& state) const;
+    void RestoreRenderState(const CameraRenderOldState& state) const;
+    // A render a script asks for: updates renderers, culls and renders, keeping the device state
+    // unless told not to.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const KorvaStr& replacementTag);
+    // Into the faces of the mask (bit i for face i); false with a message when it cannot.
+    bool StandaloneRenderToCubemap(RenderTexture* cubeTexture, int faceMask);
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
+    RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
+    void ClearIntermediateRenderers(size_t startIndex = 0) { m_IntermediateRenderers.Clear(startIndex); }
+
     static void InitializeClass();
     static void CleanupClass();
 
 private:
+    // Into a temporary texture of the pool kept in the slot, drawn with the shader replaced by
+    // its "RenderType" tag, then published as the global texture of that name.
+    void RenderDepthTexture(const CullResults& cullResults, RenderTexture*& texture, RenderTextureFormat format, Shader* shader, const ColorRGBAf& clearColor, const char* propertyName);
+    // Everything of a render to a cubemap after the checks, for either kind of target.
+    bool RenderToCubemapFaces(RenderTexture* cubeTexture, RenderTexture* faceTexture, Cubemap* cubemap, int faceMask);
+
     void SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, RenderTexture* originatingTexture);
     // The pixel size of what the camera renders into, for SetScreenViewportRect.
     void GetTargetSize(float& width, float& height) const;
@@ -247,6 +343,8 @@ private:
     void ViewportForConversions(int viewport[4]) const;
 
     ImageFilters m_ImageFilters;
+    RenderLoop* m_RenderLoop;
+    IntermediateRenderers m_IntermediateRenderers;
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
@@ -292,6 +390,10 @@ private:
     bool m_IsRendering;
     bool m_ClearStencilAfterLightingPass;
 };
+
+// Draws the camera's sky over the current target, its depth cleared first when asked; nothing
+// without a camera or a sky material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);
 
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)

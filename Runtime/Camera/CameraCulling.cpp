@@ -1,13 +1,152 @@
-// The camera's culling inputs: its resolved rendering path, its frustum planes, the per-layer
-// far distances and the LOD inputs that culling and LOD selection read.
+// The camera's culling: whether and with which flags it culls, "OnPreCull", and its inputs to
+// culling (the node groups, the resolved rendering path, its frustum planes, the per-layer far
+// distances, the light options and this camera's LOD masks).
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+PROFILER_INFORMATION(gCameraCullingProfile, "Culling", kProfilerRender);
+
+RendererCullData MakeCullData(const AABB* bounds, const SceneNode* nodes, size_t count)
+{
+    RendererCullData data;
+    data.bounds = bounds;
+    data.nodes = nodes;
+    data.size = count;
+    return data;
+}
+}
+
+void Camera::Cull(CullResults& results)
+{
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.cullFlag = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::StandaloneCull(Shader* replacementShader, const KorvaStr& replacementTag, CullResults& results)
+{
+    CameraCullingParameters parameters;
+    parameters.camera = this;
+    parameters.cullFlag = kCullFlagNeedsLighting | kCullFlagForceEvenIfCameraIsNotActive | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    if (replacementShader != nullptr)
+    {
+        parameters.replacementShader = replacementShader;
+        parameters.replacementTag = Tintcraft::GetShaderTagID(replacementTag);
+        parameters.replacementTagSet = !replacementTag.empty();
+    }
+    CustomCull(parameters, results);
+}
+
+void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
+{
+    PROFILER_AUTO(gCameraCullingProfile, this);
+    if (!IsValidToRender())
+        return;
+
+    MessageData data;
+    SendMessageAny(kPreCull, data);
+    // Read after the message: a camera that disables itself in "OnPreCull" is not culled.
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActive() && GetEnabled();
+    if (!active && (parameters.cullFlag & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        return;
+
+    ITerrainManager* terrainManager = GetITerrainManager();
+    if (terrainManager != nullptr && m_CullingMask.m_Bits != 0)
+        terrainManager->CullAllTerrains((int)m_CullingMask.m_Bits);
+    if (Korva::Scene* scene = Korva::GetScenePtr())
+        scene->RecalculateDirtyBounds();
+
+    PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);
+
+    ShaderReplaceData& replace = results.shaderReplaceData;
+    if (parameters.replacementShader != nullptr)
+    {
+        replace.replacementShader = parameters.replacementShader;
+        replace.replacementTagID = parameters.replacementTag;
+        replace.replacementTagSet = parameters.replacementTagSet;
+    }
+    else if (Shader* shader = m_ReplacementShader)
+    {
+        replace.replacementShader = shader;
+        replace.replacementTagID = Tintcraft::GetShaderTagID(m_ReplacementTag);
+        replace.replacementTagSet = !m_ReplacementTag.empty();
+    }
+
+    CullScene(results.sceneCullParameters, results);
+}
+
+void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parameters, RenderingPath renderPath, CullResults& results)
+{
+    // The registry holds no occlusion data yet: every node is dynamic and culled by the frustum.
+    UmbraTomeData tome;
+
+    RendererCullData groups[kVisibleListCount];
+    if (Korva::Scene* scene = Korva::GetScenePtr())
+    {
+        groups[kStaticRenderers] = MakeCullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount());
+        groups[kDynamicRenderers] = MakeCullData(scene->GetDynamicBoundingBoxes(), scene->GetDynamicSceneNodes(), scene->GetDynamicObjectCount());
+        const IntermediateRenderers& sceneIntermediate = scene->m_IntermediateRenderers;
+        groups[kSceneIntermediate] = MakeCullData(sceneIntermediate.GetBoundingBoxes(), sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount());
+    }
+    groups[kCameraIntermediate] = MakeCullData(m_IntermediateRenderers.GetBoundingBoxes(), m_IntermediateRenderers.GetSceneNodes(), m_IntermediateRenderers.GetRendererCount());
+    if (ITerrainManager* terrainManager = GetITerrainManager())
+        terrainManager->CollectTreeRenderers(results.treeSceneNodes, results.treeBoundingBoxes);
+    // A terrain that hands more nodes than boxes (or the reverse) gets only the pairs culled.
+    groups[kTreeRenderers] = MakeCullData(results.treeBoundingBoxes.data(), results.treeSceneNodes.data(), std::min(results.treeSceneNodes.size(), results.treeBoundingBoxes.size()));
+
+    results.Init(tome, groups);
+    SceneCullingParameters& cull = results.sceneCullParameters;
+    for (int group = 0; group < kVisibleListCount; ++group)
+        cull.nodeGroups[group] = groups[group];
+    CalculateCullingParameters(cull);
+
+    cull.useOcclusionCulling = (parameters.cullFlag & kCullFlagOcclusionCull) != 0 && tome.tome != nullptr;
+    cull.cullResults = &results;
+    cull.umbraTome = cull.useOcclusionCulling ? tome.tome : nullptr;
+    cull.umbraQuery = nullptr;
+    cull.useShadowOcclusionCulling = cull.useOcclusionCulling;
+    cull.useLightOcclusionCulling = cull.useOcclusionCulling;
+    cull.cullLights = (parameters.cullFlag & kCullFlagNeedsLighting) != 0;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    cull.excludeLightmappedShadowCasters = renderPath == kRenderPathForward && !(lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward());
+    // Outside the deferred path every object is lit per object. On the deferred path only
+    // objects whose shaders cannot draw deferred need the lists; until materials tell their
+    // shader, the deferred path builds them too, which costs time but draws the same.
+    cull.needsPerObjectLights = true;
+    cull.renderPath = renderPath;
+
+    LODGroupManager* lodManager = GetLODGroupManagerPtr();
+    const size_t lodGroupCount = lodManager != nullptr ? lodManager->GetLODGroupCount() : 0;
+    results.lodMaskStorage.resize_initialized(lodGroupCount, 0);
+    results.lodFadeStorage.resize_initialized(lodGroupCount, 0.0f);
+    if (lodGroupCount != 0)
+        lodManager->CalculateLODMasks(cull, results.lodMaskStorage.data(), results.lodFadeStorage.data());
+    cull.lodMasks = results.lodMaskStorage.data();
+    cull.lodGroupCount = lodGroupCount;
+}
 
 RenderingPath Camera::CalculateRenderingPath() const
 {

@@ -9,9 +9,9 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 
-class BaseRenderer;
 class Shader;
 
 // Node indices of one group; the storage is sized once and never grows.
@@ -42,7 +42,9 @@ struct UmbraTomeData
     const void* tome = nullptr;
 };
 
-struct VisibleNode
+// A visible renderer with its placement as it was when the cull ended, after the
+// "OnWillRenderObject" receivers ran.
+struct VisibleNode : TransformInfo
 {
     BaseRenderer* renderer = nullptr;
     // Culling always stores 0: no renderer draws LOD cross-fades.

@@ -15,7 +15,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return m_DrawLayer; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return m_DrawMaterial; }
+    PPtr<Korva::Material> GetMaterial(int) const override { return m_DrawMaterial; }
 
     // The node the drawn asset's IntermediateUsers list holds.
     ListNode<IntermediateRenderer>& GetUserNode() { return m_UserNode; }
@@ -27,6 +27,6 @@ public:
 
 protected:
     ListNode<IntermediateRenderer> m_UserNode;
-    PPtr<Material> m_DrawMaterial;
+    PPtr<Korva::Material> m_DrawMaterial;
     int m_DrawLayer = 0;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -42,6 +43,9 @@ LODGroup::LODGroup(MemLabelId label, ObjectCreationMode mode)
 
 LODGroup::~LODGroup()
 {
+    // A group is deactivated before it is destroyed; one destroyed without that must still not
+    // leave its renderers pointing at it.
+    Cleanup();
 }
 
 void LODGroup::Reset()
@@ -106,13 +110,68 @@ void LODGroup::Create()
         manager->AddLODGroup(*this, GetWorldReferencePoint(), GetWorldSpaceSize());
     else
         m_LODGroupManagerIndex = 0;
+    ClaimRenderers();
+}
+
+void LODGroup::ClaimRenderers()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    for (size_t level = 0; level < m_LODs.size(); ++level)
+    {
+        const uint32_t levelBit = 1u << (level % 32);
+        for (const LODRenderer& entry : m_LODs[level].renderers)
+        {
+            if (entry.renderer.GetInstanceID() == 0)
+                continue;
+            Renderer* renderer = entry.renderer;
+            if (renderer == nullptr)
+                continue;
+            SceneNode* node = scene != nullptr && renderer->IsInScene() ? &scene->GetRendererNode(renderer->GetSceneHandle()) : nullptr;
+            LODGroup* owner = renderer->GetLODGroup();
+            if (owner == nullptr)
+            {
+                renderer->SetLODGroup(this);
+                if (node != nullptr)
+                {
+                    node->lodGroupIndex = (uint32_t)m_LODGroupManagerIndex;
+                    node->lodIndexMask = levelBit;
+                }
+                m_CachedRenderers.push_back(renderer);
+            }
+            else if (owner != this)
+            {
+                WarningStringObject(Format("Renderer '%s' is registered with more than one LODGroup ('%s' and '%s').", renderer->GetName(), GetName(), owner->GetName()), renderer);
+            }
+            else if (node != nullptr)
+            {
+                // Listed in an earlier level too: one bit per level.
+                node->lodIndexMask |= levelBit;
+            }
+        }
+    }
+}
+
+void LODGroup::ClearCachedRenderers()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    for (Renderer* renderer : m_CachedRenderers)
+    {
+        renderer->SetLODGroup(nullptr);
+        if (scene != nullptr && renderer->IsInScene())
+        {
+            SceneNode& node = scene->GetRendererNode(renderer->GetSceneHandle());
+            node.lodGroupIndex = 0;
+            node.lodIndexMask = 0;
+        }
+    }
+    m_CachedRenderers.clear();
 }
 
 void LODGroup::Cleanup()
 {
     if (m_LODGroupManagerIndex == -1)
         return;
-    m_CachedRenderers.clear();
+    ClearCachedRenderers();
     LODGroupManager* manager = GetLODGroupManagerPtr();
     if (m_LODGroupManagerIndex != 0 && manager != nullptr)
         manager->RemoveLODGroup(*this);
@@ -206,6 +265,12 @@ void LODGroup::RemoveFromCachedRenderers(Renderer* renderer)
 void LODGroup::NotifyLODGroupManagerIndexChange(int index)
 {
     m_LODGroupManagerIndex = index;
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (scene == nullptr)
+        return;
+    for (Renderer* renderer : m_CachedRenderers)
+        if (renderer->IsInScene())
+            scene->GetRendererNode(renderer->GetSceneHandle()).lodGroupIndex = (uint32_t)index;
 }
 
 void LODGroup::TransformChanged(int changeMask)

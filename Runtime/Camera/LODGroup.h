@@ -98,6 +98,11 @@ public:
 
 private:
     void Create();
+    // Points every renderer its levels list to this group (unless another group has it) and
+    // writes the group's index and the level bits into their scene nodes.
+    void ClaimRenderers();
+    // Lets go of the claimed renderers and clears the LOD fields of their scene nodes.
+    void ClearCachedRenderers();
     void Cleanup();
     void RegisterAgainIfRegistered();
     void CutToMaximumLevels();

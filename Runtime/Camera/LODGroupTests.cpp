@@ -1,7 +1,8 @@
 // LOD groups and LOD selection: the level masks and fades a camera gets at various distances,
 // biases, maximum levels, transition heights, forced levels and orthographic sizes; the manager
-// entries as groups register, move, scale, disable and leave; the level bits of the renderers;
-// and the stored form with more levels than the manager holds.
+// entries as groups register, move, scale, disable and leave; the renderers a group claims and
+// the level bits their scene nodes carry; and the stored form with more levels than the manager
+// holds.
 #include "Runtime/Camera/LODGroup.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LODUtility.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -50,31 +52,36 @@ struct StoredLODGroup
     }
 };
 
-class LODTest : public GameObjectFixture
+class LODTest : public RendererFixture
 {
 protected:
     void TearDown() override
     {
         m_Files.Clear();
-        GameObjectFixture::TearDown();
+        RendererFixture::TearDown();
     }
 
-    static LODGroup::LODArray Levels(const std::vector<float>& heights)
+    // Level i lists renderers[i] when there is such an entry.
+    static LODGroup::LODArray Levels(const std::vector<float>& heights, const std::vector<std::vector<Renderer*>>& renderers = {})
     {
         LODGroup::LODArray lods(kMemTempAlloc);
-        for (float height : heights)
+        for (size_t level = 0; level < heights.size(); ++level)
         {
             LODGroup::LOD lod;
-            lod.screenRelativeHeight = height;
+            lod.screenRelativeHeight = heights[level];
+            if (level < renderers.size())
+                for (Renderer* renderer : renderers[level])
+                    lod.renderers.push_back(LODGroup::LODRenderer{ PPtr<Renderer>(renderer) });
             lods.push_back(lod);
         }
         return lods;
     }
 
     // A group on an active game object at the position, with those levels and size.
-    LODGroup* MakeGroup(const std::vector<float>& heights, float size, const Vector3f& position = Vector3f::zero, float transition = 0.0f)
+    LODGroup* MakeGroup(const std::vector<float>& heights, float size, const Vector3f& position = Vector3f::zero, float transition = 0.0f,
+        const char* name = "Group", const std::vector<std::vector<Renderer*>>& renderers = {})
     {
-        Korva::GameObject* gameObject = MakeGameObject("Group");
+        Korva::GameObject* gameObject = MakeGameObject(name);
         Transform* transform = Make<Transform>(kTransformClassID);
         transform->Reset();
         gameObject->AddComponentInternal(transform);
@@ -82,7 +89,7 @@ protected:
         LODGroup* group = Make<LODGroup>(kLODGroupClassID);
         group->Reset();
         group->SetScreenRelativeTransitionHeight(transition);
-        group->SetLODArray(Levels(heights));
+        group->SetLODArray(Levels(heights, renderers));
         group->SetSize(size);
         gameObject->AddComponentInternal(group);
         gameObject->Activate();
@@ -117,6 +124,8 @@ protected:
         const int index = group.GetLODGroupManagerIndex();
         return Selection{ masks[(size_t)index], fades[(size_t)index] };
     }
+
+    static const SceneNode& NodeOf(const Renderer& renderer) { return Korva::GetScene().GetRendererNode(renderer.GetSceneHandle()); }
 
     LightingTestFiles m_Files{"LODTest"};
 };
@@ -339,4 +348,57 @@ TEST_F(LODTest, SmartResetGivesThreeLevels)
     EXPECT_FLOAT_EQ(group->GetLOD(0).screenRelativeHeight, 0.6f);
     EXPECT_FLOAT_EQ(group->GetLOD(2).screenRelativeHeight, 0.1f);
     EXPECT_EQ(group->GetLODGroupManagerIndex(), -1) << "not on a game object: not registered";
+}
+
+TEST_F(LODTest, GroupsClaimTheirRenderersAndTheFirstClaimHolds)
+{
+    BoxRenderer* both = MakeRenderer("Both");
+    Drain();
+    BoxRenderer* middle = MakeRenderer("Middle");
+    Drain();
+    // Queued, not yet registered when the group claims it.
+    BoxRenderer* late = MakeRenderer("Late");
+    const std::vector<float> heights = { 0.6f, 0.3f, 0.1f };
+    LODGroup* first = MakeGroup(heights, 10.0f, Vector3f::zero, 0.0f, "First", { { both, late }, { middle }, { both } });
+    Drain();
+    const uint32_t firstIndex = (uint32_t)first->GetLODGroupManagerIndex();
+    EXPECT_EQ(both->GetLODGroup(), first);
+    EXPECT_EQ(NodeOf(*both).lodIndexMask, 0x5u) << "levels 0 and 2";
+    EXPECT_EQ(NodeOf(*both).lodGroupIndex, firstIndex);
+    EXPECT_EQ(NodeOf(*middle).lodIndexMask, 0x2u);
+    EXPECT_EQ(NodeOf(*late).lodIndexMask, 0x1u) << "a renderer that registers later asks its group";
+    EXPECT_EQ(NodeOf(*late).lodGroupIndex, firstIndex);
+
+    // A second group listing a claimed renderer leaves it with the first.
+    TestLogCapture log;
+    BoxRenderer* own = MakeRenderer("Own");
+    Drain();
+    LODGroup* second = MakeGroup(heights, 10.0f, Vector3f::zero, 0.0f, "Second", { { both }, {}, { own } });
+    EXPECT_TRUE(log.Contains("Renderer 'Both' is registered with more than one LODGroup ('Second' and 'First')."));
+    EXPECT_EQ(both->GetLODGroup(), first);
+    EXPECT_EQ(NodeOf(*both).lodIndexMask, 0x5u);
+    EXPECT_EQ(NodeOf(*both).lodGroupIndex, firstIndex);
+    EXPECT_EQ(NodeOf(*own).lodIndexMask, 0x4u);
+
+    // A disabled group keeps its renderers on the reserved entry, which draws nothing.
+    second->SetEnabled(false);
+    EXPECT_EQ(NodeOf(*own).lodGroupIndex, 0u);
+    EXPECT_EQ(own->GetLODGroup(), second);
+    second->SetEnabled(true);
+    const uint32_t secondIndex = (uint32_t)second->GetLODGroupManagerIndex();
+    EXPECT_EQ(NodeOf(*own).lodGroupIndex, secondIndex);
+    ASSERT_GT(secondIndex, firstIndex);
+
+    // A claimed renderer destroyed first is forgotten by its group. When the first group leaves,
+    // its renderers are let go and the last entry (the second group) moves into its place: the
+    // nodes of the second group's renderers follow.
+    DestroySingleObject(middle);
+    first->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+    EXPECT_EQ(both->GetLODGroup(), nullptr);
+    EXPECT_EQ(NodeOf(*both).lodIndexMask, 0u);
+    EXPECT_EQ(NodeOf(*both).lodGroupIndex, 0u);
+    EXPECT_EQ(late->GetLODGroup(), nullptr);
+    EXPECT_EQ(second->GetLODGroupManagerIndex(), (int)firstIndex);
+    EXPECT_EQ(NodeOf(*own).lodGroupIndex, firstIndex);
+    EXPECT_EQ(NodeOf(*own).lodIndexMask, 0x4u);
 }

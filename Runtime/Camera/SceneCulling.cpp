@@ -1,12 +1,105 @@
 // The frustum kernel in two passes over each group, the plane test and then the per-node test,
-// both writing into the group's preallocated index list.
+// both writing into the group's preallocated index list; and a camera's whole cull around it,
+// in the order that lets game code run from culling change what this frame draws.
 #include "Runtime/Camera/SceneCulling.h"
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Profiler/Profiler.h"
+
+namespace
+{
+PROFILER_INFORMATION(gCullSceneProfile, "Culling", kProfilerRender);
+PROFILER_INFORMATION(gCullSceneObjectsProfile, "CullSceneObjects", kProfilerRender);
+PROFILER_INFORMATION(gCacheTransformInfoProfile, "CacheTransformInfo.", kProfilerRender);
+
+// Only the registry's nodes can be removed by game code while culling runs, and the registry
+// keeps them in place (marked pending) until it is unblocked. The per-frame lists may even grow
+// meanwhile (a receiver queueing a mesh to draw), so their node arrays are not read again.
+bool IsRegistryGroup(int group)
+{
+    return group == kStaticRenderers || group == kDynamicRenderers;
+}
+
+// Per-frame renderers have no game object to send a message to.
+bool CanReceiveCullCallback(int group)
+{
+    return group != kSceneIntermediate && group != kCameraIntermediate;
+}
+
+// Appends a node per listed index, group by group and in list order, and collects the nodes
+// whose game objects want "OnWillRenderObject".
+void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>& callbackNodes)
+{
+    size_t total = 0;
+    for (const IndexList& list : results.output.visible)
+        total += (size_t)list.size;
+    results.nodes.reserve(results.nodes.size() + total);
+    for (int group = 0; group < kVisibleListCount; ++group)
+    {
+        const IndexList& list = results.output.visible[group];
+        const SceneNode* nodes = parameters.nodeGroups[group].nodes;
+        for (int32_t i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = nodes[list.indices[i]];
+            if (node.needsCullCallback && CanReceiveCullCallback(group))
+                callbackNodes.push_back(&node);
+            VisibleNode visible;
+            visible.renderer = node.renderer;
+            visible.lodFade = 0.0f;
+            results.nodes.push_back(visible);
+        }
+    }
+}
+
+// Takes the registry nodes that became pending removals (their renderers disabled or destroyed
+// by became-visible calls or "OnWillRenderObject" receivers) out of the visible lists, the
+// visible nodes and the per-object light lists, keeping all three aligned.
+void DropNodesRemovedDuringCallbacks(const SceneCullingParameters& parameters, CullResults& results)
+{
+    const bool hasLightLists = results.perObjectLightOffsets.size() == results.nodes.size() + 1;
+    size_t nodeIndex = 0;
+    size_t keptNodes = 0;
+    uint32_t keptLights = 0;
+    for (int group = 0; group < kVisibleListCount; ++group)
+    {
+        IndexList& list = results.output.visible[group];
+        const SceneNode* nodes = parameters.nodeGroups[group].nodes;
+        int32_t keptInList = 0;
+        for (int32_t i = 0; i < list.size; ++i, ++nodeIndex)
+        {
+            const int32_t index = list.indices[i];
+            if (IsRegistryGroup(group) && nodes[index].pendingRemoval)
+                continue;
+            list.indices[keptInList++] = index;
+            if (hasLightLists)
+            {
+                const uint32_t begin = results.perObjectLightOffsets[nodeIndex];
+                const uint32_t end = results.perObjectLightOffsets[nodeIndex + 1];
+                results.perObjectLightOffsets[keptNodes] = keptLights;
+                for (uint32_t light = begin; light < end; ++light)
+                    results.perObjectLightIndices[keptLights++] = results.perObjectLightIndices[light];
+            }
+            results.nodes[keptNodes++] = results.nodes[nodeIndex];
+        }
+        list.size = keptInList;
+    }
+    results.nodes.resize_uninitialized(keptNodes);
+    if (hasLightLists)
+    {
+        results.perObjectLightOffsets[keptNodes] = keptLights;
+        results.perObjectLightOffsets.resize_uninitialized(keptNodes + 1);
+        results.perObjectLightIndices.resize_uninitialized(keptLights);
+    }
+}
+}
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
 {
@@ -70,4 +163,85 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
         }
         visible.size = kept;
     }
+}
+
+void CacheTransformInfo(CullResults& results)
+{
+    PROFILER_AUTO(gCacheTransformInfoProfile, nullptr);
+    for (VisibleNode& node : results.nodes)
+    {
+        node.renderer->RefreshTransformInfoIfDirty();
+        static_cast<TransformInfo&>(node) = node.renderer->GetTransformInfo();
+    }
+}
+
+void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes)
+{
+    if (nodes.empty())
+        return;
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(true);
+    for (const SceneNode* node : nodes)
+    {
+        // A receiver that destroys or disables a renderer later in the list leaves its node in
+        // place, pending, with a pointer that may no longer be read.
+        if (node->renderer == nullptr || node->pendingRemoval || node->renderer->GetRendererType() == kRendererIntermediate)
+            continue;
+        MessageData data;
+        static_cast<Renderer*>(node->renderer)->SendMessageAny(kOnWillRenderObject, data);
+    }
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
+}
+
+void CullScene(const SceneCullingParameters& parameters, CullResults& results)
+{
+    PROFILER_AUTO(gCullSceneProfile, nullptr);
+    {
+        // The occlusion kernel takes over here once scenes carry occlusion data.
+        PROFILER_AUTO(gCullSceneObjectsProfile, nullptr);
+        CullSceneWithoutUmbra(parameters, results.output);
+    }
+
+    dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);
+    CollectVisibleNodes(parameters, results, callbackNodes);
+    if (parameters.cullLights)
+        CullLights(parameters, results);
+
+    // Visibility is merged before "OnWillRenderObject" is sent and placements are copied after
+    // it, so that what the receivers change reaches this frame's draw. The registry stays
+    // blocked until the copy is done: removals asked for by game code in between wait, their
+    // nodes stay in place marked pending, and they are dropped from the result before any of
+    // their renderers, which may be gone, is touched.
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (scene != nullptr)
+    {
+        scene->SetPreventAddRemoveRenderer(true);
+        scene->NotifyVisible(results.output);
+    }
+    InvokeOnWillRenderObject(callbackNodes);
+    if (scene != nullptr && scene->GetPendingRemovalCount() != 0)
+        DropNodesRemovedDuringCallbacks(parameters, results);
+    CacheTransformInfo(results);
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
+}
+
+void CullIntermediateRenderersOnly(const SceneCullingParameters& parameters, CullResults& results)
+{
+    const RendererCullData& group = parameters.nodeGroups[kCameraIntermediate];
+    results.nodes.reserve(results.nodes.size() + group.size);
+    for (size_t i = 0; i < group.size; ++i)
+    {
+        if (group.nodes[i].renderer == nullptr)
+            continue;
+        VisibleNode visible;
+        visible.renderer = group.nodes[i].renderer;
+        visible.lodFade = 0.0f;
+        results.nodes.push_back(visible);
+    }
+    CacheTransformInfo(results);
+    if (parameters.cullLights)
+        CullLights(parameters, results);
 }

@@ -21,7 +21,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 0; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
 };
 
 // Nodes and bounds of one group, kept index-parallel.

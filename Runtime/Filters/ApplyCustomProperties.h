@@ -28,18 +28,16 @@ void ApplyCustomProperties(const BaseRenderer& renderer, MaterialType& material,
     if (used.empty())
         return;
 
-    const float* values = block->GetBufferBegin();
-    const size_t valueCount = block->GetBufferSize();
     for (const MaterialPropertyBlock::Property& property : block->GetProperties())
     {
-        if (property.texDim > kTexDimNone || std::find(used.begin(), used.end(), property.nameIndex) == used.end())
+        if (property.IsTexture() || std::find(used.begin(), used.end(), property.name.index) == used.end())
             continue;
         const size_t count = (size_t)property.rows * (size_t)property.cols;
-        if (property.offset < 0 || (size_t)property.offset + count > valueCount)
+        if (property.offset < 0 || (size_t)property.offset + count > block->GetValueCount())
             continue;
-        const float* value = values + property.offset;
-        Tintcraft::FastPropertyName name;
-        name.index = property.nameIndex;
+        // An array gives its first element.
+        const float* value = block->GetValues(property);
+        const Tintcraft::FastPropertyName name = property.name;
         if (property.rows == 1 && property.cols == 1)
         {
             material.SetFloat(name, value[0]);

@@ -66,16 +66,17 @@ uint32_t ComputePropertyBlockHash(const MaterialPropertyBlock& block)
     // blocks that set the same numbers under different names draw differently. Words are
     // gathered first because the property records have padding that must not be hashed.
     const dynamic_array<MaterialPropertyBlock::Property>& properties = block.GetProperties();
-    const size_t valueCount = block.GetBufferSize();
+    const size_t valueCount = block.GetValueCount();
     dynamic_array<uint32_t> words(kMemTempAlloc);
-    words.resize_uninitialized(valueCount + properties.size() * 2);
+    words.resize_uninitialized(valueCount + properties.size() * 3);
     if (valueCount != 0)
-        memcpy(words.data(), block.GetBufferBegin(), valueCount * sizeof(float));
+        memcpy(words.data(), block.GetValuesBegin(), valueCount * sizeof(float));
     uint32_t* out = words.data() + valueCount;
     for (const MaterialPropertyBlock::Property& property : properties)
     {
-        *out++ = (uint32_t)property.nameIndex;
-        *out++ = (uint32_t)property.rows | ((uint32_t)property.cols << 8) | ((uint32_t)(uint8_t)property.texDim << 16);
+        *out++ = (uint32_t)property.name.index;
+        *out++ = (uint32_t)property.rows | ((uint32_t)property.cols << 8) | ((uint32_t)property.texDim << 16);
+        *out++ = (uint32_t)property.arraySize;
     }
     return MurmurHash2A(words.data(), (int)(words.size() * sizeof(uint32_t)), kPropertyBlockHashSeed);
 }

@@ -11,7 +11,10 @@
 #include "Runtime/Math/Vector4.h"
 
 class ChannelAssigns;
+namespace Korva
+{
 class Material;
+}
 class MaterialPropertyBlock;
 
 // Which concrete renderer a BaseRenderer is; batching picks the multiple-draw function by it.
@@ -64,7 +67,7 @@ public:
     // A distance added when sorting transparent objects.
     virtual float GetSortingFudge() const { return 0.0f; }
     virtual int GetMaterialCount() const = 0;
-    virtual PPtr<Material> GetMaterial(int index) const = 0;
+    virtual PPtr<Korva::Material> GetMaterial(int index) const = 0;
     // The mesh subset the material at that index draws.
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }

@@ -24,7 +24,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 0; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
     void UseBlock(MaterialPropertyBlock* block)
     {
         m_CustomProperties = block;
@@ -32,21 +32,25 @@ public:
     }
 };
 
+Tintcraft::FastPropertyName Named(int32_t index)
+{
+    Tintcraft::FastPropertyName name;
+    name.index = index;
+    return name;
+}
+
 void AddTexture(MaterialPropertyBlock& block, int32_t name, TextureID texture)
 {
-    float value;
-    static_assert(sizeof(value) == sizeof(texture), "a texture ID fills one value");
-    memcpy(&value, &texture, sizeof(value));
-    block.AddProperty(name, &value, 1, 1, kTexDim2D);
+    block.AddPropertyTexture(Named(name), kTexDim2D, texture);
 }
 
 // A gloss float, a tint colour and a main texture, each of which a row may change.
 MaterialPropertyBlock MakeBlock(float gloss = 0.5f, TextureID texture = 7, int32_t tintName = 2)
 {
     MaterialPropertyBlock block;
-    block.AddProperty(1, &gloss, 1, 1, kTexDimNone);
+    block.AddProperty(Named(1), &gloss, 1, 1, 1);
     const float tint[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
-    block.AddProperty(tintName, tint, 1, 4, kTexDimNone);
+    block.AddProperty(Named(tintName), tint, 1, 4, 1);
     AddTexture(block, 3, texture);
     return block;
 }
@@ -102,6 +106,15 @@ TEST(BaseRenderer, PropertyBlockHashTellsBlocksApartByValueTextureAndName)
     };
     for (const auto& row : different)
         EXPECT_NE(ComputePropertyBlockHash(row.block), reference) << row.name;
+
+    // The same three floats as an array of two and a float, or a float and an array of two.
+    const float values[3] = { 1.0f, 2.0f, 3.0f };
+    MaterialPropertyBlock arrayFirst, arraySecond;
+    arrayFirst.AddProperty(Named(1), values, 1, 1, 2);
+    arrayFirst.AddProperty(Named(2), values + 2, 1, 1, 1);
+    arraySecond.AddProperty(Named(1), values, 1, 1, 1);
+    arraySecond.AddProperty(Named(2), values + 1, 1, 1, 2);
+    EXPECT_NE(ComputePropertyBlockHash(arrayFirst), ComputePropertyBlockHash(arraySecond));
 }
 
 TEST(BaseRenderer, TheStoredHashFollowsTheBlockAndIsZeroWithoutOne)
@@ -142,17 +155,15 @@ protected:
     static MaterialPropertyBlock MakeBlock()
     {
         MaterialPropertyBlock block;
-        const float cutoff = 0.25f;
-        block.AddProperty(Index("_Cutoff"), &cutoff, 1, 1, kTexDimNone);
-        const float unread = 9.0f;
-        block.AddProperty(Index("_Unread"), &unread, 1, 1, kTexDimNone);
+        block.AddPropertyFloat(Name("_Cutoff"), 0.25f);
+        block.AddPropertyFloat(Name("_Unread"), 9.0f);
         const float tint[4] = { 1.0f, 0.5f, 0.25f, 1.0f };
-        block.AddProperty(Index("_Tint"), tint, 1, 4, kTexDimNone);
+        block.AddProperty(Name("_Tint"), tint, 1, 4, 1);
         AddTexture(block, Index("_MainTex"), 7);
         Matrix4x4f spin = Matrix4x4f::identity;
         spin.m_Data[0] = 2.0f;
         spin.m_Data[12] = 3.0f;
-        block.AddProperty(Index("_Spin"), spin.m_Data, 4, 4, kTexDimNone);
+        block.AddPropertyMatrix(Name("_Spin"), spin);
         return block;
     }
 };

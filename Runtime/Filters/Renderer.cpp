@@ -15,7 +15,6 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -40,18 +39,6 @@ void RendererTransformChanged(void* receiver, int, MessageData& data)
 void RendererLayerChanged(void* receiver, int, MessageData&)
 {
     Korva::MessageReceiver<Renderer>(receiver).LayerChanged();
-}
-
-// The owner's private copy of a material, named after it. Materials do not record an owner yet:
-// until they do, the copy is recognised as the renderer's own only by being in the slot.
-Material* InstantiateMaterialForRenderer(Material* shared, Renderer&, bool)
-{
-    if (shared == nullptr)
-        return nullptr;
-    Material* copy = static_cast<Material*>(CloneObject(*shared));
-    if (copy != nullptr)
-        copy->SetName(Format("%s (Instance)", shared->GetName()).c_str());
-    return copy;
 }
 }
 
@@ -340,10 +327,10 @@ void Renderer::RendererBecameInvisible()
 
 // Materials and subsets.
 
-PPtr<Material> Renderer::GetMaterial(int slot) const
+PPtr<Korva::Material> Renderer::GetMaterial(int slot) const
 {
     if (slot < 0 || slot >= GetMaterialCount())
-        return PPtr<Material>();
+        return PPtr<Korva::Material>();
     return m_Materials[(size_t)slot];
 }
 
@@ -371,7 +358,7 @@ void Renderer::SetSubsetIndex(int slot, int subset)
     BoundsChanged();
 }
 
-void Renderer::SetMaterial(PPtr<Material> material, int slot)
+void Renderer::SetMaterial(PPtr<Korva::Material> material, int slot)
 {
     if (slot < 0 || slot >= GetMaterialCount())
     {
@@ -390,7 +377,7 @@ void Renderer::SetMaterialCount(int count)
     }
     if ((size_t)count == m_Materials.size())
         return;
-    m_Materials.resize_initialized((size_t)count, PPtr<Material>());
+    m_Materials.resize_initialized((size_t)count, PPtr<Korva::Material>());
     HealSubsetIndices();
     BoundsChanged();
 }
@@ -430,20 +417,20 @@ void Renderer::CheckConsistency()
     HealSubsetIndices();
 }
 
-Material* Renderer::GetAndAssignInstantiatedMaterial(int slot, bool allowInEditMode)
+Korva::Material* Renderer::GetAndAssignInstantiatedMaterial(int slot, bool allowInEditMode)
 {
     if (slot < 0)
     {
         ErrorStringObject(Format("Material slot %d is out of range", slot), this);
         return nullptr;
     }
-    Material* shared = slot < GetMaterialCount() ? (Material*)m_Materials[(size_t)slot] : nullptr;
-    Material* copy = InstantiateMaterialForRenderer(shared, *this, allowInEditMode);
+    Korva::Material* shared = slot < GetMaterialCount() ? (Korva::Material*)m_Materials[(size_t)slot] : nullptr;
+    Korva::Material* copy = Korva::Material::GetInstantiatedMaterial(shared, this, allowInEditMode);
     if (copy == shared)
         return copy;
     if (slot >= GetMaterialCount())
     {
-        m_Materials.resize_initialized((size_t)slot + 1, PPtr<Material>());
+        m_Materials.resize_initialized((size_t)slot + 1, PPtr<Korva::Material>());
         HealSubsetIndices();
         BoundsChanged();
     }

@@ -22,7 +22,7 @@ class Renderer : public Korva::Component, public BaseRenderer
     REGISTER_DERIVED_CLASS(Renderer, Korva::Component)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    typedef dynamic_array<PPtr<Material> > Materials;
+    typedef dynamic_array<PPtr<Korva::Material> > Materials;
     typedef dynamic_array<uint32_t> SubsetIndices;
 
     Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode);
@@ -41,7 +41,7 @@ public:
     // Subclasses compute their local bounds into m_TransformInfo.localAABB.
     virtual void UpdateLocalAABB() {}
     int GetMaterialCount() const override { return (int)m_Materials.size(); }
-    PPtr<Material> GetMaterial(int slot) const override;
+    PPtr<Korva::Material> GetMaterial(int slot) const override;
     int GetSubsetIndex(int slot) const override;
     // Turns the renderer into a statically batched one when it was not; an invalid slot is
     // refused with an error.
@@ -83,7 +83,7 @@ public:
 
     // Materials and subsets.
     // An invalid slot is refused with an error.
-    void SetMaterial(PPtr<Material> material, int slot);
+    void SetMaterial(PPtr<Korva::Material> material, int slot);
     void SetMaterialCount(int count);
     void SetMaterialArray(const Materials& materials, const SubsetIndices& subsetIndices);
     const Materials& GetMaterialArray() const { return m_Materials; }
@@ -94,7 +94,7 @@ public:
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
     // The slot's private copy of its material, made on first use; the list grows to hold it.
-    Material* GetAndAssignInstantiatedMaterial(int slot, bool allowInEditMode);
+    Korva::Material* GetAndAssignInstantiatedMaterial(int slot, bool allowInEditMode);
 
     // The property block; a caller that changes the block taken here recomputes the hash.
     MaterialPropertyBlock& GetPropertyBlockRememberToUpdateHash();

@@ -1,8 +1,9 @@
 // Test support for renderers and the renderer registry: the box renderer, a component that logs
-// the visibility messages its game object receives, and a fixture with the classes registered,
-// the identity transform made, and renderers built on active game objects.
+// the visibility and culling messages its game object receives, and a fixture with the classes
+// registered, the identity transform made, and renderers built on active game objects.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
 
     static void OnBecameVisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameVisible"); }
     static void OnBecameInvisible(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnBecameInvisible"); }
+    static void OnWillRenderObject(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnWillRenderObject"); }
+    static void OnPreCull(void* receiver, int, MessageData&) { Korva::MessageReceiver<VisibilityListener>(receiver).Log("OnPreCull"); }
+
+    // The game object handles "OnWillRenderObject", so its renderer's node asks for it.
+    int CalculateSupportedMessages() override { return Korva::kSupportsOnWillRenderObject; }
 
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<VisibilityListener>(label, mode); }
     static void RegisterClass()
@@ -35,6 +41,10 @@ public:
     }
 
     std::vector<std::string>* log = nullptr;
+    // Logged as "<prefix><message>" when set.
+    std::string prefix;
+    // Runs after each message is logged, with its name.
+    std::function<void(const std::string&)> onMessage;
 
 protected:
     int GetClassIDVirtualInternal() const override { return kTestClassID; }
@@ -43,7 +53,9 @@ private:
     void Log(const char* message)
     {
         if (log != nullptr)
-            log->push_back(message);
+            log->push_back(prefix + message);
+        if (onMessage)
+            onMessage(message);
     }
 };
 
@@ -78,6 +90,8 @@ protected:
     {
         Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kBecameVisible, &VisibilityListener::OnBecameVisible, kMessageParamNone);
         Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kBecameInvisible, &VisibilityListener::OnBecameInvisible, kMessageParamNone);
+        Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kOnWillRenderObject, &VisibilityListener::OnWillRenderObject, kMessageParamNone);
+        Korva::GameObject::RegisterMessageHandler(VisibilityListener::kTestClassID, kPreCull, &VisibilityListener::OnPreCull, kMessageParamNone);
     }
 
     using GameObjectFixture::Make;

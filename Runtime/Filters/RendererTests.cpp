@@ -37,7 +37,7 @@ struct StoredRenderer
     bool receiveShadows = true;
     uint8_t lightmapIndex = 255;
     Vector4f lightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
-    dynamic_array<PPtr<Material> > materials { kMemTempAlloc };
+    dynamic_array<PPtr<Korva::Material> > materials { kMemTempAlloc };
     dynamic_array<uint32_t> subsetIndices { kMemTempAlloc };
     PPtr<Transform> staticBatchRoot;
     bool useLightProbes = false;
@@ -91,9 +91,9 @@ protected:
         RendererFixture::TearDown();
     }
 
-    Material* MakeMaterial(const char* name)
+    Korva::Material* MakeMaterial(const char* name)
     {
-        Material* material = Make<Material>(kMaterialClassID);
+        Korva::Material* material = Make<Korva::Material>(kMaterialClassID);
         material->SetName(name);
         return material;
     }
@@ -297,7 +297,7 @@ TEST_F(RendererTest, SubsetIndicesHealAndDecideTheDrawingTransform)
 TEST_F(RendererTest, MaterialSlotsOutsideTheListAreRefused)
 {
     BoxRenderer* renderer = MakeRenderer("A");
-    Material* stone = MakeMaterial("Stone");
+    Korva::Material* stone = MakeMaterial("Stone");
     renderer->SetMaterialCount(3);
     const int slots[] = { -1, 3, 100 };
     for (int slot : slots)
@@ -355,10 +355,10 @@ TEST_F(RendererTest, BoundsAreRecomputedOnlyWhenSomethingChanged)
 TEST_F(RendererTest, PrivateMaterialCopiesGoIntoTheirSlot)
 {
     BoxRenderer* renderer = MakeRenderer("A");
-    Material* stone = MakeMaterial("Stone");
+    Korva::Material* stone = MakeMaterial("Stone");
     renderer->SetMaterialCount(2);
     renderer->SetMaterial(stone, 1);
-    Material* copy = renderer->GetAndAssignInstantiatedMaterial(1, false);
+    Korva::Material* copy = renderer->GetAndAssignInstantiatedMaterial(1, false);
     ASSERT_NE(copy, nullptr);
     m_Files.Own(copy);
     EXPECT_NE(copy, stone);
@@ -377,13 +377,16 @@ TEST_F(RendererTest, ThePropertyBlockIsTheRenderersOwnCopy)
     BoxRenderer* renderer = MakeRenderer("A");
     MaterialPropertyBlock outside;
     const float gloss = 0.5f;
-    outside.AddProperty(7, &gloss, 1, 1, kTexDimNone);
+    Tintcraft::FastPropertyName name;
+    name.index = 7;
+    outside.AddProperty(name, &gloss, 1, 1, 1);
 
     MaterialPropertyBlock read;
-    read.AddProperty(3, &gloss, 1, 1, kTexDimNone);
+    name.index = 3;
+    read.AddProperty(name, &gloss, 1, 1, 1);
     renderer->GetPropertyBlock(read);
     EXPECT_TRUE(read.GetProperties().empty()) << "no block empties the caller's";
-    EXPECT_EQ(read.GetBufferSize(), 0u);
+    EXPECT_EQ(read.GetValueCount(), 0u);
     EXPECT_EQ(renderer->GetCustomPropertiesHash(), 0u);
 
     renderer->SetPropertyBlock(outside);
@@ -391,7 +394,7 @@ TEST_F(RendererTest, ThePropertyBlockIsTheRenderersOwnCopy)
     outside.Clear();
     renderer->GetPropertyBlock(read);
     ASSERT_EQ(read.GetProperties().size(), 1u);
-    EXPECT_EQ(read.GetProperties()[0].nameIndex, 7);
+    EXPECT_EQ(read.GetProperties()[0].name.index, 7);
 
     renderer->ClearPropertyBlock();
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
@@ -416,15 +419,15 @@ TEST_F(RendererTest, LightProbesAreInterpolatedAtTheAnchorOrTheBoundsCentre)
 
 TEST_F(RendererTest, TheStoredFormIsWrittenAsTabledAndReadBack)
 {
-    Material* stone = MakeMaterial("Stone");
+    Korva::Material* stone = MakeMaterial("Stone");
     BoxRenderer* renderer = Make<BoxRenderer>(BoxRenderer::kTestClassID);
     renderer->SetEnabled(false);
     renderer->SetCastShadows(false);
     renderer->SetLightmapIndexInt(3);
     renderer->SetLightmapST(Vector4f(2.0f, 3.0f, 0.5f, 0.25f));
     Renderer::Materials materials(kMemTempAlloc);
-    materials.push_back(PPtr<Material>(stone));
-    materials.push_back(PPtr<Material>());
+    materials.push_back(PPtr<Korva::Material>(stone));
+    materials.push_back(PPtr<Korva::Material>());
     Renderer::SubsetIndices subsets(kMemTempAlloc);
     subsets.push_back(1);
     subsets.push_back(0);
@@ -437,8 +440,8 @@ TEST_F(RendererTest, TheStoredFormIsWrittenAsTabledAndReadBack)
     stored.castShadows = false;
     stored.lightmapIndex = 3;
     stored.lightmapTilingOffset = Vector4f(2.0f, 3.0f, 0.5f, 0.25f);
-    stored.materials.push_back(PPtr<Material>(stone));
-    stored.materials.push_back(PPtr<Material>());
+    stored.materials.push_back(PPtr<Korva::Material>(stone));
+    stored.materials.push_back(PPtr<Korva::Material>());
     stored.subsetIndices.push_back(1);
     stored.subsetIndices.push_back(0);
     stored.useLightProbes = true;
@@ -463,7 +466,7 @@ TEST_F(RendererTest, TheStoredFormIsWrittenAsTabledAndReadBack)
     EXPECT_EQ(read->GetLightmapIndexInt(), 3);
     EXPECT_EQ(read->GetLightmapST(), Vector4f(2.0f, 3.0f, 0.5f, 0.25f));
     ASSERT_EQ(read->GetMaterialCount(), 2);
-    Material* readStone = read->GetMaterial(0);
+    Korva::Material* readStone = read->GetMaterial(0);
     ASSERT_NE(readStone, nullptr);
     EXPECT_STREQ(readStone->GetName(), "Stone");
     EXPECT_EQ(read->GetMaterial(1).GetInstanceID(), 0);

@@ -78,22 +78,21 @@ size_t TransformVertices(uint8_t* dest, const Matrix4x4f& matrix, const VertexBu
 
 void TransformSprite(uint8_t* destVertices, uint16_t* destIndices, const Matrix4x4f* matrix, const SpriteRenderData& sprite, ColorRGBA32 color, size_t baseVertex)
 {
-    for (uint32_t i = 0; i < sprite.vertexCount; ++i)
+    for (const SpriteVertex& vertex : sprite.vertices)
     {
-        const SpriteVertex& vertex = sprite.vertices[i];
-        Vector3f position(vertex.x, vertex.y, vertex.z);
+        Vector3f position = vertex.pos;
         if (matrix != nullptr)
             position = matrix->MultiplyPoint3(position);
         const float xyz[3] = { position.x, position.y, position.z };
-        const float uv[2] = { vertex.u, vertex.v };
+        const float uv[2] = { vertex.uv.x, vertex.uv.y };
         memcpy(destVertices, xyz, sizeof(xyz));
         memcpy(destVertices + 12, &color, 4);
         memcpy(destVertices + 16, uv, sizeof(uv));
         destVertices += 24;
     }
     if (baseVertex == 0)
-        memcpy(destIndices, sprite.indices, sprite.indexCount * sizeof(uint16_t));
+        memcpy(destIndices, sprite.indices.data(), sprite.indices.size() * sizeof(uint16_t));
     else
-        for (uint32_t i = 0; i < sprite.indexCount; ++i)
+        for (size_t i = 0; i < sprite.indices.size(); ++i)
             destIndices[i] = (uint16_t)(sprite.indices[i] + baseVertex);
 }

@@ -302,13 +302,11 @@ TEST_F(Batching, ARefusedChunkDrawsNothing)
 
 TEST_F(Batching, SpritesAreWrittenWithColourAndRebasedIndices)
 {
-    const SpriteVertex spriteVertices[3] = { { 1, 2, 3, 0.25f, 0.5f }, { 4, 5, 6, 1, 1 }, { 7, 8, 9, 0, 0 } };
+    const SpriteVertex spriteVertices[3] = { { Vector3f(1, 2, 3), Vector2f(0.25f, 0.5f) }, { Vector3f(4, 5, 6), Vector2f(1, 1) }, { Vector3f(7, 8, 9), Vector2f(0, 0) } };
     const uint16_t spriteIndices[3] = { 0, 2, 1 };
     SpriteRenderData sprite;
-    sprite.vertices = spriteVertices;
-    sprite.vertexCount = 3;
-    sprite.indices = spriteIndices;
-    sprite.indexCount = 3;
+    sprite.vertices.assign(spriteVertices, spriteVertices + 3);
+    sprite.indices.assign(spriteIndices, spriteIndices + 3);
     const unsigned int spriteMask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
     ASSERT_EQ(VBO::GetDefaultVertexStride(spriteMask), 24);
     Matrix4x4f offset = Matrix4x4f::identity;
@@ -391,7 +389,7 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
 
     std::vector<std::string>& m_Log;
     int m_RenderMode;

@@ -240,13 +240,11 @@ TEST_F(DrawHelpers, SpriteColoursAreClampedAndRounded)
         { "clamped and rounded", ColorRGBAf(1.2f, 0.5f, -1.0f, 1.0f), false, { 255, 128, 0, 255 } },
         { "red and blue exchanged", ColorRGBAf(1.0f, 0.25f, 0.0f, 0.5f), true, { 0, 64, 255, 128 } },
     };
-    const SpriteVertex vertices[3] = { { 0, 0, 0, 0, 0 }, { 1, 0, 0, 1, 0 }, { 0, 1, 0, 0, 1 } };
+    const SpriteVertex vertices[3] = { { Vector3f(0, 0, 0), Vector2f(0, 0) }, { Vector3f(1, 0, 0), Vector2f(1, 0) }, { Vector3f(0, 1, 0), Vector2f(0, 1) } };
     const uint16_t indices[3] = { 0, 1, 2 };
     SpriteRenderData data;
-    data.vertices = vertices;
-    data.vertexCount = 3;
-    data.indices = indices;
-    data.indexCount = 3;
+    data.vertices.assign(vertices, vertices + 3);
+    data.indices.assign(indices, indices + 3);
     Sprite sprite(kMemBaseObject, kCreateOnMainThread);
     sprite.SetRenderData(data);
     ChannelAssigns channels;

@@ -94,15 +94,17 @@ ColorRGBA32 ConvertSpriteColor(const ColorRGBAf& color)
 void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color)
 {
     const SpriteRenderData& data = sprite.GetRenderData(false);
-    if (data.indexCount == 0 || data.indices == nullptr || data.vertices == nullptr)
+    if (data.indices.empty() || data.vertices.empty())
         return;
+    const unsigned int vertexCount = (unsigned int)data.vertices.size();
+    const unsigned int indexCount = (unsigned int)data.indices.size();
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     void* vertices = nullptr;
     void* indices = nullptr;
-    if (!vbo.GetChunk(kSpriteChannelMask, data.vertexCount, data.indexCount, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices))
+    if (!vbo.GetChunk(kSpriteChannelMask, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices))
         return;
     TransformSprite((uint8_t*)vertices, (uint16_t*)indices, nullptr, data, ConvertSpriteColor(color), 0);
-    vbo.ReleaseChunk(data.vertexCount, data.indexCount);
+    vbo.ReleaseChunk(vertexCount, indexCount);
     vbo.DrawChunk(channels);
 }
 

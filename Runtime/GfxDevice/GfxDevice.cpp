@@ -7,7 +7,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -22,6 +24,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -530,8 +534,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Meshes, textures, compute objects, skins, cloth, terrain, fonts and text meshes keep no device
-// data yet; each joins the two orders below when it uploads to the device.
+// Textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each joins the
+// two orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -541,6 +545,13 @@ void CleanupAllGfxDeviceResources()
     dynamic_array<int32_t> shaders(kMemTempAlloc);
     Shader::DeleteAllShaders(shaders);
     Shader::UnloadDefaultTintcraftShader();
+    // Meshes give up their buffers and upload again on the new device.
+    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+    ComputeShader::DestroyAllRuntimeData();
+    ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
 }
 
@@ -555,6 +566,13 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
+    loaded.clear();
+    Object::FindObjectsOfType(kMeshClassID, &loaded, false);
+    for (Object* mesh : loaded)
+        static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+    // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
+    ComputeBuffer::ReloadAllToGfxDevice();
+    ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
 }

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class BoneInfluence;
+struct BoneInfluence;
 class ChannelAssigns;
 class ColorRGBA32;
 class DynamicVBO;

@@ -222,16 +222,18 @@ void GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteRenderD
     DynamicBatchState& batch = s_DynamicBatch;
     if (!batch.active || sprite == nullptr)
         return;
-    if (batch.indexCount + sprite->indexCount > batch.maxIndices || batch.vertexCount + sprite->vertexCount > batch.maxVertices)
+    const size_t vertexCount = sprite->vertices.size();
+    const size_t indexCount = sprite->indices.size();
+    if (batch.indexCount + indexCount > batch.maxIndices || batch.vertexCount + vertexCount > batch.maxVertices)
     {
-        ErrorString(Format("Dynamic batch is full: a sprite of %u vertices and %u indices does not fit; it is not drawn", sprite->vertexCount, sprite->indexCount));
+        ErrorString(Format("Dynamic batch is full: a sprite of %zu vertices and %zu indices does not fit; it is not drawn", vertexCount, indexCount));
         return;
     }
     TransformSprite(batch.vertexCursor, batch.indexCursor, matrix, *sprite, color, batch.vertexCount);
-    batch.indexCursor += sprite->indexCount;
-    batch.vertexCursor += (size_t)sprite->vertexCount * batch.stride;
-    batch.indexCount += sprite->indexCount;
-    batch.vertexCount += sprite->vertexCount;
+    batch.indexCursor += indexCount;
+    batch.vertexCursor += vertexCount * batch.stride;
+    batch.indexCount += indexCount;
+    batch.vertexCount += vertexCount;
     ++batch.meshCount;
 }
 

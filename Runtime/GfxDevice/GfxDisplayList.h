@@ -1,6 +1,6 @@
-// GfxDisplayList: a recorded piece of device work that is played again with Call. A device that
-// records (BeginRecording / EndRecording) hands one out with one reference; whoever drops the last
-// reference destroys it, on whichever thread that happens.
+// GfxDisplayList: device calls recorded once and replayed with Call, kept alive by a reference
+// count that the main thread and the render thread both change. Devices that record make their
+// own kind of list; the recording caller holds the first reference.
 #pragma once
 
 #include <atomic>
@@ -8,24 +8,21 @@
 class GfxDisplayList
 {
 public:
-    // Lists are destroyed through Release only, so that no reference outlives them.
-    virtual ~GfxDisplayList() {}
-
-    // Plays the recorded work on the device that recorded it, with the values current now.
-    virtual void Call() = 0;
-
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
-    // Destroys the list when this was the last reference. Lists are made with KORVA_NEW under
-    // kMemGfxThread.
-    void Release();
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
-protected:
     GfxDisplayList() = default;
-
-private:
     GfxDisplayList(const GfxDisplayList&) = delete;
     GfxDisplayList& operator=(const GfxDisplayList&) = delete;
 
+    // Replays the recorded calls on the device that recorded them.
+    virtual void Call() = 0;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
+    // The last reference deletes the list (allocated under kMemGfxDevice).
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    // Through Release only, so that no reference outlives the list.
+    virtual ~GfxDisplayList() = default;
+
+private:
     std::atomic<int> m_RefCount { 1 };
 };

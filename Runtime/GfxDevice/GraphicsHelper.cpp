@@ -18,6 +18,17 @@ void SetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alp
         device.SetBlendState(state, alphaRef.Get(props));
 }
 
+GfxFogParams EvaluateFogParams(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::FloatVal& end, const Tintcraft::FloatVal& density, const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props)
+{
+    GfxFogParams fog;
+    fog.mode = mode;
+    fog.color = color.Get(props);
+    fog.start = start.Get(props);
+    fog.end = end.Get(props);
+    fog.density = density.Get(props);
+    return fog;
+}
+
 void EnableFog(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::FloatVal& end, const Tintcraft::FloatVal& density, const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props)
 {
     GfxDevice& device = GetGfxDevice();
@@ -26,13 +37,7 @@ void EnableFog(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::
         device.RecordEnableFog(mode, start, end, density, color, props);
         return;
     }
-    GfxFogParams fog;
-    fog.mode = mode;
-    fog.color = color.Get(props);
-    fog.start = start.Get(props);
-    fog.end = end.Get(props);
-    fog.density = density.Get(props);
-    device.EnableFog(fog);
+    device.EnableFog(EvaluateFogParams(mode, start, end, density, color, props));
 }
 
 void SetMaterial(const Tintcraft::VectorVal& ambient, const Tintcraft::VectorVal& diffuse, const Tintcraft::VectorVal& specular, const Tintcraft::VectorVal& emission, const Tintcraft::FloatVal& shininess, const Tintcraft::PropertySheet* props)

@@ -27,6 +27,8 @@ struct IndexBufferData
 {
     const void* indices;
     uint32_t count;
+    // Bit (1 << topology) for the topology of every submesh drawn from them.
+    uint32_t hasTopologies = 0;
 };
 
 // One mapped vertex stream.

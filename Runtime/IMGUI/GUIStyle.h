@@ -11,36 +11,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-
-// The stored forms of a style's colour and offset: "ColorRGBA" with hidden channels and
-// "Vector2f", both marked as compact values.
-struct GUIStyleStoredColor
-{
-    ColorRGBAf& color;
-    DECLARE_SERIALIZE(ColorRGBA)
-    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r", kMetaHiddenField);
-        transfer.Transfer(color.g, "g", kMetaHiddenField);
-        transfer.Transfer(color.b, "b", kMetaHiddenField);
-        transfer.Transfer(color.a, "a", kMetaHiddenField);
-    }
-};
-
-struct GUIStyleStoredVector
-{
-    Vector2f& vector;
-    DECLARE_SERIALIZE(Vector2f)
-    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(vector.x, "x");
-        transfer.Transfer(vector.y, "y");
-    }
-};
+#include "Runtime/Serialize/StoredCompactValues.h"
 
 // The look of one interaction state; without a background the state is not used for drawing.
 struct GUIStyleState
@@ -53,7 +24,7 @@ struct GUIStyleState
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_Background);
-        GUIStyleStoredColor textColor { m_TextColor };
+        StoredCompactColor textColor { m_TextColor };
         transfer.Transfer(textColor, "m_TextColor");
     }
 };
@@ -130,7 +101,7 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.Align();
     TRANSFER(m_TextClipping);
     TRANSFER(m_ImagePosition);
-    GUIStyleStoredVector contentOffset { m_ContentOffset };
+    StoredCompactVector2 contentOffset { m_ContentOffset };
     transfer.Transfer(contentOffset, "m_ContentOffset");
     TRANSFER(m_FixedWidth);
     TRANSFER(m_FixedHeight);

@@ -7,7 +7,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
-void DrawGUITexture(const Rectf& screenRect, Texture* texture, const ColorRGBA32& color, Material*)
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const ColorRGBA32& color, Korva::Material*)
 {
     if (texture == nullptr)
         return;

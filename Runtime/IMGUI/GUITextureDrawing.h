@@ -3,10 +3,13 @@
 #pragma once
 
 class ColorRGBA32;
+namespace Korva
+{
 class Material;
+}
 class Rectf;
 class Texture;
 
 // A null material draws with the device's fixed texture stage. The rectangle's y edge shows
 // the texture's top row; a negative height hangs the image below y.
-void DrawGUITexture(const Rectf& screenRect, Texture* texture, const ColorRGBA32& color, Material* material);
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const ColorRGBA32& color, Korva::Material* material);

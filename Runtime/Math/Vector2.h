@@ -7,6 +7,9 @@ class Vector2f
 public:
     float x, y;
 
+    // Length below which a vector counts as zero.
+    static constexpr float epsilon = 0.00001f;
+
     Vector2f() = default;
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
 

@@ -54,6 +54,8 @@ struct FastPropertyName
     // Signed order: built-in matrices and textures first, then ordinary names, then vectors.
     bool operator<(const FastPropertyName& other) const { return index < other.index; }
 
+    // Stored as one string field "name"; reading interns it.
+    static const char* GetTypeString() { return "FastPropertyName"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };

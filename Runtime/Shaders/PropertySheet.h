@@ -16,8 +16,12 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
-class Material;
 class Texture;
+
+namespace Korva
+{
+class Material;
+}
 
 namespace Tintcraft
 {
@@ -106,8 +110,8 @@ public:
     // This sheet's floats and vectors of a's names become a * (1 - t) + b * t; t is not clamped.
     void LerpProperties(const PropertySheet& a, const PropertySheet& b, float t);
 
-    Material* GetOwnerMaterial() const { return m_OwnerMaterial; }
-    void SetOwnerMaterial(Material* material) { m_OwnerMaterial = material; }
+    Korva::Material* GetOwnerMaterial() const { return m_OwnerMaterial; }
+    void SetOwnerMaterial(Korva::Material* material) { m_OwnerMaterial = material; }
 
     const Floats& GetFloatsMap() const { return m_FloatProps; }
     const Vectors& GetVectorMap() const { return m_VectorProps; }
@@ -134,7 +138,7 @@ private:
     TexEnvs m_TextureProps;
     ColorTags m_ColorTags;
     Buffers m_BufferProps;
-    Material* m_OwnerMaterial = nullptr;
+    Korva::Material* m_OwnerMaterial = nullptr;
     // Floats of the value buffer that live arrays use.
     size_t m_LiveValueCount = 0;
 };

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ParseTree.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -472,6 +473,8 @@ void Shader::UnloadDefaultTintcraftShader()
 
 void Shader::DeleteAllShaders(dynamic_array<int32_t>& ids)
 {
+    // Materials' recordings replay the passes about to be deleted.
+    Korva::Material::InvalidateAllDisplayLists();
     ids.clear();
     dynamic_array<Object*, alignof(Object*)> shaders(kMemTempAlloc);
     GetLoadedShaders(shaders);

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -19,10 +20,15 @@
 #include "Runtime/Shaders/SubShader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 
-// Tears down what the shader module made in a test: the shaders (the shared default shader
-// object among them) and the default runtime shader.
+// Tears down what the shader module made in a test: the materials (the shared ones among
+// them), the shaders (the shared default shader object among them) and the default runtime
+// shader. Materials go first: their recordings and sheets belong to the shaders' passes.
 inline void DestroyAllShadersForTest()
 {
+    dynamic_array<Object*, alignof(Object*)> materials(kMemTempAlloc);
+    Object::FindObjectsOfType(kMaterialClassID, &materials, false);
+    for (Object* material : materials)
+        DestroySingleObject(material);
     dynamic_array<Object*, alignof(Object*)> shaders(kMemTempAlloc);
     Object::FindObjectsOfType(kShaderClassID, &shaders, false);
     for (Object* shader : shaders)

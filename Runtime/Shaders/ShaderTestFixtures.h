@@ -1,10 +1,16 @@
-// Test support of the shader system: a texture whose kind, size and UV scale a test sets, and a
-// fixture with a recording device (for the built-in values) and the library started.
+// Test support of the shader system: a texture whose kind, size and UV scale a test sets, the
+// linear colour space for a scope, and a fixture with a recording device (for the built-in
+// values) and the library started.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Tests/Framework/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -44,6 +50,26 @@ private:
     TextureDimension m_Dimension;
     int m_Width;
     int m_Height;
+};
+
+// Player settings in the linear colour space on a device that reads and writes sRGB, for as
+// long as the scope lasts.
+class LinearColorSpaceScope
+{
+public:
+    LinearColorSpaceScope() : m_Settings(kMemBaseObject, kCreateOnMainThread), m_SavedExtensions(GetGraphicsCaps().extensions)
+    {
+        m_Settings.SetUsePlayerLog(false);
+        m_Settings.m_ActiveColorSpace = kLinearColorSpace;
+        GetGraphicsCaps().extensions = " GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB ";
+    }
+    ~LinearColorSpaceScope() { GetGraphicsCaps().extensions = m_SavedExtensions; }
+    LinearColorSpaceScope(const LinearColorSpaceScope&) = delete;
+    LinearColorSpaceScope& operator=(const LinearColorSpaceScope&) = delete;
+
+private:
+    PlayerSettings m_Settings;
+    std::string m_SavedExtensions;
 };
 
 // The global sheet is the library's and lives for the whole test program; each test uses

@@ -170,7 +170,7 @@ TEST_F(TexEnvTest, UserListFollowsBindingsCopiesAndTheTexturesEnd)
 
 TEST_F(TexEnvTest, TextureChangesMarkTheOwningMaterialDirty)
 {
-    Material material(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+    Korva::Material material(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
     PropertySheet sheet;
     sheet.SetOwnerMaterial(&material);
     TestTexture texture(kTexDim2D, 6, 2, 2);

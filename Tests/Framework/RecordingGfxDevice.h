@@ -1,6 +1,7 @@
 // Test doubles of the graphics device, shared by the tests of every area that draws: a device
 // that records the calls made on it (as "Name arguments" lines) and keeps the matrices it is
-// given, and a vertex buffer that maps a stream into memory the test can read.
+// given, optionally into display lists, and a vertex buffer that maps a stream into memory the
+// test can read.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/ShaderStateValues.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -74,7 +78,26 @@ private:
     std::vector<uint8_t> m_Memory;
 };
 
+class RecordingGfxDevice;
+
+// The lines recorded between BeginRecording and EndRecording; each call adds them to the
+// device's trace again.
+class RecordedDisplayList : public GfxDisplayList
+{
+public:
+    RecordedDisplayList(RecordingGfxDevice& device, std::vector<std::string> recordedLines) : lines(std::move(recordedLines)), m_Device(device) {}
+    void Call() override;
+
+    const std::vector<std::string> lines;
+    int calls = 0;
+
+private:
+    RecordingGfxDevice& m_Device;
+};
+
 // Lines start with `prefix`, so that a test tracing several systems can tell the device apart.
+// With recordsDisplayLists set it records as the threaded device does: the calls between
+// BeginRecording and EndRecording go into a list, which runs once when the recording ends.
 class RecordingGfxDevice : public GfxThreadableDevice
 {
 public:
@@ -87,7 +110,61 @@ public:
         OnCreate();
     }
 
-    void Record(const std::string& line) { trace.push_back(prefix + line); }
+    void Record(const std::string& line) { (m_IsRecording ? m_RecordedLines : trace).push_back(prefix + line); }
+
+    bool BeginRecording() override
+    {
+        if (!recordsDisplayLists || m_IsRecording)
+            return false;
+        m_IsRecording = true;
+        m_RecordedLines.clear();
+        return true;
+    }
+    // Values a recording reads are taken when recorded; the threaded device patches them in at
+    // every call instead. Outside a recording the calls get the base device's refusal.
+    void RecordSetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props) override
+    {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetBlendState(state, alphaRef, props);
+        SetBlendState(state, alphaRef.Get(props));
+    }
+    void RecordSetColor(const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props) override
+    {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetColor(color, props);
+        const Vector4f value = color.Get(props);
+        SetColor(&value.x);
+    }
+    void RecordSetMaterial(const Tintcraft::VectorVal& ambient, const Tintcraft::VectorVal& diffuse, const Tintcraft::VectorVal& specular, const Tintcraft::VectorVal& emission, const Tintcraft::FloatVal& shininess, const Tintcraft::PropertySheet* props) override
+    {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordSetMaterial(ambient, diffuse, specular, emission, shininess, props);
+        const Vector4f values[4] = { ambient.Get(props), diffuse.Get(props), specular.Get(props), emission.Get(props) };
+        SetMaterial(&values[0].x, &values[1].x, &values[2].x, &values[3].x, shininess.Get(props));
+    }
+    void RecordEnableFog(FogMode mode, const Tintcraft::FloatVal& start, const Tintcraft::FloatVal& end, const Tintcraft::FloatVal& density, const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props) override
+    {
+        if (!m_IsRecording)
+            return GfxThreadableDevice::RecordEnableFog(mode, start, end, density, color, props);
+        EnableFog(GraphicsHelper::EvaluateFogParams(mode, start, end, density, color, props));
+    }
+    bool EndRecording(GfxDisplayList** list) override
+    {
+        if (!m_IsRecording)
+            return false;
+        m_IsRecording = false;
+        RecordedDisplayList* made = KORVA_NEW(RecordedDisplayList, kMemGfxDevice)(*this, std::move(m_RecordedLines));
+        m_RecordedLines.clear();
+        made->Call();
+        if (rejectRecordings)
+        {
+            made->Release();
+            return false;
+        }
+        ++recordingsMade;
+        *list = made;
+        return true;
+    }
 
     void InvalidateState() override { Record("InvalidateState"); }
     void Clear(unsigned int flags, const float*, float depth, int stencil) override { Record(Format("Clear %u %g %d", flags, depth, stencil)); }
@@ -216,9 +293,14 @@ public:
     PresentMode presentMode = kPresentBeforeUpdate;
     bool valid = true;
     bool restorable = true;
+    bool recordsDisplayLists = false;
+    // Recordings are made and run, then refused, as a list that cannot be replayed is.
+    bool rejectRecordings = false;
+    int recordingsMade = 0;
 
 private:
     std::vector<std::string> m_OwnTrace;
+    std::vector<std::string> m_RecordedLines;
     RecordingDynamicVBO m_DynamicVBO;
     Matrix4x4f m_World;
     Matrix4x4f m_View;
@@ -228,3 +310,9 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
 };
+
+inline void RecordedDisplayList::Call()
+{
+    ++calls;
+    m_Device.trace.insert(m_Device.trace.end(), lines.begin(), lines.end());
+}

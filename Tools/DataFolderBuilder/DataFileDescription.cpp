@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
 
 namespace
@@ -191,6 +193,49 @@ bool ParseField(const std::vector<std::string>& words, DescribedField& field, st
     return true;
 }
 
+bool ParseMesh(const std::vector<std::string>& words, DescribedMesh& mesh, std::string& error)
+{
+    int64_t number = 0;
+    if (words.size() < 4 || !ParseInteger(words[1], mesh.pathID) || !ParseProceduralMeshShape(words[2], mesh.shape) || !ParseInteger(words[3], number))
+    {
+        error = "mesh needs a path ID, a shape (cube, sphere, grid, strip, cylinder) and a detail";
+        return false;
+    }
+    mesh.detail = (int)number;
+    for (size_t i = 4; i < words.size(); i += 2)
+    {
+        if (i + 1 >= words.size())
+        {
+            error = "mesh setting without a value: " + words[i];
+            return false;
+        }
+        const std::string& setting = words[i];
+        const std::string& value = words[i + 1];
+        bool valid = true;
+        if (setting == "compression")
+        {
+            valid = ParseInteger(value, number) && number >= 0 && number <= CompressedMesh::kMaxCompressionLevel;
+            mesh.compression = (int)number;
+        }
+        else if (setting == "readable")
+            valid = ParseSwitch(value, mesh.readable);
+        else if (setting == "keepvertices")
+            valid = ParseSwitch(value, mesh.keepVertices);
+        else if (setting == "keepindices")
+            valid = ParseSwitch(value, mesh.keepIndices);
+        else if (setting == "name")
+            mesh.name = value;
+        else
+            valid = false;
+        if (!valid)
+        {
+            error = "bad mesh setting: " + setting + " " + value;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseLine(const std::vector<std::string>& words, DataFileDescription& description, DescribedObject*& open, std::string& error)
 {
     const std::string& keyword = words[0];
@@ -223,6 +268,11 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         open->classID = (int)classID;
         open->className = words[3];
         return true;
+    }
+    if (keyword == "mesh")
+    {
+        description.meshes.push_back(DescribedMesh());
+        return ParseMesh(words, description.meshes.back(), error);
     }
     if (keyword == "external")
     {
@@ -316,4 +366,20 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         builder.AddExternal(external.pathName.c_str(), external.guid, external.type);
     for (DescribedObject& object : description.objects)
         builder.AddValue(object.pathID, object.classID, object.className.c_str(), object);
+    for (const DescribedMesh& described : description.meshes)
+    {
+        Mesh mesh(kMemBaseObject, kCreateOnMainThread);
+        mesh.SetName(described.name.c_str());
+        BuildProceduralMesh(mesh, described.shape, described.detail);
+        mesh.SetMeshCompression((uint8_t)described.compression);
+        mesh.SetIsReadable(described.readable);
+        mesh.SetKeepVertices(described.keepVertices);
+        mesh.SetKeepIndices(described.keepIndices);
+        // The mesh's own writer keeps to the machine's byte order.
+        std::vector<uint8_t> bytes;
+        TypeTree tree;
+        const bool written = builder.GetOptions().bigEndian ? WriteMeshRecordSwapped(mesh, bytes, tree) : WriteMeshRecord(mesh, bytes, tree);
+        if (written)
+            builder.AddRawObject(described.pathID, kMeshClassID, kMeshClassID, &tree, bytes.data(), bytes.size());
+    }
 }

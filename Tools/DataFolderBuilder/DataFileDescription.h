@@ -11,6 +11,8 @@
 //                                         PPtr<Class> with the values file ID and path ID
 //     align
 //   end
+//   mesh <path ID> <shape> <detail> [compression 0-3] [readable on|off] [keepvertices on|off]
+//        [keepindices on|off] [name "text"]       shapes: cube sphere grid strip cylinder
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
 struct DescribedField
 {
@@ -59,11 +62,26 @@ struct DescribedObject
     void Transfer(TransferFunction& transfer);
 };
 
+// A procedural mesh, stored through the mesh's own transfer (in the other byte order by walking
+// its type tree).
+struct DescribedMesh
+{
+    int64_t pathID = 0;
+    ProceduralMeshShape shape = kProceduralCube;
+    int detail = 1;
+    int compression = 0;
+    bool readable = true;
+    bool keepVertices = false;
+    bool keepIndices = false;
+    std::string name;
+};
+
 struct DataFileDescription
 {
     DataFileOptions options;
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
+    std::vector<DescribedMesh> meshes;
 };
 
 // False, with the line number in the error, for text that is not a description.

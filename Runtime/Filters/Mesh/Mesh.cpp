@@ -83,11 +83,9 @@ bool Mesh::MainThreadCleanup()
     NotifyObjectUsers(kDidDeleteMesh);
     m_IntermediateRendererUsers.Notify(kImNotifyAssetDeleted);
     m_CollisionData.Cleanup();
-    if (m_SharedVBO != nullptr)
-    {
+    if (m_SharedVBO != nullptr && IsGfxDevice())
         GetGfxDevice().DeleteVBO(m_SharedVBO);
-        m_SharedVBO = nullptr;
-    }
+    m_SharedVBO = nullptr;
     if (m_SmallMeshID != 0)
     {
         s_MeshIDGenerator.RemoveID(m_SmallMeshID);
@@ -96,10 +94,20 @@ bool Mesh::MainThreadCleanup()
     return true;
 }
 
+void Mesh::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_CollisionData.AwakeFromLoadThreaded(*this);
+}
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     PROFILER_AUTO(gMeshAwakeFromLoadProfile, this);
+    // Streams cooked on the loading thread become collision meshes.
+    m_CollisionData.AwakeFromLoad(mode);
+    // Leaves the readable flag as it is.
+    UploadMeshData(!m_IsReadable);
     if (m_SmallMeshID == 0)
         m_SmallMeshID = s_MeshIDGenerator.AllocateID();
 }
@@ -107,11 +115,6 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 size_t Mesh::GetRuntimeMemorySize() const
 {
     return Super::GetRuntimeMemorySize() + (m_SharedVBO != nullptr ? (size_t)m_SharedVBO->GetRuntimeMemorySize() : 0);
-}
-
-VBO* Mesh::GetSharedVBO(unsigned int)
-{
-    return m_SharedVBO;
 }
 
 void Mesh::SetRenderThreadFence(uint32_t fence)
@@ -124,7 +127,8 @@ void Mesh::WaitOnRenderThreadUse()
 {
     if (!m_WaitForRenderThread)
         return;
-    GetGfxDevice().WaitOnCPUFence(m_RenderThreadFence);
+    if (IsGfxDevice())
+        GetGfxDevice().WaitOnCPUFence(m_RenderThreadFence);
     m_WaitForRenderThread = false;
 }
 
@@ -566,16 +570,20 @@ void Mesh::SetSubMeshCount(unsigned int count)
 {
     WaitOnRenderThreadUse();
     const size_t current = m_SubMeshes.size();
+    // Changed indices are sent again (no indices at all delete the device buffer) though the
+    // users are not told.
     if (count == 0)
     {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
+        m_IndexUploadPending = true;
         return;
     }
     if (count < current)
     {
         m_IndexBuffer.resize(m_SubMeshes[count].firstByte, 0);
         m_SubMeshes.resize(count);
+        m_IndexUploadPending = true;
         return;
     }
     if (count == current)
@@ -769,6 +777,12 @@ void Mesh::CheckReadGeometry()
         return;
 
     ErrorString(Format("The mesh '%s' is refused: %s.", GetName(), problem.c_str()));
+    DropReadGeometry();
+}
+
+void Mesh::DropReadGeometry()
+{
+    ClearSkinCache();
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh());
     m_IndexBuffer.clear();

@@ -1,9 +1,11 @@
 // Mesh: the engine's geometry asset (class ID 43, derived from NamedObject): vertex channels in
 // a VertexData block, one buffer of 16-bit indices cut into submeshes, bone weights, bind poses
-// and blend shapes, with its editing operations, queries, skin caches and stored form.
+// and blend shapes, with its editing operations, queries, skin caches, device buffer and stored
+// form (raw, or compressed at one of three levels).
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Dynamics/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/BlendShapeData.h"
 #include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -23,7 +26,10 @@
 #include "Runtime/Utilities/UniqueIDGenerator.h"
 
 class MessageIdentifier;
+class SafeBinaryRead;
 class VBO;
+struct IndexBufferData;
+struct VertexBufferData;
 
 // One submesh: a range of the index buffer with its topology, the vertex range its indices use
 // and the bounds of those vertices.
@@ -88,6 +94,9 @@ public:
     ~Mesh() override;
 
     bool MainThreadCleanup() override;
+    // On the loading thread: cooks the collision meshes the stored usage flags ask for.
+    void AwakeFromLoadThreaded() override;
+    // Uploads the mesh and, for a mesh scripts may not read, releases its CPU copies.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override {}
     // The collection of unused assets does not follow references out of a mesh.
@@ -217,9 +226,41 @@ public:
     void SetRenderThreadFence(uint32_t fence);
     void WaitOnRenderThreadUse();
 
-    // The mesh's vertex buffer holding at least the channels of the mask; null while the mesh
-    // has not been uploaded to the device.
+    // ---- device buffer ----
+    // The buffer to draw with, holding at least the channels of the mask (positions when the
+    // mask is 0), created or refreshed as needed; null for a mesh without indices.
     VBO* GetSharedVBO(unsigned int channelMask);
+    // Creates the buffer when missing and uploads what is pending.
+    void CreateSharedVBO(unsigned int channelMask);
+    // Uploads the mesh into a buffer someone else owns; false without indices.
+    bool CopyToVBO(unsigned int channelMask, VBO& vbo);
+    // Adds the wanted channels the buffer can be given (a white COLOR) and describes the
+    // vertices; TEXCOORD1 reads TEXCOORD when the mesh has only the first set.
+    void GetVertexBufferData(VertexBufferData& buffer, unsigned int wantedChannels);
+    void InitVertexBufferData(unsigned int wantedChannels);
+    void GetIndexBufferData(IndexBufferData& buffer) const;
+    // Lays the data out for the device, uploads it and, when the mesh is not readable, releases
+    // the CPU copies the device holds.
+    void UploadMeshData(bool markNoLongerReadable);
+    // The device is about to release every resource, and has made them again.
+    void UnloadVBOFromGfxDevice();
+    void ReloadVBOToGfxDevice();
+    VBO* GetSharedVBOIfCreated() const { return m_SharedVBO; }
+    uint32_t GetVBOChannels() const { return m_VBOChannels; }
+    void SetExcludeFromVBOStats(bool exclude) { m_ExcludeFromVBOStats = exclude; }
+
+    // Stored settings of the asset.
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    const BoneNameHashContainer& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, size_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
 
     // ---- conversions of older stored layouts ----
     void DestripifyIndices();
@@ -228,6 +269,8 @@ public:
     static UniqueIDGenerator s_MeshIDGenerator;
 
 private:
+    friend class CompressedMesh;
+
     void ClearSkinCache();
     void NotifyBoundsChanged();
     void RecalculateBoundsInternal();
@@ -245,6 +288,19 @@ private:
     // After reading: geometry whose indices, skin or blend shapes do not fit its vertices is
     // refused (logged), leaving an empty mesh.
     void CheckReadGeometry();
+    // Empties what a read gave the mesh: submeshes, indices, skin, blend shapes, vertices.
+    void DropReadGeometry();
+    // Gives the device buffer back (after the render thread is done with it); the next buffer
+    // starts from nothing uploaded.
+    void DeleteSharedVBO();
+
+    // The geometry fields as stored raw: the index buffer (padded to four inside its field), the
+    // skin and the vertex data.
+    template<class TransferFunction>
+    static void TransferRawGeometry(TransferFunction& transfer, IndexContainer& indices, BoneInfluenceContainer& skin, VertexData& vertices);
+    // Decompresses a compressed record that the read found; false when it was refused.
+    template<class TransferFunction>
+    bool DecompressReadRecord(TransferFunction& transfer, const CompressedMesh& record);
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression;
@@ -281,6 +337,42 @@ private:
     bool m_ColorsInDeviceOrder;
 };
 
+// The index buffer's field: its bytes, then padding to four inside the field.
+struct MeshIndexBufferField
+{
+    Mesh::IndexContainer& bytes;
+
+    static const char* GetTypeString() { return "vector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(bytes);
+        transfer.Align();
+    }
+};
+
+template<class TransferFunction>
+void Mesh::TransferRawGeometry(TransferFunction& transfer, IndexContainer& indices, BoneInfluenceContainer& skin, VertexData& vertices)
+{
+    MeshIndexBufferField indexField { indices };
+    transfer.Transfer(indexField, "m_IndexBuffer", kMetaHiddenField);
+    transfer.Transfer(skin, "m_Skin", kMetaHiddenField);
+    transfer.Transfer(vertices, "m_VertexData", kMetaHiddenField);
+}
+
+template<class TransferFunction>
+bool Mesh::DecompressReadRecord(TransferFunction& transfer, const CompressedMesh& record)
+{
+    // The tolerant reader decompresses only a record the stored data holds: a mesh whose data
+    // lacks it keeps the geometry it had.
+    if constexpr (std::is_same<TransferFunction, SafeBinaryRead>::value)
+    {
+        if (!transfer.DidReadLastField())
+            return true;
+    }
+    return record.Decompress(*this);
+}
+
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
@@ -307,16 +399,35 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHiddenField);
     transfer.Align();
 
-    // The geometry is stored raw; the compressed form is not written or read yet.
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMetaHiddenField);
+    // A compressed mesh stores its geometry in m_CompressedMesh and the raw fields empty; a copy
+    // in memory (cloning) carries the raw geometry whatever the level.
+    const bool rawGeometry = m_MeshCompression == 0 || (transfer.GetFlags() & kTransferSkipComponentLinks) != 0;
+    if (rawGeometry)
+    {
+        TransferRawGeometry(transfer, m_IndexBuffer, m_Skin, m_VertexData);
+        if (transfer.IsReading() && transfer.ConvertEndianess())
+        {
+            ByteSwapIndices();
+            m_VertexData.SwapEndianess();
+        }
+    }
+    else
+    {
+        // Read into scratch and dropped, or written empty.
+        IndexContainer scratchIndices;
+        BoneInfluenceContainer scratchSkin(kMemTempAlloc);
+        VertexData scratchVertices;
+        TransferRawGeometry(transfer, scratchIndices, scratchSkin, scratchVertices);
+    }
     transfer.Align();
-    if (transfer.IsReading() && transfer.ConvertEndianess())
-        ByteSwapIndices();
-    transfer.Transfer(m_Skin, "m_Skin", kMetaHiddenField);
-    transfer.Transfer(m_VertexData, "m_VertexData", kMetaHiddenField);
-    if (transfer.IsReading() && transfer.ConvertEndianess())
-        m_VertexData.SwapEndianess();
-    transfer.Align();
+
+    CompressedMesh compressed;
+    if (!rawGeometry && transfer.IsWriting())
+        compressed.Compress(*this, m_MeshCompression);
+    transfer.Transfer(compressed, "m_CompressedMesh", kMetaHiddenField);
+    bool geometryRefused = false;
+    if (!rawGeometry && transfer.IsReading())
+        geometryRefused = !DecompressReadRecord(transfer, compressed);
 
     if (colorsWereInDeviceOrder)
     {
@@ -326,5 +437,10 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHiddenField);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHiddenField);
     if (transfer.IsReading())
-        CheckReadGeometry();
+    {
+        if (geometryRefused)
+            DropReadGeometry();
+        else
+            CheckReadGeometry();
+    }
 }

@@ -168,11 +168,10 @@ void GfxDeviceGL::SetInstanceBuiltinsGL()
 void GfxDeviceGL::ApplyMaterialPropertyBlockGL()
 {
     const MaterialPropertyBlock& block = *m_MaterialProperties;
-    const float* values = block.GetBufferBegin();
+    const float* values = block.GetValuesBegin();
     for (const MaterialPropertyBlock::Property& property : block.GetProperties())
     {
-        Tintcraft::FastPropertyName name;
-        name.index = property.nameIndex;
+        const Tintcraft::FastPropertyName name = property.name;
         const float* value = values + property.offset;
         for (int type = kShaderVertex; type < kShaderTypeCount; ++type)
         {

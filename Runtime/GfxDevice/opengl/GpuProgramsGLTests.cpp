@@ -607,7 +607,7 @@ TEST_F(GpuProgramsGL, EachDrawSetsTheInstanceBuiltinsAndThePropertyBlock)
     device->SetWorldMatrix(world.GetPtr());
     MaterialPropertyBlock block;
     const float tint[4] = { 0.25f, 0.5f, 0.75f, 1.0f };
-    block.AddProperty(FastPropertyName("_BlockTint").index, tint, 1, 4, kTexDimNone);
+    block.AddProperty(FastPropertyName("_BlockTint"), tint, 1, 4, 1);
     device->SetMaterialProperties(block);
 
     std::vector<Vertex> vertices = Rectangle(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f, 255, 255, 255);

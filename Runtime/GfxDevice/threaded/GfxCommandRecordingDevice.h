@@ -230,7 +230,7 @@ public:
     {
         std::string line = Format("SetMaterialProperties %d", (int)block.GetProperties().size());
         for (const MaterialPropertyBlock::Property& property : block.GetProperties())
-            line += Format(" %d:%s", property.nameIndex, gfxtest::Floats(block.GetBufferBegin() + property.offset, property.rows * property.cols).c_str());
+            line += Format(" %d:%s", property.name.index, gfxtest::Floats(block.GetValues(property), property.GetFloatCount()).c_str());
         Record(line);
     }
     GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput&) override
@@ -275,11 +275,11 @@ public:
         std::string geometry = "null";
         if (sprite != nullptr)
         {
-            geometry = Format("v%u", sprite->vertexCount);
-            for (uint32_t i = 0; i < sprite->vertexCount; ++i)
-                geometry += Format("%c%g", i == 0 ? '=' : ',', sprite->vertices[i].x);
-            geometry += Format(" i%u", sprite->indexCount);
-            for (uint32_t i = 0; i < sprite->indexCount; ++i)
+            geometry = Format("v%zu", sprite->vertices.size());
+            for (size_t i = 0; i < sprite->vertices.size(); ++i)
+                geometry += Format("%c%g", i == 0 ? '=' : ',', sprite->vertices[i].pos.x);
+            geometry += Format(" i%zu", sprite->indices.size());
+            for (size_t i = 0; i < sprite->indices.size(); ++i)
                 geometry += Format("%c%u", i == 0 ? '=' : ',', sprite->indices[i]);
         }
         Record(Format("DynamicBatchSprite %g %s %u %u %u %u", matrix->GetPtr()[15], geometry.c_str(), color.r, color.g, color.b, color.a));

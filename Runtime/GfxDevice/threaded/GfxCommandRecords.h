@@ -159,7 +159,8 @@ struct GfxCmdMaterialProperty
     int8_t texDim;
     uint8_t padding;
     int32_t offset;
-    int32_t reserved;
+    // Elements of an array property; 0 is taken as 1.
+    int32_t arraySize;
 };
 
 struct GfxCmdCreateGpuProgram

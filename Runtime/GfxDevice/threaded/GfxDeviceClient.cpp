@@ -911,11 +911,11 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteR
     Write(record);
     if (sprite != nullptr)
     {
-        const uint32_t vertexCount = sprite->vertices != nullptr ? sprite->vertexCount : 0;
-        const uint32_t indexCount = sprite->indices != nullptr ? sprite->indexCount : 0;
+        const uint32_t vertexCount = (uint32_t)sprite->vertices.size();
+        const uint32_t indexCount = (uint32_t)sprite->indices.size();
         Write(GfxCmdSpriteCounts { vertexCount, indexCount });
-        WriteBufferData(sprite->vertices, (size_t)vertexCount * sizeof(SpriteVertex));
-        WriteBufferData(sprite->indices, (size_t)indexCount * sizeof(uint16_t));
+        WriteBufferData(sprite->vertices.data(), (size_t)vertexCount * sizeof(SpriteVertex));
+        WriteBufferData(sprite->indices.data(), (size_t)indexCount * sizeof(uint16_t));
     }
     SubmitCommands();
 }

@@ -54,7 +54,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outDisplayList)
     DisplayListContext& context = *m_CurrentContext;
     WriteCommand(kGfxCmd_DisplayList_End);
     const bool failed = context.recordFailed;
-    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(this, context.commandQueue.GetBuffer(), context.commandQueue.GetCurrentSize(), context);
+    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(this, context.commandQueue.GetBuffer(), context.commandQueue.GetCurrentSize(), context);
     context.Reset();
 
     --m_RecordDepth;

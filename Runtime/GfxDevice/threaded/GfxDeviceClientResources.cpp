@@ -564,14 +564,14 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
     }
     const dynamic_array<MaterialPropertyBlock::Property>& properties = block.GetProperties();
     WriteCommand(kGfxCmd_SetMaterialProperties);
-    Write(GfxCmdSetMaterialProperties { (int32_t)properties.size(), (int32_t)block.GetBufferSize() });
+    Write(GfxCmdSetMaterialProperties { (int32_t)properties.size(), (int32_t)block.GetValueCount() });
     GfxCmdMaterialProperty* entries = static_cast<GfxCmdMaterialProperty*>(m_CommandQueue->GetWriteDataPointer((ThreadedStreamBuffer::size_type)(sizeof(GfxCmdMaterialProperty) * properties.size()), 4));
     for (size_t i = 0; entries != nullptr && i < properties.size(); ++i)
     {
         const MaterialPropertyBlock::Property& property = properties[i];
-        entries[i] = GfxCmdMaterialProperty { property.nameIndex, property.rows, property.cols, property.texDim, 0, property.offset, 0 };
+        entries[i] = GfxCmdMaterialProperty { property.name.index, property.rows, property.cols, (int8_t)property.texDim, 0, property.offset, property.arraySize };
     }
-    WriteBytes(block.GetBufferBegin(), sizeof(float) * block.GetBufferSize(), 4);
+    WriteBytes(block.GetValuesBegin(), sizeof(float) * block.GetValueCount(), 4);
 }
 
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const Tintcraft::TextureBinding* texEnvs, const Tintcraft::PropertySheet* props, bool hasVertexColorOrLighting, bool usesAddSpecular)

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientTestFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -63,8 +64,9 @@ int LiveThreadsNamed(const char* name, int expected)
     return count;
 }
 
-// A frame touching every kind of forwarded call: states, matrices, lights and fog, a vertex
-// buffer, the dynamic buffer, immediate geometry, a texture, render targets, batching and skinning.
+// A frame touching every kind of forwarded call: states, matrices, lights and fog, a property
+// block, a vertex buffer, the dynamic buffer, immediate geometry, a texture, render targets,
+// batching and skinning.
 void RunDeviceScript(GfxDevice& d)
 {
     GfxBlendState blend {};
@@ -103,13 +105,20 @@ void RunDeviceScript(GfxDevice& d)
     d.EnableFog(fog);
     d.DisableFog();
 
+    // A per-draw block with a float, an array of three and a texture.
+    MaterialPropertyBlock block;
+    block.AddPropertyFloat(Tintcraft::FastPropertyName("_ScriptGloss"), 0.5f);
+    const float weights[3] = { 1.0f, 2.0f, 3.0f };
+    block.AddProperty(Tintcraft::FastPropertyName("_ScriptWeights"), weights, 1, 1, 3);
+    block.AddPropertyTexture(Tintcraft::FastPropertyName("_ScriptTexture"), kTexDim2D, 9);
+    d.SetMaterialProperties(block);
+
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     VBO* buffer = d.CreateVBO();
     const uint16_t indices[3] = { 0, 1, 2 };
-    // Zero-filled in place: the recorded bytes after the count are then the same in every mode.
-    IndexBufferData indexData;
-    memset(&indexData, 0, sizeof(indexData));
+    // Every field set: the recorded bytes after the count are then the same in every mode.
+    IndexBufferData indexData = {};
     indexData.indices = indices;
     indexData.count = 3;
     buffer->UpdateIndexData(indexData);
@@ -160,12 +169,10 @@ void RunDeviceScript(GfxDevice& d)
     vertexData.vertexCount = 4;
     d.BeginDynamicBatching(channels, 1, 64, 64, kPrimitiveTriangles);
     d.DynamicBatchMesh(Scaled(1.0f), vertexData, 0, 4, IndexBufferData { meshIndices, 6 }, 2, 4);
-    const SpriteVertex spriteVertices[2] = { { 1.0f, 0, 0, 0, 0 }, { 2.0f, 0, 0, 0, 0 } };
+    const SpriteVertex spriteVertices[2] = { { Vector3f(1.0f, 0, 0), Vector2f(0, 0) }, { Vector3f(2.0f, 0, 0), Vector2f(0, 0) } };
     SpriteRenderData sprite;
-    sprite.vertices = spriteVertices;
-    sprite.vertexCount = 2;
-    sprite.indices = meshIndices;
-    sprite.indexCount = 3;
+    sprite.vertices.assign(spriteVertices, spriteVertices + 2);
+    sprite.indices.assign(meshIndices, meshIndices + 3);
     const Matrix4x4f spriteMatrix = Scaled(1.0f);
     d.DynamicBatchSprite(&spriteMatrix, &sprite, ColorRGBA32(1, 2, 3, 4));
     d.EndDynamicBatching(kScaleIdentity);
@@ -466,12 +473,9 @@ TEST_F(GfxDeviceClientTest, BatchedGeometryMayBeChangedAsSoonAsTheCallReturns)
     vertexData.buffer = vertices;
     vertexData.bufferSize = sizeof(vertices);
     vertexData.vertexCount = 2;
-    SpriteVertex spriteVertices[1] = { { 1.5f, 0, 0, 0, 0 } };
     SpriteRenderData sprite;
-    sprite.vertices = spriteVertices;
-    sprite.vertexCount = 1;
-    sprite.indices = indices;
-    sprite.indexCount = 3;
+    sprite.vertices.push_back(SpriteVertex { Vector3f(1.5f, 0, 0), Vector2f(0, 0) });
+    sprite.indices.assign(indices, indices + 3);
 
     device->BeginStaticBatching(channels, kPrimitiveTriangles);
     device->StaticBatchMesh(0, 4, IndexBufferData { indices, 6 }, 2, 3);
@@ -481,7 +485,8 @@ TEST_F(GfxDeviceClientTest, BatchedGeometryMayBeChangedAsSoonAsTheCallReturns)
     device->DynamicBatchSprite(&matrix, &sprite, ColorRGBA32(1, 2, 3, 4));
     memset(indices, 0x55, sizeof(indices));
     memset(vertices, 99, sizeof(vertices));
-    spriteVertices[0].x = 9.0f;
+    sprite.vertices[0].pos.x = 9.0f;
+    sprite.indices[0] = 0x5555;
 
     const std::vector<std::string> lines = Sync();
     ASSERT_EQ(lines.size(), 6u);

@@ -655,13 +655,23 @@ bool GfxDeviceWorker::ExecuteResourceCommand(int command, ThreadedStreamBuffer& 
             for (int i = 0; i < propertyCount && values != nullptr; ++i)
             {
                 const GfxCmdMaterialProperty& property = properties[i];
-                const int valueCount = (int)property.rows * property.cols;
+                const int arraySize = std::max(property.arraySize, 1);
+                const int64_t valueCount = (int64_t)property.rows * property.cols * arraySize;
                 if (property.offset < 0 || property.offset > floatCount - valueCount)
                 {
                     ErrorString(Format("SetMaterialProperties: property %d reads past the %d values sent", property.nameIndex, floatCount));
                     continue;
                 }
-                block.AddProperty(property.nameIndex, values + property.offset, property.rows, property.cols, (TextureDimension)property.texDim);
+                Tintcraft::FastPropertyName name;
+                name.index = property.nameIndex;
+                if (property.texDim > kTexDimNone)
+                {
+                    TextureID texture;
+                    memcpy(&texture, values + property.offset, sizeof(texture));
+                    block.AddPropertyTexture(name, (TextureDimension)property.texDim, texture);
+                }
+                else
+                    block.AddProperty(name, values + property.offset, property.rows, property.cols, arraySize);
             }
             device.SetMaterialProperties(block);
             return true;
@@ -1053,19 +1063,21 @@ bool GfxDeviceWorker::ExecuteDrawCommand(int command, ThreadedStreamBuffer& stre
         {
             // The sprite's counts, vertices and indices follow the record.
             const GfxCmdDynamicBatchSprite args = Read<GfxCmdDynamicBatchSprite>(stream);
-            SpriteRenderData sprite;
+            // Both lists are copied out: reading the indices may reuse the vertices' block.
+            SpriteRenderData& sprite = m_BatchSprite;
             if (args.sprite != nullptr)
             {
                 const GfxCmdSpriteCounts counts = Read<GfxCmdSpriteCounts>(stream);
                 const size_t vertexBytes = (size_t)counts.vertexCount * sizeof(SpriteVertex);
                 const void* vertices = ReadBufferData(stream, vertexBytes);
-                m_BatchVertices.resize_uninitialized(vertexBytes);
-                if (vertices != nullptr && vertexBytes != 0)
-                    memcpy(m_BatchVertices.data(), vertices, vertexBytes);
-                sprite.vertices = reinterpret_cast<const SpriteVertex*>(m_BatchVertices.data());
-                sprite.vertexCount = counts.vertexCount;
-                sprite.indices = static_cast<const uint16_t*>(ReadBufferData(stream, (size_t)counts.indexCount * sizeof(uint16_t)));
-                sprite.indexCount = sprite.indices != nullptr ? counts.indexCount : 0;
+                sprite.vertices.resize_uninitialized(vertices != nullptr ? counts.vertexCount : 0);
+                if (!sprite.vertices.empty())
+                    memcpy(sprite.vertices.data(), vertices, vertexBytes);
+                const size_t indexBytes = (size_t)counts.indexCount * sizeof(uint16_t);
+                const void* indices = ReadBufferData(stream, indexBytes);
+                sprite.indices.resize_uninitialized(indices != nullptr ? counts.indexCount : 0);
+                if (!sprite.indices.empty())
+                    memcpy(sprite.indices.data(), indices, indexBytes);
             }
             ColorRGBA32 color;
             memcpy(&color, &args.color, sizeof(color));

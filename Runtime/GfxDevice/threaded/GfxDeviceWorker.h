@@ -17,6 +17,7 @@
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -137,8 +138,10 @@ private:
     ThreadedStreamBuffer* m_DisplayListStreams;
     ThreadedDisplayList** m_DisplayListStack;
     dynamic_array<uint8_t> m_Scratch;
-    // The vertices of a batched mesh or sprite while its indices are read.
+    // The vertices of a batched mesh while its indices are read.
     dynamic_array<uint8_t> m_BatchVertices;
+    // A batched sprite's vertices and indices, kept so their storage is reused.
+    SpriteRenderData m_BatchSprite;
     // Jobs hold pointers to their records while more records arrive: a deque never moves
     // the records it already holds.
     SkinInfoQueue m_SkinInfos;

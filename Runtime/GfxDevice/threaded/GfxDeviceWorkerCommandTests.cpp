@@ -205,12 +205,13 @@ std::vector<CommandRow> MakeRows()
     }, fixed("SetTextureName 77 abcde"));
     add(kGfxCmd_SetMaterialProperties, "SetMaterialProperties", [](CommandContext& c) {
         c.writer.Command(kGfxCmd_SetMaterialProperties);
-        c.writer.Value(GfxCmdSetMaterialProperties { 2, 5 });
-        const GfxCmdMaterialProperty properties[2] = { { 11, 1, 1, 0, 0, 0, 0 }, { 12, 1, 4, 0, 0, 1, 0 } };
-        const float values[5] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f };
-        c.writer.Array(properties, 2);
-        c.writer.Array(values, 5);
-    }, fixed("SetMaterialProperties 2 11:1 12:2,3,4,5"));
+        c.writer.Value(GfxCmdSetMaterialProperties { 3, 7 });
+        // The last is an array of two floats.
+        const GfxCmdMaterialProperty properties[3] = { { 11, 1, 1, 0, 0, 0, 0 }, { 12, 1, 4, 0, 0, 1, 0 }, { 13, 1, 1, 0, 0, 5, 2 } };
+        const float values[7] = { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
+        c.writer.Array(properties, 3);
+        c.writer.Array(values, 7);
+    }, fixed("SetMaterialProperties 3 11:1 12:2,3,4,5 13:6,7"));
     add(kGfxCmd_CreateGpuProgram, "CreateGpuProgram", [](CommandContext& c) {
         static const char* const source = "!!ARBvp1.0";
         c.writer.Command(kGfxCmd_CreateGpuProgram);
@@ -315,7 +316,7 @@ std::vector<CommandRow> MakeRows()
         c.writer.Command(kGfxCmd_DynamicBatchSprite);
         c.writer.Value(GfxCmdDynamicBatchSprite { MakeMatrix(0), reinterpret_cast<const SpriteRenderData*>(c.clientBytes + 5), 0x04030201u, {} });
         c.writer.Value(GfxCmdSpriteCounts { 2, 3 });
-        const SpriteVertex vertices[2] = { { 1.5f, 0, 0, 0, 0 }, { 2.5f, 0, 0, 0, 0 } };
+        const SpriteVertex vertices[2] = { { Vector3f(1.5f, 0, 0), Vector2f(0, 0) }, { Vector3f(2.5f, 0, 0), Vector2f(0, 0) } };
         c.writer.BufferData(vertices, sizeof(vertices));
         c.writer.BufferData(c.spriteIndices, 3 * sizeof(uint16_t));
         c.spriteIndices[0] = 99;
@@ -479,7 +480,7 @@ std::vector<CommandRow> MakeRows()
         recorder.Command(kGfxCmd_SetInverseScale);
         recorder.Value(2.0f);
         recorder.Command(kGfxCmd_DisplayList_End);
-        ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+        ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
         c.writer.Command(kGfxCmd_DisplayList_Call);
         c.writer.Value(list);
     }, fixed("SetInverseScale 2"));

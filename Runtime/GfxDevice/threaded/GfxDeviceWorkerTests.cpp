@@ -69,7 +69,7 @@ ThreadedDisplayList* RecordList(std::vector<float> scales, ThreadedDisplayList* 
         }
     }
     recorder.Command(kGfxCmd_DisplayList_End);
-    return KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+    return KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
 }
 
 std::string Join(const std::vector<std::string>& lines)
@@ -153,13 +153,15 @@ TEST(GfxDeviceWorker, ListWhoseLastReferenceIsTheWorkersIsDeletedAtItsEnd)
     fixture.writer.Submit();
     // The owner lets go before the worker has played the list.
     list->Release();
-    const int allocationsBefore = GetMemoryManager().GetAllocCount(kMemGfxThread);
+    // The list is made under the device's label, its recorded block under the render thread's.
+    auto allocations = []() { return GetMemoryManager().GetAllocCount(kMemGfxDevice) + GetMemoryManager().GetAllocCount(kMemGfxThread); };
+    const int allocationsBefore = allocations();
     fixture.worker.RunCommand(fixture.stream);
     fixture.worker.RunCommand(*fixture.worker.GetCurrentStream());
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocationsBefore);
+    EXPECT_EQ(allocations(), allocationsBefore);
     fixture.worker.RunCommand(*fixture.worker.GetCurrentStream());
     // The list and its recorded block are gone.
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocationsBefore - 2);
+    EXPECT_EQ(allocations(), allocationsBefore - 2);
     EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 5");
     fixture.RunToQuit();
 }
@@ -215,7 +217,7 @@ TEST(GfxDeviceWorker, UploadInsideADisplayListIsInlineWhateverItsSize)
     recorder.Value(GfxCmdUploadTexture2D { 12, 2, (int32_t)data.size(), 1, 1, 4, 1, 0, 0, 0, 0 });
     recorder.BufferData(data.data(), data.size());
     recorder.Command(kGfxCmd_DisplayList_End);
-    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
     fixture.worker.CallImmediate(list);
     const uint8_t* block = static_cast<const uint8_t*>(list->GetData());
     EXPECT_TRUE(fixture.device.lastUploadData >= block && fixture.device.lastUploadData + data.size() <= block + list->GetSize());

@@ -32,6 +32,12 @@ using Tintcraft::VectorVal;
 
 namespace
 {
+// A list is made under the device's label and its recorded bytes under the render thread's.
+int ListAllocations()
+{
+    return GetMemoryManager().GetAllocCount(kMemGfxDevice) + GetMemoryManager().GetAllocCount(kMemGfxThread);
+}
+
 FastPropertyName Name(const std::string& name)
 {
     return FastPropertyName(name.c_str());
@@ -236,15 +242,17 @@ TEST_F(ThreadedDisplayListTest, ARecordingWithATextureFoundNowhereRunsOnceAndYie
         SetGlobals(1, "");
         Tintcraft::Pass& pass = MakePass("kind 1\ntexture _DLNowhere 0\nfloat _DLFloat 1\n", "");
         Apply(pass);
+        // A first recording grows the client's recording buffers, which it keeps for the next.
+        Record(pass);
         Drain();
-        const int allocations = GetMemoryManager().GetAllocCount(kMemGfxThread);
+        const int allocations = ListAllocations();
         bool kept = true;
         GfxDisplayList* list = Record(pass, &kept);
         EXPECT_FALSE(kept) << mode.name;
         EXPECT_EQ(list, nullptr) << mode.name;
         const std::vector<std::string> lines = Drain();
         EXPECT_TRUE(Contains(lines, "SetShaders [1 k1 _DLFloat=1.5 _DLNowhere=tex")) << mode.name;
-        EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocations) << mode.name;
+        EXPECT_EQ(ListAllocations(), allocations) << mode.name;
         EXPECT_FALSE(device->IsRecording()) << mode.name;
         EndMode();
     }
@@ -386,8 +394,11 @@ TEST_F(ThreadedDisplayListTest, AListCalledInARecordingIsHeldByItAndReferencedOn
         SetGlobals(1, "");
         Tintcraft::Pass& pass = MakePass("", "", kFogDisabled);
         Apply(pass);
+        // A first recording grows the client's recording buffers, which it keeps for the next.
+        if (GfxDisplayList* first = Record(pass))
+            first->Release();
         Drain();
-        const int allocations = GetMemoryManager().GetAllocCount(kMemGfxThread);
+        const int allocations = ListAllocations();
         GfxDisplayList* inner = Record(pass);
         ASSERT_NE(inner, nullptr) << mode.name;
         const std::vector<std::string> innerLines = Drain();
@@ -420,7 +431,7 @@ TEST_F(ThreadedDisplayListTest, AListCalledInARecordingIsHeldByItAndReferencedOn
         EXPECT_EQ(inner->GetRefCount(), 1) << mode.name;
         inner->Release();
         Drain();
-        EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocations) << mode.name;
+        EXPECT_EQ(ListAllocations(), allocations) << mode.name;
         EndMode();
     }
 }
@@ -429,7 +440,7 @@ TEST_F(ThreadedDisplayListTest, ALetGoWhileItsCallsAreQueuedIsDestroyedOnlyAfter
 {
     // Without a thread of its own the worker runs only when the client waits.
     StartMode(kGfxCreateThreaded | kGfxCreateWorkerWithoutThread);
-    const int allocations = GetMemoryManager().GetAllocCount(kMemGfxThread);
+    const int allocations = ListAllocations();
     GfxDisplayList* list = RecordScale(8.0f);
     ASSERT_NE(list, nullptr);
     list->Call();
@@ -437,9 +448,9 @@ TEST_F(ThreadedDisplayListTest, ALetGoWhileItsCallsAreQueuedIsDestroyedOnlyAfter
     EXPECT_EQ(list->GetRefCount(), 3);
     list->Release();
     // The list and its recorded bytes.
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocations + 2);
+    EXPECT_EQ(ListAllocations(), allocations + 2);
     EXPECT_EQ(Drain(), (std::vector<std::string> { "SetInverseScale 8", "SetInverseScale 8" }));
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocations);
+    EXPECT_EQ(ListAllocations(), allocations);
     EndMode();
 }
 

@@ -1,0 +1,252 @@
+// Frames on the OpenGL device: the render manager drawing an off-screen camera into a render
+// texture and then the on-screen cameras in depth order, with an object drawn through a
+// replacement shader's first pass; and a six-texture sky behind a cube read back against a
+// reference image computed from the view directions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObjectManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/CameraRenderingTestFixture.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderAssetTestFixture.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
+
+namespace
+{
+// A shader of one pass per colour, each pass drawing its constant colour with culling off.
+std::string ConstantShader(const char* name, const std::vector<const char*>& colours)
+{
+    std::string text = std::string("Shader \"") + name + "\" { SubShader {";
+    for (const char* colour : colours)
+    {
+        text += std::string(" Pass { Cull Off Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+            "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(") + colour + "); }\n#endif\n\" } } }";
+    }
+    return text + " } }";
+}
+
+Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+{
+    const float half = degrees * 3.1415927f / 360.0f;
+    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
+}
+
+class CameraFrameGL : public GfxDeviceGLTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLTest::SetUp();
+        if (m_Skipped || HasFatalFailure())
+            return;
+        BaseObjectManager::StaticDestroy();
+        BaseObjectManager::StaticInitialize();
+        RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(CameraMessageLog::kTestClassID, &CameraMessageLog::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(SquareRenderer::kSquareClassID, &SquareRenderer::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        InitPathNamePersistentManager();
+        Korva::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        CameraMessageLog::RegisterHandlers();
+        Korva::GameObject::InitializeMessageHandlers();
+        Renderer::PostInitializeClass();
+        Tintcraft::InitTintcraft();
+        RenderBufferManager::InitRenderBufferManager();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
+    }
+
+    void TearDown() override
+    {
+        if (m_Skipped)
+            return;
+        GetRenderManager().SetCurrentCamera(0);
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        DestroyAllShadersForTest();
+        RenderTexture::SetActive(nullptr);
+        device->UnbindObjects();
+        GetRenderBufferManager().Cleanup();
+        RenderBufferManager::CleanupRenderBufferManager();
+        Object::CleanupAllClasses();
+        CleanupPersistentManager();
+        GfxDeviceGLTest::TearDown();
+    }
+
+    template<class T>
+    T* Make(int classID)
+    {
+        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        m_Objects.insert(m_Objects.begin(), object);
+        return object;
+    }
+
+    Korva::GameObject* MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity)
+    {
+        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
+        gameObject->Reset();
+        gameObject->SetName(name);
+        Transform* transform = Make<Transform>(kTransformClassID);
+        transform->Reset();
+        transform->SetLocalPosition(position);
+        transform->SetLocalRotation(rotation);
+        gameObject->AddComponentInternal(transform);
+        return gameObject;
+    }
+
+    Camera* MakeCamera(const char* name, float depth, const ColorRGBAf& background, const Rectf& viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f))
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name, Vector3f::zero);
+        Camera* camera = Make<Camera>(kCameraClassID);
+        camera->Reset();
+        camera->SetDepth(depth);
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(background);
+        camera->SetNormalizedViewportRect(viewport);
+        gameObject->AddComponentInternal(camera);
+        CameraMessageLog* logger = Make<CameraMessageLog>(CameraMessageLog::kTestClassID);
+        logger->log = &messages;
+        gameObject->AddComponentInternal(logger);
+        gameObject->Activate();
+        return camera;
+    }
+
+    Shader* NewShader(const std::string& text)
+    {
+        Shader* shader = MakeShaderObject();
+        shader->SetScript(KorvaStr(text.c_str()));
+        EXPECT_TRUE(shader->IsSupported()) << text;
+        return shader;
+    }
+
+    std::vector<uint8_t> TexturePixels(const RenderTexture& texture)
+    {
+        glBindTexture(GL_TEXTURE_2D, (GLuint)TextureIdMap::QueryNativeTexture(texture.GetTextureID()));
+        std::vector<uint8_t> pixels((size_t)texture.GetDataWidth() * texture.GetDataHeight() * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        device->UnbindObjects();
+        return pixels;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<Object*> m_Objects;
+};
+}
+
+TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
+{
+    RenderTexture* texture = Make<RenderTexture>(kRenderTextureClassID);
+    texture->SetWidth(16);
+    texture->SetHeight(16);
+    texture->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+    Camera* offscreen = MakeCamera("Off", 5.0f, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    offscreen->SetTargetTexture(texture);
+    Camera* a = MakeCamera("A", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    MakeCamera("B", 0.0f, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 0.25f, 1.0f));
+    MakeCamera("C", -1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+
+    // A draws a square in front of it through its replacement shader.
+    a->SetReplacementShader(NewShader(ConstantShader("Test/Yellow", { "1, 1, 0, 1" })), KorvaStr());
+    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 0.0f, 5.0f));
+    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+    square->SetMaterialCount(1);
+    squareObject->AddComponentInternal(square);
+    squareObject->Activate();
+    RenderManager::UpdateAllRenderers();
+
+    device->BeginFrame();
+    GetRenderManager().RenderOffscreenCameras();
+    GetRenderManager().RenderCameras();
+    device->EndFrame();
+
+    std::vector<std::string> order;
+    for (const std::string& message : messages)
+        if (message.find(".OnPreRender") != std::string::npos)
+            order.push_back(message.substr(0, message.find('.')));
+    EXPECT_EQ(order, (std::vector<std::string>{ "Off", "C", "A", "B" }));
+    EXPECT_EQ(square->renders, 1) << "drawn by A only: C and B have no shader for it";
+
+    ExpectPixel(8, 32, 0.0f, 1.0f, 0.0f, 1.0f, "B, last, over its quarter");
+    ExpectPixel(60, 32, 0.0f, 0.0f, 1.0f, 1.0f, "A over C");
+    ExpectPixel(32, 32, 1.0f, 1.0f, 0.0f, 1.0f, "A's square");
+    const std::vector<uint8_t> pixels = TexturePixels(*texture);
+    EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + 0], 255);
+    EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + 2], 0) << "the off-screen camera cleared its texture";
+}
+
+TEST_F(CameraFrameGL, ASixFaceSkyBehindACubeMatchesTheReferenceImage)
+{
+    // Face i of the sky in the colour of row i; the cube in grey.
+    const float faceColours[6][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 1, 0, 1 }, { 0, 1, 1 } };
+    Shader* sky = NewShader(ConstantShader("Test/SixSky", { "1, 0, 0, 1", "0, 1, 0, 1", "0, 0, 1, 1", "1, 1, 0, 1", "1, 0, 1, 1", "0, 1, 1, 1" }));
+    Shader* grey = NewShader(ConstantShader("Test/Grey", { "0.5, 0.5, 0.5, 1" }));
+
+    // Turned 30 degrees about y and tilted 20 degrees down, so that several faces show.
+    const Quaternionf rotation = AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 30.0f) * AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 20.0f);
+    Camera* camera = MakeCamera("Sky", 0.0f, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    camera->GetGameObjectPtr()->GetComponentT<Transform>()->SetLocalRotation(rotation);
+    camera->SetFov(90.0f);
+
+    camera->StandaloneSetup();
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    device->SetDepthState(Depth(2, 1));
+    Skybox::RenderSkybox(sky, nullptr, *camera);
+    Matrix4x4f cube;
+    cube.SetTR(RotateVectorByQuat(rotation, Vector3f(0.0f, 0.0f, 4.0f)), rotation);
+    device->SetWorldMatrix(cube.GetPtr());
+    ASSERT_NE(grey->SetPass(0, 0, 0, nullptr), nullptr);
+    // The face of the cube towards the camera is all that can show.
+    DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f, -1.0f);
+
+    std::vector<uint8_t> image((size_t)kSize * kSize * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kSize, kSize, image.data()));
+    int mismatches = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float ndcX = (x + 0.5f) / (kSize * 0.5f) - 1.0f;
+            const float ndcY = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
+            float expected[3];
+            // The cube's near face spans 1/3 of the half view at distance 3.
+            if (std::fabs(ndcX * 3.0f) <= 1.0f && std::fabs(ndcY * 3.0f) <= 1.0f)
+            {
+                expected[0] = expected[1] = expected[2] = 0.5f;
+            }
+            else
+            {
+                const Vector3f direction = RotateVectorByQuat(rotation, Vector3f(ndcX, ndcY, 1.0f));
+                const Vector3f size(std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z));
+                int face;
+                if (size.z >= size.x && size.z >= size.y)
+                    face = direction.z > 0.0f ? 0 : 1;
+                else if (size.x >= size.y)
+                    face = direction.x > 0.0f ? 2 : 3;
+                else
+                    face = direction.y > 0.0f ? 4 : 5;
+                for (int c = 0; c < 3; ++c)
+                    expected[c] = faceColours[face][c];
+            }
+            const uint8_t* pixel = &image[((size_t)y * kSize + x) * 4];
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::fabs(pixel[c] - expected[c] * 255.0f) <= 2.0f;
+            mismatches += same ? 0 : 1;
+        }
+    }
+    // Pixels on the edges between faces may fall either way.
+    EXPECT_LE(mismatches, kSize * kSize * 4 / 100) << mismatches << " of " << kSize * kSize << " pixels differ";
+}
