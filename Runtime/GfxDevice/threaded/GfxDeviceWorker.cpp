@@ -191,7 +191,7 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
     SetRealGfxDeviceThreadOwnership();
     worker->m_Device->OnDeviceCreated(true);
     while (!worker->IsQuitting())
-        worker->RunCommand(*worker->m_CurrentStream);
+        worker->RunCommand(*worker->GetCurrentStream());
     // A context is current on one thread at a time: the thread that destroys the device takes it.
     if (worker->m_OwnsDevice)
         worker->m_Device->ReleaseThreadOwnership();
@@ -202,14 +202,15 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
 void GfxDeviceWorker::Run()
 {
     while (!IsQuitting())
-        RunCommand(*m_CurrentStream);
+        RunCommand(*GetCurrentStream());
 }
 
 bool GfxDeviceWorker::RunCommandIfDataIsAvailable()
 {
-    if (m_CurrentStream == nullptr || IsQuitting() || !m_CurrentStream->HasDataToRead())
+    ThreadedStreamBuffer* current = GetCurrentStream();
+    if (current == nullptr || IsQuitting() || !current->HasDataToRead())
         return false;
-    RunCommand(*m_CurrentStream);
+    RunCommand(*current);
     return true;
 }
 
@@ -245,7 +246,7 @@ void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* displayList)
     const int outerDepth = m_DisplayListDepth;
     PushDisplayList(displayList);
     while (m_DisplayListDepth > outerDepth && !HasProtocolError())
-        RunCommand(*m_CurrentStream);
+        RunCommand(*GetCurrentStream());
 }
 
 void GfxDeviceWorker::FailProtocol(int command)
@@ -384,7 +385,7 @@ void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* displayList)
     m_DisplayListStack[m_DisplayListDepth] = displayList;
     ThreadedStreamBuffer& view = m_DisplayListStreams[m_DisplayListDepth];
     view.CreateReadOnly(displayList->GetData(), (ThreadedStreamBuffer::size_type)displayList->GetSize());
-    m_CurrentStream = &view;
+    m_CurrentStream.store(&view, std::memory_order_relaxed);
     ++m_DisplayListDepth;
 }
 
@@ -402,7 +403,7 @@ void GfxDeviceWorker::PopDisplayList()
         entry->Release();
         entry = nullptr;
     }
-    m_CurrentStream = m_DisplayListDepth < 1 ? m_MainStream : &m_DisplayListStreams[m_DisplayListDepth - 1];
+    m_CurrentStream.store(m_DisplayListDepth < 1 ? m_MainStream : &m_DisplayListStreams[m_DisplayListDepth - 1], std::memory_order_relaxed);
 }
 
 bool GfxDeviceWorker::ExecuteStateCommand(int command, ThreadedStreamBuffer& stream)

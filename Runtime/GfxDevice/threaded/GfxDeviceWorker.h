@@ -104,7 +104,7 @@ public:
     bool HasProtocolError() const { return m_ProtocolError.load(std::memory_order_acquire); }
     bool OwnsDevice() const { return m_OwnsDevice; }
     int GetDisplayListDepth() const { return m_DisplayListDepth; }
-    ThreadedStreamBuffer* GetCurrentStream() const { return m_CurrentStream; }
+    ThreadedStreamBuffer* GetCurrentStream() const { return m_CurrentStream.load(std::memory_order_relaxed); }
 
     // The id of the command executed last, by any worker.
     static int GetLastCommand() { return s_LastCommand.load(std::memory_order_relaxed); }
@@ -133,7 +133,9 @@ private:
     // Startup made the real device: the worker destroys it.
     bool m_MadeRealDevice = false;
     bool m_RunByHost = false;
-    ThreadedStreamBuffer* m_CurrentStream;
+    // Atomic: a list called on the main thread while it holds the device moves it, and the render
+    // thread, blocked on the main stream meanwhile, reads it in its loop.
+    std::atomic<ThreadedStreamBuffer*> m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_DisplayListStreams;
     ThreadedDisplayList** m_DisplayListStack;
