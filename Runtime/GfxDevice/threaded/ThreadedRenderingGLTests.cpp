@@ -1,6 +1,7 @@
 // The client on the OpenGL device of a headless context: frames that draw into a render
 // texture, read it back and sample it, with shader passes applied directly on the direct device
-// and replayed from recorded display lists through the client, read back identically; timer
+// and replayed from recorded display lists through the client, read back identically; dynamic
+// chunks, surface checks and uploads of half the ring and more through the client; timer
 // queries measured through the render thread.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/ShaderStateValues.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 namespace
 {
@@ -369,6 +371,158 @@ TEST_F(ThreadedRenderingGL, TimerQueriesThroughTheClientMeasureTheDrawingBetween
         }
         for (GfxTimerQuery* query : { first, second, never })
             device.DeleteTimerQuery(query);
+        scene.Destroy(device);
+        device.FinishRendering();
+        Stop();
+    }
+}
+
+namespace
+{
+// A quad of the dynamic buffer in vertices only; drawn when the chunk is drawable.
+void DrawChunk(GfxDevice& device, float x0, float x1, unsigned int maxIndices, unsigned int vertices, unsigned int indices)
+{
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    const DynamicVBO::RenderMode mode = maxIndices > 0 ? DynamicVBO::kDrawIndexedTriangles : DynamicVBO::kDrawQuads;
+    if (!dynamic.GetChunk(1u << kShaderChannelVertex, 4, maxIndices, mode, &vertexData, maxIndices > 0 ? &indexData : nullptr))
+        return;
+    const float quad[12] = { x0, -1.0f, 0.0f, x1, -1.0f, 0.0f, x1, 1.0f, 0.0f, x0, 1.0f, 0.0f };
+    memcpy(vertexData, quad, sizeof(quad));
+    if (indexData != nullptr)
+    {
+        const uint16_t triangles[6] = { 0, 1, 2, 0, 2, 3 };
+        memcpy(indexData, triangles, sizeof(triangles));
+    }
+    dynamic.ReleaseChunk(vertices, indices);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    dynamic.DrawChunk(channels);
+}
+
+// A texture of `size` pixels a side, its left half one colour and its right half the other.
+std::vector<uint8_t> HalvesTexture(int size, const uint8_t left[4], const uint8_t right[4])
+{
+    std::vector<uint8_t> texels((size_t)size * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            memcpy(&texels[((size_t)y * size + x) * 4], x < size / 2 ? left : right, 4);
+    return texels;
+}
+}
+
+TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOpenGLDevice)
+{
+    std::vector<std::vector<uint8_t>> expectedFrames;
+    for (const GLMode& mode : kGLModes)
+    {
+        Start(mode);
+        GfxDevice& device = GetGfxDevice();
+        const bool client = mode.forced != kGfxThreadingModeDirect;
+        Scene scene;
+        scene.Make(device, false);
+        Tintcraft::PropertySheet& global = *Tintcraft::g_GlobalProperties;
+        std::vector<std::vector<uint8_t>> frames;
+        auto capture = [&device, &frames]() {
+            device.EndFrame();
+            std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4, 0);
+            EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+            device.PresentFrame();
+            device.FinishRendering();
+            frames.push_back(pixels);
+        };
+        RenderSurfaceHandle back(device.GetBackBufferColorSurface());
+        RenderSurfaceHandle backDepth(device.GetBackBufferDepthSurface());
+        const float grey[4] = { 0.5f, 0.5f, 0.5f, 1.0f };
+
+        // Chunks: one without vertices and one without the indices it had room for are not
+        // drawn; one that asked for no indices is.
+        device.BeginFrame();
+        device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
+        device.SetViewport(0, 0, kFrameSize, kFrameSize);
+        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+        device.Clear(7, grey, 1.0f, 0);
+        global.SetVector(Name("_RTGLTint"), 1.0f, 0.0f, 0.0f, 1.0f);
+        scene.Run(*scene.tint, nullptr);
+        DrawChunk(device, -1.0f, 0.0f, 6, 0, 6);
+        global.SetVector(Name("_RTGLTint"), 0.0f, 1.0f, 0.0f, 1.0f);
+        scene.Run(*scene.tint, nullptr);
+        DrawChunk(device, -1.0f, 0.0f, 6, 4, 0);
+        global.SetVector(Name("_RTGLTint"), 0.0f, 0.0f, 1.0f, 1.0f);
+        scene.Run(*scene.tint, nullptr);
+        DrawChunk(device, 0.0f, 1.0f, 0, 4, 0);
+        capture();
+        EXPECT_NEAR(Pixel(frames.back(), kFrameSize, 4, 16, 32)[0], 128, 1) << mode.name;
+        EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[2], 255) << mode.name;
+        EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[0], 0) << mode.name;
+
+        // Surfaces: sizes that do not match, and a render texture drawn into again after it was
+        // left without a clear or discard, while statistics are gathered and warnings asked for.
+        GetGraphicsCaps().warnDrawCallRenderTargets = true;
+        device.BeginFrameStats();
+        device.BeginFrame();
+        RenderSurfaceHandle small = device.CreateRenderDepthSurface(0, 16, 16, 1, kTexDim2D, kDepthFormat24, 0);
+        RenderSurfaceHandle color = scene.color;
+        TestLogCapture log;
+        device.SetRenderTargets(1, &color, small, 0, kCubeFaceUnknown);
+        device.SetRenderTargets(1, &color, scene.depth, 0, kCubeFaceUnknown);
+        device.SetViewport(0, 0, kTargetSize, kTargetSize);
+        device.Clear(7, grey, 1.0f, 0);
+        scene.Run(*scene.tint, nullptr);
+        scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+        device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
+        scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+        device.SetRenderTargets(1, &color, scene.depth, 0, kCubeFaceUnknown);
+        scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+        // Cleared after binding again: no second report.
+        device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
+        device.SetRenderTargets(1, &color, scene.depth, 0, kCubeFaceUnknown);
+        device.Clear(7, grey, 1.0f, 0);
+        scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+        device.EndFrameStats();
+        GetGraphicsCaps().warnDrawCallRenderTargets = false;
+        if (client)
+        {
+            EXPECT_TRUE(log.Contains("Dimensions of color surface does not match dimensions of depth surface")) << mode.name;
+            EXPECT_TRUE(log.Contains("Tiled GPU perf. warning: RenderTexture  (32x32) was not cleared/discarded")) << mode.name;
+            EXPECT_EQ(log.Count("Tiled GPU perf. warning"), 1) << mode.name;
+        }
+        device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
+        device.DestroyRenderSurface(small);
+        device.EndFrame();
+        device.PresentFrame();
+        device.FinishRendering();
+
+        // Uploads of half the ring and of one byte more, drawn across the screen.
+        const uint8_t red[4] = { 255, 0, 0, 255 };
+        const uint8_t blue[4] = { 0, 0, 255, 255 };
+        const TextureID texture = device.CreateTextureID();
+        const int side = 1024;
+        for (int extra : { 0, 1 })
+        {
+            std::vector<uint8_t> texels = extra == 0 ? HalvesTexture(side, red, blue) : HalvesTexture(side, blue, red);
+            texels.resize(texels.size() + (size_t)extra, 0);
+            device.UploadTexture2D(texture, kTexDim2D, texels.data(), (int)texels.size(), side, side, kTexFormatRGBA32, 1, 0, 0, kTexUsageNone, kTexColorSpaceLinear);
+            std::fill(texels.begin(), texels.end(), 0);
+            device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
+            device.BeginFrame();
+            device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
+            device.SetViewport(0, 0, kFrameSize, kFrameSize);
+            device.Clear(7, grey, 1.0f, 0);
+            global.SetRectTextureID(Name("_RTGLTexture"), texture, side, side, 1.0f / side, 1.0f / side, 1.0f, 1.0f);
+            scene.Run(*scene.textured, nullptr);
+            scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
+            capture();
+            EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 16, 32)[extra == 0 ? 0 : 2], 255) << mode.name << " " << extra;
+            EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[extra == 0 ? 2 : 0], 255) << mode.name << " " << extra;
+        }
+        device.DeleteTexture(texture);
+
+        if (expectedFrames.empty())
+            expectedFrames = frames;
+        else
+            EXPECT_TRUE(frames == expectedFrames) << mode.name;
         scene.Destroy(device);
         device.FinishRendering();
         Stop();
