@@ -197,6 +197,15 @@ enum RenderTextureFormat
     kRTFormatR8 = 16
 };
 
+// The buffers Clear clears.
+enum GfxClearFlags
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil
+};
+
 enum DepthBufferFormat
 {
     kDepthFormatNone = 0,

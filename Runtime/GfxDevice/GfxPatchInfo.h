@@ -8,11 +8,14 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 
 namespace Tintcraft
 {
+class FloatVal;
 class PropertySheet;
 class TexEnv;
+class VectorVal;
 }
 
 struct GfxPatch
@@ -44,6 +47,18 @@ class GfxPatchInfo
 public:
     GfxPatchInfo();
     void Reset();
+    bool IsEmpty() const;
+
+    // Values from the global sheet, the built-ins, or nowhere (the default) may change after a
+    // recording; the material's own values and constants may not.
+    static bool IsPatchableLocation(Tintcraft::shaderprops::PropertyLocation location);
+    // Appends a patch at `at` when the location is patchable; a default has no source.
+    static void AddPatch(dynamic_array<GfxPatch>& patches, Tintcraft::FastPropertyName name, Tintcraft::shaderprops::PropertyLocation location, const void* source, const uint8_t* at, const uint8_t* bufferStart);
+
+    // Evaluate the value into out and record a patch when it may change. A vector of four
+    // float values gets one float patch per component. A null sheet is the global sheet.
+    void AddPatchableFloat(const Tintcraft::FloatVal& value, float* out, const uint8_t* bufferStart, const Tintcraft::PropertySheet* props);
+    void AddPatchableVector(const Tintcraft::VectorVal& value, float* out, const uint8_t* bufferStart, const Tintcraft::PropertySheet* props);
 
     // Fills out from the texture environment; false, without a patch, when the environment is the
     // default one (the texture was found nowhere).

@@ -14,26 +14,6 @@ namespace shaderprops = Tintcraft::shaderprops;
 
 static_assert(sizeof(TexEnvData) == GpuProgramParameters::kTextureValueSize, "a texture takes one TexEnvData in the value buffer");
 
-namespace
-{
-// Values from the global sheet, the built-ins, or nowhere may change after a recording.
-bool IsPatchableLocation(shaderprops::PropertyLocation location)
-{
-    return location == shaderprops::kPropertyGlobal || location == shaderprops::kPropertyBuiltin || location == shaderprops::kPropertyDefault;
-}
-
-void AddPatch(dynamic_array<GfxPatch>& patches, FastPropertyName name, shaderprops::PropertyLocation location, const void* source, const uint8_t* at, const uint8_t* bufferStart)
-{
-    if (!IsPatchableLocation(location))
-        return;
-    GfxPatch patch;
-    patch.nameIndex = name;
-    patch.source = location == shaderprops::kPropertyDefault ? nullptr : source;
-    patch.patchOffset = (size_t)(at - bufferStart);
-    patches.push_back(patch);
-}
-}
-
 GpuProgramParameters::GpuProgramParameters()
     : m_ValueParams(kMemShader), m_NameToValueIndex(kMemShader), m_TextureParams(kMemShader), m_BufferParams(kMemShader)
 {
@@ -181,7 +161,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
                 values[0] = *value;
                 source = value;
                 if (patchInfo != nullptr)
-                    AddPatch(patchInfo->floatPatches, param.m_Name, location, source, out, bufferStart);
+                    GfxPatchInfo::AddPatch(patchInfo->floatPatches, param.m_Name, location, source, out, bufferStart);
             }
             else
             {
@@ -189,7 +169,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
                 memcpy(values, value, sizeof(values));
                 source = value;
                 if (patchInfo != nullptr)
-                    AddPatch(patchInfo->vectorPatches, param.m_Name, location, source, out, bufferStart);
+                    GfxPatchInfo::AddPatch(patchInfo->vectorPatches, param.m_Name, location, source, out, bufferStart);
             }
             memcpy(out, values, sizeof(values));
             out += kVectorValueSize;
@@ -203,7 +183,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
             const int32_t stored = count;
             memcpy(out, &stored, sizeof(stored));
             if (patchInfo != nullptr)
-                AddPatch(patchInfo->valuePatches, param.m_Name, location, values, out + 4, bufferStart);
+                GfxPatchInfo::AddPatch(patchInfo->valuePatches, param.m_Name, location, values, out + 4, bufferStart);
             memcpy(out + 4, values, sizeof(float) * count);
             // Readers step by the stored count; the buffer was sized for the wanted one.
             out += 4 + sizeof(float) * count;
@@ -232,7 +212,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintcraft::PropertySheet* pro
         shaderprops::PropertyLocation location;
         const ComputeBufferID* buffer = shaderprops::GetComputeBuffer(props, param.m_Name, location);
         if (patchInfo != nullptr)
-            AddPatch(patchInfo->bufferPatches, param.m_Name, location, buffer, out, bufferStart);
+            GfxPatchInfo::AddPatch(patchInfo->bufferPatches, param.m_Name, location, buffer, out, bufferStart);
         memcpy(out, buffer, kBufferValueSize);
         out += kBufferValueSize;
     }

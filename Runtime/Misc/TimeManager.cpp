@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <mutex>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -24,6 +25,8 @@ double gFirstSystemTime = -1.0;
 double gLastTimeSinceStartup = 0.0;
 double gTimeSinceStartupOffset = 0.0;
 bool gTimeSinceStartupStarted = false;
+// The render thread reads the time for its frame statistics while the main thread does.
+std::mutex gTimeSinceStartupLock;
 
 int gTargetFrameRate = -1;
 
@@ -58,6 +61,7 @@ double SourceSeconds()
 
 void RestartTimeSinceStartup()
 {
+    const std::lock_guard<std::mutex> lock(gTimeSinceStartupLock);
     gLastTimeSinceStartup = 0.0;
     gTimeSinceStartupOffset = 0.0;
     gTimeSinceStartupStarted = false;
@@ -71,6 +75,7 @@ float ClampFixedDelta(float delta)
 
 double GetTimeSinceStartup()
 {
+    const std::lock_guard<std::mutex> lock(gTimeSinceStartupLock);
     double t = gTimeSinceStartupOffset + SourceSeconds();
     if (!gTimeSinceStartupStarted)
         gTimeSinceStartupStarted = true;

@@ -176,14 +176,14 @@ bool ThreadedStreamBuffer::HasDataToRead() const
 ThreadedStreamBuffer::WaitStatistics ThreadedStreamBuffer::GetWaitStatistics() const
 {
     WaitStatistics statistics;
-    statistics.readerWaits = m_ReaderSignal.waits;
-    statistics.writerWaits = m_WriterSignal.waits;
-    statistics.readerPublishes = m_ReaderSignal.publishes;
-    statistics.writerPublishes = m_WriterSignal.publishes;
+    statistics.readerWaits = m_ReaderSignal.waits.load(std::memory_order_relaxed);
+    statistics.writerWaits = m_WriterSignal.waits.load(std::memory_order_relaxed);
+    statistics.readerPublishes = m_ReaderSignal.publishes.load(std::memory_order_relaxed);
+    statistics.writerPublishes = m_WriterSignal.publishes.load(std::memory_order_relaxed);
     statistics.readerWakeUps = m_ReaderSignal.wakeUps.load();
     statistics.writerWakeUps = m_WriterSignal.wakeUps.load();
-    statistics.readerWaitSeconds = m_ReaderSignal.waitSeconds;
-    statistics.writerWaitSeconds = m_WriterSignal.waitSeconds;
+    statistics.readerWaitSeconds = m_ReaderSignal.waitSeconds.load(std::memory_order_relaxed);
+    statistics.writerWaitSeconds = m_WriterSignal.waitSeconds.load(std::memory_order_relaxed);
     return statistics;
 }
 
@@ -208,7 +208,7 @@ void ThreadedStreamBuffer::WriteSubmitData()
     // Nothing new wakes nobody: the reader saw this state before it went to sleep.
     if (!Publish(*m_Writer))
         return;
-    m_WriterSignal.publishes++;
+    m_WriterSignal.publishes.fetch_add(1, std::memory_order_relaxed);
     SendWriteSignal();
 }
 
@@ -216,7 +216,7 @@ void ThreadedStreamBuffer::ReadReleaseData()
 {
     if (!Publish(*m_Reader))
         return;
-    m_ReaderSignal.publishes++;
+    m_ReaderSignal.publishes.fetch_add(1, std::memory_order_relaxed);
     SendReadSignal();
 }
 
@@ -399,7 +399,7 @@ void ThreadedStreamBuffer::WaitForOtherSide(BufferState& own, SideSignal& ownSig
     {
         own.publishedPosition.store(progressPosition, std::memory_order_seq_cst);
         own.publishedLap.store(progressLap, std::memory_order_seq_cst);
-        ownSignal.publishes++;
+        ownSignal.publishes.fetch_add(1, std::memory_order_relaxed);
     }
     m_Lock->Unlock();
     // The other side may have published between the read that sent this side here and the
@@ -412,8 +412,8 @@ void ThreadedStreamBuffer::WaitForOtherSide(BufferState& own, SideSignal& ownSig
         Wake(otherSignal);
     const double waitStart = MonotonicSeconds();
     ownSignal.semaphore->WaitForSignal();
-    ownSignal.waitSeconds += MonotonicSeconds() - waitStart;
-    ownSignal.waits++;
+    ownSignal.waitSeconds.fetch_add(MonotonicSeconds() - waitStart, std::memory_order_relaxed);
+    ownSignal.waits.fetch_add(1, std::memory_order_relaxed);
     m_Lock->Lock();
 }
 

@@ -147,9 +147,10 @@ private:
         std::atomic<int32_t> waiting { 0 };
         Semaphore* semaphore = nullptr;
         std::atomic<uint32_t> wakeUps { 0 };
-        uint32_t waits = 0;
-        uint32_t publishes = 0;
-        double waitSeconds = 0.0;
+        // Counted by the side itself and read by either thread for statistics: atomic, unordered.
+        std::atomic<uint32_t> waits { 0 };
+        std::atomic<uint32_t> publishes { 0 };
+        std::atomic<double> waitSeconds { 0.0 };
     };
     SideSignal m_ReaderSignal;
     SideSignal m_WriterSignal;

@@ -3,6 +3,7 @@
 // of its own. Only the fields the worker touches are here; the client adds the rest.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -38,7 +39,19 @@ struct ClientDeviceRasterState : GfxRasterState
 
 struct ClientDeviceRenderSurface : RenderSurfaceBase
 {
+    // What the main thread last did with the surface, for the warning about render textures
+    // drawn into again without a clear or discard (costly on tiled GPUs).
+    enum TrackingState
+    {
+        kTrackNone = 0,
+        kTrackCleared = 1,
+        kTrackRenderedTo = 2,
+        kTrackSwitchedAwayUnresolved = 3
+    };
+
     RenderSurfaceHandle internalHandle;
+    DepthBufferFormat depthFormat = kDepthFormatNone;
+    int trackingState = kTrackNone;
 };
 
 struct ClientDeviceVBO
@@ -65,11 +78,15 @@ struct ClientDeviceConstBuffer
     uint32_t size = 0;
 };
 
+// The render thread stores the result, then clears pending; the main thread reads pending, then
+// the result. A query never measured answers all ones (not ready), as a real query does.
 struct ClientDeviceTimerQuery
 {
+    static constexpr uint64_t kNotReady = ~(uint64_t)0;
+
     GfxTimerQuery* internalQuery = nullptr;
-    uint64_t elapsed = 0;
-    bool pending = false;
+    std::atomic<uint64_t> elapsed { kNotReady };
+    std::atomic<bool> pending { false };
 };
 
 // Records the worker frees when it destroys their object; made and freed only through these,

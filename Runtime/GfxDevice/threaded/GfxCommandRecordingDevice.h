@@ -217,12 +217,19 @@ public:
 
     TextureCombinersHandle CreateTextureCombiners(int count, const Tintcraft::TextureBinding* bindings, const Tintcraft::PropertySheet* props, bool vertexColor, bool addSpecular) override
     {
+        m_CombinerStages = count;
         Record(Format("CreateTextureCombiners %d %d %d %d %d", count, bindings != nullptr ? 1 : 0, props != nullptr ? 1 : 0, vertexColor ? 1 : 0, addSpecular ? 1 : 0));
         return TextureCombinersHandle(&m_Combiners);
     }
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { Record(Format("DeleteTextureCombiners %d", combiners.object == &m_Combiners ? 1 : 0)); combiners.Reset(); }
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TexEnvData* environments, const Vector4f* colors) override
     {
+        // The second stage's values where the combiners have one: the arrays hold one per stage.
+        if (m_CombinerStages < 2)
+        {
+            Record(Format("SetTextureCombinersThreadable %d stages %d", combiners.object == &m_Combiners ? 1 : 0, m_CombinerStages));
+            return;
+        }
         Record(Format("SetTextureCombinersThreadable %d %u %g", combiners.object == &m_Combiners ? 1 : 0, environments[1].textureID, colors[1].w));
     }
     void SetTextureName(TextureID texture, const char* name) override { Record(Format("SetTextureName %u %s", texture, name)); }
@@ -471,6 +478,7 @@ private:
     DeviceStencilState m_Stencil {};
     DeviceRasterState m_Raster {};
     int m_Combiners = 0;
+    int m_CombinerStages = 0;
     int m_Program = 0;
     int m_Compute = 0;
     int m_ConstBuffers[4] = {};

@@ -155,6 +155,13 @@ void GfxDeviceClient::SubmitCommands()
         m_CommandQueue->WriteSubmitData();
 }
 
+void GfxDeviceClient::SubmitMainCommands()
+{
+    ThreadedStreamBuffer& stream = GetMainStream();
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded)
+        stream.WriteSubmitData();
+}
+
 void GfxDeviceClient::WaitForSignal()
 {
     if (m_DeviceWorker != nullptr)
@@ -241,6 +248,15 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frames)
 
 void GfxDeviceClient::Clear(unsigned int clearFlags, const float* color, float depth, int stencil)
 {
+    if (m_Stats.IsEnabled())
+    {
+        if ((clearFlags & kGfxClearColor) != 0)
+            for (RenderSurfaceHandle& surface : m_ActiveRenderColorSurfaces)
+                if (surface.IsValid())
+                    static_cast<ClientDeviceRenderSurface*>(surface.object)->trackingState = ClientDeviceRenderSurface::kTrackCleared;
+        if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0 && m_ActiveRenderDepthSurface.IsValid())
+            static_cast<ClientDeviceRenderSurface*>(m_ActiveRenderDepthSurface.object)->trackingState = ClientDeviceRenderSurface::kTrackCleared;
+    }
     if (!m_Serialize)
     {
         m_RealDevice->Clear(clearFlags, color, depth, stencil);
@@ -274,8 +290,11 @@ Record* GfxDeviceClient::CreateState(StateCache<Description, Record>& cache, con
     Record* record = &inserted.first->second;
     if (!inserted.second)
         return record;
-    if (m_Serialize)
+    // Made once: a state made while a display list is recorded must not be made again at every
+    // replay, so its command goes to the main stream.
+    if (SendsToWorker())
     {
+        MainStreamScope mainStream(*this);
         WriteCommand(command);
         Write(record);
         SubmitCommands();
@@ -692,7 +711,13 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
         return;
     }
     WriteCommand(kGfxCmd_EnableFog);
-    Write(fog);
+    void* record = m_CommandQueue->GetWriteDataPointer(sizeof(GfxFogParams), alignof(GfxFogParams));
+    if (record == nullptr)
+        return;
+    memcpy(record, &fog, sizeof(fog));
+    // A list that sets the fog leaves it set on the client after every call.
+    if (m_RecordDepth > 0)
+        m_CurrentContext->fogParamsOffset = (int)(static_cast<const uint8_t*>(record) - static_cast<const uint8_t*>(m_CommandQueue->GetBuffer()));
 }
 
 void GfxDeviceClient::DisableFog()
@@ -704,6 +729,18 @@ void GfxDeviceClient::DisableFog()
         return;
     }
     WriteCommand(kGfxCmd_DisableFog);
+    if (m_RecordDepth > 0)
+        m_CurrentContext->fogParamsOffset = DisplayListContext::kFogDisabled;
+}
+
+void GfxDeviceClient::UpdateFogDisabled()
+{
+    m_FogParams.mode = kFogDisabled;
+}
+
+void GfxDeviceClient::UpdateFogEnabled(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
 }
 
 VBO* GfxDeviceClient::CreateVBO()
@@ -935,6 +972,7 @@ void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* ve
         m_RealDevice->UpdateSkinSourceData(info, vertData, skinData, dirty);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_UpdateSkinSourceData);
     Write(info);
     Write(vertData);
@@ -971,12 +1009,13 @@ GfxDevice::PresentMode GfxDeviceClient::GetPresentMode()
 void GfxDeviceClient::BeginFrame()
 {
     m_InsideFrame = true;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->BeginFrame();
         return;
     }
     WaitForPendingPresent();
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_BeginFrame);
 }
 
@@ -995,21 +1034,24 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->EndFrame();
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_EndFrame);
 }
 
 void GfxDeviceClient::PresentFrame()
 {
-    if (!m_Serialize)
+    ResetBackBufferTracking();
+    if (!SendsToWorker())
     {
         m_RealDevice->PresentFrame();
         return;
     }
+    MainStreamScope mainStream(*this);
     // At most one present event is outstanding: only a present with none pending asks for it.
     const bool wasPending = m_PresentPending;
     m_PresentPending = true;
@@ -1053,11 +1095,12 @@ bool GfxDeviceClient::IsReadyToBeginFrame()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->FinishRendering();
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_FinishRendering);
     SubmitAndWait();
 }
@@ -1066,6 +1109,7 @@ unsigned int GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_InsertCPUFence);
     SubmitCommands();
     return m_CPUFences.Insert();
@@ -1090,11 +1134,15 @@ void GfxDeviceClient::AcquireThreadOwnership()
     if (++m_ThreadOwnershipCount != 1)
         return;
     // The worker runs everything written before and then gives the device up.
-    WriteCommand(kGfxCmd_AcquireThreadOwnership);
-    SubmitAndWait();
+    {
+        MainStreamScope mainStream(*this);
+        WriteCommand(kGfxCmd_AcquireThreadOwnership);
+        SubmitAndWait();
+    }
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
-    m_Serialize = false;
+    // An open recording keeps writing into its own stream.
+    m_Serialize = m_RecordDepth > 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -1110,6 +1158,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_ReleaseThreadOwnership);
     SubmitAndWait();
 }
@@ -1196,9 +1245,6 @@ void GfxDeviceClient::ImmediateEnd()
     SubmitCommands();
 }
 
-void GfxDeviceClient::BeforeDrawCall(bool)
-{
-}
 
 bool GfxDeviceClient::IsPositionRequiredForTexGen(int texStageIndex) const
 {
@@ -1222,11 +1268,12 @@ bool GfxDeviceClient::IsNormalRequiredForTexGen() const
 
 void GfxDeviceClient::SetActiveContext(void* context)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->SetActiveContext(context);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_SetActiveContext);
     Write(context);
     SubmitAndWait();
@@ -1245,6 +1292,7 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    ResetBackBufferTracking();
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
     {
@@ -1301,6 +1349,7 @@ void GfxDeviceClient::SynchronizeStats()
     }
     if (m_DeviceWorker != nullptr)
         m_DeviceWorker->GetLastFrameStats(m_Stats);
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_SynchronizeStats);
 }
 

@@ -15,22 +15,12 @@
 #include "Runtime/GfxDevice/threaded/CPUFenceCounter.h"
 #include "Runtime/GfxDevice/threaded/ClientDeviceRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 class GfxDeviceWorker;
 class ThreadedDynamicVBO;
-
-// One level of command writing: the main stream (level 0) or the stream of an open recording,
-// with the shader stages its commands made active.
-struct DisplayListContext
-{
-    ThreadedStreamBuffer commandQueue;
-    bool shadersActive[kShaderTypeCount] = {};
-    bool hasSetShaders = false;
-    bool recordFailed = false;
-    // Position of the fog record in a recording; -1 when fog was not set.
-    int fogParamsOffset = -1;
-};
+struct ClientDeviceRenderSurface;
 
 // Render state descriptions are keys by their bytes, as the real device compares them.
 template<class T>
@@ -58,6 +48,7 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void RecordSetBlendState(const DeviceBlendState* state, const Tintcraft::FloatVal& alphaRef, const Tintcraft::PropertySheet* props) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -79,7 +70,9 @@ public:
     void SetInverseScale(float invScale) override;
     void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
     void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void RecordSetMaterial(const Tintcraft::VectorVal& ambient, const Tintcraft::VectorVal& diffuse, const Tintcraft::VectorVal& specular, const Tintcraft::VectorVal& emissive, const Tintcraft::FloatVal& shininess, const Tintcraft::PropertySheet* props) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], const float shininess) override;
+    void RecordSetColor(const Tintcraft::VectorVal& color, const Tintcraft::PropertySheet* props) override;
     void SetColor(const float color[4]) override;
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int* values) const override;
@@ -104,6 +97,7 @@ public:
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const float ambient[4]) override;
+    void RecordEnableFog(FogMode fogMode, const Tintcraft::FloatVal& fogStart, const Tintcraft::FloatVal& fogEnd, const Tintcraft::FloatVal& fogDensity, const Tintcraft::VectorVal& fogColor, const Tintcraft::PropertySheet* props) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
@@ -134,6 +128,8 @@ public:
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, unsigned int flags) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle& surface) override;
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override;
+    void IgnoreNextUnresolveOnRS(RenderSurfaceHandle surface) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_ActiveRenderDepthSurface; }
@@ -170,6 +166,8 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
+    bool BeginRecording() override;
+    bool EndRecording(GfxDisplayList** outDisplayList) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
@@ -201,6 +199,22 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
     intptr_t GetNativeTextureID(TextureID texture) override;
     void InsertCustomMarker(int eventID) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, unsigned int offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(unsigned int count, const unsigned int* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned int count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, unsigned int flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void UpdateComputeConstantBuffers(unsigned int count, ConstantBufferHandle* buffers, unsigned int dirtyMask, size_t size, const uint8_t* data, const unsigned int* sizes, const unsigned int* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(unsigned int textureCount, const TextureID* textures, const int* textureBindPoints, unsigned int samplerCount, const unsigned int* samplers,
+        unsigned int inputBufferCount, const ComputeBufferID* inputBuffers, const int* inputBufferBindPoints, unsigned int outputBufferCount, const ComputeBufferID* outputBuffers, const TextureID* outputTextures, const unsigned int* outputBindPoints) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned int threadsX, unsigned int threadsY, unsigned int threadsZ) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, unsigned int bufferOffset) override;
 
@@ -210,12 +224,27 @@ public:
     GfxDeviceWorker* GetGfxDeviceWorker() const { return m_DeviceWorker; }
     // Where commands are written now: the main stream, or the stream of an open recording.
     ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+    // The stream the render thread reads; work that must not be recorded goes here.
+    ThreadedStreamBuffer& GetMainCommandQueue() { return m_DisplayListStack[0].commandQueue; }
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
     int GetThreadOwnershipCount() const { return m_ThreadOwnershipCount; }
+    int GetRecordDepth() const { return m_RecordDepth; }
+    DisplayListContext& GetCurrentContext() { return *m_CurrentContext; }
+    // Work the render thread takes over goes to it while it holds the device; otherwise (no
+    // render thread, or the main thread holds the device) it goes to the real device at once.
+    bool SendsToWorker() const;
+
+    // The client's mirror after a display list was played: its fog and shader stages.
+    void UpdateFogDisabled();
+    void UpdateFogEnabled(const GfxFogParams& fog);
+    void UpdateShadersActive(const bool active[kShaderTypeCount]);
+    // Checks the active colour and depth targets' sizes against each other.
+    void AfterRenderTargetChange();
 
     // Makes what was written visible to the worker.
     void SubmitCommands();
+    void SubmitMainCommands();
     // Waits until the worker has signalled the command just submitted.
     void WaitForSignal();
     void WriteBufferData(const void* data, size_t size);
@@ -234,12 +263,28 @@ private:
     void WriteBytes(const void* data, size_t size, size_t alignment);
     // Forwarded and then waited for: the real device's work has been done when it returns.
     void SubmitAndWait();
-    // Operations that only a render thread takes over (skinning, batching, program parameters)
-    // go to the worker while it owns the device, else to the real device at once.
-    bool SendsToWorker() const;
     ThreadedStreamBuffer& GetMainStream() { return m_DisplayListStack[0].commandQueue; }
+    // What is waited for cannot be waited for inside a recording: while it is open, these
+    // commands go to the main stream.
+    class MainStreamScope
+    {
+    public:
+        explicit MainStreamScope(GfxDeviceClient& client) : m_Client(client), m_Saved(client.m_CommandQueue) { client.m_CommandQueue = &client.GetMainStream(); }
+        ~MainStreamScope() { m_Client.m_CommandQueue = m_Saved; }
+        MainStreamScope(const MainStreamScope&) = delete;
+        MainStreamScope& operator=(const MainStreamScope&) = delete;
 
-    RenderSurfaceHandle CreateSurfaceRecord(TextureID textureID, int width, int height, int samples, unsigned int createFlags, bool colorSurface);
+    private:
+        GfxDeviceClient& m_Client;
+        ThreadedStreamBuffer* m_Saved;
+    };
+
+    // Surface states of the render targets, kept while frame statistics are gathered.
+    void BeforeRenderTargetChange(int count, const RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle);
+    void ResetBackBufferTracking();
+    void LogUnresolvedSurface(const ClientDeviceRenderSurface* color, const ClientDeviceRenderSurface* depth);
+
+    RenderSurfaceHandle CreateSurfaceRecord(TextureID textureID, int width, int height, int samples, unsigned int createFlags, bool colorSurface, DepthBufferFormat depthFormat);
     void SetRenderTargetsImpl(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, const unsigned int* flags);
     void CreateShaderParameters(Tintcraft::SubProgram* program, FogMode fogMode);
 

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
+#include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/SubProgram.h"
@@ -42,7 +44,7 @@ ClientDeviceTextureCombiners* CombinersRecord(TextureCombinersHandle handle)
 
 using namespace gfxclient;
 
-RenderSurfaceHandle GfxDeviceClient::CreateSurfaceRecord(TextureID, int width, int height, int, unsigned int, bool colorSurface)
+RenderSurfaceHandle GfxDeviceClient::CreateSurfaceRecord(TextureID, int width, int height, int, unsigned int, bool colorSurface, DepthBufferFormat depthFormat)
 {
     // Freed by the worker with its surface, or by the direct destroy.
     ClientDeviceRenderSurface* record = KORVA_NEW(ClientDeviceRenderSurface, kMemGfxThread)();
@@ -50,18 +52,20 @@ RenderSurfaceHandle GfxDeviceClient::CreateSurfaceRecord(TextureID, int width, i
     record->height = height;
     record->samples = 1;
     record->colorSurface = colorSurface;
+    record->depthFormat = colorSurface ? kDepthFormatNone : depthFormat;
     return RenderSurfaceHandle(record);
 }
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth, TextureDimension dim, RenderTextureFormat format, unsigned int createFlags)
 {
-    const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, true);
+    const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, true, kDepthFormatNone);
     ClientDeviceRenderSurface* record = SurfaceRecord(handle);
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         record->internalHandle = m_RealDevice->CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format, createFlags);
         return handle;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateRenderColorSurface);
     Write(record);
     Write(GfxCmdCreateRenderColorSurface { textureID, width, height, samples, depth, (int32_t)dim, (int32_t)format, createFlags });
@@ -70,13 +74,14 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
 
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples, TextureDimension dim, DepthBufferFormat depthFormat, unsigned int createFlags)
 {
-    const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, false);
+    const RenderSurfaceHandle handle = CreateSurfaceRecord(textureID, width, height, samples, createFlags, false, depthFormat);
     ClientDeviceRenderSurface* record = SurfaceRecord(handle);
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         record->internalHandle = m_RealDevice->CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags);
         return handle;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateRenderDepthSurface);
     Write(record);
     Write(GfxCmdCreateRenderDepthSurface { textureID, width, height, samples, (int32_t)dim, (int32_t)depthFormat, createFlags });
@@ -94,12 +99,13 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
             active.Reset();
     if (m_ActiveRenderDepthSurface.object == record)
         m_ActiveRenderDepthSurface.Reset();
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroyRenderSurface(record->internalHandle);
         KORVA_DELETE(record, kMemGfxThread);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroyRenderSurface);
     Write(record);
 }
@@ -111,9 +117,11 @@ void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* color
         ErrorString(Format("SetRenderTargets: %d colour targets, at most %d can be set", count, (int)GfxCmdSetRenderTargets::kMaxColorTargets));
         count = colorHandles == nullptr ? 0 : std::clamp(count, 0, (int)GfxCmdSetRenderTargets::kMaxColorTargets);
     }
+    BeforeRenderTargetChange(count, colorHandles, depthHandle);
     for (int i = 0; i < GfxCmdSetRenderTargets::kMaxColorTargets; ++i)
         m_ActiveRenderColorSurfaces[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
     m_ActiveRenderDepthSurface = depthHandle;
+    AfterRenderTargetChange();
 
     if (!m_Serialize)
     {
@@ -148,6 +156,91 @@ void GfxDeviceClient::SetRenderTargetsImpl(int count, RenderSurfaceHandle* color
     SubmitCommands();
 }
 
+void GfxDeviceClient::BeforeRenderTargetChange(int count, const RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle)
+{
+    if (!m_Stats.IsEnabled())
+        return;
+    // A surface left after it was cleared or drawn into must be cleared or discarded before it
+    // is drawn into again; the same surface bound again in its slot is not left.
+    for (int i = 0; i < GfxCmdSetRenderTargets::kMaxColorTargets; ++i)
+    {
+        if (i < count && colorHandles[i] == m_ActiveRenderColorSurfaces[i])
+            continue;
+        ClientDeviceRenderSurface* active = SurfaceRecord(m_ActiveRenderColorSurfaces[i]);
+        if (active != nullptr && active->trackingState != ClientDeviceRenderSurface::kTrackNone)
+            active->trackingState = ClientDeviceRenderSurface::kTrackSwitchedAwayUnresolved;
+    }
+    ClientDeviceRenderSurface* activeDepth = SurfaceRecord(m_ActiveRenderDepthSurface);
+    if (m_ActiveRenderDepthSurface != depthHandle && activeDepth != nullptr && activeDepth->trackingState != ClientDeviceRenderSurface::kTrackNone)
+        activeDepth->trackingState = ClientDeviceRenderSurface::kTrackSwitchedAwayUnresolved;
+}
+
+void GfxDeviceClient::AfterRenderTargetChange()
+{
+    // The client does not know the back buffer's size: only render textures are compared.
+    const ClientDeviceRenderSurface* color = SurfaceRecord(m_ActiveRenderColorSurfaces[0]);
+    const ClientDeviceRenderSurface* depth = SurfaceRecord(m_ActiveRenderDepthSurface);
+    if (color == nullptr || color->backBuffer || depth == nullptr || depth->backBuffer)
+        return;
+    if (color->width != depth->width || color->height != depth->height)
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+}
+
+void GfxDeviceClient::ResetBackBufferTracking()
+{
+    static_cast<ClientDeviceRenderSurface*>(m_BackBufferColor)->trackingState = ClientDeviceRenderSurface::kTrackNone;
+    static_cast<ClientDeviceRenderSurface*>(m_BackBufferDepth)->trackingState = ClientDeviceRenderSurface::kTrackNone;
+}
+
+void GfxDeviceClient::BeforeDrawCall(bool)
+{
+    if (!m_Stats.IsEnabled())
+        return;
+    ClientDeviceRenderSurface* unresolvedColor = nullptr;
+    ClientDeviceRenderSurface* unresolvedDepth = nullptr;
+    for (RenderSurfaceHandle& handle : m_ActiveRenderColorSurfaces)
+    {
+        ClientDeviceRenderSurface* color = SurfaceRecord(handle);
+        if (color == nullptr)
+            continue;
+        if (color->trackingState == ClientDeviceRenderSurface::kTrackSwitchedAwayUnresolved)
+            unresolvedColor = color;
+        color->trackingState = ClientDeviceRenderSurface::kTrackRenderedTo;
+    }
+    if (ClientDeviceRenderSurface* depth = SurfaceRecord(m_ActiveRenderDepthSurface))
+    {
+        if (depth->trackingState == ClientDeviceRenderSurface::kTrackSwitchedAwayUnresolved && depth->depthFormat != kDepthFormatNone)
+            unresolvedDepth = depth;
+        depth->trackingState = ClientDeviceRenderSurface::kTrackRenderedTo;
+    }
+    if (GetGraphicsCaps().warnDrawCallRenderTargets && (unresolvedColor != nullptr || unresolvedDepth != nullptr))
+        LogUnresolvedSurface(unresolvedColor, unresolvedDepth);
+}
+
+void GfxDeviceClient::LogUnresolvedSurface(const ClientDeviceRenderSurface* color, const ClientDeviceRenderSurface* depth)
+{
+    // Where the draw happens: the three sample levels above the innermost, outermost first.
+    std::string context;
+    if (KorvaProfilerPerThread* profiler = KorvaProfilerPerThread::Get())
+    {
+        for (int level = 3; level >= 1; --level)
+        {
+            const ProfilerSample* sample = profiler->GetActiveSample(level);
+            if (sample == nullptr || sample->information == nullptr || sample->information->name == nullptr)
+                continue;
+            if (!context.empty())
+                context += "/";
+            context += sample->information->name;
+        }
+    }
+    if (context.empty())
+        context = "<run with profiler for info>";
+    if (color != nullptr)
+        WarningString(Format("Tiled GPU perf. warning: RenderTexture %s (%dx%d) was not cleared/discarded, doing %s", depth == nullptr ? "color surface " : "", color->width, color->height, context.c_str()));
+    else
+        WarningString(Format("Tiled GPU perf. warning: RenderTexture depth surface (%dx%d) was not cleared/discarded, doing %s", depth->width, depth->height, context.c_str()));
+}
+
 void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face)
 {
     SetRenderTargetsImpl(count, colorHandles, depthHandle, mipLevel, face, nullptr);
@@ -174,6 +267,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
     if (!surface.IsValid())
         return;
+    SurfaceRecord(surface)->trackingState = ClientDeviceRenderSurface::kTrackNone;
     if (!m_Serialize)
     {
         RenderSurfaceHandle real = RealSurfaceOf(surface);
@@ -182,6 +276,21 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
     }
     WriteCommand(kGfxCmd_DiscardContents);
     Write(SurfaceRecord(surface));
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget()
+{
+    for (RenderSurfaceHandle& handle : m_ActiveRenderColorSurfaces)
+        if (ClientDeviceRenderSurface* color = SurfaceRecord(handle))
+            color->trackingState = ClientDeviceRenderSurface::kTrackNone;
+    if (ClientDeviceRenderSurface* depth = SurfaceRecord(m_ActiveRenderDepthSurface))
+        depth->trackingState = ClientDeviceRenderSurface::kTrackNone;
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceHandle surface)
+{
+    if (ClientDeviceRenderSurface* record = SurfaceRecord(surface))
+        record->trackingState = ClientDeviceRenderSurface::kTrackNone;
 }
 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
@@ -232,8 +341,9 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+    MainStreamScope mainStream(*this);
     bool captured = false;
     WriteCommand(kGfxCmd_CaptureScreenshot);
     Write(GfxCmdCaptureScreenshot { left, bottom, width, height, rgba32, &captured });
@@ -244,8 +354,9 @@ bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int hei
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    MainStreamScope mainStream(*this);
     bool readBack = false;
     WriteCommand(kGfxCmd_ReadbackImage);
     Write(GfxCmdReadbackImage { &image, left, bottom, width, height, destX, destY, &readBack });
@@ -328,19 +439,21 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, uint8_t* srcData, int s
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DeleteTexture(texture);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DeleteTexture);
     Write<uint32_t>(texture);
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
         return m_RealDevice->CreateGpuProgram(source, output);
+    MainStreamScope mainStream(*this);
     GpuProgram* program = nullptr;
     WriteCommand(kGfxCmd_CreateGpuProgram);
     Write(GfxCmdCreateGpuProgram { source.c_str(), &output, &program });
@@ -357,12 +470,10 @@ void GfxDeviceClient::CreateShaderParameters(Tintcraft::SubProgram* program, Fog
         return;
     }
     // The list is needed here at once: the request goes through the main stream and is waited for.
-    ThreadedStreamBuffer* current = m_CommandQueue;
-    m_CommandQueue = &GetMainStream();
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_CreateShaderParameters);
     Write(GfxCmdCreateShaderParameters { program, (int32_t)fogMode, {} });
     SubmitAndWait();
-    m_CommandQueue = current;
 }
 
 void GfxDeviceClient::SetShadersMainThread(Tintcraft::SubProgram* programs[kShaderTypeCount], const Tintcraft::PropertySheet* props)
@@ -407,15 +518,22 @@ void GfxDeviceClient::SetShadersMainThread(Tintcraft::SubProgram* programs[kShad
     }
     WriteCommand(kGfxCmd_SetShadersMainThread);
     Write(record);
-    // The values are computed straight into the stream.
+    // The values are computed straight into the stream; a recording notes where each value
+    // that may change lies, and a texture found nowhere makes it unusable.
+    const bool recording = m_RecordDepth > 0;
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         const int size = record.paramsBufferSize[stage];
         if (size <= 0)
             continue;
         uint8_t* values = static_cast<uint8_t*>(m_CommandQueue->GetWriteDataPointer((ThreadedStreamBuffer::size_type)size, 1));
-        if (values != nullptr)
-            const_cast<GpuProgramParameters*>(record.params[stage])->PrepareValues(props, values, values, nullptr, nullptr);
+        if (values == nullptr)
+            continue;
+        GpuProgramParameters* params = const_cast<GpuProgramParameters*>(record.params[stage]);
+        if (recording)
+            params->PrepareValues(props, values, static_cast<const uint8_t*>(m_CommandQueue->GetBuffer()), &context.patchInfo, &context.recordFailed);
+        else
+            params->PrepareValues(props, values, values, nullptr, nullptr);
     }
 }
 
@@ -426,11 +544,12 @@ bool GfxDeviceClient::IsShaderActive(ShaderType type) const
 
 void GfxDeviceClient::DestroySubProgram(Tintcraft::SubProgram* subprogram)
 {
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DestroySubProgram(subprogram);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DestroySubProgram);
     Write(subprogram);
 }
@@ -499,12 +618,13 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
     textureCombiners.Reset();
     if (record == nullptr)
         return;
-    if (!m_Serialize)
+    if (!SendsToWorker())
     {
         m_RealDevice->DeleteTextureCombiners(record->internalHandle);
         DestroyClientDeviceTextureCombiners(record);
         return;
     }
+    MainStreamScope mainStream(*this);
     WriteCommand(kGfxCmd_DeleteTextureCombiners);
     Write(record);
 }
@@ -526,9 +646,17 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     WriteCommand(kGfxCmd_SetTextureCombiners);
     Write(record);
     TexEnvData* environments = static_cast<TexEnvData*>(m_CommandQueue->GetWriteDataPointer((ThreadedStreamBuffer::size_type)(sizeof(TexEnvData) * count), 4));
+    const uint8_t* recordingStart = m_RecordDepth > 0 ? static_cast<const uint8_t*>(m_CommandQueue->GetBuffer()) : nullptr;
     for (int stage = 0; environments != nullptr && stage < count; ++stage)
     {
         const Tintcraft::TextureBinding& binding = record->bindings[stage];
+        if (recordingStart != nullptr)
+        {
+            // A texture found nowhere cannot be refreshed at a later call.
+            if (!m_CurrentContext->patchInfo.AddPatchableTexEnv(binding.m_TextureName, binding.m_MatrixName, kTexDimAny, &environments[stage], recordingStart, props))
+                m_CurrentContext->recordFailed = true;
+            continue;
+        }
         Tintcraft::shaderprops::PropertyLocation location;
         Tintcraft::TexEnv* texEnv = Tintcraft::shaderprops::GetTexEnv(props, binding.m_TextureName, kTexDimAny, location);
         texEnv->PrepareData(binding.m_TextureName.index, binding.m_MatrixName, props, &environments[stage]);
@@ -539,15 +667,15 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     SubmitCommands();
 }
 
-// Timer queries through the render thread come with the threaded query records; until then the
-// client makes none, as a device without timer queries does.
 GfxTimerQuery* GfxDeviceClient::CreateTimerQuery()
 {
-    return nullptr;
+    return KORVA_NEW(ThreadedTimerQuery, kMemGfxDevice)(*this);
 }
 
-void GfxDeviceClient::DeleteTimerQuery(GfxTimerQuery*)
+void GfxDeviceClient::DeleteTimerQuery(GfxTimerQuery* query)
 {
+    ThreadedTimerQuery* threaded = static_cast<ThreadedTimerQuery*>(query);
+    KORVA_DELETE(threaded, kMemGfxDevice);
 }
 
 void GfxDeviceClient::BeginTimerQueries()

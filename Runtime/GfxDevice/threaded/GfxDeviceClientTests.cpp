@@ -16,8 +16,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/threaded/GfxCommandRecordingDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClientTestFixture.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -30,15 +30,6 @@ namespace
 
 // "KorvaGfxDeviceWorker" as the kernel keeps it: 15 characters.
 const char kRenderThreadName[] = "KorvaGfxDeviceW";
-
-std::string ThreadTag()
-{
-    if (Thread::CurrentThreadIsMainThread())
-        return "main";
-    char name[32] = {};
-    pthread_getname_np(pthread_self(), name, sizeof(name));
-    return name;
-}
 
 // Threads of this process with the given name, from the kernel's list.
 int CountThreadsNamed(const char* name)
@@ -71,106 +62,6 @@ int LiveThreadsNamed(const char* name, int expected)
         count = CountThreadsNamed(name);
     }
     return count;
-}
-
-// The real device: tells which thread it is called on where that matters, and reads the
-// caller's skin data when it is given.
-class ClientTestDevice : public CommandRecordingDevice
-{
-public:
-    explicit ClientTestDevice(std::vector<std::string>* sharedTrace) : CommandRecordingDevice(sharedTrace)
-    {
-        SetBackBufferColorSurface(&backColor);
-        SetBackBufferDepthSurface(&backDepth);
-    }
-    ~ClientTestDevice() override { Record("Destroyed@" + ThreadTag()); }
-
-    void OnDeviceCreated(bool renderThread) override { Record(Format("OnDeviceCreated %d@%s", renderThread ? 1 : 0, ThreadTag().c_str())); }
-    void AcquireThreadOwnership() override { Record("AcquireThreadOwnership@" + ThreadTag()); }
-    void ReleaseThreadOwnership() override { Record("ReleaseThreadOwnership@" + ThreadTag()); }
-    void UpdateSkinSourceData(GPUSkinningInfo*, const void* vertices, const BoneInfluence*, bool dirty) override
-    {
-        // Slow on purpose: a caller that did not wait would have changed its buffer by now.
-        Thread::Sleep(0.005);
-        Record(Format("UpdateSkinSourceData %u %d", *static_cast<const uint8_t*>(vertices), dirty ? 1 : 0));
-    }
-};
-
-std::vector<std::string>* gClientTestTrace = nullptr;
-VBO* gClientTestVBO = nullptr;
-
-GfxDevice* MakeClientTestDevice(GfxDeviceRenderer, bool)
-{
-    ClientTestDevice* device = KORVA_NEW(ClientTestDevice, kMemGfxThread)(gClientTestTrace);
-    device->createdVBO = gClientTestVBO;
-    return device;
-}
-
-class GfxDeviceClientTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        gClientTestTrace = &trace;
-        gClientTestVBO = &vbo;
-        SetRealGfxDeviceFactory(MakeClientTestDevice);
-    }
-    void TearDown() override
-    {
-        Destroy();
-        SetRealGfxDeviceFactory(nullptr);
-        SetGfxThreadingMode(kGfxThreadingModeDirect);
-        gClientTestTrace = nullptr;
-        gClientTestVBO = nullptr;
-    }
-
-    GfxDevice* Create(unsigned int flags, GfxDeviceRenderer renderer = kGfxRendererOpenGL)
-    {
-        device = CreateClientGfxDevice(renderer, flags, 0, nullptr);
-        direct = (flags & kGfxCreateNoClient) != 0;
-        if (device != nullptr)
-            SetGfxDevice(device);
-        return device;
-    }
-    GfxDeviceClient& Client() { return *static_cast<GfxDeviceClient*>(device); }
-    void Destroy()
-    {
-        if (device == nullptr)
-            return;
-        SetGfxDevice(nullptr);
-        if (direct)
-            KORVA_DELETE(device, kMemGfxThread);
-        else
-            KORVA_DELETE(device, kMemGfxDevice);
-        device = nullptr;
-    }
-    // The lines since the last call; the worker must have run everything (a call that waits).
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        lines.swap(trace);
-        return lines;
-    }
-    std::vector<std::string> Sync()
-    {
-        device->FinishRendering();
-        return Take();
-    }
-
-    std::vector<std::string> trace;
-    CommandRecordingVBO vbo { trace, "vbo" };
-    GfxDevice* device = nullptr;
-    bool direct = false;
-    TestLogCapture log;
-};
-
-Matrix4x4f Scaled(float scale)
-{
-    Matrix4x4f matrix;
-    matrix.SetIdentity();
-    matrix.Get(0, 0) = scale;
-    matrix.Get(1, 1) = scale;
-    return matrix;
 }
 
 // A frame touching every kind of forwarded call: states, matrices, lights and fog, a property

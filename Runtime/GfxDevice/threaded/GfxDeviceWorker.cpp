@@ -191,7 +191,7 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
     SetRealGfxDeviceThreadOwnership();
     worker->m_Device->OnDeviceCreated(true);
     while (!worker->IsQuitting())
-        worker->RunCommand(*worker->m_CurrentStream);
+        worker->RunCommand(*worker->GetCurrentStream());
     // A context is current on one thread at a time: the thread that destroys the device takes it.
     if (worker->m_OwnsDevice)
         worker->m_Device->ReleaseThreadOwnership();
@@ -202,14 +202,15 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
 void GfxDeviceWorker::Run()
 {
     while (!IsQuitting())
-        RunCommand(*m_CurrentStream);
+        RunCommand(*GetCurrentStream());
 }
 
 bool GfxDeviceWorker::RunCommandIfDataIsAvailable()
 {
-    if (m_CurrentStream == nullptr || IsQuitting() || !m_CurrentStream->HasDataToRead())
+    ThreadedStreamBuffer* current = GetCurrentStream();
+    if (current == nullptr || IsQuitting() || !current->HasDataToRead())
         return false;
-    RunCommand(*m_CurrentStream);
+    RunCommand(*current);
     return true;
 }
 
@@ -245,7 +246,7 @@ void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* displayList)
     const int outerDepth = m_DisplayListDepth;
     PushDisplayList(displayList);
     while (m_DisplayListDepth > outerDepth && !HasProtocolError())
-        RunCommand(*m_CurrentStream);
+        RunCommand(*GetCurrentStream());
 }
 
 void GfxDeviceWorker::FailProtocol(int command)
@@ -350,6 +351,28 @@ void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& stats)
     stats.CopyAllDrawStats(m_FrameStats);
 }
 
+bool GfxDeviceWorker::PollNextTimerQuery(bool wait)
+{
+    if (m_PendingTimerQueries.empty())
+        return false;
+    ClientDeviceTimerQuery* front = m_PendingTimerQueries[0];
+    const uint64_t elapsed = front->internalQuery->GetElapsed(wait ? (kTimerQueryWaitForGPU | kTimerQueryWaitForRenderThread) : 0u);
+    if (elapsed == ClientDeviceTimerQuery::kNotReady)
+        return false;
+    m_PendingTimerQueries.erase(m_PendingTimerQueries.begin());
+    // The main thread reads pending, then the result.
+    front->elapsed.store(elapsed, std::memory_order_relaxed);
+    front->pending.store(false, std::memory_order_release);
+    return true;
+}
+
+void GfxDeviceWorker::PollTimerQueries()
+{
+    while (PollNextTimerQuery(false))
+    {
+    }
+}
+
 void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* displayList)
 {
     // The client never nests deeper; a stream that does is refused rather than run past the arrays.
@@ -362,7 +385,7 @@ void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* displayList)
     m_DisplayListStack[m_DisplayListDepth] = displayList;
     ThreadedStreamBuffer& view = m_DisplayListStreams[m_DisplayListDepth];
     view.CreateReadOnly(displayList->GetData(), (ThreadedStreamBuffer::size_type)displayList->GetSize());
-    m_CurrentStream = &view;
+    m_CurrentStream.store(&view, std::memory_order_relaxed);
     ++m_DisplayListDepth;
 }
 
@@ -380,7 +403,7 @@ void GfxDeviceWorker::PopDisplayList()
         entry->Release();
         entry = nullptr;
     }
-    m_CurrentStream = m_DisplayListDepth < 1 ? m_MainStream : &m_DisplayListStreams[m_DisplayListDepth - 1];
+    m_CurrentStream.store(m_DisplayListDepth < 1 ? m_MainStream : &m_DisplayListStreams[m_DisplayListDepth - 1], std::memory_order_relaxed);
 }
 
 bool GfxDeviceWorker::ExecuteStateCommand(int command, ThreadedStreamBuffer& stream)
@@ -1227,6 +1250,10 @@ bool GfxDeviceWorker::ExecuteDrawCommand(int command, ThreadedStreamBuffer& stre
                 return true;
             }
             displayList->Patch(stream);
+            // A call inside a list is played at every replay of that list: the recording owns
+            // one reference, and each replay takes one more for the end command to drop.
+            if (m_DisplayListDepth > 0)
+                displayList->AddRef();
             PushDisplayList(displayList);
             return true;
         }
@@ -1363,19 +1390,7 @@ bool GfxDeviceWorker::ExecuteFrameCommand(int command, ThreadedStreamBuffer& str
         {
             PROFILER_AUTO(gWorkerBeginQueries, nullptr);
             device.BeginTimerQueries();
-            // Queries measured in earlier frames whose results are in by now.
-            size_t done = 0;
-            while (done < m_PendingTimerQueries.size())
-            {
-                ClientDeviceTimerQuery* query = m_PendingTimerQueries[done];
-                const uint64_t elapsed = query->internalQuery != nullptr ? query->internalQuery->GetElapsed(0) : 0;
-                if (elapsed == ~(uint64_t)0)
-                    break;
-                query->elapsed = elapsed;
-                query->pending = false;
-                ++done;
-            }
-            m_PendingTimerQueries.erase(m_PendingTimerQueries.begin(), m_PendingTimerQueries.begin() + done);
+            PollTimerQueries();
             return true;
         }
         case kGfxCmd_EndTimerQueries:
@@ -1397,14 +1412,16 @@ bool GfxDeviceWorker::ExecuteFrameCommand(int command, ThreadedStreamBuffer& str
             ClientDeviceTimerQuery* query = Read<ClientDeviceTimerQuery*>(stream);
             if (query == nullptr)
                 return true;
+            // Out of the queue first: nothing may poll a query after it is gone.
             for (size_t i = 0; i < m_PendingTimerQueries.size(); ++i)
                 if (m_PendingTimerQueries[i] == query)
                 {
                     m_PendingTimerQueries.erase(m_PendingTimerQueries.begin() + i);
                     break;
                 }
-            device.DeleteTimerQuery(query->internalQuery);
-            query->internalQuery = nullptr;
+            if (query->internalQuery != nullptr)
+                device.DeleteTimerQuery(query->internalQuery);
+            KORVA_DELETE(query, kMemGfxThread);
             return true;
         }
         case kGfxCmd_TimerQuery_Measure:
@@ -1412,7 +1429,7 @@ bool GfxDeviceWorker::ExecuteFrameCommand(int command, ThreadedStreamBuffer& str
             ClientDeviceTimerQuery* query = Read<ClientDeviceTimerQuery*>(stream);
             if (query == nullptr || query->internalQuery == nullptr)
                 return true;
-            query->pending = true;
+            query->pending.store(true, std::memory_order_relaxed);
             query->internalQuery->Measure();
             m_PendingTimerQueries.push_back(query);
             return true;
@@ -1421,18 +1438,21 @@ bool GfxDeviceWorker::ExecuteFrameCommand(int command, ThreadedStreamBuffer& str
         {
             ClientDeviceTimerQuery* query = Read<ClientDeviceTimerQuery*>(stream);
             const uint32_t flags = Read<uint32_t>(stream);
-            // Queries finish in the order they were measured.
-            while (query != nullptr && query->pending && !m_PendingTimerQueries.empty())
+            const bool waitForGPU = (flags & kTimerQueryWaitForGPU) != 0;
+            // Queries finish in the order they were measured: the ones before this go first.
+            while (query != nullptr && query->pending.load(std::memory_order_relaxed))
             {
-                ClientDeviceTimerQuery* oldest = m_PendingTimerQueries[0];
-                oldest->elapsed = oldest->internalQuery != nullptr ? oldest->internalQuery->GetElapsed(flags | 1u) : 0;
-                oldest->pending = false;
-                m_PendingTimerQueries.erase(m_PendingTimerQueries.begin());
+                if (PollNextTimerQuery(waitForGPU))
+                    continue;
+                // Without the wait bit the front is polled until it is ready; a waiting poll
+                // reaches the same result without spinning.
+                if (!waitForGPU && PollNextTimerQuery(true))
+                    continue;
+                // Not even a wait gives a result (its frame is still open): it stays pending.
+                break;
             }
-            if ((flags & 2u) != 0)
-            {
-                    Signal();
-            }
+            if ((flags & kTimerQueryWaitForRenderThread) != 0)
+                Signal();
             return true;
         }
         case kGfxCmd_InsertCustomMarker:

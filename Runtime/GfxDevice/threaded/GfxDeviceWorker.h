@@ -38,6 +38,9 @@ public:
     // The ring's block size for streamed data and the largest reply chunk a client asks for.
     enum { kStreamChunkSize = 4096, kStreamAlignment = 4, kReplyChunkSize = 16384 };
     enum { kEventPresent = 0, kEventTypeCount = 2 };
+    // Flags of a timer query's GetElapsed: the GPU's result is waited for; the caller waits for
+    // the render thread's answer.
+    enum { kTimerQueryWaitForGPU = 1 << 0, kTimerQueryWaitForRenderThread = 1 << 1 };
 
     GfxDeviceWorker(int maxDisplayListNesting, ThreadedStreamBuffer* mainStream);
     ~GfxDeviceWorker();
@@ -88,13 +91,20 @@ public:
     bool DidPresentFrame(uint32_t frame) const { return m_LastPresentedFrame.load(std::memory_order_acquire) == frame; }
     void GetLastFrameStats(GfxDeviceStats& stats);
 
+    // Completes the oldest measured timer query when its result is in (with wait, waiting for
+    // it); false when there is none or it is not ready. Queries complete in measurement order.
+    bool PollNextTimerQuery(bool wait);
+    // Completes queries from the oldest on until one is not ready.
+    void PollTimerQueries();
+    size_t GetPendingTimerQueryCount() const { return m_PendingTimerQueries.size(); }
+
     bool IsQuitting() const { return m_Quit.load(std::memory_order_acquire); }
     // Set when the stream held a command this worker does not know: reader and writer are out
     // of step and nothing after it can be read.
     bool HasProtocolError() const { return m_ProtocolError.load(std::memory_order_acquire); }
     bool OwnsDevice() const { return m_OwnsDevice; }
     int GetDisplayListDepth() const { return m_DisplayListDepth; }
-    ThreadedStreamBuffer* GetCurrentStream() const { return m_CurrentStream; }
+    ThreadedStreamBuffer* GetCurrentStream() const { return m_CurrentStream.load(std::memory_order_relaxed); }
 
     // The id of the command executed last, by any worker.
     static int GetLastCommand() { return s_LastCommand.load(std::memory_order_relaxed); }
@@ -123,7 +133,9 @@ private:
     // Startup made the real device: the worker destroys it.
     bool m_MadeRealDevice = false;
     bool m_RunByHost = false;
-    ThreadedStreamBuffer* m_CurrentStream;
+    // Atomic: a list called on the main thread while it holds the device moves it, and the render
+    // thread, blocked on the main stream meanwhile, reads it in its loop.
+    std::atomic<ThreadedStreamBuffer*> m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer* m_DisplayListStreams;
     ThreadedDisplayList** m_DisplayListStack;

@@ -480,7 +480,7 @@ std::vector<CommandRow> MakeRows()
         recorder.Command(kGfxCmd_SetInverseScale);
         recorder.Value(2.0f);
         recorder.Command(kGfxCmd_DisplayList_End);
-        ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+        ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
         c.writer.Command(kGfxCmd_DisplayList_Call);
         c.writer.Value(list);
     }, fixed("SetInverseScale 2"));
@@ -493,8 +493,14 @@ std::vector<CommandRow> MakeRows()
     add(kGfxCmd_BeginTimerQueries, "BeginTimerQueries", [](CommandContext& c) { c.writer.Command(kGfxCmd_BeginTimerQueries); }, fixed("BeginTimerQueries"));
     add(kGfxCmd_TimerQuery_Measure, "TimerQuery_Measure", [](CommandContext& c) { c.writer.Command(kGfxCmd_TimerQuery_Measure); c.writer.Value(&c.query); }, fixed("TimerQuery Measure"));
     add(kGfxCmd_EndTimerQueries, "EndTimerQueries", [](CommandContext& c) { c.writer.Command(kGfxCmd_EndTimerQueries); }, fixed("EndTimerQueries"));
-    add(kGfxCmd_TimerQuery_GetElapsed, "TimerQuery_GetElapsed", [](CommandContext& c) { c.writer.Command(kGfxCmd_TimerQuery_GetElapsed); c.writer.Value(&c.query); c.writer.Value<uint32_t>(2); }, fixed("TimerQuery GetElapsed 3"), true);
-    add(kGfxCmd_TimerQuery_Delete, "TimerQuery_Delete", [](CommandContext& c) { c.writer.Command(kGfxCmd_TimerQuery_Delete); c.writer.Value(&c.query); }, fixed("DeleteTimerQuery 1"));
+    add(kGfxCmd_TimerQuery_GetElapsed, "TimerQuery_GetElapsed", [](CommandContext& c) { c.writer.Command(kGfxCmd_TimerQuery_GetElapsed); c.writer.Value(&c.query); c.writer.Value<uint32_t>(2); }, fixed("TimerQuery GetElapsed 0"), true);
+    add(kGfxCmd_TimerQuery_Delete, "TimerQuery_Delete", [](CommandContext& c) {
+        // The worker frees the record it deletes, so this row gets its own.
+        ClientDeviceTimerQuery* doomed = KORVA_NEW(ClientDeviceTimerQuery, kMemGfxThread)();
+        doomed->internalQuery = &c.device.GetTimerQuery();
+        c.writer.Command(kGfxCmd_TimerQuery_Delete);
+        c.writer.Value(doomed);
+    }, fixed("DeleteTimerQuery 1"));
     add(kGfxCmd_InsertCustomMarker, "InsertCustomMarker", [](CommandContext& c) { c.writer.Command(kGfxCmd_InsertCustomMarker); c.writer.Value<int32_t>(5); }, fixed("InsertCustomMarker 5"));
     add(kGfxCmd_SetComputeBufferData, "SetComputeBufferData", [data](CommandContext& c) {
         const std::vector<uint8_t> bytes = data(5, 1);

@@ -69,7 +69,7 @@ ThreadedDisplayList* RecordList(std::vector<float> scales, ThreadedDisplayList* 
         }
     }
     recorder.Command(kGfxCmd_DisplayList_End);
-    return KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+    return KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
 }
 
 std::string Join(const std::vector<std::string>& lines)
@@ -126,8 +126,8 @@ TEST(GfxDeviceWorker, NestedDisplayListReturnsToTheOuterListThenToTheMainStream)
     WorkerFixture fixture;
     ThreadedDisplayList* inner = RecordList({ 2.0f }, nullptr);
     ThreadedDisplayList* outer = RecordList({ 1.0f, 3.0f }, inner);
-    // Each call carries a reference taken by the client; the owners keep theirs.
-    inner->AddRef();
+    // The client's call carries a reference to the outer list; the worker takes one on the
+    // inner list for the replay and drops it at the inner list's end. The owners keep theirs.
     outer->AddRef();
     fixture.writer.Command(kGfxCmd_DisplayList_Call);
     fixture.writer.Value(outer);
@@ -153,13 +153,15 @@ TEST(GfxDeviceWorker, ListWhoseLastReferenceIsTheWorkersIsDeletedAtItsEnd)
     fixture.writer.Submit();
     // The owner lets go before the worker has played the list.
     list->Release();
-    const int allocationsBefore = GetMemoryManager().GetAllocCount(kMemGfxThread);
+    // The list is made under the device's label, its recorded block under the render thread's.
+    auto allocations = []() { return GetMemoryManager().GetAllocCount(kMemGfxDevice) + GetMemoryManager().GetAllocCount(kMemGfxThread); };
+    const int allocationsBefore = allocations();
     fixture.worker.RunCommand(fixture.stream);
     fixture.worker.RunCommand(*fixture.worker.GetCurrentStream());
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocationsBefore);
+    EXPECT_EQ(allocations(), allocationsBefore);
     fixture.worker.RunCommand(*fixture.worker.GetCurrentStream());
     // The list and its recorded block are gone.
-    EXPECT_EQ(GetMemoryManager().GetAllocCount(kMemGfxThread), allocationsBefore - 2);
+    EXPECT_EQ(allocations(), allocationsBefore - 2);
     EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 5");
     fixture.RunToQuit();
 }
@@ -171,8 +173,7 @@ TEST(GfxDeviceWorker, ListsNestedBeyondTheLimitAreRefusedAndReleased)
     std::vector<ThreadedDisplayList*> lists(5, nullptr);
     for (int i = 4; i >= 0; --i)
         lists[(size_t)i] = RecordList({ (float)(i + 1) }, i < 4 ? lists[(size_t)i + 1] : nullptr);
-    for (ThreadedDisplayList* list : lists)
-        list->AddRef();
+    lists[0]->AddRef();
     AllocatorTestLog log;
     fixture.writer.Command(kGfxCmd_DisplayList_Call);
     fixture.writer.Value(lists[0]);
@@ -194,8 +195,7 @@ TEST(GfxDeviceWorker, CallImmediatePlaysTheListOnTheCallingThread)
     WorkerFixture fixture;
     ThreadedDisplayList* inner = RecordList({ 7.0f }, nullptr);
     ThreadedDisplayList* outer = RecordList({ 6.0f, 8.0f }, inner);
-    // The call inside the outer list carries its own reference.
-    inner->AddRef();
+    // The worker takes a reference on the inner list for the replay and drops it at its end.
     fixture.worker.CallImmediate(outer);
     EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 6|SetInverseScale 7|SetInverseScale 8");
     EXPECT_EQ(fixture.worker.GetDisplayListDepth(), 0);
@@ -217,7 +217,7 @@ TEST(GfxDeviceWorker, UploadInsideADisplayListIsInlineWhateverItsSize)
     recorder.Value(GfxCmdUploadTexture2D { 12, 2, (int32_t)data.size(), 1, 1, 4, 1, 0, 0, 0, 0 });
     recorder.BufferData(data.data(), data.size());
     recorder.Command(kGfxCmd_DisplayList_End);
-    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxThread)(recorded.GetBuffer(), recorded.GetCurrentSize());
+    ThreadedDisplayList* list = KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
     fixture.worker.CallImmediate(list);
     const uint8_t* block = static_cast<const uint8_t*>(list->GetData());
     EXPECT_TRUE(fixture.device.lastUploadData >= block && fixture.device.lastUploadData + data.size() <= block + list->GetSize());

@@ -41,15 +41,16 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client)
     : m_Client(client)
     , m_Record(KORVA_NEW(ClientDeviceVBO, kMemGfxThread)())
 {
-    if (client.IsThreaded() && client.IsSerializing())
+    // A buffer is made once, not at every replay of a display list: never into a recording.
+    if (client.SendsToWorker())
     {
-        ThreadedStreamBuffer& stream = *client.GetCommandQueue();
+        ThreadedStreamBuffer& stream = client.GetMainCommandQueue();
         WriteVBOCommand(stream, kGfxCmd_VBO_Create, m_Record);
         Submit(stream);
         return;
     }
-    // No render thread, or this thread holds the device: the buffer is made here and now, so
-    // that direct calls and recorded commands find it.
+    // No render thread, or this thread holds the device (the worker runs nothing now): the
+    // buffer is made here and now, so that direct calls and recorded commands find it.
     VBO* real = client.GetRealDevice() != nullptr ? client.GetRealDevice()->CreateVBO() : nullptr;
     m_Record->internalVBO = real;
     if (!client.IsThreaded())
@@ -60,8 +61,8 @@ ThreadedVBO::~ThreadedVBO()
 {
     if (m_Client.IsThreaded())
     {
-        // The worker deletes the real buffer and frees the record.
-        WriteVBOCommand(*m_Client.GetCommandQueue(), kGfxCmd_VBO_Delete, m_Record);
+        // The worker deletes the real buffer and frees the record, after the commands before.
+        WriteVBOCommand(m_Client.GetMainCommandQueue(), kGfxCmd_VBO_Delete, m_Record);
         return;
     }
     if (m_DirectVBO != nullptr && m_Client.GetRealDevice() != nullptr)
