@@ -181,8 +181,8 @@ TEST_F(SpriteRendererGL, ARunOfSpritesDrawsEachWithItsOwnTextureAndTint)
     ExpectPixel(51, 32, 1.0f, 0.0f, 0.0f, 1.0f, "the red texture, never the white one of the batch before");
     ExpectPixel(22, 32, 0.0f, 0.0f, 0.0f, 1.0f, "between the sprites");
     ExpectPixel(32, 50, 0.0f, 0.0f, 0.0f, 1.0f, "above the sprites");
-    // The two white sprites went as one batch; the red one, alone in its batch, is no batch to
-    // the statistics.
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batches, 1);
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batchedCalls, 2);
+    // The two white sprites went as one batch and the red one as a batch of its own: every
+    // dynamic batch counts, whatever number of sprites it holds.
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batches, 2);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().batchedCalls, 3);
 }
