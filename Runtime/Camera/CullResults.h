@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Filters/BaseRenderer.h"
@@ -73,6 +74,8 @@ struct CullResults
     // Node i's lights are perObjectLightIndices[perObjectLightOffsets[i] .. perObjectLightOffsets[i + 1]).
     dynamic_array<uint32_t> perObjectLightIndices;
     dynamic_array<uint32_t> perObjectLightOffsets;
+    // The lights of the frame that the render loops choose each object's lights from.
+    ActiveLights activeLights;
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint8_t> lodMaskStorage;
     dynamic_array<float> lodFadeStorage;
