@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
+struct ActiveLights;
+struct ForwardLightsBlock;
 
 // Read only while drawing; kept apart from the records the sort reads.
 struct RenderObjectDataCold
@@ -65,8 +67,8 @@ struct ForwardShaderRenderLoop
 {
     ForwardShaderRenderLoop();
 
-    // Nearest first for opaque lists, farthest first for transparent ones; both end in the
-    // object's index, so the order is total and the unstable sort deterministic.
+    // The orders of the two stages; both end in the object's index, so the order is total and
+    // the unstable sort deterministic.
     template<bool opaque>
     struct RenderObjectSorter
     {
@@ -87,7 +89,7 @@ struct ForwardShaderRenderLoop
     RenderLoopContext* context;
     RenderObjectDataContainer* objects;
     dynamic_array<RenderObjectDataCold> coldData;
-    LightBlockBuffer lightData;
+    LightBuffer lightData;
     dynamic_array<RenderPassData> passes;
 };
 
@@ -103,3 +105,18 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
 // The device's inverse scale, korva_Scale = (0, 0, LOD fade, inverse scale), and "ENABLE_LOD_FADE"
 // unless the fade is 0.999, the value of an object that is not fading.
 void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
+
+// The camera renderables (projectors, halos) of a stage, drawn as the stage's objects reach
+// their queues.
+class CameraRenderableWalker
+{
+public:
+    CameraRenderableWalker(const CullResults& cullResults, int queueStart);
+    // Every renderable not drawn yet whose queue is at most the given one (at most queueEnd - 1
+    // for the end of the stage).
+    void RenderUpTo(int queue);
+
+private:
+    const CullResults& m_CullResults;
+    int m_NextQueue;
+};

@@ -20,6 +20,7 @@ class RenderTexture;
 class Shader;
 struct CullResults;
 struct ForwardShaderRenderLoop;
+struct ShadowCullData;
 struct RenderLoop;
 struct VisibleNode;
 
@@ -36,6 +37,8 @@ struct RenderLoopContext
     Camera* camera = nullptr;
     // Null outside DoRenderLoop.
     CullResults* cullResults = nullptr;
+    // The shadow culling data held in cullResults; null outside DoRenderLoop.
+    ShadowCullData* shadowCullData = nullptr;
     Matrix4x4f worldToCamera = Matrix4x4f::identity;
     Rectf renderRect;
     Vector3f cameraPosition = Vector3f::zero;
