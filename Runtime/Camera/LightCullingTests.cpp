@@ -446,3 +446,26 @@ TEST_F(CameraLightCullingTest, WithoutShadowsEveryShadowPointerIsNullNotStale)
     for (const ActiveLight& light : results.activeLights.lights)
         EXPECT_EQ(light.shadowedLight, nullptr);
 }
+
+TEST_F(CameraLightCullingTest, ACameraCullSetsUpItsShadowCullingAndCullsItsLights)
+{
+    StoredLight shadowed = Stored(kLightDirectional);
+    shadowed.shadows.m_Type = kShadowHard;
+    MakeLight(shadowed, Vector3f::zero);
+    MakeLight(Stored(kLightPoint, 1.0f, 10.0f), Vector3f(0.0f, 0.0f, 20.0f));
+    Level().shadows = 2;
+    Level().shadowDistance = 50.0f;
+    TestLogCapture log;
+    CullResults cull;
+    camera->StandaloneCull(nullptr, KorvaStr(), cull);
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_NE(cull.shadowCullData, nullptr);
+    EXPECT_EQ(cull.shadowCullData->camera, camera);
+    EXPECT_EQ(cull.shadowCullData->sceneCullParameters, &cull.sceneCullParameters);
+    EXPECT_FLOAT_EQ(cull.shadowCullData->shadowDistance, 50.0f);
+    EXPECT_TRUE(cull.activeLights.hasMainLight);
+    EXPECT_EQ(cull.activeLights.numDirLights, 1u);
+    EXPECT_EQ(cull.activeLights.numPointLights, 1u);
+    ASSERT_EQ(cull.shadowedLights.size(), 1u);
+    EXPECT_EQ(cull.activeLights.lights[0].shadowedLight, &cull.shadowedLights[0]);
+}

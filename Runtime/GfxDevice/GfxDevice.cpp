@@ -27,7 +27,9 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -77,6 +79,10 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    // The global sheet outlives any device: it must not keep writing texture companions into
+    // this one's built-in values once they are freed.
+    if (Tintcraft::g_GlobalProperties != nullptr)
+        Tintcraft::g_GlobalProperties->ForgetCompanionsIn(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
     OnDelete();
     ClearStaticBatchIndices();
     KORVA_DELETE(m_MaterialProperties, kMemGfxDevice);
