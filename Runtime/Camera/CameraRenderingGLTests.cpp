@@ -155,8 +155,12 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
     Camera* offscreen = MakeCamera("Off", 5.0f, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
     offscreen->SetTargetTexture(texture);
     Camera* a = MakeCamera("A", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-    MakeCamera("B", 0.0f, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 0.25f, 1.0f));
-    MakeCamera("C", -1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    Camera* b = MakeCamera("B", 0.0f, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 0.25f, 1.0f));
+    Camera* c = MakeCamera("C", -1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    // The square's empty slot draws with the default material wherever it is seen, so only A
+    // sees it.
+    for (Camera* other : { offscreen, b, c })
+        other->SetCullingMask(0);
 
     // A draws a square in front of it through its replacement shader.
     a->SetReplacementShader(NewShader(ConstantShader("Test/Yellow", { "1, 1, 0, 1" })), KorvaStr());
@@ -177,7 +181,7 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
         if (message.find(".OnPreRender") != std::string::npos)
             order.push_back(message.substr(0, message.find('.')));
     EXPECT_EQ(order, (std::vector<std::string>{ "Off", "C", "A", "B" }));
-    EXPECT_EQ(square->renders, 1) << "drawn by A only: C and B have no shader for it";
+    EXPECT_EQ(square->renders, 1) << "drawn by A only";
 
     ExpectPixel(8, 32, 0.0f, 1.0f, 0.0f, 1.0f, "B, last, over its quarter");
     ExpectPixel(60, 32, 0.0f, 0.0f, 1.0f, 1.0f, "A over C");
