@@ -1,7 +1,8 @@
 // The render loop on a recording device with hand-made cull results: the draw records of the
 // gather, the stages of the forward path, the order of passes and objects, state changes between
-// consecutive objects, the camera renderables drawn in their stages, the vertex-lit path, the
-// sorters' orders with NaN distances, and the bound of the temporary-buffer record.
+// consecutive objects, the camera renderables drawn in their stages, the vertex-lit path,
+// replacement drawing, the sorters' orders with NaN distances, and the bound of the
+// temporary-buffer record.
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
@@ -228,6 +230,42 @@ TEST_F(RenderLoopTest, AnEmptyForwardFrameStillClearsOnce)
     EXPECT_TRUE(draws.empty());
 }
 
+TEST_F(RenderLoopTest, TheForwardStagesRunInOrderWithOrWithoutNodes)
+{
+    Shader* opaque = NewShader(PassShader("Test/Opaque", "", { { "ForwardBase", "0.25, 0, 0, 1" } }));
+    Shader* transparent = NewShader(PassShader("Test/Transparent", "\"Queue\" = \"Transparent\"", { { "", "0, 0.25, 0, 1" } }));
+    Shader* skyShader = NewShader(PassShader("Test/Sky", "", { { "", "0, 0, 0.5, 1" } }));
+    Skybox* skybox = Make<Skybox>(kSkyboxClassID);
+    camera->GetGameObjectPtr()->AddComponentInternal(skybox);
+    skybox->SetMaterial(NewMaterial(skyShader));
+    camera->SetClearFlags(Camera::kSkybox);
+
+    const auto firstIndex = [&](const std::string& line) {
+        for (size_t i = 0; i < stateDevice.trace.size(); ++i)
+            if (stateDevice.trace[i] == line)
+                return (int)i;
+        return -1;
+    };
+    Render();
+    const int clearAlone = firstIndex("Clear 7 1 0");
+    const int skyAlone = firstIndex("SetColor 0 0 0.5 1");
+    EXPECT_GE(clearAlone, 0) << "a frame without nodes still clears";
+    EXPECT_GT(skyAlone, clearAlone) << "and draws the sky";
+
+    AddNode("solid", Vector3f(0, 0, 3), { NewMaterial(opaque) });
+    AddNode("glass", Vector3f(0, 0, 4), { NewMaterial(transparent) });
+    Render();
+    const int clear = firstIndex("Clear 7 1 0");
+    const int solid = firstIndex(std::string("SetColor ") + kOpaqueColour);
+    const int sky = firstIndex("SetColor 0 0 0.5 1");
+    const int glass = firstIndex(std::string("SetColor ") + kTransparentColour);
+    EXPECT_GE(clear, 0);
+    EXPECT_GT(solid, clear) << "the clear belongs to the opaque stage";
+    EXPECT_GT(sky, solid);
+    EXPECT_GT(glass, sky);
+    EXPECT_EQ(CountTrace("Clear "), 1);
+}
+
 TEST_F(RenderLoopTest, OpaqueNearestFirstThenTransparentFarthestFirst)
 {
     Shader* opaque = NewShader(PassShader("Test/Opaque", "", { { "ForwardBase", "0.25, 0, 0, 1" } }));
@@ -324,6 +362,49 @@ TEST_F(RenderLoopTest, TheVertexLitPathDrawsVertexPassesInBothStages)
     // The forward path draws the vertex-lit shader as a fallback.
     Render(1);
     EXPECT_EQ(draws.size(), 3u);
+}
+
+TEST_F(RenderLoopTest, ReplacementPicksSubshadersByTagAndDrawsEveryPass)
+{
+    Shader* opaqueTagged = NewShader(PassShader("Test/OpaqueTagged", "\"RenderType\" = \"Opaque\"", { { "", "0.25, 0, 0, 1" } }));
+    Shader* cutout = NewShader(PassShader("Test/Cutout", "\"RenderType\" = \"TransparentCutout\"", { { "", "0.25, 0, 0, 1" } }));
+    Shader* untagged = NewShader(PassShader("Test/Untagged", "", { { "", "0.25, 0, 0, 1" } }));
+    Shader* replacement = NewShader(
+        "Shader \"Test/Replace\" {"
+        " SubShader { Tags { \"RenderType\" = \"Transparent\" } Pass { Color (0, 0, 0.125, 1) } }"
+        " SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (0, 0, 0.25, 1) } Pass { Color (0, 0, 0.375, 1) } }"
+        " SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (0, 0, 0.5, 1) } } }");
+    AddNode("far", Vector3f(0, 0, 9), { NewMaterial(opaqueTagged) });
+    AddNode("near", Vector3f(0, 0, 2), { NewMaterial(opaqueTagged) });
+    AddNode("cutout", Vector3f(0, 0, 3), { NewMaterial(cutout) });
+    AddNode("untagged", Vector3f(0, 0, 4), { NewMaterial(untagged) });
+    GetRenderManager().SetCurrentCamera(camera->GetInstanceID());
+
+    struct Case
+    {
+        const char* tag;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        { "", { "near 0 0 0.125 1", "cutout 0 0 0.125 1", "untagged 0 0 0.125 1", "far 0 0 0.125 1" } },
+        { "RenderType", { "near 0 0 0.25 1", "near 0 0 0.375 1", "far 0 0 0.25 1", "far 0 0 0.375 1" } },
+    };
+    for (const Case& row : cases)
+    {
+        draws.clear();
+        RenderSceneShaderReplacement(cull.nodes, replacement, KorvaStr(row.tag));
+        EXPECT_EQ(draws, row.draws) << "tag '" << row.tag << "'";
+    }
+
+    // The render loop's records go the same way, and a higher sorting order comes later
+    // whatever its distance.
+    static_cast<LoopRenderer*>(cull.nodes[1].renderer)->SetSortingOrder(1);
+    cull.shaderReplaceData.replacementShader = replacement;
+    Render();
+    draws.clear();
+    RenderSceneShaderReplacement(Loop().opaqueObjects, replacement, KorvaStr("RenderType"));
+    EXPECT_EQ(draws, (std::vector<std::string>{ "far 0 0 0.25 1", "far 0 0 0.375 1", "near 0 0 0.25 1", "near 0 0 0.375 1" }));
+    cull.shaderReplaceData.replacementShader = nullptr;
 }
 
 TEST_F(RenderLoopTest, TheTemporaryBufferRecordIsBounded)
