@@ -115,19 +115,6 @@ bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other)
         return false;
     if (lights == nullptr || other.lights == nullptr)
         return false;
-    if (lights != other.lights)
-    {
-        const ForwardLightsBlock& a = *lights;
-        const ForwardLightsBlock& b = *other.lights;
-        if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount)
-            return false;
-        if (std::memcmp(a.GetLights(), b.GetLights(), sizeof(const ActiveLight*) * (size_t)(a.addLightCount + a.vertexLightCount)) != 0)
-            return false;
-        if (std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
-            return false;
-        if (!(std::fabs(a.lastAddLightFade - b.lastAddLightFade) < 1e-6f) || !(std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) < 1e-6f))
-            return false;
-    }
     if (subShaderIndex != other.subShaderIndex || lightMode != other.lightMode || passIndex != other.passIndex)
         return false;
     if (!(std::fabs(invScale - other.invScale) < 1e-6f) || !(std::fabs(lodFade - other.lodFade) < 0.0625f))
@@ -136,7 +123,20 @@ bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other)
         return false;
     if (lightmapST.x != other.lightmapST.x || lightmapST.y != other.lightmapST.y || lightmapST.z != other.lightmapST.z || lightmapST.w != other.lightmapST.w)
         return false;
-    return customPropertiesHash == other.customPropertiesHash;
+    if (customPropertiesHash != other.customPropertiesHash)
+        return false;
+    // The light blocks last: they are the dearest to compare.
+    if (lights == other.lights)
+        return true;
+    const ForwardLightsBlock& a = *lights;
+    const ForwardLightsBlock& b = *other.lights;
+    if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    if (!(std::fabs(a.lastAddLightFade - b.lastAddLightFade) < 1e-6f) || !(std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) < 1e-6f))
+        return false;
+    if (std::memcmp(a.GetLights(), b.GetLights(), sizeof(const ActiveLight*) * (size_t)(a.addLightCount + a.vertexLightCount)) != 0)
+        return false;
+    return std::memcmp(a.sh, b.sh, sizeof(a.sh)) == 0;
 }
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop()
