@@ -49,34 +49,11 @@ enum { kShaderPathVertex = 0, kShaderPathVertexLightmapped = 1, kShaderPathForwa
 // The light block reserve per object.
 const size_t kLightBytesPerObject = 160;
 
-// The lights the culling listed for the node, none when it made no per-object lists.
-void ObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count)
-{
-    indices = nullptr;
-    count = 0;
-    const size_t nodeIndex = (size_t)(node - cullResults.nodes.data());
-    if (nodeIndex >= cullResults.nodes.size() || nodeIndex + 1 >= cullResults.perObjectLightOffsets.size())
-        return;
-    const uint32_t begin = cullResults.perObjectLightOffsets[nodeIndex];
-    const uint32_t end = cullResults.perObjectLightOffsets[nodeIndex + 1];
-    if (begin > end || end > cullResults.perObjectLightIndices.size())
-        return;
-    indices = cullResults.perObjectLightIndices.data() + begin;
-    count = end - begin;
-}
-
-bool IsPassUsable(Tintcraft::ShaderPassType mode, bool fallback, bool lightmapped, bool preferRGBM, bool hasAddLights)
+bool IsPassUsable(int mode, bool fallback, bool lightmapped, bool preferRGBM, bool hasAddLights)
 {
     if (!fallback)
         return mode == Tintcraft::kPassAlways || mode == Tintcraft::kPassForwardBase || (mode == Tintcraft::kPassForwardAdd && hasAddLights);
-    switch (mode)
-    {
-        case Tintcraft::kPassAlways: return true;
-        case Tintcraft::kPassVertex: return !lightmapped;
-        case Tintcraft::kPassVertexLM: return lightmapped && !preferRGBM;
-        case Tintcraft::kPassVertexLMRGBM: return lightmapped && preferRGBM;
-        default: return false;
-    }
+    return IsVertexLitPassUsable(mode, lightmapped, preferRGBM);
 }
 
 int InstanceID(const Object* object)
@@ -265,7 +242,7 @@ void ForwardShaderRenderLoop::Prepare(bool opaque, const ActiveLights& activeLig
 
         const uint32_t* lightIndices;
         uint32_t lightCount;
-        ObjectLightList(cullResults, object.visibleNode, lightIndices, lightCount);
+        GetObjectLightList(cullResults, object.visibleNode, lightIndices, lightCount);
         lightManager.FindForwardLightsForObject(lightData, lightIndices, lightCount, activeLights, node, lightmapped, dualLightmaps, fallback, pixelLightCount,
             disableAddLights, ambient);
         const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() + cold.lightsOffset);
@@ -493,6 +470,33 @@ void SetObjectScale(GfxDevice& device, float lodFade, float invScale)
         g_ShaderKeywords.Enable(lodFadeKeyword);
     else
         g_ShaderKeywords.Disable(lodFadeKeyword);
+}
+
+void GetObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count)
+{
+    indices = nullptr;
+    count = 0;
+    const size_t nodeIndex = (size_t)(node - cullResults.nodes.data());
+    if (nodeIndex >= cullResults.nodes.size() || nodeIndex + 1 >= cullResults.perObjectLightOffsets.size())
+        return;
+    const uint32_t begin = cullResults.perObjectLightOffsets[nodeIndex];
+    const uint32_t end = cullResults.perObjectLightOffsets[nodeIndex + 1];
+    if (begin > end || end > cullResults.perObjectLightIndices.size())
+        return;
+    indices = cullResults.perObjectLightIndices.data() + begin;
+    count = end - begin;
+}
+
+bool IsVertexLitPassUsable(int mode, bool lightmapped, bool preferRGBM)
+{
+    switch (mode)
+    {
+        case Tintcraft::kPassAlways: return true;
+        case Tintcraft::kPassVertex: return !lightmapped;
+        case Tintcraft::kPassVertexLM: return lightmapped && !preferRGBM;
+        case Tintcraft::kPassVertexLMRGBM: return lightmapped && preferRGBM;
+        default: return false;
+    }
 }
 
 CameraRenderableWalker::CameraRenderableWalker(const CullResults& cullResults, int queueStart)

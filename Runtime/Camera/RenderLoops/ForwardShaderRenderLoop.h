@@ -106,6 +106,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
 // unless the fade is 0.999, the value of an object that is not fading.
 void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
 
+// The lights the culling listed for the node; none when it made no per-object lists.
+void GetObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count);
+// Whether a pass of the light mode draws in a vertex-lit subshader: Always; Vertex without a
+// lightmap; with one, VertexLM or, on devices that prefer them, VertexLMRGBM.
+bool IsVertexLitPassUsable(int mode, bool lightmapped, bool preferRGBM);
+
 // The camera renderables (projectors, halos) of a stage, drawn as the stage's objects reach
 // their queues.
 class CameraRenderableWalker

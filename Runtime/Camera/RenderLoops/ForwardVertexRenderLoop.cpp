@@ -23,18 +23,6 @@
 
 namespace
 {
-bool IsVertexLitPassUsable(Tintcraft::ShaderPassType mode, bool lightmapped, bool preferRGBM)
-{
-    switch (mode)
-    {
-        case Tintcraft::kPassAlways: return true;
-        case Tintcraft::kPassVertex: return !lightmapped;
-        case Tintcraft::kPassVertexLM: return lightmapped && !preferRGBM;
-        case Tintcraft::kPassVertexLMRGBM: return lightmapped && preferRGBM;
-        default: return false;
-    }
-}
-
 // The object has a lightmap of the scene's lightmap list to draw with.
 bool HasUsableLightmap(const LightmapSettings* settings, unsigned int lightmapIndex)
 {
@@ -85,15 +73,9 @@ void DoForwardVertexRenderLoop(RenderLoopContext& context, RenderObjectDataConta
             continue;
         const Tintcraft::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
 
-        const size_t nodeIndex = (size_t)(object.visibleNode - cullResults.nodes.data());
-        const uint32_t* lightIndices = nullptr;
-        uint32_t lightCount = 0;
-        if (nodeIndex + 1 < cullResults.perObjectLightOffsets.size() && cullResults.perObjectLightOffsets[nodeIndex + 1] <= cullResults.perObjectLightIndices.size()
-            && cullResults.perObjectLightOffsets[nodeIndex] <= cullResults.perObjectLightOffsets[nodeIndex + 1])
-        {
-            lightIndices = cullResults.perObjectLightIndices.data() + cullResults.perObjectLightOffsets[nodeIndex];
-            lightCount = cullResults.perObjectLightOffsets[nodeIndex + 1] - cullResults.perObjectLightOffsets[nodeIndex];
-        }
+        const uint32_t* lightIndices;
+        uint32_t lightCount;
+        GetObjectLightList(cullResults, object.visibleNode, lightIndices, lightCount);
         lightData.resize_uninitialized(0);
         lightManager.FindVertexLightsForObject(lightData, lightIndices, lightCount, activeLights, node);
         const VertexLightsBlock& lights = *reinterpret_cast<const VertexLightsBlock*>(lightData.data());
