@@ -211,6 +211,33 @@ TEST_F(RenderLoopTest, GatherMakesOneRecordPerSlotAndSplitsAtQueue2500)
     EXPECT_FLOAT_EQ(opaqueList[0].sortDistance, -25.0f) << "perspective: minus the squared distance";
 }
 
+TEST_F(RenderLoopTest, TheSortModeChoosesViewDepthOrSquaredDistance)
+{
+    Shader* opaque = NewShader(PassShader("Test/Opaque", "", { { "ForwardBase", "0.25, 0, 0, 1" } }));
+    AddNode("node", Vector3f(3, 0, 4), { NewMaterial(opaque) });
+    struct Case
+    {
+        bool orthographic;
+        int sortMode;
+        float sortDistance;
+    };
+    const Case cases[] = {
+        { false, Camera::kSortDefault, -25.0f },
+        { true, Camera::kSortDefault, -4.0f },
+        { false, Camera::kSortOrthographic, -4.0f },
+        { true, Camera::kSortPerspective, -25.0f },
+    };
+    for (const Case& row : cases)
+    {
+        camera->SetOrthographic(row.orthographic);
+        camera->SetSortMode(row.sortMode);
+        Render();
+        ASSERT_EQ(Loop().opaqueObjects.size(), 1u);
+        EXPECT_FLOAT_EQ(Loop().opaqueObjects[0].sortDistance, row.sortDistance) << row.orthographic << " " << row.sortMode;
+        EXPECT_FLOAT_EQ(Loop().opaqueObjects[0].viewDepth, 4.0f);
+    }
+}
+
 TEST_F(RenderLoopTest, NodesWithANonFiniteInverseScaleAreDrawnNowhere)
 {
     Shader* opaque = NewShader(PassShader("Test/Opaque", "", { { "ForwardBase", "0.25, 0, 0, 1" } }));
