@@ -9,6 +9,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -540,8 +541,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each joins the
-// two orders below when it uploads to the device.
+// Textures, cloth, terrain, fonts and text meshes keep no device data yet; each joins the two
+// orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -556,6 +557,7 @@ void CleanupAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &meshes, false);
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+    SkinnedMeshRenderer::UnloadAllSkins();
     ComputeShader::DestroyAllRuntimeData();
     ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
@@ -576,6 +578,7 @@ void RecreateAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &loaded, false);
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+    SkinnedMeshRenderer::LoadAllSkins();
     // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();

@@ -4,6 +4,8 @@
 
 #include "Runtime/Filters/Renderer.h"
 
+class Mesh;
+
 class MeshRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(MeshRenderer, Renderer)
@@ -14,7 +16,14 @@ public:
     // Draws nothing until its drawing is built.
     void Render(int, const ChannelAssigns&) override {}
 
+    // The mesh drawn; its set-up is the mesh renderer's own work.
+    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+
     static void InitializeClass();
+
+private:
+    PPtr<Mesh> m_Mesh;
 };
 
 template<class TransferFunction>
