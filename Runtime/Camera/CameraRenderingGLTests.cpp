@@ -1,7 +1,8 @@
 // Frames on the OpenGL device: the render manager drawing an off-screen camera into a render
 // texture and then the on-screen cameras in depth order, with an object drawn through a
-// replacement shader's first pass; and a six-texture sky behind a cube read back against a
-// reference image computed from the view directions.
+// replacement shader's first pass; opaque and blended quads drawn in the forward loop's order;
+// and a six-texture sky behind a cube read back against a reference image computed from the
+// view directions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +35,17 @@ std::string ConstantShader(const char* name, const std::vector<const char*>& col
             "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(") + colour + "); }\n#endif\n\" } } }";
     }
     return text + " } }";
+}
+
+// One pass drawing its constant colour; transparent ones blend over what is there, without
+// writing depth, in the transparent queue.
+std::string QuadShader(const char* name, const char* colour, bool transparent)
+{
+    return std::string("Shader \"") + name + "\" { SubShader { " + (transparent ? "Tags { \"Queue\" = \"Transparent\" } " : "") + "Pass { Cull Off "
+        + (transparent ? "ZWrite Off Blend SrcAlpha OneMinusSrcAlpha " : "")
+        + "Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+          "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4("
+        + colour + "); }\n#endif\n\" } } } } }";
 }
 
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -155,8 +167,12 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
     Camera* offscreen = MakeCamera("Off", 5.0f, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
     offscreen->SetTargetTexture(texture);
     Camera* a = MakeCamera("A", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-    MakeCamera("B", 0.0f, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 0.25f, 1.0f));
-    MakeCamera("C", -1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    Camera* b = MakeCamera("B", 0.0f, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 0.25f, 1.0f));
+    Camera* c = MakeCamera("C", -1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    // The square's empty slot draws with the default material wherever it is seen, so only A
+    // sees it.
+    for (Camera* other : { offscreen, b, c })
+        other->SetCullingMask(0);
 
     // A draws a square in front of it through its replacement shader.
     a->SetReplacementShader(NewShader(ConstantShader("Test/Yellow", { "1, 1, 0, 1" })), KorvaStr());
@@ -177,7 +193,7 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
         if (message.find(".OnPreRender") != std::string::npos)
             order.push_back(message.substr(0, message.find('.')));
     EXPECT_EQ(order, (std::vector<std::string>{ "Off", "C", "A", "B" }));
-    EXPECT_EQ(square->renders, 1) << "drawn by A only: C and B have no shader for it";
+    EXPECT_EQ(square->renders, 1) << "drawn by A only";
 
     ExpectPixel(8, 32, 0.0f, 1.0f, 0.0f, 1.0f, "B, last, over its quarter");
     ExpectPixel(60, 32, 0.0f, 0.0f, 1.0f, 1.0f, "A over C");
@@ -185,6 +201,46 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
     const std::vector<uint8_t> pixels = TexturePixels(*texture);
     EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + 0], 255);
     EXPECT_EQ(pixels[(8 * 16 + 8) * 4 + 2], 0) << "the off-screen camera cleared its texture";
+}
+
+TEST_F(CameraFrameGL, OpaqueThenTransparentQuadsBackToFront)
+{
+    MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    struct Quad
+    {
+        const char* name;
+        const char* colour;
+        bool transparent;
+        Vector3f position;
+    };
+    // Listed nearest first, so that only the loop's sort puts them in drawing order: the opaque
+    // red one, then the far blue and the near green glass.
+    const Quad quads[] = {
+        { "Green", "0, 1, 0, 0.5", true, Vector3f(-0.5f, 0.0f, 4.0f) },
+        { "Red", "1, 0, 0, 1", false, Vector3f(0.0f, 0.0f, 6.0f) },
+        { "Blue", "0, 0, 1, 0.5", true, Vector3f(0.5f, 0.0f, 5.0f) },
+    };
+    for (const Quad& quad : quads)
+    {
+        Korva::Material* material = Korva::Material::CreateMaterial(*NewShader(QuadShader(quad.name, quad.colour, quad.transparent)), 0);
+        Korva::GameObject* gameObject = MakeGameObject(quad.name, quad.position);
+        SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+        square->SetMaterialCount(1);
+        square->SetMaterial(PPtr<Korva::Material>(material), 0);
+        gameObject->AddComponentInternal(square);
+        gameObject->Activate();
+    }
+    RenderManager::UpdateAllRenderers();
+
+    device->BeginFrame();
+    GetRenderManager().RenderCameras();
+    device->EndFrame();
+
+    // Alpha blends like the colours: 1, then 0.75, then 0.625.
+    ExpectPixel(32, 32, 0.25f, 0.5f, 0.25f, 0.625f, "red, blue over it, green over both");
+    ExpectPixel(31, 52, 0.0f, 0.0f, 0.0f, 1.0f, "the background above the quads");
+    ExpectPixel(46, 32, 0.0f, 0.0f, 0.5f, 0.75f, "blue glass alone over the background");
+    ExpectPixel(14, 32, 0.0f, 0.5f, 0.0f, 0.75f, "green glass alone over the background");
 }
 
 TEST_F(CameraFrameGL, ASixFaceSkyBehindACubeMatchesTheReferenceImage)

@@ -4,6 +4,7 @@
 
 #include "External/MurmurHash/MurmurHash2.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -58,6 +59,19 @@ void BaseRenderer::SetLightmapIndexIntNoDirty(int index)
 void BaseRenderer::ComputeCustomPropertiesHash()
 {
     m_CustomPropertiesHash = m_CustomProperties != nullptr ? ComputePropertyBlockHash(*m_CustomProperties) : 0;
+}
+
+void BaseRenderer::ApplyCustomProperties(Korva::Material&, Shader*, int) const
+{
+    GfxDevice& device = GetGfxDevice();
+    if (m_CustomProperties != nullptr)
+        device.SetMaterialProperties(*m_CustomProperties);
+    else if (device.GetMaterialProperties().GetPropertyCount() != 0)
+    {
+        // The previous renderer's block must not reach this one.
+        static const MaterialPropertyBlock s_Empty;
+        device.SetMaterialProperties(s_Empty);
+    }
 }
 
 uint32_t ComputePropertyBlockHash(const MaterialPropertyBlock& block)

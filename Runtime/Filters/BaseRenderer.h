@@ -16,6 +16,7 @@ namespace Korva
 class Material;
 }
 class MaterialPropertyBlock;
+class Shader;
 
 // Which concrete renderer a BaseRenderer is; batching picks the multiple-draw function by it.
 enum RendererType
@@ -121,6 +122,9 @@ public:
     // Covers the block's values, texture IDs and property names and shapes: blocks that differ in
     // any of them must never share a batch. 0 without a block.
     void ComputeCustomPropertiesHash();
+    // The renderer's property block (or none) as the device's per-object material properties,
+    // for the pass of the shader's subshader about to be set.
+    void ApplyCustomProperties(Korva::Material& material, Shader* shader, int subShaderIndex) const;
 
     int16_t GetRenderSortingLayer() const { return m_RenderSortingLayer; }
     int16_t GetRenderSortingOrder() const { return m_RenderSortingOrder; }

@@ -1,47 +1,516 @@
-// The forward loop's drawing: the camera cleared first when asked, then each object set up with
-// the ambient and its matrix and drawn with the first pass of its subshader.
+// The forward loop: per object its subshader, light block and usable passes; the sort of the
+// pass entries; and the drawing with the state cache, the per-light additive passes and the
+// camera renderables met on the way.
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Camera/ForwardLightSelection.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/SubShader.h"
 
 namespace
 {
+ProfilerInformation gForwardOpaquePrepareProfile("RenderForwardOpaque.Prepare", kProfilerRender);
+ProfilerInformation gForwardAlphaPrepareProfile("RenderForwardAlpha.Prepare", kProfilerRender);
+ProfilerInformation gForwardOpaqueSortProfile("RenderForwardOpaque.Sort", kProfilerRender);
+ProfilerInformation gForwardAlphaSortProfile("RenderForwardAlpha.Sort", kProfilerRender);
 ProfilerInformation gForwardOpaqueRenderProfile("RenderForwardOpaque.Render", kProfilerRender);
 ProfilerInformation gForwardAlphaRenderProfile("RenderForwardAlpha.Render", kProfilerRender);
+
+// The per-path subshader slots of a runtime shader.
+enum { kShaderPathVertex = 0, kShaderPathVertexLightmapped = 1, kShaderPathForward = 2 };
+// The light block reserve per object.
+const size_t kLightBytesPerObject = 160;
+
+bool IsPassUsable(int mode, bool fallback, bool lightmapped, bool preferRGBM, bool hasAddLights)
+{
+    if (!fallback)
+        return mode == Tintcraft::kPassAlways || mode == Tintcraft::kPassForwardBase || (mode == Tintcraft::kPassForwardAdd && hasAddLights);
+    return IsVertexLitPassUsable(mode, lightmapped, preferRGBM);
 }
 
-void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool clearFirst)
+int InstanceID(const Object* object)
 {
-    Camera& camera = *context.camera;
-    ProfilerInformation& sample = opaque ? gForwardOpaqueRenderProfile : gForwardAlphaRenderProfile;
-    PROFILER_AUTO(sample, &camera);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+bool IsVertexLitMode(int mode)
+{
+    return mode == Tintcraft::kPassVertex || mode == Tintcraft::kPassVertexLM || mode == Tintcraft::kPassVertexLMRGBM;
+}
+
+Vector4f ObjectLightmapST(const BaseRenderer& renderer)
+{
+    return renderer.GetStaticBatchIndex() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
+}
+
+void SetupAmbient()
+{
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
+}
+
+void SetupLightmaps(unsigned int lightmapIndex, const Vector4f& lightmapST, bool vertexLit)
+{
+    if (const LightmapSettings* settings = GetLightmapSettingsPtr())
+        SetupObjectLightmaps(*settings, lightmapIndex, lightmapST, vertexLit);
+}
+}
+
+bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other) const
+{
+    if (this == &other)
+        return true;
+    if (rendererType != other.rendererType || transformType != other.transformType || material != other.material || shader != other.shader)
+        return false;
+    if (lights == nullptr || other.lights == nullptr)
+        return false;
+    if (subShaderIndex != other.subShaderIndex || lightMode != other.lightMode || passIndex != other.passIndex)
+        return false;
+    if (!(std::fabs(invScale - other.invScale) < 1e-6f) || !(std::fabs(lodFade - other.lodFade) < 0.0625f))
+        return false;
+    if (receiveShadows != other.receiveShadows || lightmapIndex != other.lightmapIndex)
+        return false;
+    if (lightmapST.x != other.lightmapST.x || lightmapST.y != other.lightmapST.y || lightmapST.z != other.lightmapST.z || lightmapST.w != other.lightmapST.w)
+        return false;
+    if (customPropertiesHash != other.customPropertiesHash)
+        return false;
+    // The light blocks last: they are the dearest to compare.
+    if (lights == other.lights)
+        return true;
+    const ForwardLightsBlock& a = *lights;
+    const ForwardLightsBlock& b = *other.lights;
+    if (a.mainLight != b.mainLight || a.addLightCount != b.addLightCount || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    if (!(std::fabs(a.lastAddLightFade - b.lastAddLightFade) < 1e-6f) || !(std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) < 1e-6f))
+        return false;
+    if (std::memcmp(a.GetLights(), b.GetLights(), sizeof(const ActiveLight*) * (size_t)(a.addLightCount + a.vertexLightCount)) != 0)
+        return false;
+    return std::memcmp(a.sh, b.sh, sizeof(a.sh)) == 0;
+}
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop()
+    : context(nullptr)
+    , objects(nullptr)
+    , coldData(MemLabelId(kMemRendererId))
+    , lightData(MemLabelId(kMemRendererId))
+    , passes(MemLabelId(kMemRendererId))
+{
+}
+
+template<bool opaque>
+bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const RenderPassData& pa, const RenderPassData& pb) const
+{
+    const RenderObjectData& a = (*loop->objects)[(size_t)pa.objectIndex];
+    const RenderObjectData& b = (*loop->objects)[(size_t)pb.objectIndex];
+    if (a.sortingLayer != b.sortingLayer)
+        return a.sortingLayer < b.sortingLayer;
+    if (a.sortingOrder != b.sortingOrder)
+        return a.sortingOrder < b.sortingOrder;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (!opaque)
+    {
+        // Farthest first; NaN distances last.
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, true);
+        if (byDistance != 0)
+            return byDistance < 0;
+    }
+    const bool firstA = (pa.data & kRenderPassFirstFlag) != 0;
+    const bool firstB = (pb.data & kRenderPassFirstFlag) != 0;
+    if (firstA != firstB)
+        return firstA;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex;
+    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.shader != b.shader)
+    {
+        const int idA = InstanceID(a.shader);
+        const int idB = InstanceID(b.shader);
+        if (idA != idB)
+            return idA < idB;
+    }
+    if (a.material != b.material)
+    {
+        const int idA = InstanceID(a.material);
+        const int idB = InstanceID(b.material);
+        if (idA != idB)
+            return idA < idB;
+    }
+    const uint32_t passA = pa.data & kRenderPassIndexMask;
+    const uint32_t passB = pb.data & kRenderPassIndexMask;
+    if (passA != passB)
+        return passA < passB;
+    if (opaque)
+    {
+        // Nearest first; NaN distances last.
+        const int byDistance = CompareSortDistance(a.sortDistance, b.sortDistance, false);
+        if (byDistance != 0)
+            return byDistance < 0;
+    }
+    return pa.objectIndex < pb.objectIndex;
+}
+
+template struct ForwardShaderRenderLoop::RenderObjectSorter<true>;
+template struct ForwardShaderRenderLoop::RenderObjectSorter<false>;
+
+void ForwardShaderRenderLoop::Prepare(bool opaque, const ActiveLights& activeLights)
+{
+    ProfilerInformation& sample = opaque ? gForwardOpaquePrepareProfile : gForwardAlphaPrepareProfile;
+    PROFILER_AUTO(sample, context->camera);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool preferRGBM = caps.maxTexUnits > 2 && caps.hasLightmapDecoding;
+    const uint32_t renderOptions = (uint32_t)GetCurrentRenderOptions();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    const ColorRGBAf ambient = GammaToActiveColorSpace(settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+    LightManager& lightManager = GetLightManager();
+    const CullResults& cullResults = *context->cullResults;
+
+    const size_t count = objects->size();
+    coldData.resize_uninitialized(0);
+    coldData.reserve(count);
+    lightData.resize_uninitialized(0);
+    lightData.reserve(count * kLightBytesPerObject);
+    passes.resize_uninitialized(0);
+    passes.reserve(count);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = (*objects)[i];
+        const VisibleNode& node = *object.visibleNode;
+        const BaseRenderer& renderer = *node.renderer;
+        const bool lightmapped = renderer.IsLightmappedForRendering();
+        RenderObjectDataCold& cold = coldData.emplace_back();
+        cold.invScale = node.invScale;
+        cold.lodFade = node.lodFade;
+        cold.lightsOffset = lightData.size();
+        cold.subShaderIndex = -1;
+
+        Tintcraft::IntShader* runtime = object.shader != nullptr ? object.shader->GetShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        int subShaderIndex = object.subShaderIndex;
+        bool fallback = false;
+        if (subShaderIndex == -1)
+        {
+            subShaderIndex = runtime->m_PathSubShader[kShaderPathForward];
+            if (subShaderIndex == -1)
+            {
+                subShaderIndex = runtime->m_PathSubShader[lightmapped ? kShaderPathVertexLightmapped : kShaderPathVertex];
+                fallback = true;
+            }
+        }
+        if (subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
+            continue;
+        cold.subShaderIndex = subShaderIndex;
+        const Tintcraft::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
+        const bool disableAddLights = !fallback && !subShader.m_HasForwardAddPass;
+
+        const uint32_t* lightIndices;
+        uint32_t lightCount;
+        GetObjectLightList(cullResults, object.visibleNode, lightIndices, lightCount);
+        lightManager.FindForwardLightsForObject(lightData, lightIndices, lightCount, activeLights, node, lightmapped, dualLightmaps, fallback, pixelLightCount,
+            disableAddLights, ambient);
+        const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() + cold.lightsOffset);
+        const bool hasAddLights = block.addLightCount > 0;
+
+        const int passCount = std::min(subShader.GetValidPassCount(), (int)kRenderPassIndexMask + 1);
+        int usable = 0;
+        for (int p = 0; p < passCount && usable < 2; ++p)
+        {
+            const Tintcraft::Pass& pass = *subShader.GetPass(p);
+            const uint32_t required = pass.GetPassOptions() & 0xFFFFu;
+            if ((required & renderOptions) == required && IsPassUsable(pass.GetLightMode(), fallback, lightmapped, preferRGBM, hasAddLights))
+                ++usable;
+        }
+        bool first = true;
+        for (int p = 0; p < passCount; ++p)
+        {
+            const Tintcraft::Pass& pass = *subShader.GetPass(p);
+            const uint32_t required = pass.GetPassOptions() & 0xFFFFu;
+            const Tintcraft::ShaderPassType mode = pass.GetLightMode();
+            if ((required & renderOptions) != required || !IsPassUsable(mode, fallback, lightmapped, preferRGBM, hasAddLights))
+                continue;
+            RenderPassData& entry = passes.emplace_back();
+            entry.objectIndex = (int32_t)i;
+            entry.data = (uint32_t)p | ((uint32_t)mode << kRenderPassLightModeShift) | (first ? (uint32_t)kRenderPassFirstFlag : 0u) | (usable >= 2 ? (uint32_t)kRenderPassMultiFlag : 0u);
+            first = false;
+        }
+    }
+}
+
+void ForwardShaderRenderLoop::Sort(bool opaque)
+{
+    ProfilerInformation& sample = opaque ? gForwardOpaqueSortProfile : gForwardAlphaSortProfile;
+    PROFILER_AUTO(sample, context->camera);
+    if (opaque)
+        std::sort(passes.begin(), passes.end(), RenderObjectSorter<true>{ this });
+    else
+        std::sort(passes.begin(), passes.end(), RenderObjectSorter<false>{ this });
+}
+
+void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowTexture, bool fromDeferred, bool sRGBWrite, bool clearFirst)
+{
+    // Shadows are not collected yet, so no main shadow light is ever active and the precomputed
+    // texture is not read.
+    (void)precomputedShadowTexture;
+    const bool mainShadowLightActive = false;
+    // Its instance list lives on the temporary stack of this call.
+    BatchRenderer batchRenderer;
     GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(context.worldToCamera.GetPtr());
+    Camera& camera = *context->camera;
+    SetNoShadowsKeywords();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    int savedScissor[4] = { 0, 0, 0, 0 };
+    device.GetScissorRect(savedScissor);
+
+    device.SetViewMatrix(context->worldToCamera.GetPtr());
+    device.SetSRGBWrite(sRGBWrite);
     if (clearFirst)
         camera.ClearNoSkybox(false);
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    for (RenderObjectData& object : objects)
+    else
+        device.IgnoreNextUnresolveOnCurrentRenderTarget();
+
+    const bool intoRenderTexture = camera.GetCurrentTargetTexture() != nullptr;
+    CameraRenderableWalker renderables(*context->cullResults, context->queueStart);
+    int lastQueue = context->queueStart;
+    ForwardShaderRenderState previous;
+    std::memset(&previous, 0, sizeof(previous));
+    const ChannelAssigns* channels = nullptr;
+
+    for (const RenderPassData& entry : passes)
     {
-        BaseRenderer* renderer = object.visibleNode->renderer;
-        Shader* shader = object.shader;
-        const int subShaderIndex = object.subShaderIndex >= 0 ? object.subShaderIndex : shader->GetActiveSubShaderIndex();
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        const ChannelAssigns* channels = shader->SetPass(subShaderIndex, 0, 0, object.material != nullptr ? object.material->GetProperties() : nullptr);
-        if (channels == nullptr)
+        const int objectIndex = entry.objectIndex;
+        const RenderObjectData& object = (*objects)[(size_t)objectIndex];
+        const RenderObjectDataCold& cold = coldData[(size_t)objectIndex];
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        if (object.queue > lastQueue)
+        {
+            batchRenderer.Flush();
+            renderables.RenderUpTo(object.queue);
+            lastQueue = object.queue;
+        }
+
+        const ForwardLightsBlock& lights = GetLights(objectIndex);
+        const int passIndex = (int)(entry.data & kRenderPassIndexMask);
+        const int lightMode = (int)((entry.data >> kRenderPassLightModeShift) & 0xFFu);
+        ForwardShaderRenderState state;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = node.transformType;
+        state.invScale = cold.invScale;
+        state.lodFade = cold.lodFade;
+        state.material = object.material;
+        state.shader = object.shader;
+        state.subShaderIndex = cold.subShaderIndex;
+        state.lightMode = lightMode;
+        state.passIndex = passIndex;
+        state.lights = &lights;
+        state.receiveShadows = 0;
+        state.lightmapIndex = object.lightmapIndex;
+        state.lightmapST = ObjectLightmapST(renderer);
+        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
+
+        const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
+        const bool multiPass = (entry.data & kRenderPassMultiFlag) != 0;
+        const bool breakBatch = !staticBatched && ((multiPass || fromDeferred) || (mainShadowLightActive && renderer.GetCastShadows()));
+
+        SetupAmbient();
+        SetObjectScale(device, cold.lodFade, cold.invScale);
+        renderer.ApplyCustomProperties(*object.material, object.shader, cold.subShaderIndex);
+
+        if (lightMode == Tintcraft::kPassForwardAdd)
+        {
+            batchRenderer.Flush();
+            previous = state;
+            const ActiveLight* const* addLights = lights.GetAddLights();
+            for (int k = 0; k < lights.addLightCount; ++k)
+            {
+                const ActiveLight& light = *addLights[k];
+                const float fade = k == lights.addLightCount - 1 ? lights.lastAddLightFade : 1.0f;
+                LightManager::SetupForwardAddLight(light.light, fade);
+                const bool directional = light.lightType == kLightDirectional;
+                if (!directional)
+                    SetLightScissorRect(light.screenRect, context->renderRect, intoRenderTexture, device);
+                const ChannelAssigns* addChannels = object.material->SetPassWithShader(passIndex, *object.shader, cold.subShaderIndex);
+                if (addChannels != nullptr)
+                {
+                    SetupObjectMatrix(node.worldMatrix, node.transformType);
+                    renderer.Render(object.subsetIndex, *addChannels);
+                }
+                if (!directional)
+                    ClearScissorRect(scissorWasOn, savedScissor, device);
+            }
+            // The next pass sets its state again: the light set-up above is per light.
+            previous.lights = nullptr;
             continue;
-        const TransformInfo& info = renderer->GetTransformInfo();
-        SetupObjectMatrix(info.worldMatrix, info.transformType);
-        renderer->Render(object.subsetIndex, *channels);
+        }
+
+        if (state == previous)
+        {
+            if (breakBatch)
+                batchRenderer.Flush();
+        }
+        else
+        {
+            batchRenderer.Flush();
+            previous = state;
+            device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+            if (lightMode == Tintcraft::kPassForwardBase)
+            {
+                LightManager::SetupForwardBaseLights(lights);
+                SetupLightmaps(object.lightmapIndex, state.lightmapST, false);
+            }
+            else if (IsVertexLitMode(lightMode))
+            {
+                SetupLightmaps(object.lightmapIndex, state.lightmapST, true);
+                LightManager::SetupVertexLights(lights.vertexLightCount, lights.GetLights());
+            }
+            else
+            {
+                device.DisableLights(0);
+                const float zeroSH[kSHCoefficientCount][3] = {};
+                SetSHConstants(zeroSH, device.GetBuiltinParamValues());
+                SetupLightmaps(object.lightmapIndex, state.lightmapST, false);
+            }
+            channels = object.material->SetPassWithShader(passIndex, *object.shader, cold.subShaderIndex);
+        }
+        if (channels != nullptr)
+            batchRenderer.Add(&renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
     }
-    device.SetViewMatrix(context.worldToCamera.GetPtr());
+
+    batchRenderer.Flush();
+    SetNoShadowsKeywords();
+    ClearScissorRect(scissorWasOn, savedScissor, device);
+    renderables.RenderUpTo(context->queueEnd - 1);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(context->worldToCamera.GetPtr());
+}
+
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop()
+{
+    return KORVA_NEW(ForwardShaderRenderLoop, kMemRenderer)();
+}
+
+void DeleteForwardShaderRenderLoop(ForwardShaderRenderLoop* loop)
+{
+    KORVA_DELETE(loop, kMemRenderer);
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool fromDeferred, RenderTexture* precomputedShadowTexture,
+    const ActiveLights& activeLights, bool linear, bool clearFirst)
+{
+    const int savedSection = g_CurrentGPUSection;
+    g_CurrentGPUSection = opaque ? 1 : 2;
+    ForwardShaderRenderLoop* loop = context.renderLoop != nullptr ? context.renderLoop->forwardLoop : nullptr;
+    ForwardShaderRenderLoop* owned = nullptr;
+    if (loop == nullptr)
+        loop = owned = CreateForwardShaderRenderLoop();
+    loop->context = &context;
+    loop->objects = &objects;
+    loop->Prepare(opaque, activeLights);
+    loop->Sort(opaque);
+    {
+        ProfilerInformation& sample = opaque ? gForwardOpaqueRenderProfile : gForwardAlphaRenderProfile;
+        PROFILER_AUTO(sample, context.camera);
+        GfxDevice& device = GetGfxDevice();
+        const char* name = opaque ? "RenderForwardOpaque.Render" : "RenderForwardAlpha.Render";
+        device.BeginProfileEvent(name);
+        const RenderTexture* target = context.camera->GetCurrentTargetTexture();
+        const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+        loop->PerformRendering(precomputedShadowTexture, fromDeferred, sRGBWrite, clearFirst);
+        device.EndProfileEvent();
+    }
+    loop->objects = nullptr;
+    DeleteForwardShaderRenderLoop(owned);
+    g_CurrentGPUSection = savedSection;
+}
+
+void SetObjectScale(GfxDevice& device, float lodFade, float invScale)
+{
+    device.SetInverseScale(invScale);
+    device.GetBuiltinParamValues().SetInstanceVectorParam(kShaderInstanceVecScale, Vector4f(0.0f, 0.0f, lodFade, invScale));
+    // Looked up each time: the keyword table may be rebuilt between frames.
+    const ShaderKeyword lodFadeKeyword = keywords::Create("ENABLE_LOD_FADE");
+    if (lodFade != 0.999f)
+        g_ShaderKeywords.Enable(lodFadeKeyword);
+    else
+        g_ShaderKeywords.Disable(lodFadeKeyword);
+}
+
+void GetObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count)
+{
+    indices = nullptr;
+    count = 0;
+    const size_t nodeIndex = (size_t)(node - cullResults.nodes.data());
+    if (nodeIndex >= cullResults.nodes.size() || nodeIndex + 1 >= cullResults.perObjectLightOffsets.size())
+        return;
+    const uint32_t begin = cullResults.perObjectLightOffsets[nodeIndex];
+    const uint32_t end = cullResults.perObjectLightOffsets[nodeIndex + 1];
+    if (begin > end || end > cullResults.perObjectLightIndices.size())
+        return;
+    indices = cullResults.perObjectLightIndices.data() + begin;
+    count = end - begin;
+}
+
+bool IsVertexLitPassUsable(int mode, bool lightmapped, bool preferRGBM)
+{
+    switch (mode)
+    {
+        case Tintcraft::kPassAlways: return true;
+        case Tintcraft::kPassVertex: return !lightmapped;
+        case Tintcraft::kPassVertexLM: return lightmapped && !preferRGBM;
+        case Tintcraft::kPassVertexLMRGBM: return lightmapped && preferRGBM;
+        default: return false;
+    }
+}
+
+CameraRenderableWalker::CameraRenderableWalker(const CullResults& cullResults, int queueStart)
+    : m_CullResults(cullResults)
+    , m_NextQueue(queueStart)
+{
+}
+
+void CameraRenderableWalker::RenderUpTo(int queue)
+{
+    if (queue < m_NextQueue)
+        return;
+    const RenderManager::Renderables& renderables = GetRenderManager().GetRenderables();
+    for (RenderManager::Renderables::const_iterator it = renderables.lower_bound(m_NextQueue); it != renderables.end() && it->first <= queue; ++it)
+        it->second->RenderRenderable(m_CullResults);
+    m_NextQueue = queue + 1;
 }

@@ -1,7 +1,128 @@
-// The forward loop: draws one list of draw records, clearing the camera first when asked. So far
-// each object is drawn in list order with the first pass of its subshader.
+// The forward loop: draws one list of draw records, opaque or transparent, with per-pixel
+// lighting. Each object gets its block of lights, each usable pass of its subshader one small
+// sortable entry; the sorted entries are drawn through the batch renderer with a cached state,
+// so that consecutive objects of equal state share a batch. Shadows are not drawn yet.
 #pragma once
 
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include <cstdint>
 
-void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool clearFirst);
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Math/Vector4.h"
+
+class GfxDevice;
+struct ActiveLights;
+struct ForwardLightsBlock;
+
+// Read only while drawing; kept apart from the records the sort reads.
+struct RenderObjectDataCold
+{
+    float invScale;
+    float lodFade;
+    // Where the object's ForwardLightsBlock starts in the light buffer.
+    uint64_t lightsOffset;
+    // The subshader actually drawn; -1 when the object is not drawn.
+    int32_t subShaderIndex;
+};
+
+// One usable pass of one object: the entry the sort moves.
+struct RenderPassData
+{
+    int32_t objectIndex;
+    // Bits 0-7 pass index, 8-15 the pass's light mode, then the two flags below.
+    uint32_t data;
+};
+
+enum
+{
+    kRenderPassIndexMask = 0xFF,
+    kRenderPassLightModeShift = 8,
+    kRenderPassFirstFlag = 1u << 24,
+    kRenderPassMultiFlag = 1u << 25
+};
+
+// What a pass draws with; equal consecutive states set the pass once and may share a batch.
+struct ForwardShaderRenderState
+{
+    int32_t rendererType;
+    int32_t transformType;
+    float invScale;
+    float lodFade;
+    Korva::Material* material;
+    Shader* shader;
+    int32_t subShaderIndex;
+    int32_t lightMode;
+    int32_t passIndex;
+    // Null: no state yet.
+    const ForwardLightsBlock* lights;
+    int32_t receiveShadows;
+    int32_t lightmapIndex;
+    Vector4f lightmapST;
+    uint32_t customPropertiesHash;
+
+    bool operator==(const ForwardShaderRenderState& other) const;
+};
+
+struct ForwardShaderRenderLoop
+{
+    ForwardShaderRenderLoop();
+
+    // The orders of the two stages; both end in the object's index, so the order is total and
+    // the unstable sort deterministic.
+    template<bool opaque>
+    struct RenderObjectSorter
+    {
+        const ForwardShaderRenderLoop* loop;
+        bool operator()(const RenderPassData& a, const RenderPassData& b) const;
+    };
+
+    // The cold records, light blocks and pass entries of the list.
+    void Prepare(bool opaque, const ActiveLights& activeLights);
+    void Sort(bool opaque);
+    void PerformRendering(RenderTexture* precomputedShadowTexture, bool fromDeferred, bool sRGBWrite, bool clearFirst);
+
+    const ForwardLightsBlock& GetLights(int objectIndex) const
+    {
+        return *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() + coldData[(size_t)objectIndex].lightsOffset);
+    }
+
+    RenderLoopContext* context;
+    RenderObjectDataContainer* objects;
+    dynamic_array<RenderObjectDataCold> coldData;
+    LightBuffer lightData;
+    dynamic_array<RenderPassData> passes;
+};
+
+ForwardShaderRenderLoop* CreateForwardShaderRenderLoop();
+// Null is allowed.
+void DeleteForwardShaderRenderLoop(ForwardShaderRenderLoop* loop);
+
+// Prepares, sorts and draws the list. fromDeferred: the objects the deferred path could not
+// draw, with the main light's screen-space shadow texture it made (or null).
+void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool fromDeferred, RenderTexture* precomputedShadowTexture,
+    const ActiveLights& activeLights, bool linear, bool clearFirst);
+
+// The device's inverse scale, korva_Scale = (0, 0, LOD fade, inverse scale), and "ENABLE_LOD_FADE"
+// unless the fade is 0.999, the value of an object that is not fading.
+void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
+
+// The lights the culling listed for the node; none when it made no per-object lists.
+void GetObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count);
+// Whether a pass of the light mode draws in a vertex-lit subshader: Always; Vertex without a
+// lightmap; with one, VertexLM or, on devices that prefer them, VertexLMRGBM.
+bool IsVertexLitPassUsable(int mode, bool lightmapped, bool preferRGBM);
+
+// The camera renderables (projectors, halos) of a stage, drawn as the stage's objects reach
+// their queues.
+class CameraRenderableWalker
+{
+public:
+    CameraRenderableWalker(const CullResults& cullResults, int queueStart);
+    // Every renderable not drawn yet whose queue is at most the given one (at most queueEnd - 1
+    // for the end of the stage).
+    void RenderUpTo(int queue);
+
+private:
+    const CullResults& m_CullResults;
+    int m_NextQueue;
+};

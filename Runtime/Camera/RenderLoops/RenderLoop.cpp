@@ -2,30 +2,37 @@
 // nodes and the order of the stages.
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 ProfilerInformation gRenderPrepareProfile("Render.Prepare", kProfilerRender);
 ProfilerInformation gRenderOpaqueProfile("Render.OpaqueGeometry", kProfilerRender);
+ProfilerInformation gRenderTransparentProfile("Render.TransparentGeometry", kProfilerRender);
+ProfilerInformation gFwdObjectsIntoDepthProfile("RenderPrePass.FwdObjectsIntoDepth", kProfilerRender);
+ProfilerInformation gFwdObjectsIntoDepthNormalsProfile("RenderPrePass.FwdObjectsIntoDepthNormals", kProfilerRender);
 
-// Queues above this are drawn with the transparent geometry.
-const int kLastOpaqueQueue = 2500;
-const int kTransparentQueueEnd = 5000;
+bool s_InsideRenderLoop = false;
 
 // A renderer scaled to zero or with a broken transform has no usable inverse scale.
 bool IsFiniteScale(float value)
@@ -36,9 +43,8 @@ bool IsFiniteScale(float value)
 }
 
 // The subshader of the replacement shader for a material's shader, -1 to skip the slot.
-int ReplacementSubShader(const CullResults& cullResults, Shader* materialShader)
+int ReplacementSubShader(const ShaderReplaceData& replace, Shader* materialShader)
 {
-    const ShaderReplaceData& replace = cullResults.shaderReplaceData;
     if (!replace.replacementTagSet)
         return 0;
     Tintcraft::IntShader* runtime = materialShader != nullptr ? materialShader->GetShader() : nullptr;
@@ -53,32 +59,33 @@ int ReplacementSubShader(const CullResults& cullResults, Shader* materialShader)
 void GatherObjects(RenderLoop& loop, CullResults& cullResults)
 {
     RenderLoopContext& context = loop.context;
-    Shader* replacement = cullResults.shaderReplaceData.replacementShader;
+    const ShaderReplaceData& replace = cullResults.shaderReplaceData;
+    Shader* replacement = replace.replacementShader;
+    const Matrix4x4f& view = context.worldToCamera;
     for (VisibleNode& node : cullResults.nodes)
     {
         BaseRenderer* renderer = node.renderer;
-        if (renderer == nullptr)
+        if (renderer == nullptr || !IsFiniteScale(node.invScale))
             continue;
-        const TransformInfo& info = renderer->GetTransformInfo();
-        if (!IsFiniteScale(info.invScale))
-            continue;
-        const Vector3f center = info.worldAABB.m_Center;
-        const Matrix4x4f& view = context.worldToCamera;
+        const Vector3f center = node.worldAABB.m_Center;
         const float z = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
         const float baseDistance = context.sortOrthographic ? z : -SqrMagnitude(center - context.cameraPosition);
         const float sortDistance = baseDistance - renderer->GetSortingFudge();
-
         const int materialCount = renderer->GetMaterialCount();
+        const uint16_t lightmapIndex = renderer->GetLightmapIndex();
+        const int32_t staticBatchIndex = renderer->GetStaticBatchIndex();
+
         for (int slot = 0; slot < materialCount; ++slot)
         {
             Korva::Material* material = renderer->GetMaterial(slot);
-            // An empty slot has no shader of its own; a replacement shader may still draw it.
-            Shader* materialShader = material != nullptr ? material->GetShader() : nullptr;
+            if (material == nullptr)
+                material = Korva::Material::GetDefault();
+            Shader* materialShader = material->GetShader();
             int subShaderIndex = -1;
             Shader* shader = materialShader;
             if (replacement != nullptr)
             {
-                subShaderIndex = ReplacementSubShader(cullResults, materialShader);
+                subShaderIndex = ReplacementSubShader(replace, materialShader);
                 if (subShaderIndex < 0)
                     continue;
                 shader = replacement;
@@ -86,7 +93,9 @@ void GatherObjects(RenderLoop& loop, CullResults& cullResults)
             Tintcraft::IntShader* runtime = shader != nullptr ? shader->GetShader() : nullptr;
             if (runtime == nullptr)
                 continue;
-            const int queue = runtime->GetRenderQueue(subShaderIndex >= 0 ? subShaderIndex : shader->GetActiveSubShaderIndex());
+            int queue = material->GetCustomRenderQueue();
+            if (queue < 0)
+                queue = replacement != nullptr ? runtime->GetRenderQueue(subShaderIndex) : shader->GetShader()->GetRenderQueue(shader->GetActiveSubShaderIndex());
 
             RenderObjectData record;
             record.material = material;
@@ -94,17 +103,34 @@ void GatherObjects(RenderLoop& loop, CullResults& cullResults)
             record.subsetIndex = (int16_t)renderer->GetSubsetIndex(slot);
             record.subShaderIndex = (int16_t)subShaderIndex;
             record.materialIndex = (uint16_t)slot;
-            record.lightmapIndex = renderer->GetLightmapIndex();
-            record.staticBatchIndex = renderer->GetStaticBatchIndex();
+            record.lightmapIndex = lightmapIndex;
+            record.staticBatchIndex = staticBatchIndex;
             record.sortDistance = sortDistance;
             record.viewDepth = -z;
             record.visibleNode = &node;
             record.shader = shader;
             record.sortingLayer = renderer->GetRenderSortingLayer();
             record.sortingOrder = renderer->GetRenderSortingOrder();
-            (queue > kLastOpaqueQueue ? loop.transparentObjects : loop.opaqueObjects).push_back(record);
+            (queue > kLastOpaqueRenderQueue ? loop.transparentObjects : loop.opaqueObjects).push_back(record);
         }
     }
+}
+
+// The forward objects drawn into one of the camera's depth textures with the shader's
+// "RenderType" subshaders, the camera restored afterwards.
+void RenderObjectsIntoDepthTexture(Camera& camera, RenderTexture* colorTexture, bool wholeTarget, RenderObjectDataContainer& objects, Shader* shader, int restoreFlags)
+{
+    if (wholeTarget)
+        RenderTexture::SetActive(colorTexture);
+    else
+    {
+        RenderSurfaceHandle color = colorTexture->GetColorSurfaceHandle();
+        RenderTexture* target = camera.GetCurrentTargetTexture();
+        RenderSurfaceHandle depth = target != nullptr ? target->GetDepthSurfaceHandle() : RenderSurfaceHandle(GetGfxDevice().GetBackBufferDepthSurface());
+        RenderTexture::SetActive(1, &color, depth, colorTexture);
+    }
+    RenderSceneShaderReplacement(objects, shader, KorvaStr("RenderType"));
+    camera.SetupRender(restoreFlags);
 }
 }
 
@@ -112,10 +138,16 @@ RenderLoop::RenderLoop()
     : opaqueObjects(MemLabelId(kMemDynamicArrayId))
     , transparentObjects(MemLabelId(kMemDynamicArrayId))
     , tempBufferCount(0)
+    , forwardLoop(CreateForwardShaderRenderLoop())
 {
     context.renderLoop = this;
     for (RenderTexture*& buffer : tempBuffers)
         buffer = nullptr;
+}
+
+RenderLoop::~RenderLoop()
+{
+    DeleteForwardShaderRenderLoop(forwardLoop);
 }
 
 void RenderLoop::PrepareFrame(bool hasReplacementShader)
@@ -146,30 +178,107 @@ void DeleteRenderLoop(RenderLoop* loop)
 
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults)
 {
-    (void)renderPath;
     RenderLoopContext& context = loop.context;
     context.cullResults = &cullResults;
+    context.shadowCullData = cullResults.shadowCullData;
     Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    const bool wireframe = device.GetWireframe();
     {
         PROFILER_AUTO(gRenderPrepareProfile, &camera);
         loop.PrepareFrame(cullResults.shaderReplaceData.replacementShader != nullptr);
         GatherObjects(loop, cullResults);
     }
-    GfxDevice& device = GetGfxDevice();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    const ActiveLights& lights = cullResults.activeLights;
+
     {
-        // Every path draws its opaque geometry through the forward loop until the vertex-lit
-        // and deferred loops exist; the camera is cleared inside this stage.
         PROFILER_AUTO(gRenderOpaqueProfile, &camera);
         device.BeginProfileEvent("Render.OpaqueGeometry");
         context.queueStart = 0;
-        context.queueEnd = kLastOpaqueQueue + 1;
-        DoForwardShaderRenderLoop(context, loop.opaqueObjects, true, true);
+        context.queueEnd = kLastOpaqueRenderQueue + 1;
+        if (renderPath == kRenderPathVertex)
+            DoForwardVertexRenderLoop(context, loop.opaqueObjects, true, lights, linear, true);
+        else
+        {
+            // The deferred path draws through the forward loop until its own loop exists; the
+            // camera is cleared inside this stage either way.
+            DoForwardShaderRenderLoop(context, loop.opaqueObjects, true, false, nullptr, lights, linear, true);
+        }
         device.EndProfileEvent();
     }
+
+    device.SetSRGBWrite(linear);
     camera.RenderSkybox();
-    context.queueStart = kLastOpaqueQueue + 1;
-    context.queueEnd = kTransparentQueueEnd;
+    device.SetSRGBWrite(false);
+
+    RenderImageFilters(loop, camera.GetTargetTexture(), true);
+
+    {
+        PROFILER_AUTO(gRenderTransparentProfile, &camera);
+        device.BeginProfileEvent("Render.TransparentGeometry");
+        context.queueStart = kLastOpaqueRenderQueue + 1;
+        context.queueEnd = kRenderQueueEnd;
+        if (renderPath == kRenderPathVertex)
+            DoForwardVertexRenderLoop(context, loop.transparentObjects, false, lights, linear, false);
+        else
+            DoForwardShaderRenderLoop(context, loop.transparentObjects, false, false, nullptr, lights, linear, false);
+        // Only the deferred path makes depth textures that forward objects must be added to.
+        UpdateCameraDepthTextures(camera, nullptr, nullptr, loop.transparentObjects, false, false, false);
+        device.EndProfileEvent();
+    }
+
     context.cullResults = nullptr;
+    context.shadowCullData = nullptr;
+    device.SetWireframe(wireframe);
+}
+
+void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque)
+{
+    // The chain of image effects is still the camera's own; the loop runs nothing until it
+    // holds the chain.
+    (void)loop;
+    (void)targetTexture;
+    (void)afterOpaque;
+}
+
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture, RenderObjectDataContainer& objects,
+    bool depthWasCopied, bool skipDepth, bool fromOpaqueStage)
+{
+    if (depthTexture == nullptr || objects.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int restoreFlags = fromOpaqueStage ? 2 : 18;
+    const int mode = camera.GetDepthTextureMode();
+    Shader* depthShader = Camera::GetCameraDepthTextureShader();
+    if (!skipDepth && GetGraphicsCaps().hasNativeDepthTexture && (mode & Camera::kDepthTextureDepth) != 0 && depthShader != nullptr)
+    {
+        PROFILER_AUTO(gFwdObjectsIntoDepthProfile, &camera);
+        device.BeginProfileEvent("RenderPrePass.FwdObjectsIntoDepth");
+        RenderObjectsIntoDepthTexture(camera, depthTexture, depthWasCopied, objects, depthShader, restoreFlags);
+        device.EndProfileEvent();
+    }
+    Shader* normalsShader = Camera::GetCameraDepthNormalsTextureShader();
+    if (depthNormalsTexture != nullptr && (mode & Camera::kDepthTextureDepthNormals) != 0 && normalsShader != nullptr)
+    {
+        PROFILER_AUTO(gFwdObjectsIntoDepthNormalsProfile, &camera);
+        device.BeginProfileEvent("RenderPrePass.FwdObjectsIntoDepthNormals");
+        RenderObjectsIntoDepthTexture(camera, depthNormalsTexture, false, objects, normalsShader, restoreFlags);
+        device.EndProfileEvent();
+    }
+}
+
+bool AddRenderLoopTempBuffer(RenderLoop* loop, RenderTexture* texture)
+{
+    if (loop == nullptr || texture == nullptr)
+        return false;
+    if (loop->tempBufferCount >= RenderLoop::kMaxTempBuffers)
+    {
+        ErrorString(Format("A camera registered more than %d temporary render textures in one frame; the caller keeps the last one", (int)RenderLoop::kMaxTempBuffers));
+        return false;
+    }
+    loop->tempBuffers[loop->tempBufferCount++] = texture;
+    return true;
 }
 
 void CleanupAfterRenderLoop(RenderLoop& loop)
@@ -179,4 +288,19 @@ void CleanupAfterRenderLoop(RenderLoop& loop)
             pool->ReleaseTempBuffer(loop.tempBuffers[i]);
     loop.tempBufferCount = 0;
     Tintcraft::ClearGrabPassFrameState();
+}
+
+void StartRenderLoop()
+{
+    s_InsideRenderLoop = true;
+}
+
+void EndRenderLoop()
+{
+    s_InsideRenderLoop = false;
+}
+
+bool IsInsideRenderLoop()
+{
+    return s_InsideRenderLoop;
 }

@@ -1,0 +1,230 @@
+// A forward frame of 10,000 visible nodes with one to three of eight materials (two shaders, one
+// transparent) on a device that discards its calls: ours is DoRenderLoop (gather, light blocks,
+// pass entries, sort, the state-cached drawing); the baseline is a plain loop that sets each
+// slot's pass and draws it, in list order, without sorting or state caching. Read the pair as a
+// ratio. The "regrown" counter is the number of frames after the first whose kept arrays moved:
+// 0 means the frames allocate nothing of their own after warm-up.
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Filters/BaseRenderer.h"
+#include "Runtime/Filters/ObjectRenderSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/RecordingGfxDevice.h"
+
+namespace
+{
+const int kNodeCount = 10000;
+const int kMaterialCount = 8;
+
+// Makes the state objects and combiners passes ask for and drops every call the loops make.
+class DiscardingDevice : public RecordingGfxDevice
+{
+public:
+    DiscardingDevice() { m_IsThreadable = true; }
+    DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return &m_Blend; }
+    DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return &m_Depth; }
+    DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return &m_Raster; }
+    DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return &m_Stencil; }
+    TextureCombinersHandle CreateTextureCombiners(int, const Tintcraft::TextureBinding*, const Tintcraft::PropertySheet*, bool, bool) override { return TextureCombinersHandle(&m_Combiners); }
+    void SetBlendState(const DeviceBlendState*, float) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int) override {}
+    void SetWorldMatrix(const float[16]) override {}
+    void SetViewMatrix(const float[16]) override {}
+    void SetColor(const float*) override {}
+    void SetTextureCombiners(TextureCombinersHandle, const Tintcraft::PropertySheet*) override {}
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override {}
+    void DisableLights(int) override {}
+    void SetAmbient(const float*) override {}
+    void SetFFLighting(bool, bool, ColorMaterialMode) override {}
+    void SetMaterial(const float*, const float*, const float*, const float*, const float) override {}
+    void SetNormalizationBackface(NormalizationMode, bool) override {}
+    void DisableFog() override {}
+    void SetScissorRect(int, int, int, int) override {}
+    void DisableScissor() override {}
+    void Clear(unsigned int, const float*, float, int) override {}
+
+private:
+    DeviceBlendState m_Blend = {};
+    DeviceDepthState m_Depth = {};
+    DeviceRasterState m_Raster = {};
+    DeviceStencilState m_Stencil = {};
+    int m_Combiners = 0;
+};
+
+class BenchRenderer : public BaseRenderer
+{
+public:
+    BenchRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return (int)materials.size(); }
+    PPtr<Korva::Material> GetMaterial(int index) const override { return materials[(size_t)index]; }
+
+    std::vector<PPtr<Korva::Material> > materials;
+};
+
+Shader* MakeShader(const char* text)
+{
+    Shader* shader = KORVA_NEW_AS_ROOT_NO_POP(Shader, MemLabelId(kMemBaseObjectId))(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+    Object::AllocateAndAssignInstanceID(shader);
+    pop_allocation_root();
+    shader->SetScript(KorvaStr(text));
+    return shader;
+}
+
+// Nodes in a 200-unit box in front of a camera at the origin looking down +z.
+struct LoopWorld
+{
+    DiscardingDevice device;
+    Camera* camera = nullptr;
+    CullResults cull;
+    std::vector<std::unique_ptr<BenchRenderer> > renderers;
+    bool ready = false;
+
+    LoopWorld()
+    {
+        gGraphicsCaps.hasFixedFunction = true;
+        SetGfxDevice(&device);
+        if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr || Object::ClassIDToRTTI(kCameraClassID) == nullptr)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+            Korva::GameObject::InitializeMessageIdentifiers();
+            Object::CallInitializeClass();
+            Korva::GameObject::InitializeMessageHandlers();
+        }
+        if (GetPersistentManagerPtr() == nullptr)
+            InitPathNamePersistentManager();
+        Tintcraft::InitTintcraft();
+
+        Shader* opaque = MakeShader("Shader \"Bench/Opaque\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 0, 0, 1) } } }");
+        Shader* transparent = MakeShader("Shader \"Bench/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color (0, 1, 0, 0.5) } } }");
+        if (!opaque->IsSupported() || !transparent->IsSupported())
+            return;
+        std::vector<Korva::Material*> materials;
+        for (int i = 0; i < kMaterialCount; ++i)
+            materials.push_back(Korva::Material::CreateMaterial(i % 4 == 3 ? *transparent : *opaque, 0));
+
+        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        gameObject->Reset();
+        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        camera = static_cast<Camera*>(Object::Produce(kCameraClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        camera->Reset();
+        camera->SetClearFlags(Camera::kSolidColor);
+        gameObject->AddComponentInternal(camera);
+
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> inside(-100.0f, 100.0f);
+        std::uniform_real_distribution<float> depth(1.0f, 200.0f);
+        std::uniform_int_distribution<int> slots(1, 3);
+        std::uniform_int_distribution<int> pick(0, kMaterialCount - 1);
+        cull.nodes.reserve(kNodeCount);
+        for (int i = 0; i < kNodeCount; ++i)
+        {
+            renderers.push_back(std::make_unique<BenchRenderer>());
+            BenchRenderer& renderer = *renderers.back();
+            const int count = slots(random);
+            for (int s = 0; s < count; ++s)
+                renderer.materials.push_back(PPtr<Korva::Material>(materials[(size_t)pick(random)]));
+            const Vector3f position(inside(random), inside(random), depth(random));
+            VisibleNode& node = cull.nodes.emplace_back();
+            node.renderer = &renderer;
+            node.worldMatrix.SetTranslate(position);
+            node.worldAABB = AABB(position, Vector3f(1.0f, 1.0f, 1.0f));
+            node.localAABB = AABB(Vector3f::zero, Vector3f(1.0f, 1.0f, 1.0f));
+            node.invScale = 1.0f;
+            node.transformType = kScaleIdentity;
+            node.lodFade = 0.0f;
+        }
+        ready = true;
+    }
+};
+
+LoopWorld& World()
+{
+    static LoopWorld world;
+    return world;
+}
+
+void RenderLoop_ForwardFrame(benchmark::State& state)
+{
+    LoopWorld& world = World();
+    if (!world.ready)
+    {
+        state.SkipWithError("the benchmark shaders do not parse");
+        return;
+    }
+    SetGfxDevice(&world.device);
+    RenderLoop& loop = *world.camera->GetRenderLoop();
+    DoRenderLoop(loop, kRenderPathForward, world.cull);
+    const void* kept[5] = { loop.opaqueObjects.data(), loop.transparentObjects.data(), loop.forwardLoop->coldData.data(), loop.forwardLoop->lightData.data(),
+        loop.forwardLoop->passes.data() };
+    int regrown = 0;
+    for (auto _ : state)
+    {
+        DoRenderLoop(loop, kRenderPathForward, world.cull);
+        const void* now[5] = { loop.opaqueObjects.data(), loop.transparentObjects.data(), loop.forwardLoop->coldData.data(), loop.forwardLoop->lightData.data(),
+            loop.forwardLoop->passes.data() };
+        for (int i = 0; i < 5; ++i)
+        {
+            regrown += now[i] != kept[i] ? 1 : 0;
+            kept[i] = now[i];
+        }
+        world.device.trace.clear();
+    }
+    state.counters["records"] = (double)(loop.opaqueObjects.size() + loop.transparentObjects.size());
+    state.counters["regrown"] = (double)regrown;
+}
+BENCHMARK(RenderLoop_ForwardFrame)->Unit(benchmark::kMillisecond);
+
+void RenderLoop_PlainLoopBaseline(benchmark::State& state)
+{
+    LoopWorld& world = World();
+    if (!world.ready)
+    {
+        state.SkipWithError("the benchmark shaders do not parse");
+        return;
+    }
+    SetGfxDevice(&world.device);
+    for (auto _ : state)
+    {
+        for (const VisibleNode& node : world.cull.nodes)
+        {
+            BaseRenderer& renderer = *node.renderer;
+            for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+            {
+                Korva::Material* material = renderer.GetMaterial(slot);
+                Shader* shader = material->GetShader();
+                const ChannelAssigns* channels = material->SetPassWithShader(0, *shader, shader->GetActiveSubShaderIndex());
+                if (channels == nullptr)
+                    continue;
+                SetupObjectMatrix(node.worldMatrix, node.transformType);
+                renderer.Render(renderer.GetSubsetIndex(slot), *channels);
+            }
+        }
+        world.device.trace.clear();
+    }
+}
+BENCHMARK(RenderLoop_PlainLoopBaseline)->Unit(benchmark::kMillisecond);
+}
