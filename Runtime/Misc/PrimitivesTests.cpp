@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
 namespace
 {
@@ -65,8 +66,7 @@ protected:
         // The cube mesh at its row of the built-in table.
         Mesh* cube = Make<Mesh>(kMeshClassID);
         cube->SetName("Cube.fbx");
-        const Vector3f corners[] = { Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0.5f, -0.5f, 0.5f) };
-        cube->SetVertices(corners, 3);
+        ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*cube, "Cube.fbx"));
         DataFileBuilder builder;
         builder.AddObject(10202, *cube);
         ASSERT_TRUE(builder.WriteToFile(m_Contents + "/Resources/korva default resources"));
@@ -147,6 +147,8 @@ TEST_F(PrimitivesTest, ShapesWithoutTheirMeshInTheResourcesAreStillMade)
 
 TEST_F(PrimitivesTest, CapsuleAndCylinderGetACapsuleTwoUnitsTallThroughThePhysicsModule)
 {
+    // These two meshes are not in the test's resource file.
+    TestLogCapture log;
     // Without a module the height is left alone.
     SetIPhysics(nullptr);
     ASSERT_NE(Create(kPrimitiveCapsule), nullptr);
@@ -181,4 +183,52 @@ TEST_F(PrimitivesWithoutBoxColliderTest, ACubeWhoseColliderCannotBeAddedIsStillM
     ASSERT_NE(renderer, nullptr);
     EXPECT_NE(renderer->GetMaterial(0).GetInstanceID(), 0);
     EXPECT_EQ(log.Count("Can't add component because class 'BoxCollider' doesn't exist!"), 1);
+}
+
+TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f extent;
+    } cases[] = {
+        { "Cube.fbx", Vector3f(0.5f, 0.5f, 0.5f) },
+        { "New-Sphere.fbx", Vector3f(0.5f, 0.5f, 0.5f) },
+        { "New-Capsule.fbx", Vector3f(0.5f, 1.0f, 0.5f) },
+        { "New-Cylinder.fbx", Vector3f(0.5f, 1.0f, 0.5f) },
+        { "New-Plane.fbx", Vector3f(5.0f, 0.0f, 5.0f) },
+        { "Quad.fbx", Vector3f(0.5f, 0.5f, 0.0f) },
+    };
+    for (const auto& shape : cases)
+    {
+        SCOPED_TRACE(shape.name);
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*mesh, shape.name));
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+        const AABB& bounds = mesh->GetBounds();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(bounds.m_Center[axis], 0.0f, 1e-5f);
+            EXPECT_NEAR(bounds.m_Extent[axis], shape.extent[axis], 1e-5f);
+        }
+        // Front faces wind clockwise seen from outside: the right-handed face normal points
+        // along the vertex normals.
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        std::vector<Vector3f> normals(mesh->GetVertexCount());
+        mesh->ExtractVertexArray(positions.data());
+        mesh->ExtractNormalArray(normals.data());
+        Mesh::TemporaryIndexContainer triangles(kMemTempAlloc);
+        mesh->GetTriangles(triangles);
+        int inward = 0;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f face = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
+            if (SqrMagnitude(face) < 1e-12f)
+                continue;
+            inward += Dot(face, normals[triangles[t]]) > 0.0f ? 0 : 1;
+        }
+        EXPECT_EQ(inward, 0);
+    }
+    EXPECT_FALSE(BuildBuiltinPrimitiveMesh(*Make<Mesh>(kMeshClassID), "icosphere.fbx"));
 }
