@@ -34,6 +34,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
@@ -218,6 +219,8 @@ bool WriteBuiltinResources(const std::string& path)
     {
         if (row.classID == -1 || row.classID == kMonoBehaviourClassID)
             continue;
+        if (IsDefaultSpriteResource(row.name))
+            continue;
         Object* object = Produce(row.classID);
         if (object == nullptr)
             continue;
@@ -232,6 +235,8 @@ bool WriteBuiltinResources(const std::string& path)
     }
     for (Object* object : objects)
         DestroySingleObject(object);
+    if (!AddDefaultSpriteResources(builder))
+        return false;
     return builder.WriteToFile(path);
 }
 
