@@ -1,6 +1,6 @@
 // Bounds of a game object: a renderer counts when it is shown on an active game object (whether
 // it is enabled does not matter); without one the mesh filter's mesh placed by the transform
-// answers.
+// answers, and for world bounds last a hidden sprite renderer's sprite.
 #include "Runtime/Filters/ObjectBounds.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -8,7 +8,9 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Transform.h"
 
 namespace
@@ -50,6 +52,16 @@ bool CalculateWorldAABB(Korva::GameObject& gameObject, AABB* result)
         Matrix4x4f matrix;
         transform->CalculateTransformMatrix(matrix);
         TransformAABB(mesh->GetBounds(), matrix, *result);
+        return true;
+    }
+    // A shown sprite renderer answered above; this serves hidden ones and inactive objects.
+    SpriteRenderer* sprites = static_cast<SpriteRenderer*>(gameObject.QueryComponentExactTypeImplementation(kSpriteRendererClassID));
+    Sprite* sprite = sprites != nullptr ? static_cast<Sprite*>(sprites->GetSprite()) : nullptr;
+    if (sprite != nullptr && transform != nullptr)
+    {
+        Matrix4x4f matrix;
+        transform->CalculateTransformMatrix(matrix);
+        TransformAABB(sprite->GetBounds(), matrix, *result);
         return true;
     }
     *result = AABB::zero;

@@ -1,5 +1,6 @@
 // The bounding box of a game object whatever draws it: from its shown renderer, else from its
-// mesh filter's mesh; used by the script bounds, collider sizing and the LOD group.
+// mesh filter's mesh (or, for world bounds, its sprite); used by the script bounds, collider
+// sizing and the LOD group.
 #pragma once
 
 class AABB;

@@ -1,12 +1,15 @@
 // Bounds of game objects: which source answers (a shown renderer on an active game object, else
-// the mesh filter's mesh, else nothing), and the local and corner forms under a static batch and
-// a non-uniform scale.
+// the mesh filter's mesh, else a hidden sprite, else nothing), and the local and corner forms
+// under a static batch and a non-uniform scale.
 #include "Runtime/Filters/ObjectBounds.h"
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Filters/Mesh/MeshRendererTestFixture.h"
+#include "Runtime/Filters/SpriteRenderer.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 namespace
 {
@@ -87,6 +90,33 @@ TEST_F(ObjectBoundsTest, ANonUniformScaleIsInTheWorldBoundsAndCornersOnceAndNotI
     for (const Vector3f& corner : corners)
         cornerBox.Encapsulate(corner);
     ExpectBox(cornerBox, Vector3f(0.5f, 1.0f, 0.0f), Vector3f(0.5f, 1.0f, 0.0f));
+}
+
+TEST_F(ObjectBoundsTest, AHiddenSpriteRendererWithoutMeshFilterAnswersWorldBoundsFromItsSprite)
+{
+    Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(200, 100, kTexFormatRGBA32, 0, 1));
+    texture->AwakeFromLoad(kAwakeLoadedFromDisk);
+    Sprite* sprite = Make<Sprite>(kSpriteClassID);
+    sprite->Reset();
+    ASSERT_TRUE(sprite->Initialize(texture, Rectf(0, 0, 200, 100), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshQuad));
+    Korva::GameObject* gameObject = MakeGameObject("Sprite");
+    Transform* transform = Make<Transform>(kTransformClassID);
+    transform->Reset();
+    transform->SetLocalPosition(Vector3f(3, 0, 0));
+    gameObject->AddComponentInternal(transform);
+    SpriteRenderer* renderer = Make<SpriteRenderer>(kSpriteRendererClassID);
+    renderer->Reset();
+    gameObject->AddComponentInternal(renderer);
+    renderer->SetSprite(sprite);
+    gameObject->Activate();
+    renderer->SetVisible(false);
+
+    AABB box;
+    ASSERT_TRUE(CalculateWorldAABB(*gameObject, &box));
+    ExpectBox(box, Vector3f(3, 0, 0), sprite->GetBounds().m_Extent);
+    EXPECT_FALSE(CalculateLocalAABB(*gameObject, &box)) << "local bounds come from renderers and meshes only";
 }
 
 TEST_F(ObjectBoundsTest, NothingToBoundGivesTheZeroBoxAndFalse)
