@@ -114,6 +114,12 @@ if(TARGET TestFilters)
   target_link_libraries(TestFilters PRIVATE ZLIB::ZLIB)
 endif()
 
+# The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
+if(TARGET TestFilters)
+  find_package(meshoptimizer REQUIRED)
+  target_link_libraries(TestFilters PRIVATE meshoptimizer::meshoptimizer)
+endif()
+
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
 set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)

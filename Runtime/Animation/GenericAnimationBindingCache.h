@@ -22,6 +22,8 @@ struct GenericBinding
 // A curve bound to its target object.
 struct BoundCurve
 {
+    // The handler's own word: a custom binding keeps here which property of the target it binds.
+    uint64_t attribute = 0;
     Object* targetObject = nullptr;
     void* targetPtr = nullptr;
     int targetType = 0;

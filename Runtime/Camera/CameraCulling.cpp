@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -93,6 +95,19 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         replace.replacementShader = shader;
         replace.replacementTagID = Tintcraft::GetShaderTagID(m_ReplacementTag);
         replace.replacementTagSet = !m_ReplacementTag.empty();
+    }
+
+    // Light culling and every shadow decision of this camera read its shadow culling set-up,
+    // which lives as long as the results.
+    if (results.sceneCullParameters.cullLights)
+    {
+        if (results.shadowCullData == nullptr)
+            results.shadowCullData = KORVA_NEW(ShadowCullData, kMemTempAlloc)();
+        ShadowCullData& shadowCullData = *results.shadowCullData;
+        shadowCullData = ShadowCullData();
+        SetupShadowCullData(*this, GetPosition(), replace, &results.sceneCullParameters, shadowCullData);
+        if (results.output.umbraVisibility != nullptr && results.sceneCullParameters.umbraTome != nullptr)
+            shadowCullData.cullResults = &results;
     }
 
     CullScene(results.sceneCullParameters, results);

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/CullResults.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/ShadowCulling.h"
 
 void InitIndexList(IndexList& list, int32_t reservedSize)
 {
@@ -35,6 +36,7 @@ CullResults::CullResults()
     : nodes(kMemTempAlloc)
     , perObjectLightIndices(kMemTempAlloc)
     , perObjectLightOffsets(kMemTempAlloc)
+    , shadowedLights(kMemTempAlloc)
     , lodMaskStorage(kMemTempAlloc)
     , lodFadeStorage(kMemTempAlloc)
     , treeSceneNodes(kMemTempAlloc)
@@ -45,6 +47,7 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     DestroyCullingOutput(output);
+    KORVA_DELETE(shadowCullData, kMemTempAlloc);
 }
 
 void CullResults::Init(const UmbraTomeData& tome, const RendererCullData groups[kVisibleListCount])

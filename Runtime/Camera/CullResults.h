@@ -1,18 +1,21 @@
 // What one camera's cull produces and keeps for its render: a visible-index list per node group,
-// the visible nodes group by group, this camera's LOD masks and fades, the terrain trees handed
-// to it, and the replacement shader of the render. Built fresh for every camera render.
+// the visible nodes group by group, the active lights with the per-object light lists and shadow
+// records, this camera's LOD masks and fades, the terrain trees handed to it, the shadow culling
+// set-up and the replacement shader of the render. Built fresh for every camera render.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 
 class Shader;
+struct ShadowCullData;
 
 // Node indices of one group; the storage is sized once and never grows.
 struct IndexList
@@ -70,13 +73,18 @@ struct CullResults
 
     CullingOutput output;
     dynamic_array<VisibleNode> nodes;
+    ActiveLights activeLights;
     // Node i's lights are perObjectLightIndices[perObjectLightOffsets[i] .. perObjectLightOffsets[i + 1]).
     dynamic_array<uint32_t> perObjectLightIndices;
     dynamic_array<uint32_t> perObjectLightOffsets;
+    // Reserved before the first record is added: active lights point into it.
+    dynamic_array<ShadowedLight> shadowedLights;
     SceneCullingParameters sceneCullParameters;
     dynamic_array<uint8_t> lodMaskStorage;
     dynamic_array<float> lodFadeStorage;
     dynamic_array<SceneNode> treeSceneNodes;
     dynamic_array<AABB> treeBoundingBoxes;
+    // Owned (temporary memory); made by the camera when it culls lights.
+    ShadowCullData* shadowCullData = nullptr;
     ShaderReplaceData shaderReplaceData;
 };

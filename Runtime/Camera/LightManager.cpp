@@ -34,6 +34,22 @@ void LightManager::AddLight(Light* light)
         m_Lights.push_back(light->GetManagerNode());
 }
 
+dynamic_array<Light*> LightManager::GetLights(LightType type, int layer) const
+{
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    // There are 32 layers; no light's mask holds another.
+    if (layer < 0 || layer > 31)
+        return lights;
+    const uint32_t layerBit = 1u << layer;
+    for (const ListNode<Light>* node = m_Lights.begin(); node != m_Lights.end(); node = node->GetNext())
+    {
+        Light* light = node->GetData();
+        if (light->GetType() == type && (light->GetCullingMask() & layerBit) != 0)
+            lights.push_back(light);
+    }
+    return lights;
+}
+
 void LightManager::RemoveLight(Light* light)
 {
     if (light == nullptr)

@@ -1,7 +1,60 @@
-// The animation bindings through which clips drive renderer properties: a slot's material, a
-// material property in the renderer's property block, a sprite renderer's sprite. Installed in
-// the generic binding cache when the renderer class initialises.
+// The animation bindings through which clips drive renderer properties: a slot's material
+// (custom binding 21), a float or one component of a vector or colour property in the renderer's
+// property block (22), a sprite renderer's sprite (23). Installed in the generic binding cache
+// when the renderer classes initialise; the numbers are stored in clips.
 #pragma once
+
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+
+enum
+{
+    kRendererMaterialSlotBinding = 21,
+    kRendererMaterialPropertyBinding = 22,
+    kSpriteRendererSpriteBinding = 23
+};
+
+// The kinds of a material property attribute (bits 30 and 31); 3 reads 0 and writes nothing.
+enum MaterialPropertyBindingKind
+{
+    kMaterialPropertyVectorComponent = 0,
+    kMaterialPropertyColorComponent = 1,
+    kMaterialPropertyFloat = 2
+};
+
+class RendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const BoundCurve& bound) const override;
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+};
+
+class RendererMaterialAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+};
+
+class SpriteRendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const BoundCurve& bound) const override;
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+};
 
 void InitializeRendererAnimationBindingInterface();
 void CleanupRendererAnimationBindingInterface();
+void InitializeSpriteRendererAnimationBindingInterface();
+void CleanupSpriteRendererAnimationBindingInterface();

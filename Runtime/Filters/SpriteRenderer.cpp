@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BatchTransforms.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
@@ -291,6 +292,7 @@ Korva::Material* SpriteRenderer::GetDefaultSpriteMaterial()
 
 void SpriteRenderer::InitializeClass()
 {
+    InitializeSpriteRendererAnimationBindingInterface();
     kSLPropMainTex.Init("_MainTex");
     kSLPropMainTex_TexelSize.Init("_MainTex_TexelSize");
     // Once per initialisation, however often the classes are initialised.
@@ -302,6 +304,7 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
+    CleanupSpriteRendererAnimationBindingInterface();
     GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&LoadSpriteDefaultMaterial);
     SetRenderMultipleFunction(kRendererSprite, nullptr);
     gSpriteDefaultMaterial = 0;

@@ -9,6 +9,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -27,7 +28,9 @@
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
@@ -77,6 +80,10 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice()
 {
+    // The global sheet outlives any device: it must not keep writing texture companions into
+    // this one's built-in values once they are freed.
+    if (Tintcraft::g_GlobalProperties != nullptr)
+        Tintcraft::g_GlobalProperties->ForgetCompanionsIn(&m_BuiltinParamValues, &m_BuiltinParamValues + 1);
     OnDelete();
     ClearStaticBatchIndices();
     KORVA_DELETE(m_MaterialProperties, kMemGfxDevice);
@@ -534,8 +541,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Textures, skins, cloth, terrain, fonts and text meshes keep no device data yet; each joins the
-// two orders below when it uploads to the device.
+// Textures, cloth, terrain, fonts and text meshes keep no device data yet; each joins the two
+// orders below when it uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -550,6 +557,7 @@ void CleanupAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &meshes, false);
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+    SkinnedMeshRenderer::UnloadAllSkins();
     ComputeShader::DestroyAllRuntimeData();
     ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
@@ -570,6 +578,7 @@ void RecreateAllGfxDeviceResources()
     Object::FindObjectsOfType(kMeshClassID, &loaded, false);
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+    SkinnedMeshRenderer::LoadAllSkins();
     // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();

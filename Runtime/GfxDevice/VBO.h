@@ -71,6 +71,7 @@ public:
     virtual void UnloadSourceVertices() {}
     virtual void SetMappedFromRenderThread(bool) {}
     virtual void SetVertexStreamMode(unsigned int stream, StreamMode mode);
+    StreamMode GetVertexStreamMode(unsigned int stream) const { return stream < kMaxVertexStreams ? (StreamMode)m_StreamModes[stream] : kStreamModeNoAccess; }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
     virtual int GetRuntimeMemorySize() const = 0;
     virtual void UseAsStreamOutput() {}

@@ -241,7 +241,7 @@ bool PlayerLoop(bool batchmode)
     RenderManager::UpdateAllRenderers();
 
     if (device.IsValidState())
-        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, nullptr);
 
     GetUpdateManager().Update();
 

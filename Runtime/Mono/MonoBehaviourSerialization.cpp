@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -69,20 +70,24 @@ MonoArray* CreateScriptArray(MonoClass* elementClass, int32_t length)
     return InScriptRunningState([&] { return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)length); });
 }
 
+// The look-up may load the object and waits for the engine's locks, which the walk does outside
+// the running state.
 MonoObject* TransferPPtrToMonoObjectUnChecked(int32_t instanceID, bool onLoadingThread)
 {
     if (instanceID == 0)
         return nullptr;
-    if (!onLoadingThread)
-        return Scripting::GetScriptingWrapperForInstanceID(instanceID);
-    // The loading thread reads the ID map under the lock and loads a missing object itself;
-    // its activation is queued for the main thread.
-    LockObjectCreation();
-    Object* object = Object::IDToPointerNoThreadCheck(instanceID);
-    UnlockObjectCreation();
-    if (object == nullptr)
-        object = GetPersistentManager().ReadObjectThreaded(instanceID);
-    return object != nullptr ? Scripting::ScriptingWrapperFor(object) : nullptr;
+    return OutsideScriptRunningState([&]() -> MonoObject* {
+        if (!onLoadingThread)
+            return Scripting::GetScriptingWrapperForInstanceID(instanceID);
+        // The loading thread reads the ID map under the lock and loads a missing object itself;
+        // its activation is queued for the main thread.
+        LockObjectCreation();
+        Object* object = Object::IDToPointerNoThreadCheck(instanceID);
+        UnlockObjectCreation();
+        if (object == nullptr)
+            object = GetPersistentManager().ReadObjectThreaded(instanceID);
+        return object != nullptr ? Scripting::ScriptingWrapperFor(object) : nullptr;
+    });
 }
 
 MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int, MonoClassField*, MonoObject*, bool onLoadingThread)
@@ -204,26 +209,12 @@ bool PrepareArrayTransfer(int typeCode, MonoType* fieldType, MonoClassField*& fi
 
 bool HasSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& commonClasses)
 {
-    if (klass == nullptr || commonClasses.serializePrivateVariables == nullptr)
-        return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_class(klass);
-    if (attributes == nullptr)
-        return false;
-    const bool has = mono_custom_attrs_has_attr(attributes, commonClasses.serializePrivateVariables) != 0;
-    mono_custom_attrs_free(attributes);
-    return has;
+    return MonoClassHasAttribute(klass, commonClasses.serializePrivateVariables);
 }
 
 bool HasSerializeField(MonoClass* klass, MonoClassField* field, const CommonScriptingClasses& commonClasses)
 {
-    if (commonClasses.serializeField == nullptr)
-        return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_field(klass, field);
-    if (attributes == nullptr)
-        return false;
-    const bool has = mono_custom_attrs_has_attr(attributes, commonClasses.serializeField) != 0;
-    mono_custom_attrs_free(attributes);
-    return has;
+    return MonoFieldHasAttribute(klass, field, commonClasses.serializeField);
 }
 
 // A style read from data rebuilds what it derives from its stored values.

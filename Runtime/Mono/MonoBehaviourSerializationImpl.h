@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldValueLayouts.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -69,6 +70,17 @@ bool TransferNamedField(TransferFunction& transfer, T& data, const char* name, c
     return true;
 }
 
+// A node that holds references. The remapper hands each reference to its functor, which may look
+// the object up and load it: that runs outside the running state, as object look-ups do.
+template<class T, class TransferFunction>
+bool TransferReferenceNode(TransferFunction& transfer, T& data, const char* name, const char* typeName, int metaFlags)
+{
+    if constexpr (IsRemap<TransferFunction>())
+        return OutsideScriptRunningState([&] { return TransferNamedField(transfer, data, name, typeName, metaFlags); });
+    else
+        return TransferNamedField(transfer, data, name, typeName, metaFlags);
+}
+
 template<class TransferFunction>
 bool IsLoadingThread(TransferFunction& transfer) { return (transfer.GetFlags() & kTransferReadOnLoadingThread) != 0; }
 
@@ -103,7 +115,7 @@ void TransferPPtrField(MonoObject* owner, MonoClassField* field, const char* nam
     if (!transfer.IsReading())
         reference.m_InstanceID = GetInstanceIDFromMonoField(owner, field);
     const KorvaStr typeName = reference.GetTypeName();
-    const bool present = TransferNamedField(transfer, reference, name, typeName.c_str(), kScriptFieldMetaFlag);
+    const bool present = TransferReferenceNode(transfer, reference, name, typeName.c_str(), kScriptFieldMetaFlag);
     if (transfer.IsReadingPPtr() && owner != nullptr && present)
         SetScriptFieldObject(owner, field, TransferPPtrToMonoObject(reference.m_InstanceID, klass, classID, field, owner, IsLoadingThread(transfer)));
 }
@@ -256,7 +268,7 @@ void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* nam
             helper.m_Data[i].m_InstanceID = wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0;
         }
     }
-    const bool present = TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    const bool present = TransferReferenceNode(transfer, helper, name, helper.GetTypeString(), metaFlags);
     if (transfer.IsReadingPPtr() && owner != nullptr && present)
     {
         const int32_t length = (int32_t)helper.m_Data.size();
@@ -290,7 +302,7 @@ void TransferNativeBackedField(MonoObject* owner, MonoClassField* field, const c
         if constexpr (std::is_same<T, GUIStyle>::value)
         {
             if (native != nullptr)
-                transfer.Transfer(*native, name, (TransferMetaFlags)kScriptFieldMetaFlag);
+                OutsideScriptRunningState([&] { transfer.Transfer(*native, name, (TransferMetaFlags)kScriptFieldMetaFlag); });
         }
     }
     else
@@ -330,7 +342,7 @@ void TransferArrayOfT(MonoObject* owner, MonoClassField* field, const char* name
                 helper.m_Data[i] = *native;
         }
     }
-    const bool present = TransferNamedField(transfer, helper, name, helper.GetTypeString(), metaFlags);
+    const bool present = TransferReferenceNode(transfer, helper, name, helper.GetTypeString(), metaFlags);
     const bool store = IsRemap<TransferFunction>() || (transfer.IsReading() && present);
     if (!store || owner == nullptr)
         return;
@@ -683,11 +695,17 @@ void MonoBehaviour::TransferWithInstance(TransferFunction& transfer, MonoObject*
     if (manager == nullptr || klass == nullptr)
         return;
     const MonoDomainAllocationRootScope domainRoot;
-    TransferScriptInstance info;
-    info.instance = instance;
-    info.klass = klass;
-    info.commonClasses = &manager->GetCommonClasses();
-    info.transferPrivate = HasSerializePrivateVariables(klass, *info.commonClasses);
-    info.depth = 0;
-    TransferScriptData(info, transfer);
+    // The walk asks the runtime about classes, fields and attributes at every field, some of which
+    // wait for the runtime's locks, and reads and writes the script heap: it runs in the running
+    // state. Object look-ups and loads step back out (TransferPPtrToMonoObjectUnChecked,
+    // TransferReferenceNode).
+    InScriptRunningState([&] {
+        TransferScriptInstance info;
+        info.instance = instance;
+        info.klass = klass;
+        info.commonClasses = &manager->GetCommonClasses();
+        info.transferPrivate = HasSerializePrivateVariables(klass, *info.commonClasses);
+        info.depth = 0;
+        TransferScriptData(info, transfer);
+    });
 }

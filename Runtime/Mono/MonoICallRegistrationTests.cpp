@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "bindings/Application/ApplicationBindings.h"
 #include "bindings/AssetBundle/AssetBundleBindings.h"
 #include "bindings/AsyncOperation/AsyncOperationBindings.h"
@@ -101,7 +102,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         int declared = 0;
         std::vector<std::string> unregistered;
         void* iterator = nullptr;
-        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        while (MonoMethod* method = NextMonoClassMethod(klass, &iterator))
         {
             uint32_t implementationFlags = 0;
             mono_method_get_flags(method, &implementationFlags);

@@ -30,6 +30,10 @@ char* mono_pmip(void* address);
 // not wait for it to reach a safe point.
 void* mono_threads_enter_gc_safe_region(void** stackData);
 void mono_threads_exit_gc_safe_region(void* cookie, void** stackData);
+// Engine code that works with script objects and the runtime's metadata marks it (see
+// MonoThreadStates.h); a thread already running gets a null cookie.
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }
 
 // The runtime frees the texts it hands out with its own allocator.

@@ -70,7 +70,7 @@ int DisabledScriptables()
     MonoClass* klass = GameClass("KeptScriptable");
     MonoClassField* field = mono_class_get_field_from_name(klass, "disabledCount");
     int count = 0;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), field, &count);
+    MonoTestEnvironment::ReadStaticField(klass, field, &count);
     return count;
 }
 

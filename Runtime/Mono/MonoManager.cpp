@@ -294,7 +294,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
                 printf_console("Loading %s into Korva Child Domain\n", absolutePath.c_str());
                 MonoAssembly* assembly = mono_assembly_load_from_full(image, absolutePath.c_str(), &status, 0);
                 // The assembly holds its own reference to the image.
-                mono_image_close(image);
+                InScriptRunningState([&] { mono_image_close(image); });
                 if (status != MONO_IMAGE_OK || assembly == nullptr)
                 {
                     printf_console("Failed loading assembly '%s': %s\n", relativePath.c_str(), mono_image_strerror(status));
@@ -428,7 +428,8 @@ MonoClass* MonoManager::GetMonoClassCaseInsensitive(const char* className, const
     {
         if (image == nullptr)
             continue;
-        if (MonoClass* klass = mono_class_from_name_case(image, namespaze != nullptr ? namespaze : "", className))
+        MonoClass* klass = InScriptRunningState([&] { return mono_class_from_name_case(image, namespaze != nullptr ? namespaze : "", className); });
+        if (klass != nullptr)
             return klass;
     }
     return nullptr;

@@ -23,7 +23,7 @@ int StaticIntField(MonoClass* klass, const char* name)
 {
     MonoClassField* field = mono_class_get_field_from_name(klass, name);
     int value = -1;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), field, &value);
+    MonoTestEnvironment::ReadStaticField(klass, field, &value);
     return value;
 }
 }
@@ -90,7 +90,7 @@ TEST(MonoManager, EngineAssemblyInitialisersRanOnce)
     ASSERT_NE(nullptr, stackTraceUtility);
     MonoClassField* field = mono_class_get_field_from_name(stackTraceUtility, "s_ProjectFolder");
     MonoString* folder = nullptr;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), stackTraceUtility), field, &folder);
+    MonoTestEnvironment::ReadStaticField(stackTraceUtility, field, &folder);
     char buffer[4096];
     ASSERT_NE(nullptr, getcwd(buffer, sizeof(buffer)));
     char* text = mono_string_to_utf8(folder);

@@ -8,8 +8,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/TestBuildFolder.h"
 
@@ -32,6 +34,13 @@ public:
     {
         if (s_TestAssemblyCount < kMaxTestAssemblies)
             s_TestAssemblies[s_TestAssemblyCount++] = name;
+    }
+    // Reads a static field of a script class into value. The first read runs the class's
+    // initializer under the runtime's lock, which the test thread may wait for only in the
+    // running state (see MonoThreadStates.h).
+    static void ReadStaticField(MonoClass* klass, MonoClassField* field, void* value)
+    {
+        InScriptRunningState([&] { mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), field, value); });
     }
     // Several test files of one program may register the environment; it is made once.
     static testing::Environment* Register()

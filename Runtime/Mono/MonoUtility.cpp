@@ -217,15 +217,13 @@ int mono_array_length_safe_wrapper(MonoArray* array)
 MonoArray* mono_array_new_2d(int length0, int length1, MonoClass* elementClass)
 {
     uintptr_t lengths[2] = { (uintptr_t)length0, (uintptr_t)length1 };
-    MonoClass* arrayClass = mono_array_class_get(elementClass, 2);
-    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr); });
+    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 2), lengths, nullptr); });
 }
 
 MonoArray* mono_array_new_3d(int length0, int length1, int length2, MonoClass* elementClass)
 {
     uintptr_t lengths[3] = { (uintptr_t)length0, (uintptr_t)length1, (uintptr_t)length2 };
-    MonoClass* arrayClass = mono_array_class_get(elementClass, 3);
-    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr); });
+    return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr); });
 }
 
 int MonoObjectToInt(MonoObject* boxed)
@@ -263,6 +261,43 @@ MonoClass* mono_type_get_class_or_element_class(MonoType* type)
     return klass;
 }
 
+MonoMethod* NextMonoClassMethod(MonoClass* klass, void** iterator)
+{
+    return InScriptRunningState([&] { return mono_class_get_methods(klass, iterator); });
+}
+
+// Reading attributes resolves their constructors' classes, which the runtime may load. The
+// runtime's record of them is tested and freed here.
+static bool TakeAttributeTest(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
+{
+    if (attributes == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+bool MonoClassHasAttribute(MonoClass* klass, MonoClass* attributeClass)
+{
+    if (klass == nullptr || attributeClass == nullptr)
+        return false;
+    return InScriptRunningState([&] { return TakeAttributeTest(mono_custom_attrs_from_class(klass), attributeClass); });
+}
+
+bool MonoFieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attributeClass)
+{
+    if (klass == nullptr || field == nullptr || attributeClass == nullptr)
+        return false;
+    return InScriptRunningState([&] { return TakeAttributeTest(mono_custom_attrs_from_field(klass, field), attributeClass); });
+}
+
+bool MonoMethodHasAttribute(MonoMethod* method, MonoClass* attributeClass)
+{
+    if (method == nullptr || attributeClass == nullptr)
+        return false;
+    return InScriptRunningState([&] { return TakeAttributeTest(mono_custom_attrs_from_method(method), attributeClass); });
+}
+
 MonoClassField* GetMonoArrayFieldFromList(int typeCode, MonoType* fieldType, MonoClassField*)
 {
     if (typeCode != kMonoTypeGenericInst || fieldType == nullptr)
@@ -277,8 +312,13 @@ MonoClassField* GetMonoArrayFieldFromList(int typeCode, MonoType* fieldType, Mon
 
 std::string ErrorMessageForUnsupportedEnumField(MonoType* enumType, MonoType* classType, const char* fieldName)
 {
-    char* enumName = mono_type_get_name(enumType);
-    char* className = mono_type_get_name(classType);
+    // Names of generic instances are built from their classes, which the runtime may set up.
+    char* enumName = nullptr;
+    char* className = nullptr;
+    InScriptRunningState([&] {
+        enumName = mono_type_get_name(enumType);
+        className = mono_type_get_name(classType);
+    });
     std::string message = "Unsupported enum type '" + std::string(enumName != nullptr ? enumName : "") + "' used for field '"
         + std::string(fieldName != nullptr ? fieldName : "") + "' in class '" + std::string(className != nullptr ? className : "") + "'";
     g_free(enumName);
@@ -377,7 +417,7 @@ void mono_runtime_object_init_exception(MonoObject* object, MonoException** exce
         return;
     MonoClass* klass = mono_object_get_class(object);
     void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    while (MonoMethod* method = NextMonoClassMethod(klass, &iterator))
     {
         if (strcmp(mono_method_get_name(method), ".ctor") != 0)
             continue;
@@ -499,7 +539,7 @@ void ExtractMonoStacktrace(const std::string&, std::string& processedStackTrace,
         return;
     MonoMethod* extract = nullptr;
     void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(stackTraceUtility, &iterator))
+    while (MonoMethod* method = NextMonoClassMethod(stackTraceUtility, &iterator))
     {
         if (strcmp(mono_method_get_name(method), "ExtractStackTrace") == 0)
         {

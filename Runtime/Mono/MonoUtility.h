@@ -47,6 +47,14 @@ int MonoObjectToInt(MonoObject* boxed);
 bool MonoObjectToBool(MonoObject* boxed);
 MonoObject* mono_class_get_object(MonoClass* klass);
 MonoClass* mono_type_get_class_or_element_class(MonoType* type);
+// The class's methods one by one in declaration order: a null iterator starts, null ends. The
+// first step sets the class's methods up under the runtime's loader lock.
+MonoMethod* NextMonoClassMethod(MonoClass* klass, void** iterator);
+// Whether the class, field or method carries an attribute of attributeClass or of a class
+// derived from it.
+bool MonoClassHasAttribute(MonoClass* klass, MonoClass* attributeClass);
+bool MonoFieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attributeClass);
+bool MonoMethodHasAttribute(MonoMethod* method, MonoClass* attributeClass);
 MonoClassField* GetMonoArrayFieldFromList(int typeCode, MonoType* fieldType, MonoClassField* field);
 std::string ErrorMessageForUnsupportedEnumField(MonoType* enumType, MonoType* classType, const char* fieldName);
 MonoClass* GetBuiltinScriptingClass(const char* className, bool optional = false);

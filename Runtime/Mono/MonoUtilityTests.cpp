@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ MonoObject* CallStatic(const char* className, const char* methodName, void** arg
 int StaticIntField(MonoClass* klass, const char* name)
 {
     int value = -1;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, name), &value);
+    MonoTestEnvironment::ReadStaticField(klass, mono_class_get_field_from_name(klass, name), &value);
     return value;
 }
 }
@@ -144,7 +145,7 @@ TEST(MonoUtility, ArraysOfHigherRankAndTypeObjects)
     ASSERT_NE(nullptr, typeObject);
     MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(typeObject));
     EXPECT_EQ(GameClass("RegistryDerived"), mono_type_get_class_or_element_class(type));
-    MonoClass* arrayClass = mono_array_class_get(intClass, 1);
+    MonoClass* arrayClass = InScriptRunningState([&] { return mono_array_class_get(intClass, 1); });
     EXPECT_EQ(intClass, mono_type_get_class_or_element_class(mono_class_get_type(arrayClass)));
 }
 

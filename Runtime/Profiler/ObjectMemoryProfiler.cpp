@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/SerializationUtility.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -111,7 +112,7 @@ void ObjectMemoryProfiler::TakeMemorySnapshot(dynamic_array<int>& out)
         WriteEntry(out, 0, (int)(uint32_t)root.memorySize, 0, kLoadedAsNotAnObject, root.objectName, root.areaName);
 
     const bool scriptRuntime = mono_get_root_domain() != nullptr;
-    const int64_t usedHeap = scriptRuntime ? mono_gc_get_used_size() : 0;
+    const int64_t usedHeap = scriptRuntime ? scripting_gc_get_used_size() : 0;
     const int64_t heapSize = scriptRuntime ? mono_gc_get_heap_size() : 0;
     WriteEntry(out, 0, (int)((int64_t)systeminfo::GetExecutableSizeMB() * 1048576), 0, kLoadedAsNotAnObject, "", "System.ExecutableAndDlls");
     WriteEntry(out, 0, (int)usedHeap, 0, kLoadedAsNotAnObject, "", "ManagedHeap.UsedSize");

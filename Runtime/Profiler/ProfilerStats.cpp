@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/SerializationUtility.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -172,7 +174,7 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
     stats.bytesUsedGFX = stats.bytesReservedGFX = (int64_t)MemoryManager::GetRegisteredGfxDriverMemory();
     // The script heap exists only once the runtime has started.
     const bool scriptRuntime = mono_get_root_domain() != nullptr;
-    stats.bytesUsedMono = scriptRuntime ? mono_gc_get_used_size() : 0;
+    stats.bytesUsedMono = scriptRuntime ? scripting_gc_get_used_size() : 0;
     stats.bytesReservedMono = scriptRuntime ? mono_gc_get_heap_size() : 0;
 
     stats.bytesUsedKorva = (int64_t)manager.GetTotalAllocatedMemory() - stats.bytesUsedProfiler - stats.bytesUsedFMOD;
@@ -228,8 +230,7 @@ void CollectDrawStats(DrawStats& stats)
     stats.vboUploadBytes = state.vboUploadBytes;
     stats.ibUploads = state.ibUploads;
     stats.ibUploadBytes = state.ibUploadBytes;
-    // Skinned meshes are not counted per frame yet.
-    stats.visibleSkinnedMeshes = 0;
+    stats.visibleSkinnedMeshes = SkinnedMeshRenderer::GetVisibleSkinnedMeshRendererCount();
 }
 
 void CollectProfilerStats(AllProfilerStats& stats)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingMethodRegistry.h"
 #include "Runtime/Scripting/Backend/ScriptingTypeRegistry.h"
@@ -163,7 +164,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.animatorStateInfo = f.Awaited("AnimatorStateInfo");
     c.animatorTransitionInfo = f.Awaited("AnimatorTransitionInfo");
     c.animationInfo = f.Awaited("AnimationInfo");
-    c.floatSingleArray = mono_array_class_get(mono_get_single_class(), 1);
+    c.floatSingleArray = InScriptRunningState([] { return mono_array_class_get(mono_get_single_class(), 1); });
     c.skeletonBone = f.Awaited("SkeletonBone");
     c.humanBone = f.Awaited("HumanBone");
     c.gameCenterPlatform = f.GameCenter("GameCenterPlatform");

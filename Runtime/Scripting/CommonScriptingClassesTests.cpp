@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
 
 #include <string>
@@ -38,7 +39,7 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_EQ(mono_get_string_class(), common.string);
     EXPECT_EQ(mono_get_object_class(), common.systemObject);
     EXPECT_EQ(mono_get_enum_class(), common.enumClass);
-    EXPECT_EQ(mono_array_class_get(mono_get_single_class(), 1), common.floatSingleArray);
+    EXPECT_EQ(InScriptRunningState([] { return mono_array_class_get(mono_get_single_class(), 1); }), common.floatSingleArray);
     EXPECT_NE(nullptr, common.hideInInspector);
     EXPECT_NE(nullptr, common.rpc);
     ASSERT_NE(nullptr, common.extractStringFromExceptionInternal);

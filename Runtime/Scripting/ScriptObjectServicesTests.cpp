@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/ScriptObjectServices.h"
 
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/ScriptComponentTestFixture.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -153,7 +154,7 @@ TEST_F(ScriptObjectServices, GetComponentsByScriptBaseClassOrInterface)
 
     MonoArray* typed = Scripting::ScriptingGetComponentsOfType(gameObject, TypeObject(ScriptClass("MessageProbe")), true, false, true);
     EXPECT_EQ(both, InstanceIDs(typed));
-    EXPECT_EQ(mono_array_class_get(ScriptClass("MessageProbe"), 1), mono_object_get_class(reinterpret_cast<MonoObject*>(typed)));
+    EXPECT_EQ(InScriptRunningState([] { return mono_array_class_get(ScriptClass("MessageProbe"), 1); }), mono_object_get_class(reinterpret_cast<MonoObject*>(typed)));
     EXPECT_EQ(both, InstanceIDs(Scripting::ScriptingGetComponentsOfType(gameObject, TypeObject(ScriptClass("IMarked")), false, false, true)));
     EXPECT_EQ(second.GetInstance(), Scripting::ScriptingGetComponentOfType(gameObject, TypeObject(ScriptClass("SecondProbe")), false));
     EXPECT_EQ(nullptr, Scripting::ScriptingGetComponentOfType(gameObject, ScriptClass("Payload")));

@@ -142,7 +142,8 @@ ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* r
     scripting_gchandle_free(reference->m_MonoObjectReference);
     reference->m_MonoObjectReference = 0;
     // The record's address goes into the first field, which must be there to take it.
-    if (klass == nullptr || mono_class_instance_size(klass) < (int)(kFirstFieldOffset + sizeof(void*)))
+    // The size of a class not set up yet is found by setting it up, under the runtime's lock.
+    if (klass == nullptr || InScriptRunningState([&] { return mono_class_instance_size(klass); }) < (int)(kFirstFieldOffset + sizeof(void*)))
     {
         ErrorString(std::string("The script class ") + scripting_class_get_name(klass) + " has no field to hold a native record");
         return nullptr;

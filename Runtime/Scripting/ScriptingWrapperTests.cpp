@@ -260,16 +260,15 @@ TEST(ScriptingManager, ClassIDMapShowsEngineClassesAsTheirNearestScriptClass)
 TEST(ScriptingManager, CreateInstanceRunsNoConstructor)
 {
     MonoClass* counted = GameClass("CountedConstructor");
-    MonoVTable* vtable = mono_class_vtable(mono_domain_get(), counted);
     MonoClassField* count = mono_class_get_field_from_name(counted, "s_Count");
     int before = -1;
-    mono_field_static_get_value(vtable, count, &before);
+    MonoTestEnvironment::ReadStaticField(counted, count, &before);
     EXPECT_EQ(nullptr, GetScriptingManager().CreateInstance(nullptr));
     MonoObject* instance = GetScriptingManager().CreateInstance(counted);
     ASSERT_NE(nullptr, instance);
     EXPECT_EQ(counted, mono_object_get_class(instance));
     int after = -1;
-    mono_field_static_get_value(vtable, count, &after);
+    MonoTestEnvironment::ReadStaticField(counted, count, &after);
     EXPECT_EQ(before, after);
 }
 

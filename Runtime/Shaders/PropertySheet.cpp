@@ -236,6 +236,25 @@ void PropertySheet::SetupTextureProperties(FastPropertyName name, TexturePropert
         property.texelSizeValue = FindOrAddCompanion(m_VectorProps, name.GetName(), "_TexelSize", kTexelSizeCreationValue);
 }
 
+void PropertySheet::ForgetCompanionsIn(const void* begin, const void* end)
+{
+    const auto inside = [begin, end](const Vector4f* value) {
+        return value != nullptr && (const void*)value >= begin && (const void*)value < end;
+    };
+    for (TexEnvs::value_type& entry : m_TextureProps)
+    {
+        TextureProperty& property = entry.second;
+        if (inside(property.scaleOffsetValue))
+        {
+            if (property.texEnv != nullptr && property.texEnv->GetScaleOffsetValue() == property.scaleOffsetValue)
+                property.texEnv->SetScaleOffsetValue(nullptr);
+            property.scaleOffsetValue = nullptr;
+        }
+        if (inside(property.texelSizeValue))
+            property.texelSizeValue = nullptr;
+    }
+}
+
 void PropertySheet::InitTextureProperty(FastPropertyName name, TextureProperty& property, const TextureProperty* source)
 {
     SetupTextureProperties(name, property);

@@ -99,6 +99,9 @@ public:
     // properties; an existing property is returned unchanged.
     TextureProperty& AddTextureProperty(FastPropertyName name, const TexEnv& declared);
     void SetupTextureProperties(FastPropertyName name, TextureProperty& property);
+    // Drops the companions that point into [begin, end), the values of a device that is going
+    // away; the next set of the texture finds them again on the device then current.
+    void ForgetCompanionsIn(const void* begin, const void* end);
     void InitTextureProperty(FastPropertyName name, TextureProperty& property, const TextureProperty* source);
     void SetTexture(FastPropertyName name, Texture* texture);
     void SetTextureWithPlacement(FastPropertyName name, Texture* texture, const Vector2f& scale, const Vector2f& offset);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Shaders/ShaderTestFixtures.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
 
 using Tintcraft::FastPropertyName;
 using Tintcraft::PropertySheet;
@@ -93,6 +94,28 @@ TEST_F(PropertySheetTest, CompanionsOfBuiltinTexturesAreTheDevicesValues)
     PropertySheet::TextureProperty& property = sheet.GetOrCreateTextureProperty(FastPropertyName("white"));
     EXPECT_EQ(property.texelSizeValue, &Builtins().GetWritableVectorParam(kShaderVecWhiteTexelSize));
     EXPECT_FALSE(sheet.HasProperty(FastPropertyName("white_TexelSize")));
+}
+
+
+TEST_F(PropertySheetTest, TheGlobalSheetForgetsTheCompanionsOfADeviceThatIsGone)
+{
+    ASSERT_NE(Tintcraft::g_GlobalProperties, nullptr);
+    PropertySheet& global = *Tintcraft::g_GlobalProperties;
+    TestTexture texture(kTexDim2D, 42, 64, 32);
+    const FastPropertyName white("white");
+    {
+        RecordingGfxDevice gone;
+        SetGfxDevice(&gone);
+        global.SetTexture(white, &texture);
+        EXPECT_EQ(global.GetOrCreateTextureProperty(white).texelSizeValue, &gone.GetBuiltinParamValues().GetWritableVectorParam(kShaderVecWhiteTexelSize));
+        SetGfxDevice(&m_Device);
+    }
+    EXPECT_EQ(global.GetOrCreateTextureProperty(white).texelSizeValue, nullptr);
+    // Set again, the texel size reaches the device now current.
+    global.SetTexture(white, &texture);
+    EXPECT_EQ(global.GetOrCreateTextureProperty(white).texelSizeValue, &Builtins().GetWritableVectorParam(kShaderVecWhiteTexelSize));
+    ExpectVector(Builtins().GetVectorParam(kShaderVecWhiteTexelSize), 1.0f / 64, 1.0f / 32, 64, 32, "the current device's texel size");
+    global.SetTexture(white, nullptr);
 }
 
 TEST_F(PropertySheetTest, DimensionMismatchLogsBothErrorsAndKeepsTheBinding)

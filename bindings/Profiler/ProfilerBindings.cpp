@@ -11,6 +11,7 @@
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -124,7 +125,7 @@ uint32_t Profiler_CUSTOM_GetMonoHeapSize()
 uint32_t Profiler_CUSTOM_GetMonoUsedSize()
 {
     SCRIPTINGAPI_THREAD_CHECK("GetMonoUsedSize");
-    return ScriptSize((uint64_t)mono_gc_get_used_size());
+    return ScriptSize((uint64_t)scripting_gc_get_used_size());
 }
 
 uint32_t Profiler_CUSTOM_GetTotalAllocatedMemory()

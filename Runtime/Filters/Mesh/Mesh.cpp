@@ -434,6 +434,17 @@ bool Mesh::SetBoneWeights(const BoneInfluence* influences, size_t count)
         ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
         return false;
     }
+    for (size_t v = 0; v < count; ++v)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (influences[v].boneIndex[k] < 0)
+            {
+                ErrorString(Format("Mesh.boneWeights[%u] names bone %d; bone indices cannot be negative.", (unsigned int)v, (int)influences[v].boneIndex[k]));
+                return false;
+            }
+        }
+    }
     if (count != 0)
     {
         m_Skin.assign(influences, influences + count);
@@ -750,6 +761,18 @@ void Mesh::CheckReadGeometry()
     }
     if (problem.empty() && !m_Skin.empty() && m_Skin.size() != vertexCount)
         problem = Format("it has %u bone weights for %u vertices", (unsigned int)m_Skin.size(), vertexCount);
+    // Skinning reads the bone matrix a vertex names: an index below zero would read before them.
+    for (size_t v = 0; v < m_Skin.size() && problem.empty(); ++v)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (m_Skin[v].boneIndex[k] < 0)
+            {
+                problem = Format("vertex %u names bone %d", (unsigned int)v, (int)m_Skin[v].boneIndex[k]);
+                break;
+            }
+        }
+    }
     for (const BlendShapeVertex& shaped : m_Shapes.vertices)
     {
         if (!problem.empty())

@@ -46,13 +46,46 @@ struct SubMesh
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        if (VertexData::ReadsOlderLayout(transfer.GetFlags()))
+        {
+            TransferOlderLayout(transfer);
+            return;
+        }
         transfer.SetVersion(2);
         transfer.Transfer(firstByte, "firstByte");
         transfer.Transfer(indexCount, "indexCount");
-        int32_t storedTopology = (int32_t)topology;
-        transfer.Transfer(storedTopology, "topology");
-        // An unknown value is kept as the count, which no draw or query accepts.
-        topology = (storedTopology >= 0 && storedTopology < kPrimitiveTypeCount) ? (GfxPrimitiveType)storedTopology : kPrimitiveTypeCount;
+        if (transfer.IsOldVersion(1))
+        {
+            // The first version stored a strip flag where the topology stands now.
+            uint32_t isTriStrip = 0;
+            transfer.Transfer(isTriStrip, "isTriStrip");
+            topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+        }
+        else
+        {
+            int32_t storedTopology = (int32_t)topology;
+            transfer.Transfer(storedTopology, "topology");
+            // An unknown value is kept as the count, which no draw or query accepts.
+            topology = (storedTopology >= 0 && storedTopology < kPrimitiveTypeCount) ? (GfxPrimitiveType)storedTopology : kPrimitiveTypeCount;
+        }
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
+
+    // The older fixed layout of 48 bytes: a strip flag for the topology and a triangle count
+    // that is read and dropped.
+    template<class TransferFunction>
+    void TransferOlderLayout(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        uint32_t isTriStrip = topology == kPrimitiveTriangleStrip ? 1 : 0;
+        transfer.Transfer(isTriStrip, "isTriStrip");
+        uint32_t triangleCount = isTriStrip != 0 ? (indexCount > 2 ? indexCount - 2 : 0) : indexCount / 3;
+        transfer.Transfer(triangleCount, "triangleCount");
+        if (transfer.IsReading())
+            topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
         transfer.Transfer(firstVertex, "firstVertex");
         transfer.Transfer(vertexCount, "vertexCount");
         transfer.Transfer(localAABB, "localAABB");
@@ -132,6 +165,8 @@ public:
     // This mesh becomes the source with positions, normals and tangents transformed; the
     // bounds are copied as they are.
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // This mesh draws the source's index buffer and submeshes, with colours in the source's order.
+    void CopyIndicesAndSubMeshes(const Mesh& source);
     void MarkDynamic() { m_DynamicBuffers = true; }
     void SetChannelsDirty(unsigned int changedChannels, bool indicesChanged);
     void NotifyObjectUsers(const MessageIdentifier& message);
@@ -301,6 +336,18 @@ private:
     // Decompresses a compressed record that the read found; false when it was refused.
     template<class TransferFunction>
     bool DecompressReadRecord(TransferFunction& transfer, const CompressedMesh& record);
+    // The fixed layout of files of one older engine version (transfer flag 128); defined beside
+    // the other conversions of older layouts for the transfer functions Mesh redirects to.
+    template<class TransferFunction>
+    void TransferOlderLayout(TransferFunction& transfer);
+    // The tolerant reader's side of stored versions 1 to 7: positions, coordinates, normals,
+    // tangents and colours in arrays of their own (version 5 and lower), read where the vertex
+    // block stands now; and, after the last field, level-of-detail records, submesh vertex ranges,
+    // tangent records and strips. The strips are converted for every version when alwaysDestripify.
+    void ReadPerChannelVertices(SafeBinaryRead& transfer);
+    void ConvertStoredVersion(SafeBinaryRead& transfer, bool alwaysDestripify);
+    // Vertex range and bounds of every submesh from the indices it names.
+    void RecalculateSubMeshVertexRanges();
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression;
@@ -377,6 +424,11 @@ template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if (VertexData::ReadsOlderLayout(transfer.GetFlags()))
+    {
+        TransferOlderLayout(transfer);
+        return;
+    }
     transfer.SetVersion(8);
     // Stored colours are always red, green, blue, alpha; the mesh's own order is restored at
     // the end, for what it holds then.
@@ -402,7 +454,20 @@ void Mesh::Transfer(TransferFunction& transfer)
     // A compressed mesh stores its geometry in m_CompressedMesh and the raw fields empty; a copy
     // in memory (cloning) carries the raw geometry whatever the level.
     const bool rawGeometry = m_MeshCompression == 0 || (transfer.GetFlags() & kTransferSkipComponentLinks) != 0;
-    if (rawGeometry)
+    bool perChannelVertices = false;
+    if constexpr (std::is_same<TransferFunction, SafeBinaryRead>::value)
+        perChannelVertices = rawGeometry && transfer.IsVersionSmallerOrEqual(5);
+    if (perChannelVertices)
+    {
+        MeshIndexBufferField indexField { m_IndexBuffer };
+        transfer.Transfer(indexField, "m_IndexBuffer", kMetaHiddenField);
+        transfer.Transfer(m_Skin, "m_Skin", kMetaHiddenField);
+        if (transfer.ConvertEndianess())
+            ByteSwapIndices();
+        if constexpr (std::is_same<TransferFunction, SafeBinaryRead>::value)
+            ReadPerChannelVertices(transfer);
+    }
+    else if (rawGeometry)
     {
         TransferRawGeometry(transfer, m_IndexBuffer, m_Skin, m_VertexData);
         if (transfer.IsReading() && transfer.ConvertEndianess())
@@ -436,6 +501,11 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHiddenField);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHiddenField);
+    if constexpr (std::is_same<TransferFunction, SafeBinaryRead>::value)
+    {
+        if (!geometryRefused && transfer.IsVersionSmallerOrEqual(7))
+            ConvertStoredVersion(transfer, false);
+    }
     if (transfer.IsReading())
     {
         if (geometryRefused)

@@ -151,9 +151,10 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     // shapes choose their streams.
     UpdateVertexFormat();
 
-    // Skinned meshes keep their CPU data for skinning and upload into their renderer's buffer.
+    // Skinned meshes keep their CPU data for skinning and upload into their renderer's buffer;
+    // blend shapes are applied to the CPU data too, so a mesh with them keeps it as well.
     const bool skinned = !m_Skin.empty();
-    const bool releaseCopies = !m_IsReadable && !skinned;
+    const bool releaseCopies = !m_IsReadable && !skinned && !HasBlendShapes();
     unsigned int channels = GetAvailableChannels();
     // Once the CPU vertices are gone, the buffer must already serve shaders that want colours.
     if (releaseCopies && !m_KeepVertices)

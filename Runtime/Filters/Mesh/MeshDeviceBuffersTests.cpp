@@ -386,6 +386,27 @@ TEST_F(MeshDeviceBuffers, ASkinnedMeshKeepsItsCPUDataAndUploadsIntoItsRenderersB
     EXPECT_TRUE(rendererTrace.empty());
 }
 
+TEST_F(MeshDeviceBuffers, AMeshScriptsMayNotReadKeepsItsCPUDataWhenItHasBlendShapes)
+{
+    // Its skinned renderer blends the CPU vertices every frame: releasing them would leave it
+    // nothing to blend.
+    Mesh* mesh = MakeLitTriangle();
+    BlendShapeData shapes;
+    dynamic_array<Vector3f> deltas(3, Vector3f(0, 1, 0), kMemTempAlloc);
+    shapes.shapes.resize_initialized(1);
+    SetBlendShapeVertices(deltas, dynamic_array<Vector3f>(kMemTempAlloc), dynamic_array<Vector3f>(kMemTempAlloc), shapes.vertices, shapes.shapes[0]);
+    shapes.fullWeights.push_back(100.0f);
+    shapes.channels.resize(1);
+    InitializeChannel("Lift", 0, 1, shapes.channels[0]);
+    mesh->SwapBlendShapeData(shapes);
+    mesh->SetIsReadable(false);
+    mesh->AwakeFromLoad(kAwakeDefault);
+    EXPECT_NE(mesh->GetVertexData().GetDataPtr(), nullptr);
+    EXPECT_EQ(mesh->GetIndexBuffer().size(), 6u);
+    for (const std::string& call : TakeCalls())
+        EXPECT_NE(call, "UnloadSourceVertices");
+}
+
 TEST_F(MeshDeviceBuffers, AMeshWithoutIndicesHasNoBufferAndANewOneGetsEverything)
 {
     Mesh* mesh = MakeLitTriangle();

@@ -444,6 +444,17 @@ const Mesh::BonesBoundsContainer& Mesh::GetCachedBonesBounds()
 
 // ---- copies ----
 
+void Mesh::CopyIndicesAndSubMeshes(const Mesh& source)
+{
+    if (&source == this)
+        return;
+    WaitOnRenderThreadUse();
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_ColorsInDeviceOrder = source.m_ColorsInDeviceOrder;
+    m_IndexUploadPending = true;
+}
+
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     WaitOnRenderThreadUse();

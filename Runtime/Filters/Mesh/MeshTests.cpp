@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,6 +339,40 @@ TEST_F(MeshEditing, ColoursAreHeldInDeviceOrderAndStoredInTheirOwn)
     ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*copy, stored));
     EXPECT_FALSE(copy->GetColorsInDeviceOrder());
     EXPECT_EQ(copy->GetVertexData().MakeStrideIterator<ColorRGBA32>(kShaderChannelColor)[0], colors[0]) << "stored colours are red, green, blue, alpha";
+}
+
+TEST_F(MeshEditing, BoneIndicesBelowZeroAreRefusedWhenSetAndWhenRead)
+{
+    // Skinning reads the matrix a bone index names; one below zero would read before them.
+    Mesh* mesh = MakeTriangleMesh(3);
+    mesh->SetName("negative");
+    BoneInfluence weights[3] = {};
+    for (BoneInfluence& weight : weights)
+        weight.weight[0] = 1.0f;
+    weights[1].boneIndex[2] = -1;
+    {
+        TestLogCapture log;
+        EXPECT_FALSE(mesh->SetBoneWeights(weights, 3));
+        EXPECT_EQ(log.Count("Mesh.boneWeights[1] names bone -1"), 1) << log.Text();
+        EXPECT_TRUE(mesh->GetSkin().empty());
+    }
+
+    // A stored file may hold one all the same: a marker index is turned into -1 in the bytes.
+    const int32_t kMarker = 0x5A5A5A;
+    weights[1].boneIndex[2] = kMarker;
+    ASSERT_TRUE(mesh->SetBoneWeights(weights, 3));
+    std::vector<uint8_t> stored = ObjectTransferTest::WriteObject<false>(*mesh);
+    const uint8_t* markerBytes = reinterpret_cast<const uint8_t*>(&kMarker);
+    auto found = std::search(stored.begin(), stored.end(), markerBytes, markerBytes + sizeof(kMarker));
+    ASSERT_NE(found, stored.end());
+    const int32_t negative = -1;
+    memcpy(&*found, &negative, sizeof(negative));
+    Mesh* read = MakeMesh();
+    TestLogCapture log;
+    ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*read, stored));
+    EXPECT_EQ(log.Count("The mesh 'negative' is refused: vertex 1 names bone -1."), 1) << log.Text();
+    EXPECT_TRUE(read->GetSkin().empty());
+    EXPECT_EQ(read->GetVertexCount(), 0u);
 }
 
 TEST_F(MeshEditing, StoredGeometryThatDoesNotFitItsVerticesIsRefused)

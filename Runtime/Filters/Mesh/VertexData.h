@@ -187,6 +187,8 @@ public:
     static const char* GetTypeString() { return "VertexData"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The transfer flags select the fixed layout of one older engine version's files.
+    static bool ReadsOlderLayout(int32_t transferFlags);
 
 private:
     template<class TransferFunction>
@@ -205,7 +207,6 @@ private:
     // The block the stored bytes go into, or null when they are to be skipped: the layout was
     // refused, or the byte count disagrees with it (logged, the vertex data left empty).
     uint8_t* PrepareStoredBlock(bool layoutValid, uint32_t storedByteCount);
-    static bool ReadsOlderLayout(int32_t transferFlags);
 };
 
 inline void swap(VertexData& a, VertexData& b) { a.swap(b); }

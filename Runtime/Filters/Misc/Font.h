@@ -14,8 +14,15 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // The size of one font pixel in text-mesh units.
+    float GetPixelScale() const { return m_PixelScale; }
+    void SetPixelScale(float scale) { m_PixelScale = scale; }
+
     // Frames ended so far; glyph caches age by it.
     static int s_FrameCount;
+
+private:
+    float m_PixelScale = 1.0f;
 };
 
 template<class TransferFunction>

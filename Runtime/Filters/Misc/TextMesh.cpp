@@ -1,20 +1,234 @@
-// TextMesh's registration and factory.
+// The text mesh: its settings, rebuilding its private mesh from the text layout on change and
+// on wake-up, and handing the mesh to the MeshRenderer beside it.
 #include "Runtime/Filters/Misc/TextMesh.h"
 
+#include <cmath>
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+
+namespace
+{
+// Hidden and not saved: the mesh belongs to the component alone.
+const int kTextMeshHideFlags = 13;
+const int kTextMeshAwakeMode = 4;
+
+// Looked up on first use and kept for every text mesh of the process.
+PPtr<Font> gDefaultTextMeshFont;
+
+void TextMeshDidAddComponent(void* receiver, int, MessageData&)
+{
+    Korva::MessageReceiver<TextMesh>(receiver).DidAddComponent();
+}
+
+template<class T>
+bool Differs(const T& stored, const T& value)
+{
+    return stored != value;
+}
+}
+
+Matrix4x4f CalculateTextMeshMatrix(float offsetX, float offsetY, float blockWidth, int alignment, float characterSize, float pixelScale, float offsetZ)
+{
+    if (alignment == 1)
+        offsetX += blockWidth * 0.5f;
+    else if (alignment == 2)
+        offsetX += blockWidth;
+    const float scale = characterSize * pixelScale;
+    Matrix4x4f translation;
+    translation.SetTranslate(Vector3f(scale * offsetX, scale * offsetY, offsetZ));
+    Matrix4x4f scaling;
+    scaling.SetScale(Vector3f(scale, -scale, scale));
+    translation *= scaling;
+    return translation;
+}
 
 TextMesh::TextMesh(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_OffsetZ(0.0f)
+    , m_Alignment(0)
+    , m_Anchor(0)
+    , m_CharacterSize(1.0f)
+    , m_LineSpacing(1.0f)
+    , m_TabSize(4.0f)
+    , m_FontSize(0)
+    , m_FontStyle(0)
+    , m_Color(255, 255, 255, 255)
+    , m_RichText(true)
+    , m_Mesh(nullptr)
 {
+}
+
+TextMesh::~TextMesh()
+{
+    if (m_Mesh != nullptr)
+        DestroySingleObject(m_Mesh);
 }
 
 void TextMesh::InitializeClass()
 {
+    Korva::GameObject::RegisterMessageHandler(kTextMeshClassID, kDidAddComponent, &TextMeshDidAddComponent, kComponentClassID);
 }
 
 void TextMesh::CleanupClass()
 {
+}
+
+void TextMesh::Reset()
+{
+    Super::Reset();
+    m_OffsetZ = 0.0f;
+    m_CharacterSize = 1.0f;
+    m_Anchor = 0;
+    m_Alignment = 0;
+    m_LineSpacing = 1.0f;
+    m_TabSize = 4.0f;
+}
+
+void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    SetupMeshRenderer();
+    ApplyToMesh();
+}
+
+Font* TextMesh::GetFont() const
+{
+    if (Font* font = m_Font)
+        return font;
+    if (gDefaultTextMeshFont.GetInstanceID() == 0)
+    {
+        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+        Object* builtin = resources != nullptr ? resources->GetResource(kFontClassID, "Arial.ttf") : nullptr;
+        gDefaultTextMeshFont = PPtr<Font>(builtin != nullptr ? builtin->GetInstanceID() : 0);
+    }
+    return gDefaultTextMeshFont;
+}
+
+Mesh* TextMesh::GetMesh()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_Mesh = CreateObjectFromCode<Mesh>((AwakeFromLoadMode)kTextMeshAwakeMode, MemLabelId(kMemBaseObjectId));
+        if (m_Mesh != nullptr)
+            m_Mesh->SetHideFlags(kTextMeshHideFlags);
+    }
+    return m_Mesh;
+}
+
+void TextMesh::SetupMeshRenderer()
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    if (MeshRenderer* renderer = gameObject->GetComponentT<MeshRenderer>())
+        renderer->SetSharedMesh(PPtr<Mesh>(GetMesh() != nullptr ? GetMesh()->GetInstanceID() : 0));
+}
+
+void TextMesh::DidAddComponent()
+{
+    SetupMeshRenderer();
+}
+
+void TextMesh::ApplyToMesh()
+{
+    Mesh* mesh = GetMesh();
+    if (mesh == nullptr)
+        return;
+    Font* font = GetFont();
+    TextLayoutSettings settings;
+    settings.text = m_Text;
+    settings.fontInstanceID = font != nullptr ? font->GetInstanceID() : 0;
+    settings.anchor = m_Anchor;
+    settings.alignment = m_Alignment;
+    settings.wrapWidth = 0.0f;
+    settings.tabSize = m_TabSize;
+    settings.lineSpacing = m_LineSpacing;
+    settings.richText = m_RichText;
+    settings.pixelCorrect = false;
+    settings.color = m_Color;
+    settings.fontSize = m_FontSize;
+    settings.fontStyle = m_FontStyle;
+    const TextMeshGenerator2& layout = TextMeshGenerator2::Get(settings);
+
+    const float width = layout.GetWidth();
+    const float height = layout.GetHeight();
+    const Vector2f offset = layout.GetTextOffset(Rectf(0.0f, 0.0f, -width, 2.0f * height));
+    const float pixelScale = font != nullptr ? font->GetPixelScale() : 1.0f;
+    const Matrix4x4f matrix = CalculateTextMeshMatrix(offset.x, offset.y, width, m_Alignment, m_CharacterSize, pixelScale, m_OffsetZ);
+    if (Mesh* laidOut = layout.GetMesh())
+    {
+        mesh->CopyTransformed(*laidOut, matrix);
+        AABB bounds;
+        TransformAABB(mesh->GetBounds(), matrix, bounds);
+        mesh->SetBounds(bounds);
+    }
+    else
+        mesh->Clear(false);
+
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (MeshRenderer* renderer = gameObject->GetComponentT<MeshRenderer>())
+        renderer->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+}
+
+// ---- setters ----
+
+void TextMesh::SetText(const KorvaStr& text)
+{
+    if (text.size() == m_Text.size() && text == m_Text)
+        return;
+    m_Text = text;
+    ApplyToMesh();
+}
+
+void TextMesh::SetFont(PPtr<Font> font)
+{
+    if (font.GetInstanceID() == m_Font.GetInstanceID())
+        return;
+    m_Font = font;
+    ApplyToMesh();
+}
+
+#define KORVA_TEXT_MESH_SETTER(Name, Type, field) \
+    void TextMesh::Name(Type value) \
+    { \
+        if (!Differs(field, (decltype(field))value)) \
+            return; \
+        field = (decltype(field))value; \
+        ApplyToMesh(); \
+    }
+
+KORVA_TEXT_MESH_SETTER(SetFontSize, int, m_FontSize)
+KORVA_TEXT_MESH_SETTER(SetFontStyle, int, m_FontStyle)
+KORVA_TEXT_MESH_SETTER(SetOffsetZ, float, m_OffsetZ)
+KORVA_TEXT_MESH_SETTER(SetAlignment, int, m_Alignment)
+KORVA_TEXT_MESH_SETTER(SetAnchor, int, m_Anchor)
+KORVA_TEXT_MESH_SETTER(SetCharacterSize, float, m_CharacterSize)
+KORVA_TEXT_MESH_SETTER(SetLineSpacing, float, m_LineSpacing)
+KORVA_TEXT_MESH_SETTER(SetTabSize, float, m_TabSize)
+KORVA_TEXT_MESH_SETTER(SetRichText, bool, m_RichText)
+#undef KORVA_TEXT_MESH_SETTER
+
+void TextMesh::SetColor(const ColorRGBA32& color)
+{
+    if (color == m_Color)
+        return;
+    m_Color = color;
+    ApplyToMesh();
 }
 
 IMPLEMENT_CLASS(TextMesh)

@@ -65,7 +65,7 @@ int StaticInt(const char* className, const char* field)
 {
     MonoClass* klass = GameClass(className);
     int value = 0;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), mono_class_get_field_from_name(klass, field), &value);
+    MonoTestEnvironment::ReadStaticField(klass, mono_class_get_field_from_name(klass, field), &value);
     return value;
 }
 

@@ -26,7 +26,7 @@ void scripting_class_get_methods(ScriptingClassPtr klass, NativeMethodList& meth
     if (klass == nullptr)
         return;
     void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    while (MonoMethod* method = NextMonoClassMethod(klass, &iterator))
         methods.push_back(method);
 }
 
@@ -142,14 +142,7 @@ ScriptingClassPtr scripting_method_get_nth_argumenttype(ScriptingMethodPtr metho
 
 bool scripting_method_has_attribute(ScriptingMethodPtr method, ScriptingClassPtr attributeClass)
 {
-    if (method == nullptr || method->monoMethod == nullptr || attributeClass == nullptr)
-        return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method->monoMethod);
-    if (attributes == nullptr)
-        return false;
-    const bool has = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
-    mono_custom_attrs_free(attributes);
-    return has;
+    return method != nullptr && MonoMethodHasAttribute(method->monoMethod, attributeClass);
 }
 
 ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, ScriptingObjectPtr object, ScriptingArguments& arguments, ScriptingExceptionPtr* exception)
@@ -251,6 +244,12 @@ void scripting_gc_collect(int generation)
 int scripting_gc_maxgeneration()
 {
     return mono_gc_max_generation();
+}
+
+int64_t scripting_gc_get_used_size()
+{
+    // A collection holds the collector's lock throughout; the wait for it is the runtime's own.
+    return InScriptRunningState([] { return (int64_t)mono_gc_get_used_size(); });
 }
 
 void* scripting_array_element_ptr(ScriptingArrayPtr array, int index, size_t elementSize)

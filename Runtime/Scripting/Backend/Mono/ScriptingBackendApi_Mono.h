@@ -69,6 +69,8 @@ ScriptingObjectPtr scripting_gchandle_get_target(ScriptingGCHandle handle);
 void scripting_gchandle_free(ScriptingGCHandle handle);
 void scripting_gc_collect(int generation);
 int scripting_gc_maxgeneration();
+// The bytes the script heap's objects take; taken under the collector's lock.
+int64_t scripting_gc_get_used_size();
 
 void* scripting_array_element_ptr(ScriptingArrayPtr array, int index, size_t elementSize);
 ScriptingArrayPtr scripting_cast_object_to_array(ScriptingObjectPtr object);

@@ -3,6 +3,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingMethod.h"
 
 #include <cstring>
@@ -12,7 +13,7 @@ ScriptingMethodPtr ScriptingMethodFactory_Mono::Produce(ScriptingClassPtr klass,
     if (klass == nullptr || name == nullptr)
         return nullptr;
     void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    while (MonoMethod* method = NextMonoClassMethod(klass, &iterator))
     {
         if (strcmp(mono_method_get_name(method), name) != 0)
             continue;

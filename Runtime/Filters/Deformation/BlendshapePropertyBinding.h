@@ -1,0 +1,24 @@
+// The animation binding of blend-shape weights: curves named "blendShape." plus a channel name
+// drive that channel's weight on a skinned mesh renderer. Installed for class 137 as custom
+// binding 20 when the renderer's class initialises.
+#pragma once
+
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+
+class BlendshapePropertyBinding final : public IAnimationBinding
+{
+public:
+    enum { kCustomBindingType = 20 };
+
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const BoundCurve& bound) const override;
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    KorvaStr SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const override;
+    KorvaStr CurveAttributeToSerializedPath(const BoundCurve& bound) const override;
+};
+
+void InitializeBlendshapePropertyBinding();
+void CleanupBlendshapePropertyBinding();
