@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
 namespace
 {
@@ -226,6 +228,8 @@ bool WriteBuiltinResources(const std::string& path)
             static_cast<MonoScript*>(object)->Init(KorvaStr(row.name), KorvaStr("KorvaEngine"), KorvaStr("KorvaEngine.dll"));
         object->Reset();
         object->SetName(row.name);
+        if (row.classID == kMeshClassID)
+            BuildBuiltinPrimitiveMesh(*static_cast<Mesh*>(object), row.name);
         builder.AddObject(row.pathID, *object);
         objects.push_back(object);
     }

@@ -162,7 +162,8 @@ TEST_F(MessageDispatch, ComponentsOfUninterestedClassesAreNotResolved)
     for (int i = 0; i < 3; ++i)
     {
         GameObject::ComponentPair entry;
-        entry.first = i == 1 ? kMeshFilterClassID : kTransformClassID;
+        // The pipeline component handles no message at all.
+        entry.first = i == 1 ? kPipelineClassID : kTransformClassID;
         entry.second.AssignInstanceID(20000 + 2 * i);
         components.push_back(entry);
     }

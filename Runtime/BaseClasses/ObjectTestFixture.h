@@ -50,6 +50,7 @@ protected:
         QueueExtraClasses();
         RegisterAllClasses();
         RegisterInitializeClassCallback(RecordingObject::kTestClassID, &RecordingObject::RegisterClass, nullptr, nullptr, nullptr);
+        ChangeQueuedClasses();
         Object::InitializeAllClasses();
         InitPathNamePersistentManager();
     }
@@ -62,4 +63,6 @@ protected:
 
     // Tests that change the callback queue before the classes are built override this.
     virtual void QueueExtraClasses() {}
+    // Runs once the engine's classes are queued: a test may take an engine class out again.
+    virtual void ChangeQueuedClasses() {}
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -366,5 +367,127 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
         return false;
     bytes.swap(rewritten.bytes);
     tree = rewritten.tree;
+    return true;
+}
+
+// The built-in primitive meshes. Front faces wind clockwise seen from outside, as the cube's do
+// (the lattices wind the other way and are turned); none has colours, so the materials' colours
+// are drawn unchanged.
+namespace
+{
+void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bool upright)
+{
+    for (int row = 0; row <= cells; ++row)
+    {
+        for (int column = 0; column <= cells; ++column)
+        {
+            const float u = (float)column / (float)cells;
+            const float v = 1.0f - (float)row / (float)cells;
+            // Lying: on the XZ plane facing up; upright: on the XY plane facing -Z.
+            const Vector3f position = upright ? Vector3f((u - 0.5f) * size, (v - 0.5f) * size, 0.0f) : Vector3f((u - 0.5f) * size, 0.0f, (v - 0.5f) * size);
+            const Vector3f normal = upright ? Vector3f(0.0f, 0.0f, -1.0f) : Vector3f(0.0f, 1.0f, 0.0f);
+            AddVertex(geometry, position, normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(u, v), ColorRGBA32());
+        }
+    }
+    geometry.submeshes.resize(1);
+    geometry.topologies.assign(1, kPrimitiveTriangles);
+    AddLatticeTriangles(geometry.submeshes[0], 0, cells, cells);
+}
+
+// A sphere of radius 0.5 cut at its equator, the halves moved apart by the given length.
+void BuildPrimitiveCapsule(ProceduralGeometry& geometry, int rings, int segments, float middle)
+{
+    const int half = rings / 2;
+    for (int row = 0; row <= rings + 1; ++row)
+    {
+        const int ring = row <= half ? row : row - 1;
+        const float offset = row <= half ? middle * 0.5f : -middle * 0.5f;
+        const float polar = (float)ring / (float)rings * kPi;
+        for (int segment = 0; segment <= segments; ++segment)
+        {
+            const float u = (float)segment / (float)segments;
+            const float azimuth = u * 2.0f * kPi;
+            const Vector3f normal(std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth));
+            const Vector3f position = normal * 0.5f + Vector3f(0.0f, offset, 0.0f);
+            AddVertex(geometry, position, normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, 0.5f + position.y / (middle + 1.0f)), ColorRGBA32());
+        }
+    }
+    geometry.submeshes.resize(1);
+    geometry.topologies.assign(1, kPrimitiveTriangles);
+    AddLatticeTriangles(geometry.submeshes[0], 0, segments, rings + 1);
+}
+
+// Radius 0.5, from y = -1 to 1, with flat caps.
+void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
+{
+    geometry.submeshes.resize(1);
+    geometry.topologies.assign(1, kPrimitiveTriangles);
+    std::vector<uint32_t>& indices = geometry.submeshes[0];
+    for (int row = 0; row <= 1; ++row)
+    {
+        for (int segment = 0; segment <= segments; ++segment)
+        {
+            const float u = (float)segment / (float)segments;
+            const float azimuth = u * 2.0f * kPi;
+            const Vector3f normal(std::cos(azimuth), 0.0f, std::sin(azimuth));
+            AddVertex(geometry, normal * 0.5f + Vector3f(0.0f, row == 0 ? 1.0f : -1.0f, 0.0f), normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, row == 0 ? 1.0f : 0.0f), ColorRGBA32());
+        }
+    }
+    AddLatticeTriangles(indices, 0, segments, 1);
+    for (int cap = 0; cap < 2; ++cap)
+    {
+        const float y = cap == 0 ? 1.0f : -1.0f;
+        const Vector3f normal(0.0f, y, 0.0f);
+        const uint32_t center = (uint32_t)geometry.positions.size();
+        AddVertex(geometry, Vector3f(0.0f, y, 0.0f), normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.5f, 0.5f), ColorRGBA32());
+        for (int segment = 0; segment <= segments; ++segment)
+        {
+            const float azimuth = (float)segment / (float)segments * 2.0f * kPi;
+            const Vector3f offset(std::cos(azimuth) * 0.5f, 0.0f, std::sin(azimuth) * 0.5f);
+            AddVertex(geometry, offset + Vector3f(0.0f, y, 0.0f), normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.5f + offset.x, 0.5f + offset.z), ColorRGBA32());
+        }
+        for (int segment = 0; segment < segments; ++segment)
+        {
+            const uint32_t a = center + 1 + (uint32_t)segment;
+            if (cap == 0)
+                indices.insert(indices.end(), { center, a, a + 1 });
+            else
+                indices.insert(indices.end(), { center, a + 1, a });
+        }
+    }
+}
+}
+
+bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
+{
+    ProceduralGeometry geometry;
+    if (name == "Cube.fbx")
+    {
+        BuildCube(geometry);
+        // One submesh for the one material a primitive has.
+        geometry.submeshes[0].insert(geometry.submeshes[0].end(), geometry.submeshes[1].begin(), geometry.submeshes[1].end());
+        geometry.submeshes.resize(1);
+        geometry.topologies.resize(1);
+    }
+    else if (name == "New-Sphere.fbx" || name == "Sphere.fbx")
+        BuildSphere(geometry, 16, 24);
+    else if (name == "New-Capsule.fbx" || name == "Capsule.fbx")
+        BuildPrimitiveCapsule(geometry, 16, 24, 1.0f);
+    else if (name == "New-Cylinder.fbx" || name == "Cylinder.fbx")
+        BuildPrimitiveCylinder(geometry, 24);
+    else if (name == "New-Plane.fbx" || name == "Plane.fbx")
+        BuildPrimitivePlane(geometry, 10, 10.0f, false);
+    else if (name == "Quad.fbx")
+        BuildPrimitivePlane(geometry, 1, 1.0f, true);
+    else
+        return false;
+    if (name != "Cube.fbx")
+    {
+        for (std::vector<uint32_t>& indices : geometry.submeshes)
+            for (size_t t = 0; t + 2 < indices.size(); t += 3)
+                std::swap(indices[t + 1], indices[t + 2]);
+    }
+    geometry.colors.clear();
+    ApplyGeometry(mesh, geometry);
     return true;
 }

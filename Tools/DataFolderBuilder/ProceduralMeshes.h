@@ -31,6 +31,12 @@ bool ParseProceduralMeshShape(const std::string& name, ProceduralMeshShape& shap
 // then cover the vertices they can.
 void BuildProceduralMesh(Mesh& mesh, ProceduralMeshShape shape, int detail);
 
+// Fills an empty mesh with the geometry of a built-in primitive mesh, by its name in the
+// built-in table ("Cube.fbx", "New-Sphere.fbx", "Quad.fbx", ...): unit cube, spheres and
+// capsules of radius 0.5, capsule and cylinder two units tall, a 10 by 10 plane facing up and a
+// unit quad facing -Z. False, and the mesh untouched, for any other name.
+bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name);
+
 // The mesh's stored record and the type tree describing it, in the machine's byte order or the
 // other one. Written here rather than as an object, since a mesh made outside the object
 // registry has no class ID of its own. For the other order the mesh must hold its colours in

@@ -2,7 +2,10 @@
 // stored form and factory.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+
+class Mesh;
 
 class MeshParticleEmitter : public ParticleEmitter
 {
@@ -13,6 +16,13 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The mesh particles are emitted from; the game object's mesh filter sets it.
+    PPtr<Mesh> GetMesh() const { return m_Mesh; }
+    void SetMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+
+private:
+    PPtr<Mesh> m_Mesh;
 };
 
 template<class TransferFunction>

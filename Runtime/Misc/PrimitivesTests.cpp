@@ -1,0 +1,234 @@
+// Primitive game objects: components in their order, the built-in mesh and the default diffuse
+// material, the capsule height handed to the physics module, shape numbers out of range, and a
+// collider class that cannot be added.
+#include "Runtime/Misc/Primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/Framework/TestLogCapture.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ProceduralMeshes.h"
+
+namespace
+{
+// Keeps the capsule heights it is asked to set.
+class CapsulePhysics : public IPhysics
+{
+public:
+    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
+    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
+    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
+    Vector3f GetGravity() override { return Vector3f::zero; }
+    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return nullptr; }
+    void ReleaseNxTriangleMesh(NxTriangleMesh&) override {}
+    void ReleaseNxConvexMesh(NxConvexMesh&) override {}
+    void CapsuleColliderSetHeight(CapsuleCollider&, float height) override { heights.push_back(height); }
+    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return ScriptingObjectPtr(); }
+    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
+    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
+    bool CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
+    void* CreateNxMeshFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
+    MemoryStream* CreateNxStreamFromKorvaMesh(Mesh&, bool) override { return nullptr; }
+    void DeleteMemoryStream(MemoryStream*) override {}
+    void ReleaseHeightField(NxHeightField&) override {}
+    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
+    void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t) override {}
+    void GetProfilerStats(PhysicsStats&) override {}
+
+    std::vector<float> heights;
+};
+
+class PrimitivesTest : public GameObjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        m_Contents = testing::TempDir() + "Primitives_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(CreateDirectory(m_Contents));
+        ASSERT_TRUE(CreateDirectory(m_Contents + "/Resources"));
+        // The cube mesh at its row of the built-in table.
+        Mesh* cube = Make<Mesh>(kMeshClassID);
+        cube->SetName("Cube.fbx");
+        ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*cube, "Cube.fbx"));
+        DataFileBuilder builder;
+        builder.AddObject(10202, *cube);
+        ASSERT_TRUE(builder.WriteToFile(m_Contents + "/Resources/korva default resources"));
+        DestroySingleObject(cube);
+        BuiltinResourceManager::StaticInitialize();
+        AddPathRemapsForBuiltinResources(m_Contents);
+        BuiltinResourceManager::InitializeAllResources();
+        m_SavedPhysics = GetIPhysics();
+    }
+
+    void TearDown() override
+    {
+        SetIPhysics(m_SavedPhysics);
+        for (Korva::GameObject* made : m_Made)
+            DestroyObjectHighLevel(made, true);
+        if (Object* cube = GetBuiltinResourceManager().GetResource(kMeshClassID, "Cube.fbx"))
+            DestroySingleObject(cube);
+        BuiltinResourceManager::StaticDestroy();
+        GameObjectFixture::TearDown();
+        DeleteFileOrDirectory(m_Contents);
+    }
+
+    Korva::GameObject* Create(int type)
+    {
+        Korva::GameObject* made = CreatePrimitive(type);
+        if (made != nullptr)
+            m_Made.push_back(made);
+        return made;
+    }
+
+    static std::vector<int> ComponentClasses(Korva::GameObject& gameObject)
+    {
+        std::vector<int> classes;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            classes.push_back(gameObject.GetComponentClassIDAtIndex(i));
+        return classes;
+    }
+
+    std::string m_Contents;
+    std::vector<Korva::GameObject*> m_Made;
+    IPhysics* m_SavedPhysics = nullptr;
+};
+
+// Without the box collider's class, as a player built without it.
+class PrimitivesWithoutBoxColliderTest : public PrimitivesTest
+{
+protected:
+    void ChangeQueuedClasses() override { RegisterInitializeClassCallback(kBoxColliderClassID, nullptr, nullptr, nullptr, nullptr); }
+};
+}
+
+TEST_F(PrimitivesTest, ACubeHasItsComponentsInOrderTheCubeMeshAndTheDefaultMaterial)
+{
+    Korva::GameObject* cube = Create(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), "Cube");
+    EXPECT_TRUE(cube->IsActive());
+    EXPECT_EQ(ComponentClasses(*cube), (std::vector<int>{ kTransformClassID, kMeshFilterClassID, kBoxColliderClassID, kMeshRendererClassID }));
+    MeshFilter* filter = cube->GetComponentT<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    Mesh* mesh = filter->GetSharedMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh, GetBuiltinResourceManager().GetResource(kMeshClassID, "Cube.fbx"));
+    Renderer* renderer = static_cast<Renderer*>(cube->QueryComponentImplementation(kRendererClassID));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0), PPtr<Korva::Material>(Korva::Material::GetDefaultDiffuseMaterial()));
+}
+
+TEST_F(PrimitivesTest, ShapesWithoutTheirMeshInTheResourcesAreStillMade)
+{
+    TestLogCapture log;
+    Korva::GameObject* sphere = Create(kPrimitiveSphere);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(ComponentClasses(*sphere), (std::vector<int>{ kTransformClassID, kMeshFilterClassID, kSphereColliderClassID, kMeshRendererClassID }));
+    EXPECT_EQ(sphere->GetComponentT<MeshFilter>()->GetSharedMesh().GetInstanceID(), 0);
+}
+
+TEST_F(PrimitivesTest, CapsuleAndCylinderGetACapsuleTwoUnitsTallThroughThePhysicsModule)
+{
+    // These two meshes are not in the test's resource file.
+    TestLogCapture log;
+    // Without a module the height is left alone.
+    SetIPhysics(nullptr);
+    ASSERT_NE(Create(kPrimitiveCapsule), nullptr);
+
+    CapsulePhysics physics;
+    SetIPhysics(&physics);
+    Korva::GameObject* capsule = Create(kPrimitiveCapsule);
+    Korva::GameObject* cylinder = Create(kPrimitiveCylinder);
+    ASSERT_NE(cylinder, nullptr);
+    EXPECT_STREQ(cylinder->GetName(), "Cylinder");
+    EXPECT_EQ(ComponentClasses(*cylinder)[2], kCapsuleColliderClassID);
+    EXPECT_NE(capsule, nullptr);
+    EXPECT_EQ(physics.heights, (std::vector<float>{ 2.0f, 2.0f }));
+}
+
+TEST_F(PrimitivesTest, NumbersOutsideTheShapesGiveNullAndMakeNothing)
+{
+    const int before = Object::GetLiveObjectCount();
+    for (int type : { 6, -1 })
+        EXPECT_EQ(Create(type), nullptr) << type;
+    EXPECT_EQ(Object::GetLiveObjectCount(), before);
+}
+
+TEST_F(PrimitivesWithoutBoxColliderTest, ACubeWhoseColliderCannotBeAddedIsStillMade)
+{
+    TestLogCapture log;
+    Korva::GameObject* cube = Create(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(ComponentClasses(*cube), (std::vector<int>{ kTransformClassID, kMeshFilterClassID, kMeshRendererClassID }));
+    EXPECT_NE(cube->GetComponentT<MeshFilter>()->GetSharedMesh().GetInstanceID(), 0);
+    Renderer* renderer = static_cast<Renderer*>(cube->QueryComponentImplementation(kRendererClassID));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_NE(renderer->GetMaterial(0).GetInstanceID(), 0);
+    EXPECT_EQ(log.Count("Can't add component because class 'BoxCollider' doesn't exist!"), 1);
+}
+
+TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f extent;
+    } cases[] = {
+        { "Cube.fbx", Vector3f(0.5f, 0.5f, 0.5f) },
+        { "New-Sphere.fbx", Vector3f(0.5f, 0.5f, 0.5f) },
+        { "New-Capsule.fbx", Vector3f(0.5f, 1.0f, 0.5f) },
+        { "New-Cylinder.fbx", Vector3f(0.5f, 1.0f, 0.5f) },
+        { "New-Plane.fbx", Vector3f(5.0f, 0.0f, 5.0f) },
+        { "Quad.fbx", Vector3f(0.5f, 0.5f, 0.0f) },
+    };
+    for (const auto& shape : cases)
+    {
+        SCOPED_TRACE(shape.name);
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*mesh, shape.name));
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+        const AABB& bounds = mesh->GetBounds();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(bounds.m_Center[axis], 0.0f, 1e-5f);
+            EXPECT_NEAR(bounds.m_Extent[axis], shape.extent[axis], 1e-5f);
+        }
+        // Front faces wind clockwise seen from outside: the right-handed face normal points
+        // along the vertex normals.
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        std::vector<Vector3f> normals(mesh->GetVertexCount());
+        mesh->ExtractVertexArray(positions.data());
+        mesh->ExtractNormalArray(normals.data());
+        Mesh::TemporaryIndexContainer triangles(kMemTempAlloc);
+        mesh->GetTriangles(triangles);
+        int inward = 0;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f face = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
+            if (SqrMagnitude(face) < 1e-12f)
+                continue;
+            inward += Dot(face, normals[triangles[t]]) > 0.0f ? 0 : 1;
+        }
+        EXPECT_EQ(inward, 0);
+    }
+    EXPECT_FALSE(BuildBuiltinPrimitiveMesh(*Make<Mesh>(kMeshClassID), "icosphere.fbx"));
+}
