@@ -16,7 +16,9 @@ public:
     typedef Renderer Super;
     static constexpr int GetClassIDStatic() { return kTestClassID; }
 
-    BoxRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    // Of no renderer type that a batch function draws: the batch collector hands these to Render
+    // one by one, and no real renderer's batch code sees them.
+    BoxRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererUnknown, label, mode) {}
 
     void Render(int, const ChannelAssigns&) override {}
     void UpdateLocalAABB() override

@@ -72,7 +72,8 @@ private:
 class BenchRenderer : public BaseRenderer
 {
 public:
-    BenchRenderer() : BaseRenderer(kRendererMesh) {}
+    // No batch function draws this type, so the mesh renderer's never sees these.
+    BenchRenderer() : BaseRenderer(kRendererUnknown) {}
     void Render(int, const ChannelAssigns&) override {}
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return 0; }
