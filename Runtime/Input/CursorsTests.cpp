@@ -7,14 +7,15 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputManagerTestScope.h"
 #include "Tests/Framework/TestLogCapture.h"
+#include "Tests/Framework/XDisplayVideo.h"
 
 namespace
 {
@@ -74,11 +75,14 @@ class CursorsGL : public CursorTest
 protected:
     void SetUp() override
     {
+        // First: the screen manager's display queries start SDL's video on whichever driver
+        // answers, and later starts only count on it.
+        std::string failure;
+        m_Video = HasXDisplay() && StartXDisplayVideo(failure);
         CursorTest::SetUp();
-        // Without an X display SDL's video may start on a driver that has no cursors.
-        if (getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "no display";
-        m_Video = true;
+        if (!HasXDisplay())
+            GTEST_SKIP() << "no display: the test command runs these under Xvfb";
+        ASSERT_TRUE(m_Video) << failure;
     }
     void TearDown() override
     {

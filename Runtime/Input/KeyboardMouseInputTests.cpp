@@ -9,7 +9,6 @@
 #include <SDL2/SDL.h>
 
 #include <cstdarg>
-#include <cstdlib>
 #include <string>
 
 #include "PlatformDependent/Linux/InputEventServices.h"
@@ -22,6 +21,7 @@
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Framework/XDisplayVideo.h"
 
 namespace
 {
@@ -323,18 +323,22 @@ class MousePositionGL : public InputBackend
 protected:
     void SetUp() override
     {
+        // First: the screen manager's display queries start SDL's video on whichever driver
+        // answers, and later starts only count on it.
+        std::string failure;
+        m_Video = HasXDisplay() && StartXDisplayVideo(failure);
         InputBackend::SetUp();
-        if (getenv("DISPLAY") == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "no display";
-        m_Video = true;
+        if (!HasXDisplay())
+            GTEST_SKIP() << "no display: the test command runs these under Xvfb";
+        ASSERT_TRUE(m_Video) << failure;
         SetScreenManager(KORVA_NEW(WindowedScreen, kMemManager)());
         ASSERT_TRUE(GetScreenManager().SetResolutionImmediate(320, 240, false, 0));
     }
     void TearDown() override
     {
+        InputBackend::TearDown();
         if (m_Video)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        InputBackend::TearDown();
     }
     bool m_Video = false;
 };

@@ -95,16 +95,21 @@ TEST_F(CachingBindings, ExpirationDelayIsClampedWithItsMessage)
 
 TEST_F(CachingBindings, VersionLookupsNeedACompleteInfoFile)
 {
+    // The start-up index deletes expired entries as it reaches them, and it lists the folder
+    // whenever its thread gets to run: it has to be done before the entry is written. The
+    // entry is a current one as well, so that only the info file decides the lookups.
+    GetCachingManager().GetCurrentCache().WaitForIndex();
     const std::string url = "http://host/heroes.korva3d";
     int version = 4;
     void* arguments[] = { MonoStringNew(url), &version };
     EXPECT_EQ("False|-1|False|False", CallText("Lookups", arguments, 2));
 
     const std::string entry = m_CacheFolder + "/" + Cache::URLToPath(url.c_str(), version).c_str();
+    const std::string now = std::to_string((long long)CachingManager::GenerateTimeStamp());
     WriteText(entry + "/CAB-h", "data");
-    WriteText(entry + "/__info", "-1\n1000\n2\nCAB-h\n");
+    WriteText(entry + "/__info", "-1\n" + now + "\n2\nCAB-h\n");
     EXPECT_EQ("False|-1|False|False", CallText("Lookups", arguments, 2)) << "a name is missing";
-    WriteText(entry + "/__info", "-1\n1000\n1\nCAB-h\n");
+    WriteText(entry + "/__info", "-1\n" + now + "\n1\nCAB-h\n");
     // Deleting from the cache deletes nothing and the version is never known.
     EXPECT_EQ("True|-1|False|True", CallText("Lookups", arguments, 2));
     EXPECT_TRUE(IsFileCreated(entry + "/CAB-h"));
