@@ -10,7 +10,9 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -301,3 +303,45 @@ IMPLEMENT_CLASS(LODGroup)
 IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
 
 IMPLEMENT_REGISTER_CLASS(LODGroup, &LODGroup::InitializeClass, nullptr, &LODGroup::CleanupClass)
+
+void CalculateLODGroupBoundingBox(LODGroup& group)
+{
+    const Transform* groupTransform = LODGroupTransform(group);
+    const Matrix4x4f worldToGroup = groupTransform != nullptr ? groupTransform->GetWorldToLocalMatrix() : Matrix4x4f::identity;
+    MinMaxAABB box;
+    for (const LODGroup::LOD& level : group.GetLODs())
+    {
+        for (const LODGroup::LODRenderer& entry : level.renderers)
+        {
+            if (entry.renderer.GetInstanceID() == 0)
+                continue;
+            Renderer* renderer = entry.renderer;
+            Korva::GameObject* gameObject = renderer != nullptr ? renderer->GetGameObjectPtr() : nullptr;
+            const Transform* rendererTransform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
+            AABB local;
+            if (rendererTransform == nullptr || !CalculateLocalAABB(*gameObject, &local))
+                continue;
+            const Matrix4x4f rendererToWorld = rendererTransform->GetLocalToWorldMatrix();
+            Matrix4x4f rendererToGroup;
+            MultiplyMatrices4x4(&worldToGroup, &rendererToWorld, &rendererToGroup);
+            AABB inGroup;
+            TransformAABBSlow(local, rendererToGroup, inGroup);
+            box.Encapsulate(inGroup.GetMin());
+            box.Encapsulate(inGroup.GetMax());
+        }
+    }
+
+    Vector3f referencePoint = Vector3f::zero;
+    float size = 1.0f;
+    if (box.IsValid())
+    {
+        referencePoint = box.GetCenter();
+        const Vector3f edges = box.m_Max - box.m_Min;
+        size = std::max(edges.x, std::max(edges.y, edges.z));
+    }
+    const float scale = group.GetWorldSpaceScale();
+    if (scale > 0.0001f)
+        size /= scale;
+    group.SetLocalReferencePoint(referencePoint);
+    group.SetSize(size);
+}

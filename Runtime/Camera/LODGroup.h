@@ -129,3 +129,7 @@ void LODGroup::Transfer(TransferFunction& transfer)
     if (transfer.IsReading())
         CutToMaximumLevels();
 }
+
+// Fits the group's reference point and size, in its own space, to the local bounds of every
+// renderer its levels list; a group with nothing to bound gets the origin and size 1.
+void CalculateLODGroupBoundingBox(LODGroup& group);

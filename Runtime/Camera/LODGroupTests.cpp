@@ -402,3 +402,28 @@ TEST_F(LODTest, GroupsClaimTheirRenderersAndTheFirstClaimHolds)
     EXPECT_EQ(NodeOf(*own).lodGroupIndex, firstIndex);
     EXPECT_EQ(NodeOf(*own).lodIndexMask, 0x4u);
 }
+
+TEST_F(LODTest, BoundingBoxFitsTheLevelsRenderersInTheGroupsSpace)
+{
+    // Two unit boxes, at x = 1 and x = 5 in the world, listed on two levels; the group at x = 2,
+    // scaled by 2: the box in the group's space runs from -0.75 to 1.75 on x and -0.25 to 0.25 on
+    // y and z, so its centre is x = 0.5 and its largest edge 2.5, divided by the scale.
+    BoxRenderer* near = MakeRenderer("near", true, Vector3f(1.0f, 0.0f, 0.0f));
+    BoxRenderer* far = MakeRenderer("far", true, Vector3f(5.0f, 0.0f, 0.0f));
+    LODGroup* group = MakeGroup({ 0.6f, 0.3f }, 10.0f, Vector3f(2.0f, 0.0f, 0.0f), 0.0f, "Group", { { near }, { far } });
+    group->GetGameObject()->GetComponentT<Transform>()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    CalculateLODGroupBoundingBox(*group);
+    EXPECT_NEAR(group->GetLocalReferencePoint().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(group->GetLocalReferencePoint().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(group->GetLocalReferencePoint().z, 0.0f, 1e-5f);
+    EXPECT_NEAR(group->GetSize(), 2.5f / 2.0f, 1e-5f);
+    EXPECT_NEAR(group->GetWorldSpaceSize(), 2.5f, 1e-5f) << "the size registered with the manager spans both boxes";
+
+    // With nothing left to bound (a hidden renderer has no bounds and an empty entry is passed
+    // over) the group falls back to the origin and size 1, divided by the scale.
+    near->SetVisible(false);
+    far->SetVisible(false);
+    CalculateLODGroupBoundingBox(*group);
+    EXPECT_EQ(group->GetLocalReferencePoint(), Vector3f::zero);
+    EXPECT_NEAR(group->GetSize(), 0.5f, 1e-6f);
+}
