@@ -17,6 +17,7 @@
 
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Utilities/AddressSanitizer.h"
@@ -373,5 +374,67 @@ TEST_F(ScreenshotCaptureTest, AnImageTooLargeToHaveFailsTheShotBeforeAnythingIsR
         EXPECT_EQ(shotDevice.reads, 0) << row.name;
         EXPECT_FALSE(Exists(PathOf("shot.png"))) << row.name;
         EXPECT_FALSE(IsScreenshotQueued()) << row.name;
+    }
+}
+
+namespace
+{
+// The OpenGL device's back buffer: a red quad over the upper left quarter of a blue clear.
+class CaptureScreenshotGL : public GfxDeviceGLTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLTest::SetUp();
+        if (m_Skipped || HasFatalFailure())
+            return;
+        m_SavedWindow = GetRenderManager().GetWindowRect();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
+        char folderTemplate[] = "/tmp/korva-screenshot-gl-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        path = std::string(folderTemplate) + "/shot.png";
+        ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
+        const float red[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+        DrawQuad(-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, red);
+    }
+
+    void TearDown() override
+    {
+        if (!m_Skipped)
+        {
+            GetRenderManager().SetWindowRect(m_SavedWindow);
+            unlink(path.c_str());
+            rmdir(path.substr(0, path.rfind('/')).c_str());
+        }
+        GfxDeviceGLTest::TearDown();
+    }
+
+    std::string path;
+    Rectf m_SavedWindow;
+};
+}
+
+TEST_F(CaptureScreenshotGL, TheBackBufferIsWrittenUprightAtEachFactor)
+{
+    for (const int n : { 1, 2 })
+    {
+        QueueScreenshot(path, n);
+        UpdateCaptureScreenshot();
+        PngPixels png;
+        ASSERT_TRUE(ReadPng(path, png)) << "factor " << n;
+        ASSERT_EQ(png.width, kSize * n);
+        ASSERT_EQ(png.height, kSize * n);
+        // The file's first row is the picture's top: the red quarter is at its start.
+        const uint8_t* topLeft = &png.rgb[0];
+        const uint8_t* bottomRight = &png.rgb[png.rgb.size() - 3];
+        EXPECT_EQ(topLeft[0], 255) << "factor " << n;
+        EXPECT_EQ(topLeft[2], 0) << "factor " << n;
+        EXPECT_EQ(bottomRight[0], 0) << "factor " << n;
+        EXPECT_EQ(bottomRight[2], 255) << "factor " << n;
+        // Each factor keeps the edge of the quad at the middle of the picture.
+        EXPECT_EQ(png.At(kSize * n / 2 - 1, kSize * n - 1)[0], 255) << "factor " << n;
+        EXPECT_EQ(png.At(kSize * n / 2, kSize * n - 1)[0], 0) << "factor " << n;
+        EXPECT_EQ(png.At(0, kSize * n / 2)[0], 255) << "factor " << n;
+        EXPECT_EQ(png.At(0, kSize * n / 2 - 1)[0], 0) << "factor " << n;
     }
 }
