@@ -178,6 +178,16 @@ TEST_F(ScreenshotCaptureTest, ARelativeNameLandsInTheCurrentDirectory)
     EXPECT_TRUE(Exists(PathOf("shot.png")));
 }
 
+TEST_F(ScreenshotCaptureTest, AFileThatCannotBeWrittenIsReportedAndTheRequestIsDropped)
+{
+    TestLogCapture log;
+    QueueScreenshot(PathOf("missing/shot.png"), 2);
+    UpdateCaptureScreenshot();
+    EXPECT_EQ(log.Count("Failed to store screen shot"), 1);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 0);
+    EXPECT_FALSE(IsScreenshotQueued());
+}
+
 TEST_F(ScreenshotCaptureTest, TheFactorSetsTheSizeAndTheNumberOfPasses)
 {
     const struct
