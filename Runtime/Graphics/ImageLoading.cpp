@@ -434,16 +434,24 @@ bool ConvertImageToPNGBuffer(const ImageReference& image, dynamic_array<uint8_t>
     if (image.GetImageData() == nullptr || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return false;
     const bool rgb = image.GetFormat() == kTexFormatRGB24 || image.GetFormat() == kTexFormatRGB565;
-    Image converted(image.GetWidth(), image.GetHeight(), rgb ? kTexFormatRGB24 : kTexFormatRGBA32);
-    if (converted.GetImageData() == nullptr)
-        return false;
-    converted.BlitImage(image, ImageReference::kBlitCopy);
+    // Images already in the file's pixel layout are written from their own rows: screenshots
+    // can be large enough that a second copy cannot be had.
+    const ImageReference* rowsOf = &image;
+    Image converted;
+    if (image.GetFormat() != kTexFormatRGB24 && image.GetFormat() != kTexFormatRGBA32)
+    {
+        converted.SetImage(image.GetWidth(), image.GetHeight(), rgb ? kTexFormatRGB24 : kTexFormatRGBA32, false);
+        if (converted.GetImageData() == nullptr)
+            return false;
+        converted.BlitImage(image, ImageReference::kBlitCopy);
+        rowsOf = &converted;
+    }
     // The picture's top row, the image's last, comes first in the file.
     dynamic_array<png_bytep> rows(kMemTempAlloc);
-    rows.resize_uninitialized((size_t)converted.GetHeight());
-    for (int k = 0; k < converted.GetHeight(); ++k)
-        rows[k] = converted.GetRowPtr(converted.GetHeight() - 1 - k);
-    return WritePngRows(rows.data(), converted.GetWidth(), converted.GetHeight(), rgb, out);
+    rows.resize_uninitialized((size_t)rowsOf->GetHeight());
+    for (int k = 0; k < rowsOf->GetHeight(); ++k)
+        rows[k] = rowsOf->GetRowPtr(rowsOf->GetHeight() - 1 - k);
+    return WritePngRows(rows.data(), rowsOf->GetWidth(), rowsOf->GetHeight(), rgb, out);
 }
 
 bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path)

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct ScreenshotWriteRequest;
+
 // The path is made absolute against the engine's current directory; the super-size factor is
 // clamped to 0 .. 16.
 void QueueScreenshot(const std::string& path, int superSize);
@@ -12,4 +14,12 @@ bool IsScreenshotQueued();
 const std::string& GetQueuedScreenshotPath();
 int GetQueuedScreenshotSuperSize();
 
+// Takes the pending shot, if any, from the back buffer and writes it; the request is cleared
+// whether or not that succeeds.
 void UpdateCaptureScreenshot();
+// Shots are written as they are taken, so nothing is left to finish.
+void FinishAllCaptureScreenshot();
+// Reads the rectangle at (x, y) of the window at once and writes it to the path.
+void CaptureScreenshotImmediate(const std::string& path, int x, int y, int width, int height);
+// Writes the request's image as an RGB PNG (on the calling thread) and frees the request.
+void WriteImageAsyncThread(ScreenshotWriteRequest* request);

@@ -76,7 +76,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Time", 16 },
         { "Debug", 10 },
         { "Random", 10 },
-        { "Application", 44 },
+        { "Application", 45 },
         { "MonoBehaviour", 13 },
         { "Resources", 7 },
         { "LayerMask", 2 },

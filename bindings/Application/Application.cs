@@ -173,6 +173,11 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void OpenURL(string url);
 
+        // Written as a PNG at the end of the frame; superSize renders it at that multiple of
+        // the screen's size (0 to 16).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CaptureScreenshot(string filename, int superSize);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void CommitSuicide(int mode);
 

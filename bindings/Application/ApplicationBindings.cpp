@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -274,6 +275,14 @@ void Application_CUSTOM_OpenURL(MonoString* url)
     OpenWithSystemHandler(std::string(ICallString { url }.AsUTF8().c_str()));
 }
 
+// The path is made absolute and the factor clamped by the screenshot queue; the player loop
+// writes the file at the end of the frame.
+void Application_CUSTOM_CaptureScreenshot(MonoString* filename, int superSize)
+{
+    SCRIPTINGAPI_THREAD_CHECK("CaptureScreenshot");
+    QueueScreenshot(std::string(ICallString { filename }.AsUTF8().c_str()), superSize);
+}
+
 void Application_CUSTOM_CommitSuicide(int mode)
 {
     SCRIPTINGAPI_THREAD_CHECK("CommitSuicide");
@@ -387,6 +396,7 @@ const char* const s_KorvaEngineApplication_IcallNames[] = {
     "KorvaEngine.Application::HasUserAuthorization",
     "KorvaEngine.Application::ReplyToUserAuthorizationRequest",
     "KorvaEngine.Application::GetUserAuthorizationRequestMode_Internal",
+    "KorvaEngine.Application::CaptureScreenshot",
 };
 
 const void* const s_KorvaEngineApplication_IcallFuncs[] = {
@@ -434,6 +444,7 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_CUSTOM_HasUserAuthorization),
     reinterpret_cast<const void*>(&Application_CUSTOM_ReplyToUserAuthorizationRequest),
     reinterpret_cast<const void*>(&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
+    reinterpret_cast<const void*>(&Application_CUSTOM_CaptureScreenshot),
 };
 
 static_assert(sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]) ==

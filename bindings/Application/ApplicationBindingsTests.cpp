@@ -8,7 +8,9 @@
 #include "PlatformDependent/Linux/SystemLanguage.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -308,6 +310,41 @@ TEST_F(ApplicationBindings, OpenURLHandsTheTextToTheDefaultHandlerAsOneArgument)
     ASSERT_EQ(3u, gSpawns.size()) << "an empty URL starts nothing";
     for (size_t i = 0; i < gSpawns.size(); ++i)
         EXPECT_EQ((std::vector<std::string> { "xdg-open", "xdg-open", urls[i] }), gSpawns[i]);
+}
+
+TEST_F(ApplicationBindings, CaptureScreenshotQueuesAnAbsolutePathWithTheFactorClamped)
+{
+    const std::string savedDirectory = File::GetCurrentDirectory();
+    File::SetCurrentDirectory("/games/korva");
+    const struct { const char* name; int superSize; const char* queuedPath; int queuedSuperSize; } cases[] = {
+        { "shot.png", 2, "/games/korva/shot.png", 2 },
+        { "/shots/big.png", 20, "/shots/big.png", 16 },
+        { "shots/negative.png", -3, "/games/korva/shots/negative.png", 0 },
+    };
+    for (const auto& row : cases)
+    {
+        int superSize = row.superSize;
+        void* arguments[] = { MonoStringNew(row.name), &superSize };
+        Call("ApplicationCases", "CaptureScreenshot", arguments, 2);
+        EXPECT_TRUE(IsScreenshotQueued()) << row.name;
+        EXPECT_EQ(row.queuedPath, GetQueuedScreenshotPath()) << row.name;
+        EXPECT_EQ(row.queuedSuperSize, GetQueuedScreenshotSuperSize()) << row.name;
+    }
+    File::SetCurrentDirectory(savedDirectory);
+
+    // Off the main thread the call raises and the pending request stays as it was.
+    std::string raised;
+    std::thread worker([&] {
+        void* handle = AttachMonoThread(mono_get_root_domain());
+        int superSize = 1;
+        void* arguments[] = { MonoStringNew("worker.png"), &superSize };
+        MonoObject* result = nullptr;
+        raised = InvokeIn(TestClass("ApplicationCases"), "CaptureScreenshot", arguments, 2, &result);
+        DetachMonoThread(handle);
+    });
+    worker.join();
+    EXPECT_EQ("System.ArgumentException", raised);
+    EXPECT_EQ("/games/korva/shots/negative.png", GetQueuedScreenshotPath());
 }
 
 TEST_F(ApplicationBindings, TargetFrameRateIsStoredUnchanged)

@@ -183,6 +183,7 @@ namespace ServiceBindingScripts
         public static void ExternalCall(string function, int number, string text) { Application.ExternalCall(function, number, text); }
         public static void ExternalEval(string script) { Application.ExternalEval(script); }
         public static void OpenURL(string url) { Application.OpenURL(url); }
+        public static void CaptureScreenshot(string filename, int superSize) { Application.CaptureScreenshot(filename, superSize); }
         public static int TargetFrameRate() { return Application.targetFrameRate; }
         public static void SetTargetFrameRate(int rate) { Application.targetFrameRate = rate; }
         public static int SystemLanguage() { return (int)Application.systemLanguage; }
