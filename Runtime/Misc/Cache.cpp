@@ -56,16 +56,15 @@ Cache::~Cache()
     m_Entries.clear();
 }
 
+// A scan that has already ended is joined too, so that its thread is not left behind.
 void Cache::StopIndexThread()
 {
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    m_IndexThread.WaitForExit(true);
 }
 
 void Cache::WaitForIndex()
 {
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(false);
+    m_IndexThread.WaitForExit(false);
 }
 
 void Cache::ReadCacheIndex(const KorvaStr& name, bool threaded)
