@@ -56,14 +56,16 @@ bool IsPassUsable(int mode, bool fallback, bool lightmapped, bool preferRGBM, bo
     return IsVertexLitPassUsable(mode, lightmapped, preferRGBM);
 }
 
-int InstanceID(const Object* object)
-{
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
 bool IsVertexLitMode(int mode)
 {
     return mode == Tintcraft::kPassVertex || mode == Tintcraft::kPassVertexLM || mode == Tintcraft::kPassVertexLMRGBM;
+}
+
+}
+
+int SortInstanceID(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
 }
 
 Vector4f ObjectLightmapST(const BaseRenderer& renderer)
@@ -81,7 +83,6 @@ void SetupLightmaps(unsigned int lightmapIndex, const Vector4f& lightmapST, bool
 {
     if (const LightmapSettings* settings = GetLightmapSettingsPtr())
         SetupObjectLightmaps(*settings, lightmapIndex, lightmapST, vertexLit);
-}
 }
 
 bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other) const
@@ -155,15 +156,15 @@ bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const Rende
         return a.materialIndex < b.materialIndex;
     if (a.shader != b.shader)
     {
-        const int idA = InstanceID(a.shader);
-        const int idB = InstanceID(b.shader);
+        const int idA = SortInstanceID(a.shader);
+        const int idB = SortInstanceID(b.shader);
         if (idA != idB)
             return idA < idB;
     }
     if (a.material != b.material)
     {
-        const int idA = InstanceID(a.material);
-        const int idB = InstanceID(b.material);
+        const int idA = SortInstanceID(a.material);
+        const int idB = SortInstanceID(b.material);
         if (idA != idB)
             return idA < idB;
     }
