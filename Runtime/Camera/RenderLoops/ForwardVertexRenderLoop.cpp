@@ -71,12 +71,9 @@ bool ForwardVertexRenderLoop::RenderObjectSorter<opaque>::operator()(const RPDat
 {
     const RenderObjectData& a = (*loop->objects)[(size_t)pa.objectIndex];
     const RenderObjectData& b = (*loop->objects)[(size_t)pb.objectIndex];
-    if (a.sortingLayer != b.sortingLayer)
-        return a.sortingLayer < b.sortingLayer;
-    if (a.sortingOrder != b.sortingOrder)
-        return a.sortingOrder < b.sortingOrder;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
+    const int byLayer = CompareLayerOrderAndQueue(a, b);
+    if (byLayer != 0)
+        return byLayer < 0;
     if (!opaque)
     {
         // Farthest first; NaN distances last.

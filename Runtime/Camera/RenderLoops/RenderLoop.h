@@ -130,6 +130,19 @@ void StartRenderLoop();
 void EndRenderLoop();
 bool IsInsideRenderLoop();
 
+// The first keys of every stage sorter: sorting layer, sorting order, queue. -1 when a comes
+// first, 0 when tied, 1 when b does.
+inline int CompareLayerOrderAndQueue(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.sortingLayer != b.sortingLayer)
+        return a.sortingLayer < b.sortingLayer ? -1 : 1;
+    if (a.sortingOrder != b.sortingOrder)
+        return a.sortingOrder < b.sortingOrder ? -1 : 1;
+    if (a.queue != b.queue)
+        return a.queue < b.queue ? -1 : 1;
+    return 0;
+}
+
 // The distance order of the sorters: -1 when a comes first, 0 when tied, 1 when b does. NaN
 // comes after every number in either direction, so the order stays strict and weak.
 inline int CompareSortDistance(float a, float b, bool ascending)

@@ -492,6 +492,21 @@ void ExpectStrictWeakOrder(int count, const Less& less, const char* what)
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 const float kDistances[] = { kNaN, 1.0f, -kInf, 1.0f, kNaN, -2.0f, kInf, 0.0f, -0.0f, kNaN };
+
+// One record per distance, in two lightmap groups so that the keys before the distance differ
+// too; the count.
+int FillDistanceRecords(RenderObjectDataContainer& objects)
+{
+    const int count = (int)(sizeof(kDistances) / sizeof(kDistances[0]));
+    for (int i = 0; i < count; ++i)
+    {
+        RenderObjectData record = {};
+        record.sortDistance = kDistances[i];
+        record.lightmapIndex = (uint16_t)(i % 2);
+        objects.push_back(record);
+    }
+    return count;
+}
 }
 
 TEST(RenderLoopSorting, EverySorterIsAStrictWeakOrderWithNaNDistances)
@@ -499,16 +514,8 @@ TEST(RenderLoopSorting, EverySorterIsAStrictWeakOrderWithNaNDistances)
 #if defined(_GLIBCXX_DEBUG)
     FAIL() << "the checked standard library must not be built in";
 #endif
-    const int count = (int)(sizeof(kDistances) / sizeof(kDistances[0]));
     RenderObjectDataContainer objects(kMemTempAlloc);
-    for (int i = 0; i < count; ++i)
-    {
-        RenderObjectData record = {};
-        record.sortDistance = kDistances[i];
-        // Two shader and material groups, so that the keys before the distance differ too.
-        record.lightmapIndex = (uint16_t)(i % 2);
-        objects.push_back(record);
-    }
+    const int count = FillDistanceRecords(objects);
     ForwardShaderRenderLoop loop;
     loop.objects = &objects;
     std::vector<RenderPassData> passes;
@@ -683,15 +690,8 @@ TEST_F(RenderLoopTest, VertexLitObjectsOfOneStateShareAPassAndMultiPassObjectsDo
 
 TEST(RenderLoopSorting, TheVertexLitSortersAreStrictWeakOrdersEndingInTheObjectIndex)
 {
-    const int count = (int)(sizeof(kDistances) / sizeof(kDistances[0]));
     RenderObjectDataContainer objects(kMemTempAlloc);
-    for (int i = 0; i < count; ++i)
-    {
-        RenderObjectData record = {};
-        record.sortDistance = kDistances[i];
-        record.lightmapIndex = (uint16_t)(i % 2);
-        objects.push_back(record);
-    }
+    const int count = FillDistanceRecords(objects);
     ForwardVertexRenderLoop loop;
     loop.objects = &objects;
     std::vector<RPDataVLit> passes;
