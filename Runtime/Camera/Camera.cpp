@@ -72,7 +72,6 @@ bool SameSize(const RenderSurfaceBase* a, const RenderSurfaceBase* b)
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
-    , m_ImageFilters(MemLabelId(kMemRendererId))
     , m_RenderLoop(nullptr)
     , m_TargetColorBufferCount(1)
     , m_TargetBuffersOriginatingRT(nullptr)
@@ -789,20 +788,19 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
-    RemoveImageFilter(filter);
-    m_ImageFilters.push_back(filter);
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    filters.RemoveImageFilter(filter);
+    filters.AddImageFilter(filter);
 }
 
 void Camera::RemoveImageFilter(const ImageFilter& filter)
 {
-    for (size_t i = 0; i < m_ImageFilters.size(); ++i)
-    {
-        if (m_ImageFilters[i] == filter)
-        {
-            m_ImageFilters.erase(m_ImageFilters.begin() + i);
-            return;
-        }
-    }
+    GetRenderLoopImageFilters(*m_RenderLoop).RemoveImageFilter(filter);
+}
+
+const ImageFilters& Camera::GetImageFilters() const
+{
+    return GetRenderLoopImageFilters(*m_RenderLoop);
 }
 
 void Camera::InitializeClass()

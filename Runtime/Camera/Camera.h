@@ -75,8 +75,6 @@ class Camera : public Behaviour
     REGISTER_DERIVED_CLASS(Camera, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    typedef dynamic_array<ImageFilter> ImageFilters;
-
     // Any other stored value clears like kSolidColor.
     enum ClearMode
     {
@@ -125,10 +123,11 @@ public:
     // Every setting and the target of the other camera; HDR and the per-render state stay.
     void CopyFrom(const Camera& other);
 
-    // Appends the filter; one of the same component and callback is replaced, never doubled.
+    // Forwarded to the render loop's chains; a filter of the same component and callback is
+    // replaced, never doubled.
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
-    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+    const ImageFilters& GetImageFilters() const;
 
     // Settings.
     float GetFov() const { return m_FieldOfView; }
@@ -342,7 +341,6 @@ private:
     // The camera rectangle with zero origin, rounded: the pixels point conversions work in.
     void ViewportForConversions(int viewport[4]) const;
 
-    ImageFilters m_ImageFilters;
     RenderLoop* m_RenderLoop;
     IntermediateRenderers m_IntermediateRenderers;
     mutable Matrix4x4f m_WorldToCameraMatrix;

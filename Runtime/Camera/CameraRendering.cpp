@@ -180,7 +180,7 @@ bool Camera::CalculateNeedsToRenderIntoRT() const
         return true;
     if (GetGraphicsCaps().hasMultiSampleRenderTexture && QualityAntiAliasing() > 1)
         return false;
-    return !m_ImageFilters.empty();
+    return !GetRenderLoopImageFilters(*m_RenderLoop).IsEmpty();
 }
 
 bool Camera::GetUsesScreenForCompositing(bool needsRenderTexture) const
@@ -209,9 +209,18 @@ void Camera::SetupRender(int renderFlags)
     RenderManager& renderManager = GetRenderManager();
     m_UsingHDR = CalculateUsingHDR();
     const bool needsRenderTexture = CalculateNeedsToRenderIntoRT();
-    // The image filters' own targets come with their chain; until then the camera draws into its
-    // target texture, or the screen.
-    m_CurrentTargetTexture = GetUsesScreenForCompositing(needsRenderTexture) ? nullptr : GetTargetTexture();
+    ImageFilters& filters = GetRenderLoopImageFilters(*m_RenderLoop);
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        filters.Prepare(needsRenderTexture, m_UsingHDR, CalculateAntiAliasingForRT());
+    // With image effects the camera draws into their temporary target; the final stage (after
+    // the opaque effects) into the one they wrote last.
+    m_CurrentTargetTexture = nullptr;
+    if (!GetUsesScreenForCompositing(needsRenderTexture))
+    {
+        m_CurrentTargetTexture = (renderFlags & kRenderFlagSetRenderTargetFinal) ? filters.GetTargetFinal() : filters.GetTargetBeforeOpaque();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
 
     RectfToViewport(GetCameraRect(false), renderManager.GetCurrentViewPortWriteable());
 
@@ -336,12 +345,13 @@ void Camera::Render(CullResults& cullResults, int renderFlags)
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(cullResults, nullptr, renderFlags);
 
-    // Flares, the image effects and the GUI layer come with their own parts; of the post layers
-    // only the script callbacks exist so far.
+    // Flares and the GUI layer come with their own parts; of the post layers only the script
+    // callbacks exist so far.
     if ((renderFlags & kRenderFlagStandalone) || GetEnabled())
     {
         if (cullResults.shaderReplaceData.replacementShader == nullptr)
             DoRenderPostLayers();
+        RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

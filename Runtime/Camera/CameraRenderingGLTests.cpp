@@ -1,8 +1,8 @@
 // Frames on the OpenGL device: the render manager drawing an off-screen camera into a render
 // texture and then the on-screen cameras in depth order, with an object drawn through a
 // replacement shader's first pass; opaque and blended quads drawn in the forward loop's order;
-// and a six-texture sky behind a cube read back against a reference image computed from the
-// view directions.
+// a six-texture sky behind a cube read back against a reference image computed from the view
+// directions; and an opaque-only and a final image effect changing the pixels in chain order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -305,4 +307,65 @@ TEST_F(CameraFrameGL, ASixFaceSkyBehindACubeMatchesTheReferenceImage)
     }
     // Pixels on the edges between faces may fall either way.
     EXPECT_LE(mismatches, kSize * kSize * 4 / 100) << mismatches << " of " << kSize * kSize << " pixels differ";
+}
+
+namespace
+{
+// A full-screen pass over _MainTex that writes the given expression of its colour c.
+std::string ImageEffectShader(const char* name, const char* expression)
+{
+    return std::string("Shader \"") + name + "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { ZTest Always Cull Off ZWrite Off "
+        "Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n#ifdef VERTEX\nvarying vec2 uv;\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; uv = gl_MultiTexCoord0.xy; }\n#endif\n"
+        "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying vec2 uv;\nvoid main() { vec4 c = texture2D(_MainTex, uv); gl_FragColor = "
+        + expression + "; }\n#endif\n\" } } } } }";
+}
+
+Korva::Material* gInvertMaterial = nullptr;
+Korva::Material* gSwapMaterial = nullptr;
+std::vector<std::string>* gEffectLog = nullptr;
+
+void InvertEffect(Object*, RenderTexture* source, RenderTexture* destination)
+{
+    gEffectLog->push_back("invert");
+    ImageFilters::Blit(source, destination, gInvertMaterial, -1, true);
+}
+
+void SwapEffect(Object*, RenderTexture* source, RenderTexture* destination)
+{
+    gEffectLog->push_back("swap");
+    ImageFilters::Blit(source, destination, gSwapMaterial, -1, true);
+}
+}
+
+TEST_F(CameraFrameGL, ImageEffectsChangeTheReadBackPixelsInChainOrder)
+{
+    Camera* camera = MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 0.0f, 5.0f));
+    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+    square->SetMaterialCount(1);
+    square->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0)), 0);
+    squareObject->AddComponentInternal(square);
+    squareObject->Activate();
+    RenderManager::UpdateAllRenderers();
+
+    gInvertMaterial = Korva::Material::CreateMaterial(*NewShader(ImageEffectShader("Test/Invert", "vec4(1.0 - c.rgb, 1.0)")), 0);
+    gSwapMaterial = Korva::Material::CreateMaterial(*NewShader(ImageEffectShader("Test/Swap", "vec4(c.b, c.g, c.r, 1.0)")), 0);
+    std::vector<std::string> effects;
+    gEffectLog = &effects;
+    // Both on the camera's message log: the final swap, added first, still runs after the
+    // opaque-only inversion.
+    Object* component = camera->GetGameObjectPtr()->GetComponentPtrAtIndex(2);
+    camera->AddImageFilter(ImageFilter { component, &SwapEffect, false, false });
+    camera->AddImageFilter(ImageFilter { component, &InvertEffect, false, true });
+
+    device->BeginFrame();
+    GetRenderManager().RenderCameras();
+    device->EndFrame();
+    gEffectLog = nullptr;
+
+    EXPECT_EQ((std::vector<std::string> { "invert", "swap" }), effects);
+    // Blue background: inverted to yellow, swapped to cyan; the red square to cyan, then yellow.
+    ExpectPixel(4, 60, 0.0f, 1.0f, 1.0f, 1.0f, "the background");
+    ExpectPixel(32, 32, 1.0f, 1.0f, 0.0f, 1.0f, "the square");
+    EXPECT_EQ(nullptr, GetRenderLoopImageFilters(*camera->GetRenderLoop()).GetTargetBeforeOpaque()) << "the frame's targets went back to the pool";
 }

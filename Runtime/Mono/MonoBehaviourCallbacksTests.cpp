@@ -130,8 +130,8 @@ TEST_F(ScriptCallbacks, OnRenderImageBecomesTheCamerasImageFilterWhileEnabled)
     MonoBehaviour& behaviour = OnCamera("A", "RenderScript");
     Take();
     Camera& camera = *behaviour.GetGameObjectPtr()->GetComponentT<Camera>();
-    ASSERT_EQ(1u, camera.GetImageFilters().size());
-    const ImageFilter filter = camera.GetImageFilters()[0];
+    ASSERT_EQ(1u, camera.GetImageFilters().GetOpaqueFilters().size());
+    const ImageFilter filter = camera.GetImageFilters().GetOpaqueFilters()[0];
     EXPECT_EQ(&behaviour, filter.component);
     EXPECT_TRUE(filter.afterOpaque);
     EXPECT_FALSE(filter.transformsToLDR);
@@ -140,9 +140,9 @@ TEST_F(ScriptCallbacks, OnRenderImageBecomesTheCamerasImageFilterWhileEnabled)
     EXPECT_EQ((Calls { "A.Start", "A.OnRenderImage null null" }), Take());
 
     behaviour.SetEnabled(false);
-    EXPECT_TRUE(camera.GetImageFilters().empty());
+    EXPECT_TRUE(camera.GetImageFilters().IsEmpty());
     behaviour.SetEnabled(true);
-    EXPECT_EQ(1u, camera.GetImageFilters().size());
+    EXPECT_EQ(1u, camera.GetImageFilters().GetOpaqueFilters().size());
 }
 
 TEST_F(ScriptCallbacks, OnRenderImageWithoutCameraAddsNoFilter)
@@ -150,7 +150,7 @@ TEST_F(ScriptCallbacks, OnRenderImageWithoutCameraAddsNoFilter)
     MonoBehaviour& behaviour = Loaded("A", "RenderScript");
     EXPECT_EQ(nullptr, behaviour.GetGameObjectPtr()->GetComponentT<Camera>());
     MonoBehaviour& other = OnCamera("B", "Recorder");
-    EXPECT_TRUE(other.GetGameObjectPtr()->GetComponentT<Camera>()->GetImageFilters().empty());
+    EXPECT_TRUE(other.GetGameObjectPtr()->GetComponentT<Camera>()->GetImageFilters().IsEmpty());
 }
 
 // An audio module that hands out filters and records the bypass of each.

@@ -56,14 +56,16 @@ bool IsPassUsable(int mode, bool fallback, bool lightmapped, bool preferRGBM, bo
     return IsVertexLitPassUsable(mode, lightmapped, preferRGBM);
 }
 
-int InstanceID(const Object* object)
-{
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
 bool IsVertexLitMode(int mode)
 {
     return mode == Tintcraft::kPassVertex || mode == Tintcraft::kPassVertexLM || mode == Tintcraft::kPassVertexLMRGBM;
+}
+
+}
+
+int SortInstanceID(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
 }
 
 Vector4f ObjectLightmapST(const BaseRenderer& renderer)
@@ -81,7 +83,6 @@ void SetupLightmaps(unsigned int lightmapIndex, const Vector4f& lightmapST, bool
 {
     if (const LightmapSettings* settings = GetLightmapSettingsPtr())
         SetupObjectLightmaps(*settings, lightmapIndex, lightmapST, vertexLit);
-}
 }
 
 bool ForwardShaderRenderState::operator==(const ForwardShaderRenderState& other) const
@@ -130,12 +131,9 @@ bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const Rende
 {
     const RenderObjectData& a = (*loop->objects)[(size_t)pa.objectIndex];
     const RenderObjectData& b = (*loop->objects)[(size_t)pb.objectIndex];
-    if (a.sortingLayer != b.sortingLayer)
-        return a.sortingLayer < b.sortingLayer;
-    if (a.sortingOrder != b.sortingOrder)
-        return a.sortingOrder < b.sortingOrder;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
+    const int byLayer = CompareLayerOrderAndQueue(a, b);
+    if (byLayer != 0)
+        return byLayer < 0;
     if (!opaque)
     {
         // Farthest first; NaN distances last.
@@ -155,15 +153,15 @@ bool ForwardShaderRenderLoop::RenderObjectSorter<opaque>::operator()(const Rende
         return a.materialIndex < b.materialIndex;
     if (a.shader != b.shader)
     {
-        const int idA = InstanceID(a.shader);
-        const int idB = InstanceID(b.shader);
+        const int idA = SortInstanceID(a.shader);
+        const int idB = SortInstanceID(b.shader);
         if (idA != idB)
             return idA < idB;
     }
     if (a.material != b.material)
     {
-        const int idA = InstanceID(a.material);
-        const int idB = InstanceID(b.material);
+        const int idA = SortInstanceID(a.material);
+        const int idB = SortInstanceID(b.material);
         if (idA != idB)
             return idA < idB;
     }

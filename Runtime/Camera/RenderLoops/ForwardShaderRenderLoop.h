@@ -10,7 +10,9 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Math/Vector4.h"
 
+class BaseRenderer;
 class GfxDevice;
+class Object;
 struct ActiveLights;
 struct ForwardLightsBlock;
 
@@ -105,6 +107,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
 // The device's inverse scale, korva_Scale = (0, 0, LOD fade, inverse scale), and "ENABLE_LOD_FADE"
 // unless the fade is 0.999, the value of an object that is not fading.
 void SetObjectScale(GfxDevice& device, float lodFade, float invScale);
+
+// The sorters' last keys before the object index: instance IDs, 0 for null.
+int SortInstanceID(const Object* object);
+// (1, 1, 0, 0) for a statically batched renderer (its lightmap placement is in its mesh), else
+// the renderer's own lightmap tiling and offset.
+Vector4f ObjectLightmapST(const BaseRenderer& renderer);
+// The scene's ambient light and an object's lightmaps, nothing without the scene's settings.
+void SetupAmbient();
+void SetupLightmaps(unsigned int lightmapIndex, const Vector4f& lightmapST, bool vertexLit);
 
 // The lights the culling listed for the node; none when it made no per-object lists.
 void GetObjectLightList(const CullResults& cullResults, const VisibleNode* node, const uint32_t*& indices, uint32_t& count);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -29,6 +31,7 @@ namespace
 ProfilerInformation gRenderPrepareProfile("Render.Prepare", kProfilerRender);
 ProfilerInformation gRenderOpaqueProfile("Render.OpaqueGeometry", kProfilerRender);
 ProfilerInformation gRenderTransparentProfile("Render.TransparentGeometry", kProfilerRender);
+ProfilerInformation gAAResolveProfile("Camera.AAResolve", kProfilerRender);
 ProfilerInformation gFwdObjectsIntoDepthProfile("RenderPrePass.FwdObjectsIntoDepth", kProfilerRender);
 ProfilerInformation gFwdObjectsIntoDepthNormalsProfile("RenderPrePass.FwdObjectsIntoDepthNormals", kProfilerRender);
 
@@ -235,11 +238,35 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults)
 
 void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque)
 {
-    // The chain of image effects is still the camera's own; the loop runs nothing until it
-    // holds the chain.
-    (void)loop;
-    (void)targetTexture;
-    (void)afterOpaque;
+    Camera& camera = *loop.context.camera;
+    ImageFilters& filters = loop.imageFilters;
+    const bool needsRT = camera.CalculateNeedsToRenderIntoRT();
+    const bool usesScreen = !filters.IsEmpty() && camera.GetUsesScreenForCompositing(needsRT);
+    GfxDevice& device = GetGfxDevice();
+    if (usesScreen)
+    {
+        // The camera drew into the multisampled back buffer: its pixels become the chain's source.
+        RenderTexture* source = afterOpaque ? filters.GetTargetBeforeOpaque() : filters.GetTargetAfterOpaque(needsRT, true);
+        if (source != nullptr)
+        {
+            PROFILER_AUTO(gAAResolveProfile, &camera);
+            device.BeginProfileEvent("Camera.AAResolve");
+            const int savedSection = g_CurrentGPUSection;
+            g_CurrentGPUSection = 6;
+            device.IgnoreNextUnresolveOnCurrentRenderTarget();
+            int viewport[4];
+            RectfToViewport(camera.GetCameraRect(false), viewport);
+            source->GrabPixels(viewport[0], viewport[1], viewport[2], viewport[3]);
+            source->CorrectVerticalTexelSize(false);
+            g_CurrentGPUSection = savedSection;
+            device.EndProfileEvent();
+        }
+    }
+    filters.DoRender(targetTexture, needsRT, afterOpaque, usesScreen, camera.GetUsingHDR());
+    // Without targets of its own the chain ran nothing, and the camera keeps drawing where it was.
+    RenderTexture* afterOpaqueTarget = filters.GetTargetAfterOpaque(needsRT, false);
+    if (afterOpaque && !usesScreen && afterOpaqueTarget != nullptr)
+        camera.SetCurrentTargetTexture(afterOpaqueTarget);
 }
 
 void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture, RenderObjectDataContainer& objects,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -91,6 +92,8 @@ struct RenderLoop
     // Keep their capacity from frame to frame.
     RenderObjectDataContainer opaqueObjects;
     RenderObjectDataContainer transparentObjects;
+    // The camera's image effects and the targets they work on.
+    ImageFilters imageFilters;
     RenderTexture* tempBuffers[kMaxTempBuffers];
     int tempBufferCount;
     // The forward loop's working arrays, kept between frames so that a frame allocates nothing.
@@ -102,6 +105,14 @@ RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 // Renders one culled camera along the path it resolved (0 vertex lit, 1 forward, 2 deferred).
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults);
+inline ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters;
+}
+inline const ImageFilters& GetRenderLoopImageFilters(const RenderLoop& loop)
+{
+    return loop.imageFilters;
+}
 // One of the camera's two image-effect lists: the opaque-only one or the final one.
 void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
 // Draws forward-drawn objects into the depth textures the deferred path made; nothing without a
@@ -118,6 +129,19 @@ void CleanupAfterRenderLoop(RenderLoop& loop);
 void StartRenderLoop();
 void EndRenderLoop();
 bool IsInsideRenderLoop();
+
+// The first keys of every stage sorter: sorting layer, sorting order, queue. -1 when a comes
+// first, 0 when tied, 1 when b does.
+inline int CompareLayerOrderAndQueue(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.sortingLayer != b.sortingLayer)
+        return a.sortingLayer < b.sortingLayer ? -1 : 1;
+    if (a.sortingOrder != b.sortingOrder)
+        return a.sortingOrder < b.sortingOrder ? -1 : 1;
+    if (a.queue != b.queue)
+        return a.queue < b.queue ? -1 : 1;
+    return 0;
+}
 
 // The distance order of the sorters: -1 when a comes first, 0 when tied, 1 when b does. NaN
 // comes after every number in either direction, so the order stays strict and weak.

@@ -1,8 +1,8 @@
 // The render loop on a recording device with hand-made cull results: the draw records of the
 // gather, the stages of the forward path, the order of passes and objects, state changes between
-// consecutive objects, the camera renderables drawn in their stages, the vertex-lit path,
-// replacement drawing, the sorters' orders with NaN distances, and the bound of the
-// temporary-buffer record.
+// consecutive objects, the camera renderables drawn in their stages, the vertex-lit path with its
+// pass choice, clearing and state cache, replacement drawing, the sorters' orders with NaN
+// distances, and the bound of the temporary-buffer record.
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/ShaderPassTestFixture.h"
@@ -489,6 +492,21 @@ void ExpectStrictWeakOrder(int count, const Less& less, const char* what)
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 const float kDistances[] = { kNaN, 1.0f, -kInf, 1.0f, kNaN, -2.0f, kInf, 0.0f, -0.0f, kNaN };
+
+// One record per distance, in two lightmap groups so that the keys before the distance differ
+// too; the count.
+int FillDistanceRecords(RenderObjectDataContainer& objects)
+{
+    const int count = (int)(sizeof(kDistances) / sizeof(kDistances[0]));
+    for (int i = 0; i < count; ++i)
+    {
+        RenderObjectData record = {};
+        record.sortDistance = kDistances[i];
+        record.lightmapIndex = (uint16_t)(i % 2);
+        objects.push_back(record);
+    }
+    return count;
+}
 }
 
 TEST(RenderLoopSorting, EverySorterIsAStrictWeakOrderWithNaNDistances)
@@ -496,16 +514,8 @@ TEST(RenderLoopSorting, EverySorterIsAStrictWeakOrderWithNaNDistances)
 #if defined(_GLIBCXX_DEBUG)
     FAIL() << "the checked standard library must not be built in";
 #endif
-    const int count = (int)(sizeof(kDistances) / sizeof(kDistances[0]));
     RenderObjectDataContainer objects(kMemTempAlloc);
-    for (int i = 0; i < count; ++i)
-    {
-        RenderObjectData record = {};
-        record.sortDistance = kDistances[i];
-        // Two shader and material groups, so that the keys before the distance differ too.
-        record.lightmapIndex = (uint16_t)(i % 2);
-        objects.push_back(record);
-    }
+    const int count = FillDistanceRecords(objects);
     ForwardShaderRenderLoop loop;
     loop.objects = &objects;
     std::vector<RenderPassData> passes;
@@ -556,4 +566,153 @@ TEST(RenderLoopSorting, SortingLayersComeBeforeDistance)
     EXPECT_TRUE(transparent(entries[1], entries[0])) << "within a layer, farthest first";
     EXPECT_TRUE(opaque(entries[2], entries[1]));
     EXPECT_TRUE(opaque(entries[0], entries[1])) << "within a layer, nearest first";
+}
+
+namespace
+{
+// Records the hint that the target's contents need not be resolved.
+class UnresolveHintDevice : public StateRecordingDevice
+{
+public:
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override { Record("IgnoreNextUnresolve"); }
+};
+}
+
+TEST_F(RenderLoopTest, VertexLitPassesFollowTheLightmapAndTheTextureUnits)
+{
+    Shader* vertexLit = NewShader(PassShader("Test/VertexLitModes", "",
+        { { "Vertex", "0.25, 0, 0, 1" }, { "VertexLM", "0.5, 0, 0, 1" }, { "VertexLMRGBM", "0.75, 0, 0, 1" }, { "Always", "0, 0, 1, 1" } }));
+    Shader* forwardOnly = NewShader(PassShader("Test/ForwardOnly", "", { { "ForwardBase", "0, 1, 0, 1" }, { "ForwardAdd", "0, 0.5, 0, 1" } }));
+    Korva::Material* material = NewMaterial(vertexLit);
+
+    // One lightmap with a texture.
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(CreateGameManager(kLightmapSettingsClassID));
+    ASSERT_NE(nullptr, lightmaps);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, lightmaps);
+    Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
+    texture->Reset();
+    LightmapSettings::Lightmaps list(kMemTempAlloc);
+    LightmapData data;
+    data.m_Lightmap = texture;
+    list.push_back(data);
+    lightmaps->SetLightmaps(list);
+
+    struct Case
+    {
+        const char* what;
+        Shader* shader;
+        uint16_t lightmapIndex;
+        int texUnits;
+        std::vector<std::string> colours;
+    };
+    const std::vector<Case> cases = {
+        { "a forward-only shader draws nothing", forwardOnly, 255, 4, {} },
+        { "not lightmapped: Vertex", vertexLit, 255, 4, { "0.25 0 0 1", "0 0 1 1" } },
+        { "an index past the list is not lightmapped", vertexLit, 1, 2, { "0.25 0 0 1", "0 0 1 1" } },
+        { "two texture units: VertexLM", vertexLit, 0, 2, { "0.5 0 0 1", "0 0 1 1" } },
+        { "more units with decoding: VertexLMRGBM", vertexLit, 0, 4, { "0.75 0 0 1", "0 0 1 1" } },
+    };
+    gGraphicsCaps.hasLightmapDecoding = true;
+    for (const Case& test : cases)
+    {
+        cull.nodes.clear();
+        gGraphicsCaps.maxTexUnits = test.texUnits;
+        LoopRenderer* renderer = AddNode("obj", Vector3f(0, 0, 3), { test.shader == vertexLit ? material : NewMaterial(forwardOnly) });
+        renderer->SetLightmapIndexIntNoDirty(test.lightmapIndex);
+        Render(0);
+        std::vector<std::string> colours;
+        for (const std::string& draw : draws)
+            colours.push_back(draw.substr(4));
+        EXPECT_EQ(test.colours, colours) << test.what;
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
+    DestroySingleObject(lightmaps);
+}
+
+TEST_F(RenderLoopTest, TheVertexLitLoopClearsOnlyWhenAskedAndGivesNoUnresolveHint)
+{
+    UnresolveHintDevice hintDevice;
+    SetGfxDevice(&hintDevice);
+    Shader* vertexLit = NewShader(PassShader("Test/VertexLit", "", { { "Vertex", "0.25, 0, 0, 1" } }));
+    AddNode("lit", Vector3f(0, 0, 3), { NewMaterial(vertexLit) });
+    for (bool clearFirst : { true, false })
+    {
+        // The driver gathers the records; the opaque stage is then drawn again on its own.
+        DoRenderLoop(*camera->GetRenderLoop(), 0, cull);
+        hintDevice.trace.clear();
+        draws.clear();
+        Loop().context.cullResults = &cull;
+        DoForwardVertexRenderLoop(Loop().context, Loop().opaqueObjects, true, cull.activeLights, false, clearFirst);
+        EXPECT_EQ(1u, draws.size());
+        int clears = 0;
+        int hints = 0;
+        for (const std::string& line : hintDevice.trace)
+        {
+            clears += line.rfind("Clear ", 0) == 0 ? 1 : 0;
+            hints += line == "IgnoreNextUnresolve" ? 1 : 0;
+        }
+        EXPECT_EQ(clearFirst ? 1 : 0, clears);
+        EXPECT_EQ(0, hints);
+        EXPECT_FALSE(IsInsideRenderLoop());
+    }
+    Loop().context.cullResults = nullptr;
+    SetGfxDevice(&stateDevice);
+}
+
+TEST_F(RenderLoopTest, VertexLitObjectsOfOneStateShareAPassAndMultiPassObjectsDoNot)
+{
+    Shader* single = NewShader(PassShader("Test/VertexOne", "", { { "Vertex", "0.25, 0, 0, 1" } }));
+    Shader* twoPass = NewShader(PassShader("Test/VertexTwo", "", { { "Vertex", "0.25, 0, 0, 1" }, { "Always", "0.75, 0, 0, 1" } }));
+    struct Case
+    {
+        Shader* shader;
+        float invScaleB;
+        int passSetups;
+        std::vector<std::string> draws;
+    };
+    const std::vector<Case> cases = {
+        { single, 1.0f, 1, { "A 0.25 0 0 1", "B 0.25 0 0 1" } },
+        { single, 2.0f, 2, { "A 0.25 0 0 1", "B 0.25 0 0 1" } },
+        // Every entry of a multi-pass object sets its pass; first passes of both come first.
+        { twoPass, 1.0f, 4, { "A 0.25 0 0 1", "B 0.25 0 0 1", "A 0.75 0 0 1", "B 0.75 0 0 1" } },
+    };
+    for (const Case& test : cases)
+    {
+        cull.nodes.clear();
+        Korva::Material* material = NewMaterial(test.shader);
+        AddNode("A", Vector3f(0, 0, 3), { material });
+        AddNode("B", Vector3f(0, 0, 6), { material }, test.invScaleB);
+        Render(0);
+        EXPECT_EQ(test.draws, draws);
+        EXPECT_EQ(test.passSetups, CountTrace("SetColor ")) << test.invScaleB;
+    }
+}
+
+TEST(RenderLoopSorting, TheVertexLitSortersAreStrictWeakOrdersEndingInTheObjectIndex)
+{
+    RenderObjectDataContainer objects(kMemTempAlloc);
+    const int count = FillDistanceRecords(objects);
+    ForwardVertexRenderLoop loop;
+    loop.objects = &objects;
+    std::vector<RPDataVLit> passes;
+    for (int i = 0; i < count; ++i)
+        passes.push_back({ i, kVLitPassFirstFlag });
+    const ForwardVertexRenderLoop::RenderObjectSorter<true> opaque{ &loop };
+    const ForwardVertexRenderLoop::RenderObjectSorter<false> transparent{ &loop };
+    ExpectStrictWeakOrder(count, [&](int a, int b) { return opaque(passes[(size_t)a], passes[(size_t)b]); }, "vertex-lit opaque");
+    ExpectStrictWeakOrder(count, [&](int a, int b) { return transparent(passes[(size_t)a], passes[(size_t)b]); }, "vertex-lit transparent");
+
+    // Equal in every key: the object index decides, in both stages.
+    objects[1].sortDistance = objects[3].sortDistance = 1.0f;
+    EXPECT_TRUE(opaque(passes[1], passes[3]) && !opaque(passes[3], passes[1]));
+    EXPECT_TRUE(transparent(passes[1], passes[3]) && !transparent(passes[3], passes[1]));
+    // Static batches ascending here, where the forward loop sorts them descending.
+    objects[1].staticBatchIndex = 2;
+    objects[3].staticBatchIndex = 1;
+    EXPECT_TRUE(opaque(passes[3], passes[1]));
+    // Opaque: nearest (largest) first.
+    objects[1].staticBatchIndex = objects[3].staticBatchIndex = 0;
+    objects[3].sortDistance = 5.0f;
+    EXPECT_TRUE(opaque(passes[3], passes[1]));
+    EXPECT_TRUE(transparent(passes[1], passes[3]));
 }
