@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraEffectsTestFixture.h"
+#include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
@@ -27,9 +28,47 @@ Vector3f Project(const Matrix4x4f& matrix, const Vector3f& point)
     return matrix.MultiplyPoint3(point) / w;
 }
 
+// A projector as older files store it, under the old names of the orthographic fields.
+struct StoredOldProjector
+{
+    PPtr<Korva::GameObject> gameObject;
+    uint8_t enabled = 1;
+    float nearPlane = 0.5f;
+    float farPlane = 40.0f;
+    float fieldOfView = 30.0f;
+    float aspectRatio = 2.0f;
+    bool orthographic = true;
+    float orthographicSize = 3.0f;
+    PPtr<Korva::Material> material;
+    BitField ignoreLayers = BitField(1u << 4);
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject", (TransferMetaFlags)0x10041);
+        transfer.Transfer(enabled, "m_Enabled", (TransferMetaFlags)0x101);
+        transfer.Align();
+        transfer.Transfer(nearPlane, "m_NearClipPlane", (TransferMetaFlags)2048);
+        transfer.Transfer(farPlane, "m_FarClipPlane", (TransferMetaFlags)2048);
+        transfer.Transfer(fieldOfView, "m_FieldOfView", (TransferMetaFlags)2048);
+        transfer.Transfer(aspectRatio, "m_AspectRatio");
+        transfer.Transfer(orthographic, "m_IsOrthoGraphic");
+        transfer.Align();
+        transfer.Transfer(orthographicSize, "m_OrthoGraphicSize");
+        transfer.Transfer(material, "m_Material", (TransferMetaFlags)2048);
+        transfer.Transfer(ignoreLayers, "m_IgnoreLayers");
+    }
+};
+
 class ProjectorTest : public CameraEffectsFixture
 {
 protected:
+    void TearDown() override
+    {
+        files.Clear();
+        CameraEffectsFixture::TearDown();
+    }
+
     // A reset projector on an active game object in the layer, placed and turned.
     Projector* MakeProjector(Korva::Material* material, const Vector3f& position = Vector3f::zero, const Quaternionf& rotation = Quaternionf::identity, int layer = 0)
     {
@@ -83,6 +122,7 @@ protected:
     }
 
     std::vector<std::string> draws;
+    LightingTestFiles files{"ProjectorTest"};
 };
 }
 
@@ -260,4 +300,18 @@ TEST_F(ProjectorTest, TheStoredFormFollowsTheBehaviourFields)
     EXPECT_EQ(StoredFields(*projector, 2), (std::vector<std::string> {
         "m_NearClipPlane float 4 strong", "m_FarClipPlane float 4 strong", "m_FieldOfView float 4 strong", "m_AspectRatio float 4",
         "m_Orthographic bool 1", "m_OrthographicSize float 4", "m_Material PPtr<Material> 8 strong", "m_IgnoreLayers BitField 4 v2" }));
+}
+
+TEST_F(ProjectorTest, OlderFilesWithTheOldOrthographicNamesReadIntoTheNewFields)
+{
+    StoredOldProjector stored;
+    DataFileBuilder builder;
+    builder.AddValue(1, kProjectorClassID, "Projector", stored);
+    Projector* projector = dynamic_cast<Projector*>(files.LoadFirst(builder));
+    ASSERT_NE(projector, nullptr);
+    EXPECT_TRUE(projector->GetOrthographic());
+    EXPECT_FLOAT_EQ(projector->GetOrthographicSize(), 3.0f);
+    EXPECT_FLOAT_EQ(projector->GetNearClipPlane(), 0.5f);
+    EXPECT_FLOAT_EQ(projector->GetAspectRatio(), 2.0f);
+    EXPECT_EQ(projector->GetIgnoreLayers(), 1u << 4);
 }
