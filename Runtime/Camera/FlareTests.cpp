@@ -1,6 +1,7 @@
 // Lens flares: the manager's slots and per-camera visibilities, the fade towards what a camera
 // sees (on screen and not behind a collider), the lens flare and flare layer components, and the
-// quads a flare draws: where its elements sit, which image they show, and how fog dims them.
+// quads a flare draws: where its elements sit, which image they show, how fog dims them, and
+// one pass set-up for the sources that share a texture.
 #include "Runtime/Camera/FlareManager.h"
 
 #include <gtest/gtest.h>
@@ -529,4 +530,26 @@ TEST_F(FlareTest, TheStoredForms)
     EXPECT_EQ(StoredFields(*lensFlare, 2), (std::vector<std::string> {
         "m_Flare PPtr<Flare> 8 strong", "m_Color ColorRGBA 16 strong", "m_Brightness float 4", "m_FadeSpeed float 4",
         "m_IgnoreLayers BitField 4 v2", "m_Directional bool 1" }));
+}
+
+TEST_F(FlareTest, SourcesSharingATextureShareThePassSetUp)
+{
+    ColourShader("Hidden/Internal-Flare");
+    FlareManager::Get().AddCamera(camera);
+    Flare* shared = MakeFlare({ Element(0.0f) });
+    Flare* other = MakeFlare({ Element(0.0f) });
+    AddSource(Vector3f(1.0f, 0.0f, 10.0f), false, shared);
+    AddSource(Vector3f(-1.0f, 0.0f, 10.0f), false, shared);
+    AddSource(Vector3f(0.0f, 1.0f, 10.0f), false, other);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    effects.trace.clear();
+    effects.chunks.drawn.clear();
+    FlareManager::Get().RenderFlares();
+
+    EXPECT_EQ(effects.chunks.drawn.size(), 3u) << "one chunk per source";
+    int passes = 0;
+    for (const std::string& line : effects.trace)
+        passes += line.rfind("SetColor", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(passes, 2) << "set again only for the second texture";
 }
