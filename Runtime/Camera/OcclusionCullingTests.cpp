@@ -283,6 +283,18 @@ TEST_F(OcclusionCullingTest, ClosedGatesHideWhatLiesBehindThem)
     // From the middle cell the whole corridor ahead is in sight.
     EXPECT_EQ(Seen(Vector3f(0, 0, 6)), (Strings { "behind", "far", "movingBehind" }));
 
+    // Rebaked with the gate driven by the other portal: the first one drives no gate any more.
+    OcclusionDataBaker rebaked;
+    AddCorridor(rebaked, 4);
+    rebaked.AddObject(0, UnitBoxAt(Vector3f(0, 0, 2)));
+    rebaked.AddObject(1, UnitBoxAt(Vector3f(0, 0, 10)));
+    rebaked.AddObject(2, UnitBoxAt(Vector3f(0, 0, 20)));
+    Use(rebaked, { near, behind, far }, { door, unreferenced });
+    EXPECT_EQ(door->GetPortalIndex(), -1);
+    EXPECT_EQ(unreferenced->GetPortalIndex(), 0);
+    door->SetIsOpen(true);
+    EXPECT_EQ(Seen(Vector3f::zero), (Strings { "near", "movingNear" }));
+
     TestLogCapture log;
     TheScene().SetOcclusionPortalEnabled(1, true);
     EXPECT_EQ(log.Count("Invalid portal index"), 1);

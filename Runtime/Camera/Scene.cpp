@@ -324,6 +324,11 @@ void Scene::SwapNodes(size_t a, size_t b)
 void Scene::BindPortalsToGates(const SceneSettings& settings)
 {
     const SceneSettings::PortalTable& portals = settings.GetPVSPortalsArray();
+    // A portal bound by earlier data that this data does not reference must not drive
+    // whichever gate now has its old index.
+    for (const PPtr<OcclusionPortal>& entry : portals)
+        if (OcclusionPortal* portal = ClassTestedCast<OcclusionPortal>(Object::IDToPointerNoThreadCheck(entry.GetInstanceID())))
+            portal->SetPortalIndex(-1);
     const int gateCount = m_OcclusionData->getGateCount();
     if (gateCount == 0 || portals.empty())
         return;

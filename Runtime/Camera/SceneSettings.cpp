@@ -53,8 +53,10 @@ void SceneSettings::SetUmbraTome(const RendererTable& renderers, const PortalTab
 {
     RequestRegistryRebuild();
     Cleanup();
-    m_PVSObjectsArray.assign(renderers.begin(), renderers.end());
-    m_PVSPortalsArray.assign(portals.begin(), portals.end());
+    if (&renderers != &m_PVSObjectsArray)
+        m_PVSObjectsArray.assign(renderers.begin(), renderers.end());
+    if (&portals != &m_PVSPortalsArray)
+        m_PVSPortalsArray.assign(portals.begin(), portals.end());
     LoadTome(data, byteCount);
 }
 
