@@ -1,6 +1,7 @@
 // KorvaSampleBuilder: writes the sample game's data folder (settings and level 0 in "mainData",
-// the second level in "level0", each level's shared assets, the built-in resources file) from
-// scenes made in code. The scripts' assembly is compiled into "Managed" by the build.
+// the second level in "level0", each level's shared assets, the two built-in resources files)
+// from scenes made in code and the shader texts of the source tree. The scripts' assembly is
+// compiled into "Managed" by the build.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
@@ -32,6 +34,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
@@ -41,6 +44,12 @@
 namespace
 {
 const char* const kScriptAssembly = "SampleGame.dll";
+// Where the texts of the built-in shaders live, below the source folder: one file per shader,
+// named as its row of the built-in resource table (or, for the extra file, as the shader's file).
+const char* const kBuiltinShaderFolder = "Runtime/Misc/BuiltinShaders";
+const char* const kBuiltinExtraShaderFolder = "Runtime/Misc/BuiltinExtraShaders";
+const char* const kDiffuseShaderFile = "Normal-Diffuse.shader";
+const int kDiffuseShaderPathID = 1;
 
 Object* Produce(int classID)
 {
@@ -208,9 +217,22 @@ bool WriteSecondLevel(const std::string& path)
     return builder.WriteToFile(path);
 }
 
+// The text of a built-in shader kept in the source tree, false when there is no file of that
+// name (the shader is then written without a text).
+bool ReadShaderText(const std::string& folder, const char* name, KorvaStr& text)
+{
+    const std::string path = AppendPathName(folder, name);
+    std::string read;
+    if (!IsFileCreated(path) || !ReadStringFromFile(&read, path))
+        return false;
+    text.assign(read.data(), read.size());
+    return true;
+}
+
 // The engine's own assets, one object per row of the fixed table whose class the runtime has;
-// script rows name classes of the engine assembly.
-bool WriteBuiltinResources(const std::string& path)
+// script rows name classes of the engine assembly, shader rows take their text from the file of
+// the row's name in the built-in shaders folder.
+bool WriteBuiltinResources(const std::string& path, const std::string& shaderFolder)
 {
     GetBuiltinResourceManager().InitializeResources();
     DataFileBuilder builder;
@@ -230,6 +252,9 @@ bool WriteBuiltinResources(const std::string& path)
         object->SetName(row.name);
         if (row.classID == kMeshClassID)
             BuildBuiltinPrimitiveMesh(*static_cast<Mesh*>(object), row.name);
+        KorvaStr text;
+        if (row.classID == kShaderClassID && ReadShaderText(shaderFolder, row.name, text))
+            static_cast<Shader*>(object)->SetScript(text);
         builder.AddObject(row.pathID, *object);
         objects.push_back(object);
     }
@@ -237,6 +262,26 @@ bool WriteBuiltinResources(const std::string& path)
         DestroySingleObject(object);
     if (!AddDefaultSpriteResources(builder))
         return false;
+    return builder.WriteToFile(path);
+}
+
+// The second built-in file, which only stored references of game data reach: the project's
+// shaders, each from its text in the source tree.
+bool WriteBuiltinExtraResources(const std::string& path, const std::string& shaderFolder)
+{
+    KorvaStr text;
+    if (!ReadShaderText(shaderFolder, kDiffuseShaderFile, text))
+    {
+        fprintf(stderr, "KorvaSampleBuilder: no shader text %s in %s\n", kDiffuseShaderFile, shaderFolder.c_str());
+        return false;
+    }
+    DataFileBuilder builder;
+    Shader* diffuse = static_cast<Shader*>(Produce(kShaderClassID));
+    diffuse->Reset();
+    diffuse->SetName(kDiffuseShaderFile);
+    diffuse->SetScript(text);
+    builder.AddObject(kDiffuseShaderPathID, *diffuse);
+    DestroySingleObject(diffuse);
     return builder.WriteToFile(path);
 }
 
@@ -248,9 +293,9 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        fprintf(stderr, "usage: KorvaSampleBuilder <data folder>\n");
+        fprintf(stderr, "usage: KorvaSampleBuilder <data folder> <source folder>\n");
         return 2;
     }
     MemoryManager::StaticInitialize();
@@ -264,14 +309,16 @@ int main(int argc, char** argv)
     BuiltinResourceManager::StaticInitialize();
 
     const std::string folder = argv[1];
+    const std::string source = argv[2];
     // The built-in resources lie beside the data folder, in the application's contents folder.
     const std::string resources = DeleteLastPathNameComponent(folder) + "/Resources";
-    bool written = MakeFolder(folder) && MakeFolder(resources);
+    bool written = MakeFolder(folder) && MakeFolder(resources) && MakeFolder(folder + "/Resources");
     written = written && WriteMainData(folder + "/mainData");
     written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover" });
     written = written && WriteSecondLevel(folder + "/level0");
     written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher" });
-    written = written && WriteBuiltinResources(resources + "/korva default resources");
+    written = written && WriteBuiltinResources(resources + "/korva default resources", AppendPathName(source, kBuiltinShaderFolder));
+    written = written && WriteBuiltinExtraResources(folder + "/Resources/korva_builtin_extra", AppendPathName(source, kBuiltinExtraShaderFolder));
     if (!written)
     {
         fprintf(stderr, "KorvaSampleBuilder: could not write the data folder %s\n", folder.c_str());

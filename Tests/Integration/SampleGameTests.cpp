@@ -15,10 +15,14 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Framework/PlayerRun.h"
+#include "Tests/Framework/PngPixels.h"
+#include "Tests/Framework/TestBuildFolder.h"
 
 #ifndef KORVA_SAMPLE_GAME_PLAYER
 #error "The sample game test is built with KORVA_SAMPLE_GAME_PLAYER"
@@ -28,28 +32,32 @@ namespace
 {
 // Runs the sample player with its log in a fresh folder (also its home, for the preferences);
 // a bound stops a player that never quits. Batch mode needs no display: the test takes it away.
-int RunSampleGame(std::string& log)
+// In a window the game writes its screenshot into the folder, read back into *screenshot.
+int RunSampleGame(bool windowed, std::string& log, PngPixels* screenshot = nullptr)
 {
     char pattern[] = "/tmp/korva-sample-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return -1;
     const std::string folder = pattern;
     const std::string logFile = folder + "/player.log";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + folder + "' timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' -batchmode -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
+    const std::string screenshotFile = folder + "/screenshot.png";
+    const std::string environment = windowed ? "env HOME='" + folder + "'" : "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + folder + "'";
+    const std::string options = windowed ? "-screenshot '" + screenshotFile + "'" : "-batchmode";
+    const std::string command = environment + " timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' " + options + " -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
     const int status = RunPlayerCommand(command, logFile, log);
+    if (screenshot != nullptr)
+    {
+        EXPECT_TRUE(ReadPng(screenshotFile, *screenshot)) << "no screenshot in " << screenshotFile;
+    }
     const std::string remove = "rm -rf '" + folder + "'";
     EXPECT_EQ(system(remove.c_str()), 0);
     return status;
 }
-}
 
-TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitMessage)
+// Both levels' scripts ran in order, the first level's stopped with it, and neither a script nor
+// the engine logged an error.
+void ExpectBothLevelsPlayedCleanly(const std::string& log)
 {
-    std::string log;
-    ASSERT_EQ(RunSampleGame(log), 0) << log;
-    // Without a display the device is made on a headless context, and says so.
-    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
-
     // Each line in the order the game logs it; each must follow the one before.
     const char* const lines[] = {
         "SampleMover Awake",
@@ -81,6 +89,18 @@ TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitM
     // the engine (its plain messages carry no place); a clean run logs none.
     for (const char* engineFolder : { "(Filename: ../Runtime/", "(Filename: ../bindings/", "(Filename: ../PlatformDependent/", "(Filename: ../External/" })
         EXPECT_EQ(log.find(engineFolder), std::string::npos) << engineFolder << "\n" << log;
+}
+}
+
+TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitMessage)
+{
+    std::string log;
+    ASSERT_EQ(RunSampleGame(false, log), 0) << log;
+    // Without a display the device is made on a headless context, and says so.
+    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
+    ExpectBothLevelsPlayedCleanly(log);
+    // Nobody asked for a screenshot.
+    EXPECT_EQ(log.find("SampleTurner asks for a screenshot"), std::string::npos) << log;
 }
 
 namespace
@@ -115,6 +135,7 @@ protected:
 TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
 {
     int found = 0;
+    int withText = 0;
     for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
     {
         // Script components and script assets need the script runtime; the player tests cover them.
@@ -130,6 +151,13 @@ TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
             // be parsed, and the row's name is the stored one.
             EXPECT_TRUE(static_cast<Shader*>(object)->NeedsParsing()) << row.name;
             EXPECT_STREQ(static_cast<NamedObject*>(object)->NamedObject::GetName(), row.name);
+            // A row with a text in the source tree carries it.
+            std::string text;
+            if (ReadStringFromFile(&text, TestSourceFolder() + "/Runtime/Misc/BuiltinShaders/" + row.name))
+            {
+                EXPECT_EQ(std::string(static_cast<Shader*>(object)->GetScript().c_str()), text) << row.name;
+                ++withText;
+            }
         }
         else
         {
@@ -138,4 +166,21 @@ TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
         ++found;
     }
     EXPECT_GT(found, 0);
+    EXPECT_GT(withText, 0);
+}
+
+TEST_F(SampleGameResources, TheExtraFileHoldsTheDiffuseShaderWithItsText)
+{
+    // Stored references reach the file under its lower-case name, in the data folder (which the
+    // start-up makes the current one; here it is named in full).
+    GetPersistentManager().SetPathRemap("resources/korva_builtin_extra", "");
+    GetPersistentManager().SetPathRemap("resources/korva_builtin_extra", KORVA_SAMPLE_GAME_DIR "/Data/Resources/korva_builtin_extra");
+    const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID("resources/korva_builtin_extra", 1);
+    Shader* diffuse = PPtr<Shader>(instanceID);
+    ASSERT_NE(diffuse, nullptr);
+    m_Loaded.push_back(instanceID);
+    std::string text;
+    ASSERT_TRUE(ReadStringFromFile(&text, TestSourceFolder() + "/Runtime/Misc/BuiltinExtraShaders/Normal-Diffuse.shader"));
+    EXPECT_EQ(std::string(diffuse->GetScript().c_str()), text);
+    EXPECT_STREQ(diffuse->GetName(), "Diffuse");
 }
