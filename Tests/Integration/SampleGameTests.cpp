@@ -1,11 +1,14 @@
-// The sample game run end to end: the built player in batch mode on the built data folder runs
-// both levels' scripts, logs no error and quits by itself with status 0 after the quit message;
-// the folder's built-in resources file answers the fixed table's lookups.
+// The sample game run end to end: the built player in batch mode and in a window on the built
+// data folder runs both levels' scripts, logs no error and quits by itself with status 0 after
+// the quit message; in a window its screenshot of the lit first level matches the reference
+// picture. The folder's built-in resources files answer the fixed table's lookups.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,6 +104,94 @@ TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitM
     ExpectBothLevelsPlayedCleanly(log);
     // Nobody asked for a screenshot.
     EXPECT_EQ(log.find("SampleTurner asks for a screenshot"), std::string::npos) << log;
+}
+
+namespace
+{
+// The reference picture of the first level at the screenshot's frame, made once with this
+// renderer on Mesa's software rasteriser and checked by eye.
+const char kReferenceScreenshot[] = "/Tests/Fixtures/SampleGameScreenshot.png";
+// What the camera clears to (the builder's clear colour in 8 bits).
+const uint8_t kClearColor[3] = { 41, 61, 102 };
+
+struct PixelRect
+{
+    int x, y, width, height; // from the picture's top left
+};
+// Inside the cube's face towards the sun (on its left) and its face away from it (on its right)
+// at the screenshot's frame.
+const PixelRect kLitFace = { 100, 112, 12, 28 };
+const PixelRect kShadedFace = { 124, 114, 22, 26 };
+
+// The mean and the standard deviation of the luminance over a rectangle of the picture.
+void Luminance(const PngPixels& picture, const PixelRect& rect, float& mean, float& deviation)
+{
+    double sum = 0.0, squares = 0.0;
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+    {
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+        {
+            const uint8_t* pixel = &picture.rgb[((size_t)y * picture.width + x) * 3];
+            const double value = 0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2];
+            sum += value;
+            squares += value * value;
+            ++count;
+        }
+    }
+    mean = (float)(sum / count);
+    deviation = (float)std::sqrt(std::max(0.0, squares / count - (sum / count) * (sum / count)));
+}
+}
+
+TEST(SampleGameWindowGL, PlaysInAWindowAndItsScreenshotShowsTheLitTexturedScene)
+{
+    if (getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+    std::string log;
+    PngPixels shot;
+    ASSERT_EQ(RunSampleGame(true, log, &shot), 0) << log;
+    EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
+    ExpectBothLevelsPlayedCleanly(log);
+    EXPECT_NE(log.find("SampleTurner asks for a screenshot in "), std::string::npos) << log;
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 240);
+
+    // Against the reference: llvmpipe may round a channel differently here and there and move an
+    // edge by a pixel, but a missing texture or light changes whole faces.
+    PngPixels reference;
+    ASSERT_TRUE(ReadPng(TestSourceFolder() + kReferenceScreenshot, reference));
+    ASSERT_EQ(reference.width, shot.width);
+    ASSERT_EQ(reference.height, shot.height);
+    int differing = 0;
+    double totalDifference = 0.0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3)
+    {
+        int largest = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            const int difference = std::abs((int)shot.rgb[i + c] - (int)reference.rgb[i + c]);
+            largest = std::max(largest, difference);
+            totalDifference += difference;
+        }
+        if (largest > 24)
+            ++differing;
+    }
+    const int pixels = shot.width * shot.height;
+    EXPECT_LE(differing, pixels / 100) << "pixels far from the reference";
+    EXPECT_LT(totalDifference / shot.rgb.size(), 2.0) << "mean difference per channel";
+
+    // Checks of their own on the same picture: the clear colour in a corner, the cube's face
+    // towards the sun brighter than the one away from it, and the texture's pattern (its wood
+    // letters on black) on the lit face, where a plain colour would be even.
+    const uint8_t* corner = &shot.rgb[0];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(corner[c], kClearColor[c], 2) << "channel " << c;
+    float litMean, litDeviation, shadedMean, shadedDeviation;
+    Luminance(shot, kLitFace, litMean, litDeviation);
+    Luminance(shot, kShadedFace, shadedMean, shadedDeviation);
+    EXPECT_GT(litMean, shadedMean * 2.0f) << "lit " << litMean << ", shaded " << shadedMean;
+    EXPECT_GT(litDeviation, 20.0f) << "the lit face shows no pattern";
 }
 
 namespace
