@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 
 const std::string& TestBuildFolder()
 {
@@ -17,6 +18,17 @@ const std::string& TestBuildFolder()
             executable = slash == std::string::npos ? std::string(".") : executable.substr(0, slash);
         }
         return executable;
+    }();
+    return folder;
+}
+
+const std::string& TestSourceFolder()
+{
+    static const std::string folder = [] {
+        std::ifstream stream(TestBuildFolder() + "/source-folder");
+        std::string path;
+        std::getline(stream, path);
+        return path;
     }();
     return folder;
 }

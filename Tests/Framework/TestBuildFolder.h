@@ -6,3 +6,7 @@
 #include <string>
 
 const std::string& TestBuildFolder();
+
+// The source tree the build was configured from (for fixtures kept in it, such as reference
+// images and the built-in shaders' texts): the build writes its path into "source-folder".
+const std::string& TestSourceFolder();

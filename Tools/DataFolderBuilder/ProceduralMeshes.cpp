@@ -370,9 +370,10 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
     return true;
 }
 
-// The built-in primitive meshes. Front faces wind clockwise seen from outside, as the cube's do
-// (the lattices wind the other way and are turned); none has colours, so the materials' colours
-// are drawn unchanged.
+// The built-in primitive meshes. Front faces wind as the lattices do, the way the OpenGL device
+// draws front faces through a camera (its default front face is counter-clockwise, and the
+// camera's view keeps the turning sense on screen); the cube's faces are turned to match. None
+// has colours, so the materials' colours are drawn unchanged.
 namespace
 {
 void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bool upright)
@@ -481,7 +482,7 @@ bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
         BuildPrimitivePlane(geometry, 1, 1.0f, true);
     else
         return false;
-    if (name != "Cube.fbx")
+    if (name == "Cube.fbx")
     {
         for (std::vector<uint32_t>& indices : geometry.submeshes)
             for (size_t t = 0; t + 2 < indices.size(); t += 3)
