@@ -33,9 +33,6 @@ file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
 # The shared test entry point and helpers, compiled once for every test program.
 add_library(KorvaTestFramework OBJECT ${testFramework})
-# Tests read fixtures from the source tree through this one file.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Framework/SourceTree.cpp
-  PROPERTIES COMPILE_DEFINITIONS "KORVA_SOURCE_ROOT=\"${CMAKE_SOURCE_DIR}\"")
 target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest::gmock)
 target_compile_options(KorvaTestFramework PRIVATE -g1)
 if(NOT KORVA_SANITIZE STREQUAL "")

@@ -42,7 +42,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
-#include "Tests/Framework/SourceTree.h"
+#include "Tests/Framework/TestBuildFolder.h"
 
 namespace
 {

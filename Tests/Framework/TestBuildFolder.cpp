@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <fstream>
+#include <sstream>
 
 const std::string& TestBuildFolder()
 {
@@ -31,4 +32,20 @@ const std::string& TestSourceFolder()
         return path;
     }();
     return folder;
+}
+
+std::string SourceTreePath(const std::string& relativePath)
+{
+    return TestSourceFolder() + "/" + relativePath;
+}
+
+bool ReadSourceTreeFile(const std::string& relativePath, std::string& contents)
+{
+    std::ifstream file(SourceTreePath(relativePath), std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    contents = text.str();
+    return true;
 }

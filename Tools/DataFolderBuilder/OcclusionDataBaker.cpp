@@ -59,7 +59,8 @@ int OcclusionDataBaker::AddPortal(int32_t cellA, int32_t cellB, int32_t gate, co
 std::vector<uint8_t> OcclusionDataBaker::Bake() const
 {
     std::vector<uint8_t> out;
-    out.insert(out.end(), { 'K', 'O', 'C', 'C' });
+    for (char letter : { 'K', 'O', 'C', 'C' })
+        out.push_back((uint8_t)letter);
     PutUInt(out, 1);
     PutUInt(out, m_ForceFrustum ? 1u : 0u);
     PutUInt(out, (uint32_t)m_Objects.size());
