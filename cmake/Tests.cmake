@@ -120,6 +120,12 @@ if(TARGET TestFilters)
   target_link_libraries(TestFilters PRIVATE meshoptimizer::meshoptimizer)
 endif()
 
+# The shadow pixel tests read built-in shader texts and reference images from the source tree.
+if(TARGET TestCamera)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Camera/ShadowsGLTests.cpp TARGET_DIRECTORY TestCamera
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+endif()
+
 # The native library that the module tests load and look symbols up in.
 add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
 set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
