@@ -144,8 +144,12 @@ struct ForwardShaderRenderLoop
     const ActiveLight* mainShadowLight;
 };
 
-// Collector sort records of this many receivers at most live on the stack.
-enum { kMaxStackShadowCollectors = (1999 - 15) / 16 };
+// The collector sort records of this many receivers live on the stack (124 of them), larger
+// lists on the heap.
+inline bool ShadowCollectorsFitOnStack(size_t receiverCount)
+{
+    return receiverCount * sizeof(CompactShadowCollectorSortData) + 15 <= 1999;
+}
 
 // The values through which a pass reads a shadow map: the matrix and texture, the light's range
 // for point lights, the fade, and the half-texel offsets of the soft filter.

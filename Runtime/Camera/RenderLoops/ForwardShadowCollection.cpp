@@ -131,7 +131,7 @@ RenderTexture* ForwardShaderRenderLoop::CollectShadows(RenderTexture* shadowMap,
     const size_t receiverCount = shadowReceivers.size();
     dynamic_array<CompactShadowCollectorSortData> heapRecords(kMemTempAlloc);
     CompactShadowCollectorSortData* records;
-    if (receiverCount <= (size_t)kMaxStackShadowCollectors)
+    if (ShadowCollectorsFitOnStack(receiverCount))
         records = static_cast<CompactShadowCollectorSortData*>(alloca(receiverCount * sizeof(CompactShadowCollectorSortData) + 1));
     else
     {
