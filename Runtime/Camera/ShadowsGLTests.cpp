@@ -495,3 +495,47 @@ TEST_F(ShadowsGL, ACubeOnAPlaneUnderASpotLight)
     EXPECT_GT(lit, 100);
     ExpectMatchesReference(frame, "ShadowsSpot");
 }
+
+TEST_F(ShadowsGL, TwoCascadesShareOneMapSideBySide)
+{
+    Level().shadowCascades = 2;
+    Level().shadowProjection = 1;
+    StoredLight stored = Stored(kLightDirectional, 1.0f);
+    stored.shadows.m_Type = kShadowHard;
+    Quaternionf rotation;
+    ASSERT_TRUE(LookRotationToQuaternion(Normalize(Vector3f(-0.7f, -0.8f, -1.0f)), Vector3f(0.0f, 1.0f, 0.0f), &rotation));
+    ASSERT_NE(MakeLight(stored, Vector3f::zero, rotation), nullptr);
+    BuildScene();
+    RenderManager::UpdateAllRenderers();
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_NE(results.shadowCullData, nullptr);
+    ASSERT_GE(results.activeLights.lights.size(), 1u);
+    ShadowCameraData data(*results.shadowCullData);
+    // A view of 540 pixels: 540 × 3.8 → 2052 → 4096, halved by the high resolution, which is
+    // also the cap for the software rasteriser's 64 MB.
+    data.viewWidth = 540.0f;
+    data.viewHeight = 400.0f;
+    Matrix4x4f matrices[4];
+    gl->BeginFrame();
+    RenderTexture* map = RenderShadowMaps(data, results.activeLights.lights[0], MinMaxAABB(Vector3f(-4, 0, -4), Vector3f(4, 1, 4)), false, matrices);
+    gl->EndFrame();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetWidth(), 2048);
+    EXPECT_EQ(map->GetHeight(), 1024);
+    EXPECT_EQ(data.splitCount, 2);
+    // Stable fit centres each cascade on its sphere: the sphere's centre lands in the middle of
+    // the cascade's own tile, the first on the left, the second on the right.
+    const float expectedX[2] = { 0.25f, 0.75f };
+    for (int c = 0; c < 2; ++c)
+    {
+        const Vector4f& sphere = data.splitSphereCentersAndSquaredRadii[c];
+        ASSERT_GT(sphere.w, 0.0f) << c;
+        const Vector3f centre = matrices[c].MultiplyPoint3(Vector3f(sphere.x, sphere.y, sphere.z));
+        EXPECT_NEAR(centre.x, expectedX[c], 0.01f) << c;
+        EXPECT_NEAR(centre.y, 0.5f, 0.01f) << c;
+    }
+    // The cascades past the second are not drawn.
+    EXPECT_EQ(matrices[2][0], 0.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
