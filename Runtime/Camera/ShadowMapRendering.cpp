@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -492,7 +493,8 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& cameraData, const ActiveLight&
 
     const Light* light = activeLight.light;
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
-    Transform* lightTransform = light != nullptr ? light->GetGameObjectPtr() != nullptr ? light->GetGameObjectPtr()->GetComponentT<Transform>() : nullptr : nullptr;
+    Korva::GameObject* lightObject = light != nullptr ? light->GetGameObjectPtr() : nullptr;
+    Transform* lightTransform = lightObject != nullptr ? lightObject->GetComponentT<Transform>() : nullptr;
     if (!receiverBounds.IsValid() || light == nullptr || lightTransform == nullptr || pool == nullptr || cameraData.camera == nullptr)
         return nullptr;
 
