@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/SurfaceDeviceTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
@@ -23,33 +23,6 @@
 namespace
 {
 // A recording device whose render textures get surfaces, so that filters have targets.
-class SurfaceDevice : public StateRecordingDevice
-{
-public:
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int width, int height, int samples, int, TextureDimension, RenderTextureFormat, unsigned int) override
-    {
-        return Make(id, width, height, samples, true);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int width, int height, int samples, TextureDimension, DepthBufferFormat, unsigned int) override
-    {
-        return Make(id, width, height, samples, false);
-    }
-
-private:
-    RenderSurfaceHandle Make(TextureID id, int width, int height, int samples, bool color)
-    {
-        RenderSurfaceBase& surface = m_Surfaces.emplace_back();
-        surface = RenderSurfaceBase();
-        surface.textureID = id;
-        surface.width = width;
-        surface.height = height;
-        surface.samples = samples;
-        surface.colorSurface = color;
-        return RenderSurfaceHandle(&surface);
-    }
-    std::deque<RenderSurfaceBase> m_Surfaces;
-};
-
 // What one filter call saw.
 struct FilterCall
 {

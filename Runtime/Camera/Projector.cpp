@@ -50,13 +50,6 @@ Matrix4x4f DepthToX()
     return matrix;
 }
 
-Matrix4x4f Multiply(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
-{
-    Matrix4x4f result;
-    MultiplyMatrices4x4(&lhs, &rhs, &result);
-    return result;
-}
-
 bool IgnoresProjectors(const PPtr<Korva::Material>& slot)
 {
     Korva::Material* material = slot;
@@ -168,7 +161,7 @@ Matrix4x4f Projector::GetProjectorToPerspectiveMatrix() const
 {
     Matrix4x4f flipZ;
     flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    return Multiply(Multiply(CalculateProjectionMatrix(), flipZ), GetWorldToProjectorMatrix());
+    return MultiplyMatrices4x4(MultiplyMatrices4x4(CalculateProjectionMatrix(), flipZ), GetWorldToProjectorMatrix());
 }
 
 void Projector::SetupProjectorSettings(Korva::Material* material, ProjectorRenderSettings& settings) const
@@ -182,23 +175,23 @@ void Projector::SetupProjectorSettings(Korva::Material* material, ProjectorRende
     Matrix4x4f halfXY;
     halfXY.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
 
-    const Matrix4x4f projectedFlipped = Multiply(projection, flipZ);
-    settings.projectionMatrix = Multiply(Multiply(Multiply(toTextureSpace, projectedFlipped), halfXY), worldToProjector);
+    const Matrix4x4f projectedFlipped = MultiplyMatrices4x4(projection, flipZ);
+    settings.projectionMatrix = MultiplyMatrices4x4(MultiplyMatrices4x4(MultiplyMatrices4x4(toTextureSpace, projectedFlipped), halfXY), worldToProjector);
 
     const Matrix4x4f depthToX = DepthToX();
     const float inverseFar = 1.0f / m_FarClipPlane;
     Matrix4x4f overFar;
     overFar.SetScale(Vector3f(inverseFar, inverseFar, inverseFar));
-    settings.distanceMatrix = Multiply(Multiply(depthToX, overFar), worldToProjector);
+    settings.distanceMatrix = MultiplyMatrices4x4(MultiplyMatrices4x4(depthToX, overFar), worldToProjector);
 
     const float inverseSpan = 1.0f / (m_FarClipPlane - m_NearClipPlane);
     Matrix4x4f overSpan;
     overSpan.SetScale(Vector3f(inverseSpan, inverseSpan, inverseSpan));
     Matrix4x4f fromNear;
     fromNear.SetTranslate(Vector3f(-m_NearClipPlane, -m_NearClipPlane, -m_NearClipPlane));
-    settings.clipMatrix = Multiply(Multiply(Multiply(depthToX, overSpan), fromNear), worldToProjector);
+    settings.clipMatrix = MultiplyMatrices4x4(MultiplyMatrices4x4(MultiplyMatrices4x4(depthToX, overSpan), fromNear), worldToProjector);
 
-    settings.frustumMatrix = Multiply(projectedFlipped, worldToProjector);
+    settings.frustumMatrix = MultiplyMatrices4x4(projectedFlipped, worldToProjector);
 
     settings.material = material;
     settings.shader = material != nullptr ? material->GetShader() : nullptr;
@@ -236,9 +229,9 @@ void Projector::RenderRenderable(const CullResults& cullResults)
             continue;
         renderer->RefreshTransformInfoIfDirty();
         const TransformInfo& placement = renderer->GetTransformInfo();
-        builtins.SetMatrixParam(kShaderMatProjector, Multiply(settings.projectionMatrix, placement.worldMatrix));
-        builtins.SetMatrixParam(kShaderMatProjectorDistance, Multiply(settings.distanceMatrix, placement.worldMatrix));
-        builtins.SetMatrixParam(kShaderMatProjectorClip, Multiply(settings.clipMatrix, placement.worldMatrix));
+        builtins.SetMatrixParam(kShaderMatProjector, MultiplyMatrices4x4(settings.projectionMatrix, placement.worldMatrix));
+        builtins.SetMatrixParam(kShaderMatProjectorDistance, MultiplyMatrices4x4(settings.distanceMatrix, placement.worldMatrix));
+        builtins.SetMatrixParam(kShaderMatProjectorClip, MultiplyMatrices4x4(settings.clipMatrix, placement.worldMatrix));
         SetupObjectMatrix(placement.worldMatrix, placement.transformType);
 
         for (int pass = 0; pass < settings.passCount; ++pass)

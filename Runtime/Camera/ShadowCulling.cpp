@@ -122,6 +122,11 @@ float CalculateShadowDistance(const Camera& camera)
     return std::min(camera.GetFar(), QualityShadowDistance());
 }
 
+int CurrentShadowProjection()
+{
+    return QualityShadowProjection();
+}
+
 float CalculateShadowSphereOffset(const Camera& camera)
 {
     const float fraction = 1.0f - camera.GetFov() / 180.0f;

@@ -105,6 +105,8 @@ struct ShadowCullContext
 void SetupShadowCullData(Camera& camera, const Vector3f& cameraPos, const ShaderReplaceData& shaderReplaceData,
     const SceneCullingParameters* sceneCullParameters, ShadowCullData& outCullData);
 
+// The current quality level's shadow projection: 0 close fit, 1 stable fit (0 without settings).
+int CurrentShadowProjection();
 // min(camera far, the quality level's shadow distance).
 float CalculateShadowDistance(const Camera& camera);
 // How far in front of the camera the stable-fit sphere sits, as a fraction of the distance.

@@ -123,6 +123,13 @@ void TransposeMatrix4x4REF(const Matrix4x4f* source, Matrix4x4f* destination);
 // result = lhs·rhs; result must not alias either input.
 void MultiplyMatrices4x4REF(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* result);
 inline void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* result) { MultiplyMatrices4x4REF(lhs, rhs, result); }
+// lhs·rhs as a value, for expressions.
+inline Matrix4x4f MultiplyMatrices4x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
+{
+    Matrix4x4f result;
+    MultiplyMatrices4x4REF(&lhs, &rhs, &result);
+    return result;
+}
 // Product of two affine matrices; the last rows of the inputs are ignored.
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& result);
 void MultiplyMatrixArray4x4REF(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* result, size_t count);

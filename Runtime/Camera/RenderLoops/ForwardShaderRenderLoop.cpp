@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -54,6 +55,20 @@ bool IsPassUsable(int mode, bool fallback, bool lightmapped, bool preferRGBM, bo
     if (!fallback)
         return mode == Tintcraft::kPassAlways || mode == Tintcraft::kPassForwardBase || (mode == Tintcraft::kPassForwardAdd && hasAddLights);
     return IsVertexLitPassUsable(mode, lightmapped, preferRGBM);
+}
+
+void GrowBounds(MinMaxAABB& bounds, const AABB& box)
+{
+    bounds.Encapsulate(box.GetMin());
+    bounds.Encapsulate(box.GetMax());
+}
+
+void GrowBounds(MinMaxAABB& bounds, float margin)
+{
+    if (!bounds.IsValid())
+        return;
+    bounds.m_Min -= Vector3f(margin, margin, margin);
+    bounds.m_Max += Vector3f(margin, margin, margin);
 }
 
 bool IsVertexLitMode(int mode)
@@ -123,6 +138,9 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop()
     , coldData(MemLabelId(kMemRendererId))
     , lightData(MemLabelId(kMemRendererId))
     , passes(MemLabelId(kMemRendererId))
+    , shadowMaps(MemLabelId(kMemRendererId))
+    , shadowReceivers(MemLabelId(kMemRendererId))
+    , mainShadowLight(nullptr)
 {
 }
 
@@ -197,6 +215,13 @@ void ForwardShaderRenderLoop::Prepare(bool opaque, const ActiveLights& activeLig
     const ColorRGBAf ambient = GammaToActiveColorSpace(settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
     LightManager& lightManager = GetLightManager();
     const CullResults& cullResults = *context->cullResults;
+    const ShadowCullData* shadowCullData = context->shadowCullData;
+    const bool shadowsOn = opaque && shadowCullData != nullptr && quality != nullptr && CheckPlatformSupportsShadows() && quality->GetCurrent().shadows != 0
+        && quality->GetShadowDistanceForRendering() > 0.0f;
+    receiverBounds.Init();
+    shadowMaps.resize_uninitialized(0);
+    shadowReceivers.resize_uninitialized(0);
+    mainShadowLight = nullptr;
 
     const size_t count = objects->size();
     coldData.resize_uninitialized(0);
@@ -245,6 +270,8 @@ void ForwardShaderRenderLoop::Prepare(bool opaque, const ActiveLights& activeLig
             disableAddLights, ambient);
         const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() + cold.lightsOffset);
         const bool hasAddLights = block.addLightCount > 0;
+        if (shadowsOn && IsObjectWithinShadowRange(*shadowCullData, node.worldAABB))
+            AddShadowReceiver((int32_t)i, node, block, subShader.m_ForwardAddFullShadows, *shadowCullData);
 
         const int passCount = std::min(subShader.GetValidPassCount(), (int)kRenderPassIndexMask + 1);
         int usable = 0;
@@ -271,6 +298,58 @@ void ForwardShaderRenderLoop::Prepare(bool opaque, const ActiveLights& activeLig
     }
 }
 
+void ForwardShaderRenderLoop::AddShadowReceiver(int32_t objectIndex, const VisibleNode& node, const ForwardLightsBlock& block, bool fullForwardShadows,
+    const ShadowCullData& shadowCullData)
+{
+    shadowReceivers.push_back(objectIndex);
+    if (!node.renderer->GetReceiveShadows())
+        return;
+    const ActiveLight* mainLight = block.mainLight;
+    if (mainLight != nullptr && mainLight->light->GetShadows() != kShadowNone)
+    {
+        if (mainShadowLight == nullptr)
+            mainShadowLight = mainLight;
+        if (mainLight == mainShadowLight)
+            GrowBounds(receiverBounds, node.worldAABB);
+    }
+    if (!fullForwardShadows)
+        return;
+    const ActiveLight* const* addLights = block.GetAddLights();
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        const ActiveLight* light = addLights[k];
+        if (light->light->GetShadows() == kShadowNone)
+            continue;
+        ForwardShadowMap* existing = nullptr;
+        for (ForwardShadowMap& shadowMap : shadowMaps)
+            if (shadowMap.light == light)
+                existing = &shadowMap;
+        if (existing != nullptr)
+        {
+            GrowBounds(existing->receiverBounds, node.worldAABB);
+            continue;
+        }
+        if (light->lightType != kLightDirectional)
+        {
+            const Vector3f inCamera = context->worldToCamera.MultiplyPoint3(light->light->GetWorldPosition());
+            if (-inCamera.z - light->light->GetRange() > shadowCullData.shadowDistance)
+                continue;
+        }
+        ForwardShadowMap& added = shadowMaps.emplace_back();
+        added = ForwardShadowMap();
+        added.light = light;
+        added.receiverBounds = MinMaxAABB(node.worldAABB.GetMin(), node.worldAABB.GetMax());
+    }
+}
+
+const ForwardShadowMap* ForwardShaderRenderLoop::FindShadowMap(const ActiveLight& light) const
+{
+    for (const ForwardShadowMap& shadowMap : shadowMaps)
+        if (shadowMap.light == &light)
+            return shadowMap.texture != nullptr ? &shadowMap : nullptr;
+    return nullptr;
+}
+
 void ForwardShaderRenderLoop::Sort(bool opaque)
 {
     ProfilerInformation& sample = opaque ? gForwardOpaqueSortProfile : gForwardAlphaSortProfile;
@@ -281,12 +360,9 @@ void ForwardShaderRenderLoop::Sort(bool opaque)
         std::sort(passes.begin(), passes.end(), RenderObjectSorter<false>{ this });
 }
 
-void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowTexture, bool fromDeferred, bool sRGBWrite, bool clearFirst)
+void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLightIn, RenderTexture* precomputedShadowTexture, const ShadowCullData* shadowCullData,
+    bool fromDeferred, bool sRGBWrite, bool clearFirst)
 {
-    // Shadows are not collected yet, so no main shadow light is ever active and the precomputed
-    // texture is not read.
-    (void)precomputedShadowTexture;
-    const bool mainShadowLightActive = false;
     // Its instance list lives on the temporary stack of this call.
     BatchRenderer batchRenderer;
     GfxDevice& device = GetGfxDevice();
@@ -295,6 +371,39 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
     const bool scissorWasOn = device.IsScissorEnabled();
     int savedScissor[4] = { 0, 0, 0, 0 };
     device.GetScissorRect(savedScissor);
+    const bool softShadows = GetSoftShadowsEnabled();
+
+    // The maps of the shadowed lights, before anything of the camera is drawn.
+    const ActiveLight* shadowLight = mainShadowLightIn;
+    ForwardShadowMap mainShadowMap;
+    const bool shadowsInvolved = shadowCullData != nullptr && (shadowLight != nullptr || !shadowMaps.empty());
+    if (shadowsInvolved)
+    {
+        ShadowCameraData cameraData(*shadowCullData);
+        if (shadowLight != nullptr)
+        {
+            if (fromDeferred)
+                mainShadowMap.texture = precomputedShadowTexture;
+            else
+            {
+                mainShadowMap.receiverBounds = receiverBounds;
+                GrowBounds(mainShadowMap.receiverBounds, 0.01f);
+                mainShadowMap.light = shadowLight;
+                const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+                RenderLightShadowMaps(mainShadowMap, cameraData, softShadows, lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward(), clearFirst);
+            }
+            if (mainShadowMap.texture == nullptr)
+                shadowLight = nullptr;
+        }
+        for (ForwardShadowMap& shadowMap : shadowMaps)
+        {
+            GrowBounds(shadowMap.receiverBounds, 0.01f);
+            RenderLightShadowMaps(shadowMap, cameraData, softShadows, false, clearFirst);
+        }
+        camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+        SetNoShadowsKeywords();
+    }
+    const bool mainShadowLightActive = shadowLight != nullptr;
 
     device.SetViewMatrix(context->worldToCamera.GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -338,7 +447,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
         state.lightMode = lightMode;
         state.passIndex = passIndex;
         state.lights = &lights;
-        state.receiveShadows = 0;
+        const bool receiveShadows = shadowsInvolved && renderer.GetReceiveShadows() && IsObjectWithinShadowRange(*shadowCullData, node.worldAABB);
+        state.receiveShadows = receiveShadows ? 1 : 0;
         state.lightmapIndex = object.lightmapIndex;
         state.lightmapST = ObjectLightmapST(renderer);
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
@@ -364,12 +474,20 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
                 const bool directional = light.lightType == kLightDirectional;
                 if (!directional)
                     SetLightScissorRect(light.screenRect, context->renderRect, intoRenderTexture, device);
+                const ForwardShadowMap* lightShadow = receiveShadows && light.light->GetShadows() != kShadowNone ? FindShadowMap(light) : nullptr;
+                if (lightShadow != nullptr)
+                {
+                    SetLightShadowProps(camera, *light.light, lightShadow->texture, lightShadow->shadowMatrix, false);
+                    SetShadowsKeywords((LightType)light.lightType, light.light->GetShadows(), directional, softShadows);
+                }
                 const ChannelAssigns* addChannels = object.material->SetPassWithShader(passIndex, *object.shader, cold.subShaderIndex);
                 if (addChannels != nullptr)
                 {
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
                     renderer.Render(object.subsetIndex, *addChannels);
                 }
+                if (lightShadow != nullptr)
+                    SetNoShadowsKeywords();
                 if (!directional)
                     ClearScissorRect(scissorWasOn, savedScissor, device);
             }
@@ -392,6 +510,12 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
             {
                 LightManager::SetupForwardBaseLights(lights);
                 SetupLightmaps(object.lightmapIndex, state.lightmapST, false);
+                if (receiveShadows && mainShadowLightActive && lights.mainLight == shadowLight)
+                {
+                    const Light& light = *shadowLight->light;
+                    SetLightShadowProps(camera, light, mainShadowMap.texture, mainShadowMap.shadowMatrix, false);
+                    SetShadowsKeywords((LightType)shadowLight->lightType, light.GetShadows(), true, softShadows);
+                }
             }
             else if (IsVertexLitMode(lightMode))
             {
@@ -406,6 +530,8 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
                 SetupLightmaps(object.lightmapIndex, state.lightmapST, false);
             }
             channels = object.material->SetPassWithShader(passIndex, *object.shader, cold.subShaderIndex);
+            if (lightMode == Tintcraft::kPassForwardBase)
+                SetNoShadowsKeywords();
         }
         if (channels != nullptr)
             batchRenderer.Add(&renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
@@ -414,6 +540,16 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* precomputedShadowT
     batchRenderer.Flush();
     SetNoShadowsKeywords();
     ClearScissorRect(scissorWasOn, savedScissor, device);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool != nullptr)
+    {
+        if (mainShadowMap.texture != nullptr && mainShadowMap.texture != precomputedShadowTexture)
+            pool->ReleaseTempBuffer(mainShadowMap.texture);
+        for (ForwardShadowMap& shadowMap : shadowMaps)
+            if (shadowMap.texture != nullptr)
+                pool->ReleaseTempBuffer(shadowMap.texture);
+    }
+    shadowMaps.resize_uninitialized(0);
     renderables.RenderUpTo(context->queueEnd - 1);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(context->worldToCamera.GetPtr());
@@ -450,7 +586,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
         device.BeginProfileEvent(name);
         const RenderTexture* target = context.camera->GetCurrentTargetTexture();
         const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
-        loop->PerformRendering(precomputedShadowTexture, fromDeferred, sRGBWrite, clearFirst);
+        loop->PerformRendering(loop->mainShadowLight, precomputedShadowTexture, context.shadowCullData, fromDeferred, sRGBWrite, clearFirst);
         device.EndProfileEvent();
     }
     loop->objects = nullptr;

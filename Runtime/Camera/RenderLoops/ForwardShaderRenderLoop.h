@@ -1,19 +1,28 @@
 // The forward loop: draws one list of draw records, opaque or transparent, with per-pixel
 // lighting. Each object gets its block of lights, each usable pass of its subshader one small
 // sortable entry; the sorted entries are drawn through the batch renderer with a cached state,
-// so that consecutive objects of equal state share a batch. Shadows are not drawn yet.
+// so that consecutive objects of equal state share a batch. Shadowed lights get their maps
+// rendered first; the main directional light's is collected into a screen-space texture.
 #pragma once
 
 #include <cstdint>
 
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Math/Vector4.h"
 
 class BaseRenderer;
+class Camera;
 class GfxDevice;
+class Light;
 class Object;
+struct ActiveLight;
 struct ActiveLights;
+struct ShadowCameraData;
+struct ShadowCullData;
+struct VisibleNode;
 struct ForwardLightsBlock;
 
 // Read only while drawing; kept apart from the records the sort reads.
@@ -65,6 +74,24 @@ struct ForwardShaderRenderState
     bool operator==(const ForwardShaderRenderState& other) const;
 };
 
+// A shadowed light of the loop and its map, rendered before drawing.
+struct ForwardShadowMap
+{
+    const ActiveLight* light = nullptr;
+    // Null until rendered.
+    RenderTexture* texture = nullptr;
+    Matrix4x4f shadowMatrix = Matrix4x4f::identity;
+    MinMaxAABB receiverBounds;
+};
+
+// The sort record of one shadow collector: pass hash, small mesh ID, transform type and
+// quantized depth packed high to low.
+struct CompactShadowCollectorSortData
+{
+    uint64_t key;
+    int32_t objectIndex;
+};
+
 struct ForwardShaderRenderLoop
 {
     ForwardShaderRenderLoop();
@@ -81,7 +108,23 @@ struct ForwardShaderRenderLoop
     // The cold records, light blocks and pass entries of the list.
     void Prepare(bool opaque, const ActiveLights& activeLights);
     void Sort(bool opaque);
-    void PerformRendering(RenderTexture* precomputedShadowTexture, bool fromDeferred, bool sRGBWrite, bool clearFirst);
+    // Lists an object inside the shadow range and grows the bounds of the lights it receives
+    // shadows from.
+    void AddShadowReceiver(int32_t objectIndex, const VisibleNode& node, const ForwardLightsBlock& block, bool fullForwardShadows, const ShadowCullData& shadowCullData);
+    void PerformRendering(const ActiveLight* mainShadowLight, RenderTexture* precomputedShadowTexture, const ShadowCullData* shadowCullData, bool fromDeferred,
+        bool sRGBWrite, bool clearFirst);
+
+    // Renders the record's map into its texture and, for a directional light on a device that
+    // collects shadows, replaces it by the screen-space shadow texture.
+    void RenderLightShadowMaps(ForwardShadowMap& shadowMap, ShadowCameraData& cameraData, bool softShadows, bool dualLightmapsInForward, bool clearFirst);
+    // Draws the receivers' shadow collector passes into a screen-sized texture, releasing the
+    // shadow map; returns that texture (a temporary the caller releases).
+    RenderTexture* CollectShadows(RenderTexture* shadowMap, const Light& light, const Matrix4x4f* shadowMatrices, const float* splitDistances,
+        const Vector4f* splitSpheres, bool softShadows, bool dualLightmapsInForward, bool clearFirst);
+    // The rendered map of an additive light, null when it has none.
+    const ForwardShadowMap* FindShadowMap(const ActiveLight& light) const;
+    // One record per receiver whose shader has a collector pass, sorted; returns their count.
+    int SortShadowCollectorsCompact(CompactShadowCollectorSortData* outRecords);
 
     const ForwardLightsBlock& GetLights(int objectIndex) const
     {
@@ -93,7 +136,24 @@ struct ForwardShaderRenderLoop
     dynamic_array<RenderObjectDataCold> coldData;
     LightBuffer lightData;
     dynamic_array<RenderPassData> passes;
+    // The main directional light's receivers; starts empty.
+    MinMaxAABB receiverBounds;
+    dynamic_array<ForwardShadowMap> shadowMaps;
+    // Objects inside the shadow range, for the screen-space collection.
+    dynamic_array<int32_t> shadowReceivers;
+    const ActiveLight* mainShadowLight;
 };
+
+// The collector sort records of this many receivers live on the stack (124 of them), larger
+// lists on the heap.
+inline bool ShadowCollectorsFitOnStack(size_t receiverCount)
+{
+    return receiverCount * sizeof(CompactShadowCollectorSortData) + 15 <= 1999;
+}
+
+// The values through which a pass reads a shadow map: the matrix and texture, the light's range
+// for point lights, the fade, and the half-texel offsets of the soft filter.
+void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* texture, const Matrix4x4f& shadowMatrix, bool dualLightmaps);
 
 ForwardShaderRenderLoop* CreateForwardShaderRenderLoop();
 // Null is allowed.

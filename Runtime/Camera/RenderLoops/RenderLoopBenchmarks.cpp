@@ -25,49 +25,12 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
-#include "Tests/Framework/RecordingGfxDevice.h"
+#include "Tests/Framework/DiscardingGfxDevice.h"
 
 namespace
 {
 const int kNodeCount = 10000;
 const int kMaterialCount = 8;
-
-// Makes the state objects and combiners passes ask for and drops every call the loops make.
-class DiscardingDevice : public RecordingGfxDevice
-{
-public:
-    DiscardingDevice() { m_IsThreadable = true; }
-    DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return &m_Blend; }
-    DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return &m_Depth; }
-    DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return &m_Raster; }
-    DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return &m_Stencil; }
-    TextureCombinersHandle CreateTextureCombiners(int, const Tintcraft::TextureBinding*, const Tintcraft::PropertySheet*, bool, bool) override { return TextureCombinersHandle(&m_Combiners); }
-    void SetBlendState(const DeviceBlendState*, float) override {}
-    void SetRasterState(const DeviceRasterState*) override {}
-    void SetDepthState(const DeviceDepthState*) override {}
-    void SetStencilState(const DeviceStencilState*, int) override {}
-    void SetWorldMatrix(const float[16]) override {}
-    void SetViewMatrix(const float[16]) override {}
-    void SetColor(const float*) override {}
-    void SetTextureCombiners(TextureCombinersHandle, const Tintcraft::PropertySheet*) override {}
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override {}
-    void DisableLights(int) override {}
-    void SetAmbient(const float*) override {}
-    void SetFFLighting(bool, bool, ColorMaterialMode) override {}
-    void SetMaterial(const float*, const float*, const float*, const float*, const float) override {}
-    void SetNormalizationBackface(NormalizationMode, bool) override {}
-    void DisableFog() override {}
-    void SetScissorRect(int, int, int, int) override {}
-    void DisableScissor() override {}
-    void Clear(unsigned int, const float*, float, int) override {}
-
-private:
-    DeviceBlendState m_Blend = {};
-    DeviceDepthState m_Depth = {};
-    DeviceRasterState m_Raster = {};
-    DeviceStencilState m_Stencil = {};
-    int m_Combiners = 0;
-};
 
 class BenchRenderer : public BaseRenderer
 {
