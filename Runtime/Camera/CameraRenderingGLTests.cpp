@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/ReferenceImage.h"
 #include "Tests/Framework/TestBuildFolder.h"
 
 namespace
@@ -416,28 +416,8 @@ Texture2D* MakeDiscTexture(Texture2D* texture, int size, const ColorRGBAf& colou
     texture->Apply(false, false);
     return texture;
 }
-
-// The pixels as the image loader keeps them, 4 bytes a pixel; empty when it cannot be read.
-std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& width, int& height)
-{
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(kTexture2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    texture->Reset();
-    std::vector<uint8_t> pixels;
-    const bool loaded = LoadPngIntoTexture(*texture, bytes.data(), bytes.size(), false, nullptr);
-    if (loaded && (texture->GetTextureFormat() == kTexFormatARGB32 || texture->GetTextureFormat() == kTexFormatRGBA32))
-    {
-        width = texture->GetDataWidth();
-        height = texture->GetDataHeight();
-        const uint8_t* data = texture->GetRawImageData();
-        pixels.assign(data, data + (size_t)width * height * 4);
-    }
-    DestroySingleObject(texture);
-    return pixels;
-}
 }
 
-// The reference image was made once with this renderer and checked by eye; set
-// KORVA_WRITE_REFERENCE_IMAGES=1 to write it again after a deliberate change of the frame.
 TEST_F(CameraFrameGL, AProjectorAHaloAndAFlareMatchTheReferenceImage)
 {
     ScriptMapper* registry = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
@@ -523,38 +503,8 @@ TEST_F(CameraFrameGL, AProjectorAHaloAndAFlareMatchTheReferenceImage)
     flares.DeleteFlare(source);
     flares.RemoveCamera(camera);
 
-    // Read back bottom row first, as images keep their rows; alpha is what the effects left.
-    for (size_t i = 3; i < frame.size(); i += 4)
-        frame[i] = 255;
-    const ImageReference actual(kSize, kSize, kSize * 4, kTexFormatRGBA32, frame.data());
-    dynamic_array<uint8_t> actualPng(kMemTempAlloc);
-    ASSERT_TRUE(ConvertImageToPNGBuffer(actual, actualPng));
-    const std::string referenceFile = "Tests/Fixtures/CameraEffectsFrame.png";
-    const char* rewrite = getenv("KORVA_WRITE_REFERENCE_IMAGES");
-    if (rewrite != nullptr && std::string(rewrite) == "1")
-    {
-        std::ofstream out(SourceTreePath(referenceFile), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(actualPng.data()), (std::streamsize)actualPng.size());
-    }
-
-    std::string referenceBytes;
-    ASSERT_TRUE(ReadSourceTreeFile(referenceFile, referenceBytes)) << referenceFile;
-    int referenceWidth = 0, referenceHeight = 0, actualWidth = 0, actualHeight = 0;
-    const std::vector<uint8_t> reference = DecodePng(std::vector<uint8_t>(referenceBytes.begin(), referenceBytes.end()), referenceWidth, referenceHeight);
-    const std::vector<uint8_t> decoded = DecodePng(std::vector<uint8_t>(actualPng.begin(), actualPng.end()), actualWidth, actualHeight);
-    ASSERT_EQ(referenceWidth, (int)kSize);
-    ASSERT_EQ(referenceHeight, (int)kSize);
-    ASSERT_EQ(decoded.size(), reference.size());
     // Rasterisation may differ by a step of a colour along edges.
-    int mismatches = 0;
-    for (size_t i = 0; i < reference.size(); i += 4)
-    {
-        bool same = true;
-        for (int c = 0; c < 4; ++c)
-            same = same && std::abs((int)decoded[i + c] - (int)reference[i + c]) <= 8;
-        mismatches += same ? 0 : 1;
-    }
-    EXPECT_LE(mismatches, kSize * kSize / 100) << mismatches << " of " << kSize * kSize << " pixels differ from " << referenceFile;
+    EXPECT_TRUE(MatchesReferenceImage(PixelsFromReadback(frame.data(), kSize, kSize), "CameraEffectsFrame.png", ReferenceTolerance { 8, 0.01 }));
 
     SetManagerPtrInContext(ManagerContext::kHaloManager, nullptr);
     DestroySingleObject(halos);

@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/ReferenceImage.h"
 #include "Tests/Framework/TestBuildFolder.h"
 
 namespace
@@ -121,16 +122,6 @@ std::string ReadSourceFile(const std::string& path)
     std::string contents;
     ReadSourceTreeFile(path, contents);
     return contents;
-}
-
-// Writes the frame as a PNG beside the test program's working folder.
-void WriteFrame(const ImageReference& image, const std::string& path)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!ConvertImageToPNGBuffer(image, bytes))
-        return;
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
 }
 
 std::string Glsl(const std::string& vertex, const std::string& fragment)
@@ -381,41 +372,10 @@ protected:
     }
 
     // The frame against Tests/Fixtures/<name>.png: at most 2 % of the pixels differ by more than
-    // the tolerance in some channel. A missing or differing reference leaves the frame beside
-    // the test program for inspection.
+    // the tolerance in some channel.
     void ExpectMatchesReference(const std::vector<uint8_t>& frame, const char* name)
     {
-        const std::string actualPath = std::string(name) + "-actual.png";
-        ImageReference image(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(frame.data()));
-        const std::string bytes = ReadSourceFile(std::string("Tests/Fixtures/") + name + ".png");
-        if (bytes.empty())
-        {
-            WriteFrame(image, actualPath);
-            ADD_FAILURE() << "no reference image " << name << ".png; this frame is in " << actualPath;
-            return;
-        }
-        Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
-        ASSERT_TRUE(LoadPngIntoTexture(*texture, bytes.data(), bytes.size(), false, nullptr));
-        ASSERT_EQ(texture->GetDataWidth(), kSize);
-        ASSERT_EQ(texture->GetDataHeight(), kSize);
-        std::vector<ColorRGBA32> reference((size_t)kSize * kSize);
-        ASSERT_TRUE(texture->GetPixels32(0, reference.data(), (int)reference.size()));
-        int differing = 0;
-        for (int i = 0; i < kSize * kSize; ++i)
-        {
-            const uint8_t expected[3] = { reference[(size_t)i].r, reference[(size_t)i].g, reference[(size_t)i].b };
-            for (int c = 0; c < 3; ++c)
-                if (std::abs((int)frame[(size_t)i * 4 + c] - (int)expected[c]) > 24)
-                {
-                    ++differing;
-                    break;
-                }
-        }
-        if (differing > kSize * kSize / 50)
-        {
-            WriteFrame(image, actualPath);
-            ADD_FAILURE() << differing << " pixels differ from " << name << ".png; this frame is in " << actualPath;
-        }
+        EXPECT_TRUE(MatchesReferenceImage(PixelsFromReadback(frame.data(), kSize, kSize), std::string(name) + ".png", ReferenceTolerance { 24, 0.02 }));
     }
 
     GfxDeviceGL* gl = nullptr;

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/PngPixels.h"
+#include "Tests/Framework/ReferenceImage.h"
 #include "Tests/Framework/TestBuildFolder.h"
 
 #ifndef KORVA_SAMPLE_GAME_PLAYER
@@ -110,7 +111,6 @@ namespace
 {
 // The reference picture of the first level at the screenshot's frame, made once with this
 // renderer on Mesa's software rasteriser and checked by eye.
-const char kReferenceScreenshot[] = "/Tests/Fixtures/SampleGameScreenshot.png";
 // What the camera clears to (the builder's clear colour in 8 bits).
 const uint8_t kClearColor[3] = { 41, 61, 102 };
 
@@ -157,29 +157,8 @@ TEST(SampleGameWindowGL, PlaysInAWindowAndItsScreenshotShowsTheLitTexturedScene)
     ASSERT_EQ(shot.width, 320);
     ASSERT_EQ(shot.height, 240);
 
-    // Against the reference: llvmpipe may round a channel differently here and there and move an
-    // edge by a pixel, but a missing texture or light changes whole faces.
-    PngPixels reference;
-    ASSERT_TRUE(ReadPng(TestSourceFolder() + kReferenceScreenshot, reference));
-    ASSERT_EQ(reference.width, shot.width);
-    ASSERT_EQ(reference.height, shot.height);
-    int differing = 0;
-    double totalDifference = 0.0;
-    for (size_t i = 0; i < shot.rgb.size(); i += 3)
-    {
-        int largest = 0;
-        for (int c = 0; c < 3; ++c)
-        {
-            const int difference = std::abs((int)shot.rgb[i + c] - (int)reference.rgb[i + c]);
-            largest = std::max(largest, difference);
-            totalDifference += difference;
-        }
-        if (largest > 24)
-            ++differing;
-    }
-    const int pixels = shot.width * shot.height;
-    EXPECT_LE(differing, pixels / 100) << "pixels far from the reference";
-    EXPECT_LT(totalDifference / shot.rgb.size(), 2.0) << "mean difference per channel";
+    // Against the reference: a missing texture or light changes whole faces.
+    EXPECT_TRUE(MatchesReferenceImage(shot, "SampleGameScreenshot.png", ReferenceTolerance { 24, 0.01, 2.0 }));
 
     // Checks of their own on the same picture: the clear colour in a corner, the cube's face
     // towards the sun brighter than the one away from it, and the texture's pattern (its wood
