@@ -1,6 +1,6 @@
 # The player executable, KorvaPlayer, over the runtime; its version text carries the source
 # revision of the build.
-add_executable(KorvaPlayer Player/Main.cpp)
+add_executable(KorvaPlayer ${korvaExcludedFromSanitizerBuild} Player/Main.cpp)
 target_link_libraries(KorvaPlayer PRIVATE KorvaRuntime)
 
 find_package(Git QUIET)

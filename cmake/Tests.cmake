@@ -39,6 +39,16 @@ if(NOT KORVA_SANITIZE STREQUAL "")
   target_compile_options(KorvaTestFramework PRIVATE -O0)
 endif()
 
+# Test files whose file-local types share their names with those of another test file of their
+# program (test types whose names the type trees they write store; the reference math of the
+# value type tests): in a sanitizer build, where each program's tests are compiled as one unit,
+# they keep a unit of their own.
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/Runtime/Serialize/TransferFunctions/StreamedBinaryTests.cpp
+  ${CMAKE_SOURCE_DIR}/Runtime/Serialize/TransferFunctions/RemapPPtrTransferTests.cpp
+  ${CMAKE_SOURCE_DIR}/bindings/Math/ValueTypesTests.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
 function(korva_add_test_program area)
   set(sources ${ARGN})
   if(NOT sources)
@@ -49,6 +59,7 @@ function(korva_add_test_program area)
   endif()
   set(target Test${area})
   add_executable(${target} ${sources})
+  set_property(GLOBAL APPEND PROPERTY KORVA_TEST_PROGRAMS ${target})
   target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
   # Line tables are debug information enough for a test's failures and stack traces, and full
   # debug information takes half of a test file's compile time.
@@ -124,7 +135,7 @@ if(TARGET TestFilters)
 endif()
 
 # The native library that the module tests load and look symbols up in.
-add_library(KorvaModuleTestLibrary SHARED Tests/Fixtures/ModuleTestLibrary.cpp)
+add_library(KorvaModuleTestLibrary SHARED ${korvaExcludedFromSanitizerBuild} Tests/Fixtures/ModuleTestLibrary.cpp)
 set_target_properties(KorvaModuleTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 if(TARGET TestModules)
   add_dependencies(TestModules KorvaModuleTestLibrary)
@@ -133,7 +144,7 @@ if(TARGET TestModules)
 endif()
 
 # The native rendering plug-in that the plug-in tests load from the application's "Plugins".
-add_library(KorvaRenderPluginTestLibrary SHARED Tests/Fixtures/RenderPluginTestLibrary.cpp)
+add_library(KorvaRenderPluginTestLibrary SHARED ${korvaExcludedFromSanitizerBuild} Tests/Fixtures/RenderPluginTestLibrary.cpp)
 set_target_properties(KorvaRenderPluginTestLibrary PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 if(TARGET TestGfxDevice)
   add_dependencies(TestGfxDevice KorvaRenderPluginTestLibrary)

@@ -6,29 +6,34 @@ option(KORVA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 file(GLOB dataFolderBuilderSources CONFIGURE_DEPENDS Tools/DataFolderBuilder/*.cpp)
 list(FILTER dataFolderBuilderSources EXCLUDE REGEX "(Main|Tests|Benchmarks)\\.cpp$")
-add_library(KorvaDataFolderBuilder STATIC ${dataFolderBuilderSources})
+add_library(KorvaDataFolderBuilder STATIC ${korvaExcludedFromSanitizerBuild} ${dataFolderBuilderSources})
 # The runtime's objects come from KorvaRuntime, which every user links itself.
 target_include_directories(KorvaDataFolderBuilder PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(KorvaDataFolderBuilder PUBLIC $<TARGET_PROPERTY:KorvaRuntime,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies)
 
-add_executable(KorvaDataFileBuilder Tools/DataFolderBuilder/DataFileBuilderMain.cpp)
+# The address build's fuzz runs write their seeds with it.
+if(KORVA_FUZZ)
+  add_executable(KorvaDataFileBuilder Tools/DataFolderBuilder/DataFileBuilderMain.cpp)
+else()
+  add_executable(KorvaDataFileBuilder ${korvaExcludedFromSanitizerBuild} Tools/DataFolderBuilder/DataFileBuilderMain.cpp)
+endif()
 target_link_libraries(KorvaDataFileBuilder PRIVATE KorvaDataFolderBuilder KorvaRuntime)
 
 # The parse tree of a shader as text: a library for the shader tests and the shader fuzz target,
 # and the command-line KorvaShaderParseTree that prints the tree of a shader file.
-add_library(KorvaParseTreeText STATIC Tools/ShaderParseTree/ParseTreeText.cpp)
+add_library(KorvaParseTreeText STATIC ${korvaExcludedFromSanitizerBuild} Tools/ShaderParseTree/ParseTreeText.cpp)
 target_include_directories(KorvaParseTreeText PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(KorvaParseTreeText PUBLIC $<TARGET_PROPERTY:KorvaRuntime,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(KorvaParseTreeText PUBLIC korva_dependencies)
-add_executable(KorvaShaderParseTree Tools/ShaderParseTree/ShaderParseTreeMain.cpp)
+add_executable(KorvaShaderParseTree ${korvaExcludedFromSanitizerBuild} Tools/ShaderParseTree/ShaderParseTreeMain.cpp)
 target_link_libraries(KorvaShaderParseTree PRIVATE KorvaParseTreeText KorvaRuntime)
 if(TARGET TestShaders)
   target_link_libraries(TestShaders PRIVATE KorvaParseTreeText)
 endif()
 
 # The mutation fuzzer of a whole game folder: plays mutated copies of the sample game.
-add_executable(KorvaGameFolderFuzzer Tools/Fuzz/GameFolderMutationFuzzer.cpp)
+add_executable(KorvaGameFolderFuzzer ${korvaExcludedFromSanitizerBuild} Tools/Fuzz/GameFolderMutationFuzzer.cpp)
 
 get_property(korvaTargets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
 foreach(target ${korvaTargets})

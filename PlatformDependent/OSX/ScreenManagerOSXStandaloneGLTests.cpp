@@ -391,7 +391,7 @@ TEST_F(PlayerWindowGL, AWindowThatMayNotBeResizedStaysSoThroughSystemFullScreen)
 
 namespace
 {
-void StartNothing()
+void StartWithNothing()
 {
 }
 }
@@ -400,7 +400,7 @@ TEST_F(PlayerWindowGL, MouseButtonsCountOnlyInThePlayerWindow)
 {
     ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 360, false, 0));
     PlayerAppDelegate delegate;
-    delegate.SetStartupFunction(&StartNothing);
+    delegate.SetStartupFunction(&StartWithNothing);
     delegate.applicationDidFinishLaunching();
     const CGRect aboutFrame = { { 10.0, 10.0 }, { 200.0, 100.0 } };
     NSWindow aboutBox(aboutFrame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, true);

@@ -32,9 +32,9 @@ protected:
     int m_OverflowCount = 0;
 };
 
-void Fill(void* block, size_t size, uint8_t value) { memset(block, value, size); }
+void FillBytes(void* block, size_t size, uint8_t value) { memset(block, value, size); }
 
-bool Holds(const void* block, size_t size, uint8_t value)
+bool HoldsBytes(const void* block, size_t size, uint8_t value)
 {
     const uint8_t* bytes = (const uint8_t*)block;
     for (size_t i = 0; i < size; ++i)
@@ -104,8 +104,8 @@ TEST_F(StackAllocatorTest, FullStackSpillsIntoTheOverflowHeapAndComesBack)
     EXPECT_TRUE(stack.Contains(large));
     EXPECT_TRUE(stack.Contains(small));
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 6010u);
-    Fill(large, 5000, 0x11);
-    Fill(small, 10, 0x22);
+    FillBytes(large, 5000, 0x11);
+    FillBytes(small, 10, 0x22);
 
     stack.Deallocate(small);
     stack.Deallocate(large);
@@ -125,13 +125,13 @@ TEST_F(StackAllocatorTest, ReallocationInPlaceOrMoving)
     StackAllocator stack(4096, "TEST_STACK");
     uint8_t* below = (uint8_t*)stack.Allocate(64, 16);
     uint8_t* top = (uint8_t*)stack.Allocate(64, 16);
-    Fill(below, 64, 0xaa);
-    Fill(top, 64, 0xbb);
+    FillBytes(below, 64, 0xaa);
+    FillBytes(top, 64, 0xbb);
 
     // The top grows in place while the stack has room.
     EXPECT_EQ(stack.Reallocate(top, 2000, 16), top);
     EXPECT_EQ(stack.GetPtrSize(top), 2000u);
-    EXPECT_TRUE(Holds(top, 64, 0xbb));
+    EXPECT_TRUE(HoldsBytes(top, 64, 0xbb));
     // Any block shrinks in place.
     EXPECT_EQ(stack.Reallocate(below, 16, 16), below);
     EXPECT_EQ(stack.GetPtrSize(below), 16u);
@@ -140,13 +140,13 @@ TEST_F(StackAllocatorTest, ReallocationInPlaceOrMoving)
     uint8_t* moved = (uint8_t*)stack.Reallocate(below, 100, 16);
     EXPECT_NE(moved, below);
     EXPECT_EQ(stack.GetTop(), moved);
-    EXPECT_TRUE(Holds(moved, 16, 0xaa));
+    EXPECT_TRUE(HoldsBytes(moved, 16, 0xaa));
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 16u + 2000u + 100u);
 
     // The top past the stack's end moves into the overflow heap with its contents.
     uint8_t* spilled = (uint8_t*)stack.Reallocate(moved, 3000, 16);
     EXPECT_EQ(OverflowBlocks(), 1);
-    EXPECT_TRUE(Holds(spilled, 16, 0xaa));
+    EXPECT_TRUE(HoldsBytes(spilled, 16, 0xaa));
 
     stack.Deallocate(spilled);
     stack.Deallocate(top);
@@ -160,13 +160,13 @@ TEST_F(StackAllocatorTest, OverflowBlockBelowTheTopKeepsItsPlaceWhenResized)
     uint8_t* lower = (uint8_t*)stack.Allocate(2000, 16);
     uint8_t* upper = (uint8_t*)stack.Allocate(3000, 16);
     ASSERT_EQ(OverflowBlocks(), 2);
-    Fill(lower, 2000, 0x31);
-    Fill(upper, 3000, 0x32);
+    FillBytes(lower, 2000, 0x31);
+    FillBytes(upper, 3000, 0x32);
 
     // Grown by the heap, possibly moving: the block above must be relinked to it.
     uint8_t* grown = (uint8_t*)stack.Reallocate(lower, 200000, 16);
     ASSERT_NE(grown, nullptr);
-    EXPECT_TRUE(Holds(grown, 2000, 0x31));
+    EXPECT_TRUE(HoldsBytes(grown, 2000, 0x31));
     EXPECT_EQ(stack.GetTop(), upper);
     EXPECT_TRUE(stack.Contains(grown));
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 203000u);
@@ -174,7 +174,7 @@ TEST_F(StackAllocatorTest, OverflowBlockBelowTheTopKeepsItsPlaceWhenResized)
     // A new alignment changes the header area: the block moves to the top instead.
     uint8_t* realigned = (uint8_t*)stack.Reallocate(upper, 3000, 256);
     EXPECT_EQ((uintptr_t)realigned % 256, 0u);
-    EXPECT_TRUE(Holds(realigned, 3000, 0x32));
+    EXPECT_TRUE(HoldsBytes(realigned, 3000, 0x32));
 
     stack.Deallocate(grown);
     EXPECT_EQ(OverflowBlocks(), 3) << "below the top: only flagged";
@@ -224,14 +224,14 @@ TEST_F(StackAllocatorTest, RandomNestedUseKeepsContentsAndReturnsEveryOverflowBl
             const size_t size = random() % 8 == 0 ? 1 + random() % 6000 : 1 + random() % 300;
             Live block = { (uint8_t*)stack.Allocate(size, 16 << (random() % 3)), size, nextFill++ };
             ASSERT_NE(block.ptr, nullptr);
-            Fill(block.ptr, size, block.fill);
+            FillBytes(block.ptr, size, block.fill);
             live.push_back(block);
         }
         else if (choice < 80)
         {
             // Usually the newest, sometimes one further down.
             const size_t index = random() % 4 == 0 ? random() % live.size() : live.size() - 1;
-            ASSERT_TRUE(Holds(live[index].ptr, live[index].size, live[index].fill)) << "step " << step;
+            ASSERT_TRUE(HoldsBytes(live[index].ptr, live[index].size, live[index].fill)) << "step " << step;
             stack.Deallocate(live[index].ptr);
             live.erase(live.begin() + (ptrdiff_t)index);
         }
@@ -242,11 +242,11 @@ TEST_F(StackAllocatorTest, RandomNestedUseKeepsContentsAndReturnsEveryOverflowBl
             const size_t size = 1 + random() % 2000;
             uint8_t* moved = (uint8_t*)stack.Reallocate(block.ptr, size, 16);
             ASSERT_NE(moved, nullptr);
-            ASSERT_TRUE(Holds(moved, size < block.size ? size : block.size, block.fill)) << "step " << step;
+            ASSERT_TRUE(HoldsBytes(moved, size < block.size ? size : block.size, block.fill)) << "step " << step;
             block.ptr = moved;
             block.size = size;
             block.fill = nextFill++;
-            Fill(moved, size, block.fill);
+            FillBytes(moved, size, block.fill);
             // A moved block went to the top; keep the model's order the stack's order.
             if (stack.GetTop() == moved && index != live.size() - 1)
             {
@@ -262,7 +262,7 @@ TEST_F(StackAllocatorTest, RandomNestedUseKeepsContentsAndReturnsEveryOverflowBl
     }
     while (!live.empty())
     {
-        ASSERT_TRUE(Holds(live.back().ptr, live.back().size, live.back().fill));
+        ASSERT_TRUE(HoldsBytes(live.back().ptr, live.back().size, live.back().fill));
         stack.Deallocate(live.back().ptr);
         live.pop_back();
     }

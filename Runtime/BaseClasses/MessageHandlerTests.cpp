@@ -19,13 +19,13 @@ using Korva::GameObject;
 
 namespace
 {
-struct Delivery
+struct HandlerDelivery
 {
     int instanceID;
     int messageID;
     char handler;
 };
-std::vector<Delivery> gDeliveries;
+std::vector<HandlerDelivery> gHandlerDeliveries;
 ProfilerAllocationHeader* gRootInHandler = reinterpret_cast<ProfilerAllocationHeader*>(1);
 bool gCanHandle = false;
 std::vector<int> gCanHandleAsked;
@@ -41,7 +41,7 @@ std::vector<GameObjectFixture::CreatedObject>* gCreated = nullptr;
 
 void Record(void* receiver, int messageID, char handler)
 {
-    gDeliveries.push_back({ static_cast<Object*>(receiver)->GetInstanceID(), messageID, handler });
+    gHandlerDeliveries.push_back({ static_cast<Object*>(receiver)->GetInstanceID(), messageID, handler });
     gRootInHandler = get_current_allocation_root_header_internal();
 }
 void HandlerA(void* receiver, int messageID, MessageData&) { Record(receiver, messageID, 'A'); }
@@ -77,7 +77,7 @@ class MessageDispatch : public GameObjectFixture
 protected:
     void SetUp() override
     {
-        gDeliveries.clear();
+        gHandlerDeliveries.clear();
         gCanHandleAsked.clear();
         gCanHandle = false;
         gAction = HandlerAction::kNothing;
@@ -132,26 +132,26 @@ TEST_F(MessageDispatch, MessagesReachHandlingComponentsInListOrderWithTheirOwnHa
     Component* meshRenderer = AddNew(*gameObject, kMeshRendererClassID);
     (void)transform;
     (void)camera;
-    gDeliveries.clear();
+    gHandlerDeliveries.clear();
     MessageData data = MessageData::Int(0x1);
     gameObject->SendMessageAny(kTransformChanged, data);
-    ASSERT_EQ(gDeliveries.size(), 2u);
-    EXPECT_EQ(gDeliveries[0].instanceID, skinned->GetInstanceID());
-    EXPECT_EQ(gDeliveries[0].handler, 'A');
-    EXPECT_EQ(gDeliveries[1].instanceID, meshRenderer->GetInstanceID());
-    EXPECT_EQ(gDeliveries[1].handler, 'B');
+    ASSERT_EQ(gHandlerDeliveries.size(), 2u);
+    EXPECT_EQ(gHandlerDeliveries[0].instanceID, skinned->GetInstanceID());
+    EXPECT_EQ(gHandlerDeliveries[0].handler, 'A');
+    EXPECT_EQ(gHandlerDeliveries[1].instanceID, meshRenderer->GetInstanceID());
+    EXPECT_EQ(gHandlerDeliveries[1].handler, 'B');
     EXPECT_TRUE(gameObject->WillHandleMessage(kTransformChanged));
     EXPECT_FALSE(gameObject->WillHandleMessage(kPlayerQuit));
 
     // One object at a time: only when its class handles the message.
-    gDeliveries.clear();
+    gHandlerDeliveries.clear();
     Korva::SendMessageDirect(*skinned, kLayerChanged, data);
     Korva::SendMessageDirect(*camera, kLayerChanged, data);
     Object* overrideController = Make<Object>(kAnimatorOverrideControllerClassID);
     Korva::SendMessageDirect(*overrideController, kDidModifyMotion, data);
-    ASSERT_EQ(gDeliveries.size(), 2u);
-    EXPECT_EQ(gDeliveries[0].instanceID, skinned->GetInstanceID());
-    EXPECT_EQ(gDeliveries[1].instanceID, overrideController->GetInstanceID());
+    ASSERT_EQ(gHandlerDeliveries.size(), 2u);
+    EXPECT_EQ(gHandlerDeliveries[0].instanceID, skinned->GetInstanceID());
+    EXPECT_EQ(gHandlerDeliveries[1].instanceID, overrideController->GetInstanceID());
 }
 
 TEST_F(MessageDispatch, ComponentsOfUninterestedClassesAreNotResolved)
@@ -175,7 +175,7 @@ TEST_F(MessageDispatch, ComponentsOfUninterestedClassesAreNotResolved)
     ASSERT_EQ(gameObject->GetComponentCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(components[(size_t)i].second.IsLoaded());
-    EXPECT_TRUE(gDeliveries.empty());
+    EXPECT_TRUE(gHandlerDeliveries.empty());
 }
 
 TEST_F(MessageDispatch, HandlersThatChangeTheListDuringDelivery)
@@ -188,22 +188,22 @@ TEST_F(MessageDispatch, HandlersThatChangeTheListDuringDelivery)
     MessageData data;
 
     // A component added by a handler is appended and receives the same message later.
-    gDeliveries.clear();
+    gHandlerDeliveries.clear();
     gAction = HandlerAction::kAddProbe;
     gameObject->SendMessageAny(kLayerChanged, data);
     std::vector<int> receivers;
-    for (const Delivery& delivery : gDeliveries)
+    for (const HandlerDelivery& delivery : gHandlerDeliveries)
         if (delivery.messageID == kLayerChanged.messageID)
             receivers.push_back(delivery.instanceID);
     ASSERT_EQ(gameObject->GetComponentCount(), 3);
     EXPECT_EQ(receivers, std::vector<int>({ first->GetInstanceID(), second->GetInstanceID(), gameObject->GetComponentPtrAtIndex(2)->GetInstanceID() }));
 
     // A handler that removes its own entry makes the next one move into its place: it is skipped.
-    gDeliveries.clear();
+    gHandlerDeliveries.clear();
     gAction = HandlerAction::kRemoveSelf;
     gameObject->SendMessageAny(kLayerChanged, data);
     receivers.clear();
-    for (const Delivery& delivery : gDeliveries)
+    for (const HandlerDelivery& delivery : gHandlerDeliveries)
         if (delivery.messageID == kLayerChanged.messageID)
             receivers.push_back(delivery.instanceID);
     EXPECT_EQ(receivers, std::vector<int>({ first->GetInstanceID(), gameObject->GetComponentPtrAtIndex(1)->GetInstanceID() }));
@@ -245,12 +245,12 @@ TEST_F(MessageDispatch, CatchAllTakesScriptMessagesThatHaveNoHandlerOfTheirOwn)
     GameObject* gameObject = MakeGameObject();
     ProbeComponent* probe = Make<ProbeComponent>(ProbeComponent::kTestClassID);
     gameObject->AddComponentInternal(probe);
-    gDeliveries.clear();
+    gHandlerDeliveries.clear();
     MessageData data = MessageData::Bool(true);
     gameObject->SendMessageAny(kPlayerPause, data);
-    ASSERT_EQ(gDeliveries.size(), 1u);
-    EXPECT_EQ(gDeliveries[0].handler, '*');
-    EXPECT_EQ(gDeliveries[0].messageID, kPlayerPause.messageID);
+    ASSERT_EQ(gHandlerDeliveries.size(), 1u);
+    EXPECT_EQ(gHandlerDeliveries[0].handler, '*');
+    EXPECT_EQ(gHandlerDeliveries[0].messageID, kPlayerPause.messageID);
 
     // Whether the receiver really handles it is the can-handle test's answer.
     EXPECT_FALSE(gameObject->WillHandleMessage(kPlayerPause));
@@ -272,7 +272,7 @@ TEST_F(MessageDispatch, ScriptComponentWithoutALoadedScriptWantsAndReceivesNothi
     EXPECT_FALSE(gameObject->WillHandleMessage(kLayerChanged));
     MessageData data = MessageData::Bool(false);
     gameObject->SendMessageAny(kPlayerPause, data);
-    EXPECT_TRUE(gDeliveries.empty());
+    EXPECT_TRUE(gHandlerDeliveries.empty());
 }
 
 TEST_F(MessageDispatch, SupportedMessagesMaskIsTheUnionAndChangesAreTold)

@@ -70,7 +70,7 @@ struct StoredRenderer
     }
 };
 
-std::vector<uint8_t> BuildBytes(const DataFileBuilder& builder)
+std::vector<uint8_t> BuildRendererBytes(const DataFileBuilder& builder)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     EXPECT_TRUE(builder.Build(bytes));
@@ -456,7 +456,7 @@ TEST_F(RendererTest, TheStoredFormIsWrittenAsTabledAndReadBack)
     expected.AddValue(1, BoxRenderer::kTestClassID, "Renderer", stored);
     expected.AddObject(2, *stone);
     // The type tree (names, types, meta flags, the "Base" of type "Renderer") and the bytes.
-    EXPECT_EQ(BuildBytes(written), BuildBytes(expected));
+    EXPECT_EQ(BuildRendererBytes(written), BuildRendererBytes(expected));
 
     BoxRenderer* read = dynamic_cast<BoxRenderer*>(m_Files.LoadFirst(written));
     ASSERT_NE(read, nullptr);

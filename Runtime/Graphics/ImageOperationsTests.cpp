@@ -12,7 +12,7 @@
 
 namespace
 {
-std::vector<uint8_t> Bytes(const uint8_t* data, size_t count)
+std::vector<uint8_t> BytesAt(const uint8_t* data, size_t count)
 {
     return std::vector<uint8_t>(data, data + count);
 }
@@ -39,7 +39,7 @@ TEST(CreateMipMap, EachLevelHalvesThePreviousOne)
     EXPECT_EQ(level1[3], 255);
     const uint8_t* level2 = level1 + 16;
     EXPECT_EQ(level2[0], 75) << "made from the 2 x 2 level";
-    EXPECT_EQ(Bytes(level2 + 4, 4), std::vector<uint8_t>(4, 0xEE)) << "nothing past the chain";
+    EXPECT_EQ(BytesAt(level2 + 4, 4), std::vector<uint8_t>(4, 0xEE)) << "nothing past the chain";
 }
 
 TEST(CreateMipMap, VolumesAverageSlicePairsAndIgnoreAnOddLastSlice)
@@ -50,7 +50,7 @@ TEST(CreateMipMap, VolumesAverageSlicePairsAndIgnoreAnOddLastSlice)
     memset(chain.data() + 16, 30, 16);
     memset(chain.data() + 32, 200, 16);
     CreateMipMap(chain.data(), 4, 4, 3, kTexFormatAlpha8);
-    EXPECT_EQ(Bytes(chain.data() + 48, 4), std::vector<uint8_t>(4, 20)) << "2 x 2 x 1 from slices 0 and 1";
+    EXPECT_EQ(BytesAt(chain.data() + 48, 4), std::vector<uint8_t>(4, 20)) << "2 x 2 x 1 from slices 0 and 1";
     EXPECT_EQ(chain[52], 20) << "1 x 1 x 1 by a 2D blit of that slice";
     EXPECT_EQ(chain[53], 0xEE);
 }
@@ -59,7 +59,7 @@ TEST(CreateMipMap, NothingIsWrittenForOnePixelOrACompressedFormat)
 {
     uint8_t single[8] = { 1, 2, 3, 4, 0xEE, 0xEE, 0xEE, 0xEE };
     CreateMipMap(single, 1, 1, 1, kTexFormatRGBA32);
-    EXPECT_EQ(Bytes(single + 4, 4), std::vector<uint8_t>(4, 0xEE));
+    EXPECT_EQ(BytesAt(single + 4, 4), std::vector<uint8_t>(4, 0xEE));
     std::vector<uint8_t> blocks(16 * 2, 0xEE);
     CreateMipMap(blocks.data(), 8, 8, 1, kTexFormatDXT1);
     EXPECT_EQ(blocks, std::vector<uint8_t>(32, 0xEE));
@@ -92,7 +92,7 @@ TEST(PadImageBorder, RepeatsTheLastUsedColumnAndRow)
     ImageReference floats(2, 2, 32, kTexFormatARGBFloat, wide.data());
     PadImageBorder(floats, 1, 1);
     for (int p = 1; p < 4; ++p)
-        EXPECT_EQ(Bytes(wide.data() + p * 16, 16), Bytes(wide.data(), 16)) << p;
+        EXPECT_EQ(BytesAt(wide.data() + p * 16, 16), BytesAt(wide.data(), 16)) << p;
 }
 
 TEST(BlitCopyCompressedImage, CopiesBlockRowsAndClearsTheRest)
@@ -103,16 +103,16 @@ TEST(BlitCopyCompressedImage, CopiesBlockRowsAndClearsTheRest)
         source[i] = (uint8_t)(i + 1);
     std::vector<uint8_t> destination(2 * 3 * 8 + 8, 0xEE);
     BlitCopyCompressedImage(kTexFormatDXT1, source.data(), 6, 6, destination.data(), 8, 12, true);
-    EXPECT_EQ(Bytes(destination.data(), 32), source);
-    EXPECT_EQ(Bytes(destination.data() + 32, 16), std::vector<uint8_t>(16, 0)) << "the third block row is zeroed";
-    EXPECT_EQ(Bytes(destination.data() + 48, 8), std::vector<uint8_t>(8, 0xEE));
+    EXPECT_EQ(BytesAt(destination.data(), 32), source);
+    EXPECT_EQ(BytesAt(destination.data() + 32, 16), std::vector<uint8_t>(16, 0)) << "the third block row is zeroed";
+    EXPECT_EQ(BytesAt(destination.data() + 48, 8), std::vector<uint8_t>(8, 0xEE));
 
     // Into a wider image, keeping the rest.
     std::vector<uint8_t> wider(3 * 2 * 16, 0xEE);
     std::vector<uint8_t> dxt5(16 * 2, 7);
     BlitCopyCompressedImage(kTexFormatDXT5, dxt5.data(), 5, 4, wider.data(), 12, 8, false);
-    EXPECT_EQ(Bytes(wider.data(), 32), dxt5);
-    EXPECT_EQ(Bytes(wider.data() + 32, 16), std::vector<uint8_t>(16, 0xEE));
+    EXPECT_EQ(BytesAt(wider.data(), 32), dxt5);
+    EXPECT_EQ(BytesAt(wider.data() + 32, 16), std::vector<uint8_t>(16, 0xEE));
 
     // A destination smaller than the source is refused.
     std::vector<uint8_t> small(8, 0xEE);
@@ -129,14 +129,14 @@ TEST(BlitCopyCompressedDXT1ToDXT5, BlocksGainAnOpaqueAlphaBlock)
     BlitCopyCompressedDXT1ToDXT5(dxt1.data(), 5, 3, dxt5.data(), 8, 8);
     for (int block = 0; block < 2; ++block)
     {
-        EXPECT_EQ(Bytes(dxt5.data() + block * 16, 8), std::vector<uint8_t>(8, 0xFF));
-        EXPECT_EQ(Bytes(dxt5.data() + block * 16 + 8, 8), Bytes(dxt1.data() + block * 8, 8));
+        EXPECT_EQ(BytesAt(dxt5.data() + block * 16, 8), std::vector<uint8_t>(8, 0xFF));
+        EXPECT_EQ(BytesAt(dxt5.data() + block * 16 + 8, 8), BytesAt(dxt1.data() + block * 8, 8));
     }
     uint32_t decoded[16];
     DecompressNativeTextureFormat(kTexFormatDXT5, 4, 4, (const uint32_t*)dxt5.data(), 4, 4, decoded);
     for (uint32_t pixel : decoded)
         EXPECT_EQ(pixel >> 24, 255u);
-    EXPECT_EQ(Bytes(dxt5.data() + 32, 32), std::vector<uint8_t>(32, 0)) << "one block row only";
+    EXPECT_EQ(BytesAt(dxt5.data() + 32, 32), std::vector<uint8_t>(32, 0)) << "one block row only";
 
     std::vector<uint8_t> narrow(16, 0xEE);
     BlitCopyCompressedDXT1ToDXT5(dxt1.data(), 8, 4, narrow.data(), 4, 4);
@@ -164,7 +164,7 @@ TEST(Recoding, RGBMDecodesToOpaqueColour)
     // In ARGB32 the alpha is the first byte.
     uint8_t argb[4] = { 255, 32, 16, 0 };
     DecodeRGBM(1, 1, argb, 4, GetProphecyPixelFormat(kTexFormatARGB32));
-    EXPECT_EQ(Bytes(argb, 4), std::vector<uint8_t>({ 255, 128, 64, 0 }));
+    EXPECT_EQ(BytesAt(argb, 4), std::vector<uint8_t>({ 255, 128, 64, 0 }));
 }
 
 TEST(Recoding, AlphaFillAndRedToAlphaKeepTheOtherBits)
@@ -199,13 +199,13 @@ TEST(Swizzle, ByteOrdersChangeInWholeGroups)
 {
     uint8_t argb[6] = { 1, 2, 3, 4, 5, 6 };
     SwizzleARGB32ToBGRA32(argb, 6);
-    EXPECT_EQ(Bytes(argb, 6), std::vector<uint8_t>({ 4, 3, 2, 1, 5, 6 })) << "a cut-off group is left alone";
+    EXPECT_EQ(BytesAt(argb, 6), std::vector<uint8_t>({ 4, 3, 2, 1, 5, 6 })) << "a cut-off group is left alone";
     uint8_t rgba[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
     SwizzleRGBA32ToBGRA32(rgba, 8);
-    EXPECT_EQ(Bytes(rgba, 8), std::vector<uint8_t>({ 3, 2, 1, 4, 7, 6, 5, 8 }));
+    EXPECT_EQ(BytesAt(rgba, 8), std::vector<uint8_t>({ 3, 2, 1, 4, 7, 6, 5, 8 }));
     SwizzleBGRAToRGBA32(rgba, 8);
-    EXPECT_EQ(Bytes(rgba, 8), std::vector<uint8_t>({ 1, 2, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(BytesAt(rgba, 8), std::vector<uint8_t>({ 1, 2, 3, 4, 5, 6, 7, 8 }));
     uint8_t rgb[7] = { 1, 2, 3, 4, 5, 6, 7 };
     SwizzleRGB24ToBGR24(rgb, 7);
-    EXPECT_EQ(Bytes(rgb, 7), std::vector<uint8_t>({ 3, 2, 1, 6, 5, 4, 7 }));
+    EXPECT_EQ(BytesAt(rgb, 7), std::vector<uint8_t>({ 3, 2, 1, 6, 5, 4, 7 }));
 }

@@ -20,8 +20,8 @@ using Korva::GameObject;
 namespace
 {
 std::vector<int> gEvents;
-std::vector<int> gFreedIDs;
-void RecordFreed(int instanceID) { gFreedIDs.push_back(instanceID); }
+std::vector<int> gUtilityFreedIDs;
+void RecordUtilityFreed(int instanceID) { gUtilityFreedIDs.push_back(instanceID); }
 // A receiver of the broadcast that destroys the game object named by the probe's victim.
 int gVictimID = 0;
 void RecordAndDestroyVictim(void* receiver, int, MessageData&)
@@ -71,7 +71,7 @@ protected:
         ComponentRequirements::StaticDestroy();
         ComponentRequirements::StaticInitialize();
         gEvents.clear();
-        gFreedIDs.clear();
+        gUtilityFreedIDs.clear();
     }
     void TearDown() override
     {
@@ -268,10 +268,10 @@ TEST_F(GameObjectUtilityTest, HierarchyIsNotifiedTopDownAndFreedBottomUp)
     DestroyProbe* rootProbe = static_cast<DestroyProbe*>(root.GetComponentPtrAtIndex(1));
     EXPECT_TRUE(rootProbe->deactivations.empty());
 
-    Object::RegisterDestroyedCallback(&RecordFreed);
+    Object::RegisterDestroyedCallback(&RecordUtilityFreed);
     DestroyObjectHighLevel(&root);
     EXPECT_EQ(gEvents, notified);
-    EXPECT_EQ(gFreedIDs, freed);
+    EXPECT_EQ(gUtilityFreedIDs, freed);
 }
 
 TEST_F(GameObjectUtilityTest, DestroyingAnAssetFreesItAtOnce)
@@ -295,10 +295,10 @@ TEST_F(GameObjectUtilityTest, UnloadingFreesOnlyWhatIsInMemory)
     delete_object_internal(probe);
     UnlockObjectCreation();
 
-    Object::RegisterDestroyedCallback(&RecordFreed);
+    Object::RegisterDestroyedCallback(&RecordUtilityFreed);
     UnloadGameObjectAndComponents(gameObject);
-    EXPECT_EQ(gFreedIDs.size(), 2u);
-    EXPECT_EQ(gFreedIDs.back(), gameObjectID);
+    EXPECT_EQ(gUtilityFreedIDs.size(), 2u);
+    EXPECT_EQ(gUtilityFreedIDs.back(), gameObjectID);
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(gameObjectID), nullptr);
 }

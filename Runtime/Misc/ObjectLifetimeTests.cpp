@@ -96,8 +96,8 @@ Hook HookProbe::s_OnAwake, HookProbe::s_OnDeactivate, HookProbe::s_OnWillDestroy
 std::vector<int> HookProbe::s_WillDestroy;
 std::vector<std::string> HookProbe::s_Changed;
 
-std::vector<int> gFreedIDs;
-void RecordFreed(int instanceID) { gFreedIDs.push_back(instanceID); }
+std::vector<int> gLifetimeFreedIDs;
+void RecordLifetimeFreed(int instanceID) { gLifetimeFreedIDs.push_back(instanceID); }
 
 bool Alive(int instanceID) { return Object::IDToPointerNoThreadCheck(instanceID) != nullptr; }
 
@@ -107,7 +107,7 @@ protected:
     void SetUp() override
     {
         HookProbe::ClearAll();
-        gFreedIDs.clear();
+        gLifetimeFreedIDs.clear();
         GameObjectFixture::SetUp();
         ComponentRequirements::StaticDestroy();
         ComponentRequirements::StaticInitialize();
@@ -216,10 +216,10 @@ TEST_F(ObjectLifetimeTest, AComponentWithoutAGameObjectThatDestroysItselfIsFreed
         HookProbe::s_OnWillDestroy = nullptr;
         DestroyObjectHighLevel(&component);
     };
-    Object::RegisterDestroyedCallback(&RecordFreed);
+    Object::RegisterDestroyedCallback(&RecordLifetimeFreed);
     DestroyObjectHighLevel(probe);
     EXPECT_FALSE(Alive(probeID));
-    EXPECT_EQ(gFreedIDs, std::vector<int>{ probeID });
+    EXPECT_EQ(gLifetimeFreedIDs, std::vector<int>{ probeID });
 }
 
 // The component being added, or the clone being made, destroyed by the code its own arrival runs

@@ -27,16 +27,16 @@
 namespace
 {
 std::vector<std::string> gTrace;
-double gClock = 0.0;
+double gLoopClock = 0.0;
 
 double TestClock()
 {
-    return gClock;
+    return gLoopClock;
 }
 
 void AdvanceClock(double seconds)
 {
-    gClock += seconds;
+    gLoopClock += seconds;
 }
 
 class RecordingAudio : public IAudio
@@ -116,10 +116,10 @@ void RecordMessage(void*, int messageID, MessageData& data)
     gDeliveries.push_back({ messageID, data.data });
 }
 
-std::vector<std::string> gErrors;
+std::vector<std::string> gLoopErrors;
 bool CollectLines(LogType type, const char* format, va_list args)
 {
-    gErrors.push_back(Format("%d ", (int)type) + VFormat(format, args));
+    gLoopErrors.push_back(Format("%d ", (int)type) + VFormat(format, args));
     return false;
 }
 
@@ -131,8 +131,8 @@ protected:
         GameObjectFixture::SetUp();
         gTrace.clear();
         gDeliveries.clear();
-        gErrors.clear();
-        gClock = 0.0;
+        gLoopErrors.clear();
+        gLoopClock = 0.0;
         SetTimeSinceStartupSource(&TestClock);
         SetFramePacingSleepFunction(&AdvanceClock);
         ManagerContextInitializeClasses();
@@ -335,11 +335,11 @@ TEST_F(PlayerLoopFixture, LostDeviceSkipsTheFrameAndRecursionIsRefused)
     m_Device.valid = true;
     bool nested = false;
     m_Behaviours[0]->onUpdate = [&]() { nested = PlayerLoop(true); };
-    gErrors.clear();
+    gLoopErrors.clear();
     EXPECT_TRUE(PlayerLoop(true));
     EXPECT_TRUE(nested);
-    ASSERT_EQ(gErrors.size(), 1u);
-    EXPECT_NE(gErrors[0].find("PlayerLoop called recursively!"), std::string::npos);
+    ASSERT_EQ(gLoopErrors.size(), 1u);
+    EXPECT_NE(gLoopErrors[0].find("PlayerLoop called recursively!"), std::string::npos);
 }
 
 TEST_F(PlayerLoopFixture, MouseOnTheRightAndBottomEdgesIsInsideTheWindow)

@@ -17,14 +17,14 @@ using namespace SerializeTest;
 
 namespace
 {
-std::vector<std::string> gErrors;
+std::vector<std::string> gSettingsErrors;
 
-bool RecordError(LogType type, const char* format, va_list args)
+bool RecordSettingsError(LogType type, const char* format, va_list args)
 {
     char line[2048];
     vsnprintf(line, sizeof(line), format, args);
     if (type == LogType_Error)
-        gErrors.push_back(line);
+        gSettingsErrors.push_back(line);
     return false;
 }
 
@@ -42,8 +42,8 @@ protected:
     {
         // No console line may open the player log from a test.
         m_Settings.SetUsePlayerLog(false);
-        gErrors.clear();
-        SetLogEntryHandler(&RecordError);
+        gSettingsErrors.clear();
+        SetLogEntryHandler(&RecordSettingsError);
     }
     void TearDown() override { SetLogEntryHandler(nullptr); }
 
@@ -102,23 +102,23 @@ TEST_F(PlayerSettingsTest, AutoRotationKeepsPortraitWhenRotationIsAutomatic)
         m_Settings.SetAutoRotationAllowed(orientation, false);
     EXPECT_TRUE(m_Settings.GetAutoRotationAllowed(0));
     EXPECT_FALSE(m_Settings.GetAutoRotationAllowed(3));
-    ASSERT_EQ(gErrors.size(), 1u);
-    EXPECT_NE(gErrors[0].find("all orientations are disabled for auto-rotation. Enabling Portrait"), std::string::npos);
+    ASSERT_EQ(gSettingsErrors.size(), 1u);
+    EXPECT_NE(gSettingsErrors[0].find("all orientations are disabled for auto-rotation. Enabling Portrait"), std::string::npos);
 
     m_Settings.defaultScreenOrientation = 2;
     m_Settings.SetAutoRotationAllowed(0, false);
     for (int orientation = 0; orientation < 4; ++orientation)
         EXPECT_FALSE(m_Settings.GetAutoRotationAllowed(orientation)) << orientation;
-    EXPECT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gSettingsErrors.size(), 1u);
 }
 
 TEST_F(PlayerSettingsTest, OrientationsOutOfRangeAreRefused)
 {
     m_Settings.SetAutoRotationAllowed(4, false);
     EXPECT_FALSE(m_Settings.GetAutoRotationAllowed(-1));
-    ASSERT_EQ(gErrors.size(), 2u);
-    EXPECT_NE(gErrors[0].find("orientation out of range, ignoring"), std::string::npos);
-    EXPECT_NE(gErrors[1].find("orientation out of range"), std::string::npos);
+    ASSERT_EQ(gSettingsErrors.size(), 2u);
+    EXPECT_NE(gSettingsErrors[0].find("orientation out of range, ignoring"), std::string::npos);
+    EXPECT_NE(gSettingsErrors[1].find("orientation out of range"), std::string::npos);
     EXPECT_TRUE(m_Settings.GetAutoRotationAllowed(0));
 }
 

@@ -45,7 +45,7 @@ void RegisterClass_LightmapSettings();
 
 namespace
 {
-const char* const kMainData = "mainData";
+const char* const kMainDataFileName = "mainData";
 
 // A stored object of a data file: its class and its bytes as the streamed writer made them.
 struct StoredObject
@@ -228,11 +228,11 @@ protected:
 
     std::string LoadMainData()
     {
-        PreloadFile(kMainData);
-        std::string problems = PlayerLoadSettingsAndInput(kMainData);
+        PreloadFile(kMainDataFileName);
+        std::string problems = PlayerLoadSettingsAndInput(kMainDataFileName);
         if (!problems.empty())
             return problems;
-        return PlayerLoadGlobalManagers(kMainData);
+        return PlayerLoadGlobalManagers(kMainDataFileName);
     }
 
     StoredFilesPersistentManager* m_Files = nullptr;
@@ -279,7 +279,7 @@ TEST_F(ManagerLoading, EverySlotExpectsTheClassOfItsName)
 
 TEST_F(ManagerLoading, TheGlobalSlotsFillFromTheStoredManagers)
 {
-    StoreFile(kMainData, GlobalManagerClasses());
+    StoreFile(kMainDataFileName, GlobalManagerClasses());
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadMainData(), "");
     const std::string console = testing::internal::GetCapturedStdout();
@@ -293,7 +293,7 @@ TEST_F(ManagerLoading, TheGlobalSlotsFillFromTheStoredManagers)
         // Stored objects have positive instance IDs and come from the file.
         EXPECT_GT(manager->GetInstanceID(), 0) << slot;
         EXPECT_TRUE(manager->IsPersistent());
-        EXPECT_EQ(GetPersistentManager().GetPathName(manager->GetInstanceID()), kMainData);
+        EXPECT_EQ(GetPersistentManager().GetPathName(manager->GetInstanceID()), kMainDataFileName);
     }
     for (int slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
         EXPECT_EQ(GetManagerPtrFromContext(slot), nullptr);
@@ -309,15 +309,15 @@ TEST_F(ManagerLoading, TheGlobalSlotsFillFromTheStoredManagers)
 
 TEST_F(ManagerLoading, ASettingsManagerMissingFromTheDataStopsTheFirstStep)
 {
-    StoreFile(kMainData, GlobalManagerClasses({ kQualitySettingsClassID }));
-    PreloadFile(kMainData);
-    EXPECT_EQ(PlayerLoadSettingsAndInput(kMainData), "Could..... not preload global game manager #11   i=4");
+    StoreFile(kMainDataFileName, GlobalManagerClasses({ kQualitySettingsClassID }));
+    PreloadFile(kMainDataFileName);
+    EXPECT_EQ(PlayerLoadSettingsAndInput(kMainDataFileName), "Could..... not preload global game manager #11   i=4");
     EXPECT_NE(GetManagerPtrFromContext(ManagerContext::kGraphicsSettings), nullptr);
 }
 
 TEST_F(ManagerLoading, AMissingTagManagerIsCreatedFromCodeAndAnnounced)
 {
-    StoreFile(kMainData, GlobalManagerClasses({ kTagManagerClassID }));
+    StoreFile(kMainDataFileName, GlobalManagerClasses({ kTagManagerClassID }));
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadMainData(), "");
     const std::string console = testing::internal::GetCapturedStdout();
@@ -331,7 +331,7 @@ TEST_F(ManagerLoading, AMissingTagManagerIsCreatedFromCodeAndAnnounced)
 
 TEST_F(ManagerLoading, ASecondLiveManagerForAGlobalSlotFailsTheLoadWithoutMovingTheIDs)
 {
-    StoreFile(kMainData, GlobalManagerClasses());
+    StoreFile(kMainDataFileName, GlobalManagerClasses());
     GameManager* extra = CreateGameManager(kTimeManagerClassID);
     const int extraID = extra->GetInstanceID();
     gWillResetCount = 0;
@@ -360,7 +360,7 @@ TEST_F(ManagerLoading, ResettingFromLoadedReportsMissingGlobalsButNeverLevelSlot
 
 TEST_F(ManagerLoading, ASceneFillsTheLevelSlotsAndDuplicatesAreReportedAndResolved)
 {
-    StoreFile(kMainData, GlobalManagerClasses());
+    StoreFile(kMainDataFileName, GlobalManagerClasses());
     ASSERT_EQ(LoadMainData(), "");
 
     StoreFile("level1", { kRenderSettingsClassID, kRenderSettingsClassID, kSceneSettingsClassID, kHaloManagerClassID, kNavMeshSettingsClassID, StrayManager::kTestClassID });
@@ -407,7 +407,7 @@ TEST_F(ManagerLoading, ASceneFillsTheLevelSlotsAndDuplicatesAreReportedAndResolv
 
 TEST_F(ManagerLoading, DestroyingTheLevelManagersEmptiesOnlyTheLevelSlots)
 {
-    StoreFile(kMainData, GlobalManagerClasses());
+    StoreFile(kMainDataFileName, GlobalManagerClasses());
     ASSERT_EQ(LoadMainData(), "");
     AwakeFromLoadQueue queue(kMemTempAlloc);
     LoadManagers(queue);
@@ -433,7 +433,7 @@ TEST_F(ManagerLoadingWithoutModules, TheModulesSlotsStayEmptyAndNoManagerIsMisse
     for (int slot : moduleSlots)
         EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[slot], -1) << slot;
 
-    StoreFile(kMainData, GlobalManagerClasses());
+    StoreFile(kMainDataFileName, GlobalManagerClasses());
     testing::internal::CaptureStdout();
     EXPECT_EQ(LoadMainData(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("creating from code"), std::string::npos);

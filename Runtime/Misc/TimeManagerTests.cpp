@@ -21,23 +21,23 @@
 
 namespace
 {
-double gClock = 0.0;
+double gTimeClock = 0.0;
 // What the clock advances by at each reading (a clock that moves while it is read).
 double gClockStepPerReading = 0.0;
 std::vector<double> gSleeps;
 std::vector<std::string> gLoggedLines;
 
-double InjectedClock()
+double InjectedTimeClock()
 {
-    const double now = gClock;
-    gClock += gClockStepPerReading;
+    const double now = gTimeClock;
+    gTimeClock += gClockStepPerReading;
     return now;
 }
 
 void InjectedSleep(double seconds)
 {
     gSleeps.push_back(seconds);
-    gClock += seconds;
+    gTimeClock += seconds;
 }
 
 bool RecordLine(LogType, const char* format, va_list args)
@@ -53,11 +53,11 @@ class GameTime : public testing::Test
 protected:
     void SetUp() override
     {
-        gClock = 100.0;
+        gTimeClock = 100.0;
         gClockStepPerReading = 0.0;
         gSleeps.clear();
         gLoggedLines.clear();
-        SetTimeSinceStartupSource(&InjectedClock);
+        SetTimeSinceStartupSource(&InjectedTimeClock);
         SetFramePacingSleepFunction(&InjectedSleep);
         m_Time = KORVA_NEW(TimeManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
     }
@@ -70,7 +70,7 @@ protected:
     }
     void Frame(double dt)
     {
-        gClock += dt;
+        gTimeClock += dt;
         m_Time->Update();
     }
     // The two frames after a reset that do not follow the clock.
@@ -328,13 +328,13 @@ TEST_F(GameTime, SyncStartsFramesOnAGridOfTheTargetPeriod)
     const double period = 1.0 / 30.0 - 0.0001;
     gClockStepPerReading = 1e-6;
     m_Time->Sync(30.0f);  // no frame before: the grid starts here
-    const double anchor = gClock;
+    const double anchor = gTimeClock;
     std::vector<double> starts;
     for (int i = 0; i < 4; ++i)
     {
-        gClock += 0.01;  // the frame's own work
+        gTimeClock += 0.01;  // the frame's own work
         m_Time->Sync(30.0f);
-        starts.push_back(gClock);
+        starts.push_back(gTimeClock);
     }
     for (size_t i = 0; i < starts.size(); ++i)
     {
@@ -346,22 +346,22 @@ TEST_F(GameTime, SyncStartsFramesOnAGridOfTheTargetPeriod)
     EXPECT_GT(gSleeps[1], 0.02);
 
     // A frame longer than the period starts the next at once and anchors the grid again.
-    gClock += 0.05;
+    gTimeClock += 0.05;
     const size_t sleepsBefore = gSleeps.size();
     m_Time->Sync(30.0f);
     EXPECT_EQ(gSleeps.size(), sleepsBefore);
-    const double reanchored = gClock;
-    gClock += 0.01;
+    const double reanchored = gTimeClock;
+    gTimeClock += 0.01;
     m_Time->Sync(30.0f);
-    EXPECT_GE(gClock, reanchored + period - 1e-5);
-    EXPECT_LT(gClock, reanchored + period + 1e-4);
+    EXPECT_GE(gTimeClock, reanchored + period - 1e-5);
+    EXPECT_LT(gTimeClock, reanchored + period + 1e-4);
 }
 
 TEST_F(GameTime, SyncEndsTheWaitWhenTheClockStandsStill)
 {
     m_Time->Sync(30.0f);
     SetFramePacingSleepFunction([](double) {});
-    gClock += 0.001;
+    gTimeClock += 0.001;
     // The clock never moves again: the spin must give up instead of hanging.
     m_Time->Sync(30.0f);
     SUCCEED();
@@ -402,14 +402,14 @@ TEST(FrameRate, InverseDeltaIsZeroForTinySteps)
 TEST(TimeSinceStartup, AClockSetBackByMoreThanASecondIsAbsorbed)
 {
     gClockStepPerReading = 0.0;
-    gClock = 50.0;
-    SetTimeSinceStartupSource(&InjectedClock);
+    gTimeClock = 50.0;
+    SetTimeSinceStartupSource(&InjectedTimeClock);
     EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 50.0);
-    gClock = 49.5;  // small steps back are passed through
+    gTimeClock = 49.5;  // small steps back are passed through
     EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 49.5);
-    gClock = 10.0;
+    gTimeClock = 10.0;
     EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 49.5);
-    gClock = 11.0;
+    gTimeClock = 11.0;
     EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), 50.5);
     SetTimeSinceStartupSource(nullptr);
     const double first = GetTimeSinceStartup();
@@ -427,11 +427,11 @@ TEST_F(GameTime, PlayerUpdateTimePacesByTimerWhenTheDeviceCannotSync)
     EXPECT_EQ(GetWantedVSyncCount(), 1);
     gClockStepPerReading = 1e-6;
     PlayerUpdateTime();
-    const double anchor = gClock;
-    gClock += 0.001;
+    const double anchor = gTimeClock;
+    gTimeClock += 0.001;
     PlayerUpdateTime();
-    EXPECT_GE(gClock, anchor + 1.0 / 60.0 - 0.0001 - 1e-9);
-    EXPECT_LT(gClock, anchor + 1.0 / 60.0);
+    EXPECT_GE(gTimeClock, anchor + 1.0 / 60.0 - 0.0001 - 1e-9);
+    EXPECT_LT(gTimeClock, anchor + 1.0 / 60.0);
     EXPECT_EQ(m_Time->GetFrameCount(), 2);
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);

@@ -14,13 +14,13 @@
 
 namespace
 {
-std::vector<std::string> gLines;
+std::vector<std::string> gAuthorizationLines;
 
-bool RecordLine(LogType, const char* format, va_list args)
+bool RecordAuthorizationLine(LogType, const char* format, va_list args)
 {
     char line[1024];
     vsnprintf(line, sizeof(line), format, args);
-    gLines.push_back(line);
+    gAuthorizationLines.push_back(line);
     return false;
 }
 
@@ -29,8 +29,8 @@ class UserAuthorization : public testing::Test
 protected:
     void SetUp() override
     {
-        gLines.clear();
-        SetLogEntryHandler(&RecordLine);
+        gAuthorizationLines.clear();
+        SetLogEntryHandler(&RecordAuthorizationLine);
         m_Manager.Reset();
     }
     void TearDown() override { SetLogEntryHandler(nullptr); }
@@ -85,8 +85,8 @@ TEST_F(UserAuthorization, SecondRequestIsRefusedWhileOneIsPending)
     EXPECT_TRUE(second->IsDone());
     EXPECT_FALSE(first->IsDone()) << "the first request stays pending";
     EXPECT_EQ(8, m_Manager.GetAuthorizationRequest());
-    ASSERT_EQ(1u, gLines.size());
-    EXPECT_NE(std::string::npos, gLines[0].find("A RequestUserAuthorization is already pending."));
+    ASSERT_EQ(1u, gAuthorizationLines.size());
+    EXPECT_NE(std::string::npos, gAuthorizationLines[0].find("A RequestUserAuthorization is already pending."));
 
     // An answered operation stays done when a later request is pending.
     m_Manager.ReplyToUserAuthorizationRequest(false, false);

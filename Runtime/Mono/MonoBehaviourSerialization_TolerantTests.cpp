@@ -57,10 +57,10 @@ std::vector<std::string> Words(MonoObject* object, const char* field)
 }
 
 // Maps instance IDs by a table, answering others unchanged; records every call.
-class TableRemap : public GenerateIDFunctor
+class TolerantTableRemap : public GenerateIDFunctor
 {
 public:
-    explicit TableRemap(std::map<int32_t, int32_t> table) : m_Table(std::move(table)) {}
+    explicit TolerantTableRemap(std::map<int32_t, int32_t> table) : m_Table(std::move(table)) {}
     int32_t GenerateInstanceID(int32_t oldInstanceID, TransferMetaFlags metaFlags) override
     {
         m_Calls.push_back({ oldInstanceID, (int)metaFlags });
@@ -191,7 +191,7 @@ TEST(ScriptFieldRemap, ReferencesAreReportedAndRewrittenWithTheScriptFieldFlag)
     for (const bool writeBack : { false, true })
     {
         SCOPED_TRACE(writeBack ? "rewriting" : "reporting");
-        TableRemap functor(table);
+        TolerantTableRemap functor(table);
         RemapPPtrTransfer remap(0, writeBack);
         remap.SetGenerateIDFunctor(&functor);
         MonoBehaviour::TransferWithInstance(remap, object, klass);
@@ -225,13 +225,13 @@ TEST(ScriptFieldRemap, ChangedScriptRebuildsTheInstanceBeforeItsFieldsAreRemappe
     ASSERT_NE(nullptr, before);
 
     // Reporting leaves the script alone.
-    TableRemap report(std::map<int32_t, int32_t> { { oldScript->GetInstanceID(), newScript->GetInstanceID() } });
+    TolerantTableRemap report(std::map<int32_t, int32_t> { { oldScript->GetInstanceID(), newScript->GetInstanceID() } });
     RemapPPtrTransfer reporting(0, false);
     reporting.SetGenerateIDFunctor(&report);
     behaviour->VirtualRedirectTransfer(reporting);
     EXPECT_EQ(before, behaviour->GetInstance());
 
-    TableRemap rewrite(std::map<int32_t, int32_t> { { oldScript->GetInstanceID(), newScript->GetInstanceID() } });
+    TolerantTableRemap rewrite(std::map<int32_t, int32_t> { { oldScript->GetInstanceID(), newScript->GetInstanceID() } });
     RemapPPtrTransfer rewriting(0, true);
     rewriting.SetGenerateIDFunctor(&rewrite);
     behaviour->VirtualRedirectTransfer(rewriting);

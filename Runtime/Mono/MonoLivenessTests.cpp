@@ -32,7 +32,7 @@ using namespace ScriptFieldTest;
 
 namespace
 {
-MonoScript* MakeScript(const char* className)
+MonoScript* MakeLivenessScript(const char* className)
 {
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
     script->Init(KorvaStr(className), KorvaStr("GameScripts"), KorvaStr("GameScripts.dll"));
@@ -74,7 +74,7 @@ int DisabledScriptables()
     return count;
 }
 
-void CallStatic(const char* className, const char* method)
+void CallLivenessStatic(const char* className, const char* method)
 {
     MonoObject* exception = nullptr;
     mono_runtime_invoke(mono_class_get_method_from_name(GameClass(className), method, 0), nullptr, nullptr, &exception);
@@ -129,8 +129,8 @@ public:
             m_OwnManagers.push_back(manager.first);
             SetManagerPtrInContext(manager.first, CreateGameManager(manager.second));
         }
-        m_KeeperScript = MakeScript("AssetKeeper");
-        m_ScriptableScript = MakeScript("KeptScriptable");
+        m_KeeperScript = MakeLivenessScript("AssetKeeper");
+        m_ScriptableScript = MakeLivenessScript("KeptScriptable");
         Korva::GameObject& holder = CreateGameObject("Keeper", "Transform", nullptr);
         m_Holder = holder.GetInstanceID();
         std::string error;
@@ -171,7 +171,7 @@ public:
 
     ~KeptObjects()
     {
-        CallStatic("AssetKeeper", "Forget");
+        CallLivenessStatic("AssetKeeper", "Forget");
         if (Object* holder = Object::IDToPointerNoThreadCheck(m_Holder))
             DestroyObjectHighLevel(holder, true);
         for (int instanceID : m_Kept)

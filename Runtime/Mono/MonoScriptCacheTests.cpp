@@ -31,7 +31,7 @@ void RecordEntry(const std::string& text, int, const char* file, int, int mode, 
         s_Logged->push_back(LoggedEntry { text, file != nullptr ? file : "", mode, instanceID, identifier });
 }
 
-MonoClass* GameClass(const char* name)
+MonoClass* CacheGameClass(const char* name)
 {
     return MonoTestEnvironment::Manager().GetMonoClass(name, "GameScripts");
 }
@@ -75,7 +75,7 @@ protected:
     }
     MonoScriptCache& Build(const char* className)
     {
-        MonoClass* klass = className != nullptr ? GameClass(className) : nullptr;
+        MonoClass* klass = className != nullptr ? CacheGameClass(className) : nullptr;
         if (className != nullptr)
         {
             EXPECT_NE(nullptr, klass) << className;
@@ -147,8 +147,8 @@ TEST_F(MonoScriptCacheTest, FixedSlotsTakeWellFormedMethods)
 
     const MonoScriptCache& hidden = Build("UpdateHidden");
     ASSERT_NE(nullptr, hidden.GetMethod(kUpdate));
-    EXPECT_EQ(GameClass("UpdateHidden"), scripting_method_get_class(hidden.GetMethod(kUpdate)->monoMethod));
-    EXPECT_EQ(GameClass("UpdateBase"), scripting_method_get_class(hidden.GetMethod(kFixedUpdate)->monoMethod));
+    EXPECT_EQ(CacheGameClass("UpdateHidden"), scripting_method_get_class(hidden.GetMethod(kUpdate)->monoMethod));
+    EXPECT_EQ(CacheGameClass("UpdateBase"), scripting_method_get_class(hidden.GetMethod(kFixedUpdate)->monoMethod));
 
     EXPECT_STREQ("OnRenderImage", NameIn(Build("RenderImageTextures"), kRenderImageFilter));
     EXPECT_STREQ("OnSerializeNetworkView", NameIn(Build("NetworkViewStream"), kSerializeNetView));
@@ -188,7 +188,7 @@ TEST_F(MonoScriptCacheTest, WrongSignaturesAreReportedAndLeftOut)
 
 TEST_F(MonoScriptCacheTest, ErrorsNameTheContextObject)
 {
-    MonoScriptCache* cache = CreateMonoScriptCache(GameClass("Foo"), false, &MonoTestEnvironment::Manager());
+    MonoScriptCache* cache = CreateMonoScriptCache(CacheGameClass("Foo"), false, &MonoTestEnvironment::Manager());
     m_Caches.push_back(cache);
     ASSERT_EQ(1u, m_Logged.size());
     EXPECT_EQ(MonoTestEnvironment::Manager().GetInstanceID(), m_Logged[0].instanceID);
@@ -242,7 +242,7 @@ TEST_F(MonoScriptCacheTest, RemoteProceduresAreReportedByName)
 
 TEST_F(MonoScriptCacheTest, LastReleaseFreesTheCacheOnce)
 {
-    MonoScriptCache* cache = CreateMonoScriptCache(GameClass("StartPlain"), false, nullptr);
+    MonoScriptCache* cache = CreateMonoScriptCache(CacheGameClass("StartPlain"), false, nullptr);
     EXPECT_EQ(1, cache->GetReferenceCount());
     cache->Retain();
     EXPECT_EQ(2, cache->GetReferenceCount());

@@ -24,7 +24,7 @@ MonoScript* MakeScript(const char* className, const char* namespaze = "GameScrip
     return script;
 }
 
-MonoClass* GameClass(const char* name)
+MonoClass* ScriptGameClass(const char* name)
 {
     return MonoTestEnvironment::Manager().GetMonoClass(name, "GameScripts");
 }
@@ -108,14 +108,14 @@ TEST(MonoScript, WakingFindsTheClassAndBuildsItsCache)
 
     script->AwakeFromLoad(kAwakeDefault);
     EXPECT_NE(nullptr, script->GetScriptCache());
-    EXPECT_EQ(GameClass("StartPlain"), script->GetClass());
+    EXPECT_EQ(ScriptGameClass("StartPlain"), script->GetClass());
     ASSERT_NE(nullptr, script->FindMethod("Update"));
     EXPECT_STREQ("Update", scripting_method_get_name(script->FindMethod("Update")));
 
     // A rebuilt cache shared by a component outlives the asset's release.
     const MonoScriptCache* cache = script->GetScriptCache();
     cache->Retain();
-    script->Rebuild(GameClass("StartPlain"));
+    script->Rebuild(ScriptGameClass("StartPlain"));
     EXPECT_EQ(1, cache->GetReferenceCount());
     cache->Release();
 
@@ -149,7 +149,7 @@ TEST(MonoScriptManager, SearchesInInstanceIDOrderAndDropStaleEntries)
     EXPECT_EQ(3u, registry.GetScripts().size());
     EXPECT_EQ(other, registry.FindRuntimeScript(KorvaStr("StartPlain"), KorvaStr("GameScripts"), KorvaStr("Other.dll")));
     EXPECT_EQ(nullptr, registry.FindRuntimeScript(KorvaStr("StartPlain"), KorvaStr(""), KorvaStr("Other.dll")));
-    EXPECT_EQ(foo, registry.FindRuntimeScript(GameClass("Foo")));
+    EXPECT_EQ(foo, registry.FindRuntimeScript(ScriptGameClass("Foo")));
     EXPECT_EQ(3u, registry.GetAllRuntimeScripts().size());
 
     DestroySingleObject(foo);
@@ -164,7 +164,7 @@ TEST(MonoScriptManager, SearchesInInstanceIDOrderAndDropStaleEntries)
 
 TEST(MonoScript, MadeAtRunTimeForAClassThatHasNone)
 {
-    MonoClass* klass = GameClass("UpdateHidden");
+    MonoClass* klass = ScriptGameClass("UpdateHidden");
     MonoScript* script = CreateMonoScriptFromScriptingType(klass);
     ASSERT_NE(nullptr, script);
     EXPECT_NE(0, script->GetInstanceID());

@@ -95,6 +95,8 @@ private:
 };
 
 // Any test file of a program may register it: the runtime starts once per process and never
-// restarts.
+// restarts. The name is made unique, since several test files may be compiled as one unit.
+#define KORVA_MONO_TEST_ENVIRONMENT_NAME(counter) KORVA_MONO_TEST_ENVIRONMENT_NAME_(counter)
+#define KORVA_MONO_TEST_ENVIRONMENT_NAME_(counter) s_MonoTestEnvironment##counter
 #define KORVA_REGISTER_MONO_TEST_ENVIRONMENT() \
-    static testing::Environment* const s_MonoTestEnvironment = MonoTestEnvironment::Register()
+    static testing::Environment* const KORVA_MONO_TEST_ENVIRONMENT_NAME(__COUNTER__) = MonoTestEnvironment::Register()

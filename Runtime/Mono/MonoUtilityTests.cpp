@@ -16,14 +16,14 @@
 
 namespace
 {
-MonoClass* GameClass(const char* name)
+MonoClass* UtilityGameClass(const char* name)
 {
     return MonoTestEnvironment::Manager().GetMonoClass(name, "GameScripts");
 }
 
 MonoObject* CallStatic(const char* className, const char* methodName, void** arguments = nullptr, int argumentCount = 0)
 {
-    MonoMethod* method = mono_class_get_method_from_name(GameClass(className), methodName, argumentCount);
+    MonoMethod* method = mono_class_get_method_from_name(UtilityGameClass(className), methodName, argumentCount);
     EXPECT_NE(nullptr, method) << className << "." << methodName;
     MonoObject* exception = nullptr;
     MonoObject* result = method != nullptr ? mono_runtime_invoke(method, nullptr, arguments, &exception) : nullptr;
@@ -31,7 +31,7 @@ MonoObject* CallStatic(const char* className, const char* methodName, void** arg
     return result;
 }
 
-int StaticIntField(MonoClass* klass, const char* name)
+int UtilityStaticIntField(MonoClass* klass, const char* name)
 {
     int value = -1;
     MonoTestEnvironment::ReadStaticField(klass, mono_class_get_field_from_name(klass, name), &value);
@@ -141,10 +141,10 @@ TEST(MonoUtility, ArraysOfHigherRankAndTypeObjects)
     EXPECT_EQ(24u, mono_array_length(cube));
 
     EXPECT_EQ(nullptr, mono_class_get_object(nullptr));
-    MonoObject* typeObject = mono_class_get_object(GameClass("RegistryDerived"));
+    MonoObject* typeObject = mono_class_get_object(UtilityGameClass("RegistryDerived"));
     ASSERT_NE(nullptr, typeObject);
     MonoType* type = mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(typeObject));
-    EXPECT_EQ(GameClass("RegistryDerived"), mono_type_get_class_or_element_class(type));
+    EXPECT_EQ(UtilityGameClass("RegistryDerived"), mono_type_get_class_or_element_class(type));
     MonoClass* arrayClass = InScriptRunningState([&] { return mono_array_class_get(intClass, 1); });
     EXPECT_EQ(intClass, mono_type_get_class_or_element_class(mono_class_get_type(arrayClass)));
 }
@@ -178,31 +178,31 @@ TEST(MonoUtility, ParameterlessConstructorsRunWithTheExceptionCaught)
     MonoDomain* domain = mono_domain_get();
     MonoException* exception = nullptr;
 
-    MonoClass* counted = GameClass("CountedConstructor");
-    const int before = StaticIntField(counted, "s_Count");
+    MonoClass* counted = UtilityGameClass("CountedConstructor");
+    const int before = UtilityStaticIntField(counted, "s_Count");
     mono_runtime_object_init_exception(mono_object_new(domain, counted), &exception);
     EXPECT_EQ(nullptr, exception);
-    EXPECT_EQ(before + 1, StaticIntField(counted, "s_Count"));
+    EXPECT_EQ(before + 1, UtilityStaticIntField(counted, "s_Count"));
 
-    mono_runtime_object_init_exception(mono_object_new(domain, GameClass("ThrowingConstructor")), &exception);
+    mono_runtime_object_init_exception(mono_object_new(domain, UtilityGameClass("ThrowingConstructor")), &exception);
     ASSERT_NE(nullptr, exception);
     EXPECT_NE(std::string::npos, SimpleGetExceptionString(exception).find("thrown by the constructor"));
 
-    MonoClass* withParameter = GameClass("ParameterConstructor");
+    MonoClass* withParameter = UtilityGameClass("ParameterConstructor");
     exception = reinterpret_cast<MonoException*>(1);
     mono_runtime_object_init_exception(mono_object_new(domain, withParameter), &exception);
     EXPECT_EQ(nullptr, exception);
-    EXPECT_EQ(0, StaticIntField(withParameter, "s_Count"));
+    EXPECT_EQ(0, UtilityStaticIntField(withParameter, "s_Count"));
 
     testing::internal::CaptureStdout();
-    mono_runtime_object_init_log_exception(mono_object_new(domain, GameClass("ThrowingConstructor")));
+    mono_runtime_object_init_log_exception(mono_object_new(domain, UtilityGameClass("ThrowingConstructor")));
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, log.find("InvalidOperationException: thrown by the constructor")) << log;
 }
 
 TEST(MonoUtility, ExceptionText)
 {
-    MonoMethod* thrower = mono_class_get_method_from_name(GameClass("TraceCases"), "Throw", 0);
+    MonoMethod* thrower = mono_class_get_method_from_name(UtilityGameClass("TraceCases"), "Throw", 0);
     MonoObject* exception = nullptr;
     mono_runtime_invoke(thrower, nullptr, nullptr, &exception);
     ASSERT_NE(nullptr, exception);
@@ -262,39 +262,39 @@ struct LoggedFromScript
     std::string file = "Runtime/Engine.cpp";
     int line = 10;
 };
-LoggedFromScript s_Logged;
+LoggedFromScript s_UtilityLogged;
 int s_LogMode = 0;
 
 void CallIntoEngine()
 {
-    ExtractMonoStacktrace("message", s_Logged.processed, s_Logged.raw, 0, s_Logged.file, &s_Logged.line, s_LogMode, 0);
+    ExtractMonoStacktrace("message", s_UtilityLogged.processed, s_UtilityLogged.raw, 0, s_UtilityLogged.file, &s_UtilityLogged.line, s_LogMode, 0);
 }
 }
 
 TEST(MonoUtility, LogPreprocessorAddsTheScriptStackTrace)
 {
     mono_add_internal_call("GameScripts.TraceCases::CallIntoEngine", reinterpret_cast<const void*>(CallIntoEngine));
-    s_Logged = LoggedFromScript();
+    s_UtilityLogged = LoggedFromScript();
     s_LogMode = kError;
     CallStatic("TraceCases", "LogFromScript");
-    EXPECT_NE(std::string::npos, s_Logged.raw.find("GameScripts.TraceCases:LogFromScript() (at ")) << s_Logged.raw;
-    EXPECT_NE(std::string::npos, s_Logged.raw.find("\n[Runtime/Engine.cpp line 10]")) << s_Logged.raw;
-    EXPECT_NE(std::string::npos, s_Logged.file.find("Tests/Managed/GameScripts/UtilityCases.cs")) << s_Logged.file;
-    EXPECT_EQ(46, s_Logged.line);
-    EXPECT_NE(std::string::npos, s_Logged.processed.find("GameScripts.TraceCases:LogFromScript()")) << s_Logged.processed;
-    EXPECT_EQ(std::string::npos, s_Logged.processed.find("KorvaEngine.StackTraceUtility:"));
+    EXPECT_NE(std::string::npos, s_UtilityLogged.raw.find("GameScripts.TraceCases:LogFromScript() (at ")) << s_UtilityLogged.raw;
+    EXPECT_NE(std::string::npos, s_UtilityLogged.raw.find("\n[Runtime/Engine.cpp line 10]")) << s_UtilityLogged.raw;
+    EXPECT_NE(std::string::npos, s_UtilityLogged.file.find("Tests/Managed/GameScripts/UtilityCases.cs")) << s_UtilityLogged.file;
+    EXPECT_EQ(46, s_UtilityLogged.line);
+    EXPECT_NE(std::string::npos, s_UtilityLogged.processed.find("GameScripts.TraceCases:LogFromScript()")) << s_UtilityLogged.processed;
+    EXPECT_EQ(std::string::npos, s_UtilityLogged.processed.find("KorvaEngine.StackTraceUtility:"));
 
-    s_Logged = LoggedFromScript();
+    s_UtilityLogged = LoggedFromScript();
     s_LogMode = kError | kDontExtractStacktrace;
     CallStatic("TraceCases", "LogFromScript");
-    EXPECT_EQ("untouched", s_Logged.raw);
-    EXPECT_EQ(10, s_Logged.line);
+    EXPECT_EQ("untouched", s_UtilityLogged.raw);
+    EXPECT_EQ(10, s_UtilityLogged.line);
 
     // Engine code with no script method on the stack keeps its own place.
-    s_Logged = LoggedFromScript();
+    s_UtilityLogged = LoggedFromScript();
     s_LogMode = kError;
     CallIntoEngine();
-    EXPECT_EQ("untouched", s_Logged.raw);
+    EXPECT_EQ("untouched", s_UtilityLogged.raw);
 }
 
 TEST(MonoUtility, AttachingTheSameThreadTwiceDetachesAtTheSecondDetach)
@@ -343,7 +343,7 @@ TEST(MonoUtility, EveryForeignThreadGetsAnAttachment)
             }
             void* arguments[1] = { MonoStringNew("\xc3\xa9") };
             MonoException* exception = nullptr;
-            MonoObject* result = InvokeMonoMethodChecked(mono_class_get_method_from_name(GameClass("StringCases"), "Echo", 1), nullptr, arguments, &exception);
+            MonoObject* result = InvokeMonoMethodChecked(mono_class_get_method_from_name(UtilityGameClass("StringCases"), "Echo", 1), nullptr, arguments, &exception);
             if (MonoStringToCpp(reinterpret_cast<MonoString*>(result)) == "\xc3\xa9")
                 ++echoed;
             EXPECT_TRUE(DetachMonoThread(handle));
@@ -358,7 +358,7 @@ TEST(MonoUtility, EveryForeignThreadGetsAnAttachment)
 
 TEST(MonoUtility, CallsFromAnUnattachedThreadAreSkippedAndReported)
 {
-    MonoMethod* echo = mono_class_get_method_from_name(GameClass("StringCases"), "Echo", 1);
+    MonoMethod* echo = mono_class_get_method_from_name(UtilityGameClass("StringCases"), "Echo", 1);
     MonoObject* result = reinterpret_cast<MonoObject*>(1);
     bool attached = true;
     testing::internal::CaptureStdout();

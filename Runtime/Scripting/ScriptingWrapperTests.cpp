@@ -24,7 +24,7 @@ MonoClass* EngineClass(const char* name)
     return MonoTestEnvironment::Manager().GetMonoClass(name, "KorvaEngine");
 }
 
-MonoClass* GameClass(const char* name)
+MonoClass* WrapperGameClass(const char* name)
 {
     return MonoTestEnvironment::Manager().GetMonoClass(name, "GameScripts");
 }
@@ -204,7 +204,7 @@ TEST(ScriptingWrapper, EqualityFollowsTheLivingObjects)
 
 TEST(ScriptingWrapper, TrackedReferenceKeepsOneScriptObject)
 {
-    EXPECT_EQ(nullptr, Scripting::TrackedReferenceBaseToScriptingObject(nullptr, GameClass("TrackedThing")));
+    EXPECT_EQ(nullptr, Scripting::TrackedReferenceBaseToScriptingObject(nullptr, WrapperGameClass("TrackedThing")));
     TrackedReferenceBase record;
     {
         // A class without a field for the record would have its object overwritten.
@@ -214,13 +214,13 @@ TEST(ScriptingWrapper, TrackedReferenceKeepsOneScriptObject)
         EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("has no field to hold a native record"));
         EXPECT_EQ(0u, refused.m_MonoObjectReference);
     }
-    MonoObject* object = Scripting::TrackedReferenceBaseToScriptingObject(&record, GameClass("TrackedThing"));
+    MonoObject* object = Scripting::TrackedReferenceBaseToScriptingObject(&record, WrapperGameClass("TrackedThing"));
     ASSERT_NE(nullptr, object);
     EXPECT_NE(0u, record.m_MonoObjectReference);
     void* stored = nullptr;
     memcpy(&stored, reinterpret_cast<char*>(object) + Scripting::kFirstFieldOffset, sizeof(stored));
     EXPECT_EQ(&record, stored);
-    EXPECT_EQ(object, Scripting::TrackedReferenceBaseToScriptingObject(&record, GameClass("TrackedThing")));
+    EXPECT_EQ(object, Scripting::TrackedReferenceBaseToScriptingObject(&record, WrapperGameClass("TrackedThing")));
     scripting_gchandle_free(record.m_MonoObjectReference);
 }
 
@@ -241,9 +241,9 @@ TEST(ScriptingManager, ClassIDMapShowsEngineClassesAsTheirNearestScriptClass)
     EXPECT_EQ(nullptr, manager.ClassIDToScriptingClass(1 << 20));
 
     const struct { const char* name; MonoClass* klass; int classID; } cases[] = {
-        { "user script component", GameClass("Foo"), kMonoBehaviourClassID },
-        { "user scriptable object", GameClass("ScriptableThing"), kMonoBehaviourClassID },
-        { "user class of no engine base", GameClass("NotAScript"), -1 },
+        { "user script component", WrapperGameClass("Foo"), kMonoBehaviourClassID },
+        { "user scriptable object", WrapperGameClass("ScriptableThing"), kMonoBehaviourClassID },
+        { "user class of no engine base", WrapperGameClass("NotAScript"), -1 },
         { "engine class", textAsset, kTextAssetClassID },
         { "null", nullptr, -1 },
     };
@@ -259,7 +259,7 @@ TEST(ScriptingManager, ClassIDMapShowsEngineClassesAsTheirNearestScriptClass)
 
 TEST(ScriptingManager, CreateInstanceRunsNoConstructor)
 {
-    MonoClass* counted = GameClass("CountedConstructor");
+    MonoClass* counted = WrapperGameClass("CountedConstructor");
     MonoClassField* count = mono_class_get_field_from_name(counted, "s_Count");
     int before = -1;
     MonoTestEnvironment::ReadStaticField(counted, count, &before);

@@ -5,6 +5,7 @@
 
 #include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Framework/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        sched_yield();
-    }
-    return true;
-}
-
 uint64_t Mix(uint64_t value)
 {
     value ^= value >> 33;

@@ -3,6 +3,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include "Runtime/Threads/Semaphore.h"
+#include "Tests/Framework/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        sched_yield();
-    }
-    return true;
-}
-
 // A body that reports its kernel thread id, then runs until its owner asks it to quit.
 struct ParkedBody
 {

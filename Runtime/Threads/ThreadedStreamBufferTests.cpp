@@ -2,6 +2,7 @@
 // misuse, and a gigabyte of mixed values and blocks passed between two threads through a ring
 // and through growable recordings, compared by checksum.
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Tests/Framework/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@
 namespace
 {
 typedef ThreadedStreamBuffer::size_type size_type;
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds = 20.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        sched_yield();
-    }
-    return true;
-}
 
 size_t OffsetIn(const ThreadedStreamBuffer& stream, const void* pointer)
 {

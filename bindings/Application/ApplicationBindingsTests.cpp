@@ -225,7 +225,7 @@ TEST_F(ApplicationBindings, RunInBackgroundIsThePlayerSetting)
 TEST_F(ApplicationBindings, UnknownLevelsAreLoggedAndGiveNoOperation)
 {
     m_Build->levels = { "Assets/Intro.scene" };
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     void* byName[] = { MonoStringNew("NoSuchLevel") };
     EXPECT_EQ(nullptr, Call("ApplicationCases", "LoadByName", byName, 1));
     EXPECT_NE(nullptr, recorder.Find("Level 'NoSuchLevel' (-1) couldn't be loaded because it has not been added to the build settings.\n"
@@ -296,7 +296,7 @@ TEST_F(ApplicationBindings, OpenURLHandsTheTextToTheDefaultHandlerAsOneArgument)
         "file:///tmp/with space/and\"quote",
     };
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         for (const char* url : urls)
         {
             void* arguments[] = { MonoStringNew(url) };
@@ -409,7 +409,7 @@ TEST(SystemLanguage, FirstTwoLettersPickTheLanguage)
 
 TEST_F(ApplicationBindings, ExternalCallsAreLoggedAsPlainLines)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     int number = 3;
     void* arguments[] = { MonoStringNew("Greet"), &number, MonoStringNew("a \"b\"") };
     Call("ApplicationCases", "ExternalCall", arguments, 3);
@@ -424,7 +424,7 @@ TEST_F(ApplicationBindings, ExternalCallsAreLoggedAsPlainLines)
 
 TEST_F(ApplicationBindings, CommitSuicideWithTypeOneLogsAFatalError)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     int type = 1;
     void* arguments[] = { &type };
     CallEngine("Application", "CommitSuicide", arguments, 1);
@@ -443,7 +443,7 @@ TEST_F(ApplicationBindings, ScriptLogCallbackGetsEveryMessageWithItsType)
     void* arguments[] = { &threaded };
     Call("ApplicationCases", "RegisterCallback", arguments, 1);
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         void* log[] = { MonoStringNew("to the callback"), nullptr };
         Call("DebugCases", "Log", log, 2);
         void* error[] = { MonoStringNew("an error"), nullptr };
@@ -463,7 +463,7 @@ TEST_F(ApplicationBindings, ScriptLogCallbackGetsEveryMessageWithItsType)
 
     Call("ApplicationCases", "UnregisterCallback");
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         ErrorString("after removal");
     }
     EXPECT_TRUE(StringArrayOf(Call("ApplicationCases", "TakeLogged")).empty());
@@ -476,7 +476,7 @@ TEST_F(ApplicationBindings, ThreadedLogCallbackAlsoGetsOtherThreadsMessages)
     void* arguments[] = { &threaded };
     Call("ApplicationCases", "RegisterCallback", arguments, 1);
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         std::thread worker([] {
             void* handle = AttachMonoThread(mono_get_root_domain());
             WarningString("a worker's warning");
@@ -531,7 +531,7 @@ TEST_F(ApplicationBindings, AuthorizationRequestsComeBackAsScriptOperations)
     ASSERT_NE(nullptr, pendingOperation);
     EXPECT_EQ(2, pendingOperation->GetReferenceCount()) << "the handle's and the manager's";
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         int priority = -3;
         void* stateArguments[] = { pending, &priority };
         const std::vector<float> state = ArrayOf<float>(Call("ApplicationCases", "OperationState", stateArguments, 2));

@@ -54,7 +54,7 @@ TEST_F(DebugBindings, LogLevelsReachThePlayerLogWithObjectFileAndLine)
     };
     for (const auto& row : cases)
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         const int line = LogThrough(row.method, row.message, m_Wrapper);
         const LoggedEntry* entry = recorder.Find(row.message);
         ASSERT_NE(nullptr, entry) << row.method;
@@ -72,7 +72,7 @@ TEST_F(DebugBindings, LogLevelsReachThePlayerLogWithObjectFileAndLine)
 
 TEST_F(DebugBindings, LevelsPastWarningAreErrorsAndContextsAreOptional)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     // Internal_Log itself, with a level that has no name of its own.
     int level = 7;
     void* arguments[] = { &level, MonoStringNew("level seven"), nullptr };
@@ -101,7 +101,7 @@ TEST_F(DebugBindings, LevelsPastWarningAreErrorsAndContextsAreOptional)
 
 TEST_F(DebugBindings, LoggedExceptionsCarryTheirTraceAndContext)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     LogThrough("LogException", "thrown and logged", m_Wrapper);
     const LoggedEntry* entry = recorder.Find("InvalidOperationException: thrown and logged");
     ASSERT_NE(nullptr, entry);
@@ -112,7 +112,7 @@ TEST_F(DebugBindings, LoggedExceptionsCarryTheirTraceAndContext)
 
 TEST_F(DebugBindings, LoggingWorksOnOtherThreads)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     std::thread worker([&] {
         void* handle = AttachMonoThread(mono_get_root_domain());
         MonoObject* result = nullptr;
@@ -129,7 +129,7 @@ TEST_F(DebugBindings, LoggingWorksOnOtherThreads)
 
 TEST_F(DebugBindings, DrawingAndBreakingDoNothing)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     Call("DebugCases", "DrawAndBreak");
     EXPECT_TRUE(recorder.Entries().empty());
 }
@@ -146,7 +146,7 @@ TEST_F(DebugBindings, DeveloperConsoleMembersFollowTheConsole)
 
     InitializeDeveloperConsole();
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         EXPECT_FALSE(Unbox<bool>(Call("DebugCases", "ConsoleVisible"))) << "no entries yet";
         LogThrough("Log", "a plain line stays out", nullptr);
         EXPECT_FALSE(Unbox<bool>(Call("DebugCases", "ConsoleVisible")));
@@ -168,7 +168,7 @@ TEST_F(DebugBindings, DeveloperConsoleMembersFollowTheConsole)
 namespace
 {
 std::vector<std::string> gSpawned;
-bool RecordSpawn(const char* program, char* const* argv)
+bool RecordDebugSpawn(const char* program, char* const* argv)
 {
     gSpawned.push_back(program);
     for (int i = 0; argv[i] != nullptr; ++i)
@@ -182,7 +182,7 @@ TEST_F(DebugBindings, OpeningTheConsoleFileNeedsAPlayerLog)
     // Test programs print to standard output: there is no log file to open.
     ASSERT_EQ("", GetConsoleLogPath());
     gSpawned.clear();
-    SetSystemOpenerSpawnFunction(&RecordSpawn);
+    SetSystemOpenerSpawnFunction(&RecordDebugSpawn);
     CallEngine("Debug", "OpenConsoleFile");
     SetSystemOpenerSpawnFunction(nullptr);
     EXPECT_TRUE(gSpawned.empty());

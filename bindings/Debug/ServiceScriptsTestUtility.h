@@ -113,23 +113,23 @@ struct LoggedEntry
 
 // Records every log entry and every printed console line while it lives; printed lines do not
 // reach the console file.
-class LogRecorder
+class ServiceLogRecorder
 {
 public:
-    LogRecorder()
+    ServiceLogRecorder()
     {
         s_Current = this;
         RegisterLogToConsole(&RecordEntry);
         SetLogEntryHandler(&RecordLine);
     }
-    ~LogRecorder()
+    ~ServiceLogRecorder()
     {
         SetLogEntryHandler(nullptr);
         RegisterLogToConsole(nullptr);
         s_Current = nullptr;
     }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
+    ServiceLogRecorder(const ServiceLogRecorder&) = delete;
+    ServiceLogRecorder& operator=(const ServiceLogRecorder&) = delete;
 
     const LoggedEntry* Find(const std::string& text) const
     {
@@ -164,7 +164,7 @@ private:
         return false;
     }
 
-    static inline LogRecorder* s_Current = nullptr;
+    static inline ServiceLogRecorder* s_Current = nullptr;
     std::vector<LoggedEntry> m_Entries;
     std::vector<std::string> m_Lines;
 };

@@ -65,7 +65,7 @@ TEST_F(InputBindings, EveryInternalCallIsReachedAndRefusedOffTheMainThread)
     EXPECT_NE(onMain.end(), std::find(onMain.begin(), onMain.end(), "Input::GetTouch: KorvaEngine.KorvaException: Index out of bounds."));
     EXPECT_NE(onMain.end(), std::find(onMain.begin(), onMain.end(), "Touch::Internal_GetPtr: null"));
 
-    LogRecorder log;
+    ServiceLogRecorder log;
     std::vector<std::string> offMain;
     std::thread loader([&] {
         void* handle = AttachMonoThread(mono_get_root_domain());
@@ -168,7 +168,7 @@ TEST_F(InputBindings, AxesTextsAndSettings)
 
 TEST_F(InputBindings, MobileServicesAnswerTheirDesktopValues)
 {
-    LogRecorder log;
+    ServiceLogRecorder log;
     const std::vector<float> values = ArrayOf<float>(Call("InputCases", "MobileAnswers"));
     std::vector<float> expected = { 0, 0, 0, 1 };
     expected.insert(expected.end(), 15, 0.0f);

@@ -69,7 +69,7 @@ TEST(GradientBindings, EvaluateHoldsTheEndKeysAndASingleKeyIsConstant)
 
 TEST(GradientBindings, TooManyKeysOrNullArraysLogAndChangeNothing)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     const std::vector<float> all = CallGradient("TooManyKeys", {});
     ASSERT_EQ(5 * kDefaultKeys.size(), all.size());
     for (int attempt = 0; attempt < 5; ++attempt)
@@ -85,7 +85,7 @@ TEST(GradientBindings, TooManyKeysOrNullArraysLogAndChangeNothing)
 
 TEST(GradientBindings, AMissingNativeGradientRaisesOnlyAfterTheKeysConvert)
 {
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     const std::vector<std::string> raised = StringArrayOf(Call("GradientCases", "MissingGradient"));
     const std::vector<std::string> expected = { "", "", "", "System.NullReferenceException", "System.NullReferenceException",
         "System.NullReferenceException", "System.NullReferenceException", "System.NullReferenceException", "System.NullReferenceException" };

@@ -102,7 +102,7 @@ TEST(MathBindings, LookRotationFallsBackToFromToAndLogsAZeroForward)
     ExpectSameRotation(AxisAngle(-1, 0, 0, 90), parallel.data(), 1e-6, "forward along up");
 
     V3 zero { 0, 0, 0 };
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     const std::vector<float> none = CallFloats("LookRotation", { &zero, &up });
     EXPECT_EQ((std::vector<float> { 0, 0, 0, 1 }), none);
     const LoggedEntry* entry = recorder.Find("Look rotation viewing vector is zero");

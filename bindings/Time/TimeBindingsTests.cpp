@@ -115,7 +115,7 @@ TEST_F(TimeBindings, SettersApplyTheTimeManagersLimits)
     CallWithFloat("SetTimeScale", 2.0f);
     EXPECT_EQ(2.0f, m_Time->GetTimeScale());
     {
-        LogRecorder recorder;
+        ServiceLogRecorder recorder;
         CallWithFloat("SetTimeScale", 150.0f);
         EXPECT_NE(nullptr, recorder.Find("Time.timeScale is out of range. Needs to be between 0 and 100."));
     }
@@ -131,7 +131,7 @@ TEST_F(TimeBindings, SettersApplyTheTimeManagersLimits)
 TEST_F(TimeBindings, ReadingOffTheMainThreadRaisesTheArgumentException)
 {
     std::string raised;
-    LogRecorder recorder;
+    ServiceLogRecorder recorder;
     std::thread worker([&] {
         void* handle = AttachMonoThread(mono_get_root_domain());
         raised = MonoStringToCpp(reinterpret_cast<MonoString*>(Call("TimeCases", "ReadTimeOffThread")));

@@ -84,7 +84,7 @@ TEST_F(CachingBindings, SpaceFreeIsTheMaximumLessTheSpaceUsed)
 
 TEST_F(CachingBindings, ExpirationDelayIsClampedWithItsMessage)
 {
-    LogRecorder log;
+    ServiceLogRecorder log;
     int seconds = 20000000;
     void* arguments[] = { &seconds };
     EXPECT_EQ(12960000, Unbox<int>(Call("CachingCases", "ClampedDelay", arguments, 1)));
@@ -169,7 +169,7 @@ TEST_F(CachingBindings, SwitchingCachingOffAndOn)
 
 TEST_F(CachingBindings, MembersCheckTheMainThreadButTheLogWriterDoesNot)
 {
-    LogRecorder log;
+    ServiceLogRecorder log;
     std::string raised;
     std::thread worker([&] {
         void* handle = AttachMonoThread(mono_get_root_domain());
@@ -187,7 +187,7 @@ TEST_F(CachingBindings, MembersCheckTheMainThreadButTheLogWriterDoesNot)
 
 TEST_F(CachingBindings, ConsoleOutputReachesThePlayerLogAsItIs)
 {
-    LogRecorder log;
+    ServiceLogRecorder log;
     void* arguments[] = { MonoStringNew("100% sure: %s %d\n") };
     Call("CachingCases", "WriteToConsole", arguments, 1);
     EXPECT_NE(std::string::npos, log.PrintedText().find("100% sure: %s %d\n")) << log.PrintedText();
@@ -249,7 +249,7 @@ TEST_F(CachingBindingsNet, CachedDownloadHandsOutOnlyItsBundle)
     EXPECT_EQ(WWW::kWWWTypeCached, native->GetType());
     native->BlockUntilDone();
 
-    LogRecorder log;
+    ServiceLogRecorder log;
     void* downloadArgument[] = { download };
     EXPECT_EQ("True|True|0", Text(Call("CachingCases", "RawData", downloadArgument, 1)));
     EXPECT_NE(nullptr, log.Find("WWWCached data can only be accessed using the assetBundle property!"));

@@ -109,7 +109,7 @@ TEST_F(WWWBindingsNet, BytesTextAndSizeOfAFinishedDownload)
 {
     Route("/greeting", "hello, player");
     EXPECT_EQ("13|hello, player|13|none", ReadFinishedText("BytesAndText", "/greeting"));
-    LogRecorder log;
+    ServiceLogRecorder log;
     // An error status: the data is refused with the error logged, and the error is readable.
     EXPECT_EQ("0||0|404 Not Found", ReadFinishedText("BytesAndText", "/missing"));
     EXPECT_NE(nullptr, log.Find("You are trying to load data from a www stream which had the following error when downloading.\n404 Not Found"));

@@ -29,13 +29,13 @@ namespace
 {
 typedef std::vector<std::string> Trace;
 
-const float kEpsilon = 1e-4f;
+const float kSkinningEpsilon = 1e-4f;
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
+void ExpectSkinnedNear(const Vector3f& actual, const Vector3f& expected, const std::string& what)
 {
-    EXPECT_NEAR(actual.x, expected.x, kEpsilon) << what;
-    EXPECT_NEAR(actual.y, expected.y, kEpsilon) << what;
-    EXPECT_NEAR(actual.z, expected.z, kEpsilon) << what;
+    EXPECT_NEAR(actual.x, expected.x, kSkinningEpsilon) << what;
+    EXPECT_NEAR(actual.y, expected.y, kSkinningEpsilon) << what;
+    EXPECT_NEAR(actual.z, expected.z, kSkinningEpsilon) << what;
 }
 
 // Where a bar vertex goes when bone 0 stays at its bind position and bone 1 is turned about z.
@@ -52,7 +52,7 @@ void ExpectBarInBuffer(const SkinningTestVBO* vbo, const std::function<Vector3f(
 {
     ASSERT_NE(vbo, nullptr) << what;
     for (int v = 0; v < SkinnedBar::kVertexCount; ++v)
-        ExpectNear(vbo->Position((unsigned int)v), expected(v), what + ", vertex " + std::to_string(v));
+        ExpectSkinnedNear(vbo->Position((unsigned int)v), expected(v), what + ", vertex " + std::to_string(v));
 }
 
 ChannelAssigns PositionChannels()
@@ -62,7 +62,7 @@ ChannelAssigns PositionChannels()
     return channels;
 }
 
-uint32_t NameHash(const char* name)
+uint32_t BoneNameHash(const char* name)
 {
     return CRCDone(CRCFeed(CRCBegin(), name, strlen(name)));
 }
@@ -337,8 +337,8 @@ TEST_F(SkinnedMeshUpdate, BuffersSwitchKindBetweenGPUAndCPUSkinning)
     AllowGPUSkinning(true);
     Update();
     ASSERT_EQ(device.gpuPoses.size(), 2u);
-    ExpectNear(device.gpuPoses[1].MultiplyPoint3(Vector3f(0.2f, 0.8f, 0.0f)), Vector3f(-0.8f, 0.2f, 0.0f), "bone 1 turned");
-    ExpectNear(device.gpuPoses[0].MultiplyPoint3(Vector3f(0.2f, -0.8f, 0.0f)), Vector3f(0.2f, -0.8f, 0.0f), "bone 0 at rest");
+    ExpectSkinnedNear(device.gpuPoses[1].MultiplyPoint3(Vector3f(0.2f, 0.8f, 0.0f)), Vector3f(-0.8f, 0.2f, 0.0f), "bone 1 turned");
+    ExpectSkinnedNear(device.gpuPoses[0].MultiplyPoint3(Vector3f(0.2f, -0.8f, 0.0f)), Vector3f(0.2f, -0.8f, 0.0f), "bone 0 at rest");
 }
 
 TEST_F(SkinnedMeshUpdate, ShapesWithoutBonesAreBlendedOnTheCPUWhateverTheGPUCouldDo)
@@ -368,9 +368,9 @@ TEST_F(SkinnedMeshUpdate, AnAnimatorAboveSuppliesTheBoneMatricesInJobsUntilBones
     SkeletonAnimation animation;
     SetAnimationInterface(&animation);
     Mesh* mesh = MakeBarMesh();
-    const uint32_t names[2] = { NameHash("Hip"), NameHash("Arm") };
+    const uint32_t names[2] = { BoneNameHash("Hip"), BoneNameHash("Arm") };
     mesh->SetBoneNameHashes(names, 2);
-    animation.hashes = { NameHash("Root"), NameHash("Arm"), NameHash("Hip") };
+    animation.hashes = { BoneNameHash("Root"), BoneNameHash("Arm"), BoneNameHash("Hip") };
     animation.world.resize(3);
     animation.world[0].SetIdentity();
     animation.world[1].SetTR(Vector3f::zero, SkinnedTestRotationZ(90.0f));
@@ -456,7 +456,7 @@ TEST_F(SkinnedMeshUpdate, TheClothPassSkinsIntoTheRenderersOwnMemoryRelativeToTh
         Vector3f position;
         memcpy(&position, vertices.data() + (size_t)v * stride, sizeof(position));
         // The renderer is turned, the bones are not: only the root's position is taken off.
-        ExpectNear(position, SkinnedBar::Corner(v) - Vector3f(3.0f, 0.0f, 0.0f), "vertex " + std::to_string(v));
+        ExpectSkinnedNear(position, SkinnedBar::Corner(v) - Vector3f(3.0f, 0.0f, 0.0f), "vertex " + std::to_string(v));
     }
     ASSERT_EQ(physics.handOffs.size(), 1u);
     EXPECT_EQ(physics.handOffs[0].cloth, cloth);

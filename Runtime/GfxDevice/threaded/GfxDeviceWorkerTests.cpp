@@ -72,7 +72,7 @@ ThreadedDisplayList* RecordList(std::vector<float> scales, ThreadedDisplayList* 
     return KORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(recorded.GetBuffer(), recorded.GetCurrentSize());
 }
 
-std::string Join(const std::vector<std::string>& lines)
+std::string JoinTrace(const std::vector<std::string>& lines)
 {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -95,7 +95,7 @@ TEST(GfxDeviceWorker, WaitOnCPUFenceReturnsOnceTheWorkerRanTheFence)
     fences.Wait(&fixture.worker, fence);
     // The worker has executed everything before the fence; nothing after it was written.
     EXPECT_GE(fixture.worker.GetExecutedCPUFences(), 1);
-    EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 3");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "SetInverseScale 3");
 
     // A fence already passed returns at once; one ahead of the count is logged and not waited for.
     fences.Wait(&fixture.worker, fence);
@@ -134,7 +134,7 @@ TEST(GfxDeviceWorker, NestedDisplayListReturnsToTheOuterListThenToTheMainStream)
     WriteScale(fixture.writer, 4.0f);
     fixture.RunToQuit();
 
-    EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 1|SetInverseScale 2|SetInverseScale 3|SetInverseScale 4");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "SetInverseScale 1|SetInverseScale 2|SetInverseScale 3|SetInverseScale 4");
     EXPECT_EQ(fixture.worker.GetDisplayListDepth(), 0);
     EXPECT_EQ(fixture.worker.GetCurrentStream(), &fixture.stream);
     EXPECT_EQ(inner->GetRefCount(), 1);
@@ -162,7 +162,7 @@ TEST(GfxDeviceWorker, ListWhoseLastReferenceIsTheWorkersIsDeletedAtItsEnd)
     fixture.worker.RunCommand(*fixture.worker.GetCurrentStream());
     // The list and its recorded block are gone.
     EXPECT_EQ(allocations(), allocationsBefore - 2);
-    EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 5");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "SetInverseScale 5");
     fixture.RunToQuit();
 }
 
@@ -181,7 +181,7 @@ TEST(GfxDeviceWorker, ListsNestedBeyondTheLimitAreRefusedAndReleased)
     fixture.RunToQuit();
 
     EXPECT_TRUE(log.Contains("Display list nested deeper than 4 lists"));
-    EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 1|SetInverseScale 2|SetInverseScale 3|SetInverseScale 4|SetInverseScale 9");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "SetInverseScale 1|SetInverseScale 2|SetInverseScale 3|SetInverseScale 4|SetInverseScale 9");
     for (ThreadedDisplayList* list : lists)
     {
         EXPECT_EQ(list->GetRefCount(), 1);
@@ -197,7 +197,7 @@ TEST(GfxDeviceWorker, CallImmediatePlaysTheListOnTheCallingThread)
     ThreadedDisplayList* outer = RecordList({ 6.0f, 8.0f }, inner);
     // The worker takes a reference on the inner list for the replay and drops it at its end.
     fixture.worker.CallImmediate(outer);
-    EXPECT_EQ(Join(fixture.device.trace), "SetInverseScale 6|SetInverseScale 7|SetInverseScale 8");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "SetInverseScale 6|SetInverseScale 7|SetInverseScale 8");
     EXPECT_EQ(fixture.worker.GetDisplayListDepth(), 0);
     EXPECT_EQ(fixture.worker.GetCurrentStream(), &fixture.stream);
     EXPECT_EQ(outer->GetRefCount(), 1);
@@ -221,7 +221,7 @@ TEST(GfxDeviceWorker, UploadInsideADisplayListIsInlineWhateverItsSize)
     fixture.worker.CallImmediate(list);
     const uint8_t* block = static_cast<const uint8_t*>(list->GetData());
     EXPECT_TRUE(fixture.device.lastUploadData >= block && fixture.device.lastUploadData + data.size() <= block + list->GetSize());
-    EXPECT_EQ(Join(fixture.device.trace), Format("UploadTexture2D 12 2 [%d:90..90] 1 1 4 1 0 0 0 0", (int)data.size()));
+    EXPECT_EQ(JoinTrace(fixture.device.trace), Format("UploadTexture2D 12 2 [%d:90..90] 1 1 4 1 0 0 0 0", (int)data.size()));
     list->Release();
 }
 
@@ -264,7 +264,7 @@ TEST(GfxDeviceWorker, SkinMeshWithAnUnmappableBufferSubmitsNoJobAndOnlyMappedBuf
     fixture.writer.Command(kGfxCmd_EndSkinning);
     fixture.RunToQuit();
 
-    EXPECT_EQ(Join(fixture.device.trace), "failing Map 0|mapped Map 0|mapped Unmap 0");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "failing Map 0|mapped Map 0|mapped Unmap 0");
     EXPECT_EQ(memcmp(mapped.GetMemory().data(), source.bytes, 32), 0);
     EXPECT_EQ(failing.GetMemory()[0], 0);
 }
@@ -342,5 +342,5 @@ TEST(GfxDeviceWorker, PresentPostsItsEventOnlyWhenAskedAndRecordsTheFrame)
     // One post for the first present; the quit posted the signal, not the event.
     fixture.worker.WaitForEvent(GfxDeviceWorker::kEventPresent);
     fixture.worker.WaitForSignal();
-    EXPECT_EQ(Join(fixture.device.trace), "PresentFrame|PresentFrame");
+    EXPECT_EQ(JoinTrace(fixture.device.trace), "PresentFrame|PresentFrame");
 }

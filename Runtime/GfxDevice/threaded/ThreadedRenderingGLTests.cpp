@@ -33,7 +33,7 @@
 
 namespace
 {
-const int kFrameSize = 64;
+const int kThreadedFrameSize = 64;
 const int kTargetSize = 32;
 
 // The tint times the view matrix's first entry, a built-in value.
@@ -68,7 +68,7 @@ Tintcraft::FastPropertyName Name(const char* name)
     return Tintcraft::FastPropertyName(name);
 }
 
-Matrix4x4f Scaled(float scale)
+Matrix4x4f ScaledView(float scale)
 {
     Matrix4x4f matrix;
     matrix.SetIdentity();
@@ -195,7 +195,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, Scene& scene, std::vector<uint
     global.SetVector(Name("_RTGLTint"), 1.0f, 0.5f, 0.0f, 1.0f);
     scene.Run(*scene.tint, scene.tintList);
     scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
-    device.SetViewMatrix(Scaled(0.5f).GetPtr());
+    device.SetViewMatrix(ScaledView(0.5f).GetPtr());
     global.SetVector(Name("_RTGLTint"), 0.0f, 1.0f, 0.5f, 1.0f);
     scene.Run(*scene.tint, scene.tintList);
     scene.DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f);
@@ -205,7 +205,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, Scene& scene, std::vector<uint
 
     RenderSurfaceHandle back(device.GetBackBufferColorSurface());
     device.SetRenderTargets(1, &back, RenderSurfaceHandle(device.GetBackBufferDepthSurface()), 0, kCubeFaceUnknown);
-    device.SetViewport(0, 0, kFrameSize, kFrameSize);
+    device.SetViewport(0, 0, kThreadedFrameSize, kThreadedFrameSize);
     const float grey[4] = { 0.5f, 0.5f, 0.5f, 1.0f };
     device.Clear(7, grey, 1.0f, 0);
     global.SetRectTextureID(Name("_RTGLTexture"), scene.texture, kTargetSize, kTargetSize, 1.0f / kTargetSize, 1.0f / kTargetSize, 1.0f, 1.0f);
@@ -217,8 +217,8 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, Scene& scene, std::vector<uint
     scene.DrawQuad(0.0f, -1.0f, 1.0f, 0.0f);
     device.EndFrame();
 
-    std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4, 0);
-    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+    std::vector<uint8_t> pixels(kThreadedFrameSize * kThreadedFrameSize * 4, 0);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kThreadedFrameSize, kThreadedFrameSize, pixels.data()));
     device.PresentFrame();
     device.FinishRendering();
     return pixels;
@@ -307,16 +307,16 @@ TEST_F(ThreadedRenderingGL, FramesWithARenderTextureReadbackAndRecordedPassesRea
             EXPECT_NEAR(centre[1], 128, 1);
             EXPECT_NEAR(centre[2], 64, 1);
             // The left half shows the render texture; the bottom right the third tint.
-            const uint8_t* sampledCorner = Pixel(frame, kFrameSize, 4, 1, 2);
+            const uint8_t* sampledCorner = Pixel(frame, kThreadedFrameSize, 4, 1, 2);
             EXPECT_EQ(sampledCorner[0], 255);
             EXPECT_NEAR(sampledCorner[1], 128, 1);
-            const uint8_t* sampledCentre = Pixel(frame, kFrameSize, 4, 16, 32);
+            const uint8_t* sampledCentre = Pixel(frame, kThreadedFrameSize, 4, 16, 32);
             EXPECT_EQ(sampledCentre[0], 0);
             EXPECT_NEAR(sampledCentre[2], 64, 1);
-            const uint8_t* tinted = Pixel(frame, kFrameSize, 4, 48, 16);
+            const uint8_t* tinted = Pixel(frame, kThreadedFrameSize, 4, 48, 16);
             EXPECT_NEAR(tinted[0], 64, 1);
             EXPECT_EQ(tinted[2], 255);
-            const uint8_t* clear = Pixel(frame, kFrameSize, 4, 48, 48);
+            const uint8_t* clear = Pixel(frame, kThreadedFrameSize, 4, 48, 48);
             EXPECT_NEAR(clear[0], 128, 1);
         }
         else
@@ -426,8 +426,8 @@ TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOp
         std::vector<std::vector<uint8_t>> frames;
         auto capture = [&device, &frames]() {
             device.EndFrame();
-            std::vector<uint8_t> pixels(kFrameSize * kFrameSize * 4, 0);
-            EXPECT_TRUE(device.CaptureScreenshot(0, 0, kFrameSize, kFrameSize, pixels.data()));
+            std::vector<uint8_t> pixels(kThreadedFrameSize * kThreadedFrameSize * 4, 0);
+            EXPECT_TRUE(device.CaptureScreenshot(0, 0, kThreadedFrameSize, kThreadedFrameSize, pixels.data()));
             device.PresentFrame();
             device.FinishRendering();
             frames.push_back(pixels);
@@ -440,7 +440,7 @@ TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOp
         // drawn; one that asked for no indices is.
         device.BeginFrame();
         device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
-        device.SetViewport(0, 0, kFrameSize, kFrameSize);
+        device.SetViewport(0, 0, kThreadedFrameSize, kThreadedFrameSize);
         device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
         device.Clear(7, grey, 1.0f, 0);
         global.SetVector(Name("_RTGLTint"), 1.0f, 0.0f, 0.0f, 1.0f);
@@ -453,9 +453,9 @@ TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOp
         scene.Run(*scene.tint, nullptr);
         DrawChunk(device, 0.0f, 1.0f, 0, 4, 0);
         capture();
-        EXPECT_NEAR(Pixel(frames.back(), kFrameSize, 4, 16, 32)[0], 128, 1) << mode.name;
-        EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[2], 255) << mode.name;
-        EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[0], 0) << mode.name;
+        EXPECT_NEAR(Pixel(frames.back(), kThreadedFrameSize, 4, 16, 32)[0], 128, 1) << mode.name;
+        EXPECT_EQ(Pixel(frames.back(), kThreadedFrameSize, 4, 48, 32)[2], 255) << mode.name;
+        EXPECT_EQ(Pixel(frames.back(), kThreadedFrameSize, 4, 48, 32)[0], 0) << mode.name;
 
         // Surfaces: sizes that do not match, and a render texture drawn into again after it was
         // left without a clear or discard, while statistics are gathered and warnings asked for.
@@ -508,14 +508,14 @@ TEST_F(ThreadedRenderingGL, ChunksSurfacesAndLargeUploadsThroughTheClientOnTheOp
             device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, kTexColorSpaceLinear);
             device.BeginFrame();
             device.SetRenderTargets(1, &back, backDepth, 0, kCubeFaceUnknown);
-            device.SetViewport(0, 0, kFrameSize, kFrameSize);
+            device.SetViewport(0, 0, kThreadedFrameSize, kThreadedFrameSize);
             device.Clear(7, grey, 1.0f, 0);
             global.SetRectTextureID(Name("_RTGLTexture"), texture, side, side, 1.0f / side, 1.0f / side, 1.0f, 1.0f);
             scene.Run(*scene.textured, nullptr);
             scene.DrawQuad(-1.0f, -1.0f, 1.0f, 1.0f);
             capture();
-            EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 16, 32)[extra == 0 ? 0 : 2], 255) << mode.name << " " << extra;
-            EXPECT_EQ(Pixel(frames.back(), kFrameSize, 4, 48, 32)[extra == 0 ? 2 : 0], 255) << mode.name << " " << extra;
+            EXPECT_EQ(Pixel(frames.back(), kThreadedFrameSize, 4, 16, 32)[extra == 0 ? 0 : 2], 255) << mode.name << " " << extra;
+            EXPECT_EQ(Pixel(frames.back(), kThreadedFrameSize, 4, 48, 32)[extra == 0 ? 2 : 0], 255) << mode.name << " " << extra;
         }
         device.DeleteTexture(texture);
 
