@@ -137,3 +137,9 @@ if(TARGET TestGfxDevice)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/GfxDevice/RenderPluginsTests.cpp TARGET_DIRECTORY TestGfxDevice
     PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
 endif()
+
+# The deferred lighting frame draws with the engine's built-in shader texts from the source tree.
+if(TARGET TestCamera)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Camera/RenderLoops/PrePassRenderLoopGLTests.cpp TARGET_DIRECTORY TestCamera
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_SOURCE_ROOT=\"${CMAKE_SOURCE_DIR}\"")
+endif()

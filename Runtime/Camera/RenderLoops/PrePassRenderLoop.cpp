@@ -296,6 +296,10 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* cameraTarget, co
     RenderTexture* normals = TakeTempTexture(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0);
     if (normals == nullptr || !normals->Create())
     {
+        // Nothing can be drawn here; the forward loop still gets what it draws.
+        for (const PrePassRenderData& entry : renderData)
+            if (PrePassSubShaderIndex((*objects)[entry.index]) == -1)
+                forwardObjects.push_back((*objects)[entry.index]);
         device.EndProfileEvent();
         return nullptr;
     }
