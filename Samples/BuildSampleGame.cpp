@@ -1,9 +1,11 @@
 // KorvaSampleBuilder: writes the sample game's data folder (settings and level 0 in "mainData",
-// the second level in "level0", each level's shared assets, the built-in resources file) from
-// scenes made in code. The scripts' assembly is compiled into "Managed" by the build.
+// the second level in "level0", each level's shared assets, the two built-in resources files)
+// from scenes made in code, shader texts of the source tree and a picture for the texture. The
+// scripts' assembly is compiled into "Managed" by the build.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 
 #include <cstdio>
 #include <set>
@@ -17,11 +19,18 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -32,6 +41,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/KorvaPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
@@ -41,6 +53,20 @@
 namespace
 {
 const char* const kScriptAssembly = "SampleGame.dll";
+// Where the texts of the built-in shaders live, below the source folder: one file per shader,
+// named as its row of the built-in resource table (or, for the extra file, as the shader's file).
+const char* const kBuiltinShaderFolder = "Runtime/Misc/BuiltinShaders";
+const char* const kBuiltinExtraShaderFolder = "Runtime/Misc/BuiltinExtraShaders";
+const char* const kDiffuseShaderFile = "Normal-Diffuse.shader";
+const int kDiffuseShaderPathID = 1;
+// Stored references reach the extra file under this name, which start-up maps into the data folder.
+const char* const kBuiltinExtraResources = "resources/korva_builtin_extra";
+// Path IDs of the first level's texture and material in "sharedassets0.assets", after its scripts.
+const int kTexturePathID = 4;
+const int kMaterialPathID = 5;
+const int kSampleScreenWidth = 320;
+const int kSampleScreenHeight = 240;
+const ColorRGBAf kSampleClearColor(0.16f, 0.24f, 0.4f, 1.0f);
 
 Object* Produce(int classID)
 {
@@ -83,6 +109,28 @@ struct StoredMonoManager
     }
 };
 
+// A material as it is stored, so that its texture can be given without a graphics device (the
+// engine's setters need the shader's runtime sheet).
+struct StoredMaterial
+{
+    KorvaStr m_Name;
+    PPtr<Shader> m_Shader;
+    std::vector<KorvaStr> m_ShaderKeywords;
+    int32_t m_CustomRenderQueue = -1;
+    KorvaPropertySheet m_SavedProperties;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name", kMetaHiddenField);
+        transfer.SetVersion(3);
+        TRANSFER(m_Shader);
+        TRANSFER(m_ShaderKeywords);
+        TRANSFER(m_CustomRenderQueue);
+        TRANSFER(m_SavedProperties);
+    }
+};
+
 // Instance IDs that only stand for references to objects of other files while a file is built.
 // The text of the listed resource; the end-to-end test looks for it in the log.
 const char kSampleGreeting[] = "Hello from the resources";
@@ -95,36 +143,121 @@ int StandIn(DataFileBuilder& builder, int fileID, int pathID)
     return gStandInID;
 }
 
-// A root game object at (x, 0, 0) with a Transform and a script component of the script stored
-// at (scriptFileID, scriptPathID), written at firstPathID and the two IDs after it.
-void AddScriptedRoot(DataFileBuilder& builder, int firstPathID, const char* name, float x, int scriptFileID, int scriptPathID)
+// Where a script component's script is stored: (file ID, path ID) in the writing file's terms.
+struct ScriptReference
+{
+    int fileID;
+    int pathID;
+};
+
+// A root game object with a Transform at the pose and then the components made in code, written
+// at firstPathID and the IDs after it in that order; a script component, when given, comes last.
+// Everything made here is destroyed once written.
+void AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
+    const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script = nullptr)
 {
     Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Produce(kGameObjectClassID));
     gameObject->Reset();
     gameObject->SetName(name);
     Transform* transform = static_cast<Transform*>(Produce(kTransformClassID));
-    transform->SetLocalPosition(Vector3f(x, 0.0f, 0.0f));
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Produce(kMonoBehaviourClassID));
+    transform->SetLocalPosition(position);
+    transform->SetLocalRotation(rotation);
+    transform->SetLocalScale(scale);
     gameObject->AddComponentInternal(transform);
-    gameObject->AddComponentInternal(behaviour);
+    for (Korva::Component* component : components)
+        gameObject->AddComponentInternal(component);
+    MonoBehaviour* behaviour = nullptr;
+    if (script != nullptr)
+    {
+        behaviour = static_cast<MonoBehaviour*>(Produce(kMonoBehaviourClassID));
+        gameObject->AddComponentInternal(behaviour);
+    }
     gameObject->Activate();
-    builder.MapInstanceID(gameObject->GetInstanceID(), 0, firstPathID);
-    builder.MapInstanceID(transform->GetInstanceID(), 0, firstPathID + 1);
-    builder.MapInstanceID(behaviour->GetInstanceID(), 0, firstPathID + 2);
-    builder.AddObject(firstPathID, *gameObject);
-    builder.AddObject(firstPathID + 1, *transform);
+    int pathID = firstPathID;
+    builder.MapInstanceID(gameObject->GetInstanceID(), 0, pathID++);
+    builder.MapInstanceID(transform->GetInstanceID(), 0, pathID++);
+    for (Korva::Component* component : components)
+        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
+    if (behaviour != nullptr)
+        builder.MapInstanceID(behaviour->GetInstanceID(), 0, pathID);
 
-    StoredScriptComponent stored;
-    stored.m_GameObject = gameObject;
-    stored.m_Script = StandIn(builder, scriptFileID, scriptPathID);
-    builder.AddValue(firstPathID + 2, kMonoBehaviourClassID, "MonoBehaviour", stored);
+    pathID = firstPathID;
+    builder.AddObject(pathID++, *gameObject);
+    builder.AddObject(pathID++, *transform);
+    for (Korva::Component* component : components)
+        builder.AddObject(pathID++, *component);
+    if (behaviour != nullptr)
+    {
+        StoredScriptComponent stored;
+        stored.m_GameObject = gameObject;
+        stored.m_Script = StandIn(builder, script->fileID, script->pathID);
+        builder.AddValue(pathID, kMonoBehaviourClassID, "MonoBehaviour", stored);
+    }
     DestroyObjectHighLevel(gameObject, true);
 }
 
-// Shared assets: the preload list at path ID 1, then the given scripts from path ID 2 on.
-bool WriteSharedAssets(const std::string& path, const std::vector<const char*>& scriptClasses)
+// A root game object at (x, 0, 0) with a Transform and a script component of the script stored
+// at (scriptFileID, scriptPathID), written at firstPathID and the two IDs after it.
+void AddScriptedRoot(DataFileBuilder& builder, int firstPathID, const char* name, float x, int scriptFileID, int scriptPathID)
+{
+    const ScriptReference script = { scriptFileID, scriptPathID };
+    AddRoot(builder, firstPathID, name, Vector3f(x, 0.0f, 0.0f), Quaternionf::identity, Vector3f::one, {}, &script);
+}
+
+// The first level's shared assets beyond its scripts: the texture, read from a picture with the
+// engine's own image loading, and the material that draws with it and the project's "Diffuse".
+struct SceneAssets
+{
+    std::string picturePath;
+    int texturePathID;
+    int materialPathID;
+};
+
+bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneAssets& assets)
+{
+    std::string picture;
+    if (!ReadStringFromFile(&picture, assets.picturePath))
+    {
+        fprintf(stderr, "KorvaSampleBuilder: could not read the picture %s\n", assets.picturePath.c_str());
+        return false;
+    }
+    Texture2D* texture = static_cast<Texture2D*>(Produce(kTexture2DClassID));
+    texture->Reset();
+    texture->SetName("Wood");
+    const bool loaded = LoadMemoryBufferIntoTexture(*texture, reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), kLoadImageUncompressed);
+    if (loaded)
+    {
+        builder.MapInstanceID(texture->GetInstanceID(), 0, assets.texturePathID);
+        builder.AddObject(assets.texturePathID, *texture);
+        preload.m_Assets.push_back(PPtr<Object>(texture));
+    }
+    else
+    {
+        fprintf(stderr, "KorvaSampleBuilder: %s is not a picture the engine reads\n", assets.picturePath.c_str());
+    }
+    DestroySingleObject(texture);
+    if (!loaded)
+        return false;
+
+    StoredMaterial material;
+    material.m_Name = "Wood";
+    material.m_Shader = StandIn(builder, 1, kDiffuseShaderPathID);
+    KorvaTexEnv mainTexture;
+    mainTexture.m_Texture = StandIn(builder, 0, assets.texturePathID);
+    material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")] = mainTexture;
+    material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    builder.AddValue(assets.materialPathID, kMaterialClassID, "Material", material);
+    preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, assets.materialPathID)));
+    return true;
+}
+
+// Shared assets: the preload list at path ID 1, then the given scripts from path ID 2 on and, for
+// the first level, its scene's assets.
+bool WriteSharedAssets(const std::string& path, const std::vector<const char*>& scriptClasses, const SceneAssets* sceneAssets = nullptr)
 {
     DataFileBuilder builder;
+    if (sceneAssets != nullptr)
+        builder.AddExternal(kBuiltinExtraResources);
     PreloadData* preload = static_cast<PreloadData*>(Produce(kPreloadDataClassID));
     std::vector<MonoScript*> scripts;
     for (size_t i = 0; i < scriptClasses.size(); ++i)
@@ -136,26 +269,105 @@ bool WriteSharedAssets(const std::string& path, const std::vector<const char*>& 
         preload->m_Assets.push_back(PPtr<Object>(script));
         scripts.push_back(script);
     }
+    bool added = sceneAssets == nullptr || AddSceneAssets(builder, *preload, *sceneAssets);
     builder.AddObject(1, *preload);
     for (size_t i = 0; i < scripts.size(); ++i)
         builder.AddObject((int)i + 2, *scripts[i]);
     DestroySingleObject(preload);
     for (MonoScript* script : scripts)
         DestroySingleObject(script);
-    return builder.WriteToFile(path);
+    return added && builder.WriteToFile(path);
 }
 
-// Settings, with the scripts of both levels, and level 0: the mover, whose script lives in
-// "sharedassets0.assets".
+// The rotation that turns the forward axis (+z) along the direction, the up axis upwards.
+Quaternionf Facing(const Vector3f& direction)
+{
+    Quaternionf rotation = Quaternionf::identity;
+    LookRotationToQuaternion(Normalize(direction), Vector3f(0.0f, 1.0f, 0.0f), &rotation);
+    return rotation;
+}
+
+// A turn about the vertical axis by the angle in degrees.
+Quaternionf Yaw(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+}
+
+// The first level's lit scene: a camera clearing to a solid colour, a directional and a point
+// light, and a turning cube and a sphere standing on a plane, all three drawn with the material.
+// The meshes are the built-in primitives of the default resources file (file ID 3 of mainData).
+void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, int materialPathID)
+{
+    Camera* camera = static_cast<Camera*>(Produce(kCameraClassID));
+    camera->Reset();
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(kSampleClearColor);
+    AddRoot(builder, firstPathID, "Main Camera", Vector3f(0.0f, 2.4f, -5.0f), Facing(Vector3f(0.0f, -1.9f, 5.0f)), Vector3f::one, { camera });
+
+    // The sun shines from the left, above and in front, so the cube's top and left faces are lit
+    // and its right one shaded; the lamp warms the sphere from behind on the right.
+    Light* sun = static_cast<Light*>(Produce(kLightClassID));
+    sun->Reset();
+    sun->SetType(kLightDirectional);
+    sun->SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
+    sun->SetIntensity(0.7f);
+    AddRoot(builder, firstPathID + 3, "Sun", Vector3f(0.0f, 3.0f, 0.0f), Facing(Vector3f(0.8f, -0.9f, 0.5f)), Vector3f::one, { sun });
+    Light* lamp = static_cast<Light*>(Produce(kLightClassID));
+    lamp->Reset();
+    lamp->SetType(kLightPoint);
+    lamp->SetColor(ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f));
+    lamp->SetIntensity(0.6f);
+    AddRoot(builder, firstPathID + 6, "Lamp", Vector3f(2.4f, 1.0f, 1.2f), Quaternionf::identity, Vector3f::one, { lamp });
+
+    struct Shape
+    {
+        const char* name;
+        int meshPathID;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+        const ScriptReference* script;
+    };
+    const ScriptReference turner = { 1, 3 };
+    const Shape shapes[] = {
+        { "Cube", 10202, Vector3f(-0.9f, 0.5f, 0.0f), Yaw(20.0f), Vector3f::one, &turner },
+        { "Sphere", 10200, Vector3f(1.1f, 0.5f, 0.2f), Quaternionf::identity, Vector3f::one, nullptr },
+        { "Ground", 10204, Vector3f(0.0f, 0.0f, 0.5f), Quaternionf::identity, Vector3f(0.5f, 0.5f, 0.5f), nullptr },
+    };
+    int pathID = firstPathID + 9;
+    for (const Shape& shape : shapes)
+    {
+        MeshFilter* filter = static_cast<MeshFilter*>(Produce(kMeshFilterClassID));
+        filter->Reset();
+        filter->SetSharedMesh(PPtr<Mesh>(StandIn(builder, 3, shape.meshPathID)));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(Produce(kMeshRendererClassID));
+        renderer->Reset();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Korva::Material>(StandIn(builder, materialFileID, materialPathID)), 0);
+        AddRoot(builder, pathID, shape.name, shape.position, shape.rotation, shape.scale, { filter, renderer }, shape.script);
+        pathID += 5;
+    }
+}
+
+// Settings, with the scripts of both levels, and level 0: the mover and the lit scene, whose
+// scripts and material live in "sharedassets0.assets".
 bool WriteMainData(const std::string& path)
 {
     DataFileBuilder builder;
     builder.AddExternal("sharedassets0.assets");
     builder.AddExternal("sharedassets1.assets");
+    builder.AddExternal("library/korva default resources");
     {
         PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
         // The log goes to the console (or -logfile), where the caller reads it.
         player.SetUsePlayerLog(false);
+        // A small window of its own, with no resolution dialog, so that every run shows the same
+        // picture.
+        player.defaultScreenWidth = kSampleScreenWidth;
+        player.defaultScreenHeight = kSampleScreenHeight;
+        player.defaultIsFullScreen = false;
+        player.displayResolutionDialog = 0;
         builder.AddValue(1, kPlayerSettingsClassID, "PlayerSettings", player);
     }
     {
@@ -181,6 +393,7 @@ bool WriteMainData(const std::string& path)
     {
         StoredMonoManager scripts;
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 2)));
+        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 3)));
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 2)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", kScriptAssembly };
         builder.AddValue(6, kMonoManagerClassID, "MonoManager", scripts);
@@ -196,6 +409,7 @@ bool WriteMainData(const std::string& path)
         builder.AddValue(8, kResourceManagerClassID, "ResourceManager", resources);
     }
     AddScriptedRoot(builder, 10, "Mover", 0.0f, 1, 2);
+    AddLitScene(builder, 20, 1, kMaterialPathID);
     return builder.WriteToFile(path);
 }
 
@@ -208,9 +422,22 @@ bool WriteSecondLevel(const std::string& path)
     return builder.WriteToFile(path);
 }
 
+// The text of a built-in shader kept in the source tree, false when there is no file of that
+// name (the shader is then written without a text).
+bool ReadShaderText(const std::string& folder, const char* name, KorvaStr& text)
+{
+    const std::string path = AppendPathName(folder, name);
+    std::string read;
+    if (!IsFileCreated(path) || !ReadStringFromFile(&read, path))
+        return false;
+    text.assign(read.data(), read.size());
+    return true;
+}
+
 // The engine's own assets, one object per row of the fixed table whose class the runtime has;
-// script rows name classes of the engine assembly.
-bool WriteBuiltinResources(const std::string& path)
+// script rows name classes of the engine assembly, shader rows take their text from the file of
+// the row's name in the built-in shaders folder.
+bool WriteBuiltinResources(const std::string& path, const std::string& shaderFolder)
 {
     GetBuiltinResourceManager().InitializeResources();
     DataFileBuilder builder;
@@ -230,6 +457,9 @@ bool WriteBuiltinResources(const std::string& path)
         object->SetName(row.name);
         if (row.classID == kMeshClassID)
             BuildBuiltinPrimitiveMesh(*static_cast<Mesh*>(object), row.name);
+        KorvaStr text;
+        if (row.classID == kShaderClassID && ReadShaderText(shaderFolder, row.name, text))
+            static_cast<Shader*>(object)->SetScript(text);
         builder.AddObject(row.pathID, *object);
         objects.push_back(object);
     }
@@ -237,6 +467,26 @@ bool WriteBuiltinResources(const std::string& path)
         DestroySingleObject(object);
     if (!AddDefaultSpriteResources(builder))
         return false;
+    return builder.WriteToFile(path);
+}
+
+// The second built-in file, which only stored references of game data reach: the project's
+// shaders, each from its text in the source tree.
+bool WriteBuiltinExtraResources(const std::string& path, const std::string& shaderFolder)
+{
+    KorvaStr text;
+    if (!ReadShaderText(shaderFolder, kDiffuseShaderFile, text))
+    {
+        fprintf(stderr, "KorvaSampleBuilder: no shader text %s in %s\n", kDiffuseShaderFile, shaderFolder.c_str());
+        return false;
+    }
+    DataFileBuilder builder;
+    Shader* diffuse = static_cast<Shader*>(Produce(kShaderClassID));
+    diffuse->Reset();
+    diffuse->SetName(kDiffuseShaderFile);
+    diffuse->SetScript(text);
+    builder.AddObject(kDiffuseShaderPathID, *diffuse);
+    DestroySingleObject(diffuse);
     return builder.WriteToFile(path);
 }
 
@@ -248,9 +498,9 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 4)
     {
-        fprintf(stderr, "usage: KorvaSampleBuilder <data folder>\n");
+        fprintf(stderr, "usage: KorvaSampleBuilder <data folder> <source folder> <texture picture>\n");
         return 2;
     }
     MemoryManager::StaticInitialize();
@@ -264,14 +514,18 @@ int main(int argc, char** argv)
     BuiltinResourceManager::StaticInitialize();
 
     const std::string folder = argv[1];
+    const std::string source = argv[2];
+    const std::string picture = argv[3];
     // The built-in resources lie beside the data folder, in the application's contents folder.
     const std::string resources = DeleteLastPathNameComponent(folder) + "/Resources";
-    bool written = MakeFolder(folder) && MakeFolder(resources);
+    bool written = MakeFolder(folder) && MakeFolder(resources) && MakeFolder(folder + "/Resources");
     written = written && WriteMainData(folder + "/mainData");
-    written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover" });
+    const SceneAssets sceneAssets = { picture, kTexturePathID, kMaterialPathID };
+    written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover", "SampleTurner" }, &sceneAssets);
     written = written && WriteSecondLevel(folder + "/level0");
     written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher" });
-    written = written && WriteBuiltinResources(resources + "/korva default resources");
+    written = written && WriteBuiltinResources(resources + "/korva default resources", AppendPathName(source, kBuiltinShaderFolder));
+    written = written && WriteBuiltinExtraResources(folder + "/Resources/korva_builtin_extra", AppendPathName(source, kBuiltinExtraShaderFolder));
     if (!written)
     {
         fprintf(stderr, "KorvaSampleBuilder: could not write the data folder %s\n", folder.c_str());

@@ -42,7 +42,8 @@ packages=(
   # LZMA decoding of compressed stream files; python3's lzma and zlib cross-check the
   # data-folder builder's stream writer in the tests
   liblzma-dev python3
-  # PNG and JPEG decoding and PNG encoding of run-time images
+  # PNG and JPEG decoding and PNG encoding of run-time images; libpng-dev's example picture is
+  # also the sample game's texture
   libpng-dev libjpeg62-turbo-dev
   # test images and their reference decoders: ImageMagick, cjpeg/djpeg, pngtopnm, pngfix
   imagemagick libjpeg-turbo-progs netpbm libpng-tools

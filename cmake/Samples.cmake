@@ -14,12 +14,17 @@ set(sampleData ${KORVA_SAMPLE_GAME_DIR}/Data)
 set(sampleManaged ${sampleData}/Managed)
 set(samplePlayer ${KORVA_SAMPLE_GAME_DIR}/KorvaPlayer)
 
+# The built-in shaders' texts are read from the source tree, one file per shader; the first
+# level's texture is a picture of a package the install script lists.
+set(sampleTexturePicture /usr/share/doc/libpng-dev/examples/pngtest.png)
+file(GLOB sampleShaderTexts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/Misc/BuiltinShaders/*.shader
+  ${CMAKE_SOURCE_DIR}/Runtime/Misc/BuiltinExtraShaders/*.shader)
 add_custom_command(OUTPUT ${sampleData}/mainData ${sampleData}/level0
     ${sampleData}/sharedassets0.assets ${sampleData}/sharedassets1.assets
-    "${KORVA_SAMPLE_GAME_DIR}/Resources/korva default resources"
+    "${KORVA_SAMPLE_GAME_DIR}/Resources/korva default resources" ${sampleData}/Resources/korva_builtin_extra
   COMMAND ${CMAKE_COMMAND} -E make_directory ${sampleData}
-  COMMAND KorvaSampleBuilder ${sampleData}
-  DEPENDS KorvaSampleBuilder
+  COMMAND KorvaSampleBuilder ${sampleData} ${CMAKE_SOURCE_DIR} ${sampleTexturePicture}
+  DEPENDS KorvaSampleBuilder ${sampleShaderTexts} ${sampleTexturePicture}
   COMMENT "Writing the sample game's data folder"
   VERBATIM)
 

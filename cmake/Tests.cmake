@@ -6,6 +6,9 @@ include(GoogleTest)
 # The loopback HTTP server of the download tests (Tests/Framework) speaks TLS through OpenSSL.
 pkg_check_modules(SSL REQUIRED IMPORTED_TARGET libssl)
 enable_testing()
+# Tests find fixtures of the source tree through this file rather than a compiled-in path, so
+# that a build in another folder still shares the compiler cache.
+file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler Filters)
@@ -136,10 +139,4 @@ if(TARGET TestGfxDevice)
   add_dependencies(TestGfxDevice KorvaRenderPluginTestLibrary)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/GfxDevice/RenderPluginsTests.cpp TARGET_DIRECTORY TestGfxDevice
     PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
-endif()
-
-# The deferred lighting frame draws with the engine's built-in shader texts from the source tree.
-if(TARGET TestCamera)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Camera/RenderLoops/PrePassRenderLoopGLTests.cpp TARGET_DIRECTORY TestCamera
-    PROPERTIES COMPILE_DEFINITIONS "KORVA_SOURCE_ROOT=\"${CMAKE_SOURCE_DIR}\"")
 endif()

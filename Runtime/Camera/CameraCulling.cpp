@@ -115,11 +115,15 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
 void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parameters, RenderingPath renderPath, CullResults& results)
 {
-    // The registry holds no occlusion data yet: every node is dynamic and culled by the frustum.
+    // Occlusion culling when the camera asks for it and the registry has built its occlusion
+    // objects; otherwise every node is culled by the frustum.
+    Korva::Scene* scene = Korva::GetScenePtr();
     UmbraTomeData tome;
+    if ((parameters.cullFlag & kCullFlagOcclusionCull) != 0 && scene != nullptr && scene->m_OcclusionQuery != nullptr)
+        tome.tome = scene->m_OcclusionData;
 
     RendererCullData groups[kVisibleListCount];
-    if (Korva::Scene* scene = Korva::GetScenePtr())
+    if (scene != nullptr)
     {
         groups[kStaticRenderers] = MakeCullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount());
         groups[kDynamicRenderers] = MakeCullData(scene->GetDynamicBoundingBoxes(), scene->GetDynamicSceneNodes(), scene->GetDynamicObjectCount());
@@ -138,10 +142,10 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
         cull.nodeGroups[group] = groups[group];
     CalculateCullingParameters(cull);
 
-    cull.useOcclusionCulling = (parameters.cullFlag & kCullFlagOcclusionCull) != 0 && tome.tome != nullptr;
+    cull.useOcclusionCulling = tome.tome != nullptr;
     cull.cullResults = &results;
-    cull.umbraTome = cull.useOcclusionCulling ? tome.tome : nullptr;
-    cull.umbraQuery = nullptr;
+    cull.umbraTome = tome.tome;
+    cull.umbraQuery = tome.tome != nullptr ? scene->m_OcclusionQuery : nullptr;
     cull.useShadowOcclusionCulling = cull.useOcclusionCulling;
     cull.useLightOcclusionCulling = cull.useOcclusionCulling;
     cull.cullLights = (parameters.cullFlag & kCullFlagNeedsLighting) != 0;

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/FlareLayer.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -345,8 +347,6 @@ void Camera::Render(CullResults& cullResults, int renderFlags)
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(cullResults, nullptr, renderFlags);
 
-    // Flares and the GUI layer come with their own parts; of the post layers only the script
-    // callbacks exist so far.
     if ((renderFlags & kRenderFlagStandalone) || GetEnabled())
     {
         if (cullResults.shaderReplaceData.replacementShader == nullptr)
@@ -390,6 +390,10 @@ void Camera::DoRenderGUILayer()
 
 void Camera::DoRenderPostLayers()
 {
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    FlareLayer* flareLayer = gameObject != nullptr ? gameObject->GetComponentT<FlareLayer>() : nullptr;
+    if (flareLayer != nullptr && flareLayer->GetEnabled())
+        FlareManager::Get().RenderFlares();
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 

@@ -2,28 +2,47 @@
 // texture and then the on-screen cameras in depth order, with an object drawn through a
 // replacement shader's first pass; opaque and blended quads drawn in the forward loop's order;
 // a six-texture sky behind a cube read back against a reference image computed from the view
-// directions; and an opaque-only and a final image effect changing the pixels in chain order.
+// directions; an opaque-only and a final image effect changing the pixels in chain order; and a
+// projector, a halo and a lens flare over a receiver against a reference image file.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareLayer.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/TestBuildFolder.h"
 
 namespace
 {
@@ -368,4 +387,179 @@ TEST_F(CameraFrameGL, ImageEffectsChangeTheReadBackPixelsInChainOrder)
     ExpectPixel(4, 60, 0.0f, 1.0f, 1.0f, 1.0f, "the background");
     ExpectPixel(32, 32, 1.0f, 1.0f, 0.0f, 1.0f, "the square");
     EXPECT_EQ(nullptr, GetRenderLoopImageFilters(*camera->GetRenderLoop()).GetTargetBeforeOpaque()) << "the frame's targets went back to the pool";
+}
+
+namespace
+{
+// Adds the material's colour where the projector's texture space covers the receiver.
+const char kProjectedSpotShader[] =
+    "Shader \"Test/ProjectedSpot\" { SubShader { Pass { ZWrite Off ZTest Always Cull Off Blend One One "
+    "Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n#ifdef VERTEX\nuniform mat4 _Projector;\nvarying vec4 projected;\n"
+    "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; projected = _Projector * gl_Vertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nvarying vec4 projected;\nvoid main() { vec2 uv = projected.xy / projected.w;\n"
+    "if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) discard;\ngl_FragColor = vec4(0.5 * uv.x, 0.0, 0.5 * uv.y, 1.0); }\n#endif\n\" } } } } }";
+
+// A size by size texture whose alpha falls from 1 at the centre to 0 at the rim; white or the
+// colour given.
+Texture2D* MakeDiscTexture(Texture2D* texture, int size, const ColorRGBAf& colour)
+{
+    texture->Reset();
+    EXPECT_TRUE(texture->InitTexture(size, size, kTexFormatRGBA32, 0, 1));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float falloff = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            texture->SetPixel(0, x, y, ColorRGBAf(colour.r * falloff, colour.g * falloff, colour.b * falloff, falloff));
+        }
+    texture->Apply(false, false);
+    return texture;
+}
+
+// The pixels as the image loader keeps them, 4 bytes a pixel; empty when it cannot be read.
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& width, int& height)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(kTexture2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    texture->Reset();
+    std::vector<uint8_t> pixels;
+    const bool loaded = LoadPngIntoTexture(*texture, bytes.data(), bytes.size(), false, nullptr);
+    if (loaded && (texture->GetTextureFormat() == kTexFormatARGB32 || texture->GetTextureFormat() == kTexFormatRGBA32))
+    {
+        width = texture->GetDataWidth();
+        height = texture->GetDataHeight();
+        const uint8_t* data = texture->GetRawImageData();
+        pixels.assign(data, data + (size_t)width * height * 4);
+    }
+    DestroySingleObject(texture);
+    return pixels;
+}
+}
+
+// The reference image was made once with this renderer and checked by eye; set
+// KORVA_WRITE_REFERENCE_IMAGES=1 to write it again after a deliberate change of the frame.
+TEST_F(CameraFrameGL, AProjectorAHaloAndAFlareMatchTheReferenceImage)
+{
+    ScriptMapper* registry = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, registry);
+    TimeManager* time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetCaptureFramerate(10);
+    HaloManager* halos = static_cast<HaloManager*>(CreateGameManager(kHaloManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kHaloManager, halos);
+    for (const char* file : { "Runtime/Misc/BuiltinShaders/Internal-Flare.shader", "Runtime/Misc/BuiltinShaders/Internal-Halo.shader" })
+    {
+        std::string text;
+        ASSERT_TRUE(ReadSourceTreeFile(file, text)) << file;
+        registry->AddShader(*NewShader(text));
+    }
+
+    // A grey receiver over most of the view, with a projector casting a gradient square on it.
+    Camera* camera = MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 0.1f, 1.0f));
+    FlareLayer* flareLayer = Make<FlareLayer>(kFlareLayerClassID);
+    camera->GetGameObjectPtr()->AddComponentInternal(flareLayer);
+    flareLayer->AwakeFromLoad(kAwakeDefault);
+    Korva::GameObject* receiverObject = MakeGameObject("Receiver", Vector3f(0.0f, 0.0f, 2.5f));
+    SquareRenderer* receiver = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+    receiver->SetMaterialCount(1);
+    receiver->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Grey", "0.3, 0.3, 0.3, 1", false)), 0)), 0);
+    receiverObject->AddComponentInternal(receiver);
+    receiverObject->Activate();
+    Korva::GameObject* projectorObject = MakeGameObject("Projector", Vector3f(-0.4f, -0.4f, 0.0f), AxisAngle(Vector3f(0.0f, 0.0f, 1.0f), 20.0f));
+    Projector* projector = Make<Projector>(kProjectorClassID);
+    projector->Reset();
+    projector->SetOrthographic(true);
+    projector->SetOrthographicSize(0.8f);
+    projector->SetMaterial(Korva::Material::CreateMaterial(*NewShader(kProjectedSpotShader), 0));
+    projectorObject->AddComponentInternal(projector);
+    projectorObject->Activate();
+    RenderManager::UpdateAllRenderers();
+
+    // A warm halo to the upper left, in front of the receiver.
+    Texture2D* falloff = MakeDiscTexture(Make<Texture2D>(kTexture2DClassID), 32, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    Tintcraft::g_GlobalProperties->SetTexture(Tintcraft::FastPropertyName("_HaloFalloff"), falloff);
+    halos->UpdateHalo(halos->AddHalo(), Vector3f(-0.75f, 0.65f, 2.0f), ColorRGBA32(255, 180, 80, 255), 0.3f, 1);
+
+    // A flare to the upper right: a large disc at the source, a small one towards the centre and
+    // a blue one mirrored through it.
+    Flare* flare = Make<Flare>(kFlareClassID);
+    flare->Reset();
+    flare->AwakeFromLoad(kAwakeDefault);
+    flare->SetTexture(MakeDiscTexture(Make<Texture2D>(kTexture2DClassID), 32, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
+    flare->SetTextureLayout(2);
+    flare->GetElements().clear();
+    const struct { float position, size; ColorRGBAf colour; } elements[] = {
+        { 0.0f, 25.0f, ColorRGBAf(1.0f, 1.0f, 0.8f, 1.0f) },
+        { 0.6f, 10.0f, ColorRGBAf(0.2f, 0.8f, 0.2f, 1.0f) },
+        { 1.6f, 16.0f, ColorRGBAf(0.2f, 0.3f, 1.0f, 1.0f) },
+    };
+    for (const auto& made : elements)
+    {
+        FlareElement element;
+        element.m_ImageIndex = 0;
+        element.m_Position = made.position;
+        element.m_Size = made.size;
+        element.m_Color = made.colour;
+        element.m_UseLightColor = true;
+        element.m_Rotate = false;
+        element.m_Zoom = true;
+        element.m_Fade = true;
+        flare->GetElements().push_back(element);
+    }
+    FlareManager& flares = FlareManager::Get();
+    const int source = flares.AddFlare();
+    flares.UpdateFlare(source, flare, Vector3f(1.4f, 1.0f, 5.0f), false, 1.0f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 3.0f, 1, 6);
+
+    // Four frames of 0.1 s bring the flare to full visibility.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        time->Update();
+        device->BeginFrame();
+        GetRenderManager().RenderCameras();
+        device->EndFrame();
+    }
+    std::vector<uint8_t> frame((size_t)kSize * kSize * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+    flares.DeleteFlare(source);
+    flares.RemoveCamera(camera);
+
+    // Read back bottom row first, as images keep their rows; alpha is what the effects left.
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    const ImageReference actual(kSize, kSize, kSize * 4, kTexFormatRGBA32, frame.data());
+    dynamic_array<uint8_t> actualPng(kMemTempAlloc);
+    ASSERT_TRUE(ConvertImageToPNGBuffer(actual, actualPng));
+    const std::string referenceFile = "Tests/Fixtures/CameraEffectsFrame.png";
+    const char* rewrite = getenv("KORVA_WRITE_REFERENCE_IMAGES");
+    if (rewrite != nullptr && std::string(rewrite) == "1")
+    {
+        std::ofstream out(SourceTreePath(referenceFile), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(actualPng.data()), (std::streamsize)actualPng.size());
+    }
+
+    std::string referenceBytes;
+    ASSERT_TRUE(ReadSourceTreeFile(referenceFile, referenceBytes)) << referenceFile;
+    int referenceWidth = 0, referenceHeight = 0, actualWidth = 0, actualHeight = 0;
+    const std::vector<uint8_t> reference = DecodePng(std::vector<uint8_t>(referenceBytes.begin(), referenceBytes.end()), referenceWidth, referenceHeight);
+    const std::vector<uint8_t> decoded = DecodePng(std::vector<uint8_t>(actualPng.begin(), actualPng.end()), actualWidth, actualHeight);
+    ASSERT_EQ(referenceWidth, (int)kSize);
+    ASSERT_EQ(referenceHeight, (int)kSize);
+    ASSERT_EQ(decoded.size(), reference.size());
+    // Rasterisation may differ by a step of a colour along edges.
+    int mismatches = 0;
+    for (size_t i = 0; i < reference.size(); i += 4)
+    {
+        bool same = true;
+        for (int c = 0; c < 4; ++c)
+            same = same && std::abs((int)decoded[i + c] - (int)reference[i + c]) <= 8;
+        mismatches += same ? 0 : 1;
+    }
+    EXPECT_LE(mismatches, kSize * kSize / 100) << mismatches << " of " << kSize * kSize << " pixels differ from " << referenceFile;
+
+    SetManagerPtrInContext(ManagerContext::kHaloManager, nullptr);
+    DestroySingleObject(halos);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DestroySingleObject(registry);
 }

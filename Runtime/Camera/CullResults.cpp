@@ -1,6 +1,8 @@
 // The cull result's buffers: index lists in temporary memory sized to their groups.
 #include "Runtime/Camera/CullResults.h"
 
+#include "External/OcclusionKit/OcclusionQuery.h"
+#include "External/OcclusionKit/OcclusionTome.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/ShadowCulling.h"
 
@@ -46,14 +48,41 @@ CullResults::CullResults()
 
 CullResults::~CullResults()
 {
+    DestroyUmbraRecords();
     DestroyCullingOutput(output);
     KORVA_DELETE(shadowCullData, kMemTempAlloc);
 }
 
 void CullResults::Init(const UmbraTomeData& tome, const RendererCullData groups[kVisibleListCount])
 {
-    (void)tome;
+    DestroyUmbraRecords();
     DestroyCullingOutput(output);
     CreateCullingOutput(groups, output);
-    output.umbraVisibility = nullptr;
+    if (tome.tome == nullptr)
+        return;
+
+    IndexList& statics = output.visible[kStaticRenderers];
+    umbraObjects = KORVA_NEW(Umbra::IndexList, kMemTempAlloc)(statics.indices, statics.reservedSize, 0);
+    umbraOcclusionBuffer = KORVA_NEW(Umbra::OcclusionBuffer, kMemTempAlloc)();
+    output.umbraVisibility = KORVA_NEW(Umbra::Visibility, kMemTempAlloc)(umbraObjects, umbraOcclusionBuffer);
+    const int clusterCount = tome.tome->getClusterCount();
+    if (clusterCount > 0)
+        umbraClusterBuffer = (int32_t*)KORVA_MALLOC(kMemTempAlloc, sizeof(int32_t) * (size_t)clusterCount);
+    umbraClusters = KORVA_NEW(Umbra::IndexList, kMemTempAlloc)(umbraClusterBuffer, clusterCount, 0);
+    output.umbraVisibility->setOutputClusters(umbraClusters);
+}
+
+void CullResults::DestroyUmbraRecords()
+{
+    if (umbraClusterBuffer != nullptr)
+        KORVA_FREE(kMemTempAlloc, umbraClusterBuffer);
+    umbraClusterBuffer = nullptr;
+    if (umbraObjects != nullptr)
+        KORVA_DELETE(umbraObjects, kMemTempAlloc);
+    if (umbraOcclusionBuffer != nullptr)
+        KORVA_DELETE(umbraOcclusionBuffer, kMemTempAlloc);
+    if (umbraClusters != nullptr)
+        KORVA_DELETE(umbraClusters, kMemTempAlloc);
+    if (output.umbraVisibility != nullptr)
+        KORVA_DELETE(output.umbraVisibility, kMemTempAlloc);
 }

@@ -17,6 +17,14 @@
 class Shader;
 struct ShadowCullData;
 
+namespace Umbra
+{
+class IndexList;
+class OcclusionBuffer;
+class Tome;
+class Visibility;
+}
+
 // Node indices of one group; the storage is sized once and never grows.
 struct IndexList
 {
@@ -33,7 +41,7 @@ struct CullingOutput
 {
     IndexList visible[kVisibleListCount];
     // The occlusion kit's visibility record; null without occlusion data.
-    void* umbraVisibility = nullptr;
+    Umbra::Visibility* umbraVisibility = nullptr;
 };
 
 // List g gets room for the nodes of group g.
@@ -42,7 +50,7 @@ void DestroyCullingOutput(CullingOutput& output);
 
 struct UmbraTomeData
 {
-    const void* tome = nullptr;
+    const Umbra::Tome* tome = nullptr;
 };
 
 // A visible renderer with its placement as it was when the cull ended, after the
@@ -69,6 +77,7 @@ struct CullResults
     CullResults& operator=(const CullResults&) = delete;
 
     // The five index lists for these groups; the occlusion record comes with the occlusion data.
+    // The record's objects list is the static list's own buffer: the kit writes straight into it.
     void Init(const UmbraTomeData& tome, const RendererCullData groups[kVisibleListCount]);
 
     CullingOutput output;
@@ -87,4 +96,13 @@ struct CullResults
     // Owned (temporary memory); made by the camera when it culls lights.
     ShadowCullData* shadowCullData = nullptr;
     ShaderReplaceData shaderReplaceData;
+
+    // What the occlusion record is made of (temporary memory), with the data only.
+    Umbra::IndexList* umbraObjects = nullptr;
+    Umbra::OcclusionBuffer* umbraOcclusionBuffer = nullptr;
+    Umbra::IndexList* umbraClusters = nullptr;
+    int32_t* umbraClusterBuffer = nullptr;
+
+private:
+    void DestroyUmbraRecords();
 };

@@ -16,6 +16,12 @@ class Shader;
 struct CullResults;
 struct SceneNode;
 
+namespace Umbra
+{
+class QueryExt;
+class Tome;
+}
+
 // The node groups, always in this order.
 enum CullingNodeGroup
 {
@@ -91,8 +97,9 @@ struct SceneCullingParameters : CullingParameters
     // 0 vertex lit, 1 forward, 2 deferred lighting.
     int32_t renderPath = 0;
     CullResults* cullResults = nullptr;
-    const void* umbraTome = nullptr;
-    void* umbraQuery = nullptr;
+    // The registry's occlusion data and query, with useOcclusionCulling.
+    const Umbra::Tome* umbraTome = nullptr;
+    Umbra::QueryExt* umbraQuery = nullptr;
 };
 
 struct CameraCullingParameters

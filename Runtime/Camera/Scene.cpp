@@ -4,9 +4,14 @@
 #include "Runtime/Camera/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "External/OcclusionKit/OcclusionQuery.h"
+#include "External/OcclusionKit/OcclusionTome.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -19,11 +24,15 @@ namespace Korva
 {
 
 Scene::Scene()
-    : m_PendingRemovals(kMemDynamicArray)
+    : m_OcclusionQuery(nullptr)
+    , m_GateStates(nullptr)
+    , m_OcclusionData(nullptr)
+    , m_PendingRemovals(kMemDynamicArray)
     , m_Nodes(kMemDynamicArray)
     , m_BoundingBoxes(kMemDynamicArray)
     , m_VisibilityBits(kMemDynamicArray)
     , m_DirtyBounds(kMemDynamicArray)
+    , m_StaticObjectCount(0)
     , m_PreventAddRemoveCount(0)
     , m_RebuildOcclusionRequested(false)
 {
@@ -32,6 +41,7 @@ Scene::Scene()
 Scene::~Scene()
 {
     m_IntermediateRenderers.Clear(0);
+    CleanupUmbra();
 }
 
 void Scene::InitializeClass()
@@ -237,7 +247,8 @@ void Scene::RecalculateDirtyBounds()
 
 void Scene::BeginCameraRender()
 {
-    if (!m_RebuildOcclusionRequested)
+    // The rebuild moves nodes, so it waits while game code run from culling holds handles.
+    if (!m_RebuildOcclusionRequested || m_PreventAddRemoveCount != 0)
         return;
     m_RebuildOcclusionRequested = false;
     InitializeUmbra();
@@ -252,11 +263,123 @@ void Scene::InitializeUmbra()
 {
     RecalculateDirtyBounds();
     CleanupUmbra();
-    // Without occlusion data every node stays dynamic.
+    const SceneSettings* settings = GetSceneSettingsPtr();
+    const Umbra::Tome* data = settings != nullptr ? settings->GetUmbraTome() : nullptr;
+    if (data == nullptr || data->getStatus() != 0)
+        return;
+
+    // Every object of the data gets a node of its own. One whose user ID names no loaded
+    // renderer of the table, or a renderer another object already took, gets a placeholder,
+    // so that the static part stays exactly as long as the data's object list.
+    const SceneSettings::RendererTable& renderers = settings->GetPVSObjectsArray();
+    const int objectCount = data->getObjectCount();
+    for (int object = 0; object < objectCount; ++object)
+    {
+        const int userID = data->getObjectUserID(object);
+        SceneHandle handle = kInvalidSceneHandle;
+        if (userID >= 0 && (size_t)userID < renderers.size())
+        {
+            Object* found = Object::IDToPointerNoThreadCheck(renderers[(size_t)userID].GetInstanceID());
+            const Renderer* renderer = ClassTestedCast<Renderer>(found);
+            if (renderer != nullptr && IsValidHandle(renderer->GetSceneHandle()))
+            {
+                const SceneNode& node = m_Nodes[(size_t)renderer->GetSceneHandle()];
+                if (node.renderer == renderer && node.occlusionIndex == -1 && !node.pendingRemoval)
+                    handle = renderer->GetSceneHandle();
+            }
+        }
+        if (handle == kInvalidSceneHandle)
+            handle = AddRendererInternal(nullptr, 0, AABB::zero);
+        m_Nodes[(size_t)handle].occlusionIndex = object;
+    }
+
+    // Node i becomes the node of object i; the rest follow as dynamic nodes.
+    for (size_t slot = 0; slot < m_Nodes.size(); ++slot)
+    {
+        for (;;)
+        {
+            const int32_t target = m_Nodes[slot].occlusionIndex;
+            if (target == -1 || (size_t)target == slot)
+                break;
+            SwapNodes(slot, (size_t)target);
+        }
+    }
+    m_StaticObjectCount = (size_t)objectCount;
+    m_OcclusionData = data;
+    m_OcclusionQuery = KORVA_NEW(Umbra::QueryExt, kMemCulling)(data);
+    BindPortalsToGates(*settings);
+}
+
+void Scene::SwapNodes(size_t a, size_t b)
+{
+    std::swap(m_Nodes[a], m_Nodes[b]);
+    std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
+    std::swap(m_VisibilityBits[a], m_VisibilityBits[b]);
+    if (m_Nodes[a].renderer != nullptr)
+        static_cast<Renderer*>(m_Nodes[a].renderer)->NotifySceneHandleChange((SceneHandle)a);
+    if (m_Nodes[b].renderer != nullptr)
+        static_cast<Renderer*>(m_Nodes[b].renderer)->NotifySceneHandleChange((SceneHandle)b);
+}
+
+void Scene::BindPortalsToGates(const SceneSettings& settings)
+{
+    const SceneSettings::PortalTable& portals = settings.GetPVSPortalsArray();
+    // A portal bound by earlier data that this data does not reference must not drive
+    // whichever gate now has its old index.
+    for (const PPtr<OcclusionPortal>& entry : portals)
+        if (OcclusionPortal* portal = ClassTestedCast<OcclusionPortal>(Object::IDToPointerNoThreadCheck(entry.GetInstanceID())))
+            portal->SetPortalIndex(-1);
+    const int gateCount = m_OcclusionData->getGateCount();
+    if (gateCount == 0 || portals.empty())
+        return;
+    // Gates start closed: one whose portal is missing stays closed.
+    const size_t stateSize = (size_t)m_OcclusionData->getGateStateSize();
+    m_GateStates = (uint8_t*)KORVA_MALLOC_ALIGNED(kMemCulling, stateSize, 16);
+    memset(m_GateStates, 0, stateSize);
+    const Umbra::GateStateVector states(m_GateStates, 0, false);
+    m_OcclusionQuery->setGateStates(&states);
+
+    const int64_t rendererCount = (int64_t)settings.GetPVSObjectsArray().size();
+    for (int gate = 0; gate < gateCount; ++gate)
+    {
+        const int64_t portalIndex = (int64_t)m_OcclusionData->getGateUserID(gate) - rendererCount;
+        if (portalIndex < 0 || portalIndex >= (int64_t)portals.size())
+            continue;
+        Object* found = Object::IDToPointerNoThreadCheck(portals[(size_t)portalIndex].GetInstanceID());
+        OcclusionPortal* portal = ClassTestedCast<OcclusionPortal>(found);
+        if (portal == nullptr)
+            continue;
+        portal->SetPortalIndex(gate);
+        SetOcclusionPortalEnabled((uint32_t)gate, portal->CalculatePortalEnabled());
+    }
+}
+
+void Scene::SetOcclusionPortalEnabled(uint32_t gate, bool open)
+{
+    if (m_OcclusionQuery == nullptr)
+        return;
+    if (gate >= (uint32_t)m_OcclusionData->getGateCount())
+    {
+        ErrorString("Invalid portal index");
+        return;
+    }
+    if (m_GateStates == nullptr)
+        return;
+    Umbra::GateStateVector states(m_GateStates, 0, false);
+    states.setState((int)gate, open);
 }
 
 void Scene::CleanupUmbra()
 {
+    m_OcclusionData = nullptr;
+    m_StaticObjectCount = 0;
+    if (m_OcclusionQuery != nullptr)
+        KORVA_DELETE(m_OcclusionQuery, kMemCulling);
+    if (m_GateStates != nullptr)
+    {
+        KORVA_FREE(kMemCulling, m_GateStates);
+        m_GateStates = nullptr;
+    }
     for (SceneNode& node : m_Nodes)
         node.occlusionIndex = -1;
     // Placeholders go; renderer-holding nodes move down into their slots.

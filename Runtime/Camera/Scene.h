@@ -15,7 +15,14 @@
 
 class BaseRenderer;
 class Renderer;
+class SceneSettings;
 struct CullingOutput;
+
+namespace Umbra
+{
+class QueryExt;
+class Tome;
+}
 
 namespace Korva
 {
@@ -62,10 +69,16 @@ public:
     // second carries out removals still deferred.
     void BeginCameraRender();
     void EndCameraRender();
-    // Without occlusion data every node is dynamic; the occlusion set-up fills the static part.
+    // Without occlusion data every node is dynamic. The occlusion set-up makes node i the node of
+    // the data's object i (a placeholder where no loaded renderer answers for it), builds the
+    // query and binds the scene's portals to their gates.
     void InitializeUmbra();
+    // Forgets the data, drops the placeholders and leaves every node dynamic.
     void CleanupUmbra();
     void CleanupPVSAndRequestRebuild();
+    bool IsOcclusionRebuildRequested() const { return m_RebuildOcclusionRequested; }
+    // Opens or closes a gate of the occlusion query; ignored without one.
+    void SetOcclusionPortalEnabled(uint32_t gate, bool open);
 
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
@@ -80,7 +93,7 @@ public:
     // Views for culling.
     size_t GetNodeCount() const { return m_Nodes.size(); }
     // The occlusion data's object count; 0 without occlusion data.
-    size_t GetStaticObjectCount() const { return 0; }
+    size_t GetStaticObjectCount() const { return m_StaticObjectCount; }
     size_t GetDynamicObjectCount() const { return m_Nodes.size() - GetStaticObjectCount(); }
     size_t GetIntermediateObjectCount() const { return m_IntermediateRenderers.GetRendererCount(); }
     const SceneNode* GetStaticSceneNodes() const { return m_Nodes.data(); }
@@ -90,8 +103,16 @@ public:
     size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
 
     IntermediateRenderers m_IntermediateRenderers;
+    // The occlusion objects, present together once the set-up found occlusion data. The data
+    // belongs to the scene's SceneSettings.
+    Umbra::QueryExt* m_OcclusionQuery;
+    uint8_t* m_GateStates;
+    const Umbra::Tome* m_OcclusionData;
 
 private:
+    void SwapNodes(size_t a, size_t b);
+    void BindPortalsToGates(const SceneSettings& settings);
+
     bool IsValidHandle(SceneHandle handle) const { return handle >= 0 && (size_t)handle < m_Nodes.size(); }
     BaseRenderer* RemoveRendererNow(SceneHandle handle);
     void CarryOutPendingRemovals();
@@ -101,6 +122,7 @@ private:
     dynamic_array<AABB> m_BoundingBoxes;
     dynamic_array<uint8_t> m_VisibilityBits;
     dynamic_array<int32_t> m_DirtyBounds;
+    size_t m_StaticObjectCount;
     int32_t m_PreventAddRemoveCount;
     bool m_RebuildOcclusionRequested;
 };

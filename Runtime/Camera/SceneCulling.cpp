@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
@@ -195,13 +196,15 @@ void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes)
         scene->SetPreventAddRemoveRenderer(false);
 }
 
-void CullScene(const SceneCullingParameters& parameters, CullResults& results)
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
     PROFILER_AUTO(gCullSceneProfile, nullptr);
     {
-        // The occlusion kernel takes over here once scenes carry occlusion data.
         PROFILER_AUTO(gCullSceneObjectsProfile, nullptr);
-        CullSceneWithoutUmbra(parameters, results.output);
+        if (parameters.useOcclusionCulling)
+            CullSceneWithUmbra(parameters, results.output);
+        else
+            CullSceneWithoutUmbra(parameters, results.output);
     }
 
     dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);

@@ -21,8 +21,9 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
 // A camera's cull into the result that holds the parameters: the visible lists, the visible
 // nodes group by group, the lights, the registry's visibility, "OnWillRenderObject", and the
 // placements as the message's receivers left them. Renderers removed by game code run from
-// here are dropped from the result before anything touches them again.
-void CullScene(const SceneCullingParameters& parameters, CullResults& results);
+// here are dropped from the result before anything touches them again. The occlusion kernel
+// runs when the parameters ask for it; when it falls back it clears their occlusion flags.
+void CullScene(SceneCullingParameters& parameters, CullResults& results);
 // Sends "OnWillRenderObject" to the renderers of these nodes, in order, with the registry
 // blocked. A node that an earlier receiver removed (or destroyed the renderer of) is skipped.
 void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes);

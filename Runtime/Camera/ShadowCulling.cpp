@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Filters/BaseRenderer.h"
@@ -391,8 +392,12 @@ void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool 
     cullData.camera->CalculateCustomCullingParameters(parameters, casterVolume.planes, casterVolume.planeCount);
     if (type == kLightDirectional)
         parameters.lightDirection = -forward;
-    // The occlusion kit's caster culling needs occlusion data, which this player does not load.
-    CullSceneWithoutUmbra(parameters, cullingOutput);
+    // A directional light's casters are culled against what the camera's occlusion query saw,
+    // unless that query fell back to the frustum (which clears the flag for this render).
+    if (type == kLightDirectional && parameters.useShadowOcclusionCulling && cullData.cullResults != nullptr)
+        CullShadowCastersWithUmbra(parameters, cullingOutput);
+    else
+        CullSceneWithoutUmbra(parameters, cullingOutput);
 
     ShadowCullContext context;
     context.shadowCullData = &cullData;

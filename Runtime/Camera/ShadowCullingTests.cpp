@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "Runtime/Camera/LightCullingTestFixture.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Vector4.h"
+#include "Tools/DataFolderBuilder/OcclusionDataBaker.h"
 
 namespace
 {
@@ -687,4 +689,66 @@ TEST_F(ShadowCasterPartsTest, AReplacementShaderCastsThroughItsSubshaderOfTheMat
     Generate(*sun, { box }, untaggedReplace);
     EXPECT_TRUE(casters.empty());
     EXPECT_TRUE(parts.empty());
+}
+
+TEST_F(ShadowCullingTest, DirectionalCastersFollowTheCamerasOcclusionQueryUnlessItFellBack)
+{
+    SceneSettings* settings = static_cast<SceneSettings*>(CreateGameManager(kSceneSettingsClassID));
+    SetManagerPtrInContext(ManagerContext::kSceneSettings, settings);
+    // A floor in the camera's cell, another in a cell the camera cannot see into, a box over each.
+    auto registered = [&](const char* name, const Vector3f& position, const Vector3f& extent) {
+        BoxRenderer* box = MakeRenderer(name, true, position);
+        box->SetLocalBounds(AABB(Vector3f::zero, extent));
+        return box;
+    };
+    BoxRenderer* floor = registered("floor", Vector3f(0, -3, 10), Vector3f(5, 0.5f, 4));
+    BoxRenderer* hidden = registered("hidden", Vector3f(0, -3, 30), Vector3f(5, 0.5f, 4));
+    registered("overFloor", Vector3f(0, 3, 10), Vector3f(0.5f, 0.5f, 0.5f));
+    registered("overHidden", Vector3f(0, 3, 30), Vector3f(0.5f, 0.5f, 0.5f));
+    Drain();
+    Camera* camera = MakeCamera();
+    Light* sun = MakeLight(Stored(kLightDirectional), Vector3f(0, 50, 0), AxisAngle(Vector3f(1, 0, 0), 90.0f));
+    Level().shadowDistance = 100.0f;
+
+    auto casters = [&](bool forceFrustum, bool occlusion) {
+        OcclusionDataBaker baker;
+        baker.AddCell(AABB(Vector3f(0, 0, 5), Vector3f(20, 20, 10)));
+        baker.AddCell(AABB(Vector3f(0, 0, 30), Vector3f(20, 20, 15)));
+        AABB bounds;
+        floor->GetWorldAABB(bounds);
+        baker.AddObject(0, bounds);
+        hidden->GetWorldAABB(bounds);
+        baker.AddObject(1, bounds);
+        baker.SetForceFrustum(forceFrustum);
+        const std::vector<uint8_t> bytes = baker.Bake();
+        SceneSettings::RendererTable table(kMemTempAlloc);
+        table.push_back(PPtr<Renderer>(floor));
+        table.push_back(PPtr<Renderer>(hidden));
+        settings->SetUmbraTome(table, SceneSettings::PortalTable(kMemTempAlloc), bytes.data(), bytes.size());
+        Korva::GetScene().BeginCameraRender();
+        Korva::GetScene().EndCameraRender();
+
+        camera->SetOcclusionCulling(occlusion);
+        CullResults results;
+        camera->StandaloneCull(nullptr, KorvaStr(), results);
+        EXPECT_EQ(results.sceneCullParameters.nodeGroups[kStaticRenderers].size, 2u);
+        CullingOutput output;
+        CreateCullingOutput(results.sceneCullParameters.nodeGroups, output);
+        CullShadowCasters(*sun, *results.shadowCullData, false, output);
+        std::vector<std::string> labels;
+        for (int group = kStaticRenderers; group <= kDynamicRenderers; ++group)
+            for (int32_t i = 0; i < output.visible[group].size; ++i)
+                labels.push_back(static_cast<const BoxRenderer*>(results.sceneCullParameters.nodeGroups[group].nodes[output.visible[group].indices[i]].renderer)->label);
+        DestroyCullingOutput(output);
+        return labels;
+    };
+    const std::vector<std::string> byFrustum = { "floor", "hidden", "overFloor", "overHidden" };
+    EXPECT_EQ(casters(false, false), byFrustum);
+    // Only what falls on the visible floor casts.
+    EXPECT_EQ(casters(false, true), (std::vector<std::string> { "floor", "overFloor" }));
+    // The camera's query asked for the frustum: its shadow casters are the frustum kernel's too.
+    EXPECT_EQ(casters(true, true), byFrustum);
+
+    SetManagerPtrInContext(ManagerContext::kSceneSettings, nullptr);
+    DestroySingleObject(settings);
 }

@@ -10,7 +10,16 @@
 class Ray;
 class AABB;
 class MinMaxAABB;
-struct HitInfo;
+
+// What a raycast hit: the point and surface normal of the impact, the collider, and the
+// collider's rigidbody (the collider itself when it has none).
+struct HitInfo
+{
+    Vector3f intersection;
+    Vector3f normal;
+    int colliderInstanceID;
+    int rigidBodyOrColliderInstanceID;
+};
 
 struct BatchedRaycast
 {

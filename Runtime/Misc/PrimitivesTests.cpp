@@ -213,8 +213,8 @@ TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
             EXPECT_NEAR(bounds.m_Center[axis], 0.0f, 1e-5f);
             EXPECT_NEAR(bounds.m_Extent[axis], shape.extent[axis], 1e-5f);
         }
-        // Front faces wind clockwise seen from outside: the right-handed face normal points
-        // along the vertex normals.
+        // Front faces wind as the OpenGL device draws them through a camera: the cross product
+        // (b - a) x (c - a) of every triangle points opposite its outward vertex normals.
         std::vector<Vector3f> positions(mesh->GetVertexCount());
         std::vector<Vector3f> normals(mesh->GetVertexCount());
         mesh->ExtractVertexArray(positions.data());
@@ -228,7 +228,7 @@ TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
             const Vector3f face = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
             if (SqrMagnitude(face) < 1e-12f)
                 continue;
-            inward += Dot(face, normals[triangles[t]]) > 0.0f ? 0 : 1;
+            inward += Dot(face, normals[triangles[t]]) < 0.0f ? 0 : 1;
         }
         EXPECT_EQ(inward, 0);
     }
@@ -278,7 +278,7 @@ TEST_F(PrimitivesTest, LightVolumeMeshesEncloseTheirLightsAndFaceOutwards)
             const Vector3f& a = positions[triangles[t]];
             const Vector3f face = Normalize(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a));
             const Vector3f middle = (a + positions[triangles[t + 1]] + positions[triangles[t + 2]]) / 3.0f;
-            inward += Dot(face, middle - center) > 0.0f ? 0 : 1;
+            inward += Dot(face, middle - center) < 0.0f ? 0 : 1;
             nearest = std::min(nearest, std::fabs(Dot(face, a)));
         }
         EXPECT_EQ(inward, 0) << "the same winding as the other built-in meshes";

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 
 const std::string& TestBuildFolder()
 {
@@ -19,4 +21,31 @@ const std::string& TestBuildFolder()
         return executable;
     }();
     return folder;
+}
+
+const std::string& TestSourceFolder()
+{
+    static const std::string folder = [] {
+        std::ifstream stream(TestBuildFolder() + "/source-folder");
+        std::string path;
+        std::getline(stream, path);
+        return path;
+    }();
+    return folder;
+}
+
+std::string SourceTreePath(const std::string& relativePath)
+{
+    return TestSourceFolder() + "/" + relativePath;
+}
+
+bool ReadSourceTreeFile(const std::string& relativePath, std::string& contents)
+{
+    std::ifstream file(SourceTreePath(relativePath), std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    contents = text.str();
+    return true;
 }

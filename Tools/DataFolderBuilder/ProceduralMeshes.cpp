@@ -371,9 +371,10 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
     return true;
 }
 
-// The built-in primitive meshes. Front faces wind clockwise seen from outside, as the cube's do
-// (the lattices wind the other way and are turned); none has colours, so the materials' colours
-// are drawn unchanged.
+// The built-in primitive meshes. Front faces wind as the lattices do, the way the OpenGL device
+// draws front faces through a camera (its default front face is counter-clockwise, and the
+// camera's view keeps the turning sense on screen); the cube's faces are turned to match. None
+// has colours, so the materials' colours are drawn unchanged.
 namespace
 {
 void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bool upright)
@@ -459,7 +460,7 @@ void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
 }
 
 // A convex light volume around `center` as flat triangles, each wound clockwise seen from
-// outside (the common winding flip of the built-in meshes turns them around), scaled so that its
+// outside in the mesh's own space, as the lattices of the other built-in meshes are, scaled so that its
 // faces lie at least `inradius` from the origin: the light shapes must enclose their volume.
 void BuildConvexVolume(ProceduralGeometry& geometry, std::vector<Vector3f> corners, const std::vector<uint32_t>& triangles, const Vector3f& center, float inradius)
 {
@@ -565,7 +566,7 @@ bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
     }
     else
         return false;
-    if (name != "Cube.fbx")
+    if (name == "Cube.fbx")
     {
         for (std::vector<uint32_t>& indices : geometry.submeshes)
             for (size_t t = 0; t + 2 < indices.size(); t += 3)

@@ -2,8 +2,6 @@
 // programs compiled and linked on the OpenGL device without an error.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,15 +11,15 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/TestBuildFolder.h"
 
 namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream file(std::string(KORVA_SOURCE_ROOT) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    ReadSourceTreeFile(relative, text);
+    return text;
 }
 
 class PrePassShadersGL : public GfxDeviceGLTest
