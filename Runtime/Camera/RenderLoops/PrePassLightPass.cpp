@@ -171,7 +171,7 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
     DeviceViewProjMatricesState savedMatrices;
     const float z = camera.GetNear() * 1.001f;
     const Rectf& r = activeLight.screenRect;
-    const float corners[4][2] = { { r.x, r.y }, { r.x, r.y + r.height }, { r.x + r.width, r.y + r.height }, { r.x + r.width, r.y } };
+    const float corners[4][2] = { { r.x, r.y }, { r.x + r.width, r.y }, { r.x + r.width, r.y + r.height }, { r.x, r.y + r.height } };
     LoadFullScreenOrthoMatrix(0.0f, camera.GetFar(), false);
     device.ImmediateBegin(kPrimitiveQuads);
     for (const auto& corner : corners)
