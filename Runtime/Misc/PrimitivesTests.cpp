@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -230,5 +232,72 @@ TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
         }
         EXPECT_EQ(inward, 0);
     }
-    EXPECT_FALSE(BuildBuiltinPrimitiveMesh(*Make<Mesh>(kMeshClassID), "icosphere.fbx"));
+    EXPECT_FALSE(BuildBuiltinPrimitiveMesh(*Make<Mesh>(kMeshClassID), "Torus.fbx"));
+}
+
+TEST_F(PrimitivesTest, LightVolumeMeshesEncloseTheirLightsAndFaceOutwards)
+{
+    // Each face plane's distance from the origin and, for the pyramid, from its axis point at
+    // z = 1: a sphere drawn at a light's range must cover every lit pixel.
+    struct Case
+    {
+        const char* name;
+        float minFaceDistance;
+        Vector3f boundsMin;
+        Vector3f boundsMax;
+    };
+    const Case cases[] = {
+        { "icosahedron.fbx", 1.0f, Vector3f(-2, -2, -2), Vector3f(2, 2, 2) },
+        { "icosphere.fbx", 1.0f, Vector3f(-1.1f, -1.1f, -1.1f), Vector3f(1.1f, 1.1f, 1.1f) },
+        { "pyramid.fbx", 0.0f, Vector3f(-1, -1, 0), Vector3f(1, 1, 1) },
+    };
+    for (const Case& shape : cases)
+    {
+        SCOPED_TRACE(shape.name);
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*mesh, shape.name));
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->ExtractVertexArray(positions.data());
+        Mesh::TemporaryIndexContainer triangles(kMemTempAlloc);
+        mesh->GetTriangles(triangles);
+        ASSERT_GE(triangles.size(), 18u);
+        Vector3f center = Vector3f::zero;
+        for (const Vector3f& p : positions)
+        {
+            center += p / (float)positions.size();
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_GE(p[axis], shape.boundsMin[axis] - 1e-4f);
+                EXPECT_LE(p[axis], shape.boundsMax[axis] + 1e-4f);
+            }
+        }
+        int inward = 0;
+        float nearest = 1e30f;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f face = Normalize(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a));
+            const Vector3f middle = (a + positions[triangles[t + 1]] + positions[triangles[t + 2]]) / 3.0f;
+            inward += Dot(face, middle - center) < 0.0f ? 0 : 1;
+            nearest = std::min(nearest, std::fabs(Dot(face, a)));
+        }
+        EXPECT_EQ(inward, 0) << "the same winding as the other built-in meshes";
+        if (shape.minFaceDistance > 0.0f)
+        {
+            EXPECT_GE(nearest, shape.minFaceDistance);
+        }
+    }
+    Mesh* pyramid = Make<Mesh>(kMeshClassID);
+    ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*pyramid, "pyramid.fbx"));
+    std::vector<Vector3f> corners(pyramid->GetVertexCount());
+    pyramid->ExtractVertexArray(corners.data());
+    int apexes = 0;
+    int baseCorners = 0;
+    for (const Vector3f& p : corners)
+    {
+        apexes += SqrMagnitude(p) < 1e-8f ? 1 : 0;
+        baseCorners += std::fabs(p.z - 1.0f) < 1e-6f && std::fabs(std::fabs(p.x) - 1.0f) < 1e-6f && std::fabs(std::fabs(p.y) - 1.0f) < 1e-6f ? 1 : 0;
+    }
+    EXPECT_EQ(apexes, 4) << "the apex of each side at the origin";
+    EXPECT_EQ(baseCorners, (int)corners.size() - 4) << "every other corner on the base square at z = 1";
 }

@@ -2,6 +2,7 @@
 // the byte-swapped stored record of a mesh made by walking its type tree.
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -457,6 +458,74 @@ void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
         }
     }
 }
+
+// A convex light volume around `center` as flat triangles, each wound clockwise seen from
+// outside in the mesh's own space, as the lattices of the other built-in meshes are, scaled so that its
+// faces lie at least `inradius` from the origin: the light shapes must enclose their volume.
+void BuildConvexVolume(ProceduralGeometry& geometry, std::vector<Vector3f> corners, const std::vector<uint32_t>& triangles, const Vector3f& center, float inradius)
+{
+    if (inradius > 0.0f)
+    {
+        float nearest = 1e30f;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f& a = corners[triangles[t]];
+            const Vector3f normal = Normalize(Cross(corners[triangles[t + 1]] - a, corners[triangles[t + 2]] - a));
+            nearest = std::min(nearest, std::fabs(Dot(normal, a)));
+        }
+        const float scale = inradius / nearest * 1.0001f;
+        for (Vector3f& corner : corners)
+            corner = corner * scale;
+    }
+    geometry.submeshes.resize(1);
+    geometry.topologies.assign(1, kPrimitiveTriangles);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f& a = corners[triangles[t]];
+        Vector3f b = corners[triangles[t + 1]];
+        Vector3f c = corners[triangles[t + 2]];
+        Vector3f normal = Normalize(Cross(b - a, c - a));
+        if (Dot(normal, (a + b + c) / 3.0f - center) > 0.0f)
+        {
+            std::swap(b, c);
+            normal = -normal;
+        }
+        const Vector3f* triangle[3] = { &a, &b, &c };
+        for (const Vector3f* corner : triangle)
+        {
+            geometry.submeshes[0].push_back((uint32_t)geometry.positions.size());
+            AddVertex(geometry, *corner, -normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.0f, 0.0f), ColorRGBA32());
+        }
+    }
+}
+
+// The twelve corners and twenty faces of a regular icosahedron on the unit sphere, each face
+// split into 4^subdivisions triangles whose corners are pushed out to the sphere.
+void IcosphereCorners(int subdivisions, std::vector<Vector3f>& corners, std::vector<uint32_t>& triangles)
+{
+    const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    const float base[12][3] = { { -1, g, 0 }, { 1, g, 0 }, { -1, -g, 0 }, { 1, -g, 0 }, { 0, -1, g }, { 0, 1, g }, { 0, -1, -g }, { 0, 1, -g }, { g, 0, -1 }, { g, 0, 1 }, { -g, 0, -1 }, { -g, 0, 1 } };
+    corners.clear();
+    for (const auto& corner : base)
+        corners.push_back(Normalize(Vector3f(corner[0], corner[1], corner[2])));
+    triangles = { 0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9,
+        4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1 };
+    for (int level = 0; level < subdivisions; ++level)
+    {
+        std::vector<uint32_t> split;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            uint32_t middle[3];
+            for (int e = 0; e < 3; ++e)
+            {
+                middle[e] = (uint32_t)corners.size();
+                corners.push_back(Normalize(corners[triangles[t + e]] + corners[triangles[t + (e + 1) % 3]]));
+            }
+            split.insert(split.end(), { triangles[t], middle[0], middle[2], middle[0], triangles[t + 1], middle[1], middle[2], middle[1], triangles[t + 2], middle[0], middle[1], middle[2] });
+        }
+        triangles.swap(split);
+    }
+}
 }
 
 bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
@@ -480,6 +549,21 @@ bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
         BuildPrimitivePlane(geometry, 10, 10.0f, false);
     else if (name == "Quad.fbx")
         BuildPrimitivePlane(geometry, 1, 1.0f, true);
+    else if (name == "icosahedron.fbx" || name == "icosphere.fbx")
+    {
+        // Point light volumes: drawn scaled by the light's range, so they enclose the unit sphere.
+        std::vector<Vector3f> corners;
+        std::vector<uint32_t> triangles;
+        IcosphereCorners(name == "icosphere.fbx" ? 2 : 0, corners, triangles);
+        BuildConvexVolume(geometry, corners, triangles, Vector3f::zero, 1.0f);
+    }
+    else if (name == "pyramid.fbx")
+    {
+        // Spot light volumes: apex at the origin, base spanning -1..1 at z = 1.
+        const std::vector<Vector3f> corners = { Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1) };
+        const std::vector<uint32_t> triangles = { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3 };
+        BuildConvexVolume(geometry, corners, triangles, Vector3f(0.0f, 0.0f, 0.75f), 0.0f);
+    }
     else
         return false;
     if (name == "Cube.fbx")

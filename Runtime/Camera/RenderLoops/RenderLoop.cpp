@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -194,20 +195,31 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults)
     }
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     const ActiveLights& lights = cullResults.activeLights;
+    // Made by the deferred path; the forward objects drawn after it add to them.
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    RenderTexture* mainShadowMap = nullptr;
 
     {
         PROFILER_AUTO(gRenderOpaqueProfile, &camera);
         device.BeginProfileEvent("Render.OpaqueGeometry");
         context.queueStart = 0;
         context.queueEnd = kLastOpaqueRenderQueue + 1;
-        if (renderPath == kRenderPathVertex)
+        if (renderPath == kRenderPathPrePass)
+        {
+            RenderObjectDataContainer forwardObjects((MemLabelId(kMemDynamicArrayId)));
+            bool depthWasCopied = false;
+            DoPrePassRenderLoop(context, loop.opaqueObjects, forwardObjects, depthTexture, depthNormalsTexture, mainShadowMap, lights, linear, &depthWasCopied);
+            if (!forwardObjects.empty())
+            {
+                DoForwardShaderRenderLoop(context, forwardObjects, true, true, mainShadowMap, lights, linear, false);
+                UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, forwardObjects, depthWasCopied, true, true);
+            }
+        }
+        else if (renderPath == kRenderPathVertex)
             DoForwardVertexRenderLoop(context, loop.opaqueObjects, true, lights, linear, true);
         else
-        {
-            // The deferred path draws through the forward loop until its own loop exists; the
-            // camera is cleared inside this stage either way.
             DoForwardShaderRenderLoop(context, loop.opaqueObjects, true, false, nullptr, lights, linear, true);
-        }
         device.EndProfileEvent();
     }
 
@@ -227,7 +239,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults)
         else
             DoForwardShaderRenderLoop(context, loop.transparentObjects, false, false, nullptr, lights, linear, false);
         // Only the deferred path makes depth textures that forward objects must be added to.
-        UpdateCameraDepthTextures(camera, nullptr, nullptr, loop.transparentObjects, false, false, false);
+        UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, loop.transparentObjects, false, false, false);
         device.EndProfileEvent();
     }
 
