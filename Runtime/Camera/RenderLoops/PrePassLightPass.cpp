@@ -50,10 +50,12 @@ ProfilerInformation gPrePassLightProfile("RenderPrePass.Light", kProfilerRender)
 enum { kGPUSectionDeferredLighting = 5 };
 
 const char kLightShaderName[] = "Hidden/Internal-PrePassLighting";
+const char kCollectShaderName[] = "Hidden/Internal-PrePassCollectShadows";
 const char* const kLightMeshNames[3] = { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" };
 enum { kMeshIcosahedron = 0, kMeshIcosphere = 1, kMeshPyramid = 2 };
 
 PPtr<Korva::Material> s_LightMaterial;
+PPtr<Korva::Material> s_CollectMaterial;
 int s_LightMeshIDs[3] = { 0, 0, 0 };
 
 struct LightPassNames
@@ -193,15 +195,105 @@ int LightmappingClass(const Light& light)
     return light.GetLightmapping();
 }
 
-// Where the light's shadow map is rendered before it is drawn; shadow maps are not rendered
-// by this player yet, so every light draws unshadowed.
-RenderTexture* RenderLightShadowMap(const RenderLoopContext& context, const ActiveLight& activeLight, const MinMaxAABB& receiverBounds, bool isMainLight)
+// The collection material, made on first use like the light material.
+Korva::Material* CollectMaterial()
 {
-    (void)context;
-    (void)activeLight;
-    (void)receiverBounds;
-    (void)isMainLight;
-    return nullptr;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(KorvaStr(kCollectShaderName)) : nullptr;
+    if (shader == nullptr)
+    {
+        ErrorString(Format("Deferred lighting: the built-in shader \"%s\" is missing; directional shadows are not drawn", kCollectShaderName));
+        return nullptr;
+    }
+    Korva::Material* material = s_CollectMaterial;
+    if (material == nullptr || material->GetShader() != shader)
+    {
+        if (material != nullptr)
+            DestroySingleObject(material);
+        s_CollectMaterial = Korva::Material::CreateMaterial(*shader, 13);
+        material = s_CollectMaterial;
+    }
+    return material;
+}
+
+// Turns a directional light's shadow map into a screen-space shadow term by drawing one
+// full-screen quad over the camera depth. Consumes the shadow map; returns the collected texture
+// (blurred for soft shadows) or null.
+RenderTexture* CollectDirectionalShadow(const RenderLoopContext& context, const Light& light, ShadowType shadowType, RenderTexture* shadowMap)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    Korva::Material* material = CollectMaterial();
+    SetShadowsKeywords(kLightDirectional, shadowType, false, false);
+    RenderTexture* collected = material != nullptr ? pool.GetTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1) : nullptr;
+    if (collected == nullptr || (!collected->IsCreated() && !collected->Create()))
+    {
+        if (collected != nullptr)
+            pool.ReleaseTempBuffer(collected);
+        pool.ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(collected);
+    const float clearColor[4] = { 1.0f, 0.0f, 1.0f, 0.0f };
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false);
+    material->SetTexture(Names().shadowMapTexture, shadowMap);
+    material->SetPass(0);
+
+    // The per-vertex view rays reach the far plane in the camera transform's space.
+    Camera& camera = *context.camera;
+    const Transform* eye = camera.GetGameObjectPtr() != nullptr ? camera.GetGameObjectPtr()->GetComponentT<Transform>() : nullptr;
+    const Matrix4x4f worldToEye = eye != nullptr ? eye->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+    const float corners[4][2] = { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f } };
+    device.ImmediateBegin(kPrimitiveQuads);
+    for (const auto& corner : corners)
+    {
+        const Vector3f ray = worldToEye.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], camera.GetFar())));
+        device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+        device.ImmediateNormal(ray.x, ray.y, ray.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+    pool.ReleaseTempBuffer(shadowMap);
+
+    SetShadowsKeywords(kLightDirectional, shadowType, true, true);
+    if (shadowType == kShadowSoft && GetSoftShadowsEnabled())
+    {
+        const ShadowSettings& settings = light.GetShadowSettings();
+        collected = BlurScreenShadowMap(collected, shadowType, camera.GetFar(), settings.m_Softness, settings.m_SoftnessFade);
+    }
+    return collected;
+}
+
+// Renders the light's shadow map before the light is drawn and sets the values its receivers
+// read it through. Returns the texture the light pass samples (the screen-space term for a
+// directional light), which the caller releases, or null when the light draws unshadowed.
+RenderTexture* RenderLightShadowMap(const RenderLoopContext& context, const ActiveLight& activeLight, const MinMaxAABB& receiverBounds, int shadowQuality)
+{
+    if (context.shadowCullData == nullptr)
+        return nullptr;
+    const Light& light = *activeLight.light;
+    const LightType type = light.GetType();
+    ShadowType shadowType = light.GetShadows();
+    if (shadowQuality == 1 && shadowType != kShadowNone)
+        shadowType = kShadowHard;
+    SetShadowsKeywords(type, shadowType, false, true);
+
+    ShadowCameraData cameraData(*context.shadowCullData);
+    Matrix4x4f matrices[kMaxShadowCascades];
+    RenderTexture* shadowMap = RenderShadowMaps(cameraData, activeLight, receiverBounds, false, matrices);
+    if (shadowMap == nullptr)
+        return nullptr;
+
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    params.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - light.GetShadowSettings().m_Strength, 0.0f, 0.0f, 0.0f));
+    if (type == kLightPoint)
+        return shadowMap;
+    params.SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
+    if (type != kLightDirectional)
+        return shadowMap;
+    SetCascadedShadowShaderParams(matrices, cameraData.splitDistances, cameraData.splitSphereCentersAndSquaredRadii);
+    return CollectDirectionalShadow(context, light, shadowType, shadowMap);
 }
 
 RenderTexture* RenderLight(const RenderLoopContext& context, int shadowQuality, int lightmapsMode, RenderTexture*& lightBuffer, RenderTexture* cameraTarget,
@@ -298,7 +390,7 @@ RenderTexture* RenderLight(const RenderLoopContext& context, int shadowQuality, 
         device.SetViewMatrix(context.worldToCamera.GetPtr());
         device.SetStencilState(noStencil, 0);
         device.IgnoreNextUnresolveOnCurrentRenderTarget();
-        shadowTexture = RenderLightShadowMap(context, activeLight, receiverBounds, isMainLight);
+        shadowTexture = RenderLightShadowMap(context, activeLight, receiverBounds, shadowQuality);
         if (shadowTexture != nullptr)
         {
             const float x = 0.5f / (float)shadowTexture->GetGLWidth();
@@ -308,11 +400,12 @@ RenderTexture* RenderLight(const RenderLoopContext& context, int shadowQuality, 
             params.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecShadowOffset0 + 2), Vector4f(-x, y, 0.0f, 0.0f));
             params.SetVectorParam((BuiltinShaderVectorParam)(kShaderVecShadowOffset0 + 3), Vector4f(x, y, 0.0f, 0.0f));
             material->SetTexture(names.shadowMapTexture, shadowTexture);
-            RenderSurfaceHandle color = lightBuffer->GetColorSurfaceHandle();
-            RenderTexture::SetActive(1, &color, PrePassTargetDepthSurface(cameraTarget), lightBuffer);
         }
         else
             SetNoShadowsKeywords();
+        // Also after a failed map: rendering it may have left another target bound.
+        RenderSurfaceHandle color = lightBuffer->GetColorSurfaceHandle();
+        RenderTexture::SetActive(1, &color, PrePassTargetDepthSurface(cameraTarget), lightBuffer);
         device.SetViewMatrix(savedView.GetPtr());
         device.SetProjectionMatrix(savedProjection);
         SetClippingPlaneShaderProps();
@@ -438,6 +531,9 @@ void CleanupDeferredLightPassResources()
     if (Korva::Material* material = s_LightMaterial)
         DestroySingleObject(material);
     s_LightMaterial = PPtr<Korva::Material>();
+    if (Korva::Material* material = s_CollectMaterial)
+        DestroySingleObject(material);
+    s_CollectMaterial = PPtr<Korva::Material>();
     for (int& id : s_LightMeshIDs)
         id = 0;
 }
