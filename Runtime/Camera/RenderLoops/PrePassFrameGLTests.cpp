@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -74,6 +75,11 @@ const char kPrePassBaseFragment[] = "#ifdef FRAGMENT\nvoid main() { gl_FragColor
 const char kPrePassFinalFragment[] = "#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nuniform vec4 _ScreenParams;\n"
                                      "void main() { vec4 light = -log2(max(texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy), vec4(1.0 / 1024.0))); gl_FragColor = vec4(0.5 * light.rgb, 1.0); }\n#endif\n";
 
+// The forward base pass with the main light attenuated by the collected screen-space shadow.
+const char kShadowedBaseFragment[] = "#ifdef FRAGMENT\nuniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\nuniform vec4 _ScreenParams;\nuniform sampler2D _ShadowMapTexture;\n"
+                                     "void main() { vec3 n = normalize(worldNormal); float atten = texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n"
+                                     "  gl_FragColor = vec4(0.5 * _LightColor0.rgb * 2.0 * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * atten, 1.0); }\n#endif\n";
+
 std::string SubProgram(const char* keyword, const char* fragment)
 {
     return std::string("SubProgram \"opengl \" { ") + (keyword[0] != 0 ? std::string("Keywords { \"") + keyword + "\" } " : std::string()) + "\"!!GLSL\n" + kVaryings + kVertex + fragment + "\" } ";
@@ -87,6 +93,25 @@ std::string LitShaderText()
         + "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Program \"vp\" { " + SubProgram("", kPrePassBaseFragment) + "} }\n"
         + "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off Program \"vp\" { " + SubProgram("", kPrePassFinalFragment) + "} }\n"
         + "} }";
+}
+
+// The lit shader with a shadowed base pass and the built-in diffuse shader's caster and
+// collector passes.
+std::string ShadowedLitShaderText()
+{
+    return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"RenderType\" = \"Opaque\" }\n")
+        + "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Program \"vp\" { " + SubProgram("SHADOWS_OFF", kBaseFragment) + SubProgram("SHADOWS_SCREEN", kShadowedBaseFragment) + "} }\n"
+        + "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Program \"vp\" { " + SubProgram("", kPrePassBaseFragment) + "} }\n"
+        + "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off Program \"vp\" { " + SubProgram("", kPrePassFinalFragment) + "} }\n"
+        + "UsePass \"Diffuse/SHADOWCASTER\"\nUsePass \"Diffuse/SHADOWCOLLECTOR\"\n} }";
+}
+
+// Whether the ray from point against the light's travel meets the sphere.
+bool InSphereShadow(const Vector3f& point, const Vector3f& lightForward, const Vector3f& center, float radius)
+{
+    const Vector3f toCenter = center - point;
+    const float along = Dot(toCenter, -lightForward);
+    return along > 0.0f && SqrMagnitude(toCenter) - along * along < radius * radius;
 }
 
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -321,4 +346,133 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
     // Silhouette pixels may fall either way between the two rasterizations of the ball.
     EXPECT_LE(mismatches, kSize * kSize / 50) << mismatches << " pixels differ by more than 8";
     EXPECT_LE(totalDifference / (kSize * kSize), 2.0);
+}
+
+TEST_F(PrePassFrameGL, ForwardAndDeferredFramesMatchWithADirectionalShadow)
+{
+    ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
+    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
+    level.shadows = 2;
+    level.shadowDistance = 20.0f;
+    level.shadowCascades = 1;
+    level.shadowResolution = 2;
+    ASSERT_TRUE(CheckPlatformSupportsShadows()) << "the software rasteriser renders shadows";
+    for (const char* path : { "Runtime/Misc/BuiltinExtraShaders/Normal-Diffuse.shader", "Runtime/Misc/BuiltinShaders/Internal-PrePassCollectShadows.shader" })
+    {
+        Shader* shader = MakeShaderObject();
+        shader->SetScript(KorvaStr(ReadSourceFile(path).c_str()));
+        ASSERT_TRUE(shader->IsSupported()) << path;
+        mapper->AddShader(*shader);
+    }
+    Shader* lit = MakeShaderObject();
+    lit->SetScript(KorvaStr(ShadowedLitShaderText().c_str()));
+    ASSERT_TRUE(lit->IsSupported());
+    Korva::Material* material = Korva::Material::CreateMaterial(*lit, 0);
+
+    Korva::GameObject* eye = MakeGameObject("Eye", Vector3f(0.0f, 0.0f, -1.5f));
+    camera = Make<Camera>(kCameraClassID);
+    camera->Reset();
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f));
+    camera->SetNear(0.5f);
+    camera->SetFar(40.0f);
+    eye->AddComponentInternal(camera);
+    eye->Activate();
+
+    // The ball's shadow falls on the wall beside and below it, clear of the ball on the screen.
+    const Vector3f ballCenter(-0.8f, 0.6f, 3.0f);
+    const float ballRadius = 0.8f;
+    const float wallFront = 5.5f;
+    AddMeshObject("Wall", "Cube.fbx", Vector3f(0.0f, 0.0f, 6.0f), Vector3f(16.0f, 16.0f, 1.0f), material);
+    AddMeshObject("Ball", "New-Sphere.fbx", ballCenter, Vector3f(2.0f * ballRadius, 2.0f * ballRadius, 2.0f * ballRadius), material);
+
+    const Vector3f forward = Normalize(Vector3f(0.5f, -0.5f, 1.0f));
+    Quaternionf rotation;
+    ASSERT_TRUE(LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), &rotation));
+    StoredLight sun;
+    sun.type = kLightDirectional;
+    sun.color = ColorRGBAf(0.6f, 0.5f, 0.4f, 1.0f);
+    sun.intensity = 1.0f;
+    sun.shadows.m_Type = kShadowHard;
+    sun.shadows.m_Strength = 1.0f;
+    AddLight(sun, Vector3f::zero, rotation);
+    RenderManager::UpdateAllRenderers();
+
+    const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
+    const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
+
+    // The wall's point under pixel (x, y); false where the ball is in front of it.
+    const Matrix4x4f clipToWorld = camera->GetClipToWorldMatrix();
+    auto wallPointAt = [&](int x, int y, Vector3f& point) {
+        auto unproject = [&](float nx, float ny, float nz) {
+            float out[4];
+            for (int row = 0; row < 4; ++row)
+                out[row] = clipToWorld.Get(row, 0) * nx + clipToWorld.Get(row, 1) * ny + clipToWorld.Get(row, 2) * nz + clipToWorld.Get(row, 3);
+            return Vector3f(out[0], out[1], out[2]) / out[3];
+        };
+        const float nx = (x + 0.5f) / (kSize * 0.5f) - 1.0f;
+        const float ny = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
+        const Vector3f nearPoint = unproject(nx, ny, -1.0f);
+        const Vector3f direction = Normalize(unproject(nx, ny, 1.0f) - nearPoint);
+        point = nearPoint + direction * ((wallFront - nearPoint.z) / direction.z);
+        // The ball covers the wall where the view ray passes it within its radius.
+        const Vector3f toBall = ballCenter - nearPoint;
+        const float along = Dot(toBall, direction);
+        return SqrMagnitude(toBall) - along * along > (ballRadius + 0.05f) * (ballRadius + 0.05f);
+    };
+
+    struct Frame
+    {
+        const char* path;
+        const std::vector<uint8_t>& pixels;
+    };
+    const Frame frames[] = { { "forward", forwardFrame }, { "deferred", deferredFrame } };
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.path);
+        int shadowedCount = 0;
+        int litCount = 0;
+        for (int y = 2; y < kSize - 2; ++y)
+            for (int x = 2; x < kSize - 2; ++x)
+            {
+                Vector3f point;
+                if (!wallPointAt(x, y, point))
+                    continue;
+                const bool shadowed = InSphereShadow(point, forward, ballCenter, ballRadius);
+                // Pixels within two texels of the shadow's edge or the ball may go either way.
+                bool clear = true;
+                for (int dy = -2; dy <= 2 && clear; ++dy)
+                    for (int dx = -2; dx <= 2 && clear; ++dx)
+                    {
+                        Vector3f other;
+                        clear = wallPointAt(x + dx, y + dy, other) && InSphereShadow(other, forward, ballCenter, ballRadius) == shadowed;
+                    }
+                if (!clear)
+                    continue;
+                const int red = frame.pixels[((size_t)y * kSize + x) * 4];
+                if (shadowed)
+                {
+                    ++shadowedCount;
+                    EXPECT_LT(red, 30) << "shadowed wall pixel " << x << ", " << y;
+                }
+                else
+                {
+                    ++litCount;
+                    EXPECT_GT(red, 70) << "lit wall pixel " << x << ", " << y;
+                }
+            }
+        EXPECT_GT(shadowedCount, 20);
+        EXPECT_GT(litCount, 500);
+    }
+
+    int mismatches = 0;
+    for (size_t i = 0; i < forwardFrame.size(); i += 4)
+    {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs((int)forwardFrame[i + c] - (int)deferredFrame[i + c]));
+        mismatches += worst > 8 ? 1 : 0;
+    }
+    // Silhouette and shadow-edge pixels may fall either way between the two paths.
+    EXPECT_LE(mismatches, kSize * kSize / 50) << mismatches << " pixels differ by more than 8";
 }
