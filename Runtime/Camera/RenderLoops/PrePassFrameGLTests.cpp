@@ -80,9 +80,22 @@ const char kShadowedBaseFragment[] = "#ifdef FRAGMENT\nuniform vec4 _WorldSpaceL
                                      "void main() { vec3 n = normalize(worldNormal); float atten = texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n"
                                      "  gl_FragColor = vec4(0.5 * _LightColor0.rgb * 2.0 * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * atten, 1.0); }\n#endif\n";
 
-std::string SubProgram(const char* keyword, const char* fragment)
+std::string SubProgram(const char* keyword, const std::string& fragment)
 {
     return std::string("SubProgram \"opengl \" { ") + (keyword[0] != 0 ? std::string("Keywords { \"") + keyword + "\" } " : std::string()) + "\"!!GLSL\n" + kVaryings + kVertex + fragment + "\" } ";
+}
+
+// The forward spot pass with the light attenuated by its shadow map, compared in the shader or,
+// for a native map, in the sampler.
+std::string ShadowedSpotFragment(bool native)
+{
+    std::string text = kAddSpotFragment;
+    const std::string uniforms = std::string("uniform mat4 _World2Shadow;\nuniform ") + (native ? "sampler2DShadow" : "sampler2D") + " _ShadowMapTexture;\nvoid main()";
+    text.replace(text.find("void main()"), 11, uniforms);
+    const std::string lookup = native ? "  vec4 s = _World2Shadow * vec4(worldPos, 1.0); atten *= shadow2DProj(_ShadowMapTexture, s).r;\n"
+                                      : "  vec4 s = _World2Shadow * vec4(worldPos, 1.0); atten *= texture2DProj(_ShadowMapTexture, s).r < s.z / s.w ? 0.0 : 1.0;\n";
+    text.insert(text.find("  gl_FragColor"), lookup);
+    return text;
 }
 
 std::string LitShaderText()
@@ -101,17 +114,20 @@ std::string ShadowedLitShaderText()
 {
     return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"RenderType\" = \"Opaque\" }\n")
         + "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Program \"vp\" { " + SubProgram("SHADOWS_OFF", kBaseFragment) + SubProgram("SHADOWS_SCREEN", kShadowedBaseFragment) + "} }\n"
+        + "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } ZWrite Off Blend One One Program \"vp\" { " + SubProgram("SPOT", kAddSpotFragment)
+        + "SubProgram \"opengl \" { Keywords { \"SPOT\" \"SHADOWS_DEPTH\" } \"!!GLSL\n" + kVaryings + kVertex + ShadowedSpotFragment(false) + "\" } "
+        + "SubProgram \"opengl \" { Keywords { \"SPOT\" \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLSL\n" + kVaryings + kVertex + ShadowedSpotFragment(true) + "\" } } }\n"
         + "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Program \"vp\" { " + SubProgram("", kPrePassBaseFragment) + "} }\n"
         + "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off Program \"vp\" { " + SubProgram("", kPrePassFinalFragment) + "} }\n"
         + "UsePass \"Diffuse/SHADOWCASTER\"\nUsePass \"Diffuse/SHADOWCOLLECTOR\"\n} }";
 }
 
-// Whether the ray from point against the light's travel meets the sphere.
-bool InSphereShadow(const Vector3f& point, const Vector3f& lightForward, const Vector3f& center, float radius)
+// Whether the ray from point towards the light meets the sphere before it reaches the light.
+bool InSphereShadow(const Vector3f& point, const Vector3f& towardsLight, float lightDistance, const Vector3f& center, float radius)
 {
     const Vector3f toCenter = center - point;
-    const float along = Dot(toCenter, -lightForward);
-    return along > 0.0f && SqrMagnitude(toCenter) - along * along < radius * radius;
+    const float along = Dot(toCenter, towardsLight);
+    return along > 0.0f && along < lightDistance && SqrMagnitude(toCenter) - along * along < radius * radius;
 }
 
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -249,15 +265,20 @@ protected:
         gameObject->Activate();
     }
 
-    void AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation)
+    Light* AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation)
     {
         DataFileBuilder builder;
         builder.AddValue(1, kLightClassID, "Light", stored);
         Light* light = dynamic_cast<Light*>(m_Files.LoadFirst(builder));
-        ASSERT_NE(light, nullptr);
+        if (light == nullptr)
+        {
+            ADD_FAILURE() << "the stored light did not load";
+            return nullptr;
+        }
         Korva::GameObject* gameObject = MakeGameObject("Lamp", position, rotation);
         gameObject->AddComponentInternal(light);
         gameObject->Activate();
+        return light;
     }
 
     std::vector<uint8_t> RenderFrame(int path)
@@ -348,62 +369,102 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
     EXPECT_LE(totalDifference / (kSize * kSize), 2.0);
 }
 
-TEST_F(PrePassFrameGL, ForwardAndDeferredFramesMatchWithADirectionalShadow)
+namespace
 {
-    ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
-    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
-    level.shadows = 2;
-    level.shadowDistance = 20.0f;
-    level.shadowCascades = 1;
-    level.shadowResolution = 2;
-    ASSERT_TRUE(CheckPlatformSupportsShadows()) << "the software rasteriser renders shadows";
-    for (const char* path : { "Runtime/Misc/BuiltinExtraShaders/Normal-Diffuse.shader", "Runtime/Misc/BuiltinShaders/Internal-PrePassCollectShadows.shader" })
+// A ball in front of a wall, lit by one shadowed light that throws the ball's shadow on the
+// wall beside and below it, clear of the ball on the screen: the forward and the deferred frame
+// show the shadow where the geometry puts it and agree with each other.
+class PrePassShadowFrameGL : public PrePassFrameGL
+{
+protected:
+    void ExpectShadowedFramesMatch(LightType type, const Vector3f& lightPosition)
     {
-        Shader* shader = MakeShaderObject();
-        shader->SetScript(KorvaStr(ReadSourceFile(path).c_str()));
-        ASSERT_TRUE(shader->IsSupported()) << path;
-        mapper->AddShader(*shader);
+        ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
+        QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
+        level.shadows = 2;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 1;
+        level.shadowResolution = 2;
+        ASSERT_TRUE(CheckPlatformSupportsShadows()) << "the software rasteriser renders shadows";
+        for (const char* path : { "Runtime/Misc/BuiltinExtraShaders/Normal-Diffuse.shader", "Runtime/Misc/BuiltinShaders/Internal-PrePassCollectShadows.shader" })
+        {
+            Shader* shader = MakeShaderObject();
+            shader->SetScript(KorvaStr(ReadSourceFile(path).c_str()));
+            ASSERT_TRUE(shader->IsSupported()) << path;
+            mapper->AddShader(*shader);
+        }
+        Shader* lit = MakeShaderObject();
+        lit->SetScript(KorvaStr(ShadowedLitShaderText().c_str()));
+        ASSERT_TRUE(lit->IsSupported());
+        Korva::Material* material = Korva::Material::CreateMaterial(*lit, 0);
+        Tintcraft::FastPropertyName falloff;
+        falloff.Init("_LightTextureB0");
+        Tintcraft::g_GlobalProperties->SetTexture(falloff, builtintex::GetAttenuationTexture());
+
+        Korva::GameObject* eye = MakeGameObject("Eye", Vector3f(0.0f, 0.0f, -1.5f));
+        camera = Make<Camera>(kCameraClassID);
+        camera->Reset();
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f));
+        camera->SetNear(0.5f);
+        camera->SetFar(40.0f);
+        eye->AddComponentInternal(camera);
+        eye->Activate();
+
+        AddMeshObject("Wall", "Cube.fbx", Vector3f(0.0f, 0.0f, 6.0f), Vector3f(16.0f, 16.0f, 1.0f), material);
+        AddMeshObject("Ball", "New-Sphere.fbx", kBallCenter, Vector3f(2.0f * kBallRadius, 2.0f * kBallRadius, 2.0f * kBallRadius), material);
+
+        const Vector3f forward = Normalize(kBallCenter - lightPosition);
+        Quaternionf rotation;
+        ASSERT_TRUE(LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), &rotation));
+        StoredLight stored;
+        stored.type = type;
+        stored.color = ColorRGBAf(1.0f, 0.8f, 0.6f, 1.0f);
+        stored.intensity = type == kLightSpot ? 1.0f : 0.6f;
+        stored.range = 12.0f;
+        stored.spotAngle = 70.0f;
+        if (type == kLightSpot)
+            stored.cookie = PPtr<Texture>(builtintex::GetHaloTexture());
+        stored.shadows.m_Type = kShadowHard;
+        stored.shadows.m_Strength = 1.0f;
+        ASSERT_NE(AddLight(stored, lightPosition, rotation), nullptr);
+        RenderManager::UpdateAllRenderers();
+
+        const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
+        const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
+
+        // Wall points the light reaches well inside its cone (all for the directional light),
+        // and whether the ball hides the light from them.
+        auto classify = [&](const Vector3f& point, bool& shadowed) {
+            if (type == kLightDirectional)
+            {
+                shadowed = InSphereShadow(point, -forward, 1e9f, kBallCenter, kBallRadius);
+                return true;
+            }
+            const Vector3f toLight = lightPosition - point;
+            const float distance = Magnitude(toLight);
+            shadowed = InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
+            return Dot(-toLight / distance, forward) > std::cos(25.0f * 3.1415927f / 180.0f);
+        };
+        ExpectShadowWhereTheGeometryPutsIt(forwardFrame, classify, "forward");
+        ExpectShadowWhereTheGeometryPutsIt(deferredFrame, classify, "deferred");
+
+        int mismatches = 0;
+        for (size_t i = 0; i < forwardFrame.size(); i += 4)
+        {
+            int worst = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                worst = std::max(worst, std::abs((int)forwardFrame[i + channel] - (int)deferredFrame[i + channel]));
+            mismatches += worst > 8 ? 1 : 0;
+        }
+        // Silhouette and shadow-edge pixels may fall either way between the two paths.
+        EXPECT_LE(mismatches, kSize * kSize / 50) << mismatches << " pixels differ by more than 8";
     }
-    Shader* lit = MakeShaderObject();
-    lit->SetScript(KorvaStr(ShadowedLitShaderText().c_str()));
-    ASSERT_TRUE(lit->IsSupported());
-    Korva::Material* material = Korva::Material::CreateMaterial(*lit, 0);
-
-    Korva::GameObject* eye = MakeGameObject("Eye", Vector3f(0.0f, 0.0f, -1.5f));
-    camera = Make<Camera>(kCameraClassID);
-    camera->Reset();
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f));
-    camera->SetNear(0.5f);
-    camera->SetFar(40.0f);
-    eye->AddComponentInternal(camera);
-    eye->Activate();
-
-    // The ball's shadow falls on the wall beside and below it, clear of the ball on the screen.
-    const Vector3f ballCenter(-0.8f, 0.6f, 3.0f);
-    const float ballRadius = 0.8f;
-    const float wallFront = 5.5f;
-    AddMeshObject("Wall", "Cube.fbx", Vector3f(0.0f, 0.0f, 6.0f), Vector3f(16.0f, 16.0f, 1.0f), material);
-    AddMeshObject("Ball", "New-Sphere.fbx", ballCenter, Vector3f(2.0f * ballRadius, 2.0f * ballRadius, 2.0f * ballRadius), material);
-
-    const Vector3f forward = Normalize(Vector3f(0.5f, -0.5f, 1.0f));
-    Quaternionf rotation;
-    ASSERT_TRUE(LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), &rotation));
-    StoredLight sun;
-    sun.type = kLightDirectional;
-    sun.color = ColorRGBAf(0.6f, 0.5f, 0.4f, 1.0f);
-    sun.intensity = 1.0f;
-    sun.shadows.m_Type = kShadowHard;
-    sun.shadows.m_Strength = 1.0f;
-    AddLight(sun, Vector3f::zero, rotation);
-    RenderManager::UpdateAllRenderers();
-
-    const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
-    const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
 
     // The wall's point under pixel (x, y); false where the ball is in front of it.
-    const Matrix4x4f clipToWorld = camera->GetClipToWorldMatrix();
-    auto wallPointAt = [&](int x, int y, Vector3f& point) {
+    bool WallPointAt(int x, int y, Vector3f& point) const
+    {
+        const Matrix4x4f clipToWorld = camera->GetClipToWorldMatrix();
         auto unproject = [&](float nx, float ny, float nz) {
             float out[4];
             for (int row = 0; row < 4; ++row)
@@ -414,65 +475,68 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesMatchWithADirectionalShadow)
         const float ny = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
         const Vector3f nearPoint = unproject(nx, ny, -1.0f);
         const Vector3f direction = Normalize(unproject(nx, ny, 1.0f) - nearPoint);
-        point = nearPoint + direction * ((wallFront - nearPoint.z) / direction.z);
-        // The ball covers the wall where the view ray passes it within its radius.
-        const Vector3f toBall = ballCenter - nearPoint;
+        point = nearPoint + direction * ((kWallFront - nearPoint.z) / direction.z);
+        const Vector3f toBall = kBallCenter - nearPoint;
         const float along = Dot(toBall, direction);
-        return SqrMagnitude(toBall) - along * along > (ballRadius + 0.05f) * (ballRadius + 0.05f);
-    };
+        return SqrMagnitude(toBall) - along * along > (kBallRadius + 0.05f) * (kBallRadius + 0.05f);
+    }
 
-    struct Frame
+    // The wall's pixels far enough from the shadow's edge, the ball and the cone's edge: shadowed
+    // ones dark, lit ones bright. classify(point, shadowed) is false where the light is not
+    // judged.
+    template<class Classify>
+    void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Classify classify, const char* path) const
     {
-        const char* path;
-        const std::vector<uint8_t>& pixels;
-    };
-    const Frame frames[] = { { "forward", forwardFrame }, { "deferred", deferredFrame } };
-    for (const Frame& frame : frames)
-    {
-        SCOPED_TRACE(frame.path);
+        SCOPED_TRACE(path);
         int shadowedCount = 0;
         int litCount = 0;
         for (int y = 2; y < kSize - 2; ++y)
             for (int x = 2; x < kSize - 2; ++x)
             {
-                Vector3f point;
-                if (!wallPointAt(x, y, point))
-                    continue;
-                const bool shadowed = InSphereShadow(point, forward, ballCenter, ballRadius);
-                // Pixels within two texels of the shadow's edge or the ball may go either way.
+                bool shadowed = false;
                 bool clear = true;
                 for (int dy = -2; dy <= 2 && clear; ++dy)
                     for (int dx = -2; dx <= 2 && clear; ++dx)
                     {
-                        Vector3f other;
-                        clear = wallPointAt(x + dx, y + dy, other) && InSphereShadow(other, forward, ballCenter, ballRadius) == shadowed;
+                        Vector3f point;
+                        bool pointShadowed = false;
+                        const bool first = dx == -2 && dy == -2;
+                        clear = WallPointAt(x + dx, y + dy, point) && classify(point, pointShadowed) && (first || pointShadowed == shadowed);
+                        if (first)
+                            shadowed = pointShadowed;
                     }
                 if (!clear)
                     continue;
-                const int red = frame.pixels[((size_t)y * kSize + x) * 4];
+                const int red = frame[((size_t)y * kSize + x) * 4];
                 if (shadowed)
                 {
                     ++shadowedCount;
-                    EXPECT_LT(red, 30) << "shadowed wall pixel " << x << ", " << y;
+                    EXPECT_LT(red, 20) << "shadowed wall pixel " << x << ", " << y;
                 }
                 else
                 {
                     ++litCount;
-                    EXPECT_GT(red, 70) << "lit wall pixel " << x << ", " << y;
+                    EXPECT_GT(red, 40) << "lit wall pixel " << x << ", " << y;
                 }
             }
-        EXPECT_GT(shadowedCount, 20);
-        EXPECT_GT(litCount, 500);
+        // A few clear pixels suffice: an unshadowed pass fails each of them.
+        EXPECT_GT(shadowedCount, 5);
+        EXPECT_GT(litCount, 100);
     }
 
-    int mismatches = 0;
-    for (size_t i = 0; i < forwardFrame.size(); i += 4)
-    {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs((int)forwardFrame[i + c] - (int)deferredFrame[i + c]));
-        mismatches += worst > 8 ? 1 : 0;
-    }
-    // Silhouette and shadow-edge pixels may fall either way between the two paths.
-    EXPECT_LE(mismatches, kSize * kSize / 50) << mismatches << " pixels differ by more than 8";
+    const Vector3f kBallCenter = Vector3f(0.5f, 0.3f, 2.5f);
+    const float kBallRadius = 0.5f;
+    const float kWallFront = 5.5f;
+};
+}
+
+// Each light is placed so that the ball's shadow falls beside and below the ball.
+TEST_F(PrePassShadowFrameGL, DirectionalLight)
+{
+    ExpectShadowedFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f);
+}
+
+TEST_F(PrePassShadowFrameGL, SpotLight)
+{
+    ExpectShadowedFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f));
 }
