@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/LitSceneFixture.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
@@ -49,12 +51,33 @@ struct LitFrameWorld
             return;
         }
         const std::string contents = "/tmp/KorvaBenchmarks_LitFrame_" + std::to_string(getpid());
+        const std::vector<Behaviour*> before = LightsAndCameras();
         if (!scene.Start(contents, kFrameSize, kPointLightCount, false) || !Build())
         {
             failure = scene.Failure();
             device = nullptr;
+            return;
         }
+        for (Behaviour* behaviour : LightsAndCameras())
+            if (std::find(before.begin(), before.end(), behaviour) == before.end())
+                ours.push_back(behaviour);
     }
+
+    // Every light and camera of the program: the benchmarks before this one leave theirs.
+    static std::vector<Behaviour*> LightsAndCameras()
+    {
+        std::vector<Behaviour*> found;
+        for (int classID : { kLightClassID, kCameraClassID })
+        {
+            dynamic_array<Object*, alignof(Object*)> objects(kMemTempAlloc);
+            Object::FindObjectsOfType(classID, &objects, false);
+            for (Object* object : objects)
+                found.push_back(static_cast<Behaviour*>(object));
+        }
+        return found;
+    }
+
+    std::vector<Behaviour*> ours;
 
     bool Build()
     {
@@ -104,6 +127,25 @@ void RenderLitFrame(benchmark::State& state, int path)
         return;
     }
     SetGfxDevice(world.device);
+    // Other benchmarks' lights and cameras sit out this one's frames, and come back after.
+    struct StrayLightsAndCameras
+    {
+        std::vector<Behaviour*> disabled;
+        explicit StrayLightsAndCameras(const std::vector<Behaviour*>& ours)
+        {
+            for (Behaviour* behaviour : LitFrameWorld::LightsAndCameras())
+                if (behaviour->GetEnabled() && std::find(ours.begin(), ours.end(), behaviour) == ours.end())
+                {
+                    behaviour->SetEnabled(false);
+                    disabled.push_back(behaviour);
+                }
+        }
+        ~StrayLightsAndCameras()
+        {
+            for (Behaviour* behaviour : disabled)
+                behaviour->SetEnabled(true);
+        }
+    } strays(world.ours);
     // One frame first: shaders compile and temporary targets are made on first use.
     // The lit share of the frame, counted once, shows that both paths drew the same scene.
     world.scene.RenderFrame(path);
