@@ -10,7 +10,8 @@ find_package(meshoptimizer REQUIRED)
 file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
   Runtime/*Benchmarks.cpp PlatformDependent/*Benchmarks.cpp External/*Benchmarks.cpp
   bindings/*Benchmarks.cpp Tests/*Benchmarks.cpp)
-add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp)
+# The GL benchmarks read the built-in shaders from the source tree, as the tests do.
+add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp Tests/Framework/TestBuildFolder.cpp)
 target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb meshoptimizer::meshoptimizer)
 # The download benchmark's loopback server links OpenSSL for its HTTPS mode.
 target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::SSL)

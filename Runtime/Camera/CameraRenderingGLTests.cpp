@@ -3,7 +3,8 @@
 // replacement shader's first pass; opaque and blended quads drawn in the forward loop's order;
 // a six-texture sky behind a cube read back against a reference image computed from the view
 // directions; an opaque-only and a final image effect changing the pixels in chain order; and a
-// projector, a halo and a lens flare over a receiver against a reference image file.
+// projector, a halo and a lens flare over a receiver against a reference image file; and a
+// multisampled screen grabbed into the effects' source before they run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,12 +29,14 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
+#include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -387,6 +390,96 @@ TEST_F(CameraFrameGL, ImageEffectsChangeTheReadBackPixelsInChainOrder)
     ExpectPixel(4, 60, 0.0f, 1.0f, 1.0f, 1.0f, "the background");
     ExpectPixel(32, 32, 1.0f, 1.0f, 0.0f, 1.0f, "the square");
     EXPECT_EQ(nullptr, GetRenderLoopImageFilters(*camera->GetRenderLoop()).GetTargetBeforeOpaque()) << "the frame's targets went back to the pool";
+}
+
+namespace
+{
+// A 4-sample colour and depth framebuffer standing in for the window's multisampled back buffer,
+// as the screen manager installs one: the device draws to it and reads it back through a resolve.
+struct MultisampledBackBuffer
+{
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {};
+    GLint samples = 0;
+
+    explicit MultisampledBackBuffer(int size)
+    {
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, size, size);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH24_STENCIL8, size, size);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        glGetIntegerv(GL_SAMPLES, &samples);
+        gDefaultFBOGL = framebuffer;
+    }
+
+    ~MultisampledBackBuffer()
+    {
+        gDefaultFBOGL = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, buffers);
+    }
+
+    bool Complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+};
+}
+
+TEST_F(CameraFrameGL, AMultisampledBackBufferIsResolvedIntoTheSourceOfTheImageEffects)
+{
+    // The GL device leaves multisampled render textures off, and without them a camera with
+    // effects always draws into the effects' target; the test turns the capability on as a
+    // device with it would, so that the camera draws to the multisampled screen.
+    struct CapsRestore
+    {
+        bool saved = gGraphicsCaps.hasMultiSampleRenderTexture;
+        ~CapsRestore() { gGraphicsCaps.hasMultiSampleRenderTexture = saved; }
+    } capsRestore;
+    gGraphicsCaps.hasMultiSampleRenderTexture = true;
+    QualitySettings* quality = static_cast<QualitySettings*>(CreateGameManager(kQualitySettingsClassID));
+    m_Objects.push_back(quality);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const_cast<QualitySetting&>(quality->GetCurrent()).antiAliasing = 4;
+    MultisampledBackBuffer backBuffer(kSize);
+    ASSERT_TRUE(backBuffer.Complete());
+    ASSERT_EQ(backBuffer.samples, 4);
+
+    // With anti-aliasing the camera draws to the screen, not into the effects' target.
+    Camera* camera = MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 1.5f, 5.0f));
+    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+    square->SetMaterialCount(1);
+    square->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0)), 0);
+    squareObject->AddComponentInternal(square);
+    squareObject->Activate();
+    RenderManager::UpdateAllRenderers();
+    ASSERT_FALSE(camera->CalculateNeedsToRenderIntoRT());
+
+    gInvertMaterial = Korva::Material::CreateMaterial(*NewShader(ImageEffectShader("Test/Invert", "vec4(1.0 - c.rgb, 1.0)")), 0);
+    std::vector<std::string> effects;
+    gEffectLog = &effects;
+    camera->AddImageFilter(ImageFilter { camera->GetGameObjectPtr()->GetComponentPtrAtIndex(2), &InvertEffect, false, false });
+    ASSERT_TRUE(camera->GetUsesScreenForCompositing(false));
+
+    device->BeginFrame();
+    GetRenderManager().RenderCameras();
+    device->EndFrame();
+    gEffectLog = nullptr;
+
+    ASSERT_EQ((std::vector<std::string> { "invert" }), effects);
+    // Only the grab brings the frame into the effect's source: blue inverts to yellow, the red
+    // square in the upper half to cyan: the grabbed frame keeps its way up.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ((GLuint)bound, backBuffer.framebuffer);
+    ExpectPixel(32, 16, 1.0f, 1.0f, 0.0f, 1.0f, "the background below the square");
+    ExpectPixel(32, 48, 0.0f, 1.0f, 1.0f, 1.0f, "the square");
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
 }
 
 namespace
