@@ -152,7 +152,8 @@ bool InSphereShadow(const Vector3f& point, const Vector3f& towardsLight, float l
 class PrePassShadowFrameGL : public PrePassFrameGL
 {
 protected:
-    void ExpectShadowedFramesMatch(LightType type, const Vector3f& lightPosition)
+    // Shadows on, the shadow shaders loaded, the camera, the wall and the ball.
+    void BuildShadowScene()
     {
         ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
         QualitySetting& level = const_cast<QualitySetting&>(scene.quality->GetCurrent());
@@ -169,15 +170,18 @@ protected:
             ASSERT_TRUE(shader->IsSupported()) << path;
             scene.mapper->AddShader(*shader);
         }
-        Korva::Material* material = scene.MakeLitMaterial(ShadowedLitShaderText());
+        material = scene.MakeLitMaterial(ShadowedLitShaderText());
         ASSERT_NE(material, nullptr) << scene.Failure();
         scene.MakeCamera(Vector3f(0.0f, 0.0f, -1.5f), 0.5f, 40.0f);
         ASSERT_TRUE(scene.AddMeshObject("Wall", "Cube.fbx", Vector3f(0.0f, 0.0f, 6.0f), Vector3f(16.0f, 16.0f, 1.0f), material));
         ASSERT_TRUE(scene.AddMeshObject("Ball", "New-Sphere.fbx", kBallCenter, Vector3f(2.0f * kBallRadius, 2.0f * kBallRadius, 2.0f * kBallRadius), material));
+    }
 
-        const Vector3f forward = Normalize(kBallCenter - lightPosition);
+    // A light aimed at the ball, casting hard shadows when asked.
+    void AddAimedLight(LightType type, const Vector3f& lightPosition, bool shadowed)
+    {
         Quaternionf rotation;
-        ASSERT_TRUE(LookRotationToQuaternion(forward, Vector3f(0.0f, 1.0f, 0.0f), &rotation));
+        ASSERT_TRUE(LookRotationToQuaternion(Normalize(kBallCenter - lightPosition), Vector3f(0.0f, 1.0f, 0.0f), &rotation));
         StoredLight stored;
         stored.type = type;
         stored.color = ColorRGBAf(1.0f, 0.8f, 0.6f, 1.0f);
@@ -186,10 +190,17 @@ protected:
         stored.spotAngle = 70.0f;
         if (type == kLightSpot)
             stored.cookie = PPtr<Texture>(builtintex::GetHaloTexture());
-        stored.shadows.m_Type = kShadowHard;
+        stored.shadows.m_Type = shadowed ? kShadowHard : kShadowNone;
         stored.shadows.m_Strength = 1.0f;
         ASSERT_TRUE(scene.AddLight(stored, lightPosition, rotation)) << scene.Failure();
+    }
+
+    void ExpectShadowedFramesMatch(LightType type, const Vector3f& lightPosition)
+    {
+        ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
+        ASSERT_NO_FATAL_FAILURE(AddAimedLight(type, lightPosition, true));
         RenderManager::UpdateAllRenderers();
+        const Vector3f forward = Normalize(kBallCenter - lightPosition);
 
         const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
         const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
@@ -288,6 +299,7 @@ protected:
     const Vector3f kBallCenter = Vector3f(0.5f, 0.3f, 2.5f);
     const float kBallRadius = 0.5f;
     const float kWallFront = 5.5f;
+    Korva::Material* material = nullptr;
 };
 }
 
@@ -300,4 +312,44 @@ TEST_F(PrePassShadowFrameGL, DirectionalLight)
 TEST_F(PrePassShadowFrameGL, SpotLight)
 {
     ExpectShadowedFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f));
+}
+
+// A deferred frame with a shadowed directional light must leave nothing behind that darkens a
+// later forward frame lit only by a spot light. Disabled while it fails: the later frame comes
+// out black. A forward frame in place of the deferred one darkens it too, and so does a deferred
+// frame whose directional light casts no shadow; a forward frame with an unshadowed directional
+// light does not, nor does switching the light on and off without a frame in between.
+TEST_F(PrePassShadowFrameGL, DISABLED_AForwardFrameAfterADeferredShadowedFrameIsLitAsBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
+    ASSERT_NO_FATAL_FAILURE(AddAimedLight(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, true));
+    ASSERT_NO_FATAL_FAILURE(AddAimedLight(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f), false));
+    Light* sun = nullptr;
+    dynamic_array<Object*, alignof(Object*)> lights(kMemTempAlloc);
+    Object::FindObjectsOfType(kLightClassID, &lights, false);
+    for (Object* object : lights)
+        if (static_cast<Light*>(object)->GetType() == kLightDirectional)
+            sun = static_cast<Light*>(object);
+    ASSERT_NE(sun, nullptr);
+    RenderManager::UpdateAllRenderers();
+
+    sun->SetEnabled(false);
+    const std::vector<uint8_t> before = RenderFrame(kRenderPathForward);
+    sun->SetEnabled(true);
+    RenderFrame(kRenderPathPrePass);
+    sun->SetEnabled(false);
+    const std::vector<uint8_t> after = RenderFrame(kRenderPathForward);
+
+    int litBefore = 0;
+    int mismatches = 0;
+    for (size_t i = 0; i < before.size(); i += 4)
+    {
+        int worst = 0;
+        for (int channel = 0; channel < 3; ++channel)
+            worst = std::max(worst, std::abs((int)before[i + channel] - (int)after[i + channel]));
+        mismatches += worst > 2 ? 1 : 0;
+        litBefore += before[i] > 40 ? 1 : 0;
+    }
+    EXPECT_GT(litBefore, 100) << "the spot light lights the wall";
+    EXPECT_EQ(mismatches, 0) << mismatches << " pixels changed after the deferred frame";
 }
