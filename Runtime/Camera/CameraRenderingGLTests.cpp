@@ -28,6 +28,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
 #include "Runtime/Graphics/Image.h"
@@ -78,7 +79,7 @@ Quaternionf AxisAngle(const Vector3f& axis, float degrees)
     return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
 }
 
-class CameraFrameGL : public GfxDeviceGLTest
+class CameraFrameGL : public GfxDeviceGLTest, public TestSceneObjects
 {
 protected:
     void SetUp() override
@@ -109,8 +110,7 @@ protected:
         if (m_Skipped)
             return;
         GetRenderManager().SetCurrentCamera(0);
-        for (Object* object : m_Objects)
-            DestroySingleObject(object);
+        DestroySceneObjects();
         DestroyAllShadersForTest();
         RenderTexture::SetActive(nullptr);
         device->UnbindObjects();
@@ -119,27 +119,6 @@ protected:
         Object::CleanupAllClasses();
         CleanupPersistentManager();
         GfxDeviceGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Objects.insert(m_Objects.begin(), object);
-        return object;
-    }
-
-    Korva::GameObject* MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity)
-    {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        gameObject->SetName(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        transform->SetLocalPosition(position);
-        transform->SetLocalRotation(rotation);
-        gameObject->AddComponentInternal(transform);
-        return gameObject;
     }
 
     Camera* MakeCamera(const char* name, float depth, const ColorRGBAf& background, const Rectf& viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f))
@@ -178,7 +157,6 @@ protected:
     }
 
     std::vector<std::string> messages;
-    std::vector<Object*> m_Objects;
 };
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StoredLight.h"
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -89,7 +90,7 @@ inline Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 }
 }
 
-class LitSceneFixture
+class LitSceneFixture : public TestSceneObjects
 {
 public:
     // Starts the registries and managers and writes the built-in meshes into a fresh folder of
@@ -150,9 +151,7 @@ public:
             return;
         GetRenderManager().SetCurrentCamera(0);
         CleanupDeferredLightPassResources();
-        for (Object* object : m_Objects)
-            DestroySingleObject(object);
-        m_Objects.clear();
+        DestroySceneObjects();
         for (Object* light : m_Lights)
             DestroySingleObject(light);
         m_Lights.clear();
@@ -210,27 +209,6 @@ public:
         falloff.Init("_LightTextureB0");
         Tintcraft::g_GlobalProperties->SetTexture(falloff, builtintex::GetAttenuationTexture());
         return Korva::Material::CreateMaterial(*lit, 0);
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Objects.insert(m_Objects.begin(), object);
-        return object;
-    }
-
-    Korva::GameObject* MakeGameObject(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf::identity)
-    {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        gameObject->SetName(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        transform->SetLocalPosition(position);
-        transform->SetLocalRotation(rotation);
-        gameObject->AddComponentInternal(transform);
-        return gameObject;
     }
 
     // A camera clearing to dark blue, looking down +z from the position.
@@ -360,7 +338,6 @@ private:
         Shader::UnloadDefaultTintcraftShader();
     }
 
-    std::vector<Object*> m_Objects;
     std::vector<Object*> m_Lights;
     std::vector<std::string> m_LightFiles;
     std::string m_Contents;
