@@ -199,6 +199,18 @@ bool CheckCompressedCounts(const CompressedMesh& record, uint32_t vertexCount, u
         return false;
     if (record.m_Colors.m_NumItems != 0 && !expect("colours", record.m_Colors.m_NumItems, { 1 }))
         return false;
+    // A vertex takes one to three stored weights and one to four bone indices; the counts are
+    // checked before anything is unpacked, since values packed at 0 bits take no bytes at all.
+    if ((uint64_t)record.m_Weights.m_NumItems > 3 * n)
+    {
+        problem = Format("its %u bone weights are more than three for each of its %u vertices", record.m_Weights.m_NumItems, (unsigned int)n);
+        return false;
+    }
+    if ((uint64_t)record.m_BoneIndices.m_NumItems > 4 * n)
+    {
+        problem = Format("its %u bone indices are more than four for each of its %u vertices", record.m_BoneIndices.m_NumItems, (unsigned int)n);
+        return false;
+    }
     // Indices packed at 0 bits are all vertex 0 and have no bytes to bound their count: they may
     // reach as far as the submeshes do, or be three per vertex.
     if (record.m_Triangles.m_BitSize == 0 && (uint64_t)record.m_Triangles.m_NumItems > std::max<uint64_t>(3 * n, indexExtent))

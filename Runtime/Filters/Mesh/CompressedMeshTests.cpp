@@ -171,6 +171,8 @@ TEST_F(CompressedMeshes, RecordsWhoseCountsDoNotFitTheirVerticesAreRefused)
         { "a bit size past 32", [](CompressedMesh& c) { c.m_Vertices.m_BitSize = 40; }, "its positions are packed at 40 bits, past 32" },
         { "data shorter than the count", [](CompressedMesh& c) { c.m_Tangents.m_Data.resize_initialized(3); }, "its tangents are packed at 6 bits in fewer bytes" },
         { "positions at 0 bits without bytes", [](CompressedMesh& c) { c.m_Vertices.m_BitSize = 0; c.m_Vertices.m_NumItems = 3000000000u; c.m_Vertices.m_Data.clear(); }, "are packed at 0 bits" },
+        { "weights at 0 bits without bytes", [](CompressedMesh& c) { c.m_Weights.m_BitSize = 0; c.m_Weights.m_NumItems = 318767103u; c.m_Weights.m_Data.clear(); }, "its 318767103 bone weights are more than three for each of its 25 vertices" },
+        { "bone indices at 0 bits without bytes", [](CompressedMesh& c) { c.m_BoneIndices.m_BitSize = 0; c.m_BoneIndices.m_NumItems = 4000000000u; c.m_BoneIndices.m_Data.clear(); }, "its 4000000000 bone indices are more than four" },
         { "indices at 0 bits without bytes", [](CompressedMesh& c) { c.m_Triangles.m_BitSize = 0; c.m_Triangles.m_NumItems = 4000000000u; c.m_Triangles.m_Data.clear(); }, "its 4000000000 indices are packed at 0 bits" },
         { "an index past 16 bits", [](CompressedMesh& c) { const uint32_t wide[3] = { 0, 1, 70000 }; c.m_Triangles.PackInts(wide, 3); }, "the index 70000" },
     };
