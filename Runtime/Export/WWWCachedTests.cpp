@@ -44,30 +44,6 @@ protected:
         LoadingFixture::TearDown();
     }
 
-    // A data file with two assets and, unless left out, the bundle object naming them.
-    std::vector<uint8_t> BundleDataFile(int firstValue, bool withBundleObject = true)
-    {
-        DataFileBuilder builder;
-        for (int i = 0; i < 2; ++i)
-        {
-            LoadedAsset* asset = static_cast<LoadedAsset*>(Produce(LoadedAsset::kClassID));
-            asset->m_Value = firstValue + i;
-            builder.AddObject(2 + i, *asset);
-            DestroySingleObject(asset);
-        }
-        if (withBundleObject)
-        {
-            AssetBundleWriter writer(builder);
-            writer.AddAsset("sword", 2, {});
-            writer.AddAsset("shield", 3, { 2 });
-            writer.SetMainAsset(3, { 2 });
-            writer.Finish("heroes");
-        }
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        EXPECT_TRUE(builder.Build(bytes));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-
     // Serves the stream of one bundle file at the path; answers the stream's CRC.
     uint32_t Serve(const std::string& path, const std::string& fileName, int firstValue, bool withBundleObject = true)
     {

@@ -308,25 +308,11 @@ TEST_F(AssetBundleTest, BundleFromAStreamLoadsInPlaceAndUnloadsTheStreamsFiles)
     for (bool compressed : { true, false })
     {
         // The bundle's data file: two assets, the second loaded with the first.
-        DataFileBuilder builder;
-        for (int i = 0; i < 2; ++i)
-        {
-            LoadedAsset* asset = static_cast<LoadedAsset*>(Produce(LoadedAsset::kClassID));
-            asset->m_Value = 7 + i;
-            builder.AddObject(2 + i, *asset);
-            DestroySingleObject(asset);
-        }
-        AssetBundleWriter writer(builder);
-        writer.AddAsset("sword", 2, {});
-        writer.AddAsset("shield", 3, { 2 });
-        writer.SetMainAsset(3, { 2 });
-        writer.Finish("heroes");
-        dynamic_array<uint8_t> dataFile(kMemTempAlloc);
-        ASSERT_TRUE(builder.Build(dataFile));
+        const std::vector<uint8_t> dataFile = BundleDataFile(7);
 
         StreamFileDescription description;
         description.compressed = compressed;
-        description.files.push_back({ cabName, std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
+        description.files.push_back({ cabName, dataFile });
         std::vector<uint8_t> file;
         ASSERT_TRUE(WriteStreamFile(description, file));
         KorvaWebStream* stream = KORVA_NEW(KorvaWebStream, kMemFile)(nullptr, 0, 0);

@@ -35,31 +35,6 @@ protected:
         LoadingFixture::TearDown();
     }
 
-    // A data file with two assets of the values and, unless left out, the bundle object
-    // indexing them as "sword" and "shield".
-    std::vector<uint8_t> BundleDataFile(int firstValue, bool withBundleObject = true)
-    {
-        DataFileBuilder builder;
-        for (int i = 0; i < 2; ++i)
-        {
-            LoadedAsset* asset = static_cast<LoadedAsset*>(Produce(LoadedAsset::kClassID));
-            asset->m_Value = firstValue + i;
-            builder.AddObject(2 + i, *asset);
-            DestroySingleObject(asset);
-        }
-        if (withBundleObject)
-        {
-            AssetBundleWriter writer(builder);
-            writer.AddAsset("sword", 2, {});
-            writer.AddAsset("shield", 3, { 2 });
-            writer.SetMainAsset(3, { 2 });
-            writer.Finish("heroes");
-        }
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        EXPECT_TRUE(builder.Build(bytes));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-
     static std::vector<uint8_t> StreamFile(const PackedFiles& files, bool compressed, const std::string& playerVersion = "korva-3")
     {
         StreamFileDescription description;

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Serialize/PersistentManagerTestObjects.h"
+#include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 // Class ID 24 is unused by the engine.
@@ -187,6 +188,31 @@ protected:
         Object* object = Produce(classID);
         builder.AddObject(pathID, *object);
         DestroySingleObject(object);
+    }
+
+    // A data file with two assets of the values and, unless left out, the bundle object
+    // indexing them as "sword" and "shield" (loaded with "sword") of the bundle "heroes".
+    std::vector<uint8_t> BundleDataFile(int firstValue, bool withBundleObject = true)
+    {
+        DataFileBuilder builder;
+        for (int i = 0; i < 2; ++i)
+        {
+            LoadedAsset* asset = static_cast<LoadedAsset*>(Produce(LoadedAsset::kClassID));
+            asset->m_Value = firstValue + i;
+            builder.AddObject(2 + i, *asset);
+            DestroySingleObject(asset);
+        }
+        if (withBundleObject)
+        {
+            AssetBundleWriter writer(builder);
+            writer.AddAsset("sword", 2, {});
+            writer.AddAsset("shield", 3, { 2 });
+            writer.SetMainAsset(3, { 2 });
+            writer.Finish("heroes");
+        }
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        EXPECT_TRUE(builder.Build(bytes));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
     // Shared assets: the preload list at local ID 1 naming the asset at local ID 2 (of value).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bindings/Debug/ServiceScriptsTestUtility.h"
+#include "bindings/Utils/NoteBundleStream.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/Cache.h"
@@ -21,9 +22,6 @@
 #include "Runtime/Export/WWW.h"
 #include "Tests/Framework/LoopbackHttpServer.h"
 #include "Tests/Framework/TemporaryEnvironment.h"
-#include "Tools/DataFolderBuilder/AssetBundleWriter.h"
-#include "Tools/DataFolderBuilder/DataFileBuilder.h"
-#include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 using namespace ServiceScripts;
 
@@ -207,27 +205,6 @@ protected:
         CachingBindings::TearDown();
     }
 };
-
-// A compressed stream whose one data file holds a text asset indexed as "note".
-std::string NoteBundleStream()
-{
-    DataFileBuilder builder;
-    TextAsset* note = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    note->SetName("note");
-    note->SetScript("kept in the cache");
-    builder.AddObject(2, *note);
-    DestroySingleObject(note);
-    AssetBundleWriter writer(builder);
-    writer.AddAsset("note", 2, {});
-    writer.Finish("notes");
-    dynamic_array<uint8_t> dataFile(kMemTempAlloc);
-    EXPECT_TRUE(builder.Build(dataFile));
-    StreamFileDescription description;
-    description.files.push_back({ "CAB-cached-notes", std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
-    std::vector<uint8_t> stream;
-    EXPECT_TRUE(WriteStreamFile(description, stream));
-    return std::string(stream.begin(), stream.end());
-}
 }
 
 TEST_F(CachingBindingsNet, CachedDownloadHandsOutOnlyItsBundle)
@@ -235,7 +212,7 @@ TEST_F(CachingBindingsNet, CachedDownloadHandsOutOnlyItsBundle)
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Start());
     LoopbackHttpServer::Response response;
-    response.body = NoteBundleStream();
+    response.body = NoteBundleStream("kept in the cache", "CAB-cached-notes");
     server.Route("/notes.korva3d", response);
     GetCachingManager().GetCurrentCache().WaitForIndex();
 

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "bindings/Debug/ServiceScriptsTestUtility.h"
+#include "bindings/Utils/NoteBundleStream.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Export/WWW.h"
 #include "Tests/Framework/LoopbackHttpServer.h"
-#include "Tools/DataFolderBuilder/AssetBundleWriter.h"
-#include "Tools/DataFolderBuilder/DataFileBuilder.h"
-#include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 using namespace ServiceScripts;
 
@@ -82,27 +80,6 @@ std::string FileBytes(const char* path)
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
-
-// A compressed stream whose one data file holds a text asset indexed as "note" by its bundle.
-std::string BundleStream()
-{
-    DataFileBuilder builder;
-    TextAsset* note = static_cast<TextAsset*>(Object::Produce(kTextAssetClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    note->SetName("note");
-    note->SetScript("remember the milk");
-    builder.AddObject(2, *note);
-    DestroySingleObject(note);
-    AssetBundleWriter writer(builder);
-    writer.AddAsset("note", 2, {});
-    writer.Finish("notes");
-    dynamic_array<uint8_t> dataFile(kMemTempAlloc);
-    EXPECT_TRUE(builder.Build(dataFile));
-    StreamFileDescription description;
-    description.files.push_back({ "CAB-notes", std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
-    std::vector<uint8_t> stream;
-    EXPECT_TRUE(WriteStreamFile(description, stream));
-    return std::string(stream.begin(), stream.end());
-}
 }
 
 TEST_F(WWWBindingsNet, BytesTextAndSizeOfAFinishedDownload)
@@ -129,7 +106,7 @@ TEST_F(WWWBindingsNet, PngBodyBecomesATexture)
 
 TEST_F(WWWBindingsNet, StreamBodyGivesTheSameBundleTwice)
 {
-    Route("/notes.korva3d", BundleStream());
+    Route("/notes.korva3d", NoteBundleStream("remember the milk", "CAB-notes"));
     AssetBundle* bundle = ReadOnlyScriptingObjectOfType<AssetBundle>(ReadFinished("Bundle", "/notes.korva3d")).GetPtr();
     ASSERT_NE(nullptr, bundle);
     TextAsset* note = dynamic_cast<TextAsset*>(bundle->GetImpl(kTextAssetClassID, "note"));
