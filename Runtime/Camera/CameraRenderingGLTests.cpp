@@ -15,6 +15,7 @@
 
 #include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -92,13 +93,8 @@ protected:
         RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(CameraMessageLog::kTestClassID, &CameraMessageLog::RegisterClass, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(SquareRenderer::kSquareClassID, &SquareRenderer::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
+        StartEngineClasses(&CameraMessageLog::RegisterHandlers);
         InitPathNamePersistentManager();
-        Korva::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        CameraMessageLog::RegisterHandlers();
-        Korva::GameObject::InitializeMessageHandlers();
         Renderer::PostInitializeClass();
         Tintcraft::InitTintcraft();
         RenderBufferManager::InitRenderBufferManager();

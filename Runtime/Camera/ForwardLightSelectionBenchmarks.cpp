@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
@@ -30,11 +31,7 @@ void EnsureLightWorld()
 {
     if (Object::ClassIDToRTTI(kGameObjectClassID) != nullptr && Object::ClassIDToRTTI(kLightClassID) != nullptr)
         return;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    Korva::GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Korva::GameObject::InitializeMessageHandlers();
+    StartEngineClasses();
 }
 
 Light* MakeLight(LightType type, const Vector3f& position, const Quaternionf& rotation, const ColorRGBAf& color, float intensity)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -86,11 +87,7 @@ struct CasterWorld
         SetGfxDevice(&device);
         if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr || Object::ClassIDToRTTI(kCameraClassID) == nullptr)
         {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            Korva::GameObject::InitializeMessageIdentifiers();
-            Object::CallInitializeClass();
-            Korva::GameObject::InitializeMessageHandlers();
+            StartEngineClasses();
         }
         if (GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();

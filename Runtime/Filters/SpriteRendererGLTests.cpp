@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -37,12 +38,8 @@ protected:
             return;
         BaseObjectManager::StaticDestroy();
         BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
+        StartEngineClasses();
         InitPathNamePersistentManager();
-        Korva::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Korva::GameObject::InitializeMessageHandlers();
         Renderer::PostInitializeClass();
         Tintcraft::InitTintcraft();
         // As at the player's start: the built-in table, then the graphics-started callbacks.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -70,11 +71,7 @@ struct LoopWorld
         SetGfxDevice(&device);
         if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr || Object::ClassIDToRTTI(kCameraClassID) == nullptr)
         {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            Korva::GameObject::InitializeMessageIdentifiers();
-            Object::CallInitializeClass();
-            Korva::GameObject::InitializeMessageHandlers();
+            StartEngineClasses();
         }
         if (GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();

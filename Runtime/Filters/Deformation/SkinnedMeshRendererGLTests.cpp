@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
@@ -38,12 +39,8 @@ protected:
             return;
         BaseObjectManager::StaticDestroy();
         BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
+        StartEngineClasses();
         InitPathNamePersistentManager();
-        Korva::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Korva::GameObject::InitializeMessageHandlers();
         Renderer::PostInitializeClass();
         CreateJobScheduler();
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -30,12 +31,8 @@ protected:
             return;
         BaseObjectManager::StaticDestroy();
         BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
+        StartEngineClasses();
         InitPathNamePersistentManager();
-        Korva::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Korva::GameObject::InitializeMessageHandlers();
         m_BuildSettings = static_cast<BuildSettings*>(CreateGameManager(kBuildSettingsClassID));
         SetManagerPtrInContext(ManagerContext::kBuildSettings, m_BuildSettings);
     }

@@ -1,0 +1,21 @@
+// Test and benchmark support: the engine's classes started as the player starts them.
+#pragma once
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
+
+// Every engine class queued, registered and initialised, message IDs assigned and the message
+// dispatch table built. Classes a test queued before (RegisterInitializeClassCallback) are
+// started with them; registerHandlers, when given, adds message handlers before the table is
+// built.
+inline void StartEngineClasses(void (*registerHandlers)() = nullptr)
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Korva::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    if (registerHandlers != nullptr)
+        registerHandlers();
+    Korva::GameObject::InitializeMessageHandlers();
+}
