@@ -163,7 +163,8 @@ TEST_F(AllocationRoots, LabelCopiesAndAssignmentsCountTheirReference)
     MemLabelId first(kMemDefaultId, HeaderOf(owner));
     MemLabelId second;
     second = first;
-    second = second; // keeps its count
+    MemLabelId& same = second;
+    second = same; // assigned to itself, keeps its count
     first.ReleaseReference();
     EXPECT_EQ(first.GetRootHeader(), nullptr);
     EXPECT_EQ(second.GetRootHeader(), HeaderOf(owner));

@@ -14,7 +14,7 @@ namespace Korva
 {
 class Material;
 }
-struct Vector2f;
+class Vector2f;
 
 typedef void ImageFilterFunc(Object* component, RenderTexture* source, RenderTexture* destination);
 

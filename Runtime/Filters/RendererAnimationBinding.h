@@ -21,7 +21,7 @@ enum MaterialPropertyBindingKind
     kMaterialPropertyFloat = 2
 };
 
-class RendererAnimationBinding : public IAnimationBinding
+class RendererAnimationBinding final : public IAnimationBinding
 {
 public:
     float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
@@ -32,7 +32,7 @@ public:
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
 };
 
-class RendererMaterialAnimationBinding : public IAnimationBinding
+class RendererMaterialAnimationBinding final : public IAnimationBinding
 {
 public:
     float GetFloatValue(const BoundCurve& bound) const override;
@@ -43,7 +43,7 @@ public:
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
 };
 
-class SpriteRendererAnimationBinding : public IAnimationBinding
+class SpriteRendererAnimationBinding final : public IAnimationBinding
 {
 public:
     float GetFloatValue(const BoundCurve&) const override { return 0.0f; }

@@ -264,7 +264,8 @@ TEST_F(ImageLoading, EveryTestPictureMatchesTheReferenceDecoderFlippedBottomUp)
         const std::string name = row.name;
         if (name.find("tRNS") != std::string::npos)
         {
-            EXPECT_NE(std::search(bytes.begin(), bytes.end(), "tRNS", "tRNS" + 4), bytes.end()) << row.name;
+            const std::string chunk = "tRNS";
+            EXPECT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end()) << row.name;
         }
         if (name == "interlaced")
         {

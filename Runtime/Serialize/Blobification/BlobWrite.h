@@ -146,9 +146,9 @@ private:
     void AlignWritePosition(size_t alignment);
 
     container_type& m_Output;
-    int32_t m_TargetPlatform;
+    [[maybe_unused]] int32_t m_TargetPlatform;
     bool m_HasNewBlock = true;
-    bool m_ReduceCopy = false;
+    [[maybe_unused]] bool m_ReduceCopy = false;
     bool m_Use64BitOffsetPtr;
     bool m_SwapEndian = false;
     std::deque<TypeContext> m_Context;
