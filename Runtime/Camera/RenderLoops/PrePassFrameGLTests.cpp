@@ -121,6 +121,19 @@ std::string ShadowedSpotFragment(bool native)
     return text;
 }
 
+// The forward point pass with the light attenuated by its cube shadow map, which holds the
+// casters' distance to the light over its range, packed into four channels.
+std::string ShadowedPointFragment()
+{
+    std::string text = litscene::kAddPointFragment;
+    text.replace(text.find("void main()"), 11, "uniform samplerCube _ShadowMapTexture;\nuniform vec4 _LightPositionRange;\nuniform vec4 _LightShadowData;\nvoid main()");
+    text.insert(text.find("  gl_FragColor"),
+        "  vec3 fromLight = worldPos - _LightPositionRange.xyz;\n"
+        "  float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+        "  atten *= stored < length(fromLight) * _LightPositionRange.w * 0.97 ? _LightShadowData.x : 1.0;\n");
+    return text;
+}
+
 // The lit shader with a shadowed base pass and the built-in diffuse shader's caster and
 // collector passes.
 std::string ShadowedLitShaderText()
@@ -131,6 +144,8 @@ std::string ShadowedLitShaderText()
     return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"RenderType\" = \"Opaque\" }\n")
         + "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Program \"vp\" { " + SubProgram("SHADOWS_OFF", litscene::kBaseFragment) + SubProgram("SHADOWS_SCREEN", kShadowedBaseFragment) + "} }\n"
         + "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } ZWrite Off Blend One One Program \"vp\" { " + SubProgram("SPOT", litscene::kAddSpotFragment)
+        + SubProgram("POINT", litscene::kAddPointFragment)
+        + "SubProgram \"opengl \" { Keywords { \"POINT\" \"SHADOWS_CUBE\" } \"!!GLSL\n" + kVaryings + kVertex + ShadowedPointFragment() + "\" } "
         + "SubProgram \"opengl \" { Keywords { \"SPOT\" \"SHADOWS_DEPTH\" } \"!!GLSL\n" + kVaryings + kVertex + ShadowedSpotFragment(false) + "\" } "
         + "SubProgram \"opengl \" { Keywords { \"SPOT\" \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLSL\n" + kVaryings + kVertex + ShadowedSpotFragment(true) + "\" } } }\n"
         + "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Program \"vp\" { " + SubProgram("", litscene::kPrePassBaseFragment) + "} }\n"
@@ -185,8 +200,9 @@ protected:
         StoredLight stored;
         stored.type = type;
         stored.color = ColorRGBAf(1.0f, 0.8f, 0.6f, 1.0f);
-        stored.intensity = type == kLightSpot ? 1.0f : 0.6f;
-        stored.range = 12.0f;
+        stored.intensity = type == kLightDirectional ? 0.6f : 1.0f;
+        // A point light's falloff is steep: its range reaches well past the wall.
+        stored.range = type == kLightPoint ? kPointRange : 12.0f;
         stored.spotAngle = 70.0f;
         if (type == kLightSpot)
             stored.cookie = PPtr<Texture>(builtintex::GetHaloTexture());
@@ -205,8 +221,9 @@ protected:
         const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
         const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
 
-        // Wall points the light reaches well inside its cone (all for the directional light),
-        // and whether the ball hides the light from them.
+        // Wall points the light reaches well inside its cone (all for the directional light;
+        // for the point light those where incidence and falloff leave a quarter of its
+        // strength), and whether the ball hides the light from them.
         auto classify = [&](const Vector3f& point, bool& shadowed) {
             if (type == kLightDirectional)
             {
@@ -216,6 +233,8 @@ protected:
             const Vector3f toLight = lightPosition - point;
             const float distance = Magnitude(toLight);
             shadowed = InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
+            if (type == kLightPoint)
+                return -toLight.z / distance * Light::AttenuateNormalized(distance * distance / (kPointRange * kPointRange)) > 0.25f;
             return Dot(-toLight / distance, forward) > std::cos(25.0f * 3.1415927f / 180.0f);
         };
         ExpectShadowWhereTheGeometryPutsIt(forwardFrame, classify, "forward");
@@ -299,6 +318,7 @@ protected:
     const Vector3f kBallCenter = Vector3f(0.5f, 0.3f, 2.5f);
     const float kBallRadius = 0.5f;
     const float kWallFront = 5.5f;
+    const float kPointRange = 20.0f;
     Korva::Material* material = nullptr;
 };
 }
@@ -312,6 +332,12 @@ TEST_F(PrePassShadowFrameGL, DirectionalLight)
 TEST_F(PrePassShadowFrameGL, SpotLight)
 {
     ExpectShadowedFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f));
+}
+
+// The light's volume holds the camera, so it is drawn from the inside.
+TEST_F(PrePassShadowFrameGL, PointLight)
+{
+    ExpectShadowedFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f));
 }
 
 // A deferred frame with a shadowed directional light must leave nothing behind that darkens a
