@@ -340,12 +340,11 @@ TEST_F(PrePassShadowFrameGL, PointLight)
     ExpectShadowedFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f));
 }
 
-// A deferred frame with a shadowed directional light must leave nothing behind that darkens a
-// later forward frame lit only by a spot light. Disabled while it fails: the later frame comes
-// out black. A forward frame in place of the deferred one darkens it too, and so does a deferred
-// frame whose directional light casts no shadow; a forward frame with an unshadowed directional
-// light does not, nor does switching the light on and off without a frame in between.
-TEST_F(PrePassShadowFrameGL, DISABLED_AForwardFrameAfterADeferredShadowedFrameIsLitAsBefore)
+// A deferred frame with a shadowed directional light must leave nothing behind that changes a
+// later forward frame lit only by a spot light. This scene makes no built-in textures, so the spot
+// pass asks for a cookie and a falloff that do not exist, on the units the deferred frame last
+// bound its temporary render textures to: the pass must find those units empty, not read them.
+TEST_F(PrePassShadowFrameGL, AForwardFrameAfterADeferredShadowedFrameIsLitAsBefore)
 {
     ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
     ASSERT_NO_FATAL_FAILURE(AddAimedLight(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, true));

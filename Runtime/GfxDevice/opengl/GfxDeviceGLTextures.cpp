@@ -57,11 +57,19 @@ void GfxDeviceGL::SetTexture(ShaderType, int unit, int, TextureID texture, Textu
 {
     const GLuint name = (GLuint)TextureIdMap::QueryNativeTexture(texture);
     const GLenum target = TextureTargetGL(dim);
-    if (name == 0 || target == 0 || unit < 0 || unit >= kMaxTextureUnitsGL)
+    if (target == 0 || unit < 0 || unit >= kMaxTextureUnitsGL)
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
     SelectTextureUnit(unit);
     TextureUnitStateGL& cached = m_State.textures[unit];
+    if (name == 0)
+    {
+        // No such texture (never made, or released): the draw must not sample whatever an
+        // earlier pass left on the unit, such as a released temporary render texture.
+        glBindTexture(target, 0);
+        cached.texID = 0;
+        return;
+    }
 
     if (IsShaderActive(kShaderFragment))
     {

@@ -430,8 +430,50 @@ TEST_F(GfxDeviceShadowGL, ADeletedTexturesNameIsBoundAgainWhenANewTextureGetsIt)
     TextureIdMap::UpdateTexture(second, name);
     CallsOf([&] { device->SetTexture(kShaderFragment, 0, 0, second, kTexDim2D, INFINITY); });
     EXPECT_EQ(GLCallLog::Count("glBindTexture"), 1);
-    // A texture the map does not know does nothing.
-    EXPECT_EQ(CallsOf([&] { device->SetTexture(kShaderFragment, 0, 0, first, kTexDim2D, INFINITY); }), 0);
+    // A texture the map does not know leaves the unit empty.
+    device->SetTexture(kShaderFragment, 0, 0, first, kTexDim2D, INFINITY);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+// A draw whose texture has no GL texture (never made, or released like a temporary render
+// texture) must not sample what an earlier draw left on the unit; the unit's shadow stays true,
+// so the earlier texture is bound again when a draw asks for it.
+TEST_F(GfxDeviceShadowGL, ATextureWithoutAGLTextureLeavesNothingBoundOnItsUnit)
+{
+    ASSERT_GE(GetGraphicsCaps().maxTexImageUnits, 2);
+    const TextureID earlier = MakeTexture(255, 255, 255, 255);
+    const GLuint earlierName = (GLuint)TextureIdMap::QueryNativeTexture(earlier);
+    const TextureID released = MakeTexture(0, 0, 0, 255);
+    device->DeleteTexture(released);
+    const struct
+    {
+        const char* name;
+        TextureID texture;
+        TextureDimension dimension;
+        GLenum binding;
+    } cases[] = {
+        { "never made", device->CreateTextureID(), kTexDim2D, GL_TEXTURE_BINDING_2D },
+        { "released", released, kTexDim2D, GL_TEXTURE_BINDING_2D },
+        { "no texture at all", 0, kTexDim2D, GL_TEXTURE_BINDING_2D },
+    };
+    auto boundOnUnit1 = [](GLenum binding) {
+        GLint bound = -1;
+        glActiveTexture(GL_TEXTURE1);
+        glGetIntegerv(binding, &bound);
+        return (GLuint)bound;
+    };
+    for (const auto& row : cases)
+    {
+        device->SetTexture(kShaderFragment, 1, 1, earlier, kTexDim2D, INFINITY);
+        ASSERT_EQ(boundOnUnit1(GL_TEXTURE_BINDING_2D), earlierName) << row.name;
+        device->SetTexture(kShaderFragment, 1, 1, row.texture, row.dimension, INFINITY);
+        EXPECT_EQ(boundOnUnit1(row.binding), 0u) << row.name;
+        device->SetTexture(kShaderFragment, 1, 1, earlier, kTexDim2D, INFINITY);
+        EXPECT_EQ(boundOnUnit1(GL_TEXTURE_BINDING_2D), earlierName) << row.name;
+    }
+    device->DeleteTexture(earlier);
 }
 
 TEST_F(GfxDeviceShadowGL, TextureCoordinateGenerationModesReachTheirUnit)
