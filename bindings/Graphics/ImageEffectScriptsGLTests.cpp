@@ -56,6 +56,18 @@ void ConfigureEffects(float r, float g, float b, int pass, bool withoutMaterial 
     CallEffectLog("Configure", { &r, &g, &b, &pass, &noMaterial });
 }
 
+std::string CallMaterialCase(const char* method)
+{
+    MonoMethod* found = mono_class_get_method_from_name(EffectClass("MaterialCases"), method, 0);
+    EXPECT_NE(nullptr, found) << method;
+    if (found == nullptr)
+        return std::string();
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(found, nullptr, nullptr, &exception);
+    EXPECT_EQ(nullptr, exception) << method;
+    return exception != nullptr ? std::string() : MonoStringToCpp(reinterpret_cast<MonoString*>(result));
+}
+
 std::string TakeEffectLog()
 {
     return MonoStringToCpp(reinterpret_cast<MonoString*>(CallEffectLog("Take")));
@@ -288,4 +300,16 @@ TEST_F(ImageEffectScriptsGL, ABlitDrawsThePassAskedForAndLogsOneTheMaterialLacks
         }
         ExpectPixel(32, 32, row.r, row.g, row.b, 1.0f, what.c_str());
     }
+}
+
+TEST_F(ImageEffectScriptsGL, ScriptsFindShadersAndSetUpMaterialsAndTemporaries)
+{
+    EXPECT_EQ("found=True;supported=True;missing=True;null=True;nullID=-1;sameID=True;otherID=True", CallMaterialCase("Shaders"));
+    EXPECT_EQ("passes=2;shader=True;hasTint=True;hasOther=False;tint=0.25,0.5,0.75,1;textureKept=True;textureCleared=True;withoutShader=NullReferenceException",
+        CallMaterialCase("Materials"));
+    LogRecorder log;
+    const int taken = GetRenderBufferManager().GetTakenCount();
+    EXPECT_EQ("size=16x8;reused=True;badAntiAliasing=True;releaseNull=none", CallMaterialCase("Temporaries"));
+    EXPECT_EQ(taken, GetRenderBufferManager().GetTakenCount());
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
 }
