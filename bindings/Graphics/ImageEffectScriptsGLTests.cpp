@@ -113,9 +113,9 @@ protected:
         const std::string texts[] = {
             copyText,
             EffectShader("Test/Invert", EffectPass("Blend Off", "vec4(1.0 - c.rgb, 1.0)")),
-            // The step, 1 all over the quad, keeps Mesa's software rasteriser off its fast path for
-            // a texture times a constant, which mixes up the channels it writes into an RGBA
-            // render texture.
+            // The step, 1 all over the quad, keeps Mesa's software rasteriser off its linear fast
+            // path for a texture times a constant, which mixes up the channels it writes into an
+            // RGBA render texture (LP_PERF=no_rast_linear shows the plain product right too).
             EffectShader("Test/Tint", EffectPass("Blend Off", "vec4(c.rgb * _Tint.rgb, 1.0) * step(0.0, uv.x)")),
             // Half the colour, then a quarter added over what is there.
             EffectShader("Test/TwoPasses", EffectPass("Blend Off", "vec4(c.rgb * 0.5, 1.0)") + EffectPass("Blend One One", "vec4(0.25, 0.25, 0.25, 0.0)")),
