@@ -15,12 +15,15 @@
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Input/InputBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
@@ -29,8 +32,8 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportCrashReporter,
     &ExportAssetBundleBindings,
     &ExportGradientBindings,
-    nullptr, // ExportGraphics
-    nullptr, // ExportTextureBindings
+    &ExportGraphics,
+    &ExportTextureBindings,
     nullptr, // ExportGUI
     nullptr, // ExportGUIUtility
     nullptr, // ExportGUILayoutUtility
@@ -49,7 +52,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineMonoBehaviour,
     &ExportKorvaEngineTransform,
     nullptr, // ExportLODBindings
-    nullptr, // ExportShaderBindings
+    &ExportShaderBindings,
     &ExportKorvaEngineTime,
     &ExportKorvaEngineBehaviour,
     &ExportKorvaEngineDebug,

@@ -18,11 +18,14 @@
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
@@ -40,6 +43,8 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 1, &ExportCrashReporter, "ExportCrashReporter" },
         { 2, &ExportAssetBundleBindings, "ExportAssetBundleBindings" },
         { 3, &ExportGradientBindings, "ExportGradientBindings" },
+        { 4, &ExportGraphics, "ExportGraphics" },
+        { 5, &ExportTextureBindings, "ExportTextureBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
@@ -48,6 +53,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
         { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
+        { 24, &ExportShaderBindings, "ExportShaderBindings" },
         { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
@@ -94,6 +100,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "WWW", 23 },
         { "Caching", 18 },
         { "KorvaLogWriter", 1 },
+        { "Shader", 3 },
+        { "Material", 10 },
+        { "Texture", 2 },
+        { "RenderTexture", 4 },
+        { "Graphics", 2 },
     };
     for (const auto& row : classes)
     {

@@ -1,7 +1,9 @@
-// The main-thread failure of internal calls and the tag lookup that raises.
+// The main-thread failure of internal calls, the tag lookup that raises and the interning of
+// shader property names.
 #include "Runtime/Scripting/ScriptingBindings.h"
 
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -44,4 +46,14 @@ uint32_t ExtractTagThrowing(ICallString name)
     }
     RaiseMonoException("Tag: %s is not defined!", tagName);
 }
+}
+
+int32_t ScriptingStringToProperty(ICallString name)
+{
+    if (name.IsNull())
+        return -1;
+    const KorvaStr text = name.AsUTF8();
+    Tintcraft::FastPropertyName property;
+    property.Init(text.c_str());
+    return property.index;
 }

@@ -23,6 +23,9 @@ namespace Scripting
 uint32_t ExtractTagThrowing(ICallString name);
 }
 
+// The interned shader property of a script string; -1 for a null string.
+int32_t ScriptingStringToProperty(ICallString name);
+
 // Opens every binding function except the few that may run on any thread.
 #define SCRIPTINGAPI_THREAD_CHECK(member)                                          \
     do                                                                             \

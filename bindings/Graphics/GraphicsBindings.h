@@ -1,0 +1,4 @@
+// Registration of the graphics family's internal calls.
+#pragma once
+
+void ExportGraphics();

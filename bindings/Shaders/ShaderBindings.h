@@ -1,0 +1,4 @@
+// Registration of the shader and material family's internal calls.
+#pragma once
+
+void ExportShaderBindings();
