@@ -17,6 +17,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -446,9 +447,6 @@ const void* const s_KorvaEngineApplication_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
     reinterpret_cast<const void*>(&Application_CUSTOM_CaptureScreenshot),
 };
-
-static_assert(sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]) ==
-              sizeof(s_KorvaEngineApplication_IcallFuncs) / sizeof(s_KorvaEngineApplication_IcallFuncs[0]), "one function per name");
 }
 
 void LogCallbackImplementation(const std::string& condition, const std::string& stackTrace, int type)
@@ -465,6 +463,5 @@ void LogCallbackImplementation(const std::string& condition, const std::string& 
 
 void ExportKorvaEngineApplication()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineApplication_IcallNames) / sizeof(s_KorvaEngineApplication_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineApplication_IcallNames[i], s_KorvaEngineApplication_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineApplication_IcallNames, s_KorvaEngineApplication_IcallFuncs);
 }

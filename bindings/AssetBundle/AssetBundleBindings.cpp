@@ -10,6 +10,7 @@
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
@@ -182,13 +183,9 @@ const void* const s_AssetBundleBindings_IcallFuncs[] = {
     reinterpret_cast<const void*>(&AssetBundle_CUSTOM_LoadAll),
     reinterpret_cast<const void*>(&AssetBundle_CUSTOM_Unload),
 };
-
-static_assert(sizeof(s_AssetBundleBindings_IcallNames) / sizeof(s_AssetBundleBindings_IcallNames[0]) ==
-              sizeof(s_AssetBundleBindings_IcallFuncs) / sizeof(s_AssetBundleBindings_IcallFuncs[0]), "one function per name");
 }
 
 void ExportAssetBundleBindings()
 {
-    for (size_t i = 0; i < sizeof(s_AssetBundleBindings_IcallNames) / sizeof(s_AssetBundleBindings_IcallNames[0]); ++i)
-        mono_add_internal_call(s_AssetBundleBindings_IcallNames[i], s_AssetBundleBindings_IcallFuncs[i]);
+    AddInternalCalls(s_AssetBundleBindings_IcallNames, s_AssetBundleBindings_IcallFuncs);
 }

@@ -3,6 +3,7 @@
 #include "bindings/AsyncOperation/AsyncOperationBindings.h"
 
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
@@ -83,9 +84,6 @@ const void* const s_KorvaEngineAsyncOperation_IcallFuncs[] = {
     reinterpret_cast<const void*>(&AsyncOperation_Get_Custom_PropAllowSceneActivation),
     reinterpret_cast<const void*>(&AsyncOperation_Set_Custom_PropAllowSceneActivation),
 };
-
-static_assert(sizeof(s_KorvaEngineAsyncOperation_IcallNames) / sizeof(s_KorvaEngineAsyncOperation_IcallNames[0]) ==
-              sizeof(s_KorvaEngineAsyncOperation_IcallFuncs) / sizeof(s_KorvaEngineAsyncOperation_IcallFuncs[0]), "one function per name");
 }
 
 MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation)
@@ -108,6 +106,5 @@ MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation, MonoClass* 
 
 void ExportKorvaEngineAsyncOperation()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineAsyncOperation_IcallNames) / sizeof(s_KorvaEngineAsyncOperation_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineAsyncOperation_IcallNames[i], s_KorvaEngineAsyncOperation_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineAsyncOperation_IcallNames, s_KorvaEngineAsyncOperation_IcallFuncs);
 }

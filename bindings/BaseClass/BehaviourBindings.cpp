@@ -3,6 +3,7 @@
 #include "bindings/BaseClass/BehaviourBindings.h"
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -33,6 +34,5 @@ const void* const s_KorvaEngineBehaviour_IcallFuncs[] = {
 
 void ExportKorvaEngineBehaviour()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineBehaviour_IcallNames) / sizeof(s_KorvaEngineBehaviour_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineBehaviour_IcallNames[i], s_KorvaEngineBehaviour_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineBehaviour_IcallNames, s_KorvaEngineBehaviour_IcallFuncs);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptObjectServices.h"
@@ -313,13 +314,9 @@ const void* const s_KorvaEngineComponent_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Component_CUSTOM_SendMessage),
     reinterpret_cast<const void*>(&Component_CUSTOM_BroadcastMessage),
 };
-
-static_assert(sizeof(s_KorvaEngineComponent_IcallNames) / sizeof(s_KorvaEngineComponent_IcallNames[0])
-    == sizeof(s_KorvaEngineComponent_IcallFuncs) / sizeof(s_KorvaEngineComponent_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineComponent()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineComponent_IcallNames) / sizeof(s_KorvaEngineComponent_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineComponent_IcallNames[i], s_KorvaEngineComponent_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineComponent_IcallNames, s_KorvaEngineComponent_IcallFuncs);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Primitives.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoGameObjectCreation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -486,13 +487,9 @@ const void* const s_KorvaEngineGameObject_IcallFuncs[] = {
     reinterpret_cast<const void*>(&GameObject_CUSTOM_PlayAnimation),
     reinterpret_cast<const void*>(&GameObject_CUSTOM_StopAnimation),
 };
-
-static_assert(sizeof(s_KorvaEngineGameObject_IcallNames) / sizeof(s_KorvaEngineGameObject_IcallNames[0])
-    == sizeof(s_KorvaEngineGameObject_IcallFuncs) / sizeof(s_KorvaEngineGameObject_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineGameObject()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineGameObject_IcallNames) / sizeof(s_KorvaEngineGameObject_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineGameObject_IcallNames[i], s_KorvaEngineGameObject_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineGameObject_IcallNames, s_KorvaEngineGameObject_IcallFuncs);
 }

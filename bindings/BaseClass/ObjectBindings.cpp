@@ -7,6 +7,7 @@
 #include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptObjectServices.h"
@@ -147,13 +148,9 @@ const void* const s_KorvaEngineObject_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Object_CUSTOM_FindObjectsOfTypeIncludingAssets),
     reinterpret_cast<const void*>(&Object_CUSTOM_ToString),
 };
-
-static_assert(sizeof(s_KorvaEngineObject_IcallNames) / sizeof(s_KorvaEngineObject_IcallNames[0])
-    == sizeof(s_KorvaEngineObject_IcallFuncs) / sizeof(s_KorvaEngineObject_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineObject()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineObject_IcallNames) / sizeof(s_KorvaEngineObject_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineObject_IcallNames[i], s_KorvaEngineObject_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineObject_IcallNames, s_KorvaEngineObject_IcallFuncs);
 }

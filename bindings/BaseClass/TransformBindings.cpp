@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -347,13 +348,9 @@ const void* const s_KorvaEngineTransform_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Transform_CUSTOM_GetChild),
     reinterpret_cast<const void*>(&Transform_CUSTOM_GetChildCount),
 };
-
-static_assert(sizeof(s_KorvaEngineTransform_IcallNames) / sizeof(s_KorvaEngineTransform_IcallNames[0])
-    == sizeof(s_KorvaEngineTransform_IcallFuncs) / sizeof(s_KorvaEngineTransform_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineTransform()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineTransform_IcallNames) / sizeof(s_KorvaEngineTransform_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineTransform_IcallNames[i], s_KorvaEngineTransform_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineTransform_IcallNames, s_KorvaEngineTransform_IcallFuncs);
 }

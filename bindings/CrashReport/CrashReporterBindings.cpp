@@ -2,6 +2,7 @@
 // is empty and every report lookup finds nothing. They answer on any thread.
 #include "bindings/CrashReport/CrashReporterBindings.h"
 
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -36,13 +37,9 @@ const void* const s_CrashReporter_IcallFuncs[] = {
     reinterpret_cast<const void*>(&CrashReport_CUSTOM_GetReportData),
     reinterpret_cast<const void*>(&CrashReport_CUSTOM_RemoveReport),
 };
-
-static_assert(sizeof(s_CrashReporter_IcallNames) / sizeof(s_CrashReporter_IcallNames[0]) ==
-              sizeof(s_CrashReporter_IcallFuncs) / sizeof(s_CrashReporter_IcallFuncs[0]), "one function per name");
 }
 
 void ExportCrashReporter()
 {
-    for (size_t i = 0; i < sizeof(s_CrashReporter_IcallNames) / sizeof(s_CrashReporter_IcallNames[0]); ++i)
-        mono_add_internal_call(s_CrashReporter_IcallNames[i], s_CrashReporter_IcallFuncs[i]);
+    AddInternalCalls(s_CrashReporter_IcallNames, s_CrashReporter_IcallFuncs);
 }

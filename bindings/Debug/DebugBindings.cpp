@@ -5,6 +5,7 @@
 
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DeveloperConsole.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -108,13 +109,9 @@ const void* const s_KorvaEngineDebug_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Debug_Get_Custom_PropIsDebugBuild),
     reinterpret_cast<const void*>(&Debug_CUSTOM_OpenConsoleFile),
 };
-
-static_assert(sizeof(s_KorvaEngineDebug_IcallNames) / sizeof(s_KorvaEngineDebug_IcallNames[0]) ==
-              sizeof(s_KorvaEngineDebug_IcallFuncs) / sizeof(s_KorvaEngineDebug_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineDebug()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineDebug_IcallNames) / sizeof(s_KorvaEngineDebug_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineDebug_IcallNames[i], s_KorvaEngineDebug_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineDebug_IcallNames, s_KorvaEngineDebug_IcallFuncs);
 }

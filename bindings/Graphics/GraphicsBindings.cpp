@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Shaders/Material.h"
@@ -42,13 +43,9 @@ const void* const s_Graphics_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Graphics_CUSTOM_Blit),
     reinterpret_cast<const void*>(&Graphics_CUSTOM_Internal_BlitMaterial),
 };
-
-static_assert(sizeof(s_Graphics_IcallNames) / sizeof(s_Graphics_IcallNames[0]) == sizeof(s_Graphics_IcallFuncs) / sizeof(s_Graphics_IcallFuncs[0]),
-    "one function per name");
 }
 
 void ExportGraphics()
 {
-    for (size_t i = 0; i < sizeof(s_Graphics_IcallNames) / sizeof(s_Graphics_IcallNames[0]); ++i)
-        mono_add_internal_call(s_Graphics_IcallNames[i], s_Graphics_IcallFuncs[i]);
+    AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
 }

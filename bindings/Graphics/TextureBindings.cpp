@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -72,13 +73,9 @@ const void* const s_TextureBindings_IcallFuncs[] = {
     reinterpret_cast<const void*>(&RenderTexture_CUSTOM_Internal_GetWidth),
     reinterpret_cast<const void*>(&RenderTexture_CUSTOM_Internal_GetHeight),
 };
-
-static_assert(sizeof(s_TextureBindings_IcallNames) / sizeof(s_TextureBindings_IcallNames[0])
-    == sizeof(s_TextureBindings_IcallFuncs) / sizeof(s_TextureBindings_IcallFuncs[0]), "one function per name");
 }
 
 void ExportTextureBindings()
 {
-    for (size_t i = 0; i < sizeof(s_TextureBindings_IcallNames) / sizeof(s_TextureBindings_IcallNames[0]); ++i)
-        mono_add_internal_call(s_TextureBindings_IcallNames[i], s_TextureBindings_IcallFuncs[i]);
+    AddInternalCalls(s_TextureBindings_IcallNames, s_TextureBindings_IcallFuncs);
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
@@ -162,13 +163,9 @@ const void* const s_Gradient_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Gradient_Set_Custom_PropAlphaKeys),
     reinterpret_cast<const void*>(&Gradient_CUSTOM_SetKeys),
 };
-
-static_assert(sizeof(s_Gradient_IcallNames) / sizeof(s_Gradient_IcallNames[0]) ==
-              sizeof(s_Gradient_IcallFuncs) / sizeof(s_Gradient_IcallFuncs[0]), "one function per name");
 }
 
 void ExportGradientBindings()
 {
-    for (size_t i = 0; i < sizeof(s_Gradient_IcallNames) / sizeof(s_Gradient_IcallNames[0]); ++i)
-        mono_add_internal_call(s_Gradient_IcallNames[i], s_Gradient_IcallFuncs[i]);
+    AddInternalCalls(s_Gradient_IcallNames, s_Gradient_IcallFuncs);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -317,12 +318,9 @@ const void* const s_Math_IcallFuncs[] = {
 };
 
 static_assert(sizeof(s_Math_IcallNames) / sizeof(s_Math_IcallNames[0]) == 31, "31 math members");
-static_assert(sizeof(s_Math_IcallNames) / sizeof(s_Math_IcallNames[0]) ==
-              sizeof(s_Math_IcallFuncs) / sizeof(s_Math_IcallFuncs[0]), "one function per name");
 }
 
 void ExportMath()
 {
-    for (size_t i = 0; i < sizeof(s_Math_IcallNames) / sizeof(s_Math_IcallNames[0]); ++i)
-        mono_add_internal_call(s_Math_IcallNames[i], s_Math_IcallFuncs[i]);
+    AddInternalCalls(s_Math_IcallNames, s_Math_IcallFuncs);
 }

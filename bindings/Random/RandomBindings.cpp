@@ -3,6 +3,7 @@
 #include "bindings/Random/RandomBindings.h"
 
 #include "Runtime/Math/Random/Rand.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -97,13 +98,9 @@ const void* const s_KorvaEngineRandom_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Random_Get_Custom_PropRotation),
     reinterpret_cast<const void*>(&Random_Get_Custom_PropRotationUniform),
 };
-
-static_assert(sizeof(s_KorvaEngineRandom_IcallNames) / sizeof(s_KorvaEngineRandom_IcallNames[0]) ==
-              sizeof(s_KorvaEngineRandom_IcallFuncs) / sizeof(s_KorvaEngineRandom_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineRandom()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineRandom_IcallNames) / sizeof(s_KorvaEngineRandom_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineRandom_IcallNames[i], s_KorvaEngineRandom_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineRandom_IcallNames, s_KorvaEngineRandom_IcallFuncs);
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Shaders/Material.h"
@@ -143,13 +144,9 @@ const void* const s_ShaderBindings_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Material_Get_Custom_PropPassCount),
     reinterpret_cast<const void*>(&Material_CUSTOM_Internal_CreateWithShader),
 };
-
-static_assert(sizeof(s_ShaderBindings_IcallNames) / sizeof(s_ShaderBindings_IcallNames[0])
-    == sizeof(s_ShaderBindings_IcallFuncs) / sizeof(s_ShaderBindings_IcallFuncs[0]), "one function per name");
 }
 
 void ExportShaderBindings()
 {
-    for (size_t i = 0; i < sizeof(s_ShaderBindings_IcallNames) / sizeof(s_ShaderBindings_IcallNames[0]); ++i)
-        mono_add_internal_call(s_ShaderBindings_IcallNames[i], s_ShaderBindings_IcallFuncs[i]);
+    AddInternalCalls(s_ShaderBindings_IcallNames, s_ShaderBindings_IcallFuncs);
 }

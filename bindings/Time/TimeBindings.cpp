@@ -3,6 +3,7 @@
 #include "bindings/Time/TimeBindings.h"
 
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
@@ -141,13 +142,9 @@ const void* const s_KorvaEngineTime_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Time_Get_Custom_PropCaptureFramerate),
     reinterpret_cast<const void*>(&Time_Set_Custom_PropCaptureFramerate),
 };
-
-static_assert(sizeof(s_KorvaEngineTime_IcallNames) / sizeof(s_KorvaEngineTime_IcallNames[0]) ==
-              sizeof(s_KorvaEngineTime_IcallFuncs) / sizeof(s_KorvaEngineTime_IcallFuncs[0]), "one function per name");
 }
 
 void ExportKorvaEngineTime()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineTime_IcallNames) / sizeof(s_KorvaEngineTime_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineTime_IcallNames[i], s_KorvaEngineTime_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineTime_IcallNames, s_KorvaEngineTime_IcallFuncs);
 }

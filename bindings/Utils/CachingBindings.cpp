@@ -8,6 +8,7 @@
 
 #include "Runtime/Misc/Cache.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
@@ -209,13 +210,9 @@ const void* const s_KorvaEngineCaching_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Caching_Get_Custom_PropReady),
     reinterpret_cast<const void*>(&KorvaLogWriter_CUSTOM_WriteStringToKorvaLog),
 };
-
-static_assert(sizeof(s_KorvaEngineCaching_IcallNames) / sizeof(s_KorvaEngineCaching_IcallNames[0]) ==
-              sizeof(s_KorvaEngineCaching_IcallFuncs) / sizeof(s_KorvaEngineCaching_IcallFuncs[0]), "one function per name");
 }
 
 void RegisterCachingBindings()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineCaching_IcallNames) / sizeof(s_KorvaEngineCaching_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineCaching_IcallNames[i], s_KorvaEngineCaching_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineCaching_IcallNames, s_KorvaEngineCaching_IcallFuncs);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -344,14 +345,10 @@ const void* const s_KorvaEngineWWW_IcallFuncs[] = {
     reinterpret_cast<const void*>(&WWW_Set_Custom_PropThreadPriority),
     reinterpret_cast<const void*>(&WWW_CUSTOM_WWW),
 };
-
-static_assert(sizeof(s_KorvaEngineWWW_IcallNames) / sizeof(s_KorvaEngineWWW_IcallNames[0]) ==
-              sizeof(s_KorvaEngineWWW_IcallFuncs) / sizeof(s_KorvaEngineWWW_IcallFuncs[0]), "one function per name");
 }
 
 void ExportUtils()
 {
-    for (size_t i = 0; i < sizeof(s_KorvaEngineWWW_IcallNames) / sizeof(s_KorvaEngineWWW_IcallNames[0]); ++i)
-        mono_add_internal_call(s_KorvaEngineWWW_IcallNames[i], s_KorvaEngineWWW_IcallFuncs[i]);
+    AddInternalCalls(s_KorvaEngineWWW_IcallNames, s_KorvaEngineWWW_IcallFuncs);
     RegisterCachingBindings();
 }
