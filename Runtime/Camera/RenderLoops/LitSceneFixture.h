@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/StoredLight.h"
 #include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/File/File.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -83,6 +86,18 @@ inline std::string LitShaderText()
         + "} }";
 }
 
+// A cookie's alpha at (u, v) in 0..1.
+using CookieAlpha = float (*)(float u, float v);
+
+// A round spot, full in the middle and fading to nothing well inside the border, as the built-in
+// default spot cookie is.
+inline float SoftSpotCookie(float u, float v)
+{
+    const float distance = 2.0f * std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+    const float t = std::clamp((0.9f - distance) / 0.5f, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 inline Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 {
     const float half = degrees * 3.1415927f / 360.0f;
@@ -113,14 +128,19 @@ public:
         }
         if (freshRegistries || GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();
+        // The built-in textures (attenuation, halo, defaults) are made when the classes finish
+        // initialising, as the player does; fresh registries took the last set with them.
+        if (freshRegistries || builtintex::GetAttenuationTexture() == nullptr)
+            builtintex::ResetBuiltinTextureStateForTests();
         if (registerClasses)
         {
             Korva::GameObject::InitializeMessageIdentifiers();
             Object::CallInitializeClass();
             Korva::GameObject::InitializeMessageHandlers();
-            Renderer::PostInitializeClass();
+            Object::CallPostInitializeClass();
             ManagerContextInitializeClasses();
         }
+        builtintex::GenerateBuiltinTextures();
         Tintcraft::InitTintcraft();
         RenderBufferManager::InitRenderBufferManager();
         m_Started = true;
@@ -130,7 +150,14 @@ public:
         const_cast<QualitySetting&>(quality->GetCurrent()).pixelLightCount = pixelLightCount;
         mapper = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-        if (!WriteBuiltinMeshes())
+        // A scene's render settings bind the falloff texture as it wakes and give spot lights
+        // without a cookie the built-in one.
+        if (GetRenderSettingsPtr() == nullptr)
+        {
+            renderSettings = static_cast<RenderSettings*>(CreateGameManager(kRenderSettingsClassID));
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, renderSettings);
+        }
+        if (!WriteBuiltinResources())
             return false;
         for (const char* path : { "Runtime/Misc/BuiltinShaders/Internal-PrePassLighting.shader", "Runtime/Misc/BuiltinShaders/Internal-BlitCopy.shader" })
         {
@@ -164,10 +191,18 @@ public:
         for (const char* name : { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" })
             if (Object* mesh = GetBuiltinResourceManager().GetResource(kMeshClassID, name))
                 DestroySingleObject(mesh);
+        if (Object* softCookie = GetBuiltinResourceManager().GetResource(kTexture2DClassID, "Soft.psd"))
+            DestroySingleObject(softCookie);
         BuiltinResourceManager::StaticDestroy();
         DeleteFileOrDirectory(m_Contents);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroySingleObject(mapper);
+        if (renderSettings != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+            DestroySingleObject(renderSettings);
+            renderSettings = nullptr;
+        }
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         DestroySingleObject(quality);
         DestroyAllShaders();
@@ -204,10 +239,6 @@ public:
             Fail("the lit shader is not supported on this device");
             return nullptr;
         }
-        // The forward spot pass reads the distance falloff from the same texture the deferred one does.
-        Tintcraft::FastPropertyName falloff;
-        falloff.Init("_LightTextureB0");
-        Tintcraft::g_GlobalProperties->SetTexture(falloff, builtintex::GetAttenuationTexture());
         return Korva::Material::CreateMaterial(*lit, 0);
     }
 
@@ -247,14 +278,25 @@ public:
         return true;
     }
 
-    // Lights take their range and angles from data: each is written to a file of its own and loaded.
-    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation)
+    // Lights take their range and angles from data: each is written to a file of its own and
+    // loaded. A cookie is an asset of the same file, as in a scene; without one a spot light
+    // takes the built-in "Soft.psd".
+    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation, litscene::CookieAlpha cookie = nullptr)
     {
         const std::string path = m_Contents + "/light_" + std::to_string(m_LightFiles.size()) + ".assets";
         DataFileBuilder builder;
+        Texture2D* cookieTexture = cookie != nullptr ? MakeCookie(cookie) : nullptr;
+        if (cookieTexture != nullptr)
+        {
+            stored.cookie = PPtr<Texture>(cookieTexture);
+            builder.AddObject(2, *cookieTexture);
+        }
         builder.AddValue(1, kLightClassID, "Light", stored);
         m_LightFiles.push_back(path);
-        if (!builder.WriteToFile(path))
+        const bool written = builder.WriteToFile(path);
+        if (cookieTexture != nullptr)
+            DestroySingleObject(cookieTexture);
+        if (!written)
             return Fail("a light's file cannot be written");
         Light* light = dynamic_cast<Light*>(Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(KorvaStr(path.c_str()), 1)));
         if (light == nullptr)
@@ -286,6 +328,8 @@ public:
 
     QualitySettings* quality = nullptr;
     ScriptMapper* mapper = nullptr;
+    // Null when the program already had render settings (benchmarks share them).
+    RenderSettings* renderSettings = nullptr;
     Camera* camera = nullptr;
 
 private:
@@ -296,12 +340,37 @@ private:
         return false;
     }
 
-    bool WriteBuiltinMeshes()
+    // A square clamped alpha texture of the cookie's values at the texel centres, not on the device.
+    static Texture2D* MakeCookie(litscene::CookieAlpha cookie)
+    {
+        const int size = 64;
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(kTexture2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        texture->Reset();
+        if (!texture->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
+        {
+            DestroySingleObject(texture);
+            return nullptr;
+        }
+        uint8_t* texel = texture->GetRawImageData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                *texel++ = (uint8_t)std::lround(std::clamp(cookie((x + 0.5f) / size, (y + 0.5f) / size), 0.0f, 1.0f) * 255.0f);
+        texture->GetSettings().m_WrapMode = 1;
+        return texture;
+    }
+
+    // The built-in light meshes and default spot cookie, in the built-in resource file.
+    bool WriteBuiltinResources()
     {
         DeleteFileOrDirectory(m_Contents);
         if (!CreateDirectory(m_Contents) || !CreateDirectory(m_Contents + "/Resources"))
             return Fail("the contents folder cannot be made");
         DataFileBuilder builder;
+        Texture2D* softCookie = MakeCookie(litscene::SoftSpotCookie);
+        if (softCookie == nullptr)
+            return Fail("the default spot cookie cannot be made");
+        softCookie->SetName("Soft.psd");
+        builder.AddObject(10001, *softCookie);
         std::vector<Mesh*> meshes;
         const std::pair<const char*, int> rows[] = { { "icosphere.fbx", 10211 }, { "icosahedron.fbx", 10212 }, { "pyramid.fbx", 10213 } };
         bool built = true;
@@ -317,8 +386,9 @@ private:
         const bool written = built && builder.WriteToFile(m_Contents + "/Resources/korva default resources");
         for (Mesh* mesh : meshes)
             DestroySingleObject(mesh);
+        DestroySingleObject(softCookie);
         if (!written)
-            return Fail("the built-in meshes cannot be written");
+            return Fail("the built-in resources cannot be written");
         BuiltinResourceManager::StaticInitialize();
         AddPathRemapsForBuiltinResources(m_Contents);
         BuiltinResourceManager::InitializeAllResources();
