@@ -1,7 +1,9 @@
 // A lit scene on the OpenGL device for the render-loop tests and benchmarks: the engine's
-// registries and managers, the built-in meshes, the deferred lighting shader, a Lambert shader
-// that lights the same way in its forward and deferred passes, and objects, lights and a camera
-// made in code. It needs the device made and holds no test framework, so benchmarks use it too.
+// registries and managers with the built-in textures and render settings a player has, the
+// built-in meshes and default spot cookie, the deferred lighting shader, a Lambert shader that
+// lights the same way in its forward and deferred passes, and objects, lights (with their
+// cookies in their files) and a camera made in code. It needs the device made and holds no test
+// framework, so benchmarks use it too.
 #pragma once
 
 #include <unistd.h>
@@ -45,6 +47,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestBuildFolder.h"
+#include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
@@ -84,18 +87,6 @@ inline std::string LitShaderText()
         + "Pass { Tags { \"LightMode\" = \"PrePassBase\" } Program \"vp\" { " + SubProgram("", kPrePassBaseFragment) + "} }\n"
         + "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off Program \"vp\" { " + SubProgram("", kPrePassFinalFragment) + "} }\n"
         + "} }";
-}
-
-// A cookie's alpha at (u, v) in 0..1.
-using CookieAlpha = float (*)(float u, float v);
-
-// A round spot, full in the middle and fading to nothing well inside the border, as the built-in
-// default spot cookie is.
-inline float SoftSpotCookie(float u, float v)
-{
-    const float distance = 2.0f * std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
-    const float t = std::clamp((0.9f - distance) / 0.5f, 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
 }
 
 inline Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -281,11 +272,13 @@ public:
     // Lights take their range and angles from data: each is written to a file of its own and
     // loaded. A cookie is an asset of the same file, as in a scene; without one a spot light
     // takes the built-in "Soft.psd".
-    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation, litscene::CookieAlpha cookie = nullptr)
+    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation, CookieAlpha cookie = nullptr)
     {
         const std::string path = m_Contents + "/light_" + std::to_string(m_LightFiles.size()) + ".assets";
         DataFileBuilder builder;
         Texture2D* cookieTexture = cookie != nullptr ? MakeCookie(cookie) : nullptr;
+        if (cookie != nullptr && cookieTexture == nullptr)
+            return Fail("a light's cookie cannot be made");
         if (cookieTexture != nullptr)
         {
             stored.cookie = PPtr<Texture>(cookieTexture);
@@ -340,23 +333,15 @@ private:
         return false;
     }
 
-    // A square clamped alpha texture of the cookie's values at the texel centres, not on the device.
-    static Texture2D* MakeCookie(litscene::CookieAlpha cookie)
+    // A cookie texture made from code and not uploaded, for a data file; null when it cannot be made.
+    static Texture2D* MakeCookie(CookieAlpha alpha)
     {
-        const int size = 64;
         Texture2D* texture = static_cast<Texture2D*>(Object::Produce(kTexture2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
         texture->Reset();
-        if (!texture->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
-        {
-            DestroySingleObject(texture);
-            return nullptr;
-        }
-        uint8_t* texel = texture->GetRawImageData();
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                *texel++ = (uint8_t)std::lround(std::clamp(cookie((x + 0.5f) / size, (y + 0.5f) / size), 0.0f, 1.0f) * 255.0f);
-        texture->GetSettings().m_WrapMode = 1;
-        return texture;
+        if (FillCookieTexture(*texture, alpha))
+            return texture;
+        DestroySingleObject(texture);
+        return nullptr;
     }
 
     // The built-in light meshes and default spot cookie, in the built-in resource file.
@@ -366,7 +351,7 @@ private:
         if (!CreateDirectory(m_Contents) || !CreateDirectory(m_Contents + "/Resources"))
             return Fail("the contents folder cannot be made");
         DataFileBuilder builder;
-        Texture2D* softCookie = MakeCookie(litscene::SoftSpotCookie);
+        Texture2D* softCookie = MakeCookie(SoftSpotCookieAlpha);
         if (softCookie == nullptr)
             return Fail("the default spot cookie cannot be made");
         softCookie->SetName("Soft.psd");

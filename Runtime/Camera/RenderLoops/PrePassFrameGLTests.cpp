@@ -86,7 +86,7 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
     spot.range = 20.0f;
     spot.spotAngle = 60.0f;
     // A lopsided cookie: a path that mirrors or swaps its coordinates lights the wall elsewhere.
-    const litscene::CookieAlpha lopsided = [](float u, float v) { return litscene::SoftSpotCookie(u, v) * (0.2f + 0.5f * u + 0.3f * v); };
+    const CookieAlpha lopsided = [](float u, float v) { return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v); };
     ASSERT_TRUE(scene.AddLight(spot, Vector3f(-2.0f, 1.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 10.0f), lopsided)) << scene.Failure();
     RenderManager::UpdateAllRenderers();
 
@@ -247,7 +247,7 @@ protected:
                 // The default cookie is round: its radius is the tangent of the angle off the
                 // axis over that of the half cone angle.
                 const float offAxis = std::acos(std::clamp(Dot(-toLight / distance, forward), -1.0f, 1.0f));
-                red *= litscene::SoftSpotCookie(0.5f + 0.5f * std::tan(offAxis) / std::tan(kSpotAngle * 0.5f * 3.1415927f / 180.0f), 0.5f);
+                red *= SoftSpotCookieAlpha(0.5f + 0.5f * std::tan(offAxis) / std::tan(kSpotAngle * 0.5f * 3.1415927f / 180.0f), 0.5f);
             }
             return red;
         };
