@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -106,6 +105,7 @@ public:
     {
         m_Contents = contentsFolder;
         m_FrameSize = frameSize;
+        m_FreshRegistries = freshRegistries;
         if (freshRegistries)
         {
             BaseObjectManager::StaticDestroy();
@@ -197,6 +197,18 @@ public:
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         DestroySingleObject(quality);
         DestroyAllShaders();
+        // The built-in textures go with the registries they were made in; shared registries keep them.
+        if (m_FreshRegistries)
+        {
+            for (int classID : { kTexture2DClassID, kTexture3DClassID })
+            {
+                dynamic_array<Object*, alignof(Object*)> textures(kMemTempAlloc);
+                Object::FindObjectsOfType(classID, &textures, false);
+                for (Object* texture : textures)
+                    DestroySingleObject(texture);
+            }
+            builtintex::ResetBuiltinTextureStateForTests();
+        }
         RenderTexture::SetActive(nullptr);
         GetGfxDevice().UnbindObjects();
         GetRenderBufferManager().Cleanup();
@@ -398,5 +410,6 @@ private:
     std::string m_Contents;
     std::string m_Failure;
     int m_FrameSize = 0;
+    bool m_FreshRegistries = true;
     bool m_Started = false;
 };
