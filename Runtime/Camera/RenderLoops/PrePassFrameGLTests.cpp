@@ -220,10 +220,10 @@ protected:
         ASSERT_TRUE(scene.AddLight(stored, lightPosition, rotation)) << scene.Failure();
     }
 
-    void ExpectShadowedFramesMatch(LightType type, const Vector3f& lightPosition)
+    void ExpectFramesMatch(LightType type, const Vector3f& lightPosition, bool shadows)
     {
         ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
-        ASSERT_NO_FATAL_FAILURE(AddAimedLight(type, lightPosition, true));
+        ASSERT_NO_FATAL_FAILURE(AddAimedLight(type, lightPosition, shadows));
         RenderManager::UpdateAllRenderers();
         const Vector3f forward = Normalize(kBallCenter - lightPosition);
 
@@ -236,12 +236,12 @@ protected:
         auto predict = [&](const Vector3f& point, bool& shadowed) {
             if (type == kLightDirectional)
             {
-                shadowed = InSphereShadow(point, -forward, 1e9f, kBallCenter, kBallRadius);
+                shadowed = shadows && InSphereShadow(point, -forward, 1e9f, kBallCenter, kBallRadius);
                 return 255.0f * kDirectionalIntensity * forward.z;
             }
             const Vector3f toLight = lightPosition - point;
             const float distance = Magnitude(toLight);
-            shadowed = InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
+            shadowed = shadows && InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
             float red = 255.0f * -toLight.z / distance * Light::AttenuateNormalized(distance * distance / (kRange * kRange));
             if (type == kLightSpot)
             {
@@ -252,8 +252,8 @@ protected:
             }
             return red;
         };
-        ExpectShadowWhereTheGeometryPutsIt(forwardFrame, predict, "forward");
-        ExpectShadowWhereTheGeometryPutsIt(deferredFrame, predict, "deferred");
+        ExpectShadowWhereTheGeometryPutsIt(forwardFrame, predict, shadows, "forward");
+        ExpectShadowWhereTheGeometryPutsIt(deferredFrame, predict, shadows, "deferred");
 
         int mismatches = 0;
         for (size_t i = 0; i < forwardFrame.size(); i += 4)
@@ -291,7 +291,7 @@ protected:
     // the light would show at least kJudgedRed: shadowed ones dark, lit ones as bright as
     // predict(point, shadowed) says, give or take the texture filtering of the falloff and cookie.
     template<class Predict>
-    void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Predict predict, const char* path) const
+    void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Predict predict, bool shadows, const char* path) const
     {
         SCOPED_TRACE(path);
         int shadowedCount = 0;
@@ -331,7 +331,10 @@ protected:
                 }
             }
         // A few clear pixels suffice: an unshadowed pass fails each of them.
-        EXPECT_GT(shadowedCount, 5);
+        if (shadows)
+        {
+            EXPECT_GT(shadowedCount, 5);
+        }
         EXPECT_GT(litCount, 100);
     }
 
@@ -346,21 +349,37 @@ protected:
 };
 }
 
-// Each light is placed so that the ball's shadow falls beside and below the ball.
+// Each light is placed so that the ball's shadow falls beside and below the ball; without
+// shadows the wall there is lit as the rest.
 TEST_F(PrePassShadowFrameGL, DirectionalLight)
 {
-    ExpectShadowedFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f);
+    ExpectFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, true);
+}
+
+TEST_F(PrePassShadowFrameGL, DirectionalLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, false);
 }
 
 TEST_F(PrePassShadowFrameGL, SpotLight)
 {
-    ExpectShadowedFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f));
+    ExpectFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f), true);
+}
+
+TEST_F(PrePassShadowFrameGL, SpotLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f), false);
 }
 
 // The light's volume holds the camera, so it is drawn from the inside.
 TEST_F(PrePassShadowFrameGL, PointLight)
 {
-    ExpectShadowedFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f));
+    ExpectFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f), true);
+}
+
+TEST_F(PrePassShadowFrameGL, PointLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f), false);
 }
 
 // A deferred frame with a shadowed directional light must leave nothing behind that changes a
