@@ -179,11 +179,15 @@ public:
             DeleteFile(path);
         }
         m_LightFiles.clear();
-        for (const char* name : { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" })
-            if (Object* mesh = GetBuiltinResourceManager().GetResource(kMeshClassID, name))
-                DestroySingleObject(mesh);
-        if (Object* softCookie = GetBuiltinResourceManager().GetResource(kTexture2DClassID, "Soft.psd"))
-            DestroySingleObject(softCookie);
+        // A start that failed before the built-in resources were written has none to destroy.
+        if (BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr())
+        {
+            for (const char* name : { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" })
+                if (Object* mesh = resources->GetResource(kMeshClassID, name))
+                    DestroySingleObject(mesh);
+            if (Object* softCookie = resources->GetResource(kTexture2DClassID, "Soft.psd"))
+                DestroySingleObject(softCookie);
+        }
         BuiltinResourceManager::StaticDestroy();
         DeleteFileOrDirectory(m_Contents);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
