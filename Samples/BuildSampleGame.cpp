@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
+#include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
@@ -442,6 +444,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     GetBuiltinResourceManager().InitializeResources();
     DataFileBuilder builder;
     std::vector<Object*> objects;
+    bool filled = true;
     for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
     {
         if (row.classID == -1 || row.classID == kMonoBehaviourClassID)
@@ -457,6 +460,9 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
         object->SetName(row.name);
         if (row.classID == kMeshClassID)
             BuildBuiltinPrimitiveMesh(*static_cast<Mesh*>(object), row.name);
+        // Spot lights without a cookie of their own take this one.
+        if (row.classID == kTexture2DClassID && strcmp(row.name, "Soft.psd") == 0)
+            filled = filled && FillCookieTexture(*static_cast<Texture2D*>(object), SoftSpotCookieAlpha);
         KorvaStr text;
         if (row.classID == kShaderClassID && ReadShaderText(shaderFolder, row.name, text))
             static_cast<Shader*>(object)->SetScript(text);
@@ -465,7 +471,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     }
     for (Object* object : objects)
         DestroySingleObject(object);
-    if (!AddDefaultSpriteResources(builder))
+    if (!filled || !AddDefaultSpriteResources(builder))
         return false;
     return builder.WriteToFile(path);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -237,6 +238,28 @@ TEST_F(SampleGameResources, EveryTableRowOfAnEngineAssetClassLoadsUnderItsName)
     }
     EXPECT_GT(found, 0);
     EXPECT_GT(withText, 0);
+}
+
+// Spot lights without a cookie take this one: lit in the middle, dark all along its clamped
+// border so that nothing outside the cone is lit.
+TEST_F(SampleGameResources, TheDefaultSpotCookieIsARoundSpotWithADarkBorder)
+{
+    Texture2D* cookie = dynamic_cast<Texture2D*>(GetBuiltinResourceManager().GetResource(kTexture2DClassID, "Soft.psd"));
+    ASSERT_NE(cookie, nullptr);
+    m_Loaded.push_back(cookie->GetInstanceID());
+    const int size = cookie->GetDataWidth();
+    ASSERT_GT(size, 8);
+    ASSERT_EQ(cookie->GetDataHeight(), size) << "spot cookies are square";
+    ASSERT_EQ(cookie->GetTextureFormat(), kTexFormatAlpha8);
+    ASSERT_NE(cookie->GetRawImageData(), nullptr);
+    EXPECT_EQ(cookie->GetSettings().m_WrapMode, 1) << "clamped";
+    const uint8_t* alpha = cookie->GetRawImageData();
+    EXPECT_EQ(alpha[(size / 2) * size + size / 2], 255);
+    int litBorderTexels = 0;
+    for (int i = 0; i < size; ++i)
+        for (int texel : { i, (size - 1) * size + i, i * size, i * size + size - 1 })
+            litBorderTexels += alpha[texel] != 0 ? 1 : 0;
+    EXPECT_EQ(litBorderTexels, 0);
 }
 
 TEST_F(SampleGameResources, TheExtraFileHoldsTheDiffuseShaderWithItsText)

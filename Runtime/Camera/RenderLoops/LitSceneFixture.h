@@ -1,7 +1,9 @@
 // A lit scene on the OpenGL device for the render-loop tests and benchmarks: the engine's
-// registries and managers, the built-in meshes, the deferred lighting shader, a Lambert shader
-// that lights the same way in its forward and deferred passes, and objects, lights and a camera
-// made in code. It needs the device made and holds no test framework, so benchmarks use it too.
+// registries and managers with the built-in textures and render settings a player has, the
+// built-in meshes and default spot cookie, the deferred lighting shader, a Lambert shader that
+// lights the same way in its forward and deferred passes, and objects, lights (with their
+// cookies in their files) and a camera made in code. It needs the device made and holds no test
+// framework, so benchmarks use it too.
 #pragma once
 
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/StoredLight.h"
 #include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/File/File.h"
@@ -29,6 +32,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -42,6 +46,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestBuildFolder.h"
+#include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
@@ -100,6 +105,7 @@ public:
     {
         m_Contents = contentsFolder;
         m_FrameSize = frameSize;
+        m_FreshRegistries = freshRegistries;
         if (freshRegistries)
         {
             BaseObjectManager::StaticDestroy();
@@ -113,14 +119,19 @@ public:
         }
         if (freshRegistries || GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();
+        // The built-in textures (attenuation, halo, defaults) are made when the classes finish
+        // initialising, as the player does; fresh registries took the last set with them.
+        if (freshRegistries || builtintex::GetAttenuationTexture() == nullptr)
+            builtintex::ResetBuiltinTextureStateForTests();
         if (registerClasses)
         {
             Korva::GameObject::InitializeMessageIdentifiers();
             Object::CallInitializeClass();
             Korva::GameObject::InitializeMessageHandlers();
-            Renderer::PostInitializeClass();
+            Object::CallPostInitializeClass();
             ManagerContextInitializeClasses();
         }
+        builtintex::GenerateBuiltinTextures();
         Tintcraft::InitTintcraft();
         RenderBufferManager::InitRenderBufferManager();
         m_Started = true;
@@ -130,7 +141,14 @@ public:
         const_cast<QualitySetting&>(quality->GetCurrent()).pixelLightCount = pixelLightCount;
         mapper = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
-        if (!WriteBuiltinMeshes())
+        // A scene's render settings bind the falloff texture as it wakes and give spot lights
+        // without a cookie the built-in one.
+        if (GetRenderSettingsPtr() == nullptr)
+        {
+            renderSettings = static_cast<RenderSettings*>(CreateGameManager(kRenderSettingsClassID));
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, renderSettings);
+        }
+        if (!WriteBuiltinResources())
             return false;
         for (const char* path : { "Runtime/Misc/BuiltinShaders/Internal-PrePassLighting.shader", "Runtime/Misc/BuiltinShaders/Internal-BlitCopy.shader" })
         {
@@ -161,16 +179,40 @@ public:
             DeleteFile(path);
         }
         m_LightFiles.clear();
-        for (const char* name : { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" })
-            if (Object* mesh = GetBuiltinResourceManager().GetResource(kMeshClassID, name))
-                DestroySingleObject(mesh);
+        // A start that failed before the built-in resources were written has none to destroy.
+        if (BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr())
+        {
+            for (const char* name : { "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" })
+                if (Object* mesh = resources->GetResource(kMeshClassID, name))
+                    DestroySingleObject(mesh);
+            if (Object* softCookie = resources->GetResource(kTexture2DClassID, "Soft.psd"))
+                DestroySingleObject(softCookie);
+        }
         BuiltinResourceManager::StaticDestroy();
         DeleteFileOrDirectory(m_Contents);
         SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
         DestroySingleObject(mapper);
+        if (renderSettings != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+            DestroySingleObject(renderSettings);
+            renderSettings = nullptr;
+        }
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         DestroySingleObject(quality);
         DestroyAllShaders();
+        // The built-in textures go with the registries they were made in; shared registries keep them.
+        if (m_FreshRegistries)
+        {
+            for (int classID : { kTexture2DClassID, kTexture3DClassID })
+            {
+                dynamic_array<Object*, alignof(Object*)> textures(kMemTempAlloc);
+                Object::FindObjectsOfType(classID, &textures, false);
+                for (Object* texture : textures)
+                    DestroySingleObject(texture);
+            }
+            builtintex::ResetBuiltinTextureStateForTests();
+        }
         RenderTexture::SetActive(nullptr);
         GetGfxDevice().UnbindObjects();
         GetRenderBufferManager().Cleanup();
@@ -204,10 +246,6 @@ public:
             Fail("the lit shader is not supported on this device");
             return nullptr;
         }
-        // The forward spot pass reads the distance falloff from the same texture the deferred one does.
-        Tintcraft::FastPropertyName falloff;
-        falloff.Init("_LightTextureB0");
-        Tintcraft::g_GlobalProperties->SetTexture(falloff, builtintex::GetAttenuationTexture());
         return Korva::Material::CreateMaterial(*lit, 0);
     }
 
@@ -247,14 +285,27 @@ public:
         return true;
     }
 
-    // Lights take their range and angles from data: each is written to a file of its own and loaded.
-    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation)
+    // Lights take their range and angles from data: each is written to a file of its own and
+    // loaded. A cookie is an asset of the same file, as in a scene; without one a spot light
+    // takes the built-in "Soft.psd".
+    bool AddLight(StoredLight stored, const Vector3f& position, const Quaternionf& rotation, CookieAlpha cookie = nullptr)
     {
         const std::string path = m_Contents + "/light_" + std::to_string(m_LightFiles.size()) + ".assets";
         DataFileBuilder builder;
+        Texture2D* cookieTexture = cookie != nullptr ? MakeCookie(cookie) : nullptr;
+        if (cookie != nullptr && cookieTexture == nullptr)
+            return Fail("a light's cookie cannot be made");
+        if (cookieTexture != nullptr)
+        {
+            stored.cookie = PPtr<Texture>(cookieTexture);
+            builder.AddObject(2, *cookieTexture);
+        }
         builder.AddValue(1, kLightClassID, "Light", stored);
         m_LightFiles.push_back(path);
-        if (!builder.WriteToFile(path))
+        const bool written = builder.WriteToFile(path);
+        if (cookieTexture != nullptr)
+            DestroySingleObject(cookieTexture);
+        if (!written)
             return Fail("a light's file cannot be written");
         Light* light = dynamic_cast<Light*>(Object::IDToPointer(GetPersistentManager().GetInstanceIDFromPathAndFileID(KorvaStr(path.c_str()), 1)));
         if (light == nullptr)
@@ -286,6 +337,8 @@ public:
 
     QualitySettings* quality = nullptr;
     ScriptMapper* mapper = nullptr;
+    // Null when the program already had render settings (benchmarks share them).
+    RenderSettings* renderSettings = nullptr;
     Camera* camera = nullptr;
 
 private:
@@ -296,12 +349,29 @@ private:
         return false;
     }
 
-    bool WriteBuiltinMeshes()
+    // A cookie texture made from code and not uploaded, for a data file; null when it cannot be made.
+    static Texture2D* MakeCookie(CookieAlpha alpha)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(kTexture2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        texture->Reset();
+        if (FillCookieTexture(*texture, alpha))
+            return texture;
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+
+    // The built-in light meshes and default spot cookie, in the built-in resource file.
+    bool WriteBuiltinResources()
     {
         DeleteFileOrDirectory(m_Contents);
         if (!CreateDirectory(m_Contents) || !CreateDirectory(m_Contents + "/Resources"))
             return Fail("the contents folder cannot be made");
         DataFileBuilder builder;
+        Texture2D* softCookie = MakeCookie(SoftSpotCookieAlpha);
+        if (softCookie == nullptr)
+            return Fail("the default spot cookie cannot be made");
+        softCookie->SetName("Soft.psd");
+        builder.AddObject(10001, *softCookie);
         std::vector<Mesh*> meshes;
         const std::pair<const char*, int> rows[] = { { "icosphere.fbx", 10211 }, { "icosahedron.fbx", 10212 }, { "pyramid.fbx", 10213 } };
         bool built = true;
@@ -317,8 +387,9 @@ private:
         const bool written = built && builder.WriteToFile(m_Contents + "/Resources/korva default resources");
         for (Mesh* mesh : meshes)
             DestroySingleObject(mesh);
+        DestroySingleObject(softCookie);
         if (!written)
-            return Fail("the built-in meshes cannot be written");
+            return Fail("the built-in resources cannot be written");
         BuiltinResourceManager::StaticInitialize();
         AddPathRemapsForBuiltinResources(m_Contents);
         BuiltinResourceManager::InitializeAllResources();
@@ -343,5 +414,6 @@ private:
     std::string m_Contents;
     std::string m_Failure;
     int m_FrameSize = 0;
+    bool m_FreshRegistries = true;
     bool m_Started = false;
 };

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/LitSceneFixture.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 namespace
 {
@@ -25,6 +27,7 @@ protected:
         if (m_Skipped || HasFatalFailure())
             return;
         const std::string contents = testing::TempDir() + "PrePassGL_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        log.Clear();
         ASSERT_TRUE(scene.Start(contents, kSize, 8)) << scene.Failure();
     }
 
@@ -32,6 +35,9 @@ protected:
     {
         if (m_Skipped)
             return;
+        // The scene is set up as a player's is: nothing in it is missing or refused.
+        for (const std::string& line : log.GetLines())
+            ADD_FAILURE() << "logged: " << line;
         scene.Finish();
         GfxDeviceGLTest::TearDown();
     }
@@ -44,6 +50,7 @@ protected:
         return image;
     }
 
+    TestLogCapture log;
     LitSceneFixture scene;
 };
 }
@@ -75,10 +82,13 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
     spot.type = kLightSpot;
     spot.color = ColorRGBAf(1.0f, 0.4f, 0.2f, 1.0f);
     spot.intensity = 1.0f;
-    spot.range = 12.0f;
+    // Reaching well past the wall, so that the cone lights it with a fifth of the light's
+    // strength or more after falloff.
+    spot.range = 20.0f;
     spot.spotAngle = 60.0f;
-    spot.cookie = PPtr<Texture>(builtintex::GetHaloTexture());
-    ASSERT_TRUE(scene.AddLight(spot, Vector3f(-2.0f, 1.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 10.0f))) << scene.Failure();
+    // A lopsided cookie: a path that mirrors or swaps its coordinates lights the wall elsewhere.
+    const CookieAlpha lopsided = [](float u, float v) { return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v); };
+    ASSERT_TRUE(scene.AddLight(spot, Vector3f(-2.0f, 1.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 10.0f), lopsided)) << scene.Failure();
     RenderManager::UpdateAllRenderers();
 
     const std::vector<uint8_t> forward = RenderFrame(kRenderPathForward);
@@ -200,45 +210,50 @@ protected:
         StoredLight stored;
         stored.type = type;
         stored.color = ColorRGBAf(1.0f, 0.8f, 0.6f, 1.0f);
-        stored.intensity = type == kLightDirectional ? 0.6f : 1.0f;
-        // A point light's falloff is steep: its range reaches well past the wall.
-        stored.range = type == kLightPoint ? kPointRange : 12.0f;
-        stored.spotAngle = 70.0f;
-        if (type == kLightSpot)
-            stored.cookie = PPtr<Texture>(builtintex::GetHaloTexture());
+        stored.intensity = type == kLightDirectional ? kDirectionalIntensity : 1.0f;
+        // The falloff is steep: the range reaches well past the wall.
+        stored.range = kRange;
+        // Spot lights take the built-in default cookie.
+        stored.spotAngle = kSpotAngle;
         stored.shadows.m_Type = shadowed ? kShadowHard : kShadowNone;
         stored.shadows.m_Strength = 1.0f;
         ASSERT_TRUE(scene.AddLight(stored, lightPosition, rotation)) << scene.Failure();
     }
 
-    void ExpectShadowedFramesMatch(LightType type, const Vector3f& lightPosition)
+    void ExpectFramesMatch(LightType type, const Vector3f& lightPosition, bool shadows)
     {
         ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
-        ASSERT_NO_FATAL_FAILURE(AddAimedLight(type, lightPosition, true));
+        ASSERT_NO_FATAL_FAILURE(AddAimedLight(type, lightPosition, shadows));
         RenderManager::UpdateAllRenderers();
         const Vector3f forward = Normalize(kBallCenter - lightPosition);
 
         const std::vector<uint8_t> forwardFrame = RenderFrame(kRenderPathForward);
         const std::vector<uint8_t> deferredFrame = RenderFrame(kRenderPathPrePass);
 
-        // Wall points the light reaches well inside its cone (all for the directional light;
-        // for the point light those where incidence and falloff leave a quarter of its
-        // strength), and whether the ball hides the light from them.
-        auto classify = [&](const Vector3f& point, bool& shadowed) {
+        // The red a wall point shows when the light reaches it (0.5 albedo times twice the
+        // light's red of 1 times intensity, incidence, falloff and the spot's cookie), and
+        // whether the ball hides the light from it.
+        auto predict = [&](const Vector3f& point, bool& shadowed) {
             if (type == kLightDirectional)
             {
-                shadowed = InSphereShadow(point, -forward, 1e9f, kBallCenter, kBallRadius);
-                return true;
+                shadowed = shadows && InSphereShadow(point, -forward, 1e9f, kBallCenter, kBallRadius);
+                return 255.0f * kDirectionalIntensity * forward.z;
             }
             const Vector3f toLight = lightPosition - point;
             const float distance = Magnitude(toLight);
-            shadowed = InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
-            if (type == kLightPoint)
-                return -toLight.z / distance * Light::AttenuateNormalized(distance * distance / (kPointRange * kPointRange)) > 0.25f;
-            return Dot(-toLight / distance, forward) > std::cos(25.0f * 3.1415927f / 180.0f);
+            shadowed = shadows && InSphereShadow(point, toLight / distance, distance, kBallCenter, kBallRadius);
+            float red = 255.0f * -toLight.z / distance * Light::AttenuateNormalized(distance * distance / (kRange * kRange));
+            if (type == kLightSpot)
+            {
+                // The default cookie is round: its radius is the tangent of the angle off the
+                // axis over that of the half cone angle.
+                const float offAxis = std::acos(std::clamp(Dot(-toLight / distance, forward), -1.0f, 1.0f));
+                red *= SoftSpotCookieAlpha(0.5f + 0.5f * std::tan(offAxis) / std::tan(kSpotAngle * 0.5f * 3.1415927f / 180.0f), 0.5f);
+            }
+            return red;
         };
-        ExpectShadowWhereTheGeometryPutsIt(forwardFrame, classify, "forward");
-        ExpectShadowWhereTheGeometryPutsIt(deferredFrame, classify, "deferred");
+        ExpectShadowWhereTheGeometryPutsIt(forwardFrame, predict, shadows, "forward");
+        ExpectShadowWhereTheGeometryPutsIt(deferredFrame, predict, shadows, "deferred");
 
         int mismatches = 0;
         for (size_t i = 0; i < forwardFrame.size(); i += 4)
@@ -272,11 +287,11 @@ protected:
         return SqrMagnitude(toBall) - along * along > (kBallRadius + 0.05f) * (kBallRadius + 0.05f);
     }
 
-    // The wall's pixels far enough from the shadow's edge, the ball and the cone's edge: shadowed
-    // ones dark, lit ones bright. classify(point, shadowed) is false where the light is not
-    // judged.
-    template<class Classify>
-    void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Classify classify, const char* path) const
+    // The wall's pixels far enough from the shadow's edge, the ball and the cone's edge, where
+    // the light would show at least kJudgedRed: shadowed ones dark, lit ones as bright as
+    // predict(point, shadowed) says, give or take the texture filtering of the falloff and cookie.
+    template<class Predict>
+    void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Predict predict, bool shadows, const char* path) const
     {
         SCOPED_TRACE(path);
         int shadowedCount = 0;
@@ -286,15 +301,20 @@ protected:
             {
                 bool shadowed = false;
                 bool clear = true;
+                float predicted = 0.0f;
                 for (int dy = -2; dy <= 2 && clear; ++dy)
                     for (int dx = -2; dx <= 2 && clear; ++dx)
                     {
                         Vector3f point;
                         bool pointShadowed = false;
                         const bool first = dx == -2 && dy == -2;
-                        clear = WallPointAt(x + dx, y + dy, point) && classify(point, pointShadowed) && (first || pointShadowed == shadowed);
+                        clear = WallPointAt(x + dx, y + dy, point);
+                        const float red = clear ? predict(point, pointShadowed) : 0.0f;
+                        clear = clear && red >= kJudgedRed && (first || pointShadowed == shadowed);
                         if (first)
                             shadowed = pointShadowed;
+                        if (dx == 0 && dy == 0)
+                            predicted = red;
                     }
                 if (!clear)
                     continue;
@@ -307,43 +327,64 @@ protected:
                 else
                 {
                     ++litCount;
-                    EXPECT_GT(red, 40) << "lit wall pixel " << x << ", " << y;
+                    EXPECT_NEAR(red, predicted, 0.06f * predicted + 2.0f) << "lit wall pixel " << x << ", " << y;
                 }
             }
         // A few clear pixels suffice: an unshadowed pass fails each of them.
-        EXPECT_GT(shadowedCount, 5);
+        if (shadows)
+        {
+            EXPECT_GT(shadowedCount, 5);
+        }
         EXPECT_GT(litCount, 100);
     }
 
     const Vector3f kBallCenter = Vector3f(0.5f, 0.3f, 2.5f);
     const float kBallRadius = 0.5f;
     const float kWallFront = 5.5f;
-    const float kPointRange = 20.0f;
+    const float kRange = 20.0f;
+    const float kSpotAngle = 70.0f;
+    const float kDirectionalIntensity = 0.6f;
+    const float kJudgedRed = 40.0f;
     Korva::Material* material = nullptr;
 };
 }
 
-// Each light is placed so that the ball's shadow falls beside and below the ball.
+// Each light is placed so that the ball's shadow falls beside and below the ball; without
+// shadows the wall there is lit as the rest.
 TEST_F(PrePassShadowFrameGL, DirectionalLight)
 {
-    ExpectShadowedFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f);
+    ExpectFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, true);
+}
+
+TEST_F(PrePassShadowFrameGL, DirectionalLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightDirectional, kBallCenter - Vector3f(-0.5f, -0.35f, 1.0f) * 3.0f, false);
 }
 
 TEST_F(PrePassShadowFrameGL, SpotLight)
 {
-    ExpectShadowedFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f));
+    ExpectFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f), true);
+}
+
+TEST_F(PrePassShadowFrameGL, SpotLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightSpot, Vector3f(1.5f, 1.0f, 0.5f), false);
 }
 
 // The light's volume holds the camera, so it is drawn from the inside.
 TEST_F(PrePassShadowFrameGL, PointLight)
 {
-    ExpectShadowedFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f));
+    ExpectFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f), true);
+}
+
+TEST_F(PrePassShadowFrameGL, PointLightWithoutShadows)
+{
+    ExpectFramesMatch(kLightPoint, Vector3f(1.5f, 1.0f, 0.5f), false);
 }
 
 // A deferred frame with a shadowed directional light must leave nothing behind that changes a
-// later forward frame lit only by a spot light. This scene makes no built-in textures, so the spot
-// pass asks for a cookie and a falloff that do not exist, on the units the deferred frame last
-// bound its temporary render textures to: the pass must find those units empty, not read them.
+// later forward frame lit only by a spot light: the spot pass binds its cookie and falloff on
+// units the deferred frame last bound its temporary render textures to.
 TEST_F(PrePassShadowFrameGL, AForwardFrameAfterADeferredShadowedFrameIsLitAsBefore)
 {
     ASSERT_NO_FATAL_FAILURE(BuildShadowScene());
@@ -378,3 +419,4 @@ TEST_F(PrePassShadowFrameGL, AForwardFrameAfterADeferredShadowedFrameIsLitAsBefo
     EXPECT_GT(litBefore, 100) << "the spot light lights the wall";
     EXPECT_EQ(mismatches, 0) << mismatches << " pixels changed after the deferred frame";
 }
+
