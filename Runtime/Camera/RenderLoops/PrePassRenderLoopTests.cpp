@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightCullingTestFixture.h"
+#include "Runtime/Camera/SurfaceDeviceTestFixture.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -49,17 +50,9 @@ private:
 
 // Render textures get surfaces; each light shape drawn (a mesh or an immediate quad) is logged
 // with the stencil, culling and depth state it was drawn with.
-class PrePassDevice : public StateRecordingDevice
+class PrePassDevice : public SurfaceDevice
 {
 public:
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID id, int width, int height, int samples, int, TextureDimension, RenderTextureFormat, unsigned int) override
-    {
-        return MakeSurface(id, width, height, samples, true);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID id, int width, int height, int samples, TextureDimension, DepthBufferFormat, unsigned int) override
-    {
-        return MakeSurface(id, width, height, samples, false);
-    }
     void Clear(unsigned int flags, const float* color, float depth, int stencil) override
     {
         Record(Format("Clear %u %g %g %g %g", flags, color[0], color[1], color[2], color[3]));
@@ -94,18 +87,6 @@ public:
     int lastStencilRef = 0;
 
 private:
-    RenderSurfaceHandle MakeSurface(TextureID id, int width, int height, int samples, bool color)
-    {
-        RenderSurfaceBase& surface = m_Surfaces.emplace_back();
-        surface = RenderSurfaceBase();
-        surface.textureID = id;
-        surface.width = width;
-        surface.height = height;
-        surface.samples = samples;
-        surface.colorSurface = color;
-        return RenderSurfaceHandle(&surface);
-    }
-    std::deque<RenderSurfaceBase> m_Surfaces;
     std::deque<DrawLoggingVBO> m_VBOs;
 };
 
