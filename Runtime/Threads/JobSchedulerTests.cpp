@@ -124,6 +124,22 @@ struct Round
     }
 };
 
+// A job that holds its thread until the gate opens (or a bound passes).
+struct Gate
+{
+    std::atomic<int> started { 0 };
+    std::atomic<bool> open { false };
+    static void* Job(void* userData)
+    {
+        Gate& gate = *static_cast<Gate*>(userData);
+        gate.started.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!gate.open.load() && std::chrono::steady_clock::now() < deadline)
+            sched_yield();
+        return nullptr;
+    }
+};
+
 const int kGroupsPerSubmitter = 500;
 const int kJobsPerGroup = 1000;
 const int kSubmitters = 2;
@@ -432,17 +448,41 @@ TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
         thread.join();
 }
 
-// Workers hold back from a group of tiny jobs while its owner is still filling it; that must
-// not keep them from jobs the owner leaves waiting while it does something else, whatever the
-// group's earlier jobs were like.
+// Workers hold back from a group of tiny jobs while its owner is still filling it, and leave a
+// small one to its owner altogether; that must not keep them from jobs the owner leaves waiting
+// while it does something else, whatever the group's earlier jobs were like.
 TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
 {
     const int kWorkers = 4;
-    struct Row { const char* name; int tinyJobsFirst; };
-    const Row rows[] = { { "long jobs only", 0 }, { "after many tiny jobs", 4000 } };
+    // ownerRanEarlierGroup: the group was used before for tiny jobs that its owner ran in its
+    // wait, so the group is known to cost its owner less than a hand-over.
+    struct Row { const char* name; int tinyJobsFirst; bool ownerRanEarlierGroup; };
+    const Row rows[] = {
+        { "long jobs only", 0, false },
+        { "after many tiny jobs", 4000, false },
+        { "in a group known to be cheap for its owner", 200, true },
+    };
     for (const Row& row : rows)
     {
         JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+        if (row.ownerRanEarlierGroup)
+        {
+            // The owner alone runs the tiny jobs while a gate holds every worker; the tiny group
+            // is opened first, so that the group opened below is the same one.
+            const JobScheduler::JobGroupID tinyGroup = scheduler.BeginGroup(1024);
+            Gate gate;
+            const JobScheduler::JobGroupID gateGroup = scheduler.BeginGroup(kWorkers);
+            for (int i = 0; i < kWorkers; ++i)
+                scheduler.SubmitJob(gateGroup, Gate::Job, &gate, nullptr);
+            ASSERT_TRUE(WaitUntil([&] { return gate.started.load() == kWorkers; }, 10.0)) << row.name;
+            std::vector<void*> earlier(1024, nullptr);
+            for (int i = 0; i < 1024; ++i)
+                scheduler.SubmitJob(tinyGroup, MixJob, (void*)(uintptr_t)i, &earlier[(size_t)i]);
+            scheduler.WaitForGroup(tinyGroup);
+            gate.open = true;
+            scheduler.WaitForGroup(gateGroup);
+            ASSERT_EQ((void*)(uintptr_t)Mix(1023), earlier[1023]) << row.name;
+        }
         std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
         const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kWorkers + 1000);
         ASSERT_NE(-1, group) << row.name;
