@@ -59,8 +59,8 @@ struct JobScheduler::JobGroup
     // threads costs, cleared when one ran long: tiny jobs then go out in batches, and workers
     // keep clear of the owner while it submits. Written only when it changes.
     std::atomic<bool> shortJobs { false };
-    // Cycles per job (in 1/kJobCyclesScale) of the owner's last range that halved or doubled the
-    // estimate; unknown counts as long. A group whose whole work costs its owner less than a
+    // Cycles per job (in 1/kJobCyclesScale) of the owner's last range that halved the estimate or
+    // raised it many times over; unknown counts as long. A group whose whole work costs its owner less than a
     // hand-over to other cores is left to the owner. Written only when it changes that much.
     std::atomic<uint32_t> jobCycles { (uint32_t)(kLongRangeCycles * kJobCyclesScale) };
     Semaphore doneSemaphore;
@@ -86,6 +86,7 @@ const std::chrono::microseconds kSearchTime(50);
 // Busy-wait rounds before a spinning thread starts to yield its processor to others.
 const int kPauseRounds = 64;
 const int kPausesBetweenLooks = 16;
+const int kOwnerBusyPauseFactor = 8;
 const int kLockSpins = 200;
 
 // A group of short jobs whose estimated work is below this is run by its owner alone, as long
@@ -93,6 +94,9 @@ const int kLockSpins = 200;
 const uint64_t kOwnerKeepsCycles = 20000;
 // The fewest jobs of a range whose time per job goes into that estimate.
 const int kEstimateRangeJobs = 16;
+const uint64_t kEstimateRaise = 8;
+// The most jobs that the owner of a group left to it takes at once.
+const int kMaxOwnerTake = 4096;
 // The least a worker takes at once of a group of short jobs.
 const int kShortJobsPerTake = 16;
 // While the owner of a group of short jobs is still submitting, workers wait until this many
@@ -375,18 +379,24 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
     }
 }
 
+bool JobScheduler::IsLeftToOwner(const JobGroup& group)
+{
+    // The whole group takes its owner less time than a hand-over to another core: the owner runs
+    // it, in its wait.
+    const uint64_t expected = (uint64_t)group.expected.load(std::memory_order_relaxed);
+    return expected * group.jobCycles.load(std::memory_order_relaxed) < kOwnerKeepsCycles * kJobCyclesScale;
+}
+
 int JobScheduler::JobsToTake(const JobGroup& group, int next, bool deferToOwner)
 {
     const int submitted = group.submitted.load(std::memory_order_acquire);
     const int waiting = submitted - next;
     if (!deferToOwner || waiting <= 0)
         return waiting;
-    // The whole group takes its owner less time than a hand-over to another core: the owner runs
-    // it, in its wait. Workers step in only when the owner stops moving the group on.
-    const int expected = group.expected.load(std::memory_order_relaxed);
-    if ((uint64_t)expected * group.jobCycles.load(std::memory_order_relaxed) < kOwnerKeepsCycles * kJobCyclesScale)
+    // Workers step in on a group left to its owner only when the owner stops moving it on.
+    if (IsLeftToOwner(group))
         return 0;
-    if (!group.shortJobs.load(std::memory_order_relaxed) || submitted >= expected)
+    if (!group.shortJobs.load(std::memory_order_relaxed) || submitted >= group.expected.load(std::memory_order_relaxed))
         return waiting;
     // The owner is still submitting short jobs: a worker that takes them as they come pulls the
     // lines the owner writes away from it job by job, which costs more than the jobs do. It
@@ -394,11 +404,12 @@ int JobScheduler::JobsToTake(const JobGroup& group, int next, bool deferToOwner)
     return waiting < kOwnerBatch ? 0 : waiting - kSubmitterLead;
 }
 
-bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range)
+bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range, int leastCount)
 {
     JobGroup& group = m_Groups[groupID];
     // The owner helping in its wait takes without holding back: it submits nothing any more.
-    const int minCount = deferToOwner && group.shortJobs.load(std::memory_order_relaxed) ? kShortJobsPerTake : 1;
+    const int shortJobsCount = deferToOwner && group.shortJobs.load(std::memory_order_relaxed) ? kShortJobsPerTake : 1;
+    const int minCount = leastCount > shortJobsCount ? leastCount : shortJobsCount;
     int next = group.nextJob.load(std::memory_order_acquire);
     for (;;)
     {
@@ -481,10 +492,12 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
 void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner)
 {
     // What the jobs cost their owner, whose cache holds them; a short range of a few jobs
-    // measures mostly the cycle counter's own cost.
+    // measures mostly the cycle counter's own cost. The estimate follows a cheaper range at
+    // once but a dearer one only when it is far dearer: lines that workers took away make the
+    // owner's ranges slower, which must not hand the next group to the workers again.
     const uint64_t perJob = cycles * kJobCyclesScale / (uint64_t)count > 0 ? cycles * kJobCyclesScale / (uint64_t)count : 1;
     const uint64_t estimate = group.jobCycles.load(std::memory_order_relaxed);
-    if (byOwner && (count >= kEstimateRangeJobs || cycles >= kShortRangeCycles) && (perJob * 2 < estimate || perJob > estimate * 2))
+    if (byOwner && (count >= kEstimateRangeJobs || cycles >= kShortRangeCycles) && (perJob * 2 < estimate || perJob > estimate * kEstimateRaise))
         group.jobCycles.store(perJob < UINT32_MAX ? (uint32_t)perJob : UINT32_MAX, std::memory_order_relaxed);
     std::atomic<bool>& shortJobs = group.shortJobs;
     const bool wasShort = shortJobs.load(std::memory_order_relaxed);
@@ -600,8 +613,10 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& de
         }
         if (round < kPauseRounds)
         {
-            // Between looks, leave the counters' lines to the threads that write them.
-            for (int pause = 0; pause < kPausesBetweenLooks; ++pause)
+            // Between looks, leave the counters' lines to the threads that write them; longer
+            // while an owner is writing them and has nothing for this worker.
+            const int pauses = lastMove == now ? kPausesBetweenLooks * kOwnerBusyPauseFactor : kPausesBetweenLooks;
+            for (int pause = 0; pause < pauses; ++pause)
                 CpuRelax();
         }
         else
@@ -652,8 +667,17 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     {
         m_ActiveGroup.store(groupID, std::memory_order_release);
         JobRange range;
-        while (TakeJobs(groupID, kMaxJobsPerTake, false, range))
+        // A group left to its owner is shared with nobody: each range that measures its jobs as
+        // still cheap doubles the next take, which saves compare-and-swaps on a line that
+        // searching workers read. The first take is an ordinary one, so that jobs that have
+        // grown long since the estimate are found out before the owner holds many of them.
+        int ownerTake = 0;
+        while (TakeJobs(groupID, ownerTake > kMaxJobsPerTake ? ownerTake : kMaxJobsPerTake, false, range, ownerTake))
+        {
             ExecuteJobs(range, true);
+            const bool leftToOwner = IsLeftToOwner(group);
+            ownerTake = !leftToOwner ? 0 : (ownerTake == 0 ? kMaxJobsPerTake : (ownerTake < kMaxOwnerTake ? ownerTake * 2 : ownerTake));
+        }
         // The last jobs are running elsewhere and usually end within microseconds: look a
         // little before sleeping. The semaphore is signalled either way and taken below.
         for (int round = 0; round < kPauseRounds * 4 && group.count.load(std::memory_order_acquire) != 0; ++round)

@@ -68,7 +68,9 @@ private:
     // The jobs a thread may take from the group now; a worker that defers to the owner leaves a
     // group of short jobs alone while its owner is still submitting them.
     static int JobsToTake(const JobGroup& group, int next, bool deferToOwner);
-    bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range);
+    // leastCount: the fewest jobs to take while more wait (the owner of a group left to it).
+    bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range, int leastCount = 1);
+    static bool IsLeftToOwner(const JobGroup& group);
     static void NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner);
     void ExecuteJobs(const JobRange& range, bool byOwner);
     // progress, when given, receives a sum of the groups' counters that changes whenever a job
