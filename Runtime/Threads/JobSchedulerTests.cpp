@@ -140,6 +140,25 @@ struct Gate
     }
 };
 
+// Uses the scheduler's first group for tiny jobs that only their owner runs, while a gate holds
+// every worker; the next BeginGroup opens that group again.
+bool LetOwnerRunTinyJobs(JobScheduler& scheduler, int workers)
+{
+    const JobScheduler::JobGroupID tinyGroup = scheduler.BeginGroup(1024);
+    Gate gate;
+    const JobScheduler::JobGroupID gateGroup = scheduler.BeginGroup(workers);
+    for (int i = 0; i < workers; ++i)
+        scheduler.SubmitJob(gateGroup, Gate::Job, &gate, nullptr);
+    const bool held = WaitUntil([&] { return gate.started.load() == workers; }, 10.0);
+    std::vector<void*> results(1024, nullptr);
+    for (int i = 0; i < 1024; ++i)
+        scheduler.SubmitJob(tinyGroup, MixJob, (void*)(uintptr_t)i, &results[(size_t)i]);
+    scheduler.WaitForGroup(tinyGroup);
+    gate.open = true;
+    scheduler.WaitForGroup(gateGroup);
+    return held && tinyGroup == 0 && results[1023] == MixJob((void*)(uintptr_t)1023);
+}
+
 const int kGroupsPerSubmitter = 500;
 const int kJobsPerGroup = 1000;
 const int kSubmitters = 2;
@@ -467,21 +486,7 @@ TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
         JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
         if (row.ownerRanEarlierGroup)
         {
-            // The owner alone runs the tiny jobs while a gate holds every worker; the tiny group
-            // is opened first, so that the group opened below is the same one.
-            const JobScheduler::JobGroupID tinyGroup = scheduler.BeginGroup(1024);
-            Gate gate;
-            const JobScheduler::JobGroupID gateGroup = scheduler.BeginGroup(kWorkers);
-            for (int i = 0; i < kWorkers; ++i)
-                scheduler.SubmitJob(gateGroup, Gate::Job, &gate, nullptr);
-            ASSERT_TRUE(WaitUntil([&] { return gate.started.load() == kWorkers; }, 10.0)) << row.name;
-            std::vector<void*> earlier(1024, nullptr);
-            for (int i = 0; i < 1024; ++i)
-                scheduler.SubmitJob(tinyGroup, MixJob, (void*)(uintptr_t)i, &earlier[(size_t)i]);
-            scheduler.WaitForGroup(tinyGroup);
-            gate.open = true;
-            scheduler.WaitForGroup(gateGroup);
-            ASSERT_EQ((void*)(uintptr_t)Mix(1023), earlier[1023]) << row.name;
+            ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers)) << row.name;
         }
         std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
         const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kWorkers + 1000);
@@ -502,6 +507,24 @@ TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
         for (int i = 0; i < row.tinyJobsFirst; ++i)
             ASSERT_EQ((void*)(uintptr_t)Mix(i), results[(size_t)i]) << row.name << " job " << i;
     }
+}
+
+// A group that its owner ran alone before may hold long jobs now: the owner's wait must not keep
+// them all, or jobs that need each other running at once never end.
+TEST(JobScheduler, LongJobsInAGroupThatWasCheapBeforeAreShared)
+{
+    const int kWorkers = 4;
+    JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+    ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers));
+    Round round;
+    round.jobs = kWorkers + 1;
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(round.jobs);
+    ASSERT_EQ(0, group);
+    for (int i = 0; i < round.jobs; ++i)
+        scheduler.SubmitJob(group, Round::Job, &round, nullptr);
+    scheduler.WaitForGroup(group);
+    EXPECT_FALSE(round.timedOut.load());
+    EXPECT_EQ(round.jobs, round.started.load());
 }
 
 TEST(JobScheduler, MainThreadAndTheThreadsItStartsKeepTheProcessorsOfTheProcess)
