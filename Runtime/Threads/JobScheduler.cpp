@@ -4,7 +4,8 @@
 // while others are still waiting hands the search on to one more, so wake-ups grow with the
 // work and a burst of tiny jobs costs no system call per job. Groups whose jobs end faster than
 // a hand-over between cores go out in batches, and workers leave them to their owner while it
-// is still submitting, so that they do not pull its cache lines away job by job.
+// is still submitting, so that they do not pull its cache lines away job by job; a group whose
+// whole work is that short is left to its owner while the owner keeps moving it on.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -21,6 +22,16 @@
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+namespace
+{
+// A range that ends faster than this is too short to be worth a take of its own: a few
+// cache-line transfers between cores. One slower than the long bound marks the jobs long again.
+const uint64_t kShortRangeCycles = 2000;
+const uint64_t kLongRangeCycles = 20000;
+// Job times are kept in 1/16 cycles: tiny jobs take a cycle or two each.
+const uint64_t kJobCyclesScale = 16;
+}
 
 // The fields that different threads write sit on lines of their own: finishers write count,
 // takers write next job, the owner publishes submitted and keeps its own copy beside the
@@ -48,6 +59,10 @@ struct JobScheduler::JobGroup
     // threads costs, cleared when one ran long: tiny jobs then go out in batches, and workers
     // keep clear of the owner while it submits. Written only when it changes.
     std::atomic<bool> shortJobs { false };
+    // Cycles per job (in 1/kJobCyclesScale) of the owner's last range that halved the estimate or
+    // raised it many times over; unknown counts as long. A group whose whole work costs its owner less than a
+    // hand-over to other cores is left to the owner. Written only when it changes that much.
+    std::atomic<uint32_t> jobCycles { (uint32_t)(kLongRangeCycles * kJobCyclesScale) };
     Semaphore doneSemaphore;
 };
 
@@ -71,17 +86,22 @@ const std::chrono::microseconds kSearchTime(50);
 // Busy-wait rounds before a spinning thread starts to yield its processor to others.
 const int kPauseRounds = 64;
 const int kPausesBetweenLooks = 16;
+const int kOwnerBusyPauseFactor = 8;
 const int kLockSpins = 200;
 
-// A range that ends faster than this is too short to be worth a take of its own: a few
-// cache-line transfers between cores. One slower than the long bound marks the jobs long again.
-const uint64_t kShortRangeCycles = 2000;
-const uint64_t kLongRangeCycles = 20000;
+// A group of short jobs whose estimated work is below this is run by its owner alone, as long
+// as the owner keeps submitting or taking them: waking and feeding other cores would cost more.
+const uint64_t kOwnerKeepsCycles = 20000;
+// The fewest jobs of a range whose time per job goes into that estimate.
+const int kEstimateRangeJobs = 16;
+const uint64_t kEstimateRaise = 8;
+// The most jobs that the owner of a group left to it takes at once.
+const int kMaxOwnerTake = 4096;
 // The least a worker takes at once of a group of short jobs.
 const int kShortJobsPerTake = 16;
 // While the owner of a group of short jobs is still submitting, workers wait until this many
-// jobs have gathered, take none of the last few the owner wrote, and wait at most this long
-// for the owner to go on.
+// jobs have gathered and take none of the last few the owner wrote. Workers that see no group
+// move on (no submit, no take) for this long stop deferring to owners.
 const int kOwnerBatch = 64;
 const int kSubmitterLead = 16;
 const std::chrono::microseconds kOwnerPatience(2);
@@ -359,11 +379,24 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
     }
 }
 
+bool JobScheduler::IsLeftToOwner(const JobGroup& group)
+{
+    // The whole group takes its owner less time than a hand-over to another core: the owner runs
+    // it, in its wait.
+    const uint64_t expected = (uint64_t)group.expected.load(std::memory_order_relaxed);
+    return expected * group.jobCycles.load(std::memory_order_relaxed) < kOwnerKeepsCycles * kJobCyclesScale;
+}
+
 int JobScheduler::JobsToTake(const JobGroup& group, int next, bool deferToOwner)
 {
     const int submitted = group.submitted.load(std::memory_order_acquire);
     const int waiting = submitted - next;
-    if (!deferToOwner || waiting <= 0 || !group.shortJobs.load(std::memory_order_relaxed) || submitted >= group.expected.load(std::memory_order_relaxed))
+    if (!deferToOwner || waiting <= 0)
+        return waiting;
+    // Workers step in on a group left to its owner only when the owner stops moving it on.
+    if (IsLeftToOwner(group))
+        return 0;
+    if (!group.shortJobs.load(std::memory_order_relaxed) || submitted >= group.expected.load(std::memory_order_relaxed))
         return waiting;
     // The owner is still submitting short jobs: a worker that takes them as they come pulls the
     // lines the owner writes away from it job by job, which costs more than the jobs do. It
@@ -371,11 +404,12 @@ int JobScheduler::JobsToTake(const JobGroup& group, int next, bool deferToOwner)
     return waiting < kOwnerBatch ? 0 : waiting - kSubmitterLead;
 }
 
-bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range)
+bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range, int leastCount)
 {
     JobGroup& group = m_Groups[groupID];
     // The owner helping in its wait takes without holding back: it submits nothing any more.
-    const int minCount = deferToOwner && group.shortJobs.load(std::memory_order_relaxed) ? kShortJobsPerTake : 1;
+    const int shortJobsCount = deferToOwner && group.shortJobs.load(std::memory_order_relaxed) ? kShortJobsPerTake : 1;
+    const int minCount = leastCount > shortJobsCount ? leastCount : shortJobsCount;
     int next = group.nextJob.load(std::memory_order_acquire);
     for (;;)
     {
@@ -396,7 +430,7 @@ bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRan
     }
 }
 
-void JobScheduler::ExecuteJobs(const JobRange& range)
+void JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
 {
     JobGroup& group = m_Groups[range.group];
     const uint64_t start = ReadCycleCounter();
@@ -408,7 +442,7 @@ void JobScheduler::ExecuteJobs(const JobRange& range)
             *job.result = value;
     }
     // Noted before the count drops: after that the group may already be opened anew.
-    NoteRangeTime(group, ReadCycleCounter() - start);
+    NoteRangeTime(group, ReadCycleCounter() - start, range.count, byOwner);
     // The results are stored before the count drops, so a waiter that returns sees them.
     if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
@@ -455,8 +489,16 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
     return false;
 }
 
-void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles)
+void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner)
 {
+    // What the jobs cost their owner, whose cache holds them; a short range of a few jobs
+    // measures mostly the cycle counter's own cost. The estimate follows a cheaper range at
+    // once but a dearer one only when it is far dearer: lines that workers took away make the
+    // owner's ranges slower, which must not hand the next group to the workers again.
+    const uint64_t perJob = cycles * kJobCyclesScale / (uint64_t)count > 0 ? cycles * kJobCyclesScale / (uint64_t)count : 1;
+    const uint64_t estimate = group.jobCycles.load(std::memory_order_relaxed);
+    if (byOwner && (count >= kEstimateRangeJobs || cycles >= kShortRangeCycles) && (perJob * 2 < estimate || perJob > estimate * kEstimateRaise))
+        group.jobCycles.store(perJob < UINT32_MAX ? (uint32_t)perJob : UINT32_MAX, std::memory_order_relaxed);
     std::atomic<bool>& shortJobs = group.shortJobs;
     const bool wasShort = shortJobs.load(std::memory_order_relaxed);
     if (!wasShort && cycles < kShortRangeCycles)
@@ -503,7 +545,7 @@ void* JobScheduler::WorkLoop(void* argument)
                 if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut(false))
                     scheduler.WakeOneWorker();
             }
-            scheduler.ExecuteJobs(range);
+            scheduler.ExecuteJobs(range, false);
             continue;
         }
         if (!searching)
@@ -520,35 +562,61 @@ void* JobScheduler::WorkLoop(void* argument)
     return nullptr;
 }
 
-bool JobScheduler::HasJobsToHandOut(bool deferToOwner) const
+bool JobScheduler::HasJobsToHandOut(bool deferToOwner, unsigned* progress) const
 {
-    for (int i = 0; i < m_GroupCount; ++i)
+    // The progress sum covers every group, found or not, so that equal sums mean no move.
+    unsigned moved = 0;
+    bool found = false;
+    for (int i = 0; i < m_GroupCount && (!found || progress != nullptr); ++i)
     {
         const JobGroup& group = m_Groups[i];
-        if (JobsToTake(group, group.nextJob.load(std::memory_order_seq_cst), deferToOwner) > 0)
-            return true;
+        const int next = group.nextJob.load(std::memory_order_seq_cst);
+        found = found || JobsToTake(group, next, deferToOwner) > 0;
+        moved += (unsigned)next + (unsigned)group.submitted.load(std::memory_order_relaxed);
     }
-    return false;
+    if (progress != nullptr)
+        *progress = moved;
+    return found;
 }
 
 bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + kSearchTime;
+    auto lastMove = start;
+    unsigned lastProgress = 0;
+    HasJobsToHandOut(deferToOwner, &lastProgress);
     for (int round = 0;; ++round)
     {
-        if (HasJobsToHandOut(deferToOwner) || m_Quit.load(std::memory_order_acquire) || profilerFrame.load(std::memory_order_acquire) != -1)
-            return false;
-        if (deferToOwner && std::chrono::steady_clock::now() - start > kOwnerPatience)
+        unsigned progress = 0;
+        bool found = HasJobsToHandOut(deferToOwner, &progress);
+        const auto now = std::chrono::steady_clock::now();
+        if (progress != lastProgress)
         {
-            // The owner has paused: its few jobs go out now rather than at its wait.
+            // An owner is submitting or taking jobs: leave its short jobs to it again, also those
+            // that this look found while it no longer deferred.
+            lastProgress = progress;
+            lastMove = now;
+            if (!deferToOwner)
+            {
+                deferToOwner = true;
+                found = HasJobsToHandOut(true);
+            }
+        }
+        if (found || m_Quit.load(std::memory_order_acquire) || profilerFrame.load(std::memory_order_acquire) != -1)
+            return false;
+        if (deferToOwner && now - lastMove > kOwnerPatience)
+        {
+            // Every owner has paused: their jobs go out now rather than at their waits.
             deferToOwner = false;
             continue;
         }
         if (round < kPauseRounds)
         {
-            // Between looks, leave the counters' lines to the threads that write them.
-            for (int pause = 0; pause < kPausesBetweenLooks; ++pause)
+            // Between looks, leave the counters' lines to the threads that write them; longer
+            // while an owner is writing them and has nothing for this worker.
+            const int pauses = lastMove == now ? kPausesBetweenLooks * kOwnerBusyPauseFactor : kPausesBetweenLooks;
+            for (int pause = 0; pause < pauses; ++pause)
                 CpuRelax();
         }
         else
@@ -562,11 +630,13 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& de
 
     // Stop searching, count as idle, then look once more: a job published before the idle count
     // rose is seen here, one published after it sees the idle count and wakes a worker.
-    m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+    const bool lastSearcher = m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1;
     m_IdleWorkers.fetch_add(1, std::memory_order_seq_cst);
     gAsymmetricBarrier.Heavy();
-    // Any job at all keeps the worker up: a sleeping worker is woken only by later submits.
-    if (HasJobsToHandOut(false) || m_Quit.load(std::memory_order_seq_cst))
+    // For the last searcher any job at all keeps it up: a sleeping worker is woken only by later
+    // submits. The others may sleep beside jobs left to their owners, which the last searcher
+    // still watches, rather than take processor time from those owners.
+    if (HasJobsToHandOut(!lastSearcher) || m_Quit.load(std::memory_order_seq_cst))
     {
         // Take this worker back out of the idle count, unless a waker claimed it already:
         // then its signal is on the way and is taken below.
@@ -597,8 +667,17 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     {
         m_ActiveGroup.store(groupID, std::memory_order_release);
         JobRange range;
-        while (TakeJobs(groupID, kMaxJobsPerTake, false, range))
-            ExecuteJobs(range);
+        // A group left to its owner is shared with nobody: each range that measures its jobs as
+        // still cheap doubles the next take, which saves compare-and-swaps on a line that
+        // searching workers read. The first take is an ordinary one, so that jobs that have
+        // grown long since the estimate are found out before the owner holds many of them.
+        int ownerTake = 0;
+        while (TakeJobs(groupID, ownerTake > kMaxJobsPerTake ? ownerTake : kMaxJobsPerTake, false, range, ownerTake))
+        {
+            ExecuteJobs(range, true);
+            const bool leftToOwner = IsLeftToOwner(group);
+            ownerTake = !leftToOwner ? 0 : (ownerTake == 0 ? kMaxJobsPerTake : (ownerTake < kMaxOwnerTake ? ownerTake * 2 : ownerTake));
+        }
         // The last jobs are running elsewhere and usually end within microseconds: look a
         // little before sleeping. The semaphore is signalled either way and taken below.
         for (int round = 0; round < kPauseRounds * 4 && group.count.load(std::memory_order_acquire) != 0; ++round)

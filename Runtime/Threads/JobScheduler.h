@@ -68,10 +68,14 @@ private:
     // The jobs a thread may take from the group now; a worker that defers to the owner leaves a
     // group of short jobs alone while its owner is still submitting them.
     static int JobsToTake(const JobGroup& group, int next, bool deferToOwner);
-    bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range);
-    static void NoteRangeTime(JobGroup& group, uint64_t cycles);
-    void ExecuteJobs(const JobRange& range);
-    bool HasJobsToHandOut(bool deferToOwner) const;
+    // leastCount: the fewest jobs to take while more wait (the owner of a group left to it).
+    bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range, int leastCount = 1);
+    static bool IsLeftToOwner(const JobGroup& group);
+    static void NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner);
+    void ExecuteJobs(const JobRange& range, bool byOwner);
+    // progress, when given, receives a sum of the groups' counters that changes whenever a job
+    // is submitted or taken.
+    bool HasJobsToHandOut(bool deferToOwner, unsigned* progress = nullptr) const;
     // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
     // woken (the waker counted it as searching again).
     bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);

@@ -124,6 +124,41 @@ struct Round
     }
 };
 
+// A job that holds its thread until the gate opens (or a bound passes).
+struct Gate
+{
+    std::atomic<int> started { 0 };
+    std::atomic<bool> open { false };
+    static void* Job(void* userData)
+    {
+        Gate& gate = *static_cast<Gate*>(userData);
+        gate.started.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!gate.open.load() && std::chrono::steady_clock::now() < deadline)
+            sched_yield();
+        return nullptr;
+    }
+};
+
+// Uses the scheduler's first group for tiny jobs that only their owner runs, while a gate holds
+// every worker; the next BeginGroup opens that group again.
+bool LetOwnerRunTinyJobs(JobScheduler& scheduler, int workers)
+{
+    const JobScheduler::JobGroupID tinyGroup = scheduler.BeginGroup(1024);
+    Gate gate;
+    const JobScheduler::JobGroupID gateGroup = scheduler.BeginGroup(workers);
+    for (int i = 0; i < workers; ++i)
+        scheduler.SubmitJob(gateGroup, Gate::Job, &gate, nullptr);
+    const bool held = WaitUntil([&] { return gate.started.load() == workers; }, 10.0);
+    std::vector<void*> results(1024, nullptr);
+    for (int i = 0; i < 1024; ++i)
+        scheduler.SubmitJob(tinyGroup, MixJob, (void*)(uintptr_t)i, &results[(size_t)i]);
+    scheduler.WaitForGroup(tinyGroup);
+    gate.open = true;
+    scheduler.WaitForGroup(gateGroup);
+    return held && tinyGroup == 0 && results[1023] == MixJob((void*)(uintptr_t)1023);
+}
+
 const int kGroupsPerSubmitter = 500;
 const int kJobsPerGroup = 1000;
 const int kSubmitters = 2;
@@ -432,17 +467,27 @@ TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
         thread.join();
 }
 
-// Workers hold back from a group of tiny jobs while its owner is still filling it; that must
-// not keep them from jobs the owner leaves waiting while it does something else, whatever the
-// group's earlier jobs were like.
+// Workers hold back from a group of tiny jobs while its owner is still filling it, and leave a
+// small one to its owner altogether; that must not keep them from jobs the owner leaves waiting
+// while it does something else, whatever the group's earlier jobs were like.
 TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
 {
     const int kWorkers = 4;
-    struct Row { const char* name; int tinyJobsFirst; };
-    const Row rows[] = { { "long jobs only", 0 }, { "after many tiny jobs", 4000 } };
+    // ownerRanEarlierGroup: the group was used before for tiny jobs that its owner ran in its
+    // wait, so the group is known to cost its owner less than a hand-over.
+    struct Row { const char* name; int tinyJobsFirst; bool ownerRanEarlierGroup; };
+    const Row rows[] = {
+        { "long jobs only", 0, false },
+        { "after many tiny jobs", 4000, false },
+        { "in a group known to be cheap for its owner", 200, true },
+    };
     for (const Row& row : rows)
     {
         JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+        if (row.ownerRanEarlierGroup)
+        {
+            ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers)) << row.name;
+        }
         std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
         const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kWorkers + 1000);
         ASSERT_NE(-1, group) << row.name;
@@ -462,6 +507,24 @@ TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
         for (int i = 0; i < row.tinyJobsFirst; ++i)
             ASSERT_EQ((void*)(uintptr_t)Mix(i), results[(size_t)i]) << row.name << " job " << i;
     }
+}
+
+// A group that its owner ran alone before may hold long jobs now: the owner's wait must not keep
+// them all, or jobs that need each other running at once never end.
+TEST(JobScheduler, LongJobsInAGroupThatWasCheapBeforeAreShared)
+{
+    const int kWorkers = 4;
+    JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+    ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers));
+    Round round;
+    round.jobs = kWorkers + 1;
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(round.jobs);
+    ASSERT_EQ(0, group);
+    for (int i = 0; i < round.jobs; ++i)
+        scheduler.SubmitJob(group, Round::Job, &round, nullptr);
+    scheduler.WaitForGroup(group);
+    EXPECT_FALSE(round.timedOut.load());
+    EXPECT_EQ(round.jobs, round.started.load());
 }
 
 TEST(JobScheduler, MainThreadAndTheThreadsItStartsKeepTheProcessorsOfTheProcess)
