@@ -1,5 +1,5 @@
-# The runtime compiled one area folder per translation unit (KORVA_FOLDER_BATCHES), and in a
-# sanitizer build each test program's sources as one unit too. The batch files are written here
+# The runtime compiled one area folder per translation unit (KORVA_FOLDER_BATCHES), and the tests
+# in batches of their test program (KORVA_TEST_BATCHES). The batch files are written here
 # rather than by CMake's own unity build, whose files include each source by its absolute path:
 # that path is part of what the compiler cache hashes, so a clone in another folder missed every
 # batch. These include each source by its path below the source root (an include directory of
