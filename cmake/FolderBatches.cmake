@@ -91,15 +91,14 @@ if(KORVA_FOLDER_BATCHES)
   korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" 0 "The runtime's sources of one area folder, compiled as one unit.")
 endif()
 
-# The tests are batched too, so the shared headers (the test framework, the runtime's widest
+# The tests are batched too: the shared headers (the test framework, the runtime's widest
 # headers), which dominate a test file's compile time, are parsed once per batch rather than once
-# per file. A sanitizer build compiles each test program as one unit (at -O0 its largest program
-# is still a short compile). The plain build splits a program into batches of at most
-# KORVA_TEST_BATCH_FILES files in path order, so the files of a folder meet, a 2-core build keeps
-# both cores busy and no batch of a large program, compiled at -O2, becomes the last compile the
-# links wait for (the 36 camera test files on one core of a loaded machine: 726 s file by file,
-# 331 s in batches of five, 256 s in batches of ten, the longest 75 s, 234 s as one unit). As in
-# the runtime's folders, a file-local name must be unique within its test
+# per file. A sanitizer build compiles each test program as one unit (a short compile at -O0). The
+# plain build splits a program, in path order so that the files of a folder meet, into batches of
+# at most KORVA_TEST_BATCH_FILES files: a 2-core build keeps both cores busy and no batch of a
+# large program at -O2 becomes the last compile the links wait for (the 36 camera test files on
+# one core of a loaded machine: 726 s file by file, 331 s in batches of five, 256 s in batches of
+# ten with the longest 75 s, 234 s as one unit). A file-local name must be unique within its test
 # program, whatever the batches. KORVA_TEST_BATCHES follows KORVA_FOLDER_BATCHES (on in ./korva's
 # and the sanitizer builds); -DKORVA_TEST_BATCHES=OFF compiles the tests file by file, quicker to
 # rebuild one test file after an edit.
