@@ -1,5 +1,5 @@
-# The runtime compiled one area folder per translation unit (KORVA_FOLDER_BATCHES), and in a
-# sanitizer build each test program's sources as one unit too. The batch files are written here
+# The runtime compiled one area folder per translation unit (KORVA_FOLDER_BATCHES), and the tests
+# in batches of their test program (KORVA_TEST_BATCHES). The batch files are written here
 # rather than by CMake's own unity build, whose files include each source by its absolute path:
 # that path is part of what the compiler cache hashes, so a clone in another folder missed every
 # batch. These include each source by its path below the source root (an include directory of
@@ -8,8 +8,10 @@
 
 # Replaces the sources of target that have no settings of their own by batch files, one per
 # group: the group of a source is what groupRegex matches of its path below the source root,
-# or the whole batch when the regex is empty. Batch files are named <prefix>_<group>_cxx.cxx.
-function(korva_batch_sources target prefix groupRegex comment)
+# or the whole batch when the regex is empty. With maxPerBatch above 0 a larger group is split,
+# in path order, into as few batches of near-equal size as keep each at most that many files.
+# Batch files are named <prefix>_<group>_cxx.cxx, or <prefix>_<group>_<n>_cxx.cxx when split.
+function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
   get_target_property(sources ${target} SOURCES)
   set(groups "")
   foreach(source ${sources})
@@ -39,45 +41,78 @@ function(korva_batch_sources target prefix groupRegex comment)
       string(REGEX MATCH "${groupRegex}" group "${relative}")
       string(REPLACE "/" "_" group "${group}")
     endif()
-    if(NOT DEFINED batch_${group})
+    if(NOT DEFINED members_${group})
       list(APPEND groups ${group})
-      set(batch_${group} "")
+      set(members_${group} "")
     endif()
-    string(APPEND batch_${group} "#include \"${relative}\"\n")
+    list(APPEND members_${group} ${relative})
     set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
   foreach(group ${groups})
-    set(batch ${CMAKE_BINARY_DIR}/Unity/${prefix}_${group}_cxx.cxx)
-    # Rewritten only when its list changes, so a configure run recompiles nothing by itself.
-    set(batchText "// ${comment}\n${batch_${group}}")
-    if(EXISTS ${batch})
-      file(READ ${batch} oldText)
-    else()
-      set(oldText "")
+    set(members ${members_${group}})
+    list(SORT members)
+    list(LENGTH members count)
+    set(batchCount 1)
+    if(maxPerBatch GREATER 0 AND count GREATER maxPerBatch)
+      math(EXPR batchCount "(${count} + ${maxPerBatch} - 1) / ${maxPerBatch}")
     endif()
-    if(NOT oldText STREQUAL batchText)
-      file(WRITE ${batch} "${batchText}")
-    endif()
-    target_sources(${target} PRIVATE ${batch})
+    set(first 0)
+    foreach(index RANGE 1 ${batchCount})
+      # Batch n holds the members up to count * n / batchCount, so the sizes differ by one at most.
+      math(EXPR end "${count} * ${index} / ${batchCount}")
+      set(batchText "// ${comment}\n")
+      foreach(position RANGE ${first} ${end})
+        if(position LESS end)
+          list(GET members ${position} relative)
+          string(APPEND batchText "#include \"${relative}\"\n")
+        endif()
+      endforeach()
+      set(first ${end})
+      if(batchCount EQUAL 1)
+        set(batch ${CMAKE_BINARY_DIR}/Unity/${prefix}_${group}_cxx.cxx)
+      else()
+        set(batch ${CMAKE_BINARY_DIR}/Unity/${prefix}_${group}_${index}_cxx.cxx)
+      endif()
+      # Rewritten only when its list changes, so a configure run recompiles nothing by itself.
+      if(EXISTS ${batch})
+        file(READ ${batch} oldText)
+      else()
+        set(oldText "")
+      endif()
+      if(NOT oldText STREQUAL batchText)
+        file(WRITE ${batch} "${batchText}")
+      endif()
+      target_sources(${target} PRIVATE ${batch})
+    endforeach()
   endforeach()
 endfunction()
 
 if(KORVA_FOLDER_BATCHES)
-  korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" "The runtime's sources of one area folder, compiled as one unit.")
+  korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" 0 "The runtime's sources of one area folder, compiled as one unit.")
 endif()
 
-# A sanitizer build compiles each test program's tests as one unit, so the shared headers (the
-# test framework, the runtime's widest headers), which dominate a test file's compile time, are
-# parsed once per program. As in the runtime's folders, a file-local name must be unique within
-# its test program. -DKORVA_TEST_BATCHES=OFF compiles them file by file (quicker to rebuild one
-# test file after an edit).
-if(NOT KORVA_SANITIZE STREQUAL "")
-  option(KORVA_TEST_BATCHES "Sanitizer builds: compile each test program's tests as one unit" ON)
-endif()
-if(KORVA_TEST_BATCHES AND NOT KORVA_SANITIZE STREQUAL "")
+# The tests are batched too: the shared headers (the test framework, the runtime's widest
+# headers), which dominate a test file's compile time, are parsed once per batch rather than once
+# per file. A sanitizer build compiles each test program as one unit (a short compile at -O0). The
+# plain build splits a program, in path order so that the files of a folder meet, into batches of
+# at most KORVA_TEST_BATCH_FILES files: a 2-core build keeps both cores busy and no batch of a
+# large program at -O2 becomes the last compile the links wait for (the 36 camera test files on
+# one core of a loaded machine: 726 s file by file, 331 s in batches of five, 256 s in batches of
+# ten with the longest 75 s, 234 s as one unit). A file-local name must be unique within its test
+# program, whatever the batches. KORVA_TEST_BATCHES follows KORVA_FOLDER_BATCHES (on in ./korva's
+# and the sanitizer builds); -DKORVA_TEST_BATCHES=OFF compiles the tests file by file, quicker to
+# rebuild one test file after an edit.
+option(KORVA_TEST_BATCHES "Compile the tests in batches rather than file by file" ${KORVA_FOLDER_BATCHES})
+set(KORVA_TEST_BATCH_FILES 10 CACHE STRING "Plain build: the most test files compiled as one unit")
+if(KORVA_TEST_BATCHES)
+  if(KORVA_SANITIZE STREQUAL "")
+    set(korvaTestBatchFiles ${KORVA_TEST_BATCH_FILES})
+  else()
+    set(korvaTestBatchFiles 0)
+  endif()
   get_property(korvaTestPrograms GLOBAL PROPERTY KORVA_TEST_PROGRAMS)
   foreach(target ${korvaTestPrograms})
-    korva_batch_sources(${target} ${target} "" "The tests of one test program, compiled as one unit.")
+    korva_batch_sources(${target} ${target} "" ${korvaTestBatchFiles} "Tests of one test program, compiled as one unit.")
     # g++ warns of a test whose fixture lives in an anonymous namespace of an included file, and
     # in a batch every test file is an included file.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

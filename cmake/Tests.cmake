@@ -41,7 +41,7 @@ endif()
 
 # Test files whose file-local types share their names with those of another test file of their
 # program (test types whose names the type trees they write store; the reference math of the
-# value type tests): in a sanitizer build, where each program's tests are compiled as one unit,
+# value type tests): where the tests are compiled in batches (cmake/FolderBatches.cmake),
 # they keep a unit of their own.
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/Runtime/Serialize/TransferFunctions/StreamedBinaryTests.cpp

@@ -12,16 +12,12 @@
 #include "External/OcclusionKit/OcclusionShadowCuller.h"
 #include "External/OcclusionKit/OcclusionTome.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "External/OcclusionKit/OcclusionTestUtility.h"
 #include "Tools/DataFolderBuilder/OcclusionDataBaker.h"
 
 namespace
 {
 typedef std::vector<int32_t> Indices;
-
-AABB Box(float x, float y, float z, float half = 1.0f)
-{
-    return AABB(Vector3f(x, y, z), Vector3f(half, half, half));
-}
 
 // A camera at the point looking down +z with a 90 degree view, near 0.1, far 100.
 Umbra::CameraTransform CameraAt(const Vector3f& position)

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "External/OcclusionKit/OcclusionQuery.h"
+#include "External/OcclusionKit/OcclusionTestUtility.h"
 #include "Tools/DataFolderBuilder/OcclusionDataBaker.h"
 
 namespace
 {
-AABB Box(float x, float y, float z, float half = 1.0f)
-{
-    return AABB(Vector3f(x, y, z), Vector3f(half, half, half));
-}
-
 // Two objects, two gates, two cells in clusters 0 and 1, a portal through gate 1.
 std::vector<uint8_t> SmallTome()
 {

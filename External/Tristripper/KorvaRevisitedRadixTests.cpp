@@ -68,8 +68,9 @@ TEST(RadixSorter, SmallCases)
     {
         RadixSorter floatSorter;
         floatSorter.Sort(values.data(), (uint32_t)values.size());
+        const std::vector<uint32_t> ranks = Ranks(floatSorter, values.size());
         std::vector<float> sorted;
-        for (uint32_t rank : Ranks(floatSorter, values.size()))
+        for (uint32_t rank : ranks)
             sorted.push_back(values[rank]);
         EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end())) << values.size() << " values";
     }

@@ -74,12 +74,6 @@ std::string QuadShader(const char* name, const char* colour, bool transparent)
         + colour + "); }\n#endif\n\" } } } } }";
 }
 
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float half = degrees * 3.1415927f / 360.0f;
-    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
-}
-
 class CameraFrameGL : public GfxDeviceGLTest, public TestSceneObjects
 {
 protected:

@@ -11,16 +11,11 @@
 
 #include "Runtime/Camera/CameraEffectsTestFixture.h"
 #include "Runtime/Camera/LightingTestFiles.h"
+#include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
 {
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float half = degrees * 3.1415927f / 360.0f;
-    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
-}
-
 // The point after the matrix, divided by its w.
 Vector3f Project(const Matrix4x4f& matrix, const Vector3f& point)
 {

@@ -33,7 +33,7 @@
 
 namespace
 {
-const int kSize = 64;
+const int kFrameSize = 64;
 
 // Draws the cube -0.5..0.5 of its object space through whatever pass is set. Class ID 37 is
 // unused by the engine.
@@ -117,19 +117,12 @@ protected:
     int GetClassIDVirtualInternal() const override { return kPlaneClassID; }
 };
 
-std::string ReadSourceFile(const std::string& path)
-{
-    std::string contents;
-    ReadSourceTreeFile(path, contents);
-    return contents;
-}
-
 std::string Glsl(const std::string& vertex, const std::string& fragment)
 {
     return "\"!!GLSL\n" + vertex + fragment + "\"";
 }
 
-const char kVertex[] =
+const char kReceiverVertex[] =
     "#ifdef VERTEX\nuniform mat4 _Object2World;\nvarying vec3 worldPos;\nvarying vec3 worldNormal;\n"
     "void main() { worldPos = (_Object2World * gl_Vertex).xyz; worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n";
 
@@ -176,12 +169,12 @@ std::string ReceiverShader()
     return "Shader \"Test/ShadowReceiver\" { SubShader {\n"
            "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off ZWrite On ZTest LEqual Program \"vp\" {\n"
            "  SubProgram \"opengl \" { Keywords { \"SHADOWS_OFF\" } "
-        + Glsl(kVertex, BaseFragment(false)) + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } " + Glsl(kVertex, BaseFragment(true))
+        + Glsl(kReceiverVertex, BaseFragment(false)) + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_SCREEN\" } " + Glsl(kReceiverVertex, BaseFragment(true))
         + " }\n} }\n"
           "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off ZWrite Off ZTest LEqual Blend One One Program \"vp\" {\n"
           "  SubProgram \"opengl \" { Keywords { \"SHADOWS_OFF\" } "
-        + Glsl(kVertex, AddFragment(0)) + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_DEPTH\" } " + Glsl(kVertex, AddFragment(1))
-        + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } " + Glsl(kVertex, AddFragment(2))
+        + Glsl(kReceiverVertex, AddFragment(0)) + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_DEPTH\" } " + Glsl(kReceiverVertex, AddFragment(1))
+        + " }\n  SubProgram \"opengl \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } " + Glsl(kReceiverVertex, AddFragment(2))
         + " }\n} }\n"
           "UsePass \"Diffuse/SHADOWCASTER\"\nUsePass \"Diffuse/SHADOWCOLLECTOR\"\n} }";
 }
@@ -202,13 +195,13 @@ protected:
         ASSERT_TRUE(InitializeGfxDevice());
         m_Started = true;
         gl = static_cast<GfxDeviceGL*>(&GetGfxDevice());
-        gl->SetViewport(0, 0, kSize, kSize);
+        gl->SetViewport(0, 0, kFrameSize, kFrameSize);
         gl->DisableFog();
         gl->DisableScissor();
         Tintcraft::InitTintcraft();
         m_SavedKeywords = g_ShaderKeywords;
         RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kFrameSize, (float)kFrameSize));
         mapper = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
 
@@ -222,7 +215,7 @@ protected:
         for (const char* path : { "Runtime/Misc/BuiltinExtraShaders/Normal-Diffuse.shader", "Runtime/Misc/BuiltinShaders/Shadow-ScreenBlur.shader",
                  "Runtime/Misc/BuiltinShaders/Shadow-ScreenBlurRotated.shader" })
         {
-            const std::string text = ReadSourceFile(path);
+            const std::string text = ReadSourceTreeFile(path);
             ASSERT_FALSE(text.empty()) << path;
             Shader* shader = NewShader(text);
             ASSERT_TRUE(shader->IsSupported()) << path;
@@ -303,8 +296,8 @@ protected:
         gl->BeginFrame();
         GetRenderManager().RenderCameras();
         gl->EndFrame();
-        std::vector<uint8_t> frame((size_t)kSize * kSize * 4, 0);
-        EXPECT_TRUE(gl->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+        std::vector<uint8_t> frame((size_t)kFrameSize * kFrameSize * 4, 0);
+        EXPECT_TRUE(gl->CaptureScreenshot(0, 0, kFrameSize, kFrameSize, frame.data()));
         return frame;
     }
 
@@ -319,8 +312,8 @@ protected:
                 out[row] = clipToWorld.Get(row, 0) * nx + clipToWorld.Get(row, 1) * ny + clipToWorld.Get(row, 2) * nz + clipToWorld.Get(row, 3);
             return Vector3f(out[0], out[1], out[2]) / out[3];
         };
-        const float nx = (x + 0.5f) / (kSize * 0.5f) - 1.0f;
-        const float ny = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
+        const float nx = (x + 0.5f) / (kFrameSize * 0.5f) - 1.0f;
+        const float ny = (y + 0.5f) / (kFrameSize * 0.5f) - 1.0f;
         const Vector3f nearPoint = unproject(nx, ny, -1.0f);
         const Vector3f direction = Normalize(unproject(nx, ny, 1.0f) - nearPoint);
         if (direction.y >= 0.0f)
@@ -340,8 +333,8 @@ protected:
     void ExpectShadowWhereTheGeometryPutsIt(const std::vector<uint8_t>& frame, Shadowed shadowedAt, int& shadowedCount, int& litCount)
     {
         shadowedCount = litCount = 0;
-        for (int y = 2; y < kSize - 2; ++y)
-            for (int x = 2; x < kSize - 2; ++x)
+        for (int y = 2; y < kFrameSize - 2; ++y)
+            for (int x = 2; x < kFrameSize - 2; ++x)
             {
                 Vector3f point;
                 if (!PlanePointAt(x, y, point))
@@ -357,7 +350,7 @@ protected:
                     }
                 if (!clear)
                     continue;
-                const int red = frame[((size_t)y * kSize + x) * 4];
+                const int red = frame[((size_t)y * kFrameSize + x) * 4];
                 if (shadowed)
                 {
                     ++shadowedCount;
@@ -375,7 +368,7 @@ protected:
     // the tolerance in some channel.
     void ExpectMatchesReference(const std::vector<uint8_t>& frame, const char* name)
     {
-        EXPECT_TRUE(MatchesReferenceImage(PixelsFromReadback(frame.data(), kSize, kSize), std::string(name) + ".png", ReferenceTolerance { 24, 0.02 }));
+        EXPECT_TRUE(MatchesReferenceImage(PixelsFromReadback(frame.data(), kFrameSize, kFrameSize), std::string(name) + ".png", ReferenceTolerance { 24, 0.02 }));
     }
 
     GfxDeviceGL* gl = nullptr;

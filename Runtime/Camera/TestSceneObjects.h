@@ -2,6 +2,7 @@
 // with a transform that most of them hang on.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -9,6 +10,13 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
+
+// The rotation by degrees about a unit axis.
+inline Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+{
+    const float half = degrees * 3.1415927f / 360.0f;
+    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
+}
 
 class TestSceneObjects
 {

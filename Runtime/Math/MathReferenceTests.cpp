@@ -1,5 +1,6 @@
 // Randomised cross-checks of the rotation and matrix code against Imath. Imath's row-vector
 // matrices hold the same sixteen floats in memory as ours, so elements compare index by index.
+#include "Runtime/Math/MathConstants.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -19,7 +20,6 @@
 namespace
 {
 const int kIterations = 2000;
-const float kPi = 3.14159265358979323846f;
 
 class MathReference : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix3x3.h"
 
+#include "Runtime/Math/MathTestUtility.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 
 namespace
 {
-const float kPi = 3.14159265358979323846f;
-const float kHalfPi = kPi / 2;
-
 Matrix3x3f FromRows(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
 {
     return Matrix3x3f(m00, m10, m20, m01, m11, m21, m02, m12, m22);

@@ -1,6 +1,7 @@
 #include "Runtime/Math/Quaternion.h"
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/MathTestUtility.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -10,24 +11,6 @@
 
 namespace
 {
-const float kPi = 3.14159265358979323846f;
-const float kHalfPi = kPi / 2;
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-
-void ExpectNear(const Quaternionf& actual, const Quaternionf& expected, float tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-    EXPECT_NEAR(actual.w, expected.w, tolerance) << what;
-}
-
 Quaternionf AxisAngle(const Vector3f& axis, float angle)
 {
     const Vector3f v = Normalize(axis) * std::sin(angle / 2);

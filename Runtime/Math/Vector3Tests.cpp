@@ -1,20 +1,11 @@
 #include "Runtime/Math/Vector3.h"
 
+#include "Runtime/Math/MathTestUtility.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-} // namespace
 
 TEST(Vector3, NormalizeRobustHandlesZeroTinyHugeAndTies)
 {

@@ -49,3 +49,10 @@ bool ReadSourceTreeFile(const std::string& relativePath, std::string& contents)
     contents = text.str();
     return true;
 }
+
+std::string ReadSourceTreeFile(const std::string& relativePath)
+{
+    std::string contents;
+    ReadSourceTreeFile(relativePath, contents);
+    return contents;
+}

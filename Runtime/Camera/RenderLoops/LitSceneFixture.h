@@ -87,12 +87,6 @@ inline std::string LitShaderText()
         + "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } ZWrite Off Program \"vp\" { " + SubProgram("", kPrePassFinalFragment) + "} }\n"
         + "} }";
 }
-
-inline Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float half = degrees * 3.1415927f / 360.0f;
-    return Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half));
-}
 }
 
 class LitSceneFixture : public TestSceneObjects

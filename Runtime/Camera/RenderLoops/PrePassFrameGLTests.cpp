@@ -57,7 +57,6 @@ protected:
 
 TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
 {
-    using litscene::AxisAngle;
     ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
     Korva::Material* material = scene.MakeLitMaterial();
     ASSERT_NE(material, nullptr) << scene.Failure();

@@ -15,13 +15,6 @@
 
 namespace
 {
-std::string ReadSourceFile(const std::string& relative)
-{
-    std::string text;
-    ReadSourceTreeFile(relative, text);
-    return text;
-}
-
 class PrePassShadersGL : public GfxDeviceGLTest
 {
 protected:
@@ -42,7 +35,7 @@ TEST_F(PrePassShadersGL, TheDeferredBuiltinShaderTextsBuildOnTheDevice)
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
-        const std::string text = ReadSourceFile(file);
+        const std::string text = ReadSourceTreeFile(file);
         ASSERT_FALSE(text.empty());
         ShaderErrors errors;
         ShaderDependencyList dependencies;
