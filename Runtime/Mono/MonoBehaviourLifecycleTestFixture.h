@@ -69,9 +69,7 @@ inline MonoImage* LifeCycleImage()
     if (s_Image == nullptr)
     {
         mono_add_internal_call("LifeCycleScripts.CallLog::Record", (const void*)&RecordCall);
-        const std::string path = std::string(MonoTestEnvironment::ManagedFolder()) + "/LifeCycleScripts.dll";
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
-        s_Image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+        s_Image = MonoTestEnvironment::OpenTestImage("LifeCycleScripts.dll");
     }
     return s_Image;
 }

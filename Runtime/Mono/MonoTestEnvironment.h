@@ -24,6 +24,14 @@ public:
         static const std::string folder = TestBuildFolder() + "/Managed";
         return folder.c_str();
     }
+    // The image of a test assembly of the managed folder, opened in the current domain; null
+    // when it cannot be opened.
+    static MonoImage* OpenTestImage(const char* fileName)
+    {
+        const std::string path = std::string(ManagedFolder()) + "/" + fileName;
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
+        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }
     // Debian's runtime keeps its configuration in /etc/mono.
     static const char* ConfigFolder() { return "/etc"; }
     static const std::string& StartUpLog() { return s_StartUpLog; }

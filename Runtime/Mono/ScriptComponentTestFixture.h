@@ -30,11 +30,7 @@ protected:
     static MonoImage* Image()
     {
         if (s_Image == nullptr)
-        {
-            const std::string path = std::string(MonoTestEnvironment::ManagedFolder()) + "/CoroutineScripts.dll";
-            if (MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str()))
-                s_Image = mono_assembly_get_image(assembly);
-        }
+            s_Image = MonoTestEnvironment::OpenTestImage("CoroutineScripts.dll");
         return s_Image;
     }
     static MonoClass* ScriptClass(const char* name)

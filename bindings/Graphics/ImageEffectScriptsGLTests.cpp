@@ -25,11 +25,7 @@ MonoImage* EffectImage()
 {
     static MonoImage* s_Image = nullptr;
     if (s_Image == nullptr)
-    {
-        const std::string path = std::string(MonoTestEnvironment::ManagedFolder()) + "/ImageEffectScripts.dll";
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
-        s_Image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-    }
+        s_Image = MonoTestEnvironment::OpenTestImage("ImageEffectScripts.dll");
     return s_Image;
 }
 
