@@ -128,6 +128,20 @@ protected:
         return camera;
     }
 
+    // An active game object at the position with a square renderer of one material slot,
+    // holding the material when one is given.
+    SquareRenderer* MakeSquare(const char* name, const Vector3f& position, Korva::Material* material)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name, position);
+        SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
+        square->SetMaterialCount(1);
+        if (material != nullptr)
+            square->SetMaterial(PPtr<Korva::Material>(material), 0);
+        gameObject->AddComponentInternal(square);
+        gameObject->Activate();
+        return square;
+    }
+
     Shader* NewShader(const std::string& text)
     {
         Shader* shader = MakeShaderObject();
@@ -168,11 +182,7 @@ TEST_F(CameraFrameGL, OffscreenCameraThenOnscreenCamerasInDepthOrder)
 
     // A draws a square in front of it through its replacement shader.
     a->SetReplacementShader(NewShader(ConstantShader("Test/Yellow", { "1, 1, 0, 1" })), KorvaStr());
-    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 0.0f, 5.0f));
-    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
-    square->SetMaterialCount(1);
-    squareObject->AddComponentInternal(square);
-    squareObject->Activate();
+    SquareRenderer* square = MakeSquare("Square", Vector3f(0.0f, 0.0f, 5.0f), nullptr);
     RenderManager::UpdateAllRenderers();
 
     device->BeginFrame();
@@ -215,12 +225,7 @@ TEST_F(CameraFrameGL, OpaqueThenTransparentQuadsBackToFront)
     for (const Quad& quad : quads)
     {
         Korva::Material* material = Korva::Material::CreateMaterial(*NewShader(QuadShader(quad.name, quad.colour, quad.transparent)), 0);
-        Korva::GameObject* gameObject = MakeGameObject(quad.name, quad.position);
-        SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
-        square->SetMaterialCount(1);
-        square->SetMaterial(PPtr<Korva::Material>(material), 0);
-        gameObject->AddComponentInternal(square);
-        gameObject->Activate();
+        MakeSquare(quad.name, quad.position, material);
     }
     RenderManager::UpdateAllRenderers();
 
@@ -330,12 +335,7 @@ void SwapEffect(Object*, RenderTexture* source, RenderTexture* destination)
 TEST_F(CameraFrameGL, ImageEffectsChangeTheReadBackPixelsInChainOrder)
 {
     Camera* camera = MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 0.0f, 5.0f));
-    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
-    square->SetMaterialCount(1);
-    square->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0)), 0);
-    squareObject->AddComponentInternal(square);
-    squareObject->Activate();
+    MakeSquare("Square", Vector3f(0.0f, 0.0f, 5.0f), Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0));
     RenderManager::UpdateAllRenderers();
 
     gInvertMaterial = Korva::Material::CreateMaterial(*NewShader(ImageEffectShader("Test/Invert", "vec4(1.0 - c.rgb, 1.0)")), 0);
@@ -419,12 +419,7 @@ TEST_F(CameraFrameGL, AMultisampledBackBufferIsResolvedIntoTheSourceOfTheImageEf
 
     // With anti-aliasing the camera draws to the screen, not into the effects' target.
     Camera* camera = MakeCamera("Cam", 0.0f, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-    Korva::GameObject* squareObject = MakeGameObject("Square", Vector3f(0.0f, 1.5f, 5.0f));
-    SquareRenderer* square = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
-    square->SetMaterialCount(1);
-    square->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0)), 0);
-    squareObject->AddComponentInternal(square);
-    squareObject->Activate();
+    MakeSquare("Square", Vector3f(0.0f, 1.5f, 5.0f), Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Red", "1, 0, 0, 1", false)), 0));
     RenderManager::UpdateAllRenderers();
     ASSERT_FALSE(camera->CalculateNeedsToRenderIntoRT());
 
@@ -500,12 +495,7 @@ TEST_F(CameraFrameGL, AProjectorAHaloAndAFlareMatchTheReferenceImage)
     FlareLayer* flareLayer = Make<FlareLayer>(kFlareLayerClassID);
     camera->GetGameObjectPtr()->AddComponentInternal(flareLayer);
     flareLayer->AwakeFromLoad(kAwakeDefault);
-    Korva::GameObject* receiverObject = MakeGameObject("Receiver", Vector3f(0.0f, 0.0f, 2.5f));
-    SquareRenderer* receiver = Make<SquareRenderer>(SquareRenderer::kSquareClassID);
-    receiver->SetMaterialCount(1);
-    receiver->SetMaterial(PPtr<Korva::Material>(Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Grey", "0.3, 0.3, 0.3, 1", false)), 0)), 0);
-    receiverObject->AddComponentInternal(receiver);
-    receiverObject->Activate();
+    MakeSquare("Receiver", Vector3f(0.0f, 0.0f, 2.5f), Korva::Material::CreateMaterial(*NewShader(QuadShader("Test/Grey", "0.3, 0.3, 0.3, 1", false)), 0));
     Korva::GameObject* projectorObject = MakeGameObject("Projector", Vector3f(-0.4f, -0.4f, 0.0f), AxisAngle(Vector3f(0.0f, 0.0f, 1.0f), 20.0f));
     Projector* projector = Make<Projector>(kProjectorClassID);
     projector->Reset();
