@@ -5,7 +5,9 @@
 // work and a burst of tiny jobs costs no system call per job. Groups whose jobs end faster than
 // a hand-over between cores go out in batches, and workers leave them to their owner while it
 // is still submitting, so that they do not pull its cache lines away job by job; a group whose
-// whole work is that short is left to its owner while the owner keeps moving it on.
+// whole work is that short is left to its owner while the owner keeps moving it on. Such a group,
+// and one whose jobs each cost less than storing them, runs its jobs in SubmitJob while the
+// clock agrees with the estimate.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -47,9 +49,28 @@ struct JobScheduler::JobGroup
     alignas(64) std::atomic<int> nextJob { 0 };
     alignas(64) std::atomic<int> submitted { 0 };
     // The owner's side: the job count the group was opened for (-1 while the group is free)
-    // and the jobs it submitted so far.
+    // and the jobs it stored so far.
     alignas(64) std::atomic<int> reserved { -1 };
     int ownerSubmitted = 0;
+    // Reservations not used yet, by storing a job or running it at once; 0 while the group is free.
+    int ownerFree = 0;
+    // A group whose whole work is cheaper than a hand-over, or whose jobs are each cheaper than
+    // storing them, runs its jobs in SubmitJob: storing them and taking them back would cost
+    // more than the jobs do. The owner reads the clock after ever more jobs, from when it ran
+    // the first, and stores the rest once the time passes what the estimate promised.
+    bool ownerRunsJobs = false;
+    bool ownerRunsSmallGroup = false;
+    // The clock is read when the free reservations drop to this; nothing is stored meanwhile, so
+    // the jobs run so far are the reservations used.
+    int ownerCheckFree = 0;
+    // The jobs run and the cycles they took at the last look at the clock: the estimate follows
+    // them when the group ends, since job times measured while jobs are shared count the lines
+    // that other cores took away.
+    int ownerRunJobs = 0;
+    uint64_t ownerRunStart = 0;
+    uint64_t ownerRunCycles = 0;
+    // Groups opened until a group that the estimate sends to the workers is tried at once.
+    int ownerTrialCountdown = 0;
     // Read by every taker; changed only while no job is waiting.
     alignas(64) dynamic_array<JobInfo> jobs { kMemDynamicArray };
     // The job count the group was opened for, for the workers: below it, the owner is still
@@ -92,6 +113,15 @@ const int kLockSpins = 200;
 // A group of short jobs whose estimated work is below this is run by its owner alone, as long
 // as the owner keeps submitting or taking them: waking and feeding other cores would cost more.
 const uint64_t kOwnerKeepsCycles = 20000;
+// A group run at once by its owner is stored for the workers after all once it has taken this
+// long (a few times the above: the clock counts the owner's work between submits too) ...
+const uint64_t kOwnerRunsCycles = 4 * kOwnerKeepsCycles;
+// ... unless its jobs cost less than this each: storing a job for another thread costs the
+// owner more than running it, so sharing such jobs only slows their group down.
+const uint64_t kRunAtSubmitJobCycles = 32;
+// Groups whose jobs measure below this are tried at once every kTrialPeriod-th time they open.
+const uint64_t kTrialJobCycles = 4 * kRunAtSubmitJobCycles;
+const int kTrialPeriod = 8;
 // The fewest jobs of a range whose time per job goes into that estimate.
 const int kEstimateRangeJobs = 16;
 const uint64_t kEstimateRaise = 8;
@@ -271,6 +301,8 @@ JobScheduler::JobGroupID JobScheduler::BeginGroupInner(int jobCount, bool avoidA
     group.expected.store(jobCount, std::memory_order_relaxed);
     group.shortJobs.store(false, std::memory_order_relaxed);
     group.ownerSubmitted = 0;
+    group.ownerFree = jobCount;
+    ChooseRunAtSubmit(group);
     group.submitted.store(0, std::memory_order_release);
     group.nextJob.store(0, std::memory_order_release);
     if ((int)group.jobs.capacity() < jobCount)
@@ -298,13 +330,26 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int jobCount)
 bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, void** result)
 {
     // The common case in a few instructions: a submit per tiny job is the scheduler's hot path.
-    // A group that is free has a negative reservation, so the index test refuses it too.
+    // A group that is free has no reservations left, so the test refuses it too.
     if (m_ThreadCount != 0 && IsValidGroup(groupID))
     {
         JobGroup& group = m_Groups[groupID];
-        const int index = group.ownerSubmitted;
-        if (index < group.reserved.load(std::memory_order_relaxed))
+        if (group.ownerFree > 0)
         {
+            const int free = --group.ownerFree;
+            if (group.ownerRunsJobs)
+            {
+                if (free > group.ownerCheckFree)
+                {
+                    void* value = func(userData);
+                    if (result != nullptr)
+                        *result = value;
+                }
+                else
+                    RunJobAtSubmitTimed(group, func, userData, result);
+                return true;
+            }
+            const int index = group.ownerSubmitted;
             // The slots were read by the workers in the group's last use: ask for them ahead, so
             // that taking their lines back overlaps instead of stalling submit after submit.
             if (index + kSubmitPrefetchDistance < (int)group.jobs.size())
@@ -321,6 +366,55 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
         }
     }
     return SubmitJobOtherwise(groupID, func, userData, result);
+}
+
+void JobScheduler::ChooseRunAtSubmit(JobGroup& group)
+{
+    const uint32_t estimate = group.jobCycles.load(std::memory_order_relaxed);
+    group.ownerRunsSmallGroup = IsLeftToOwner(group);
+    bool cheapJobs = estimate < kRunAtSubmitJobCycles * kJobCyclesScale;
+    // Jobs measured as short, but dearer than storing them: the measure may be the sharing's own
+    // cost, so now and then such a group is tried at once. A trial that finds the jobs dear
+    // ends after a few of them.
+    if (!cheapJobs && !group.ownerRunsSmallGroup && estimate < kTrialJobCycles * kJobCyclesScale && --group.ownerTrialCountdown <= 0)
+    {
+        group.ownerTrialCountdown = kTrialPeriod;
+        cheapJobs = true;
+    }
+    group.ownerRunsJobs = group.ownerRunsSmallGroup || cheapJobs;
+    group.ownerCheckFree = group.ownerFree - 1;
+    group.ownerRunJobs = 0;
+}
+
+void JobScheduler::RunJobAtSubmitTimed(JobGroup& group, JobFunc func, void* userData, void** result)
+{
+    const int reserved = group.reserved.load(std::memory_order_relaxed);
+    const int ran = reserved - group.ownerFree;
+    const uint64_t before = ReadCycleCounter();
+    if (ran == 1)
+        group.ownerRunStart = before;
+    void* value = func(userData);
+    if (result != nullptr)
+        *result = value;
+    // Reading the clock costs more than a tiny job: after 1, 2, 4 ... jobs, then every take's worth.
+    group.ownerCheckFree = reserved - (ran < kMaxJobsPerTake ? ran * 2 : ran + kMaxJobsPerTake);
+    // The time counts the owner's own work between submits too, so it errs towards sharing. The
+    // first jobs may take a short range's time, whatever their number: a look at the clock costs
+    // more than a tiny job, and the first jobs fetch their lines from the cores that had them.
+    const uint64_t cycles = ReadCycleCounter() - group.ownerRunStart;
+    group.ownerRunJobs = ran;
+    group.ownerRunCycles = cycles;
+    const bool cheapJobs = cycles < kShortRangeCycles || cycles < 2 * kRunAtSubmitJobCycles * (uint64_t)ran;
+    if (cheapJobs || (group.ownerRunsSmallGroup && cycles <= kOwnerRunsCycles))
+        return;
+    // Dearer than promised: the rest are stored for the workers, and the estimate rises at least
+    // so far that the group is no longer run at once.
+    group.ownerRunsJobs = false;
+    const uint64_t perJob = cycles * kJobCyclesScale / (uint64_t)ran;
+    if (perJob > group.jobCycles.load(std::memory_order_relaxed))
+        group.jobCycles.store(perJob < UINT32_MAX ? (uint32_t)perJob : UINT32_MAX, std::memory_order_relaxed);
+    // Nothing is stored yet, so no worker reads the expected count now.
+    group.expected.store(reserved - ran, std::memory_order_relaxed);
 }
 
 bool JobScheduler::SubmitJobOtherwise(JobGroupID groupID, JobFunc func, void* userData, void** result)
@@ -489,16 +583,24 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
     return false;
 }
 
+void JobScheduler::NoteOwnerJobCost(JobGroup& group, uint64_t cycles, int count)
+{
+    if (count <= 0 || (count < kEstimateRangeJobs && cycles < kShortRangeCycles))
+        return;
+    const uint64_t perJob = cycles * kJobCyclesScale / (uint64_t)count > 0 ? cycles * kJobCyclesScale / (uint64_t)count : 1;
+    const uint64_t estimate = group.jobCycles.load(std::memory_order_relaxed);
+    if (perJob * 2 < estimate || perJob > estimate * kEstimateRaise)
+        group.jobCycles.store(perJob < UINT32_MAX ? (uint32_t)perJob : UINT32_MAX, std::memory_order_relaxed);
+}
+
 void JobScheduler::NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner)
 {
     // What the jobs cost their owner, whose cache holds them; a short range of a few jobs
     // measures mostly the cycle counter's own cost. The estimate follows a cheaper range at
     // once but a dearer one only when it is far dearer: lines that workers took away make the
     // owner's ranges slower, which must not hand the next group to the workers again.
-    const uint64_t perJob = cycles * kJobCyclesScale / (uint64_t)count > 0 ? cycles * kJobCyclesScale / (uint64_t)count : 1;
-    const uint64_t estimate = group.jobCycles.load(std::memory_order_relaxed);
-    if (byOwner && (count >= kEstimateRangeJobs || cycles >= kShortRangeCycles) && (perJob * 2 < estimate || perJob > estimate * kEstimateRaise))
-        group.jobCycles.store(perJob < UINT32_MAX ? (uint32_t)perJob : UINT32_MAX, std::memory_order_relaxed);
+    if (byOwner)
+        NoteOwnerJobCost(group, cycles, count);
     std::atomic<bool>& shortJobs = group.shortJobs;
     const bool wasShort = shortJobs.load(std::memory_order_relaxed);
     if (!wasShort && cycles < kShortRangeCycles)
@@ -684,7 +786,11 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
             CpuRelax();
         group.doneSemaphore.WaitForSignal();
     }
+    if (group.ownerRunsJobs)
+        NoteOwnerJobCost(group, group.ownerRunCycles, group.ownerRunJobs);
     group.reserved.store(-1, std::memory_order_relaxed);
+    group.ownerFree = 0;
+    group.ownerRunsJobs = false;
     group.count.fetch_sub(1, std::memory_order_acq_rel);
 }
 

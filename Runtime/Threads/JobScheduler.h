@@ -37,7 +37,8 @@ public:
     // A group for at most jobCount jobs, or -1 (logged) when every group is in use.
     JobGroupID BeginGroup(int jobCount);
     // False for a group that does not exist. Without workers, or for the -1 of a failed
-    // BeginGroup, the job runs at once on the calling thread.
+    // BeginGroup, the job runs at once on the calling thread; so do the jobs of a group that
+    // costs less than handing its jobs to the workers, as far as its last uses tell.
     bool SubmitJob(JobGroupID group, JobFunc func, void* userData, void** result);
     // Returns when every job of the group has finished, and frees the group. Called once per
     // group, by the thread that opened it.
@@ -71,6 +72,8 @@ private:
     // leastCount: the fewest jobs to take while more wait (the owner of a group left to it).
     bool TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRange& range, int leastCount = 1);
     static bool IsLeftToOwner(const JobGroup& group);
+    // Moves the group's cost estimate to a time its owner measured for count jobs.
+    static void NoteOwnerJobCost(JobGroup& group, uint64_t cycles, int count);
     static void NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner);
     void ExecuteJobs(const JobRange& range, bool byOwner);
     // progress, when given, receives a sum of the groups' counters that changes whenever a job
@@ -81,6 +84,10 @@ private:
     bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);
     bool ClaimIdleWorker();
     bool WakeOneWorker();
+    // Whether the owner runs the group's jobs in SubmitJob, from the estimate; called when it opens.
+    static void ChooseRunAtSubmit(JobGroup& group);
+    // A job of a group run at once, with a look at the clock.
+    __attribute__((noinline)) static void RunJobAtSubmitTimed(JobGroup& group, JobFunc func, void* userData, void** result);
     // Every submit that is not a job stored for the workers: running it at once, or refusing it.
     __attribute__((noinline)) bool SubmitJobOtherwise(JobGroupID group, JobFunc func, void* userData, void** result);
     JobGroupID BeginGroupInner(int jobCount, bool avoidAttachedGroups);
@@ -95,8 +102,9 @@ private:
     int m_BatchDivisor = 1;
     Thread* m_Threads = nullptr;
     std::atomic<bool> m_Quit { false };
-    // A benaphore: the semaphore is touched only when the lock is contended.
-    std::atomic<int> m_LockCounter { 0 };
+    // A benaphore: the semaphore is touched only when the lock is contended. On a line of its
+    // own: workers take the lock while a submit reads the fields above.
+    alignas(64) std::atomic<int> m_LockCounter { 0 };
     Semaphore m_LockSemaphore;
     Semaphore m_WakeSemaphore;
     // Idle: asleep on the wake semaphore and not yet claimed by a waker. Every submit reads it

@@ -467,27 +467,19 @@ TEST(JobScheduler, BurstOfSubmitsLosesNoWakeUp)
         thread.join();
 }
 
-// Workers hold back from a group of tiny jobs while its owner is still filling it, and leave a
-// small one to its owner altogether; that must not keep them from jobs the owner leaves waiting
-// while it does something else, whatever the group's earlier jobs were like.
+// Workers hold back from a group of tiny jobs while its owner is still filling it; that must not
+// keep them from jobs the owner leaves waiting while it does something else.
 TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
 {
     const int kWorkers = 4;
-    // ownerRanEarlierGroup: the group was used before for tiny jobs that its owner ran in its
-    // wait, so the group is known to cost its owner less than a hand-over.
-    struct Row { const char* name; int tinyJobsFirst; bool ownerRanEarlierGroup; };
+    struct Row { const char* name; int tinyJobsFirst; };
     const Row rows[] = {
-        { "long jobs only", 0, false },
-        { "after many tiny jobs", 4000, false },
-        { "in a group known to be cheap for its owner", 200, true },
+        { "long jobs only", 0 },
+        { "after many tiny jobs", 4000 },
     };
     for (const Row& row : rows)
     {
         JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
-        if (row.ownerRanEarlierGroup)
-        {
-            ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers)) << row.name;
-        }
         std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
         const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kWorkers + 1000);
         ASSERT_NE(-1, group) << row.name;
@@ -509,22 +501,85 @@ TEST(JobScheduler, JobsOfAGroupStillBeingFilledRunWithoutTheOwnersWait)
     }
 }
 
-// A group that its owner ran alone before may hold long jobs now: the owner's wait must not keep
-// them all, or jobs that need each other running at once never end.
+// A job that keeps its thread for a while and notes which thread ran it.
+struct LongJob
+{
+    std::atomic<pthread_t> ranOn { 0 };
+    static void* Job(void* userData)
+    {
+        LongJob& job = *static_cast<LongJob*>(userData);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+        job.ranOn = pthread_self();
+        return nullptr;
+    }
+};
+
+// A group that its owner ran alone before may hold long jobs now, from its first job or after
+// more tiny ones: the owner must not keep them all, and those it did not run go to the workers
+// without its wait.
 TEST(JobScheduler, LongJobsInAGroupThatWasCheapBeforeAreShared)
+{
+    const int kWorkers = 4;
+    const int kLongJobs = 64;
+    struct Row { const char* name; int tinyJobsFirst; };
+    const Row rows[] = { { "long from the first job", 0 }, { "long after tiny jobs", 200 } };
+    for (const Row& row : rows)
+    {
+        JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
+        ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers)) << row.name;
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(row.tinyJobsFirst + kLongJobs);
+        ASSERT_EQ(0, group) << row.name;
+        std::vector<void*> results((size_t)row.tinyJobsFirst, nullptr);
+        for (int i = 0; i < row.tinyJobsFirst; ++i)
+            scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)i, &results[(size_t)i]);
+        std::vector<LongJob> jobs(kLongJobs);
+        for (LongJob& job : jobs)
+            scheduler.SubmitJob(group, LongJob::Job, &job, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return scheduler.IsGroupFinished(group); }, 10.0)) << row.name;
+        scheduler.WaitForGroup(group);
+
+        int byOwner = 0;
+        int ran = 0;
+        for (const LongJob& job : jobs)
+        {
+            ran += job.ranOn.load() != 0;
+            byOwner += pthread_equal(job.ranOn.load(), pthread_self()) != 0;
+        }
+        EXPECT_EQ(kLongJobs, ran) << row.name;
+        EXPECT_LT(byOwner, kLongJobs / 2) << row.name;
+        for (int i = 0; i < row.tinyJobsFirst; ++i)
+            ASSERT_EQ((void*)(uintptr_t)Mix(i), results[(size_t)i]) << row.name << " job " << i;
+    }
+}
+
+// Jobs of a group that its owner runs at once count as a stored group's do: the group is
+// finished after them, a job beyond the reserved count is still reported and run, and the wait
+// frees the group for the next use.
+TEST(JobScheduler, AGroupRunAtOnceCountsItsJobsAsAStoredOne)
 {
     const int kWorkers = 4;
     JobScheduler scheduler(kWorkers, JobScheduler::kPlayerGroupCount, -1);
     ASSERT_TRUE(LetOwnerRunTinyJobs(scheduler, kWorkers));
-    Round round;
-    round.jobs = kWorkers + 1;
-    const JobScheduler::JobGroupID group = scheduler.BeginGroup(round.jobs);
-    ASSERT_EQ(0, group);
-    for (int i = 0; i < round.jobs; ++i)
-        scheduler.SubmitJob(group, Round::Job, &round, nullptr);
-    scheduler.WaitForGroup(group);
-    EXPECT_FALSE(round.timedOut.load());
-    EXPECT_EQ(round.jobs, round.started.load());
+    for (int use = 0; use < 3; ++use)
+    {
+        void* results[4] = {};
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(3);
+        ASSERT_EQ(0, group) << "use " << use;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)(i + 1), &results[i]));
+        ASSERT_TRUE(WaitUntil([&] { return scheduler.IsGroupFinished(group); }, 10.0)) << "use " << use;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)4, &results[3]));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, output.find("more jobs submitted than the job group was opened for")) << output;
+        scheduler.WaitForGroup(group);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ((void*)(uintptr_t)Mix(i + 1), results[i]) << "use " << use << " job " << i;
+        EXPECT_FALSE(scheduler.IsGroupFinished(group)) << "a free group is not finished";
+    }
 }
 
 TEST(JobScheduler, MainThreadAndTheThreadsItStartsKeepTheProcessorsOfTheProcess)
