@@ -90,7 +90,8 @@ void BaseBehaviourManager::CommonUpdate()
                 __builtin_prefetch(order[called + kWalkPrefetchDistance].node);
                 __builtin_prefetch(order[called + kWalkPrefetchDistance].behaviour);
             }
-            if (called < capacity)
+            // Written only when the order changed: a pass like the last one stores nothing here.
+            if (called < capacity && order[called].node != &node)
                 order[called] = WalkHint { &node, node.GetData() };
             ++called;
             walk.move_front_to_back(*active);
