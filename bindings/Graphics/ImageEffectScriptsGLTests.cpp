@@ -5,6 +5,7 @@
 #include "bindings/BindingTestEnvironment.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -34,16 +35,22 @@ MonoClass* EffectClass(const char* name)
     return EffectImage() != nullptr ? mono_class_from_name(EffectImage(), "ImageEffectScripts", name) : nullptr;
 }
 
-MonoObject* CallEffectLog(const char* method, std::vector<void*> arguments = {})
+// A static method of a script class of the assembly; null when it is missing or raised.
+MonoObject* CallEffectScript(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoMethod* found = mono_class_get_method_from_name(EffectClass("EffectLog"), method, (int)arguments.size());
-    EXPECT_NE(nullptr, found) << method;
+    MonoMethod* found = mono_class_get_method_from_name(EffectClass(className), method, (int)arguments.size());
+    EXPECT_NE(nullptr, found) << className << "." << method;
     if (found == nullptr)
         return nullptr;
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << method;
-    return result;
+    EXPECT_EQ(nullptr, exception) << className << "." << method;
+    return exception != nullptr ? nullptr : result;
+}
+
+MonoObject* CallEffectLog(const char* method, std::vector<void*> arguments = {})
+{
+    return CallEffectScript("EffectLog", method, std::move(arguments));
 }
 
 void ConfigureEffects(float r, float g, float b, int pass, bool withoutMaterial = false)
@@ -54,14 +61,8 @@ void ConfigureEffects(float r, float g, float b, int pass, bool withoutMaterial 
 
 std::string CallMaterialCase(const char* method)
 {
-    MonoMethod* found = mono_class_get_method_from_name(EffectClass("MaterialCases"), method, 0);
-    EXPECT_NE(nullptr, found) << method;
-    if (found == nullptr)
-        return std::string();
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, nullptr, &exception);
-    EXPECT_EQ(nullptr, exception) << method;
-    return exception != nullptr ? std::string() : MonoStringToCpp(reinterpret_cast<MonoString*>(result));
+    MonoObject* result = CallEffectScript("MaterialCases", method);
+    return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string();
 }
 
 std::string TakeEffectLog()

@@ -418,4 +418,3 @@ TEST_F(PrePassShadowFrameGL, AForwardFrameAfterADeferredShadowedFrameIsLitAsBefo
     EXPECT_GT(litBefore, 100) << "the spot light lights the wall";
     EXPECT_EQ(mismatches, 0) << mismatches << " pixels changed after the deferred frame";
 }
-

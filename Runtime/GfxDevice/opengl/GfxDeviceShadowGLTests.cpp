@@ -451,27 +451,25 @@ TEST_F(GfxDeviceShadowGL, ATextureWithoutAGLTextureLeavesNothingBoundOnItsUnit)
     {
         const char* name;
         TextureID texture;
-        TextureDimension dimension;
-        GLenum binding;
     } cases[] = {
-        { "never made", device->CreateTextureID(), kTexDim2D, GL_TEXTURE_BINDING_2D },
-        { "released", released, kTexDim2D, GL_TEXTURE_BINDING_2D },
-        { "no texture at all", 0, kTexDim2D, GL_TEXTURE_BINDING_2D },
+        { "never made", device->CreateTextureID() },
+        { "released", released },
+        { "no texture at all", 0 },
     };
-    auto boundOnUnit1 = [](GLenum binding) {
+    auto boundOnUnit1 = [] {
         GLint bound = -1;
         glActiveTexture(GL_TEXTURE1);
-        glGetIntegerv(binding, &bound);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         return (GLuint)bound;
     };
     for (const auto& row : cases)
     {
         device->SetTexture(kShaderFragment, 1, 1, earlier, kTexDim2D, INFINITY);
-        ASSERT_EQ(boundOnUnit1(GL_TEXTURE_BINDING_2D), earlierName) << row.name;
-        device->SetTexture(kShaderFragment, 1, 1, row.texture, row.dimension, INFINITY);
-        EXPECT_EQ(boundOnUnit1(row.binding), 0u) << row.name;
+        ASSERT_EQ(boundOnUnit1(), earlierName) << row.name;
+        device->SetTexture(kShaderFragment, 1, 1, row.texture, kTexDim2D, INFINITY);
+        EXPECT_EQ(boundOnUnit1(), 0u) << row.name;
         device->SetTexture(kShaderFragment, 1, 1, earlier, kTexDim2D, INFINITY);
-        EXPECT_EQ(boundOnUnit1(GL_TEXTURE_BINDING_2D), earlierName) << row.name;
+        EXPECT_EQ(boundOnUnit1(), earlierName) << row.name;
     }
     device->DeleteTexture(earlier);
 }
