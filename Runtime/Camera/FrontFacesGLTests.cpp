@@ -5,16 +5,11 @@
 // hold the stored convention and not the builder's.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <string>
 #include <vector>
 
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RenderLoops/LitSceneFixture.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Tests/Framework/TestLogCapture.h"
+#include "Runtime/Camera/RenderLoops/LitSceneGLTest.h"
 
 namespace
 {
@@ -28,30 +23,17 @@ const Vector3f kSpriteCorners[4] = { Vector3f(-1, 1, 0), Vector3f(1, 1, 0), Vect
 const uint16_t kSpriteOrder[6] = { 0, 1, 2, 2, 1, 3 };
 const uint16_t kSpriteOrderReversed[6] = { 0, 2, 1, 2, 3, 1 };
 
-class FrontFacesGL : public GfxDeviceGLTest
+class FrontFacesGL : public LitSceneGLTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        LitSceneGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        const std::string contents = testing::TempDir() + "FrontFacesGL_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        log.Clear();
-        ASSERT_TRUE(scene.Start(contents, kSize, 4)) << scene.Failure();
         Shader* shader = scene.MakeShader(kCullBackShader);
         ASSERT_TRUE(shader->IsSupported());
         cullBack = Korva::Material::CreateMaterial(*shader, 0);
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        for (const std::string& line : log.GetLines())
-            ADD_FAILURE() << "logged: " << line;
-        scene.Finish();
-        GfxDeviceGLTest::TearDown();
     }
 
     // A mesh of one submesh of triangles; normals are left out where the shader reads none.
@@ -80,8 +62,6 @@ protected:
         return Pixel(kSize / 2, kSize / 2);
     }
 
-    TestLogCapture log;
-    LitSceneFixture scene;
     Korva::Material* cullBack = nullptr;
 };
 

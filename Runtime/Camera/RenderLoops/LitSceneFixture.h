@@ -73,6 +73,13 @@ inline const char kPrePassBaseFragment[] = "#ifdef FRAGMENT\nvoid main() { gl_Fr
 inline const char kPrePassFinalFragment[] = "#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nuniform vec4 _ScreenParams;\n"
                                             "void main() { vec4 light = -log2(max(texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy), vec4(1.0 / 1024.0))); gl_FragColor = vec4(0.5 * light.rgb, 1.0); }\n#endif\n";
 
+// A spot cookie brighter towards +u and +v: a path that mirrors, turns or swaps its coordinates
+// lights the wall elsewhere.
+inline float LopsidedCookieAlpha(float u, float v)
+{
+    return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v);
+}
+
 inline std::string SubProgram(const char* keyword, const char* fragment)
 {
     return std::string("SubProgram \"opengl \" { ") + (keyword[0] != 0 ? std::string("Keywords { \"") + keyword + "\" } " : std::string()) + "\"!!GLSL\n" + kVaryings + kVertex + fragment + "\" } ";

@@ -3,29 +3,19 @@
 // its cookie, and the forward and the deferred path give the same pixels for the same light.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/LitSceneFixture.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Tests/Framework/TestLogCapture.h"
+#include "Runtime/Camera/RenderLoops/LitSceneGLTest.h"
+#include "Runtime/Geometry/Ray.h"
 
 namespace
 {
 const float kWallZ = 2.0f;
 const Vector3f kEye(0.0f, 0.0f, -1.5f);
-
-// A cookie that is brighter towards +u and +v: one that the light shows mirrored or turned
-// lights the wall elsewhere.
-float LopsidedCookie(float u, float v)
-{
-    return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v);
-}
 
 // Stripes along u, for a directional light's cookie.
 float StripedCookie(float u, float)
@@ -33,17 +23,14 @@ float StripedCookie(float u, float)
     return 0.3f + 0.7f * (0.5f + 0.5f * std::sin(u * 12.0f));
 }
 
-class DiffuseShaderGL : public GfxDeviceGLTest
+class DiffuseShaderGL : public LitSceneGLTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        LitSceneGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        const std::string contents = testing::TempDir() + "DiffuseShaderGL_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        log.Clear();
-        ASSERT_TRUE(scene.Start(contents, kSize, 4)) << scene.Failure();
         ASSERT_TRUE(GetGraphicsCaps().hasPrePassRenderLoop) << "llvmpipe runs the deferred path";
         // No ambient: the wall shows the one light alone.
         ASSERT_NE(scene.renderSettings, nullptr);
@@ -57,47 +44,21 @@ protected:
         ASSERT_TRUE(scene.AddMeshObject("Wall", "Quad.fbx", Vector3f(0.0f, 0.0f, kWallZ), Vector3f(16.0f, 16.0f, 1.0f), diffuse)) << scene.Failure();
     }
 
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        for (const std::string& line : log.GetLines())
-            ADD_FAILURE() << "logged: " << line;
-        scene.Finish();
-        GfxDeviceGLTest::TearDown();
-    }
-
     std::vector<uint8_t> Frame(int path, int pixelLightCount)
     {
         const_cast<QualitySetting&>(scene.quality->GetCurrent()).pixelLightCount = pixelLightCount;
         RenderManager::UpdateAllRenderers();
-        scene.RenderFrame(path);
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(scene.CaptureFrame(image));
-        return image;
+        return RenderFrame(path);
     }
 
-    // The wall's point under pixel (x, y).
+    // The wall's point under the middle of pixel (x, y).
     Vector3f WallPointAt(int x, int y) const
     {
-        const Matrix4x4f clipToWorld = scene.camera->GetClipToWorldMatrix();
-        auto unproject = [&](float nx, float ny, float nz) {
-            float out[4];
-            for (int row = 0; row < 4; ++row)
-                out[row] = clipToWorld.Get(row, 0) * nx + clipToWorld.Get(row, 1) * ny + clipToWorld.Get(row, 2) * nz + clipToWorld.Get(row, 3);
-            return Vector3f(out[0], out[1], out[2]) / out[3];
-        };
-        const float nx = (x + 0.5f) / (kSize * 0.5f) - 1.0f;
-        const float ny = (y + 0.5f) / (kSize * 0.5f) - 1.0f;
-        const Vector3f nearPoint = unproject(nx, ny, -1.0f);
-        const Vector3f direction = unproject(nx, ny, 1.0f) - nearPoint;
-        return nearPoint + direction * ((kWallZ - nearPoint.z) / direction.z);
+        const Ray ray = scene.camera->ScreenPointToRay(Vector2f(x + 0.5f, y + 0.5f));
+        return ray.GetPoint((kWallZ - ray.GetOrigin().z) / ray.GetDirection().z);
     }
 
     static int Red(const std::vector<uint8_t>& frame, int x, int y) { return frame[((size_t)y * kSize + x) * 4]; }
-
-    TestLogCapture log;
-    LitSceneFixture scene;
 };
 
 // The largest difference of a colour channel between two frames, and how many pixels are lit.
@@ -151,7 +112,7 @@ TEST_F(DiffuseShaderGL, ASpotLightLightsNothingOutsideItsConeAndShowsItsCookie)
     spot.intensity = 1.0f;
     spot.range = 10.0f;
     spot.spotAngle = 50.0f;
-    ASSERT_TRUE(scene.AddLight(spot, position, rotation, LopsidedCookie)) << scene.Failure();
+    ASSERT_TRUE(scene.AddLight(spot, position, rotation, litscene::LopsidedCookieAlpha)) << scene.Failure();
     const std::vector<uint8_t> frame = Frame(kRenderPathForward, 4);
 
     // The cookie spans the cone: u along the light's x, v along its y, 0.5 on its axis and 0 and
@@ -178,7 +139,7 @@ TEST_F(DiffuseShaderGL, ASpotLightLightsNothingOutsideItsConeAndShowsItsCookie)
                 continue;
             }
             const float distance = Magnitude(fromLight);
-            const float predicted = 255.0f * 2.0f * (fromLight.z / distance) * Light::AttenuateNormalized(distance * distance / (spot.range * spot.range)) * LopsidedCookie(u, v);
+            const float predicted = 255.0f * 2.0f * (fromLight.z / distance) * Light::AttenuateNormalized(distance * distance / (spot.range * spot.range)) * litscene::LopsidedCookieAlpha(u, v);
             if (predicted < 20.0f)
                 continue;
             ++inside;
@@ -201,7 +162,7 @@ TEST_F(DiffuseShaderGL, ForwardAndDeferredGiveTheSamePixelsForTheSameLight)
     } cases[] = {
         { "a lamp", Lamp(), Vector3f(0.4f, 0.3f, kWallZ - 1.2f), Quaternionf::identity, nullptr },
         { "a spot light with a cookie", [] { StoredLight s = Lamp(); s.type = kLightSpot; s.range = 10.0f; s.spotAngle = 60.0f; return s; }(),
-            Vector3f(-0.3f, 0.2f, -0.5f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 8.0f), LopsidedCookie },
+            Vector3f(-0.3f, 0.2f, -0.5f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 8.0f), litscene::LopsidedCookieAlpha },
         { "a directional light with a cookie", [] { StoredLight s = Lamp(); s.type = kLightDirectional; s.intensity = 0.5f; s.cookieSize = 4.0f; return s; }(),
             Vector3f::zero, AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 20.0f), StripedCookie },
     };
