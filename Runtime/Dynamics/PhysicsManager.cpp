@@ -608,12 +608,9 @@ void PhysicsManager::Update()
     if (handler != nullptr)
         handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, false);
 
-    // In double: the clocks' difference loses its precision in float after a long run.
     TimeManager* time = GetTimeManagerPtr();
-    const double elapsedSeconds = time != nullptr ? time->GetCurTime() - time->GetFixedTime() : 0.0;
-    const float elapsed = (float)elapsedSeconds;
-    const float fixedDelta = FixedDeltaTime();
-    const float t = fixedDelta > 0.0f ? std::clamp(elapsed / fixedDelta, 0.0f, 1.0f) : 1.0f;
+    float elapsed = 0.0f;
+    const float t = time != nullptr ? CalculateInterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
 
     for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
@@ -636,6 +633,15 @@ void PhysicsManager::Update()
     if (handler != nullptr)
         handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, true);
     SetTransformMessageEnabled(true);
+}
+
+float PhysicsManager::CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed)
+{
+    // In double: after a long run the clocks' difference has no precision left in float.
+    elapsed = (float)(currentTime - fixedTime);
+    if (!(fixedDeltaTime > 0.0f))
+        return 1.0f;
+    return std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f);
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()
