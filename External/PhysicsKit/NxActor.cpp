@@ -43,6 +43,19 @@ bool IsSolid(const NxShape& shape)
     return (shape.getFlags() & NX_TRIGGER_ENABLE) == 0 && shape.getVolume() > 0.0f;
 }
 
+bool IsIdentity(const btTransform& transform)
+{
+    const float kTolerance = 1e-6f;
+    if (transform.getOrigin().length2() > kTolerance * kTolerance)
+        return false;
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (std::fabs(basis[row][column] - (row == column ? 1.0f : 0.0f)) > kTolerance)
+                return false;
+    return true;
+}
+
 float ClampToUsableMass(float mass)
 {
     return mass > kMinimumMass ? mass : kMinimumMass;
@@ -185,6 +198,10 @@ void NxActor::rebuildCollisionShape()
     for (NxShape* shape : m_Shapes)
         m_Compound->addChildShape(massInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
     btCollisionShape* wanted = m_Shapes.empty() ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
+    // One shape at the centre of mass needs no compound around it: the library's collision of
+    // two plain shapes is much cheaper than that of two compounds.
+    if (m_Shapes.size() == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+        wanted = m_Shapes[0]->getCollisionShape();
 
     // Back into the world, so that the broad phase and the contact caches see the new shape.
     btSoftRigidDynamicsWorld* world = m_Scene.getWorld();

@@ -39,7 +39,7 @@ NxShape* ChildShapeOf(const NxActor& actor, int childIndex)
 {
     const btCollisionShape* shape = actor.getRigidBody()->getCollisionShape();
     if (!shape->isCompound())
-        return nullptr;
+        return actor.getNbShapes() == 1 ? actor.getShapes()[0] : nullptr;
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         return nullptr;
@@ -265,8 +265,8 @@ void NxScene::releaseActor(NxActor& actor)
         return;
     }
     m_Actors.erase(found);
-    for (auto pair = m_Touching.begin(); pair != m_Touching.end();)
-        pair = (pair->first == &actor || pair->second == &actor) ? m_Touching.erase(pair) : std::next(pair);
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
+        m_Touching.end());
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
                                 [&actor](const PendingContact& contact) { return contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor; }),
         m_PendingContacts.end());
@@ -467,8 +467,10 @@ void NxScene::getStats(NxSceneStats& stats) const
 
 void NxScene::recordContacts(float elapsedTime)
 {
-    std::map<ActorPair, size_t, std::less<ActorPair>, NxKitStlAllocator<std::pair<const ActorPair, size_t> > > touching;
-    NxKitArray<PendingContact> found;
+    // Which actor pairs touch, from the library's contact manifolds; contact points are only
+    // gathered for pairs whose groups ask to be told.
+    m_PendingContacts.clear();
+    m_TouchingNow.clear();
     const int manifolds = m_Dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
@@ -477,67 +479,87 @@ void NxScene::recordContacts(float elapsedTime)
         NxActor* actor1 = ActorOf(manifold->getBody1());
         if (actor0 == nullptr || actor1 == nullptr)
             continue;
-        const ActorPair key(std::min(actor0, actor1), std::max(actor0, actor1));
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        bool touches = false;
+        for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
+            touches = manifold->getContactPoint(p).getDistance() <= kTouchDistance;
+        if (touches)
+            m_TouchingNow.push_back(ActorPair(std::min(actor0, actor1), std::max(actor0, actor1)));
+    }
+    std::sort(m_TouchingNow.begin(), m_TouchingNow.end());
+    m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
+
+    if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
+    {
+        for (const ActorPair& key : m_TouchingNow)
         {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > kTouchDistance)
+            NxU32 events = NX_NOTIFY_ON_TOUCH;
+            if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+                events |= NX_NOTIFY_ON_START_TOUCH;
+            events &= getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
+            if (events == 0)
                 continue;
-            auto entry = touching.find(key);
-            if (entry == touching.end())
+            PendingContact contact;
+            contact.pair.actors[0] = const_cast<NxActor*>(key.first);
+            contact.pair.actors[1] = const_cast<NxActor*>(key.second);
+            contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
+            contact.events = events;
+            m_PendingContacts.push_back(contact);
+        }
+        for (const ActorPair& key : m_Touching)
+        {
+            if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key))
+                continue;
+            if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
+                continue;
+            PendingContact contact;
+            contact.pair.actors[0] = const_cast<NxActor*>(key.first);
+            contact.pair.actors[1] = const_cast<NxActor*>(key.second);
+            contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
+            contact.events = NX_NOTIFY_ON_END_TOUCH;
+            m_PendingContacts.push_back(contact);
+        }
+        if (!m_PendingContacts.empty())
+            gatherContactPoints(elapsedTime);
+    }
+    m_Touching.swap(m_TouchingNow);
+}
+
+void NxScene::gatherContactPoints(float elapsedTime)
+{
+    const int manifolds = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        NxActor* actor0 = ActorOf(manifold->getBody0());
+        NxActor* actor1 = ActorOf(manifold->getBody1());
+        if (actor0 == nullptr || actor1 == nullptr)
+            continue;
+        for (PendingContact& contact : m_PendingContacts)
+        {
+            NxContactPair& pair = contact.pair;
+            const bool sameOrder = pair.actors[0] == actor0 && pair.actors[1] == actor1;
+            const bool swapped = pair.actors[0] == actor1 && pair.actors[1] == actor0;
+            if ((!sameOrder && !swapped) || contact.events == NX_NOTIFY_ON_END_TOUCH)
+                continue;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
             {
-                entry = touching.emplace(key, found.size()).first;
-                PendingContact contact;
-                contact.pair.actors[0] = actor0;
-                contact.pair.actors[1] = actor1;
-                contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
-                contact.events = 0;
-                found.push_back(contact);
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (point.getDistance() > kTouchDistance)
+                    continue;
+                // Points in the order of the pair's actors, the normal towards the first.
+                NxContactPoint contactPoint;
+                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+                contactPoint.separation = point.getDistance();
+                NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
+                NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+                pair.points.push_back(contactPoint);
+                if (elapsedTime > 0.0f)
+                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
             }
-            NxContactPair& pair = found[entry->second].pair;
-            // Points in the order of the pair's actors, the normal towards the first.
-            const bool sameOrder = pair.actors[0] == actor0;
-            NxContactPoint contactPoint;
-            contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-            contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
-            contactPoint.separation = point.getDistance();
-            NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
-            NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
-            contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
-            contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
-            pair.points.push_back(contactPoint);
-            if (elapsedTime > 0.0f)
-                pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+            break;
         }
     }
-
-    m_PendingContacts.clear();
-    for (PendingContact& contact : found)
-    {
-        const ActorPair key(std::min(contact.pair.actors[0], contact.pair.actors[1]), std::max(contact.pair.actors[0], contact.pair.actors[1]));
-        NxU32 events = NX_NOTIFY_ON_TOUCH;
-        if (m_Touching.count(key) == 0)
-            events |= NX_NOTIFY_ON_START_TOUCH;
-        contact.events = events & getActorGroupPairFlags(contact.pair.actors[0]->getGroup(), contact.pair.actors[1]->getGroup());
-        if (contact.events != 0)
-            m_PendingContacts.push_back(contact);
-    }
-    for (const ActorPair& previous : m_Touching)
-    {
-        if (touching.count(previous) != 0)
-            continue;
-        NxActor* actor0 = const_cast<NxActor*>(previous.first);
-        NxActor* actor1 = const_cast<NxActor*>(previous.second);
-        if ((getActorGroupPairFlags(actor0->getGroup(), actor1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
-            continue;
-        PendingContact contact;
-        contact.pair.actors[0] = actor0;
-        contact.pair.actors[1] = actor1;
-        contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
-        contact.events = NX_NOTIFY_ON_END_TOUCH;
-        m_PendingContacts.push_back(contact);
-    }
-    m_Touching.clear();
-    for (const auto& entry : touching)
-        m_Touching.insert(entry.first);
 }

@@ -159,6 +159,7 @@ private:
 
     void refilterPairs();
     void recordContacts(float elapsedTime);
+    void gatherContactPoints(float elapsedTime);
 
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
@@ -183,8 +184,10 @@ private:
     NxKitArray<NxMaterial*> m_Materials;
 
     NxUserContactReport* m_ContactReport;
-    // Actor pairs touching after the last step, and the events of that step waiting for fetchResults.
-    std::set<ActorPair, std::less<ActorPair>, NxKitStlAllocator<ActorPair> > m_Touching;
+    // Actor pairs touching after the last step (sorted, each pair smaller pointer first), the
+    // step's own list while it is built, and the events waiting for fetchResults.
+    NxKitArray<ActorPair> m_Touching;
+    NxKitArray<ActorPair> m_TouchingNow;
     struct PendingContact
     {
         NxContactPair pair;
