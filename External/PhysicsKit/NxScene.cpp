@@ -496,32 +496,30 @@ void NxScene::recordContacts(float elapsedTime)
             if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key))
                 events |= NX_NOTIFY_ON_START_TOUCH;
             events &= getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-            if (events == 0)
-                continue;
-            PendingContact contact;
-            contact.pair.actors[0] = const_cast<NxActor*>(key.first);
-            contact.pair.actors[1] = const_cast<NxActor*>(key.second);
-            contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
-            contact.events = events;
-            m_PendingContacts.push_back(contact);
+            if (events != 0)
+                addPendingContact(key, events);
         }
         for (const ActorPair& key : m_Touching)
         {
             if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key))
                 continue;
-            if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
-                continue;
-            PendingContact contact;
-            contact.pair.actors[0] = const_cast<NxActor*>(key.first);
-            contact.pair.actors[1] = const_cast<NxActor*>(key.second);
-            contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
-            contact.events = NX_NOTIFY_ON_END_TOUCH;
-            m_PendingContacts.push_back(contact);
+            if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
+                addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
         }
         if (!m_PendingContacts.empty())
             gatherContactPoints(elapsedTime);
     }
     m_Touching.swap(m_TouchingNow);
+}
+
+void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
+{
+    PendingContact contact;
+    contact.pair.actors[0] = const_cast<NxActor*>(actors.first);
+    contact.pair.actors[1] = const_cast<NxActor*>(actors.second);
+    contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
+    contact.events = events;
+    m_PendingContacts.push_back(contact);
 }
 
 void NxScene::gatherContactPoints(float elapsedTime)

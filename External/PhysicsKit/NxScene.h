@@ -159,6 +159,7 @@ private:
 
     void refilterPairs();
     void recordContacts(float elapsedTime);
+    void addPendingContact(const ActorPair& actors, NxU32 events);
     void gatherContactPoints(float elapsedTime);
 
     NxPhysicsSDK& m_SDK;

@@ -1,7 +1,7 @@
 // Rigidbody (class ID 54): makes its game object a simulated body. It owns one dynamic kit actor,
 // in the main scene while the game object is active and in the inactive scene otherwise; it keeps
 // mass, damping, gravity, kinematic state and constraints in step with the actor, follows its
-// Transform (kinematic bodies by moves), and takes part in the manager's parent-first write-back
+// Transform (kinematic bodies by moves), and joins the manager's parent-first write-back
 // and interpolation.
 #pragma once
 
