@@ -116,6 +116,21 @@ public:
     void setDebugMode(int) override {}
     int getDebugMode() const override { return DBG_NoDebug; }
 };
+
+// Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
+template <class Visit>
+void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
+{
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        NxActor* actor0 = ActorOf(manifold->getBody0());
+        NxActor* actor1 = ActorOf(manifold->getBody1());
+        if (actor0 != nullptr && actor1 != nullptr)
+            visit(*manifold, actor0, actor1);
+    }
+}
 }
 
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
@@ -471,20 +486,13 @@ void NxScene::recordContacts(float elapsedTime)
     // gathered for pairs whose groups ask to be told.
     m_PendingContacts.clear();
     m_TouchingNow.clear();
-    const int manifolds = m_Dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i)
-    {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
-        NxActor* actor0 = ActorOf(manifold->getBody0());
-        NxActor* actor1 = ActorOf(manifold->getBody1());
-        if (actor0 == nullptr || actor1 == nullptr)
-            continue;
+    ForEachActorManifold(*m_Dispatcher, [this](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
-        for (int p = 0; p < manifold->getNumContacts() && !touches; ++p)
-            touches = manifold->getContactPoint(p).getDistance() <= kTouchDistance;
+        for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
+            touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
             m_TouchingNow.push_back(ActorPair(std::min(actor0, actor1), std::max(actor0, actor1)));
-    }
+    });
     std::sort(m_TouchingNow.begin(), m_TouchingNow.end());
     m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
 
@@ -524,14 +532,7 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
 
 void NxScene::gatherContactPoints(float elapsedTime)
 {
-    const int manifolds = m_Dispatcher->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i)
-    {
-        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
-        NxActor* actor0 = ActorOf(manifold->getBody0());
-        NxActor* actor1 = ActorOf(manifold->getBody1());
-        if (actor0 == nullptr || actor1 == nullptr)
-            continue;
+    ForEachActorManifold(*m_Dispatcher, [this, elapsedTime](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         for (PendingContact& contact : m_PendingContacts)
         {
             NxContactPair& pair = contact.pair;
@@ -539,9 +540,9 @@ void NxScene::gatherContactPoints(float elapsedTime)
             const bool swapped = pair.actors[0] == actor1 && pair.actors[1] == actor0;
             if ((!sameOrder && !swapped) || contact.events == NX_NOTIFY_ON_END_TOUCH)
                 continue;
-            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
-                const btManifoldPoint& point = manifold->getContactPoint(p);
+                const btManifoldPoint& point = manifold.getContactPoint(p);
                 if (point.getDistance() > kTouchDistance)
                     continue;
                 // Points in the order of the pair's actors, the normal towards the first.
@@ -559,5 +560,5 @@ void NxScene::gatherContactPoints(float elapsedTime)
             }
             break;
         }
-    }
+    });
 }

@@ -141,6 +141,18 @@ protected:
         return scene->createActor(desc);
     }
 
+    // A unit box of the given group over a static plane of group 0, the pair reporting the given
+    // events to contacts.
+    NxActor* ReportedBoxOverPlane(RecordingContacts& contacts, float height, NxActorGroup group, NxU32 events)
+    {
+        scene->setUserContactReport(&contacts);
+        StaticPlane();
+        NxActor* box = Box(NxVec3(0.0f, height, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
+        box->setGroup(group);
+        scene->setActorGroupPairFlags(0, group, events);
+        return box;
+    }
+
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i)
@@ -347,11 +359,7 @@ TEST_F(PhysicsKit, MaterialsAreNamedByIndexAndTheDefaultStays)
 TEST_F(PhysicsKit, ContactReportsTellStartTouchAndEndForGroupsThatAskForThem)
 {
     RecordingContacts contacts;
-    scene->setUserContactReport(&contacts);
-    StaticPlane();
-    NxActor* box = Box(NxVec3(0.0f, 0.6f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
-    box->setGroup(1);
-    scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ALL);
+    NxActor* box = ReportedBoxOverPlane(contacts, 0.6f, 1, NX_NOTIFY_ALL);
     int steps = 0;
     while (contacts.eventsPerCall.empty() && steps < 100)
     {
@@ -454,11 +462,7 @@ TEST_F(PhysicsKit, TheSDKIsSharedAndRefusesAnotherVersion)
 TEST_F(PhysicsKit, AZeroLengthStepFindsContactsWithoutMovingAnything)
 {
     RecordingContacts contacts;
-    scene->setUserContactReport(&contacts);
-    StaticPlane();
-    NxActor* box = Box(NxVec3(0.0f, 0.45f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
-    box->setGroup(2);
-    scene->setActorGroupPairFlags(0, 2, NX_NOTIFY_ON_START_TOUCH);
+    NxActor* box = ReportedBoxOverPlane(contacts, 0.45f, 2, NX_NOTIFY_ON_START_TOUCH);
     scene->simulate(0.0f);
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
     EXPECT_EQ(box->getGlobalPosition().y, 0.45f);
