@@ -90,9 +90,10 @@ bool NxActorDesc::isValid() const
     return body->mass > 0.0f || (density > 0.0f && !shapes.empty());
 }
 
-NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
+NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     : userData(desc.userData)
     , m_Scene(scene)
+    , m_CreationIndex(creationIndex)
     , m_Body(nullptr)
     , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
     , m_EmptyShape(new btEmptyShape())

@@ -82,12 +82,15 @@ struct NxActorDesc
 class NxActor
 {
 public:
-    NxActor(NxScene& scene, const NxActorDesc& desc);
+    NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex);
     ~NxActor();
     NxActor(const NxActor&) = delete;
     NxActor& operator=(const NxActor&) = delete;
 
     NxScene& getScene() const { return m_Scene; }
+    // The actor's place in the order its scene made actors: contact events come in this order,
+    // the same in every run.
+    NxU32 getCreationIndex() const { return m_CreationIndex; }
     bool isDynamic() const { return m_Dynamic; }
 
     // Shapes; the first is the one made with the actor.
@@ -174,6 +177,7 @@ private:
     NxMat34 bodyPoseToActorPose(const NxMat34& bodyPose) const;
 
     NxScene& m_Scene;
+    NxU32 m_CreationIndex;
     btRigidBody* m_Body;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;

@@ -141,6 +141,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_MaxIter(desc.maxIter)
     , m_TimeStepMethod(desc.timeStepMethod)
     , m_FiltersChanged(false)
+    , m_NextActorIndex(0)
     , m_ContactReport(desc.userContactReport)
 {
     btDefaultCollisionConstructionInfo construction;
@@ -266,7 +267,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createActor: the actor descriptor is not valid");
         return nullptr;
     }
-    NxActor* actor = NxKitNew<NxActor>(*this, desc);
+    NxActor* actor = NxKitNew<NxActor>(*this, desc, m_NextActorIndex++);
     m_Actors.push_back(actor);
     return actor;
 }
@@ -480,6 +481,13 @@ void NxScene::getStats(NxSceneStats& stats) const
     stats.numJoints = getNbJoints();
 }
 
+bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
+{
+    if (a.first->getCreationIndex() != b.first->getCreationIndex())
+        return a.first->getCreationIndex() < b.first->getCreationIndex();
+    return a.second->getCreationIndex() < b.second->getCreationIndex();
+}
+
 void NxScene::recordContacts(float elapsedTime)
 {
     // Which actor pairs touch, from the library's contact manifolds; contact points are only
@@ -491,9 +499,9 @@ void NxScene::recordContacts(float elapsedTime)
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-            m_TouchingNow.push_back(ActorPair(std::min(actor0, actor1), std::max(actor0, actor1)));
+            m_TouchingNow.push_back(actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0));
     });
-    std::sort(m_TouchingNow.begin(), m_TouchingNow.end());
+    std::sort(m_TouchingNow.begin(), m_TouchingNow.end(), InCreationOrder);
     m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
 
     if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
@@ -501,7 +509,7 @@ void NxScene::recordContacts(float elapsedTime)
         for (const ActorPair& key : m_TouchingNow)
         {
             NxU32 events = NX_NOTIFY_ON_TOUCH;
-            if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+            if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key, InCreationOrder))
                 events |= NX_NOTIFY_ON_START_TOUCH;
             events &= getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
             if (events != 0)
@@ -509,7 +517,7 @@ void NxScene::recordContacts(float elapsedTime)
         }
         for (const ActorPair& key : m_Touching)
         {
-            if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key))
+            if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key, InCreationOrder))
                 continue;
             if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
                 addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);

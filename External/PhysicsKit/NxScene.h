@@ -157,6 +157,7 @@ private:
     typedef std::pair<const NxShape*, const NxShape*> ShapePair;
     typedef std::pair<const NxActor*, const NxActor*> ActorPair;
 
+    static bool InCreationOrder(const ActorPair& a, const ActorPair& b);
     void refilterPairs();
     void recordContacts(float elapsedTime);
     void addPendingContact(const ActorPair& actors, NxU32 events);
@@ -180,12 +181,13 @@ private:
     std::map<GroupPair, NxU32, std::less<GroupPair>, NxKitStlAllocator<std::pair<const GroupPair, NxU32> > > m_ActorGroupPairFlags;
     std::set<ShapePair, std::less<ShapePair>, NxKitStlAllocator<ShapePair> > m_IgnoredShapePairs;
     bool m_FiltersChanged;
+    NxU32 m_NextActorIndex;
 
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxMaterial*> m_Materials;
 
     NxUserContactReport* m_ContactReport;
-    // Actor pairs touching after the last step (sorted, each pair smaller pointer first), the
+    // Actor pairs touching after the last step (each pair and the list in creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<ActorPair> m_Touching;
     NxKitArray<ActorPair> m_TouchingNow;
