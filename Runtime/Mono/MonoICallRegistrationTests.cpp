@@ -105,6 +105,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Texture", 2 },
         { "RenderTexture", 4 },
         { "Graphics", 2 },
+        // The mesh, renderer, text mesh and line families of the graphics table.
+        { "Mesh", 45 },
+        { "MeshFilter", 4 },
+        { "CombineInstance", 1 },
+        { "Renderer", 37 },
+        { "SkinnedMeshRenderer", 15 },
+        { "TextMesh", 24 },
+        { "TrailRenderer", 8 },
+        { "LineRenderer", 6 },
     };
     for (const auto& row : classes)
     {
