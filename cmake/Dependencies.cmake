@@ -25,3 +25,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(korva_dependencies INTERFACE)
 target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA PkgConfig::CURL ${CMAKE_DL_LIBS})
+
+# Dynamic fonts: faces and glyphs through FreeType, the installed font folders from fontconfig.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
