@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderBuilder/BuiltinFontResources.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
 #include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -449,7 +450,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     {
         if (row.classID == -1 || row.classID == kMonoBehaviourClassID)
             continue;
-        if (IsDefaultSpriteResource(row.name))
+        if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name))
             continue;
         Object* object = Produce(row.classID);
         if (object == nullptr)
@@ -471,7 +472,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     }
     for (Object* object : objects)
         DestroySingleObject(object);
-    if (!filled || !AddDefaultSpriteResources(builder))
+    if (!filled || !AddDefaultSpriteResources(builder) || !AddBuiltinFontResources(builder, shaderFolder))
         return false;
     return builder.WriteToFile(path);
 }

@@ -1,0 +1,182 @@
+// The objects of the built-in font's rows: "Font.shader", and the Texture2D, Material and Font of
+// "Arial.ttf". The font's size, ascent and line spacing are measured on its face with FreeType.
+#include "Tools/DataFolderBuilder/BuiltinFontResources.h"
+
+#include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/KorvaPropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+const char kBuiltinFontDataFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+namespace
+{
+const char kFontRow[] = "Arial.ttf";
+const char kFontShaderRow[] = "Font.shader";
+// The family games ask the built-in font for; the embedded face's own family goes before it.
+const char kBuiltinFamily[] = "Arial";
+
+const BuiltinResourceManager::Resource* FindRow(const char* name, int classID)
+{
+    for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
+        if (row.classID == classID && strcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+template<class T>
+T* Make(int classID, const char* name)
+{
+    T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    object->Reset();
+    object->SetName(name);
+    return object;
+}
+
+// A material's stored sheet alone, as the material stores it.
+struct StoredMaterialSheet
+{
+    KorvaPropertySheet m_SavedProperties;
+
+    static const char* GetTypeString() { return "Material"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+    }
+};
+
+// The material's setters store only the names its shader declares, which takes the shader parsed
+// on a graphics device; the writer has none, so the stored sheet is read into the material.
+bool StoreMainTexture(Korva::Material& material, Texture2D& texture)
+{
+    StoredMaterialSheet sheet;
+    sheet.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = &texture;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        StreamedBinaryWrite<false> write;
+        write.Init(0, BuildTargetSelection::NoTarget());
+        write.GetCache().InitWrite(sink);
+        sheet.Transfer(write);
+        if (!write.GetCache().CompleteWriting())
+            return false;
+    }
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &sheet, (int)sizeof(sheet));
+    proxy.BeginTransfer("Base", "Material", reinterpret_cast<char*>(&sheet), kNoTransferFlags);
+    sheet.Transfer(proxy);
+    proxy.EndTransfer();
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead read;
+    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
+    cache.InitRead(source, 0, bytes.size());
+    material.VirtualRedirectTransfer(read);
+    cache.End();
+    return !read.DidReadFail();
+}
+
+// Ascent and line height in pixels of the face at the font's size (one point is one pixel).
+bool MeasureFace(const std::string& bytes, float& ascent, float& lineSpacing)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool measured = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), (FT_Long)bytes.size(), 0, &face) == 0
+        && FT_Set_Char_Size(face, 0, kBuiltinFontSize * 64, 72, 72) == 0;
+    if (measured)
+    {
+        ascent = (float)face->size->metrics.ascender / 64.0f;
+        lineSpacing = (float)face->size->metrics.height / 64.0f;
+    }
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return measured;
+}
+}
+
+bool IsBuiltinFontResource(const char* rowName)
+{
+    return strcmp(rowName, kFontRow) == 0 || strcmp(rowName, kFontShaderRow) == 0;
+}
+
+bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shaderFolder)
+{
+    const BuiltinResourceManager::Resource* shaderRow = FindRow(kFontShaderRow, kShaderClassID);
+    const BuiltinResourceManager::Resource* textureRow = FindRow(kFontRow, kTexture2DClassID);
+    const BuiltinResourceManager::Resource* materialRow = FindRow(kFontRow, kMaterialClassID);
+    const BuiltinResourceManager::Resource* fontRow = FindRow(kFontRow, kFontClassID);
+    if (shaderRow == nullptr || textureRow == nullptr || materialRow == nullptr || fontRow == nullptr)
+    {
+        ErrorString("The built-in resource table has no rows for the built-in font.");
+        return false;
+    }
+    const std::string shaderPath = AppendPathName(shaderFolder, kFontShaderRow);
+    std::string shaderText;
+    if (!ReadStringFromFile(&shaderText, shaderPath))
+    {
+        ErrorString("The built-in font's shader " + shaderPath + " could not be read.");
+        return false;
+    }
+    std::string fontBytes;
+    float ascent = 0.0f;
+    float lineSpacing = 0.0f;
+    if (!ReadStringFromFile(&fontBytes, kBuiltinFontDataFile) || !MeasureFace(fontBytes, ascent, lineSpacing))
+    {
+        ErrorString(std::string("The built-in font's data ") + kBuiltinFontDataFile + " could not be read as a font.");
+        return false;
+    }
+
+    // Each object is added before the objects that refer to it: references are written as rows.
+    Shader* shader = Make<Shader>(kShaderClassID, kFontShaderRow);
+    shader->SetScript(KorvaStr(shaderText.c_str()));
+    builder.AddObject(shaderRow->pathID, *shader);
+    // The atlas is made by the font at run time: the stored texture is empty.
+    Texture2D* texture = Make<Texture2D>(kTexture2DClassID, kFontRow);
+    builder.AddObject(textureRow->pathID, *texture);
+    Korva::Material* material = Make<Korva::Material>(kMaterialClassID, kFontRow);
+    material->SetShader(shader);
+    const bool textureStored = StoreMainTexture(*material, *texture);
+    builder.AddObject(materialRow->pathID, *material);
+
+    Font* font = Make<Font>(kFontClassID, "Arial");
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontData(fontBytes.data(), fontBytes.size());
+    FontNames names;
+    names.push_back(KorvaStr(kBuiltinFamily));
+    font->SetFontNames(names);
+    font->SetFontSize(kBuiltinFontSize);
+    font->SetAscent(ascent);
+    font->SetLineSpacing(lineSpacing);
+    font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
+    font->SetMaterial(PPtr<Korva::Material>(material->GetInstanceID()));
+    builder.AddObject(fontRow->pathID, *font);
+
+    DestroySingleObject(font);
+    DestroySingleObject(material);
+    DestroySingleObject(texture);
+    DestroySingleObject(shader);
+    if (!textureStored)
+        ErrorString("The built-in font's material could not store its texture.");
+    return textureStored;
+}
