@@ -229,8 +229,10 @@ uint8_t* Font::GetCharacterBitmap(uint32_t& width, uint32_t& height, uint32_t& p
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    // At 72 dots per inch one point is one pixel.
-    if (FT_Set_Char_Size(face, 0, (FT_F26Dot6)(size * 64.0), 72, 72) != 0)
+    // At 72 dots per inch one point is one pixel. Sizes are set on these faces only here, so a
+    // face already at this size in pixels needs no new request (the request recomputes metrics).
+    const bool sizeSet = size > 0 && face->size != nullptr && face->size->metrics.x_ppem == size && face->size->metrics.y_ppem == size;
+    if (!sizeSet && FT_Set_Char_Size(face, 0, (FT_F26Dot6)(size * 64.0), 72, 72) != 0)
         return nullptr;
     const FT_UInt glyph = FT_Get_Char_Index(face, character);
     if (glyph == 0)

@@ -479,3 +479,32 @@ TEST_F(FontAsset, ALookupMarksTheStoredGlyphAsUsedThisFrame)
     EXPECT_EQ(font->GetCharacterRects()[1].lastUsedFrame, 41u);
     Font::s_FrameCount = 0;
 }
+
+TEST_F(FontAsset, NewFontNamesEmptyADynamicFontsAtlasAndTheSameNamesDoNot)
+{
+    StoredFont<4> stored = FontTest::DynamicRecord({ "DejaVu Sans", "DejaVu Serif" });
+    Font* font = Make();
+    ASSERT_TRUE(FontTest::ReadStored(*font, stored));
+    Font::CharacterInfos glyphs(kMemTempAlloc);
+    glyphs.push_back(Glyph('A', 9.0f, 16));
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> names;
+        bool emptied;
+    } cases[] = {
+        { "the same names", { "DejaVu Sans", "DejaVu Serif" }, false },
+        { "another order", { "DejaVu Serif", "DejaVu Sans" }, true },
+        { "one name fewer", { "DejaVu Serif" }, true },
+    };
+    for (const auto& row : cases)
+    {
+        font->SetCharacterRects(glyphs);
+        FontNames names;
+        for (const char* name : row.names)
+            names.push_back(name);
+        font->SetFontNames(names);
+        EXPECT_EQ(font->GetCharacterRects().empty(), row.emptied) << row.name;
+        EXPECT_EQ(font->GetFontNames(), names) << row.name;
+    }
+}
