@@ -52,6 +52,7 @@
 #include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
+#include "Tools/DataFolderBuilder/StoredMaterial.h"
 
 namespace
 {
@@ -109,28 +110,6 @@ struct StoredMonoManager
         transfer.SetVersion(2);
         transfer.Transfer(m_Scripts, "m_Scripts");
         transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
-    }
-};
-
-// A material as it is stored, so that its texture can be given without a graphics device (the
-// engine's setters need the shader's runtime sheet).
-struct StoredMaterial
-{
-    KorvaStr m_Name;
-    PPtr<Shader> m_Shader;
-    std::vector<KorvaStr> m_ShaderKeywords;
-    int32_t m_CustomRenderQueue = -1;
-    KorvaPropertySheet m_SavedProperties;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name", kMetaHiddenField);
-        transfer.SetVersion(3);
-        TRANSFER(m_Shader);
-        TRANSFER(m_ShaderKeywords);
-        TRANSFER(m_CustomRenderQueue);
-        TRANSFER(m_SavedProperties);
     }
 };
 

@@ -12,11 +12,6 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/KorvaPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -24,6 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/StoredMaterial.h"
 
 const char kBuiltinFontDataFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -49,49 +45,6 @@ T* Make(int classID, const char* name)
     object->Reset();
     object->SetName(name);
     return object;
-}
-
-// A material's stored sheet alone, as the material stores it.
-struct StoredMaterialSheet
-{
-    KorvaPropertySheet m_SavedProperties;
-
-    static const char* GetTypeString() { return "Material"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
-    }
-};
-
-// The material's setters store only the names its shader declares, which takes the shader parsed
-// on a graphics device; the writer has none, so the stored sheet is read into the material.
-bool StoreMainTexture(Korva::Material& material, Texture2D& texture)
-{
-    StoredMaterialSheet sheet;
-    sheet.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = &texture;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> write;
-        write.Init(0, BuildTargetSelection::NoTarget());
-        write.GetCache().InitWrite(sink);
-        sheet.Transfer(write);
-        if (!write.GetCache().CompleteWriting())
-            return false;
-    }
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &sheet, (int)sizeof(sheet));
-    proxy.BeginTransfer("Base", "Material", reinterpret_cast<char*>(&sheet), kNoTransferFlags);
-    sheet.Transfer(proxy);
-    proxy.EndTransfer();
-    MemoryCacheReader source(bytes);
-    SafeBinaryRead read;
-    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
-    cache.InitRead(source, 0, bytes.size());
-    material.VirtualRedirectTransfer(read);
-    cache.End();
-    return !read.DidReadFail();
 }
 
 // Ascent and line height in pixels of the face at the font's size (one point is one pixel).
@@ -154,10 +107,15 @@ bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shader
     // The atlas is made by the font at run time: the stored texture is empty.
     Texture2D* texture = Make<Texture2D>(kTexture2DClassID, kFontRow);
     builder.AddObject(textureRow->pathID, *texture);
-    Korva::Material* material = Make<Korva::Material>(kMaterialClassID, kFontRow);
-    material->SetShader(shader);
-    const bool textureStored = StoreMainTexture(*material, *texture);
-    builder.AddObject(materialRow->pathID, *material);
+    // The material is written as a value; an unstored material object lends the font's
+    // reference its instance ID.
+    Korva::Material* materialReference = Make<Korva::Material>(kMaterialClassID, kFontRow);
+    builder.MapInstanceID(materialReference->GetInstanceID(), 0, materialRow->pathID);
+    StoredMaterial material;
+    material.m_Name = kFontRow;
+    material.m_Shader = shader;
+    material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = texture;
+    builder.AddValue(materialRow->pathID, kMaterialClassID, "Material", material);
 
     Font* font = Make<Font>(kFontClassID, "Arial");
     font->SetConvertCase(Font::kDynamicFont);
@@ -169,14 +127,12 @@ bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shader
     font->SetAscent(ascent);
     font->SetLineSpacing(lineSpacing);
     font->SetTexture(PPtr<Texture>(texture->GetInstanceID()));
-    font->SetMaterial(PPtr<Korva::Material>(material->GetInstanceID()));
+    font->SetMaterial(PPtr<Korva::Material>(materialReference->GetInstanceID()));
     builder.AddObject(fontRow->pathID, *font);
 
     DestroySingleObject(font);
-    DestroySingleObject(material);
+    DestroySingleObject(materialReference);
     DestroySingleObject(texture);
     DestroySingleObject(shader);
-    if (!textureStored)
-        ErrorString("The built-in font's material could not store its texture.");
-    return textureStored;
+    return true;
 }
