@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderBuilder/BuiltinResourceRows.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/StoredMaterial.h"
 
@@ -30,19 +31,10 @@ const char kFontShaderRow[] = "Font.shader";
 // The family games ask the built-in font for; the embedded face's own family goes before it.
 const char kBuiltinFamily[] = "Arial";
 
-const BuiltinResourceManager::Resource* FindRow(const char* name, int classID)
-{
-    for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
-        if (row.classID == classID && strcmp(row.name, name) == 0)
-            return &row;
-    return nullptr;
-}
-
 template<class T>
 T* Make(int classID, const char* name)
 {
-    T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    object->Reset();
+    T* object = ProduceBuiltinResource<T>(classID);
     object->SetName(name);
     return object;
 }
@@ -75,10 +67,10 @@ bool IsBuiltinFontResource(const char* rowName)
 
 bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shaderFolder)
 {
-    const BuiltinResourceManager::Resource* shaderRow = FindRow(kFontShaderRow, kShaderClassID);
-    const BuiltinResourceManager::Resource* textureRow = FindRow(kFontRow, kTexture2DClassID);
-    const BuiltinResourceManager::Resource* materialRow = FindRow(kFontRow, kMaterialClassID);
-    const BuiltinResourceManager::Resource* fontRow = FindRow(kFontRow, kFontClassID);
+    const BuiltinResourceManager::Resource* shaderRow = FindBuiltinResourceRow(kFontShaderRow, kShaderClassID);
+    const BuiltinResourceManager::Resource* textureRow = FindBuiltinResourceRow(kFontRow, kTexture2DClassID);
+    const BuiltinResourceManager::Resource* materialRow = FindBuiltinResourceRow(kFontRow, kMaterialClassID);
+    const BuiltinResourceManager::Resource* fontRow = FindBuiltinResourceRow(kFontRow, kFontClassID);
     if (shaderRow == nullptr || textureRow == nullptr || materialRow == nullptr || fontRow == nullptr)
     {
         ErrorString("The built-in resource table has no rows for the built-in font.");

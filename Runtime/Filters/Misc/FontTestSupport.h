@@ -160,12 +160,7 @@ struct StoredFont
 template<class T>
 TypeTree Describe(T& stored)
 {
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &stored, (int)sizeof(T));
-    proxy.BeginTransfer("Base", "Font", reinterpret_cast<char*>(&stored), kNoTransferFlags);
-    stored.Transfer(proxy);
-    proxy.EndTransfer();
-    return tree;
+    return ObjectTransferTest::DescribeStored(stored, "Font");
 }
 
 // The record read into the font by the tolerant reader with the record's own type tree.
