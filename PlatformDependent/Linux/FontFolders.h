@@ -1,6 +1,6 @@
-// Where installed fonts are looked for: the folders fontconfig is configured with (in place of the
-// system, local and user font folders of the specification's platform), or the list a caller
-// set, and the font files found below them.
+// Where installed fonts are looked for: the folders fontconfig is configured with (the system,
+// local and user font folders of this platform), or the list a caller set, and the font files
+// found below them.
 #pragma once
 
 #include <string>

@@ -15,8 +15,8 @@ OSFontMap* gOSFontMap = nullptr;
 FontNames* gFontDirs = nullptr;
 FontNames* gFontFallbacks = nullptr;
 
-// The fallback family names of the specification's platform, then the family Debian installs
-// with the player's dependencies.
+// The fallback family names games are made against, then the family Debian installs with the
+// player's dependencies.
 const char* const kFallbackFamilies[] = { "Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic", "LastResort", "DejaVu Sans" };
 
 // Whether a face's style name is the one its style is known by. Many families (DejaVu among
