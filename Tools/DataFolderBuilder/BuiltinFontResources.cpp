@@ -109,7 +109,7 @@ bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shader
     material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")].m_Texture = texture;
     builder.AddValue(materialRow->pathID, kMaterialClassID, "Material", material);
 
-    Font* font = Make<Font>(kFontClassID, "Arial");
+    Font* font = Make<Font>(kFontClassID, kFontRow);
     font->SetConvertCase(Font::kDynamicFont);
     font->SetFontData(fontBytes.data(), fontBytes.size());
     FontNames names;
