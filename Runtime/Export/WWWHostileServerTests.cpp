@@ -21,7 +21,7 @@
 #include "Runtime/Serialize/DownloadSizeLimit.h"
 #include "Runtime/Serialize/KorvaWebStream.h"
 #include "Tests/Framework/HandBuiltStream.h"
-#include "Tests/Framework/ProcessCpuTime.h"
+#include "Tests/Framework/ProcessResources.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Tests/Framework/ProcessCpuTime.h"
+#include "Tests/Framework/ProcessResources.h"
 
 extern char** environ;
 
@@ -432,10 +432,13 @@ TEST_F(ImageLoading, PictureCutShortGivesTheErrorImageWithoutDecodingItsStatedSi
         hugeProgressive[frame + 7 + i] = side[i];
     }
     size_t scan = frame;
-    while (scan + 1 < hugeProgressive.size() && !(hugeProgressive[scan] == 0xFF && hugeProgressive[scan + 1] == 0xDA))
+    while (scan + 3 < hugeProgressive.size() && !(hugeProgressive[scan] == 0xFF && hugeProgressive[scan + 1] == 0xDA))
         ++scan;
-    ASSERT_LT(scan + 100, hugeProgressive.size());
-    hugeProgressive.resize(scan + 100);
+    ASSERT_LT(scan + 3, hugeProgressive.size());
+    // Eight bytes of the first scan's data after its header.
+    const size_t cut = scan + 2 + hugeProgressive[scan + 2] * 256u + hugeProgressive[scan + 3] + 8;
+    ASSERT_LT(cut, hugeProgressive.size());
+    hugeProgressive.resize(cut);
     ASSERT_EQ(85u, PngStatingTenThousandSquare().size());
     const struct
     {
@@ -449,11 +452,14 @@ TEST_F(ImageLoading, PictureCutShortGivesTheErrorImageWithoutDecodingItsStatedSi
     for (const auto& row : cases)
     {
         Texture2D* texture = NewTexture();
+        ASSERT_TRUE(ResetPeakResidentMemory());
+        const size_t resident = ProcessStatusBytes("VmRSS");
         const double cpuBefore = ProcessCpuSeconds();
         EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed)) << row.name;
         ExpectErrorImage(*texture, row.name);
-        // Filling the stated size first, or decoding it from nothing, took seconds.
-        EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 1.5) << row.name;
+        // Filling the stated size first (400 MB), or decoding it from nothing, took seconds.
+        EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 1.0) << row.name;
+        EXPECT_LT(PeakResidentGrowth(resident), (size_t)100 << 20) << row.name;
     }
 }
 
