@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,13 +119,13 @@ public:
         {
             OpenGate();
             m_AcceptThread.join();
-            std::vector<std::thread> connections;
+            std::vector<Worker> connections;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
                 connections.swap(m_Connections);
             }
-            for (std::thread& connection : connections)
-                connection.join();
+            for (Worker& connection : connections)
+                connection.thread.join();
         }
         if (m_Listener >= 0)
             close(m_Listener);
@@ -173,6 +174,12 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         return m_Changed.wait_for(lock, bound, [this] { return m_GateReached; });
+    }
+
+    void ClearRequests()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Requests.clear();
     }
 
     // Every connection accepted so far, also those that never sent a whole request.
@@ -226,9 +233,28 @@ private:
             if (client < 0)
                 continue;
             std::lock_guard<std::mutex> lock(m_Mutex);
+            // Threads of answered connections are joined as new ones come, so that a server
+            // that answers many requests (a fuzz run) keeps no more than those still open.
+            for (size_t i = 0; i < m_Connections.size();)
+            {
+                if (*m_Connections[i].done)
+                {
+                    m_Connections[i].thread.join();
+                    m_Connections.erase(m_Connections.begin() + (long)i);
+                }
+                else
+                    ++i;
+            }
             ++m_OpenConnections;
             ++m_ConnectionCount;
-            m_Connections.emplace_back([this, client] { Serve(client); });
+            Worker worker;
+            worker.done = std::make_shared<std::atomic<bool> >(false);
+            std::shared_ptr<std::atomic<bool> > done = worker.done;
+            worker.thread = std::thread([this, client, done] {
+                Serve(client);
+                *done = true;
+            });
+            m_Connections.push_back(std::move(worker));
         }
     }
 
@@ -364,7 +390,12 @@ private:
     std::thread m_AcceptThread;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
-    std::vector<std::thread> m_Connections;
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool> > done;
+    };
+    std::vector<Worker> m_Connections;
     std::map<std::string, Response> m_Routes;
     std::vector<Request> m_Requests;
     bool m_GateOpen = false;
