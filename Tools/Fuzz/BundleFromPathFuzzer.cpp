@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
@@ -20,6 +21,7 @@
 
 namespace
 {
+std::string gFolder;
 std::string gBundlePath;
 }
 
@@ -29,7 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char folder[] = "/tmp/korva-bundle-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         abort();
-    gBundlePath = std::string(folder) + "/fuzzed.korva3d";
+    gFolder = folder;
+    atexit([] { DeleteFileOrDirectory(gFolder); });
+    gBundlePath = gFolder + "/fuzzed.korva3d";
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Misc/Cache.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -20,6 +21,7 @@
 
 namespace
 {
+std::string gFolder;
 std::string gFuzzedFolder;
 std::string gRewrittenFolder;
 
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char folder[] = "/tmp/korva-info-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         abort();
+    gFolder = folder;
+    atexit([] { DeleteFileOrDirectory(gFolder); });
     gFuzzedFolder = std::string(folder) + "/fuzzed";
     gRewrittenFolder = std::string(folder) + "/rewritten";
     if (!CreateDirectoryRecursive(gFuzzedFolder) || !CreateDirectoryRecursive(gRewrittenFolder))
