@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,11 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = fopen(gBundlePath.c_str(), "wb");
-    if (file == nullptr)
-        abort();
-    const bool written = fwrite(data, 1, size, file) == size;
-    if (fclose(file) != 0 || !written)
+    if (!WriteBytesToFile(data, (int64_t)size, gBundlePath))
         abort();
     AssetBundle* bundle = ExtractAssetBundle(KorvaStr(gBundlePath.c_str()));
     if (bundle != nullptr)

@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -30,15 +29,6 @@ bool DropLogEntry(LogType, const char*, va_list)
     return false;
 }
 
-void WriteWhole(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        abort();
-    const bool written = fwrite(data, 1, size, file) == size;
-    if (fclose(file) != 0 || !written)
-        abort();
-}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -59,7 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    WriteWhole(gFuzzedFolder + "/__info", data, size);
+    if (!WriteBytesToFile(data, (int64_t)size, gFuzzedFolder + "/__info"))
+        abort();
 
     time_t expiry = 0;
     time_t oldest = 0;
