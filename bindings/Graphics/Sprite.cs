@@ -20,6 +20,10 @@ namespace KorvaEngine
     public enum SpritePackingRotation
     {
         None = 0,
+        FlipHorizontal = 1,
+        FlipVertical = 2,
+        Rotate180 = 3,
+        Rotate90 = 4,
         Any = 15
     }
 
