@@ -40,16 +40,6 @@ std::string NotReadableRaised(const char* name)
     return "KorvaEngine.KorvaException(" + Format(kNotReadable, name) + ")";
 }
 
-// The first lines of the entries logged as errors, in order.
-std::vector<std::string> Errors(const LogRecorder& log)
-{
-    std::vector<std::string> errors;
-    for (const LogRecorder::Entry& entry : log.Entries())
-        if ((entry.mode & kError) != 0)
-            errors.push_back(entry.message.substr(0, entry.message.find('\n')));
-    return errors;
-}
-
 MonoArray* ByteArray(const std::string& bytes)
 {
     MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), bytes.size());
@@ -409,20 +399,22 @@ TEST_F(TextureBindings, SpritesMadeFromATextureGetTheirMeshBoundsAndRect)
     EXPECT_EQ("bounds=(0.5,0.25,0)+-(0.5,0.25,0.1);rect=(0,0,100,50);texture=true;centred=(0,0,0)+-(1,0.5,0.1)",
         CallText("SpriteCases", "Geometry", { Scripting::ScriptingWrapperFor(texture) }));
 
-    // A tight mesh is traced only for a rect of at least 32 pixels each way.
+    // A tight mesh is traced only for a rect of at least 32 pixels each way; the disc leaves the
+    // corners of the whole 64 x 64 texture transparent.
+    Texture2D* small = DiscTexture(64, "Small disc");
     const struct { const char* name; Rectf rect; int meshType; bool traced; } cases[] = {
-        { "16 x 16, tight", Rectf(56, 56, 16, 16), 1, false },
-        { "96 x 96, tight", Rectf(16, 16, 96, 96), 1, true },
-        { "96 x 96, full rect", Rectf(16, 16, 96, 96), 0, false },
+        { "16 x 16, tight", Rectf(24, 24, 16, 16), 1, false },
+        { "64 x 64, tight", Rectf(0, 0, 64, 64), 1, true },
+        { "64 x 64, full rect", Rectf(0, 0, 64, 64), 0, false },
     };
     for (const auto& row : cases)
     {
-        Sprite* sprite = EngineObject<Sprite>(CreateSprite(texture, row.rect, Vector2f(0.5f, 0.5f), 100, row.meshType));
+        Sprite* sprite = EngineObject<Sprite>(CreateSprite(small, row.rect, Vector2f(0.5f, 0.5f), 100, row.meshType));
         ASSERT_NE(nullptr, sprite) << row.name;
         const SpriteRenderData& data = sprite->GetRenderData(false);
         EXPECT_EQ(row.traced, data.vertices.size() != 4) << row.name;
         EXPECT_EQ(row.traced, !(data.textureRect == row.rect)) << row.name;
-        EXPECT_EQ(texture->GetInstanceID(), data.texture.GetInstanceID()) << row.name;
+        EXPECT_EQ(small->GetInstanceID(), data.texture.GetInstanceID()) << row.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // Test support for the texture and sprite binding tests: static calls into the
 // "TextureBindingScripts" assembly with any escaping exception failing the test, the engine
-// object behind a returned wrapper, and a guard that destroys the textures, sprites and game
-// objects a test made.
+// object behind a returned wrapper, the errors logged, and a guard that destroys the textures,
+// sprites and game objects a test made.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/BindingTestEnvironment.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -46,6 +47,16 @@ inline MonoObject* Call(const char* className, const char* method, std::vector<v
 inline std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})
 {
     return MonoStringToCpp(reinterpret_cast<MonoString*>(Call(className, method, std::move(arguments))));
+}
+
+// The first lines of the entries logged as errors, in order.
+inline std::vector<std::string> Errors(const LogRecorder& log)
+{
+    std::vector<std::string> errors;
+    for (const LogRecorder::Entry& entry : log.Entries())
+        if ((entry.mode & kError) != 0)
+            errors.push_back(entry.message.substr(0, entry.message.find('\n')));
+    return errors;
 }
 
 template<class T>

@@ -187,6 +187,18 @@ namespace TextureBindingScripts
             t.ReadPixels(source, destX, destY, false);
         }
 
+        // A 4 x 2 texture of eight colours, uploaded by Apply.
+        public static Texture2D Uploaded(bool makeNoLongerReadable)
+        {
+            Texture2D t = new Texture2D(4, 2, TextureFormat.ARGB32, false);
+            Color32[] colors = new Color32[8];
+            for (int i = 0; i < colors.Length; ++i)
+                colors[i] = new Color32((byte)(i * 30), (byte)(255 - i * 30), (byte)(i * 7), (byte)(255 - i));
+            t.SetPixels32(colors);
+            t.Apply(false, makeNoLongerReadable);
+            return t;
+        }
+
         public static Texture2D External(int width, int height, long nativeTex)
         {
             return Texture2D.CreateExternalTexture(width, height, TextureFormat.ARGB32, false, false, new IntPtr(nativeTex));
