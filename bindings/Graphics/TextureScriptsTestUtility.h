@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/BindingTestEnvironment.h"
@@ -33,15 +34,7 @@ inline MonoImage* Image()
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
     MonoClass* klass = Image() != nullptr ? mono_class_from_name(Image(), "TextureBindingScripts", className) : nullptr;
-    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, (int)arguments.size()) : nullptr;
-    EXPECT_NE(nullptr, found) << className << "." << method;
-    if (found == nullptr)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << className << "." << method << ": "
-        << (exception != nullptr ? mono_class_get_name(mono_object_get_class(exception)) : "");
-    return exception != nullptr ? nullptr : result;
+    return CallScriptCase(klass, className, method, std::move(arguments));
 }
 
 inline std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})
