@@ -19,6 +19,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
@@ -59,6 +60,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
+        { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -102,8 +104,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "KorvaLogWriter", 1 },
         { "Shader", 3 },
         { "Material", 10 },
-        { "Texture", 2 },
-        { "RenderTexture", 4 },
+        // The texture family.
+        { "Texture", 18 },
+        { "Texture2D", 20 },
+        { "Cubemap", 8 },
+        { "Texture3D", 6 },
+        { "RenderTexture", 44 },
+        // The sprite family.
+        { "Sprite", 9 },
+        { "SpriteRenderer", 4 },
         { "Graphics", 2 },
         // The mesh, renderer, text mesh and line families of the graphics table.
         { "Mesh", 45 },
