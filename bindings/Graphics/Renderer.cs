@@ -182,9 +182,4 @@ namespace KorvaEngine
             set;
         }
     }
-
-    // The renderer of a mesh filter's mesh.
-    public sealed class MeshRenderer : Renderer
-    {
-    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/BindingTestEnvironment.h"
@@ -19,17 +20,7 @@ inline MonoClass* ScriptClass(const char* name)
 // A script exception that escapes fails the test and gives null.
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoClass* klass = ScriptClass(className);
-    EXPECT_NE(nullptr, klass) << className;
-    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, (int)arguments.size()) : nullptr;
-    EXPECT_NE(nullptr, found) << className << "." << method;
-    if (found == nullptr)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << className << "." << method << ": "
-        << (exception != nullptr ? mono_class_get_name(mono_object_get_class(exception)) : "");
-    return exception != nullptr ? nullptr : result;
+    return CallScriptCase(ScriptClass(className), className, method, std::move(arguments));
 }
 
 inline std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})

@@ -9,15 +9,15 @@ namespace RenderingBindingScripts
 {
     public static class RendererCases
     {
-        public static MeshRenderer NewRenderer(string name)
+        public static Renderer NewRenderer(string name)
         {
-            GameObject gameObject = new GameObject(name, typeof(MeshFilter), typeof(MeshRenderer));
-            return gameObject.GetComponent<MeshRenderer>();
+            GameObject gameObject = new GameObject(name, typeof(MeshFilter));
+            return (Renderer)gameObject.AddComponent("MeshRenderer");
         }
 
         public static string MaterialCopies(Material assigned)
         {
-            MeshRenderer renderer = NewRenderer("Copies");
+            Renderer renderer = NewRenderer("Copies");
             renderer.sharedMaterials = new Material[0];
             Results r = new Results();
             r.Add("sharedOfNone", renderer.sharedMaterial);
@@ -59,7 +59,7 @@ namespace RenderingBindingScripts
 
         public static string LightmapsAndSorting()
         {
-            MeshRenderer renderer = NewRenderer("Lightmapped");
+            Renderer renderer = NewRenderer("Lightmapped");
             Results r = new Results();
             int[] indices = new int[] { -1, 255, 3, 256, -2 };
             foreach (int index in indices)
@@ -87,7 +87,7 @@ namespace RenderingBindingScripts
 
         public static string FlagsAndPlacement()
         {
-            MeshRenderer renderer = NewRenderer("Flags");
+            Renderer renderer = NewRenderer("Flags");
             GameObject anchor = new GameObject("Anchor");
             renderer.transform.position = new Vector3(1, 2, 3);
             renderer.GetComponent<MeshFilter>().sharedMesh = MeshCases.Quad("Placed");
