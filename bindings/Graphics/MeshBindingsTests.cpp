@@ -34,20 +34,7 @@ Mesh* NewShapedQuad(const char* name)
     mesh->SetNormals(normals, 4);
     const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
     EXPECT_TRUE(mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles));
-    BlendShapeData shapes;
-    dynamic_array<Vector3f> none(kMemTempAlloc);
-    for (int c = 0; c < 2; ++c)
-    {
-        dynamic_array<Vector3f> deltas(4, Vector3f::zero, kMemTempAlloc);
-        deltas[(size_t)c] = Vector3f(0, 0, 1);
-        shapes.shapes.push_back(BlendShape());
-        SetBlendShapeVertices(deltas, none, none, shapes.vertices, shapes.shapes.back());
-        shapes.fullWeights.push_back(100.0f);
-    }
-    shapes.channels.resize(2);
-    InitializeChannel("Smile", 0, 1, shapes.channels[0]);
-    InitializeChannel("Frown", 1, 1, shapes.channels[1]);
-    mesh->SwapBlendShapeData(shapes);
+    RenderingScripts::AddTwoBlendShapes(*mesh, "Smile", "Frown");
     return mesh;
 }
 

@@ -118,19 +118,7 @@ TEST_F(RendererBindings, SkinnedRendererBonesMeshBoundsAndBlendShapeWeights)
     mesh->SetVertices(positions, 3);
     const uint32_t indices[3] = { 0, 1, 2 };
     ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles));
-    BlendShapeData shapes;
-    dynamic_array<Vector3f> none(kMemTempAlloc);
-    for (int c = 0; c < 2; ++c)
-    {
-        dynamic_array<Vector3f> deltas(3, Vector3f(0, 0, 1), kMemTempAlloc);
-        shapes.shapes.push_back(BlendShape());
-        SetBlendShapeVertices(deltas, none, none, shapes.vertices, shapes.shapes.back());
-        shapes.fullWeights.push_back(100.0f);
-    }
-    shapes.channels.resize(2);
-    InitializeChannel("Open", 0, 1, shapes.channels[0]);
-    InitializeChannel("Close", 1, 1, shapes.channels[1]);
-    mesh->SwapBlendShapeData(shapes);
+    RenderingScripts::AddTwoBlendShapes(*mesh, "Open", "Close");
 
     LogRecorder log;
     EXPECT_EQ("bones=[Bone0,null,Bone1];root=Bone1;quality=3;mesh=Shaped;offscreen=true;localBounds=(1,1,1)+-(2,2,2);weight0=0;"

@@ -1,6 +1,6 @@
 // Test support for the mesh, renderer, text mesh and line binding tests: static calls into the
-// "RenderingBindingScripts" assembly with their results as text, and the messages of a log
-// recording without their script stack traces.
+// "RenderingBindingScripts" assembly with their results as text, the messages of a log
+// recording without their script stack traces, and blend shapes for a test mesh.
 #pragma once
 
 #include <string>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bindings/BindingTestEnvironment.h"
+#include "Runtime/Filters/Mesh/BlendShapeData.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 
 namespace RenderingScripts
 {
@@ -40,5 +42,25 @@ inline std::vector<std::string> Messages(const LogRecorder& log)
         messages.push_back(message);
     }
     return messages;
+}
+
+// Gives the mesh two blend-shape channels of one frame each, named first and second; channel c
+// moves vertex c by (0, 0, 1) at full weight.
+inline void AddTwoBlendShapes(Mesh& mesh, const char* first, const char* second)
+{
+    BlendShapeData shapes;
+    dynamic_array<Vector3f> none(kMemTempAlloc);
+    for (int c = 0; c < 2; ++c)
+    {
+        dynamic_array<Vector3f> deltas(mesh.GetVertexCount(), Vector3f::zero, kMemTempAlloc);
+        deltas[(size_t)c] = Vector3f(0, 0, 1);
+        shapes.shapes.push_back(BlendShape());
+        SetBlendShapeVertices(deltas, none, none, shapes.vertices, shapes.shapes.back());
+        shapes.fullWeights.push_back(100.0f);
+    }
+    shapes.channels.resize(2);
+    InitializeChannel(first, 0, 1, shapes.channels[0]);
+    InitializeChannel(second, 1, 1, shapes.channels[1]);
+    mesh.SwapBlendShapeData(shapes);
 }
 }
