@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,29 @@ const char kAssembly[] = "HostileScripts.dll";
 // What every run's log must not hold: the runtime's end of a crashed thread, a sanitizer report.
 const char* const kCrashMarks[] = { "Stack overflow in unmanaged", "ERROR: AddressSanitizer", "runtime error:", "Native stacktrace" };
 
+// The end of a long log, where a failure shows.
+std::string Tail(const std::string& log)
+{
+    const size_t kShown = 6000;
+    return log.size() > kShown ? log.substr(log.size() - kShown) : log;
+}
+
 size_t CountOf(const std::string& text, const std::string& line)
 {
     size_t count = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
         ++count;
     return count;
+}
+
+ScriptedGameObject Node(const char* name, int parent, int script, std::vector<ScriptFieldReference> references = {})
+{
+    ScriptedGameObject gameObject;
+    gameObject.name = name;
+    gameObject.parent = parent;
+    gameObject.script = script;
+    gameObject.references = std::move(references);
+    return gameObject;
 }
 
 class HostileGameFolder : public testing::Test
@@ -78,42 +96,46 @@ protected:
 
     std::string LogFile() const { return m_Folder + "/player.log"; }
 
-    // Plays the game in batch mode; a bound stops a player that never quits. The player's own
-    // output (a sanitizer's report) goes to the log's end.
-    int Play(std::string& log)
+    // Plays the game, in batch mode unless a window is asked for; a bound stops a player that
+    // never quits. The player's own output (a sanitizer's report) goes to the log's end.
+    int Play(std::string& log, bool windowed = false)
     {
         const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 240 '" + m_Game
-            + "/KorvaPlayer' -batchmode -logfile '" + LogFile() + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
+            + "/KorvaPlayer' " + (windowed ? "" : "-batchmode ") + "-logfile '" + LogFile() + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
         const int status = RunPlayerCommand(command, LogFile(), log);
         log += ReadPlayerLog(m_Folder + "/output.txt");
         return status;
     }
 
-    // Starts the player in batch mode in a process of its own.
-    pid_t Start()
-    {
-        const std::string player = m_Game + "/KorvaPlayer";
-        const std::string home = m_Folder + "/home";
-        const std::string logFile = LogFile();
-        const std::string output = m_Folder + "/output.txt";
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            const int nothing = open("/dev/null", O_RDONLY);
-            const int written = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(nothing, STDIN_FILENO);
-            dup2(written, STDOUT_FILENO);
-            dup2(written, STDERR_FILENO);
-            if (chdir(m_Folder.c_str()) != 0)
-                _exit(126);
-            setenv("HOME", home.c_str(), 1);
-            execl(player.c_str(), player.c_str(), "-batchmode", "-logfile", logFile.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        return pid;
-    }
+    pid_t Start() { return StartBatchmodePlayer(m_Game + "/KorvaPlayer", m_Folder, m_Folder + "/home", LogFile(), m_Folder + "/output.txt"); }
 
     bool LogHolds(const std::string& line) const { return ReadPlayerLog(LogFile()).find(line) != std::string::npos; }
+
+    // Waits a bounded time for the process to end, calling poke before each look; a process that
+    // does not end is killed. False when it had to be.
+    static bool WaitForExit(pid_t pid, int& status, const std::function<void()>& poke = [] {})
+    {
+        const bool ended = WaitUntil([&] {
+            poke();
+            return waitpid(pid, &status, WNOHANG) == pid;
+        }, 120.0);
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        return ended;
+    }
+
+    // A level of one root game object with the script.
+    void WriteOneScript(const char* script, const char* name)
+    {
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = { script };
+        level.gameObjects.push_back(Node(name, -1, 0));
+        Write(level);
+    }
 
     static void ExpectNoCrash(const std::string& log)
     {
@@ -124,7 +146,21 @@ protected:
     std::string m_Folder;
     std::string m_Game;
 };
+}
 
+// The sample game as it is, in a window where there is a display: both levels, every frame drawn,
+// until its script quits.
+TEST_F(HostileGameFolder, TheSampleGamePlaysBothLevelsUntilItQuits)
+{
+    std::string log;
+    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("SampleFinisher Update 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("SampleFinisher OnApplicationQuit"), std::string::npos) << log;
+}
+
+namespace
+{
 // A driver (named "<how> <target> <names to check>") and the game objects it destroys.
 struct DestroyCase
 {
@@ -135,15 +171,6 @@ struct DestroyCase
     const char* extraLine;
 };
 
-ScriptedGameObject Node(const char* name, int parent, int script, std::vector<ScriptFieldReference> references = {})
-{
-    ScriptedGameObject gameObject;
-    gameObject.name = name;
-    gameObject.parent = parent;
-    gameObject.script = script;
-    gameObject.references = std::move(references);
-    return gameObject;
-}
 }
 
 // Script classes by index: 0 the driver, 1 logs, 2 destroys its parent, 3 its grandparent,
@@ -214,9 +241,9 @@ TEST_F(HostileGameFolder, AForwardChainOfTenThousandScriptReferencesLoadsWithEve
     Write(level);
 
     std::string log;
-    EXPECT_EQ(Play(log), 0) << log.substr(0, 4000);
+    EXPECT_EQ(Play(log), 0) << Tail(log);
     ExpectNoCrash(log);
-    EXPECT_NE(log.find("ChainHead reaches 10000 links, 9999 had their next link in Awake"), std::string::npos) << log.substr(0, 4000);
+    EXPECT_NE(log.find("ChainHead reaches 10000 links, 9999 had their next link in Awake"), std::string::npos) << Tail(log);
 }
 
 TEST_F(HostileGameFolder, AHierarchy65536DeepLoadsTakesABroadcastAndIsDestroyed)
@@ -252,17 +279,13 @@ TEST_F(HostileGameFolder, ScriptsRecursingThroughTheEngineGetAStackOverflowExcep
         SCOPED_TRACE(mode);
         TearDown();
         SetUp();
-        ScriptedLevel level;
-        level.assembly = kAssembly;
-        level.scriptClasses = { "RecursionDriver" };
-        level.gameObjects.push_back(Node(mode, -1, 0));
-        Write(level);
+        WriteOneScript("RecursionDriver", mode);
 
         std::string log;
-        EXPECT_EQ(Play(log), 0) << log.substr(0, 4000);
+        EXPECT_EQ(Play(log), 0) << Tail(log);
         ExpectNoCrash(log);
-        EXPECT_NE(log.find("StackOverflowException"), std::string::npos) << log.substr(0, 4000);
-        EXPECT_NE(log.find(std::string("RecursionDriver survived ") + mode), std::string::npos) << log.substr(0, 4000);
+        EXPECT_NE(log.find("StackOverflowException"), std::string::npos) << Tail(log);
+        EXPECT_NE(log.find(std::string("RecursionDriver survived ") + mode), std::string::npos) << Tail(log);
     }
 }
 
@@ -274,23 +297,14 @@ TEST_F(HostileGameFolder, ATerminationSignalQuitsAsApplicationQuitDoes)
         SCOPED_TRACE(signalNumber);
         TearDown();
         SetUp();
-        ScriptedLevel level;
-        level.assembly = kAssembly;
-        level.scriptClasses = { "PlaysOn" };
-        level.gameObjects.push_back(Node("Player", -1, 0));
-        Write(level);
+        WriteOneScript("PlaysOn", "Player");
 
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
         const bool playing = WaitUntil([&] { return LogHolds("PlaysOn is playing"); }, 120.0);
         kill(pid, signalNumber);
         int status = 0;
-        const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 120.0);
-        if (!ended)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
+        const bool ended = WaitForExit(pid, status);
         const std::string log = ReadPlayerLog(LogFile()) + ReadPlayerLog(m_Folder + "/output.txt");
         EXPECT_TRUE(playing) << log;
         EXPECT_TRUE(ended) << log;
@@ -304,26 +318,14 @@ TEST_F(HostileGameFolder, ATerminationSignalQuitsAsApplicationQuitDoes)
 // ends the process with the signal's own default.
 TEST_F(HostileGameFolder, ASecondTerminationSignalEndsAHungPlayerAtOnce)
 {
-    ScriptedLevel level;
-    level.assembly = kAssembly;
-    level.scriptClasses = { "HangsInAFrame" };
-    level.gameObjects.push_back(Node("Hanger", -1, 0));
-    Write(level);
+    WriteOneScript("HangsInAFrame", "Hanger");
 
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
     const bool hung = WaitUntil([&] { return LogHolds("HangsInAFrame hangs"); }, 120.0);
     // Signals of one kind do not queue: they are sent until one arrives after the first was served.
     int status = 0;
-    const bool ended = WaitUntil([&] {
-        kill(pid, SIGTERM);
-        return waitpid(pid, &status, WNOHANG) == pid;
-    }, 60.0);
-    if (!ended)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const bool ended = WaitForExit(pid, status, [pid] { kill(pid, SIGTERM); });
     EXPECT_TRUE(hung) << ReadPlayerLog(LogFile());
     EXPECT_TRUE(ended);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
