@@ -515,6 +515,56 @@ TEST_F(TransformTest, VeryDeepChainsMatchTheDirectProduct)
     }
 }
 
+// Below eight levels the world pose is the parent's kept one composed with the local pose: the
+// values still follow the reference after changes above (with and without a message) and a
+// re-parenting that keeps the world pose, and the shallow levels keep the walk's exact values.
+TEST_F(TransformTest, DeepWorldPosesFollowChangesAboveThem)
+{
+    RandomPoses random(23);
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 300; ++i)
+    {
+        chain.push_back(Make("n", chain.empty() ? nullptr : chain.back()));
+        chain.back()->SetLocalTRS(random.Position(0.3f), AxisAngle(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f(1.01f, 0.99f, 1.0f));
+    }
+    auto expectFollowsReference = [&](const std::string& what) {
+        for (size_t i : { (size_t)0, (size_t)7, (size_t)8, (size_t)9, (size_t)150, chain.size() - 1 })
+        {
+            const Transform& node = *chain[i];
+            const std::string where = what + " node " + std::to_string(i);
+            const Imath::M44d world = ReferenceWorldMatrix(node);
+            ExpectNear(node.GetPosition(), ToVector(world.translation()), 1e-3f * (1 + (float)world.translation().length()), where + " position");
+            const Imath::Quatd rotation = ReferenceWorldRotation(node);
+            ExpectSameRotation(node.GetRotation(), Quaternionf((float)rotation.v.x, (float)rotation.v.y, (float)rotation.v.z, (float)rotation.r), 1e-4f, where + " rotation");
+            const Vector3f point = random.Position(2);
+            const Imath::V3d worldPoint = Imath::V3d(point.x, point.y, point.z) * world;
+            ExpectNear(node.TransformPoint(point), ToVector(worldPoint), 1e-3f * (1 + (float)worldPoint.length()), where + " point");
+            ExpectNear(node.InverseTransformPoint(ToVector(worldPoint)), point, 1e-2f, where + " inverse point");
+        }
+    };
+    expectFollowsReference("built");
+    chain[3]->SetLocalRotation(AxisAngle(Vector3f::yAxis, 0.4f));
+    expectFollowsReference("rotated at 3");
+    chain[100]->SetLocalScale(Vector3f(2, 1, 0.5f));
+    expectFollowsReference("scaled at 100");
+    chain[0]->SetPositionWithoutNotification(Vector3f(10, 0, 0));
+    expectFollowsReference("moved without a message");
+
+    // The walk's own values near the root: a child of a root as the walk composes it.
+    Transform* root = Make("root");
+    root->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::zAxis, 0.7f), Vector3f(2, 2, 2));
+    Transform* child = Make("child", root);
+    child->SetLocalPosition(Vector3f(0.25f, 0.5f, 0.75f));
+    const Vector3f walked = root->GetLocalPosition() + RotateVectorByQuat(root->GetLocalRotation(), Scale(root->GetLocalScale(), child->GetLocalPosition()));
+    EXPECT_EQ(child->GetPosition(), walked);
+
+    // Re-parenting the deep leaf keeps its world pose.
+    Transform* leaf = chain.back();
+    const Vector3f before = leaf->GetPosition();
+    leaf->SetParent(chain[40]);
+    ExpectNear(leaf->GetPosition(), before, 1e-3f * (1 + Magnitude(before)), "re-parented leaf");
+}
+
 TEST_F(TransformTest, NotificationFreeWritesLeaveTheCacheAlone)
 {
     Transform* t = Make("t");
