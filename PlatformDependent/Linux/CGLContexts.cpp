@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "PlatformDependent/Linux/DisplayServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,12 +18,6 @@ GLContextBackingInterface* gOpenBacking = nullptr;
 int gLiveContexts = 0;
 int gLivePixelFormats = 0;
 thread_local CGLContextObj tCurrentContext = nullptr;
-
-bool HasDisplay()
-{
-    const char* display = getenv("DISPLAY");
-    return display != nullptr && display[0] != '\0';
-}
 
 // Opens the backing for a new object; the default choice falls back to EGL when SDL2 finds no
 // display it can use.
@@ -87,7 +82,7 @@ GLContextBackingInterface& GetGLContextBacking()
         return *gOpenBacking;
     if (gSelectedBacking != nullptr)
         return *gSelectedBacking;
-    if (IsBatchmode() || !HasDisplay())
+    if (IsBatchmode() || !HasDisplayServer())
         return GetEGLContextBacking();
     return GetSDLContextBacking();
 }

@@ -3,6 +3,7 @@
 // exclusive full screen); the cursor through SDL's cursor and relative mouse calls.
 #include "PlatformDependent/Linux/DisplayServices.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <SDL2/SDL.h>
@@ -39,13 +40,6 @@ unsigned KeyBit(const char* key)
     return 0;
 }
 
-bool OpenSDLVideo()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
 CGDisplayMode ModeFromSDL(const SDL_DisplayMode& sdlMode)
 {
     CGDisplayMode mode;
@@ -65,7 +59,7 @@ public:
     {
         CGRect bounds = {};
         SDL_Rect rect;
-        if (OpenSDLVideo() && SDL_GetDisplayBounds((int)display, &rect) == 0)
+        if (StartSDLVideo() && SDL_GetDisplayBounds((int)display, &rect) == 0)
         {
             bounds.origin.x = rect.x;
             bounds.origin.y = rect.y;
@@ -78,7 +72,7 @@ public:
     void GetModes(CGDirectDisplayID display, dynamic_array<CGDisplayMode>& modes) override
     {
         modes.clear();
-        if (!OpenSDLVideo())
+        if (!StartSDLVideo())
             return;
         const int count = SDL_GetNumDisplayModes((int)display);
         for (int i = 0; i < count; ++i)
@@ -92,7 +86,7 @@ public:
     bool GetCurrentMode(CGDirectDisplayID display, CGDisplayMode& mode) override
     {
         SDL_DisplayMode sdlMode;
-        if (!OpenSDLVideo() || SDL_GetCurrentDisplayMode((int)display, &sdlMode) != 0)
+        if (!StartSDLVideo() || SDL_GetCurrentDisplayMode((int)display, &sdlMode) != 0)
             return false;
         mode = ModeFromSDL(sdlMode);
         return true;
@@ -100,7 +94,7 @@ public:
 
     bool SetMode(CGDirectDisplayID display, const CGDisplayMode& mode) override
     {
-        if (display >= (CGDirectDisplayID)kMaxDisplays || !OpenSDLVideo())
+        if (display >= (CGDirectDisplayID)kMaxDisplays || !StartSDLVideo())
             return false;
         SDL_DisplayMode wanted = {};
         wanted.w = mode.width;
@@ -198,6 +192,22 @@ bool CGDisplayModeHasKey(const CGDisplayMode& mode, const char* key)
 const char* CGDisplayModeCopyPixelEncoding(const CGDisplayMode& mode)
 {
     return mode.bitsPerPixel == 32 ? kIO32BitDirectPixels : "";
+}
+
+bool HasDisplayServer()
+{
+    const char* display = getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0';
+}
+
+bool StartSDLVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return true;
+    // A hint: SDL_VIDEODRIVER set in the environment still wins.
+    if (!HasDisplayServer())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 DisplayServicesBacking& GetSDLDisplayServicesBacking()

@@ -70,6 +70,12 @@ public:
     virtual void SetCursorAssociated(bool associated) = 0;
 };
 
+// Whether the environment names an X display; without one the player is headless.
+bool HasDisplayServer();
+// Starts SDL2's video once: on the X display, or without one on SDL's offscreen driver, named at
+// once, since SDL's search for a display server prints errors of its own when there is none.
+bool StartSDLVideo();
+
 DisplayServicesBacking& GetSDLDisplayServicesBacking();
 DisplayServicesBacking& GetDisplayServicesBacking();
 // Null puts SDL's displays back.

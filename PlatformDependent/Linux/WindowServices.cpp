@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "PlatformDependent/Linux/DisplayServices.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -103,7 +104,7 @@ NSWindow::NSWindow(CGRect contentRect, unsigned styleMask, int, bool)
     , m_WindowedX(0)
     , m_WindowedY(0)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartSDLVideo())
     {
         printf_console("Window: SDL2 video: %s\n", SDL_GetError());
         return;

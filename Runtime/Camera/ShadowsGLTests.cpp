@@ -82,8 +82,8 @@ protected:
     int GetClassIDVirtualInternal() const override { return kCubeClassID; }
 };
 
-// Draws the square -4..4 in x and z at y 0 of its object space, facing up. Class ID 38 is unused
-// by the engine.
+// Draws the square -4..4 in x and z at y 0 of its object space, facing up (clockwise seen from
+// above, as front faces wind). Class ID 38 is unused by the engine.
 class ShadowPlaneRenderer : public BoxRenderer
 {
 public:
@@ -96,7 +96,7 @@ public:
     {
         GfxDevice& device = GetGfxDevice();
         device.ImmediateBegin(kPrimitiveQuads);
-        const float corners[4][2] = { { -4, -4 }, { 4, -4 }, { 4, 4 }, { -4, 4 } };
+        const float corners[4][2] = { { -4, -4 }, { -4, 4 }, { 4, 4 }, { 4, -4 } };
         for (const float* corner : corners)
         {
             device.ImmediateNormal(0.0f, 1.0f, 0.0f);

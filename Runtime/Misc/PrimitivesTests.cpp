@@ -187,6 +187,76 @@ TEST_F(PrimitivesWithoutBoxColliderTest, ACubeWhoseColliderCannotBeAddedIsStillM
     EXPECT_EQ(log.Count("Can't add component because class 'BoxCollider' doesn't exist!"), 1);
 }
 
+namespace
+{
+// Counts the triangles of a mesh that break the stored conventions as seen from outside: front
+// faces wind clockwise (the right-handed (b - a) x (c - a) points along the vertex normals), the
+// texture reads unmirrored (u to the viewer's right and v up, so the triangle winds clockwise in
+// uv too), and the tangent points along u with the bitangent normal x tangent x w along v.
+struct MeshConventionFaults
+{
+    int inward = 0;
+    int mirrored = 0;
+    int badTangents = 0;
+    int checked = 0;
+};
+
+MeshConventionFaults CountConventionFaults(Mesh& mesh)
+{
+    const size_t count = mesh.GetVertexCount();
+    std::vector<Vector3f> positions(count);
+    std::vector<Vector3f> normals(count);
+    std::vector<Vector2f> uv(count);
+    std::vector<Vector4f> tangents(count);
+    mesh.ExtractVertexArray(positions.data());
+    mesh.ExtractNormalArray(normals.data());
+    mesh.ExtractUvArray(0, uv.data());
+    mesh.ExtractTangentArray(tangents.data());
+    Mesh::TemporaryIndexContainer triangles(kMemTempAlloc);
+    mesh.GetTriangles(triangles);
+    MeshConventionFaults faults;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const uint32_t i[3] = { triangles[t], triangles[t + 1], triangles[t + 2] };
+        const Vector3f edge1 = positions[i[1]] - positions[i[0]];
+        const Vector3f edge2 = positions[i[2]] - positions[i[0]];
+        const Vector3f face = Cross(edge1, edge2);
+        // The poles of the sphere and capsule meet in triangles without area.
+        if (SqrMagnitude(face) < 1e-12f)
+            continue;
+        ++faults.checked;
+        const Vector3f normal = normals[i[0]] + normals[i[1]] + normals[i[2]];
+        faults.inward += Dot(face, normal) > 0.0f ? 0 : 1;
+        const Vector2f du(uv[i[1]].x - uv[i[0]].x, uv[i[1]].y - uv[i[0]].y);
+        const Vector2f dv(uv[i[2]].x - uv[i[0]].x, uv[i[2]].y - uv[i[0]].y);
+        const float uvArea = du.x * dv.y - du.y * dv.x;
+        if (std::fabs(uvArea) < 1e-12f)
+        {
+            ++faults.mirrored;
+            continue;
+        }
+        faults.mirrored += uvArea < 0.0f ? 0 : 1;
+        // The surface's directions of growing u and v over this triangle.
+        const Vector3f alongU = (edge1 * dv.y - edge2 * du.y) / uvArea;
+        const Vector3f alongV = (edge2 * du.x - edge1 * dv.x) / uvArea;
+        const Vector4f& tangent = tangents[i[0]];
+        const Vector3f tangentDirection(tangent.x, tangent.y, tangent.z);
+        const Vector3f bitangent = Cross(normals[i[0]], tangentDirection) * tangent.w;
+        faults.badTangents += Dot(tangentDirection, alongU) > 0.0f && Dot(bitangent, alongV) > 0.0f ? 0 : 1;
+    }
+    return faults;
+}
+
+void ExpectStoredConventions(Mesh& mesh)
+{
+    const MeshConventionFaults faults = CountConventionFaults(mesh);
+    EXPECT_GT(faults.checked, 0);
+    EXPECT_EQ(faults.inward, 0) << "of " << faults.checked << " triangles wind counter-clockwise seen from outside";
+    EXPECT_EQ(faults.mirrored, 0) << "of " << faults.checked << " triangles show their texture mirrored from outside";
+    EXPECT_EQ(faults.badTangents, 0) << "of " << faults.checked << " triangles have tangents that do not follow u and v";
+}
+}
+
 TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
 {
     const struct
@@ -213,26 +283,32 @@ TEST_F(PrimitivesTest, TheBuiltinMeshesHaveTheirSizesAndFaceOutwards)
             EXPECT_NEAR(bounds.m_Center[axis], 0.0f, 1e-5f);
             EXPECT_NEAR(bounds.m_Extent[axis], shape.extent[axis], 1e-5f);
         }
-        // Front faces wind as the OpenGL device draws them through a camera: the cross product
-        // (b - a) x (c - a) of every triangle points opposite its outward vertex normals.
-        std::vector<Vector3f> positions(mesh->GetVertexCount());
-        std::vector<Vector3f> normals(mesh->GetVertexCount());
-        mesh->ExtractVertexArray(positions.data());
-        mesh->ExtractNormalArray(normals.data());
-        Mesh::TemporaryIndexContainer triangles(kMemTempAlloc);
-        mesh->GetTriangles(triangles);
-        int inward = 0;
-        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-        {
-            const Vector3f& a = positions[triangles[t]];
-            const Vector3f face = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
-            if (SqrMagnitude(face) < 1e-12f)
-                continue;
-            inward += Dot(face, normals[triangles[t]]) < 0.0f ? 0 : 1;
-        }
-        EXPECT_EQ(inward, 0);
+        ExpectStoredConventions(*mesh);
     }
     EXPECT_FALSE(BuildBuiltinPrimitiveMesh(*Make<Mesh>(kMeshClassID), "Torus.fbx"));
+}
+
+// The shapes tests and samples write into their data files follow the same conventions.
+TEST_F(PrimitivesTest, TheProceduralShapesFaceOutwardsWithUnmirroredTextures)
+{
+    const struct
+    {
+        const char* name;
+        ProceduralMeshShape shape;
+        int detail;
+    } cases[] = {
+        { "cube", kProceduralCube, 1 },
+        { "sphere", kProceduralSphere, 6 },
+        { "grid", kProceduralGrid, 5 },
+        { "cylinder", kProceduralSkinnedCylinder, 5 },
+    };
+    for (const auto& shape : cases)
+    {
+        SCOPED_TRACE(shape.name);
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        BuildProceduralMesh(*mesh, shape.shape, shape.detail);
+        ExpectStoredConventions(*mesh);
+    }
 }
 
 TEST_F(PrimitivesTest, LightVolumeMeshesEncloseTheirLightsAndFaceOutwards)
@@ -278,10 +354,10 @@ TEST_F(PrimitivesTest, LightVolumeMeshesEncloseTheirLightsAndFaceOutwards)
             const Vector3f& a = positions[triangles[t]];
             const Vector3f face = Normalize(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a));
             const Vector3f middle = (a + positions[triangles[t + 1]] + positions[triangles[t + 2]]) / 3.0f;
-            inward += Dot(face, middle - center) < 0.0f ? 0 : 1;
+            inward += Dot(face, middle - center) > 0.0f ? 0 : 1;
             nearest = std::min(nearest, std::fabs(Dot(face, a)));
         }
-        EXPECT_EQ(inward, 0) << "the same winding as the other built-in meshes";
+        EXPECT_EQ(inward, 0) << "clockwise seen from outside, as the other built-in meshes";
         if (shape.minFaceDistance > 0.0f)
         {
             EXPECT_GE(nearest, shape.minFaceDistance);

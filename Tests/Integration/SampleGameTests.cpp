@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -49,7 +50,7 @@ int RunSampleGame(bool windowed, std::string& log, PngPixels* screenshot = nullp
     const std::string logFile = folder + "/player.log";
     const std::string screenshotFile = folder + "/screenshot.png";
     const std::string environment = windowed ? "env HOME='" + folder + "' xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp -noreset'"
-                                             : "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + folder + "'";
+                                             : "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME='" + folder + "'";
     const std::string options = windowed ? "-screenshot '" + screenshotFile + "'" : "-batchmode";
     const std::string command = environment + " timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' " + options + " -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";
     const int status = RunPlayerCommand(command, logFile, log);
@@ -97,6 +98,18 @@ void ExpectBothLevelsPlayedCleanly(const std::string& log)
     // the engine (its plain messages carry no place); a clean run logs none.
     for (const char* engineFolder : { "(Filename: ../Runtime/", "(Filename: ../bindings/", "(Filename: ../PlatformDependent/", "(Filename: ../External/" })
         EXPECT_EQ(log.find(engineFolder), std::string::npos) << engineFolder << "\n" << log;
+    // Nor does a library the player calls print an error of its own; the device's extension
+    // list is the one line that may hold the word ("GL_KHR_no_error").
+    std::istringstream logLines(log);
+    std::string line;
+    while (std::getline(logLines, line))
+    {
+        if (line.rfind("    Extensions:", 0) == 0)
+            continue;
+        std::string lower(line.size(), ' ');
+        std::transform(line.begin(), line.end(), lower.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+        EXPECT_EQ(lower.find("error"), std::string::npos) << line;
+    }
 }
 }
 
@@ -104,7 +117,8 @@ TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitM
 {
     std::string log;
     ASSERT_EQ(RunSampleGame(false, log), 0) << log;
-    // Without a display the device is made on a headless context, and says so.
+    // Without a display the device is made on a headless context, and says so; nothing looks for a
+    // display server, which would complain of the missing XDG_RUNTIME_DIR.
     EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
     ExpectBothLevelsPlayedCleanly(log);
     // Nobody asked for a screenshot.

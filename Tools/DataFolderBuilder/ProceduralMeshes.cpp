@@ -48,6 +48,8 @@ ColorRGBA32 Shade(float t, uint8_t alpha)
     return ColorRGBA32(level, (uint8_t)(255 - level), (uint8_t)(level / 2 + 64), alpha);
 }
 
+// The tangent points along u and its bitangent normal × tangent × w along v: with u to the
+// viewer's right and v up as seen from outside, w is -1.
 void AddVertex(ProceduralGeometry& geometry, const Vector3f& position, const Vector3f& normal, const Vector4f& tangent, const Vector2f& uv, const ColorRGBA32& color)
 {
     geometry.positions.push_back(position);
@@ -57,8 +59,9 @@ void AddVertex(ProceduralGeometry& geometry, const Vector3f& position, const Vec
     geometry.colors.push_back(color);
 }
 
-// Two triangles per cell of a (columns + 1) by (rows + 1) lattice starting at vertex base;
-// cells whose corners 16-bit indices cannot reach are left out.
+// Two triangles per cell of a (columns + 1) by (rows + 1) lattice starting at vertex base, wound
+// clockwise seen from the side where columns run to the right and rows upwards (the outside of
+// every shape that uses it); cells whose corners 16-bit indices cannot reach are left out.
 void AddLatticeTriangles(std::vector<uint32_t>& indices, uint32_t base, int columns, int rows)
 {
     const uint32_t stride = (uint32_t)columns + 1;
@@ -79,44 +82,48 @@ void AddLatticeTriangles(std::vector<uint32_t>& indices, uint32_t base, int colu
 
 void BuildCube(ProceduralGeometry& geometry)
 {
-    // Face normal, then the face's tangent direction; the bitangent is normal × tangent.
+    // Face normal, then the viewer's right as the face is seen from outside, along which u and
+    // the tangent run; the viewer's up, along which v runs, is right × normal.
     const Vector3f faces[6][2] = {
-        { Vector3f(1, 0, 0), Vector3f(0, 0, -1) }, { Vector3f(-1, 0, 0), Vector3f(0, 0, 1) },
-        { Vector3f(0, 1, 0), Vector3f(1, 0, 0) }, { Vector3f(0, -1, 0), Vector3f(1, 0, 0) },
-        { Vector3f(0, 0, 1), Vector3f(1, 0, 0) }, { Vector3f(0, 0, -1), Vector3f(-1, 0, 0) },
+        { Vector3f(1, 0, 0), Vector3f(0, 0, 1) }, { Vector3f(-1, 0, 0), Vector3f(0, 0, -1) },
+        { Vector3f(0, 1, 0), Vector3f(-1, 0, 0) }, { Vector3f(0, -1, 0), Vector3f(-1, 0, 0) },
+        { Vector3f(0, 0, 1), Vector3f(-1, 0, 0) }, { Vector3f(0, 0, -1), Vector3f(1, 0, 0) },
     };
     geometry.submeshes.resize(2);
     geometry.topologies.assign(2, kPrimitiveTriangles);
     for (int face = 0; face < 6; ++face)
     {
         const Vector3f& normal = faces[face][0];
-        const Vector3f& tangent = faces[face][1];
-        const Vector3f bitangent = Cross(normal, tangent);
+        const Vector3f& right = faces[face][1];
+        const Vector3f up = Cross(right, normal);
         const uint32_t base = (uint32_t)geometry.positions.size();
+        // Bottom left, bottom right, top right, top left as seen from outside.
         const float corners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
         for (const float* corner : corners)
         {
-            const Vector3f position = (normal + tangent * corner[0] + bitangent * corner[1]) * 0.5f;
-            AddVertex(geometry, position, normal, Vector4f(tangent.x, tangent.y, tangent.z, 1.0f),
+            const Vector3f position = (normal + right * corner[0] + up * corner[1]) * 0.5f;
+            AddVertex(geometry, position, normal, Vector4f(right.x, right.y, right.z, -1.0f),
                 Vector2f(corner[0] * 0.5f + 0.5f, corner[1] * 0.5f + 0.5f), Shade((float)face / 5.0f, 255));
         }
-        // The first three faces in one submesh, the others in the second.
-        geometry.submeshes[face / 3].insert(geometry.submeshes[face / 3].end(), { base, base + 1, base + 2, base, base + 2, base + 3 });
+        // The first three faces in one submesh, the others in the second; clockwise from outside.
+        geometry.submeshes[face / 3].insert(geometry.submeshes[face / 3].end(), { base, base + 3, base + 2, base, base + 2, base + 1 });
     }
 }
 
+// Rings from the bottom pole up, segments turning to the right as seen from outside (from +x
+// towards +z); u runs with the segments and v up the rings.
 void BuildSphere(ProceduralGeometry& geometry, int rings, int segments)
 {
     for (int ring = 0; ring <= rings; ++ring)
     {
         const float v = (float)ring / (float)rings;
-        const float polar = v * kPi;
+        const float polar = (1.0f - v) * kPi;
         for (int segment = 0; segment <= segments; ++segment)
         {
             const float u = (float)segment / (float)segments;
             const float azimuth = u * 2.0f * kPi;
             const Vector3f normal(std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth));
-            AddVertex(geometry, normal * 0.5f, normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, 1.0f - v), Shade(v, (uint8_t)(128 + segment % 128)));
+            AddVertex(geometry, normal * 0.5f, normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, v), Shade(1.0f - v, (uint8_t)(128 + segment % 128)));
         }
     }
     geometry.submeshes.resize(1);
@@ -133,7 +140,7 @@ void BuildGrid(ProceduralGeometry& geometry, int cells)
             const float x = (float)column / (float)cells;
             const float z = (float)row / (float)cells;
             const float height = 0.1f * std::sin(x * 6.0f) * std::cos(z * 4.0f);
-            AddVertex(geometry, Vector3f(x * 10.0f - 5.0f, height, z * 10.0f - 5.0f), Vector3f(0, 1, 0), Vector4f(1, 0, 0, 1), Vector2f(x, z), Shade(x, 255));
+            AddVertex(geometry, Vector3f(x * 10.0f - 5.0f, height, z * 10.0f - 5.0f), Vector3f(0, 1, 0), Vector4f(1, 0, 0, -1), Vector2f(x, z), Shade(x, 255));
             geometry.uv1.push_back(Vector2f(x * 4.0f, z * 4.0f));
         }
     }
@@ -181,7 +188,7 @@ void BuildSkinnedCylinder(ProceduralGeometry& geometry, int rings, int segments)
             const float u = (float)segment / (float)segments;
             const float angle = u * 2.0f * kPi;
             const Vector3f normal(std::cos(angle), 0.0f, std::sin(angle));
-            AddVertex(geometry, Vector3f(normal.x * 0.3f, v * height, normal.z * 0.3f), normal, Vector4f(-normal.z, 0.0f, normal.x, 1.0f), Vector2f(u, v), Shade(v, 255));
+            AddVertex(geometry, Vector3f(normal.x * 0.3f, v * height, normal.z * 0.3f), normal, Vector4f(-normal.z, 0.0f, normal.x, -1.0f), Vector2f(u, v), Shade(v, 255));
             if (ring == rings / 2)
                 geometry.bulgeVertices.push_back((uint32_t)geometry.positions.size() - 1);
 
@@ -371,10 +378,9 @@ bool WriteMeshRecordSwapped(Mesh& mesh, std::vector<uint8_t>& bytes, TypeTree& t
     return true;
 }
 
-// The built-in primitive meshes. Front faces wind as the lattices do, the way the OpenGL device
-// draws front faces through a camera (its default front face is counter-clockwise, and the
-// camera's view keeps the turning sense on screen); the cube's faces are turned to match. None
-// has colours, so the materials' colours are drawn unchanged.
+// The built-in primitive meshes. Every triangle winds clockwise seen from outside, as stored
+// meshes do, and every texture reads unmirrored from outside (u to the viewer's right, v up).
+// None has colours, so the materials' colours are drawn unchanged.
 namespace
 {
 void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bool upright)
@@ -384,8 +390,9 @@ void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bo
         for (int column = 0; column <= cells; ++column)
         {
             const float u = (float)column / (float)cells;
-            const float v = 1.0f - (float)row / (float)cells;
-            // Lying: on the XZ plane facing up; upright: on the XY plane facing -Z.
+            const float v = (float)row / (float)cells;
+            // Lying: on the XZ plane facing up; upright: on the XY plane facing -Z. Seen from
+            // the front, u and x run to the right, v and the rows upwards.
             const Vector3f position = upright ? Vector3f((u - 0.5f) * size, (v - 0.5f) * size, 0.0f) : Vector3f((u - 0.5f) * size, 0.0f, (v - 0.5f) * size);
             const Vector3f normal = upright ? Vector3f(0.0f, 0.0f, -1.0f) : Vector3f(0.0f, 1.0f, 0.0f);
             AddVertex(geometry, position, normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(u, v), ColorRGBA32());
@@ -396,14 +403,17 @@ void BuildPrimitivePlane(ProceduralGeometry& geometry, int cells, float size, bo
     AddLatticeTriangles(geometry.submeshes[0], 0, cells, cells);
 }
 
-// A sphere of radius 0.5 cut at its equator, the halves moved apart by the given length.
+// A sphere of radius 0.5 cut at its equator, the halves moved apart by the given length; its
+// rows run from the bottom pole up, as the sphere's rings do.
 void BuildPrimitiveCapsule(ProceduralGeometry& geometry, int rings, int segments, float middle)
 {
     const int half = rings / 2;
     for (int row = 0; row <= rings + 1; ++row)
     {
-        const int ring = row <= half ? row : row - 1;
-        const float offset = row <= half ? middle * 0.5f : -middle * 0.5f;
+        // Counted from the top: the upper half holds the rings 0 to half, the lower one the rest.
+        const int fromTop = rings + 1 - row;
+        const int ring = fromTop <= half ? fromTop : fromTop - 1;
+        const float offset = fromTop <= half ? middle * 0.5f : -middle * 0.5f;
         const float polar = (float)ring / (float)rings * kPi;
         for (int segment = 0; segment <= segments; ++segment)
         {
@@ -425,6 +435,7 @@ void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
     geometry.submeshes.resize(1);
     geometry.topologies.assign(1, kPrimitiveTriangles);
     std::vector<uint32_t>& indices = geometry.submeshes[0];
+    // The side: the bottom row, then the top one.
     for (int row = 0; row <= 1; ++row)
     {
         for (int segment = 0; segment <= segments; ++segment)
@@ -432,7 +443,7 @@ void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
             const float u = (float)segment / (float)segments;
             const float azimuth = u * 2.0f * kPi;
             const Vector3f normal(std::cos(azimuth), 0.0f, std::sin(azimuth));
-            AddVertex(geometry, normal * 0.5f + Vector3f(0.0f, row == 0 ? 1.0f : -1.0f, 0.0f), normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, row == 0 ? 1.0f : 0.0f), ColorRGBA32());
+            AddVertex(geometry, normal * 0.5f + Vector3f(0.0f, row == 0 ? -1.0f : 1.0f, 0.0f), normal, Vector4f(-std::sin(azimuth), 0.0f, std::cos(azimuth), -1.0f), Vector2f(u, (float)row), ColorRGBA32());
         }
     }
     AddLatticeTriangles(indices, 0, segments, 1);
@@ -440,28 +451,32 @@ void BuildPrimitiveCylinder(ProceduralGeometry& geometry, int segments)
     {
         const float y = cap == 0 ? 1.0f : -1.0f;
         const Vector3f normal(0.0f, y, 0.0f);
+        // Seen from outside with +z up, the viewer's right is +x on the top cap and -x on the
+        // bottom one: u runs that way.
+        const float right = y;
         const uint32_t center = (uint32_t)geometry.positions.size();
-        AddVertex(geometry, Vector3f(0.0f, y, 0.0f), normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.5f, 0.5f), ColorRGBA32());
+        AddVertex(geometry, Vector3f(0.0f, y, 0.0f), normal, Vector4f(right, 0.0f, 0.0f, -1.0f), Vector2f(0.5f, 0.5f), ColorRGBA32());
         for (int segment = 0; segment <= segments; ++segment)
         {
             const float azimuth = (float)segment / (float)segments * 2.0f * kPi;
             const Vector3f offset(std::cos(azimuth) * 0.5f, 0.0f, std::sin(azimuth) * 0.5f);
-            AddVertex(geometry, offset + Vector3f(0.0f, y, 0.0f), normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.5f + offset.x, 0.5f + offset.z), ColorRGBA32());
+            AddVertex(geometry, offset + Vector3f(0.0f, y, 0.0f), normal, Vector4f(right, 0.0f, 0.0f, -1.0f), Vector2f(0.5f + right * offset.x, 0.5f + offset.z), ColorRGBA32());
         }
+        // The azimuth turns anticlockwise seen from above, clockwise seen from below.
         for (int segment = 0; segment < segments; ++segment)
         {
             const uint32_t a = center + 1 + (uint32_t)segment;
             if (cap == 0)
-                indices.insert(indices.end(), { center, a, a + 1 });
-            else
                 indices.insert(indices.end(), { center, a + 1, a });
+            else
+                indices.insert(indices.end(), { center, a, a + 1 });
         }
     }
 }
 
 // A convex light volume around `center` as flat triangles, each wound clockwise seen from
-// outside in the mesh's own space, as the lattices of the other built-in meshes are, scaled so that its
-// faces lie at least `inradius` from the origin: the light shapes must enclose their volume.
+// outside as the other built-in meshes are, scaled so that its faces lie at least `inradius`
+// from the origin: the light shapes must enclose their volume.
 void BuildConvexVolume(ProceduralGeometry& geometry, std::vector<Vector3f> corners, const std::vector<uint32_t>& triangles, const Vector3f& center, float inradius)
 {
     if (inradius > 0.0f)
@@ -484,8 +499,9 @@ void BuildConvexVolume(ProceduralGeometry& geometry, std::vector<Vector3f> corne
         const Vector3f& a = corners[triangles[t]];
         Vector3f b = corners[triangles[t + 1]];
         Vector3f c = corners[triangles[t + 2]];
+        // Clockwise from outside: the right-handed face normal points outwards.
         Vector3f normal = Normalize(Cross(b - a, c - a));
-        if (Dot(normal, (a + b + c) / 3.0f - center) > 0.0f)
+        if (Dot(normal, (a + b + c) / 3.0f - center) < 0.0f)
         {
             std::swap(b, c);
             normal = -normal;
@@ -494,7 +510,7 @@ void BuildConvexVolume(ProceduralGeometry& geometry, std::vector<Vector3f> corne
         for (const Vector3f* corner : triangle)
         {
             geometry.submeshes[0].push_back((uint32_t)geometry.positions.size());
-            AddVertex(geometry, *corner, -normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.0f, 0.0f), ColorRGBA32());
+            AddVertex(geometry, *corner, normal, Vector4f(1.0f, 0.0f, 0.0f, -1.0f), Vector2f(0.0f, 0.0f), ColorRGBA32());
         }
     }
 }
@@ -566,12 +582,6 @@ bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name)
     }
     else
         return false;
-    if (name == "Cube.fbx")
-    {
-        for (std::vector<uint32_t>& indices : geometry.submeshes)
-            for (size_t t = 0; t + 2 < indices.size(); t += 3)
-                std::swap(indices[t + 1], indices[t + 2]);
-    }
     geometry.colors.clear();
     ApplyGeometry(mesh, geometry);
     return true;

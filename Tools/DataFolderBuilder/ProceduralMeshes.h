@@ -35,7 +35,9 @@ void BuildProceduralMesh(Mesh& mesh, ProceduralMeshShape shape, int detail);
 // built-in table ("Cube.fbx", "New-Sphere.fbx", "Quad.fbx", ...): unit cube, spheres and
 // capsules of radius 0.5, capsule and cylinder two units tall, a 10 by 10 plane facing up, a
 // unit quad facing -Z, and the light volumes: two spheres enclosing the unit sphere and a pyramid
-// with its apex at the origin and its base spanning -1..1 at z = 1. False, and the mesh untouched, for any other name.
+// with its apex at the origin and its base spanning -1..1 at z = 1. Every triangle winds
+// clockwise seen from outside and every texture reads unmirrored from outside. False, and the
+// mesh untouched, for any other name.
 bool BuildBuiltinPrimitiveMesh(Mesh& mesh, const std::string& name);
 
 // The mesh's stored record and the type tree describing it, in the machine's byte order or the

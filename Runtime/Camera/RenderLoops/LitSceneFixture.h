@@ -73,6 +73,13 @@ inline const char kPrePassBaseFragment[] = "#ifdef FRAGMENT\nvoid main() { gl_Fr
 inline const char kPrePassFinalFragment[] = "#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nuniform vec4 _ScreenParams;\n"
                                             "void main() { vec4 light = -log2(max(texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy), vec4(1.0 / 1024.0))); gl_FragColor = vec4(0.5 * light.rgb, 1.0); }\n#endif\n";
 
+// A spot cookie brighter towards +u and +v: a path that mirrors, turns or swaps its coordinates
+// lights the wall elsewhere.
+inline float LopsidedCookieAlpha(float u, float v)
+{
+    return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v);
+}
+
 inline std::string SubProgram(const char* keyword, const char* fragment)
 {
     return std::string("SubProgram \"opengl \" { ") + (keyword[0] != 0 ? std::string("Keywords { \"") + keyword + "\" } " : std::string()) + "\"!!GLSL\n" + kVaryings + kVertex + fragment + "\" } ";
@@ -243,10 +250,10 @@ public:
         return Korva::Material::CreateMaterial(*lit, 0);
     }
 
-    // A camera clearing to dark blue, looking down +z from the position.
-    Camera* MakeCamera(const Vector3f& position, float nearPlane, float farPlane)
+    // A camera clearing to dark blue at the position, looking down +z turned by the rotation.
+    Camera* MakeCamera(const Vector3f& position, float nearPlane, float farPlane, const Quaternionf& rotation = Quaternionf::identity)
     {
-        Korva::GameObject* eye = MakeGameObject("Eye", position);
+        Korva::GameObject* eye = MakeGameObject("Eye", position, rotation);
         camera = Make<Camera>(kCameraClassID);
         camera->Reset();
         camera->SetClearFlags(Camera::kSolidColor);
@@ -260,11 +267,25 @@ public:
 
     bool AddMeshObject(const char* name, const char* meshName, const Vector3f& position, const Vector3f& scale, Korva::Material* material)
     {
-        Mesh* mesh = Make<Mesh>(kMeshClassID);
-        mesh->Reset();
+        Mesh* mesh = MakeMesh();
         if (!BuildBuiltinPrimitiveMesh(*mesh, meshName))
             return Fail("a built-in mesh cannot be built");
-        Korva::GameObject* gameObject = MakeGameObject(name, position);
+        AddMeshObject(name, *mesh, position, Quaternionf::identity, scale, material);
+        return true;
+    }
+
+    // An empty mesh that the scene destroys.
+    Mesh* MakeMesh()
+    {
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        mesh->Reset();
+        return mesh;
+    }
+
+    // A game object drawing the mesh with the material.
+    Korva::GameObject* AddMeshObject(const char* name, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale, Korva::Material* material)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name, position, rotation);
         gameObject->GetComponentT<Transform>()->SetLocalScale(scale);
         MeshFilter* filter = Make<MeshFilter>(kMeshFilterClassID);
         filter->Reset();
@@ -272,11 +293,11 @@ public:
         MeshRenderer* renderer = Make<MeshRenderer>(kMeshRendererClassID);
         renderer->Reset();
         gameObject->AddComponentInternal(renderer);
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        filter->SetSharedMesh(PPtr<Mesh>(&mesh));
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Korva::Material>(material), 0);
         gameObject->Activate();
-        return true;
+        return gameObject;
     }
 
     // Lights take their range and angles from data: each is written to a file of its own and

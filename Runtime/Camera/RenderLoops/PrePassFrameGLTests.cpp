@@ -4,54 +4,18 @@
 // lights the same way in its forward and deferred passes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/RenderLoops/LitSceneFixture.h"
+#include "Runtime/Camera/RenderLoops/LitSceneGLTest.h"
 #include "Runtime/Camera/Shadows.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Tests/Framework/TestLogCapture.h"
 
 namespace
 {
-class PrePassFrameGL : public GfxDeviceGLTest
+class PrePassFrameGL : public LitSceneGLTest
 {
-protected:
-    void SetUp() override
-    {
-        GfxDeviceGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
-            return;
-        const std::string contents = testing::TempDir() + "PrePassGL_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        log.Clear();
-        ASSERT_TRUE(scene.Start(contents, kSize, 8)) << scene.Failure();
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        // The scene is set up as a player's is: nothing in it is missing or refused.
-        for (const std::string& line : log.GetLines())
-            ADD_FAILURE() << "logged: " << line;
-        scene.Finish();
-        GfxDeviceGLTest::TearDown();
-    }
-
-    std::vector<uint8_t> RenderFrame(int path)
-    {
-        scene.RenderFrame(path);
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(scene.CaptureFrame(image));
-        return image;
-    }
-
-    TestLogCapture log;
-    LitSceneFixture scene;
 };
 }
 
@@ -85,9 +49,7 @@ TEST_F(PrePassFrameGL, ForwardAndDeferredFramesOfALitSceneMatch)
     // strength or more after falloff.
     spot.range = 20.0f;
     spot.spotAngle = 60.0f;
-    // A lopsided cookie: a path that mirrors or swaps its coordinates lights the wall elsewhere.
-    const CookieAlpha lopsided = [](float u, float v) { return SoftSpotCookieAlpha(u, v) * (0.2f + 0.5f * u + 0.3f * v); };
-    ASSERT_TRUE(scene.AddLight(spot, Vector3f(-2.0f, 1.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 10.0f), lopsided)) << scene.Failure();
+    ASSERT_TRUE(scene.AddLight(spot, Vector3f(-2.0f, 1.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 10.0f), litscene::LopsidedCookieAlpha)) << scene.Failure();
     RenderManager::UpdateAllRenderers();
 
     const std::vector<uint8_t> forward = RenderFrame(kRenderPathForward);

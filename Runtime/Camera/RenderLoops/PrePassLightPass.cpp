@@ -173,7 +173,8 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
     DeviceViewProjMatricesState savedMatrices;
     const float z = camera.GetNear() * 1.001f;
     const Rectf& r = activeLight.screenRect;
-    const float corners[4][2] = { { r.x, r.y }, { r.x + r.width, r.y }, { r.x + r.width, r.y + r.height }, { r.x, r.y + r.height } };
+    // Clockwise on screen, a front face under the back-face culling of the lighting pass.
+    const float corners[4][2] = { { r.x, r.y }, { r.x, r.y + r.height }, { r.x + r.width, r.y + r.height }, { r.x + r.width, r.y } };
     LoadFullScreenOrthoMatrix(0.0f, camera.GetFar(), false);
     device.ImmediateBegin(kPrimitiveQuads);
     for (const auto& corner : corners)

@@ -46,7 +46,7 @@ DeviceStateGL::~DeviceStateGL()
 
 void DeviceStateGL::ApplyFrontFace() const
 {
-    glFrontFace(appBackfaceMode != userBackfaceMode ? GL_CW : GL_CCW);
+    glFrontFace(appBackfaceMode != userBackfaceMode ? GL_CCW : GL_CW);
 }
 
 void DeviceStateGL::Invalidate(BuiltinShaderParamValues& builtins)

@@ -82,7 +82,9 @@ public:
     // Every cached value becomes unknown; GL is put into a known program, matrix and winding
     // state. The built-in view, projection and view-projection matrices become identity.
     void Invalidate(BuiltinShaderParamValues& builtins);
-    // Front face from the two winding flags: clockwise when exactly one is set.
+    // Front face from the two winding flags. Stored meshes wind their front faces clockwise as
+    // the viewer sees them, and the camera keeps that turning sense on screen: clockwise unless
+    // exactly one flag (a mirroring transform, a mirrored target) turns the picture over.
     void ApplyFrontFace() const;
 
     unsigned int m_SharedFBO = 0;

@@ -116,12 +116,14 @@ protected:
         device->Clear(1 | 2 | 4, color, 1.0f, 0);
     }
 
-    // A counter-clockwise quad with a normal towards the viewer; colour per vertex when given.
+    // A quad wound clockwise on screen (a front face) with a normal towards the viewer, texture
+    // coordinates running along x and y; colour per vertex when given. Swapping x0 and x1 turns
+    // it into a back face.
     void DrawQuad(float x0, float y0, float x1, float y1, float z, const float* color = nullptr, bool texCoords = false)
     {
         device->ImmediateBegin(kPrimitiveQuads);
-        const float corners[4][2] = { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } };
-        const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        const float corners[4][2] = { { x0, y0 }, { x0, y1 }, { x1, y1 }, { x1, y0 } };
+        const float uv[4][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 } };
         for (int i = 0; i < 4; ++i)
         {
             if (color != nullptr)

@@ -40,10 +40,11 @@ protected:
         return data;
     }
 
-    // The corners of a rectangle, counter-clockwise from the lower left, all of one colour.
+    // The corners of a rectangle, clockwise from the lower left (the triangles 0, 1, 2 and
+    // 0, 2, 3 are front faces), all of one colour.
     static std::vector<Vertex> Rectangle(float x0, float y0, float x1, float y1, float z, uint8_t r, uint8_t g, uint8_t b)
     {
-        return { { x0, y0, z, { r, g, b, 255 } }, { x1, y0, z, { r, g, b, 255 } }, { x1, y1, z, { r, g, b, 255 } }, { x0, y1, z, { r, g, b, 255 } } };
+        return { { x0, y0, z, { r, g, b, 255 } }, { x0, y1, z, { r, g, b, 255 } }, { x1, y1, z, { r, g, b, 255 } }, { x1, y0, z, { r, g, b, 255 } } };
     }
 
     VBO* MakeVBO(std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices)

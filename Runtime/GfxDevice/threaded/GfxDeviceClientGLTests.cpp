@@ -24,9 +24,10 @@ struct FrameVertex
     uint8_t rgba[4];
 };
 
+// Clockwise from the lower left, as front faces wind.
 std::vector<FrameVertex> Rectangle(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {
-    return { { x0, y0, 0.0f, { r, g, b, a } }, { x1, y0, 0.0f, { r, g, b, a } }, { x1, y1, 0.0f, { r, g, b, a } }, { x0, y1, 0.0f, { r, g, b, a } } };
+    return { { x0, y0, 0.0f, { r, g, b, a } }, { x0, y1, 0.0f, { r, g, b, a } }, { x1, y1, 0.0f, { r, g, b, a } }, { x1, y0, 0.0f, { r, g, b, a } } };
 }
 
 const DeviceBlendState* MakeBlend(GfxDevice& device, int src, int dst)

@@ -161,7 +161,8 @@ struct Scene
         data.buffer = (uint8_t*)vertices;
         data.bufferSize = sizeof(vertices);
         data.vertexCount = 4;
-        const uint16_t indices[6] = { 0, 1, 2, 0, 2, 3 };
+        // Clockwise on screen, as front faces are.
+        const uint16_t indices[6] = { 0, 2, 1, 0, 3, 2 };
         quad->UpdateVertexData(data);
         quad->UpdateIndexData(IndexBufferData { indices, 6 });
         ChannelAssigns channels;

@@ -1,7 +1,8 @@
 // The project's default lit shader: the main texture tinted by the colour, lit per pixel in world
 // space. The base pass adds the ambient and probe harmonics, the main directional light and, when
 // the forward loop has them, four per-vertex lights; each further pixel light adds itself in a
-// pass of its own, its falloff read from the light matrix (directional lights have none). The caster
+// pass of its own, its falloff, cone and cookie read from the textures the engine binds for the
+// light through its light matrix, so that it lights as the deferred path does. The caster
 // pass writes depth into a light's shadow map (packed distance for a point light's cube); the
 // collector pass turns the main directional light's cascades into the screen-space shadow texture.
 // The deferred path draws the normals in the base pass and the texture times the light buffer in
@@ -120,7 +121,36 @@ void main() {
 			Tags { "LightMode" = "ForwardAdd" }
 			ZWrite Off Blend One One
 			Program "vp" {
-				SubProgram "opengl " { "!!GLSL
+				SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+varying vec3 worldPos;
+varying vec3 worldNormal;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+	worldPos = (_Object2World * gl_Vertex).xyz;
+	worldNormal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+	uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+	gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+void main() {
+	vec3 n = normalize(worldNormal);
+	vec3 toLight = _WorldSpaceLightPos0.xyz;
+	float atten = 1.0;
+	vec4 albedo = texture2D(_MainTex, uv) * _Color;
+	gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * 2.0 * max(0.0, dot(n, toLight)) * atten, 0.0);
+}
+#endif
+" }
+				SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 _MainTex_ST;
@@ -141,12 +171,116 @@ uniform vec4 _Color;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
 void main() {
 	vec3 n = normalize(worldNormal);
-	// w is 0 for a directional light (xyz its direction), 1 for a point or spot light.
-	vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPos * _WorldSpaceLightPos0.w);
+	vec3 toLight = _WorldSpaceLightPos0.xyz;
+	float atten = texture2D(_LightTexture0, (_LightMatrix0 * vec4(worldPos, 1.0)).xy).a;
+	vec4 albedo = texture2D(_MainTex, uv) * _Color;
+	gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * 2.0 * max(0.0, dot(n, toLight)) * atten, 0.0);
+}
+#endif
+" }
+				SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+varying vec3 worldPos;
+varying vec3 worldNormal;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+	worldPos = (_Object2World * gl_Vertex).xyz;
+	worldNormal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+	uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+	gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+void main() {
+	vec3 n = normalize(worldNormal);
+	vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPos);
+	// The light matrix divides by the range: the falloff texture is indexed by d² / range².
 	vec3 inLight = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
-	float atten = mix(1.0, max(0.0, 1.0 - dot(inLight, inLight)), _WorldSpaceLightPos0.w);
+	float atten = texture2D(_LightTexture0, vec2(dot(inLight, inLight))).a;
+	vec4 albedo = texture2D(_MainTex, uv) * _Color;
+	gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * 2.0 * max(0.0, dot(n, toLight)) * atten, 0.0);
+}
+#endif
+" }
+				SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+varying vec3 worldPos;
+varying vec3 worldNormal;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+	worldPos = (_Object2World * gl_Vertex).xyz;
+	worldNormal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+	uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+	gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
+void main() {
+	vec3 n = normalize(worldNormal);
+	vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPos);
+	vec3 inLight = (_LightMatrix0 * vec4(worldPos, 1.0)).xyz;
+	float atten = texture2D(_LightTextureB0, vec2(dot(inLight, inLight))).a * textureCube(_LightTexture0, inLight).a;
+	vec4 albedo = texture2D(_MainTex, uv) * _Color;
+	gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * 2.0 * max(0.0, dot(n, toLight)) * atten, 0.0);
+}
+#endif
+" }
+				SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 _MainTex_ST;
+varying vec3 worldPos;
+varying vec3 worldNormal;
+varying vec2 uv;
+#ifdef VERTEX
+void main() {
+	worldPos = (_Object2World * gl_Vertex).xyz;
+	worldNormal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
+	uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+	gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+void main() {
+	vec3 n = normalize(worldNormal);
+	vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - worldPos);
+	vec4 inLight = _LightMatrix0 * vec4(worldPos, 1.0);
+	float atten = texture2D(_LightTextureB0, vec2(dot(inLight.xyz, inLight.xyz))).a;
+	// w grows along the light's axis: behind the light the cone's mirror image is cut off, and
+	// outside the cookie's square (the cone's edge) nothing is lit.
+	float inFront = inLight.w > 0.0 ? 1.0 : 0.0;
+	vec2 cookieCoord = inLight.xy / max(inLight.w, 0.000001) + 0.5;
+	vec2 inside = step(vec2(0.0), cookieCoord) * step(cookieCoord, vec2(1.0));
+	atten *= texture2D(_LightTexture0, cookieCoord).a * inFront * inside.x * inside.y;
 	vec4 albedo = texture2D(_MainTex, uv) * _Color;
 	gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * 2.0 * max(0.0, dot(n, toLight)) * atten, 0.0);
 }
