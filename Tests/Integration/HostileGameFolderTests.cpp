@@ -174,10 +174,11 @@ struct DestroyCase
 }
 
 // Script classes by index: 0 the driver, 1 logs, 2 destroys its parent, 3 its grandparent,
-// 4 the game object it references.
+// 4 the game object it references, 5 its own game object.
 TEST_F(HostileGameFolder, DestroysFromOnDestroyEndWithEveryObjectGoneAndEachOnDestroyOnce)
 {
-    const std::vector<std::string> scripts = { "DestroyDriver", "LogsOnDestroy", "DestroysParentOnDestroy", "DestroysGrandparentOnDestroy", "DestroysOtherOnDestroy" };
+    const std::vector<std::string> scripts = { "DestroyDriver", "LogsOnDestroy", "DestroysParentOnDestroy", "DestroysGrandparentOnDestroy", "DestroysOtherOnDestroy",
+        "DestroysOwnGameObjectOnDestroy" };
     const DestroyCase cases[] = {
         { "a child destroys its parent, immediately", scripts,
             { Node("Immediate C P C", -1, 0), Node("P", -1, 1), Node("C", 1, 2) }, { "P", "C" }, nullptr },
@@ -192,6 +193,8 @@ TEST_F(HostileGameFolder, DestroysFromOnDestroyEndWithEveryObjectGoneAndEachOnDe
             { Node("Immediate B A B", -1, 0), Node("A", -1, 4, { { "other", 2 } }), Node("B", 1, 4, { { "other", 1 } }) }, { "A", "B" }, nullptr },
         { "a ring, the parent first", scripts,
             { Node("Immediate A A B", -1, 0), Node("A", -1, 4, { { "other", 2 } }), Node("B", 1, 4, { { "other", 1 } }) }, { "A", "B" }, nullptr },
+        { "a script component destroyed alone destroys its own game object", scripts,
+            { Node("Component S S", -1, 0), Node("S", -1, 5) }, { "S" }, nullptr },
         { "a level unload whose destroys reach parents and other roots", scripts,
             { Node("LoadLevel", -1, 0), Node("P", -1, 1), Node("C", 1, 2), Node("X", -1, 4, { { "other", 4 } }), Node("Y", -1, 4, { { "other", 3 } }) },
             { "P", "C", "X", "Y" }, "SampleFinisher quits" },
@@ -284,7 +287,8 @@ TEST_F(HostileGameFolder, ScriptsRecursingThroughTheEngineGetAStackOverflowExcep
         std::string log;
         EXPECT_EQ(Play(log), 0) << Tail(log);
         ExpectNoCrash(log);
-        EXPECT_NE(log.find("StackOverflowException"), std::string::npos) << Tail(log);
+        // Raised once, into the deepest script, whose caller goes on.
+        EXPECT_EQ(CountOf(log, "StackOverflowException: The script recursed through engine calls"), 1u) << Tail(log);
         EXPECT_NE(log.find(std::string("RecursionDriver survived ") + mode), std::string::npos) << Tail(log);
     }
 }

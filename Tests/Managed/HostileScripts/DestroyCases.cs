@@ -1,6 +1,7 @@
 // Game objects whose OnDestroy destroys other game objects of the scene (an ancestor, another
 // one it references), and the driver that starts the destruction as its game object's name says:
-// "Immediate <name>", "Delayed <name>" or "LoadLevel", then checks that the listed names are
+// "Immediate <name>", "Delayed <name>", "Component <name>" (its script component) or
+// "LoadLevel", then checks that the listed names are
 // gone and quits.
 using KorvaEngine;
 
@@ -36,6 +37,15 @@ public class DestroysOtherOnDestroy : MonoBehaviour
     }
 }
 
+public class DestroysOwnGameObjectOnDestroy : MonoBehaviour
+{
+    void OnDestroy()
+    {
+        Debug.Log("OnDestroy " + name);
+        DestroyImmediate(gameObject);
+    }
+}
+
 public class LogsOnDestroy : MonoBehaviour
 {
     void OnDestroy()
@@ -62,7 +72,9 @@ public class DestroyDriver : MonoBehaviour
             }
             GameObject target = GameObject.Find(words[1]);
             Debug.Log("DestroyDriver destroys " + target.name);
-            if (words[0] == "Immediate")
+            if (words[0] == "Component")
+                DestroyImmediate(target.GetComponent<MonoBehaviour>());
+            else if (words[0] == "Immediate")
                 DestroyImmediate(target);
             else
                 Destroy(target);
