@@ -8,7 +8,9 @@
 
 namespace
 {
-const size_t kStackSize = 1024 * 1024;
+// Large enough that the thread sanitizer's thread state, which the C library places in the
+// static thread-local block at the top of a thread's stack, leaves most of it free.
+const size_t kStackSize = 4 * 1024 * 1024;
 
 struct StackReport
 {
@@ -46,8 +48,8 @@ TEST(ThreadStack, ALowStackIsSeenBeforeTheStackRunsOut)
     StackReport report;
     ASSERT_TRUE(thread.Run(MeasureStack, &report, kStackSize));
     thread.WaitForExit(true);
-    // The thread's body starts near the top of the stack it was given.
-    EXPECT_GT(report.leftAtStart, kStackSize - 64 * 1024);
+    // The thread's body starts in the upper part of the stack it was given.
+    EXPECT_GT(report.leftAtStart, kStackSize / 2);
     EXPECT_LE(report.leftAtStart, kStackSize);
     // The recursion stopped below the reserve but with most of it still there.
     EXPECT_LT(report.leftWhenStopped, kScriptStackReserve);
