@@ -21,6 +21,8 @@ packages=(
   libmeshoptimizer-dev
   # libraries the engine calls
   libsparsehash-dev
+  # the rigid-body library under the physics kit layer (External/PhysicsKit)
+  libbullet-dev
   # DXT block compressor (stb_dxt); stb_image_resize is a benchmark baseline
   libstb-dev
   # OpenGL and headless EGL contexts on Mesa's software renderer
