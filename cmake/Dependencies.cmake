@@ -35,3 +35,8 @@ set_source_files_properties(${korvaBulletSources} PROPERTIES COMPILE_OPTIONS "${
 add_library(korva_dependencies INTERFACE)
 target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA PkgConfig::CURL ${CMAKE_DL_LIBS})
 target_link_libraries(korva_dependencies INTERFACE ${BULLET_LINK_LIBRARIES})
+
+# Dynamic fonts: faces and glyphs through FreeType, the installed font folders from fontconfig.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)

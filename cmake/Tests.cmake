@@ -25,6 +25,8 @@ set(KORVA_SANITIZE_ENVIRONMENT_thread
 set(KORVA_TEST_LABELS_Mono mono)
 set(KORVA_TEST_LABELS_Scripting mono)
 set(KORVA_TEST_LABELS_bindings mono)
+# The GUI's strings borrow script strings.
+set(KORVA_TEST_LABELS_IMGUI mono)
 # Areas whose tests talk over loopback sockets.
 set(KORVA_TEST_LABELS_Network net)
 set(KORVA_TEST_LABELS_Export net)
