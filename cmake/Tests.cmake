@@ -119,13 +119,6 @@ endforeach()
 file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
 korva_add_test_program(Integration ${integrationTests})
 
-# The script binding tests make a batch-mode EGL context. Mesa's EGL driver keeps records until
-# the process ends and is unloaded by the time leaks are reported, so only a fully unwound stack
-# names its library for the leak suppressions.
-if(KORVA_SANITIZE STREQUAL "address" AND TARGET Testbindings)
-  set_property(TEST Testbindings APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=fast_unwind_on_malloc=0")
-endif()
-
 # The shader tests check the property name hash against zlib's CRC-32.
 if(TARGET TestShaders)
   find_package(ZLIB REQUIRED)
