@@ -161,6 +161,9 @@ enum TextureDimension
 
 enum TexGenMode
 {
+    // A texture property that is not found has no generation mode; the value travels through
+    // the threaded device's commands like the others.
+    kTexGenUnknown = -1,
     kTexGenDisabled = 0,
     kTexGenSphereMap = 1,
     kTexGenObject = 2,

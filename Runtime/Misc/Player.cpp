@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "PlatformDependent/Linux/ApplicationServices.h"
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 #include "PlatformDependent/OSX/PlayerAppDelegate.h"
@@ -165,10 +166,17 @@ void ReleaseMainContexts()
 // Batch mode has no application: frames run back to back until a quit is accepted.
 void RunBatchmodeFramesUntilQuit()
 {
+    bool quitSignalSeen = false;
     for (;;)
     {
         PlayerLoop(true);
         InputManager* input = GetInputManagerPtr();
+        // A termination signal quits as Application.Quit does, once per signal.
+        if (input != nullptr && IsTerminationRequested() && !quitSignalSeen)
+        {
+            quitSignalSeen = true;
+            input->QuitApplication();
+        }
         if (input != nullptr && input->ShouldQuit() && PlayerCleanup(true, false))
             break;
     }
@@ -230,6 +238,7 @@ int PlayerMain(int argc, const char** argv)
 
     if (batchmode)
     {
+        InstallTerminationSignalHandlers();
         SetupKorvaPlayer(true, s_ArgC, s_ArgV);
         RunBatchmodeFramesUntilQuit();
         ReleaseMainContexts();

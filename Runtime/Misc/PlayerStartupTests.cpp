@@ -16,18 +16,15 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
-#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/ScriptedGameData.h"
 
 #ifndef KORVA_PLAYER_EXECUTABLE
 #error "The player tests are built with KORVA_PLAYER_EXECUTABLE"
@@ -178,30 +175,9 @@ TEST_F(PlayerStartup, CompleteSettingsStartTheGraphicsDeviceWithoutADisplayAndRu
 {
     MakeDataFolder();
     DataFileBuilder builder;
-    {
-        PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-        player.SetUsePlayerLog(false);
-        builder.AddValue(1, kPlayerSettingsClassID, "PlayerSettings", player);
-    }
-    {
-        InputManager input(kMemBaseObject, kCreateOnMainThread);
-        builder.AddValue(2, kInputManagerClassID, "InputManager", input);
-    }
-    {
-        BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-        build.levels.push_back("Assets/Start.scene");
-        build.m_Version = "4.3.3f1";
-        builder.AddValue(3, kBuildSettingsClassID, "BuildSettings", build);
-    }
-    {
-        GraphicsSettings graphics(kMemBaseObject, kCreateOnMainThread);
-        builder.AddValue(4, kGraphicsSettingsClassID, "GraphicsSettings", graphics);
-    }
-    {
-        QualitySettings quality(kMemBaseObject, kCreateOnMainThread);
-        quality.Reset();
-        builder.AddValue(5, kQualitySettingsClassID, "QualitySettings", quality);
-    }
+    GameSettings settings;
+    settings.levels = { "Assets/Start.scene" };
+    AddGameSettings(builder, settings);
     ASSERT_TRUE(builder.WriteToFile(m_Folder + "/Data/mainData"));
 
     // Nothing in this game asks to quit: once the engine is up, the player must keep working
