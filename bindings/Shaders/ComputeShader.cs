@@ -68,9 +68,7 @@ namespace KorvaEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class ComputeBuffer : IDisposable
     {
-#pragma warning disable 414
         internal IntPtr m_Ptr;
-#pragma warning restore 414
 
         public ComputeBuffer(int count, int stride) : this(count, stride, ComputeBufferType.Default)
         {
@@ -83,29 +81,19 @@ namespace KorvaEngine
             InitBuffer(this, count, stride, type);
         }
 
-        // The buffer can only be released on the main thread; one the script forgot to release
-        // stays allocated, and the thread check logs which member could not run.
+        // Device buffers are released on the main thread only: one the script never released stays
+        // allocated, and the finaliser says so.
         ~ComputeBuffer()
         {
-            try
-            {
-                Dispose(false);
-            }
-            catch (ArgumentException)
-            {
-            }
+            if (m_Ptr != IntPtr.Zero)
+                Debug.LogWarning("A ComputeBuffer was never released; call Release() on the main thread when done with it");
         }
 
         public void Dispose()
         {
-            Dispose(true);
-            GC.SuppressFinalize(this);
-        }
-
-        private void Dispose(bool disposing)
-        {
             DestroyBuffer(this);
             m_Ptr = IntPtr.Zero;
+            GC.SuppressFinalize(this);
         }
 
         public void Release()
