@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "bindings/BindingTestEnvironment.h"
 #include "bindings/Debug/ServiceScriptsTestUtility.h"
 
 namespace GraphicsScripts
@@ -51,5 +52,19 @@ inline int CallInt(const char* className, const char* method, std::vector<void*>
 inline MonoObject* Wrap(Object* object)
 {
     return object != nullptr ? Scripting::ScriptingWrapperFor(object) : nullptr;
+}
+
+// The messages logged so far, each without the script stack trace and the line end before it.
+inline std::vector<std::string> Messages(const LogRecorder& log)
+{
+    std::vector<std::string> messages;
+    for (const LogRecorder::Entry& entry : log.Entries())
+    {
+        std::string message = entry.message;
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        messages.push_back(message);
+    }
+    return messages;
 }
 }
