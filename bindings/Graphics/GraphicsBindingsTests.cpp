@@ -1,6 +1,6 @@
 // Tests of the shader, material, compute and drawing internal calls that need no device: every one
-// refuses another thread, and the property block keeps, reads, clears and releases its values as
-// scripts expect.
+// refuses another thread, global keywords switch their bit while the keyword table has room, and
+// the property block keeps, reads, clears and releases its values as scripts expect.
 #include "bindings/BindingTestEnvironment.h"
 
 #include <string>
@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectOfType.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "bindings/Graphics/GraphicsScriptsTestUtility.h"
 #include "bindings/Graphics/MonoMaterialPropertyBlock.h"
@@ -108,5 +110,32 @@ TEST(GraphicsBindings, EveryCallButTheBlockReleaseRefusesAnotherThreadNamingItse
             ++refusals;
     EXPECT_EQ(95, refusals);
     EXPECT_EQ(95u, log.Entries().size());
+}
+
+// A keyword enabled once the table is full has no number any set holds.
+TEST(ShaderBindings, GlobalKeywordsSwitchTheirBitUnlessTheTableIsFull)
+{
+    ASSERT_NE(nullptr, GraphicsScripts::Image());
+    const ShaderKeywordSet saved = g_ShaderKeywords;
+    g_ShaderKeywords.SetMask(0x5);
+    Call("ShaderCases", "EnableGlobalKeyword", { MonoStringNew("SCRIPT_SWITCH") });
+    const ShaderKeyword fitted = keywords::Create("SCRIPT_SWITCH");
+    ASSERT_LT(fitted, kMaxShaderKeywords);
+    EXPECT_EQ(0x5u | (uint64_t)1 << fitted, g_ShaderKeywords.GetMask());
+    Call("ShaderCases", "DisableGlobalKeyword", { MonoStringNew("SCRIPT_SWITCH") });
+    EXPECT_EQ(0x5u, g_ShaderKeywords.GetMask());
+
+    for (int i = 0; keywords::Create(Format("FILLER_%d", i).c_str()) < kMaxShaderKeywords; ++i)
+    {
+    }
+    g_ShaderKeywords.SetMask(~(uint64_t)0x5);
+    Call("ShaderCases", "DisableGlobalKeyword", { MonoStringNew("ONE_TOO_MANY") });
+    EXPECT_EQ(~(uint64_t)0x5, g_ShaderKeywords.GetMask());
+    g_ShaderKeywords.SetMask(0x5);
+    Call("ShaderCases", "EnableGlobalKeyword", { MonoStringNew("ONE_TOO_MANY") });
+    EXPECT_EQ(0x5u, g_ShaderKeywords.GetMask());
+    g_ShaderKeywords = saved;
+    keywords::Cleanup();
+    keywords::Initialize();
 }
 }
