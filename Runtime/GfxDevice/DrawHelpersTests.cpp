@@ -106,14 +106,7 @@ protected:
         SetLogEntryHandler(nullptr);
     }
 
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : device.trace)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines(const std::string& prefix) const { return device.TraceLinesStartingWith(prefix); }
 
     HelperDevice device;
     GraphicsCaps savedCaps;

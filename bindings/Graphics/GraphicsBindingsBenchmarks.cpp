@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkScriptRuntime.h"
 
 namespace
@@ -53,9 +54,7 @@ struct ScriptDrawScene
         if (loop == nullptr)
             return;
         drawFrame = mono_class_get_method_from_name(loop, "DrawFrame", 3);
-        // The other device benchmarks may have made the context and device already.
-        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (drawFrame == nullptr || (!IsGfxDevice() && !InitializeGfxDevice()))
+        if (drawFrame == nullptr || !BenchmarkGL::StartDevice())
             return;
         Tintcraft::InitTintcraft();
         Shader* shader = ProduceForBench<Shader>(kShaderClassID);
@@ -143,13 +142,7 @@ void RunScriptDrawBench(benchmark::State& state, bool fromScript)
         state.SkipWithError("no OpenGL context or the script assemblies are not built");
         return;
     }
-    GfxDevice& device = GetGfxDevice();
-    device.InvalidateState();
-    device.SetViewport(0, 0, 64, 64);
-    Matrix4x4f projection;
-    projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -10.0f, 10.0f);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    GfxDevice& device = BenchmarkGL::UseView();
     for (auto _ : state)
     {
         if (!(fromScript ? scene.DrawFromScript() : scene.DrawWithGL()))

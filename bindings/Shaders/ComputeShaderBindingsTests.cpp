@@ -29,14 +29,6 @@ using Tintcraft::FastPropertyName;
 
 namespace
 {
-ComputeShaderResource Resource(const char* name, int bindPoint)
-{
-    ComputeShaderResource resource;
-    resource.name = FastPropertyName(name);
-    resource.bindPoint = bindPoint;
-    return resource;
-}
-
 ComputeShaderParam Param(const char* name, int offset)
 {
     ComputeShaderParam param;
@@ -59,9 +51,9 @@ ComputeShader* MakeComputeShader(std::vector<ComputeShader*>& made)
     ComputeShaderKernel main;
     main.name = FastPropertyName("Main");
     main.code.assign((const uint8_t*)"main", (const uint8_t*)"main" + 4);
-    main.cbs = { Resource("Params", 0) };
-    main.textures = { Resource("Input", 2) };
-    main.inBuffers = { Resource("Points", 3) };
+    main.cbs = { ComputeResource("Params", 0) };
+    main.textures = { ComputeResource("Input", 2) };
+    main.inBuffers = { ComputeResource("Points", 3) };
     ComputeShaderKernel other;
     other.name = FastPropertyName("Other");
     other.code.assign((const uint8_t*)"other", (const uint8_t*)"other" + 5);
@@ -120,14 +112,7 @@ protected:
     void Release(MonoObject* buffer) { Call("ComputeCases", "Release", { buffer }); }
 
     // The device lines of one kind since the last clear.
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : device.trace)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines(const std::string& prefix) const { return device.TraceLinesStartingWith(prefix); }
 
     ComputeRecordingDevice device;
     std::vector<ComputeShader*> m_Shaders;
