@@ -47,10 +47,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderBuilder/BuiltinFontResources.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
 #include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
+#include "Tools/DataFolderBuilder/StoredMaterial.h"
 
 namespace
 {
@@ -108,28 +110,6 @@ struct StoredMonoManager
         transfer.SetVersion(2);
         transfer.Transfer(m_Scripts, "m_Scripts");
         transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
-    }
-};
-
-// A material as it is stored, so that its texture can be given without a graphics device (the
-// engine's setters need the shader's runtime sheet).
-struct StoredMaterial
-{
-    KorvaStr m_Name;
-    PPtr<Shader> m_Shader;
-    std::vector<KorvaStr> m_ShaderKeywords;
-    int32_t m_CustomRenderQueue = -1;
-    KorvaPropertySheet m_SavedProperties;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Name, "m_Name", kMetaHiddenField);
-        transfer.SetVersion(3);
-        TRANSFER(m_Shader);
-        TRANSFER(m_ShaderKeywords);
-        TRANSFER(m_CustomRenderQueue);
-        TRANSFER(m_SavedProperties);
     }
 };
 
@@ -449,7 +429,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     {
         if (row.classID == -1 || row.classID == kMonoBehaviourClassID)
             continue;
-        if (IsDefaultSpriteResource(row.name))
+        if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name))
             continue;
         Object* object = Produce(row.classID);
         if (object == nullptr)
@@ -471,7 +451,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     }
     for (Object* object : objects)
         DestroySingleObject(object);
-    if (!filled || !AddDefaultSpriteResources(builder))
+    if (!filled || !AddDefaultSpriteResources(builder) || !AddBuiltinFontResources(builder, shaderFolder))
         return false;
     return builder.WriteToFile(path);
 }

@@ -21,6 +21,8 @@ packages=(
   libmeshoptimizer-dev
   # libraries the engine calls
   libsparsehash-dev
+  # the rigid-body library under the physics kit layer (External/PhysicsKit)
+  libbullet-dev
   # DXT block compressor (stb_dxt); stb_image_resize is a benchmark baseline
   libstb-dev
   # OpenGL and headless EGL contexts on Mesa's software renderer
@@ -45,6 +47,9 @@ packages=(
   # PNG and JPEG decoding and PNG encoding of run-time images; libpng-dev's example picture is
   # also the sample game's texture
   libpng-dev libjpeg62-turbo-dev
+  # dynamic fonts: FreeType faces and glyphs, fontconfig's font folders; the DejaVu fonts are
+  # the built-in font's data and the font tests' input (extra: the faces beside the core ones)
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   # test images and their reference decoders: ImageMagick, cjpeg/djpeg, pngtopnm, pngfix
   imagemagick libjpeg-turbo-progs netpbm libpng-tools
   # script runtime: embedding library and the C# compiler of the engine and test assemblies

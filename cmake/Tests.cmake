@@ -10,7 +10,7 @@ enable_testing()
 # that a build in another folder still shares the compiler cache.
 file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
-set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Serialize Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize Misc Input Graphics Mono Scripting bindings)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler Filters)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
@@ -25,6 +25,8 @@ set(KORVA_SANITIZE_ENVIRONMENT_thread
 set(KORVA_TEST_LABELS_Mono mono)
 set(KORVA_TEST_LABELS_Scripting mono)
 set(KORVA_TEST_LABELS_bindings mono)
+# The GUI's strings borrow script strings.
+set(KORVA_TEST_LABELS_IMGUI mono)
 # Areas whose tests talk over loopback sockets.
 set(KORVA_TEST_LABELS_Network net)
 set(KORVA_TEST_LABELS_Export net)

@@ -1,7 +1,9 @@
 # Programs that are not part of the player: the data-file builder as a library (linked into every
 # test program and the benchmarks) and as the command-line KorvaDataFileBuilder, the mutation
 # fuzzer of game folders, and, with KORVA_FUZZ (a clang build), the fuzz targets of the data file
-# reader, of run-time picture loading, of the editor connection's receive path and of stream files.
+# reader, of run-time picture loading, of the editor connection's receive path, of stream files
+# and the download cache's writer, of the download callbacks, of the cache's info files and of
+# bundles loaded from a path.
 option(KORVA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 file(GLOB dataFolderBuilderSources CONFIGURE_DEPENDS Tools/DataFolderBuilder/*.cpp)
@@ -60,8 +62,13 @@ if(KORVA_FUZZ)
   korva_add_fuzzer(MeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
-  # Stream file headers, directories and payloads.
+  # Stream file headers, directories and payloads, into memory and into the download cache.
   korva_add_fuzzer(StreamFileFuzzer)
+  # A loopback server's answers through the download callbacks; the server is the tests' own.
+  korva_add_fuzzer(DownloadFuzzer PkgConfig::SSL)
+  korva_add_fuzzer(CacheInfoFileFuzzer)
+  # Uncompressed bundles opened from a path, with the test classes of the data file seeds.
+  korva_add_fuzzer(BundleFromPathFuzzer KorvaDataFolderBuilder)
   # The shader parse over arbitrary text.
   target_compile_options(KorvaParseTreeText PRIVATE -fsanitize=fuzzer-no-link)
   korva_add_fuzzer(ShaderParseFuzzer KorvaParseTreeText)

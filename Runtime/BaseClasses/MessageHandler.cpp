@@ -131,22 +131,39 @@ void MessageHandler::Initialize(const MessageForwarders& receivers)
         for (int32_t messageID = 0; messageID < m_MessageCount; ++messageID)
         {
             const MessageIdentifier& message = m_MessageIDToIdentifier[(size_t)messageID];
-            bool handles = forwarder.HasMessageCallback(messageID)
-                || (forwarder.GetAllMessagesCallback() != nullptr && (message.options & MessageIdentifier::kSendToScripts) != 0);
             const int expected = forwarder.GetExpectedParameter(messageID);
             if (expected != 0 && expected != message.parameterType)
-            {
                 ErrorString(Format("The message: %s in the class with classID: %d uses a parameter type that is different from the message's parameter type: %d != %d.",
                     message.messageName, classID, expected, message.parameterType));
-                handles = false;
-            }
-            if (handles)
+            if (RegisteredToHandle(messageID, classID))
             {
                 const size_t bit = (size_t)messageID * (size_t)m_ClassCount + (size_t)classID;
                 m_SupportedBits[bit >> 5] |= 1u << (bit & 31);
             }
         }
     }
+}
+
+bool MessageHandler::RegisteredToHandle(int messageID, int classID) const
+{
+    const MessageForwarder& forwarder = m_Forwarders[(size_t)classID];
+    const MessageIdentifier& message = m_MessageIDToIdentifier[(size_t)messageID];
+    const int expected = forwarder.GetExpectedParameter(messageID);
+    if (expected != 0 && expected != message.parameterType)
+        return false;
+    return forwarder.HasMessageCallback(messageID)
+        || (forwarder.GetAllMessagesCallback() != nullptr && (message.options & MessageIdentifier::kSendToScripts) != 0);
+}
+
+void MessageHandler::SetMessageEnabled(int messageID, int classID, bool enabled)
+{
+    if ((unsigned)classID >= (unsigned)m_ClassCount || (unsigned)messageID >= (unsigned)m_MessageCount)
+        return;
+    const size_t bit = (size_t)messageID * (size_t)m_ClassCount + (size_t)classID;
+    if (enabled && RegisteredToHandle(messageID, classID))
+        m_SupportedBits[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_SupportedBits[bit >> 5] &= ~(1u << (bit & 31));
 }
 
 bool MessageHandler::WillHandleMessage(void* receiver, int classID, int messageID) const

@@ -81,6 +81,10 @@ public:
         m_Forwarders[(size_t)classID].HandleMessage(receiver, messageID, data);
     }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
+    // Switches the delivery of one message to one class off, or back to what the class
+    // registered; for handlers that must not run while their subsystem writes (the physics step
+    // setting Transforms). IDs outside the table change nothing.
+    void SetMessageEnabled(int messageID, int classID, bool enabled);
 
     const char* MessageIDToName(int messageID) const { return m_MessageIDToIdentifier[(size_t)messageID].messageName; }
     int MessageIDToParameter(int messageID) const { return m_MessageIDToIdentifier[(size_t)messageID].parameterType; }
@@ -90,6 +94,10 @@ public:
     int GetClassCount() const { return m_ClassCount; }
 
 private:
+    // What the registrations say: a handler of the message's own parameter type, or the
+    // all-messages handler for a message sent to scripts.
+    bool RegisteredToHandle(int messageID, int classID) const;
+
     dynamic_array<uint32_t> m_SupportedBits;
     MessageForwarders m_Forwarders;
     int32_t m_ClassCount;

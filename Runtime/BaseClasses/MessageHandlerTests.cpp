@@ -304,3 +304,20 @@ TEST_F(MessageDispatch, SupportedMessagesMaskIsTheUnionAndChangesAreTold)
     EXPECT_EQ(gameObject->GetSupportedMessages(), 0u);
     EXPECT_EQ(transformWatcher->notifiedMasks.back(), 8u);
 }
+
+TEST_F(MessageDispatch, DeliveryToAClassCanBeSwitchedOffAndBackToWhatItRegistered)
+{
+    MessageHandler& handler = GameObject::GetMessageHandler();
+    const int message = kTransformChanged.messageID;
+    handler.SetMessageEnabled(message, kRendererClassID, false);
+    EXPECT_FALSE(handler.HasMessageCallback(message, kRendererClassID));
+    EXPECT_TRUE(handler.HasMessageCallback(message, kSkinnedMeshRendererClassID)) << "a derived class keeps its own bit";
+    handler.SetMessageEnabled(message, kRendererClassID, true);
+    EXPECT_TRUE(handler.HasMessageCallback(message, kRendererClassID));
+    // Switching on never gives a class a message it did not register.
+    handler.SetMessageEnabled(message, kMeshFilterClassID, true);
+    EXPECT_FALSE(handler.HasMessageCallback(message, kMeshFilterClassID));
+    handler.SetMessageEnabled(message, 5000, true);
+    handler.SetMessageEnabled(-1, kRendererClassID, false);
+    EXPECT_TRUE(handler.HasMessageCallback(message, kRendererClassID));
+}

@@ -62,6 +62,18 @@ inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector
     return !read.DidReadFail();
 }
 
+// The type tree of a stored record written as a value, rooted as an object of className is.
+template<class T>
+TypeTree DescribeStored(T& stored, const char* className)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &stored, (int)sizeof(T));
+    proxy.BeginTransfer("Base", className, reinterpret_cast<char*>(&stored), kNoTransferFlags);
+    stored.Transfer(proxy);
+    proxy.EndTransfer();
+    return tree;
+}
+
 inline TypeTree GenerateObjectTree(Object& object, int32_t flags = 0)
 {
     TypeTree tree;

@@ -52,6 +52,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         // Every frame advances game time by exactly 0.1 s.
         GetTimeManager().SetCaptureFramerate(10);
+        m_InstalledRaycast = GetRaycastInterface();
         SetRaycastInterface(&raycast);
         // An orthographic view of 8 by 8 units, so that the viewport's edges lie at x and y of +-4.
         camera = CurrentCamera();
@@ -67,7 +68,8 @@ protected:
         for (size_t i = 0; i < flares.GetFlares().size(); ++i)
             flares.DeleteFlare((int)i);
         flares.RemoveCamera(camera);
-        SetRaycastInterface(nullptr);
+        // The physics module's own service goes back for its clean-up.
+        SetRaycastInterface(m_InstalledRaycast);
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         CameraEffectsFixture::TearDown();
@@ -145,6 +147,7 @@ protected:
     }
 
     ScriptedRaycast raycast;
+    IRaycast* m_InstalledRaycast = nullptr;
     Camera* camera = nullptr;
 };
 

@@ -1,20 +1,680 @@
-// PhysicsManager's registration and factory.
+// The physics manager: the process's kit objects and the class initialisation that makes them,
+// the settings and their home in the kit, the layer collision matrix, the re-creation of an empty
+// main scene after level unloads, and the player loop's physics work: the fixed step with the
+// parent-first write-back of awake bodies, the interpolation and extrapolation between steps,
+// the reset of interpolated Transforms and the zero-length refresh while time stands still.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/TransferRedirects.h"
+#include <algorithm>
+#include <cmath>
 
-PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+#include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxScene.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Dynamics/ErrorStream.h"
+#include "Runtime/Dynamics/NovodexAllocator.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerStats.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
 {
+ProfilerInformation gPhysicsSimulateProfile("Physics.Simulate", kProfilerPhysics);
+ProfilerInformation gPhysicsInterpolationProfile("Physics.Interpolation", kProfilerPhysics);
+ProfilerInformation gPhysicsSkinnedClothProfile("Physics.UpdateSkinnedCloth", kProfilerPhysics);
+
+const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
+const uint32_t kAllLayers = 0xFFFFFFFFu;
+const float kSceneWakeCounter = 0.4f;
+const int kMaxClothingScenes = 32;
+
+NovodexAllocator gNovodexAllocator;
+ErrorStream gErrorStream;
+NxPhysicsSDK* gSDK = nullptr;
+NxScene* gScene = nullptr;
+NxScene* gInactiveScene = nullptr;
+NxActor* gNULLActor = nullptr;
+dynamic_array<NxScene*> gClothingScenes(kMemPhysics);
+
+// The actors of a scene that goes away lose their kit objects first, so that their owners never
+// reach a released actor.
+void ReleaseScene(NxScene*& scene)
+{
+    if (scene == nullptr)
+        return;
+    for (NxU32 i = 0; i < scene->getNbActors(); ++i)
+        if (Rigidbody* body = static_cast<Rigidbody*>(scene->getActors()[i]->userData))
+            body->ForgetActor();
+    if (scene == gInactiveScene)
+        gNULLActor = nullptr;
+    gSDK->releaseScene(*scene);
+    scene = nullptr;
+}
+
+void ReleaseClothingScenes()
+{
+    for (size_t i = 0; i < gClothingScenes.size(); ++i)
+        ReleaseScene(gClothingScenes[i]);
+}
+
+NxSceneDesc DefaultSceneDesc()
+{
+    NxSceneDesc desc;
+    desc.gravity = kDefaultGravity;
+    return desc;
+}
+
+void SetStandardTiming(NxScene& scene)
+{
+    // Each simulate advances exactly the time it is given, in one step.
+    scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+}
+
+float FixedDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+}
+
+void FixedUpdateCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->FixedUpdate();
+}
+
+void UpdateCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->Update();
+}
+
+void RefreshWhenPausedCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RefreshWhenPaused();
+}
+
+void SkinnedClothUpdateCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->SkinnedClothUpdate();
+}
+
+void ResetInterpolatedTransformPositionCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ResetInterpolatedTransformPosition();
+}
+
+void RecreateSceneCallback()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->RecreateScene();
+}
+
+// The rotation of angular velocity w over the time: about w's axis by |w| × time.
+Quaternionf ExtrapolatedRotation(const Vector3f& angularVelocity, float elapsed)
+{
+    const float speed = Magnitude(angularVelocity);
+    if (speed <= 1e-5f)
+        return Quaternionf::identity;
+    const float half = speed * elapsed * 0.5f;
+    const Vector3f axis = angularVelocity * (std::sin(half) / speed);
+    Quaternionf rotation(axis.x, axis.y, axis.z, std::cos(half));
+    const float length = Magnitude(rotation);
+    if (length < 1e-5f)
+        return Quaternionf::identity;
+    return rotation / length;
+}
+}
+
+NxPhysicsSDK* GetDynamicsSDK()
+{
+    return gSDK;
+}
+
+NxScene* GetDynamicsScene()
+{
+    return gScene;
+}
+
+NxScene* GetInactiveDynamicsScene()
+{
+    return gInactiveScene;
+}
+
+PhysicsManager& GetPhysicsManager()
+{
+    return static_cast<PhysicsManager&>(GetManagerFromContext(ManagerContext::kPhysicsManager));
+}
+
+PhysicsManager* GetPhysicsManagerPtr()
+{
+    return static_cast<PhysicsManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
+}
+
+int PhysicsManager::CalculateClothingScenePoolSize(int processorCount)
+{
+    if (processorCount < 2)
+        return 1;
+    return std::min(4 * processorCount, kMaxClothingScenes);
+}
+
+size_t PhysicsManager::GetClothingScenePoolSize()
+{
+    return gClothingScenes.size();
+}
+
+void CreateDynamicsScene()
+{
+    if (gSDK == nullptr)
+        return;
+    const NxSceneDesc desc = DefaultSceneDesc();
+    // The inactive scene is never simulated, so it is made once and kept.
+    if (gInactiveScene == nullptr)
+        gInactiveScene = gSDK->createScene(NxSceneDesc());
+    gScene = gSDK->createScene(desc);
+    if (gScene == nullptr)
+    {
+        ErrorString("Couldn't create the physics scene");
+        return;
+    }
+    gScene->setGravity(kDefaultGravity);
+    SetStandardTiming(*gScene);
+
+    ReleaseClothingScenes();
+    gClothingScenes.resize_initialized((size_t)PhysicsManager::CalculateClothingScenePoolSize(systeminfo::GetProcessorCount()), nullptr);
+
+    // Actor groups: 0 wants no contacts, 1 the start and end of touching, 2 also each touch.
+    const NxU32 groupFlags[3] = { 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH };
+    for (NxActorGroup i = 0; i < 3; ++i)
+        for (NxActorGroup j = 0; j < 3; ++j)
+            gScene->setActorGroupPairFlags(i, j, groupFlags[i] | groupFlags[j]);
+    // Until the layer matrix is applied, shapes of group 3 pass through each other.
+    gScene->setGroupCollisionFlag(3, 3, false);
+
+    NxMaterialDesc frictionless;
+    gScene->createMaterial(frictionless);
+    frictionless.flags = NX_MF_DISABLE_FRICTION;
+    gScene->createMaterial(frictionless);
+}
+
+NxActor* PhysicsManager::GetNULLActor()
+{
+    if (gNULLActor == nullptr && gInactiveScene != nullptr)
+    {
+        NxBodyDesc body;
+        body.mass = 1.0f;
+        body.massSpaceInertia = Vector3f(1.0f, 1.0f, 1.0f);
+        NxActorDesc desc;
+        desc.body = &body;
+        gNULLActor = gInactiveScene->createActor(desc);
+    }
+    return gNULLActor;
 }
 
 void PhysicsManager::InitializeClass()
 {
+    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    PhysXRaycast::InitializeClass();
+    InitializePhysicsModule();
+    if (gSDK == nullptr)
+    {
+        gSDK = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &gNovodexAllocator, &gErrorStream, NxPhysicsSDKDesc());
+        if (gSDK == nullptr)
+            ErrorString("Couldn't load physics");
+        else
+        {
+            gSDK->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
+            CreateDynamicsScene();
+        }
+    }
+
+    gPlayerLoopCallbacks.PhysicsFixedUpdate = &FixedUpdateCallback;
+    gPlayerLoopCallbacks.PhysicsUpdate = &UpdateCallback;
+    gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = &RefreshWhenPausedCallback;
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = &SkinnedClothUpdateCallback;
+    gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = &ResetInterpolatedTransformPositionCallback;
+    // The array keeps duplicates: one registration however often the classes start.
+    GlobalCallbacks::Get().didUnloadScene.Unregister(&RecreateSceneCallback);
+    GlobalCallbacks::Get().didUnloadScene.Register(&RecreateSceneCallback);
 }
 
 void PhysicsManager::CleanupClass()
 {
+    PhysXRaycast::CleanupClass();
+    CleanupPhysicsModule();
+    GlobalCallbacks::Get().didUnloadScene.Unregister(&RecreateSceneCallback);
+    gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
+    gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
+    gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
+    gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = nullptr;
+    gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
+    if (gSDK == nullptr)
+        return;
+    ReleaseScene(gScene);
+    ReleaseScene(gInactiveScene);
+    ReleaseClothingScenes();
+    gClothingScenes.clear();
+    gClothingScenes.shrink_to_fit();
+    gSDK->release();
+    gSDK = nullptr;
+}
+
+PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+    , m_Gravity(kDefaultGravity)
+    , m_RaycastsHitTriggers(true)
+    , m_TransformMessageEnabled(true)
+    , m_CachedDefaultMaterial(nullptr)
+    , m_SolverIterationCount(kDefaultSolverIterationCount)
+    , m_ColliderClassIDs(kMemPhysics)
+    , m_SmoothedClothDeltaTime(0.0f)
+    , m_LayerCollisionMatrix(kMemPhysics)
+{
+    m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
+    if (gSDK == nullptr)
+        return;
+    gSDK->setParameter(NX_SKIN_WIDTH, 0.01f);
+    gSDK->setParameter(NX_CONTINUOUS_CD, 1.0f);
+    gSDK->setParameter(NX_CCD_EPSILON, 0.01f);
+    SetupDefaultMaterial();
+    GatherColliderClasses();
+}
+
+PhysicsManager::~PhysicsManager()
+{
+    // The bodies own their nodes; they only leave the lists.
+    m_InterpolatedBodies.clear();
+    for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
+        m_SortedBodies[depth].clear();
+}
+
+void PhysicsManager::GatherColliderClasses()
+{
+    m_ColliderClassIDs.clear();
+    dynamic_array<int, alignof(int)> classes(kMemTempAlloc);
+    Object::FindAllDerivedClasses(kColliderClassID, classes, true);
+    for (size_t i = 0; i < classes.size(); ++i)
+        m_ColliderClassIDs.push_back(classes[i]);
+}
+
+void PhysicsManager::Reset()
+{
+    Super::Reset();
+    if (gSDK == nullptr)
+        return;
+    m_Gravity = kDefaultGravity;
+    ResizeLayerCollisionMatrix();
+    m_SolverIterationCount = kDefaultSolverIterationCount;
+    gSDK->setParameter(NX_SKIN_WIDTH, 0.01f);
+}
+
+void PhysicsManager::ResizeLayerCollisionMatrix()
+{
+    if (m_LayerCollisionMatrix.size() > (size_t)kLayerCount)
+        m_LayerCollisionMatrix.resize_uninitialized(kLayerCount);
+    while (m_LayerCollisionMatrix.size() < (size_t)kLayerCount)
+        m_LayerCollisionMatrix.push_back(kAllLayers);
+}
+
+void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (gSDK == nullptr || gScene == nullptr)
+        return;
+    ResizeLayerCollisionMatrix();
+    gScene->setGravity(m_Gravity);
+    ApplyLayerCollisionMatrix();
+    if (GetPhysicsManagerPtr() == this)
+        SetupDefaultMaterial();
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    // Only the upper triangle is read: bit j of entry i decides the pair (i, j) for both.
+    for (int i = 0; i < kLayerCount; ++i)
+        for (int j = i; j < kLayerCount; ++j)
+            gScene->setGroupCollisionFlag((NxCollisionGroup)i, (NxCollisionGroup)j, ((m_LayerCollisionMatrix[(size_t)i] >> j) & 1u) != 0);
+}
+
+void PhysicsManager::SetupDefaultMaterial()
+{
+    if (gScene == nullptr)
+        return;
+    // A named material's own values come with the material class; until then the default
+    // values stand for it too.
+    m_CachedDefaultMaterial = nullptr;
+    NxMaterialDesc desc;
+    desc.dynamicFriction = 0.6f;
+    desc.staticFriction = 0.6f;
+    desc.restitution = 0.0f;
+    desc.frictionCombineMode = NX_CM_AVERAGE;
+    desc.restitutionCombineMode = NX_CM_AVERAGE;
+    gScene->getMaterialFromIndex(0)->loadFromDesc(desc);
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    if (gravity.x == m_Gravity.x && gravity.y == m_Gravity.y && gravity.z == m_Gravity.z)
+        return;
+    m_Gravity = gravity;
+    if (gScene == nullptr)
+        return;
+    gScene->setGravity(gravity);
+    WakeUpScene();
+}
+
+void PhysicsManager::WakeUpScene()
+{
+    if (gScene == nullptr)
+        return;
+    for (NxU32 i = 0; i < gScene->getNbActors(); ++i)
+    {
+        NxActor* actor = gScene->getActors()[i];
+        if (actor->isDynamic())
+            actor->wakeUp(kSceneWakeCounter);
+    }
+}
+
+float PhysicsManager::GetBounceThreshold() const
+{
+    return gSDK != nullptr ? -gSDK->getParameter(NX_BOUNCE_THRESHOLD) : 2.0f;
+}
+
+void PhysicsManager::SetBounceThreshold(float threshold)
+{
+    if (gSDK != nullptr)
+        gSDK->setParameter(NX_BOUNCE_THRESHOLD, -threshold);
+}
+
+float PhysicsManager::GetSleepVelocity() const
+{
+    return gSDK != nullptr ? std::sqrt(gSDK->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)) : 0.15f;
+}
+
+void PhysicsManager::SetSleepVelocity(float velocity)
+{
+    if (gSDK != nullptr)
+        gSDK->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, velocity * velocity);
+}
+
+float PhysicsManager::GetSleepAngularVelocity() const
+{
+    return gSDK != nullptr ? std::sqrt(gSDK->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)) : 0.14f;
+}
+
+void PhysicsManager::SetSleepAngularVelocity(float velocity)
+{
+    if (gSDK != nullptr)
+        gSDK->setParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, velocity * velocity);
+}
+
+float PhysicsManager::GetMaxAngularVelocity() const
+{
+    return gSDK != nullptr ? gSDK->getParameter(NX_MAX_ANGULAR_VELOCITY) : 7.0f;
+}
+
+void PhysicsManager::SetMaxAngularVelocity(float velocity)
+{
+    if (gSDK != nullptr)
+        gSDK->setParameter(NX_MAX_ANGULAR_VELOCITY, velocity);
+}
+
+float PhysicsManager::GetMinPenetrationForPenalty() const
+{
+    return gSDK != nullptr ? gSDK->getParameter(NX_SKIN_WIDTH) : 1.0f;
+}
+
+void PhysicsManager::SetMinPenetrationForPenalty(float penetration)
+{
+    if (gSDK != nullptr)
+        gSDK->setParameter(NX_SKIN_WIDTH, penetration);
+}
+
+void PhysicsManager::SetSolverIterationCount(int count)
+{
+    if (gSDK != nullptr)
+        m_SolverIterationCount = std::clamp(count, 1, 100);
+}
+
+void PhysicsManager::IgnoreCollision(int layer1, int layer2, bool ignore)
+{
+    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
+    {
+        ErrorString(Format("layer numbers must be between 0 and %d", (int)kLayerCount));
+        return;
+    }
+    if (gScene != nullptr)
+        gScene->setGroupCollisionFlag((NxCollisionGroup)layer1, (NxCollisionGroup)layer2, !ignore);
+    ResizeLayerCollisionMatrix();
+    if (ignore)
+    {
+        m_LayerCollisionMatrix[(size_t)layer1] &= ~(1u << layer2);
+        m_LayerCollisionMatrix[(size_t)layer2] &= ~(1u << layer1);
+    }
+    else
+    {
+        m_LayerCollisionMatrix[(size_t)layer1] |= 1u << layer2;
+        m_LayerCollisionMatrix[(size_t)layer2] |= 1u << layer1;
+    }
+}
+
+bool PhysicsManager::GetIgnoreCollision(int layer1, int layer2) const
+{
+    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
+    {
+        ErrorString(Format("layer numbers must be between 0 and %d", (int)kLayerCount));
+        return false;
+    }
+    if (gScene == nullptr)
+        return false;
+    return !gScene->getGroupCollisionFlag((NxCollisionGroup)layer1, (NxCollisionGroup)layer2);
+}
+
+uint32_t PhysicsManager::GetLayerCollisionMask(int layer) const
+{
+    if (layer < 0 || (size_t)layer >= m_LayerCollisionMatrix.size())
+        return kAllLayers;
+    return m_LayerCollisionMatrix[(size_t)layer];
+}
+
+void PhysicsManager::GetPerformanceStats(PhysicsStats& stats) const
+{
+    stats = PhysicsStats();
+    if (gScene == nullptr)
+        return;
+    NxSceneStats sceneStats;
+    gScene->getStats(sceneStats);
+    stats.activeRigidbodies = (int)sceneStats.numDynamicActorsInAwakeGroups;
+    stats.sleepingRigidbodies = (int)(sceneStats.numDynamicActors - sceneStats.numDynamicActorsInAwakeGroups);
+    stats.numberOfContacts = (int)sceneStats.numPairs;
+    stats.numberOfStaticColliders = (int)sceneStats.numStaticShapes;
+    stats.numberOfDynamicColliders = (int)sceneStats.numDynamicShapes;
+}
+
+void PhysicsManager::SetTransformMessageEnabled(bool enabled)
+{
+    if (MessageHandler* handler = Korva::GameObject::GetMessageHandlerPtr())
+        for (size_t i = 0; i < m_ColliderClassIDs.size(); ++i)
+            handler->SetMessageEnabled(kTransformChanged.messageID, m_ColliderClassIDs[i], enabled);
+    m_TransformMessageEnabled = enabled;
+}
+
+void PhysicsManager::RecreateScene()
+{
+    if (gSDK == nullptr || gScene == nullptr)
+        return;
+    if (gScene->getNbActors() != 0 || gScene->getNbStaticShapes() != 0 || gScene->getNbJoints() != 0)
+        return;
+    ReleaseClothingScenes();
+    ReleaseScene(gScene);
+    CreateDynamicsScene();
+    // Gravity, the layer matrix and the default material go into the new scene.
+    AwakeFromLoad(kAwakeDefault);
+}
+
+void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
+{
+    int index = std::clamp(depth, 0, kMaxSortedBodyDepth - 1);
+    if (index == kMaxSortedBodyDepth - 1)
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+    m_SortedBodies[index].push_back(node);
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    PROFILER_AUTO(gPhysicsSimulateProfile, nullptr);
+    if (gSDK == nullptr || gScene == nullptr)
+        return;
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
+    {
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        info.disabled = 0;
+        NxActor* actor = info.body->GetActor();
+        if (info.body->GetInterpolation() == kInterpolate && actor != nullptr)
+        {
+            info.position = actor->getGlobalPosition();
+            info.rotation = actor->getGlobalOrientationQuat();
+        }
+    }
+
+    gInactiveScene->flushCaches();
+    gScene->simulate(FixedDeltaTime());
+    gScene->flushStream();
+    gScene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+
+    // Parents first: setting a parent moves its children, whose own poses are set after it.
+    SetTransformMessageEnabled(false);
+    for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
+    {
+        SortedBodies& bodies = m_SortedBodies[depth];
+        for (ListNode<Rigidbody>* node = bodies.begin(); node != bodies.end();)
+        {
+            Rigidbody& body = *node->GetData();
+            // A message handler may take the body out of the list.
+            node = node->GetNext();
+            NxActor* actor = body.GetActor();
+            if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
+                continue;
+            Korva::GameObject* gameObject = body.GetGameObjectPtr();
+            Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
+            if (transform == nullptr)
+                continue;
+            transform->SetPositionAndRotationSafe(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
+            if ((gameObject->GetSupportedMessages() & Korva::kSupportsVelocityChanged) != 0)
+            {
+                Vector3f velocity = actor->getLinearVelocity();
+                MessageData data = MessageData::Pointer(kMessageParamVector3, &velocity);
+                gameObject->SendMessageAny(kDidVelocityChange, data);
+            }
+        }
+    }
+    SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::RefreshWhenPaused()
+{
+    if (gSDK == nullptr || gScene == nullptr)
+        return;
+    gScene->simulate(0.0f);
+    gScene->flushCaches();
+    gScene->flushStream();
+    gScene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+}
+
+void PhysicsManager::Update()
+{
+    PROFILER_AUTO(gPhysicsInterpolationProfile, nullptr);
+    if (m_InterpolatedBodies.empty())
+        return;
+    MessageHandler* handler = Korva::GameObject::GetMessageHandlerPtr();
+    SetTransformMessageEnabled(false);
+    if (handler != nullptr)
+        handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, false);
+
+    TimeManager* time = GetTimeManagerPtr();
+    float elapsed = 0.0f;
+    const float t = time != nullptr ? CalculateInterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
+
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
+    {
+        RigidbodyInterpolationInfo& info = *node->GetData();
+        Rigidbody& body = *info.body;
+        NxActor* actor = body.GetActor();
+        if (info.disabled != 0 || actor == nullptr || actor->isSleeping())
+            continue;
+        Transform* transform = body.GetGameObjectPtr() != nullptr ? body.GetGameObjectPtr()->GetComponentT<Transform>() : nullptr;
+        if (transform == nullptr)
+            continue;
+        const Vector3f position = actor->getGlobalPosition();
+        const Quaternionf rotation = actor->getGlobalOrientationQuat();
+        if (body.GetInterpolation() == kInterpolate)
+            transform->SetPositionAndRotationSafe(info.position * (1.0f - t) + position * t, Slerp(info.rotation, rotation, t));
+        else if (body.GetInterpolation() == kExtrapolate)
+            transform->SetPositionAndRotationSafe(position + actor->getLinearVelocity() * elapsed, ExtrapolatedRotation(actor->getAngularVelocity(), elapsed) * rotation);
+    }
+
+    if (handler != nullptr)
+        handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, true);
+    SetTransformMessageEnabled(true);
+}
+
+float PhysicsManager::CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed)
+{
+    // In double: after a long run the clocks' difference has no precision left in float.
+    elapsed = (float)(currentTime - fixedTime);
+    if (!(fixedDeltaTime > 0.0f))
+        return 1.0f;
+    return std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f);
+}
+
+void PhysicsManager::ResetInterpolatedTransformPosition()
+{
+    PROFILER_AUTO(gPhysicsInterpolationProfile, nullptr);
+    for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
+    {
+        Rigidbody& body = *node->GetData()->body;
+        NxActor* actor = body.GetActor();
+        if (actor == nullptr || actor->isSleeping() || body.GetGameObjectPtr() == nullptr)
+            continue;
+        if (Transform* transform = body.GetGameObjectPtr()->GetComponentT<Transform>())
+        {
+            transform->SetPositionAndRotationSafeWithoutNotification(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
+            transform->SetCacheDirty();
+        }
+    }
+}
+
+void PhysicsManager::SkinnedClothUpdate()
+{
+    // The smoothed frame time that the cloth scenes step by.
+    TimeManager* time = GetTimeManagerPtr();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    m_SmoothedClothDeltaTime = m_SmoothedClothDeltaTime == 0.0f ? delta : delta * 0.01f + m_SmoothedClothDeltaTime * 0.99f;
+}
+
+float PhysicsManager::GetClothTimeRatio() const
+{
+    // No frame time yet: the cloth's accelerations are taken as they are.
+    if (!(m_SmoothedClothDeltaTime > 0.0f))
+        return 1.0f;
+    return FixedDeltaTime() / m_SmoothedClothDeltaTime;
 }
 
 IMPLEMENT_CLASS(PhysicsManager)

@@ -1,22 +1,178 @@
-// PhysicsManager: the engine class with class ID 55, derived from GlobalGameManager; its declaration,
-// stored form and factory.
+// PhysicsManager: the global manager of 3D physics (class ID 55, manager slot 9). Its class owns
+// the process's physics kit objects (the SDK, the main scene where active bodies simulate, the
+// inactive scene that parks the actors of inactive game objects, the pool of cloth scenes); the
+// manager stores the project's physics settings, the layer collision matrix, and runs the fixed
+// step, the pose write-back and the interpolation of rigid bodies from the player loop.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class NxPhysicsSDK;
+class NxScene;
+class NxActor;
+class PhysicMaterial;
+class Rigidbody;
+struct PhysicsStats;
+
+// A rigid body between fixed steps: its pose before the last step, and whether it is left alone
+// until the next step (it was just made or teleported).
+struct RigidbodyInterpolationInfo
+{
+    explicit RigidbodyInterpolationInfo(Rigidbody* owner) : node(this), position(0.0f, 0.0f, 0.0f), rotation(Quaternionf::identity), body(owner), disabled(1) {}
+
+    ListNode<RigidbodyInterpolationInfo> node;
+    Vector3f position;
+    Quaternionf rotation;
+    Rigidbody* body;
+    int32_t disabled;
+};
 
 class PhysicsManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    typedef List<RigidbodyInterpolationInfo> InterpolatedBodies;
+    typedef List<Rigidbody> SortedBodies;
+    enum { kMaxSortedBodyDepth = 64, kLayerCount = 32, kDefaultSolverIterationCount = 6 };
 
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+
+    // Makes what is absent (SDK, scenes, services), fills the player-loop slots and registers
+    // the scene re-creation after level unloads; running it again adds nothing.
     static void InitializeClass();
     static void CleanupClass();
+
+    // Settings. Those that live in the kit do nothing, and read their defaults, without an SDK.
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    float GetBounceThreshold() const;
+    void SetBounceThreshold(float threshold);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    float GetMinPenetrationForPenalty() const;
+    void SetMinPenetrationForPenalty(float penetration);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+    void WakeUpScene();
+
+    // Layers 0..31; the matrix keeps both bits of a pair.
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    uint32_t GetLayerCollisionMask(int layer) const;
+    const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    void GetPerformanceStats(PhysicsStats& stats) const;
+    // Turns the colliders' transform-change handling off while the physics writes poses.
+    void SetTransformMessageEnabled(bool enabled);
+    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    void SetupDefaultMaterial();
+    // After a level unload: a new main scene when the old one holds nothing.
+    void RecreateScene();
+
+    // The player loop's slots.
+    void FixedUpdate();
+    void Update();
+    void RefreshWhenPaused();
+    void SkinnedClothUpdate();
+    void ResetInterpolatedTransformPosition();
+    // Cloth scenes step once per rendered frame by the smoothed frame time; their gravity and
+    // accelerations are scaled by the fixed step over that time.
+    float GetSmoothedClothDeltaTime() const { return m_SmoothedClothDeltaTime; }
+    float GetClothTimeRatio() const;
+
+    // Bodies written back parent first, by the depth of their Transform (deeper ones share the
+    // last list).
+    void AddBody(int depth, ListNode<Rigidbody>& node);
+    const SortedBodies& GetSortedBodies(int depth) const { return m_SortedBodies[depth]; }
+    InterpolatedBodies& GetInterpolatedBodies() { return m_InterpolatedBodies; }
+
+    // How far the frame is between the last fixed step and the next: the elapsed seconds (from
+    // the clocks' doubles) and that over the fixed step, 0..1 (1 when the step is 0).
+    static float CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed);
+
+    // The cloth scene pool's size on a machine with that many processors.
+    static int CalculateClothingScenePoolSize(int processorCount);
+    static size_t GetClothingScenePoolSize();
+    // A dynamic actor of mass 1 in the inactive scene, made on first use.
+    static NxActor* GetNULLActor();
+
+private:
+    // The stored matrix as 32 entries: extra ones cut, missing ones colliding with every layer.
+    void ResizeLayerCollisionMatrix();
+    void ApplyLayerCollisionMatrix();
+    void GatherColliderClasses();
+
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    bool m_TransformMessageEnabled;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial;
+    int32_t m_SolverIterationCount;
+    dynamic_array<int> m_ColliderClassIDs;
+    InterpolatedBodies m_InterpolatedBodies;
+    float m_SmoothedClothDeltaTime;
+    SortedBodies m_SortedBodies[kMaxSortedBodyDepth];
+    dynamic_array<uint32_t> m_LayerCollisionMatrix;
 };
+
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+
+// The process's kit objects; null while physics could not start (or before it did).
+NxPhysicsSDK* GetDynamicsSDK();
+NxScene* GetDynamicsScene();
+NxScene* GetInactiveDynamicsScene();
+// Makes the inactive scene once and a new main scene.
+void CreateDynamicsScene();
 
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    // These live in the kit: read from it to be written, handed to it when read.
+    float bounceThreshold = GetBounceThreshold();
+    float sleepVelocity = GetSleepVelocity();
+    float sleepAngularVelocity = GetSleepAngularVelocity();
+    float maxAngularVelocity = GetMaxAngularVelocity();
+    float minPenetrationForPenalty = GetMinPenetrationForPenalty();
+    int32_t solverIterationCount = m_SolverIterationCount;
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(minPenetrationForPenalty, "m_MinPenetrationForPenalty");
+    transfer.Transfer(solverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    if (transfer.IsReading())
+    {
+        SetBounceThreshold(bounceThreshold);
+        SetSleepVelocity(sleepVelocity);
+        SetSleepAngularVelocity(sleepAngularVelocity);
+        SetMaxAngularVelocity(maxAngularVelocity);
+        SetMinPenetrationForPenalty(minPenetrationForPenalty);
+        SetSolverIterationCount(solverIterationCount);
+        ResizeLayerCollisionMatrix();
+    }
 }

@@ -1,8 +1,39 @@
-// Rigidbody: the engine class with class ID 54, derived from Component; its declaration,
-// stored form and factory.
+// Rigidbody (class ID 54): makes its game object a simulated body. It owns one dynamic kit actor,
+// in the main scene while the game object is active and in the inactive scene otherwise; it keeps
+// mass, damping, gravity, kinematic state and constraints in step with the actor, follows its
+// Transform (kinematic bodies by moves), and joins the manager's parent-first write-back
+// and interpolation.
 #pragma once
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class NxActor;
+struct RigidbodyInterpolationInfo;
+
+enum RigidbodyInterpolation
+{
+    kNoInterpolation = 0,
+    kInterpolate = 1,
+    kExtrapolate = 2
+};
+
+// Constraint bits, the kit's frozen-axis body flags.
+enum RigidbodyConstraints
+{
+    kFreezePositionX = 2,
+    kFreezePositionY = 4,
+    kFreezePositionZ = 8,
+    kFreezeRotationX = 16,
+    kFreezeRotationY = 32,
+    kFreezeRotationZ = 64,
+    kFreezeRotation = 112,
+    kAllConstraints = 126
+};
 
 class Rigidbody : public Korva::Component
 {
@@ -10,13 +41,135 @@ class Rigidbody : public Korva::Component
     DECLARE_OBJECT_SERIALIZE()
 public:
     Rigidbody(MemLabelId label, ObjectCreationMode mode);
+    ~Rigidbody() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void SupportedMessagesDidChange(int supportedMessages) override;
+    void Deactivate(DeactivateOperation operation) override;
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The actor: made in the main scene (active) or the inactive one, carrying the body's state
+    // over when it moves. Nothing without a physics SDK.
+    void Create(bool active);
+    void CleanupInternal(bool recreateColliders);
+    // The kit released the actor with its scene.
+    void ForgetActor();
+    NxActor* GetActor() const { return m_Actor; }
+    bool IsInMainScene() const { return m_InMainScene; }
+
+    void UpdateSortedBody();
+    void UpdateInterpolationNode();
+    void UpdateMassDistribution();
+    void FetchPoseFromTransform();
+    void TransformChanged(int changeMask);
+
+    // Stored settings, written into the actor.
+    float GetMass() const;
+    void SetMass(float mass);
+    float GetDrag() const;
+    void SetDrag(float drag);
+    float GetAngularDrag() const;
+    void SetAngularDrag(float drag);
+    bool GetUseGravity() const;
+    void SetUseGravity(bool use);
+    bool GetIsKinematic() const;
+    void SetIsKinematic(bool kinematic);
+    int GetConstraints() const;
+    void SetConstraints(int constraints);
+    bool GetFreezeRotation() const;
+    void SetFreezeRotation(bool freeze);
+    int GetInterpolation() const { return m_Interpolate; }
+    void SetInterpolation(int interpolation);
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetCollisionDetectionMode(int mode);
+
+    // The actor's own values.
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    int GetSolverIterationCount() const;
+    void SetSolverIterationCount(int count);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    Vector3f GetCenterOfMass() const;
+    void SetCenterOfMass(const Vector3f& center);
+    Vector3f GetWorldCenterOfMass() const;
+    Vector3f GetInertiaTensor() const;
+    void SetInertiaTensor(const Vector3f& inertia);
+    Quaternionf GetInertiaTensorRotation() const;
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    void SetDensity(float density);
+    bool GetDetectCollisions() const;
+    void SetDetectCollisions(bool detect);
+    bool GetUseConeFriction() const;
+    void SetUseConeFriction(bool use);
+    bool GetAutomaticMassDistribution() const { return m_AutomaticMassDistribution; }
+
+    // The actor's pose: a kinematic body also moves there in the next step; a dynamic one is
+    // teleported and not interpolated until the next step.
+    Vector3f GetPosition() const;
+    void SetPosition(const Vector3f& position);
+    Quaternionf GetRotation() const;
+    void SetRotation(const Quaternionf& rotation);
+
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+    // Set while a kinematic body follows its Transform: the step then leaves the Transform alone.
+    bool IsTransformDriven() const { return m_TransformDriven != 0; }
+
+private:
+    void DisableInterpolationUntilNextStep();
+    void ApplyStoredSettings();
+
+    ListNode<Rigidbody> m_SortedNode;
+    NxActor* m_Actor;
+    float m_Mass;
+    float m_Drag;
+    float m_AngularDrag;
+    bool m_InMainScene;
+    bool m_AutomaticMassDistribution;
+    bool m_UseGravity;
+    bool m_IsKinematic;
+    int32_t m_Constraints;
+    int32_t m_CollisionDetection;
+    int32_t m_AppliedCollisionDetection;
+    uint8_t m_Interpolate;
+    int32_t m_TransformDriven;
+    RigidbodyInterpolationInfo* m_InterpolationInfo;
 };
 
 template<class TransferFunction>
 void Rigidbody::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_Drag, "m_Drag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_UseGravity, "m_UseGravity");
+    transfer.Transfer(m_IsKinematic, "m_IsKinematic");
+    transfer.Transfer(m_Interpolate, "m_Interpolate");
+    transfer.Align();
+    if (transfer.IsOldVersion(1))
+    {
+        // Version 1 could only freeze all three rotations at once.
+        bool freezeRotation = false;
+        transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        m_Constraints = freezeRotation ? kFreezeRotation : 0;
+    }
+    else
+    {
+        transfer.Transfer(m_Constraints, "m_Constraints");
+    }
+    transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }

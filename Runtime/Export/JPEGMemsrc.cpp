@@ -5,8 +5,6 @@
 
 namespace
 {
-const JOCTET kEndOfImageMarker[2] = { 0xFF, JPEG_EOI };
-
 void InitMemorySource(j_decompress_ptr)
 {
 }
@@ -15,13 +13,13 @@ void TerminateMemorySource(j_decompress_ptr)
 {
 }
 
-// Only called once the block is used up: the picture is cut short.
+// Only called once the block is used up: the picture is cut short, which is an error. Fed an
+// end marker instead, libjpeg would go on to decode the whole stated size from nothing (a
+// progressive picture of a few hundred bytes took seconds) and call it a picture.
 boolean FillMemoryInputBuffer(j_decompress_ptr cinfo)
 {
-    WARNMS(cinfo, JWRN_JPEG_EOF);
-    cinfo->src->next_input_byte = kEndOfImageMarker;
-    cinfo->src->bytes_in_buffer = 2;
-    return TRUE;
+    ERREXIT(cinfo, JERR_INPUT_EOF);
+    return FALSE;
 }
 
 void SkipMemoryInputData(j_decompress_ptr cinfo, long count)
@@ -29,7 +27,7 @@ void SkipMemoryInputData(j_decompress_ptr cinfo, long count)
     if (count <= 0)
         return;
     jpeg_source_mgr* source = cinfo->src;
-    // Past the end there is only the marker; a corrupt length must not loop over it.
+    // A length past the end is a picture cut short.
     if (count > (long)source->bytes_in_buffer)
     {
         FillMemoryInputBuffer(cinfo);

@@ -1,5 +1,5 @@
-// A libjpeg data source over a block of memory, read in place without a copy. Past the end it
-// supplies an end-of-image marker, so that truncated pictures end instead of waiting for data.
+// A libjpeg data source over a block of memory, read in place without a copy. Asking for data
+// past the end raises libjpeg's error: a picture cut short is no picture.
 #pragma once
 
 #include <cstddef>

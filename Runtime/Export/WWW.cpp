@@ -2,13 +2,19 @@
 // feeding its decoder, the status line's error, and the delayed call that waits for the end.
 #include "Runtime/Export/WWW.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Serialize/DownloadSizeLimit.h"
 #include "Runtime/Serialize/KorvaWebStream.h"
 #include "Runtime/Serialize/StreamFileFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -50,6 +56,7 @@ WWW::WWW(bool cached, int cacheVersion, uint32_t expectedCRC)
     : m_KorvaWebStream(nullptr)
     , m_StreamHeaderChecked(false)
     , m_BytesFed(0)
+    , m_StreamOverflowed(false)
     , m_Cached(cached)
     , m_CacheVersion(cacheVersion)
     , m_ExpectedCRC(expectedCRC)
@@ -106,7 +113,13 @@ uint32_t WWW::GetEstimatedDownloadSize() const
     return 0;
 }
 
-void WWW::FeedKorvaWebStream(bool isDone)
+size_t WWW::GetBodySizeLimit()
+{
+    // The stream decoder counts the bytes it is fed in 32 bits.
+    return (size_t)std::min<uint64_t>(GetDownloadSizeLimit(), (uint64_t)INT32_MAX);
+}
+
+bool WWW::FeedKorvaWebStream(bool isDone)
 {
     if (!m_StreamHeaderChecked)
     {
@@ -114,7 +127,13 @@ void WWW::FeedKorvaWebStream(bool isDone)
         KorvaWebStreamHeader header;
         const uint8_t* data = GetPartialData();
         const size_t size = GetPartialSize();
-        const int result = data != nullptr ? ParseStreamHeader(header, data, data + size) : (int)kStreamHeaderIncomplete;
+        // The decoder needs the whole header in the first download buffer it is handed, so
+        // nothing past that buffer is looked at: a body whose header does not end there is
+        // no stream, and recognising one costs no more than a buffer however long the body.
+        const size_t looked = std::min(size, (size_t)kDownloadBufferSize);
+        int result = data != nullptr ? ParseStreamHeader(header, data, data + looked) : (int)kStreamHeaderIncomplete;
+        if (result == kStreamHeaderIncomplete && (size >= (size_t)kDownloadBufferSize || isDone))
+            result = kStreamHeaderInvalid;
         if (result == kStreamHeaderInvalid)
             m_StreamHeaderChecked = true;
         else if (result == kStreamHeaderParsed)
@@ -129,42 +148,46 @@ void WWW::FeedKorvaWebStream(bool isDone)
         UnlockPartialData();
     }
     if (m_KorvaWebStream == nullptr)
-        return;
+        return true;
     LockPartialData();
-    const size_t size = GetPartialSize();
+    size_t size = GetPartialSize();
+    bool accepted = true;
+    if (size > (size_t)INT32_MAX)
+    {
+        // Stream sizes are 32-bit: the bytes past that bound are refused, and the transfer ends.
+        if (!m_StreamOverflowed)
+        {
+            m_StreamOverflowed = true;
+            const KorvaStr message = Format("WWW: the stream from %s is larger than %d bytes; the download ends.", GetUrl(), INT32_MAX).c_str();
+            ErrorString(message);
+            SetError(message.c_str());
+        }
+        size = (size_t)m_BytesFed;
+        accepted = false;
+    }
     if (size > (size_t)m_BytesFed || isDone)
     {
         m_KorvaWebStream->FeedDownloadData(GetPartialData() + m_BytesFed, size - (size_t)m_BytesFed, isDone);
         m_BytesFed = (int32_t)size;
     }
     UnlockPartialData();
+    return accepted;
 }
 
-bool WWW::SetErrorFromResponseHeaders()
+bool WWW::SetErrorFromStatusLine(const char* line, size_t length)
 {
-    const KorvaStr headers = GetResponseHeaders();
-    // The last status line decides: after a redirect or a "100 Continue" the final response's
-    // status is the one that holds.
-    size_t lineStart = KorvaStr::npos;
-    for (size_t at = 0; at < headers.size(); at = headers.find('\n', at) + 1)
-    {
-        if (headers.compare(at, 5, "HTTP/") == 0)
-            lineStart = at;
-        if (headers.find('\n', at) == KorvaStr::npos)
-            break;
-    }
-    if (lineStart == KorvaStr::npos)
+    if (length < 4 || strncmp(line, "HTTP", 4) != 0)
         return false;
-    KorvaStr line = headers.substr(lineStart, headers.find('\n', lineStart) - lineStart);
-    const size_t blank = line.find(' ');
-    if (blank == KorvaStr::npos)
+    const char* blank = static_cast<const char*>(memchr(line, ' ', length));
+    if (blank == nullptr)
         return false;
-    const char* status = line.c_str() + blank + 1;
+    // The status with its reason phrase and the line's own end, as the server sent them.
+    const KorvaStr status(blank + 1, (size_t)(line + length - (blank + 1)));
     char* end = nullptr;
-    const long code = strtol(status, &end, 10);
-    if (end == status || code < 400)
+    const long code = strtol(status.c_str(), &end, 10);
+    if (end == status.c_str() || code < 400)
         return false;
-    SetError(status);
+    SetError(status.c_str());
     return true;
 }
 

@@ -68,14 +68,21 @@ public:
 protected:
     WWW(bool cached, int cacheVersion, uint32_t expectedCRC);
     // On the download thread: recognises a stream file at the start of the body and hands it
-    // the bytes that arrived since the last call.
-    void FeedKorvaWebStream(bool isDone);
-    // An HTTP status of 400 or more in the headers' status line becomes the error.
-    bool SetErrorFromResponseHeaders();
+    // the bytes that arrived since the last call. False once the body has grown past what a
+    // stream may hold (with a logged error): the transfer is to end.
+    bool FeedKorvaWebStream(bool isDone);
+    // One received header line: a status line of 400 or more becomes the error. Only the new
+    // line is looked at, so a response with many header lines costs no more than their bytes.
+    bool SetErrorFromStatusLine(const char* line, size_t length);
+    // The most body bytes a download keeps: the download size limit, and never more than the
+    // stream decoder's 32-bit counts hold.
+    static size_t GetBodySizeLimit();
 
     KorvaWebStream* m_KorvaWebStream;
     bool m_StreamHeaderChecked;
     int32_t m_BytesFed;
+    // The body grew past the 32-bit bound of the stream's counts; logged once.
+    bool m_StreamOverflowed;
     bool m_Cached;
     int32_t m_CacheVersion;
     uint32_t m_ExpectedCRC;

@@ -1,7 +1,8 @@
 // Cached bundle downloads against a loopback server that counts its requests, with the cache
 // in a temporary home folder: the first request fills an entry and the next is served from it,
 // versions and queries, a damaged entry downloaded again, files already loaded from another
-// bundle, raw data refused, caching switched off, and incompatible bundles not left behind.
+// bundle, raw data refused, caching switched off, incompatible bundles not left behind, and
+// hostile streams: a size beyond the cache's maximum, a data file named like the lock file.
 #include "Runtime/Export/WWWCached.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/HandBuiltStream.h"
 #include "Tests/Framework/LoopbackHttpServer.h"
 #include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
@@ -243,4 +245,60 @@ TEST_F(WWWCachedNet, FailedDownloadEndsTheRequestWithItsError)
     EXPECT_EQ(0u, ErrorOf(*request.www).find("404 Not Found")) << ErrorOf(*request.www);
     EXPECT_FALSE(request->HasDownloadedOrMayBlock());
     EXPECT_TRUE(Logged("You are trying to load data from a www stream which had the following error when downloading.\n404 Not Found"));
+}
+
+TEST_F(WWWCachedNet, StreamStatingMoreThanTheCacheMaximumEvictsNothing)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string path = "/kept" + std::to_string(i) + ".korva3d";
+        Serve(path, "CAB-kept" + std::to_string(i), 80 + i);
+        CachedRequest request(m_Server.Url(path), 1);
+        AssetBundle* bundle = request->GetAssetBundle();
+        ASSERT_NE(nullptr, bundle) << ErrorOf(*request.www);
+        UnloadAssetBundle(*bundle, true);
+    }
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    ASSERT_EQ(3u, cache.GetEntryCount());
+    cache.SetMaximumDiskSpace(cache.GetBytesUsed() + (1 << 20));
+
+    // Reply: 255 bytes of a "KorvaRaw" stream whose directory and size state 100 MB.
+    const uint32_t stated = 100u << 20;
+    const std::string directory = HandBuiltOneFileDirectory("CAB-liar", stated);
+    const uint32_t headerSize = (uint32_t)HandBuiltStreamHeader("KorvaRaw", "korva-3", 0, 0).size();
+    std::string body = HandBuiltStreamHeader("KorvaRaw", "korva-3", headerSize + (uint32_t)directory.size() + stated, (uint32_t)directory.size()) + directory;
+    body.resize(255, 'x');
+    LoopbackHttpServer::Response response;
+    response.body = body;
+    m_Server.Route("/liar.korva3d", response);
+    CachedRequest liar(m_Server.Url("/liar.korva3d"), 1);
+    EXPECT_EQ(nullptr, liar->GetAssetBundle());
+    EXPECT_NE("", ErrorOf(*liar.www));
+
+    EXPECT_EQ(3u, cache.GetEntryCount());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsDirectoryCreated(EntryFolder("/kept" + std::to_string(i) + ".korva3d", 1))) << i;
+}
+
+TEST_F(WWWCachedNet, DataFileNamedLikeTheLockFileIsNotCachedAndDownloadsOnce)
+{
+    // Reply: a bundle stream whose second data file is "./__lock", the cache writer's own lock
+    // file seen through a path.
+    StreamFileDescription description;
+    description.files.push_back({ "CAB-locked", BundleDataFile(90, true) });
+    description.files.push_back({ "./__lock", BundleDataFile(91, false) });
+    std::vector<uint8_t> stream;
+    ASSERT_TRUE(WriteStreamFile(description, stream));
+    LoopbackHttpServer::Response response;
+    response.body.assign(stream.begin(), stream.end());
+    m_Server.Route("/locked.korva3d", response);
+
+    CachedRequest request(m_Server.Url("/locked.korva3d"), 1);
+    AssetBundle* bundle = request->GetAssetBundle();
+    ASSERT_NE(nullptr, bundle) << ErrorOf(*request.www);
+    EXPECT_EQ(91, ShieldValue(bundle));
+    EXPECT_EQ(1u, RequestsFor("/locked.korva3d"));
+    EXPECT_FALSE(IsDirectoryCreated(EntryFolder("/locked.korva3d", 1)));
+    EXPECT_TRUE(Logged("names the file './__lock', which cannot be a file of its cache folder"));
+    UnloadAssetBundle(*bundle, true);
 }

@@ -56,6 +56,59 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 {
     return strncasecmp(text, prefix, strlen(prefix)) == 0;
 }
+
+// The redirect statuses libcurl would follow.
+bool IsFollowedRedirect(long status)
+{
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A decimal number after optional blanks, saturated at 2^62; 0 without digits.
+int64_t ParseHeaderNumber(const char* text, size_t length)
+{
+    size_t at = 0;
+    while (at < length && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    int64_t value = 0;
+    for (; at < length && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = std::min<int64_t>(value * 10 + (text[at] - '0'), (int64_t)1 << 62);
+    return value;
+}
+
+struct UrlOrigin
+{
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+// The scheme, host and port (the scheme's own when none is given) of an absolute URL, the
+// scheme and host in lower case; false when libcurl cannot parse it.
+bool GetUrlOrigin(const char* url, UrlOrigin& origin)
+{
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK;
+    std::string* const parts[] = { &origin.scheme, &origin.host, &origin.port };
+    const CURLUPart names[] = { CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT };
+    for (int i = 0; ok && i < 3; ++i)
+    {
+        char* part = nullptr;
+        ok = curl_url_get(parsed, names[i], &part, names[i] == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
+        if (ok)
+        {
+            *parts[i] = part;
+            curl_free(part);
+        }
+    }
+    curl_url_cleanup(parsed);
+    for (char& c : origin.scheme)
+        c = ToLower(c);
+    for (char& c : origin.host)
+        c = ToLower(c);
+    return ok;
+}
 }
 
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, int cacheVersion, uint32_t expectedCRC)
@@ -80,6 +133,9 @@ WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WW
     , m_PostPosition(0)
     , m_Url(CopyText(url != nullptr ? url : "", url != nullptr ? strlen(url) : 0))
     , m_Result(0)
+    , m_ResponseStatus(0)
+    , m_ResponseHasLocation(false)
+    , m_BodyRefused(false)
 {
     memset(m_ErrorBuffer, 0, sizeof(m_ErrorBuffer));
     if (postData == nullptr && postLength > 0)
@@ -131,6 +187,37 @@ void* WWWCurl::DownloadThread(void* download)
     return nullptr;
 }
 
+WWWCurl::RedirectCheck WWWCurl::CheckRedirect(const char* from, const char* to)
+{
+    UrlOrigin source;
+    UrlOrigin target;
+    if (!GetUrlOrigin(from, source) || !GetUrlOrigin(to, target))
+        return kRedirectRefused;
+    // Never to a local file or another protocol, and never from a secure connection to a plain one.
+    if ((target.scheme != "http" && target.scheme != "https") || (source.scheme == "https" && target.scheme == "http"))
+        return kRedirectRefused;
+    return source.scheme == target.scheme && source.host == target.host && source.port == target.port ? kRedirectSameOrigin : kRedirectOtherOrigin;
+}
+
+void WWWCurl::SetRequestHeaders(void* curl, bool post, bool postAtStart, bool scriptHeaders)
+{
+    curl_slist* list = nullptr;
+    for (const WWWHeaders::value_type& header : m_Headers)
+    {
+        // Content-Length is ours when the request began as a POST; it goes with the POST only.
+        const bool ours = postAtStart && header.first == "Content-Length";
+        if (ours ? !post : !scriptHeaders)
+            continue;
+        const KorvaStr line = WithoutLineBreaks(header.first) + ": " + WithoutLineBreaks(header.second);
+        list = curl_slist_append(list, line.c_str());
+    }
+    // libcurl uses the list until it is replaced: the old one goes only after that.
+    curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_HTTPHEADER, list);
+    if (m_HeaderList != nullptr)
+        curl_slist_free_all(m_HeaderList);
+    m_HeaderList = list;
+}
+
 int WWWCurl::GetURL()
 {
     CURL* curl = curl_easy_init();
@@ -141,42 +228,19 @@ int WWWCurl::GetURL()
         m_ETA.store(0.0, std::memory_order_release);
         return 1;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, m_Url);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (m_PostData != nullptr && m_PostLength >= 0)
-    {
-        m_PostPosition = 0;
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, (long)m_PostLength);
-        curl_easy_setopt(curl, CURLOPT_READDATA, this);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
+    const bool postAtStart = m_PostData != nullptr && m_PostLength >= 0;
+    if (postAtStart)
         m_Headers["Content-Length"] = Format("%d", m_PostLength).c_str();
-    }
-    if (m_HeaderList != nullptr)
-    {
-        curl_slist_free_all(m_HeaderList);
-        m_HeaderList = nullptr;
-    }
-    if (!m_Headers.empty())
-    {
-        for (const WWWHeaders::value_type& header : m_Headers)
-        {
-            const KorvaStr line = WithoutLineBreaks(header.first) + ": " + WithoutLineBreaks(header.second);
-            m_HeaderList = curl_slist_append(m_HeaderList, line.c_str());
-        }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_HeaderList);
-    }
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WWWCurl::ProgressCallback);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    // A redirect may not lead to another protocol (a local file, say) nor go on for ever.
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, (long)kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed below, one at a time, each checked before it is taken.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // libcurl's text is taken after the transfer, so that it does not replace a cancel's.
     char curlError[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
@@ -203,17 +267,68 @@ int WWWCurl::GetURL()
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
 
-    const CURLcode result = curl_easy_perform(curl);
-    // The final response's status decides, whatever the first one said.
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (result == CURLE_OK && status >= 400 && GetError() == nullptr && !SetErrorFromResponseHeaders())
-        SetError(Format("%ld", status).c_str());
+    std::string url = m_Url;
+    bool post = postAtStart;
+    bool scriptHeaders = true;
+    CURLcode result = CURLE_OK;
+    for (int redirects = 0;; ++redirects)
+    {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        // A script's URL may name a local file; libcurl's other protocols (gopher, dict, ...)
+        // would send a script's bytes to any port, and a redirect never leaves http and https.
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, redirects == 0 ? "http,https,file" : "http,https");
+        if (post)
+        {
+            m_PostPosition = 0;
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, (long)m_PostLength);
+            curl_easy_setopt(curl, CURLOPT_READDATA, this);
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
+        }
+        else if (postAtStart)
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        SetRequestHeaders(curl, post, postAtStart, scriptHeaders);
+        m_ResponseStatus = 0;
+        m_ResponseHasLocation = false;
+        result = curl_easy_perform(curl);
+        long status = 0;
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (result != CURLE_OK || !IsFollowedRedirect(status) || location == nullptr)
+        {
+            // The final response's status decides, whatever the first one said.
+            if (result == CURLE_OK && status >= 400 && GetError() == nullptr)
+                SetError(Format("%ld", status).c_str());
+            break;
+        }
+        if (redirects >= kMaxRedirects)
+        {
+            result = CURLE_TOO_MANY_REDIRECTS;
+            snprintf(curlError, sizeof(curlError), "Maximum (%d) redirects followed", (int)kMaxRedirects);
+            break;
+        }
+        const RedirectCheck check = CheckRedirect(url.c_str(), location);
+        if (check == kRedirectRefused)
+        {
+            result = CURLE_UNSUPPORTED_PROTOCOL;
+            snprintf(curlError, sizeof(curlError), "The redirect from %s to %s is refused", url.c_str(), location);
+            break;
+        }
+        // A script's headers (keys, tokens) are meant for the host it named.
+        if (check == kRedirectOtherOrigin)
+            scriptHeaders = false;
+        // As libcurl does it: a POST answered by 301, 302 or 303 is asked for again as a GET.
+        if (post && (status == 301 || status == 302 || status == 303))
+            post = false;
+        url = location;
+    }
     curl_easy_cleanup(curl);
     m_Progress.store(1.0f, std::memory_order_release);
     m_UploadProgress.store(1.0f, std::memory_order_release);
     m_ETA.store(0.0, std::memory_order_release);
-    if (result != CURLE_OK && !m_Abort.load(std::memory_order_acquire))
+    // A body refused for its size keeps the error that says so.
+    if (result != CURLE_OK && !m_Abort.load(std::memory_order_acquire) && !m_BodyRefused)
         SetError(curlError[0] != '\0' ? curlError : curl_easy_strerror(result));
     return (int)result;
 }
@@ -235,17 +350,26 @@ size_t WWWCurl::AppendBytes(const uint8_t* bytes, size_t count)
 {
     if (bytes == nullptr)
         return 0;
+    const size_t limit = GetBodySizeLimit();
+    if (count > limit - m_Size)
+    {
+        const std::string message = Format("WWW: the body of %s is larger than the download size limit of %llu bytes; the download ends.", m_Url, (unsigned long long)limit);
+        ErrorString(message);
+        SetError(message.c_str());
+        m_BodyRefused = true;
+        return 0;
+    }
     if (m_Size + count > m_Capacity)
     {
         Mutex::AutoLock lock(m_Mutex);
         size_t hint = (size_t)std::max(0, m_EstimatedSize.load(std::memory_order_acquire));
         if (hint == 0 && m_KorvaWebStream != nullptr && m_KorvaWebStream->IsHeaderParsed())
             hint = m_KorvaWebStream->GetHeader().completeFileSize;
-        const size_t grown = (size_t)((double)m_Capacity * 1.5 + (double)count);
+        const size_t grown = std::min((size_t)((double)m_Capacity * 1.5 + (double)count), limit);
         // An announced size is taken once it is within reach of the data that has arrived, so a
         // server that announces more than it sends does not make the buffer that large.
         size_t capacity = grown;
-        if (hint >= m_Size + count && hint <= grown * 2)
+        if (hint >= m_Size + count && hint <= grown * 2 && hint <= limit)
             capacity = hint;
         if (!GrowTo(capacity))
             return 0;
@@ -261,8 +385,17 @@ size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* down
     const size_t total = size * count;
     if (self.m_Abort.load(std::memory_order_acquire))
         return total + 1;
+    // The body of a redirect that is followed is not the download's.
+    if (IsFollowedRedirect(self.m_ResponseStatus) && self.m_ResponseHasLocation)
+        return total;
     const size_t written = self.AppendBytes(reinterpret_cast<const uint8_t*>(bytes), total);
-    self.FeedKorvaWebStream(false);
+    if (written != total)
+        return written;
+    if (!self.FeedKorvaWebStream(false))
+    {
+        self.m_BodyRefused = true;
+        return 0;
+    }
     return written;
 }
 
@@ -272,24 +405,41 @@ size_t WWWCurl::HeaderCallback(char* line, size_t size, size_t count, void* down
     const size_t total = size * count;
     if (self.m_Abort.load(std::memory_order_acquire))
         return total + 1;
-    const KorvaStr text(line, total);
-    int length = 0;
-    if (sscanf(text.c_str(), "Content-Length:%d", &length) == 1 && length > 0)
+    return self.ReceiveHeaderLine(line, total) ? total : 0;
+}
+
+bool WWWCurl::ReceiveHeaderLine(const char* line, size_t length)
+{
+    // Each line is looked at once, on its own: a response of many lines costs their bytes.
+    if (length >= 5 && strncmp(line, "HTTP/", 5) == 0)
     {
-        Mutex::AutoLock lock(self.m_Mutex);
-        self.m_EstimatedSize.store(length, std::memory_order_release);
-        // Reserved up to a bound only: the rest is allocated as the bytes arrive.
-        const size_t reserve = std::min((size_t)length, kMaxReservationFromHeader);
-        if (self.m_Capacity < reserve && !self.GrowTo(reserve))
-            return 0;
+        // A new response begins (after a redirect or a "100 Continue").
+        const char* blank = static_cast<const char*>(memchr(line, ' ', length));
+        m_ResponseStatus = blank != nullptr ? ParseHeaderNumber(blank + 1, (size_t)(line + length - blank - 1)) : 0;
+        m_ResponseHasLocation = false;
+    }
+    else if (length >= 9 && StrNICmp(line, "Location:", 9) == 0)
+        m_ResponseHasLocation = true;
+    else if (length >= 15 && strncmp(line, "Content-Length:", 15) == 0)
+    {
+        const int64_t announced = ParseHeaderNumber(line + 15, length - 15);
+        if (announced > 0)
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            m_EstimatedSize.store((int32_t)std::min<int64_t>(announced, INT32_MAX), std::memory_order_release);
+            // Reserved up to a bound only: the rest is allocated as the bytes arrive.
+            const size_t reserve = std::min({ (size_t)std::min<int64_t>(announced, INT32_MAX), kMaxReservationFromHeader, GetBodySizeLimit() });
+            if (m_Capacity < reserve && !GrowTo(reserve))
+                return false;
+        }
     }
     {
-        Mutex::AutoLock lock(self.m_Mutex);
-        self.m_ResponseHeaders += text;
-        self.m_ResponseHeaders += "\r\n";
+        Mutex::AutoLock lock(m_Mutex);
+        m_ResponseHeaders.append(line, length);
+        m_ResponseHeaders += "\r\n";
     }
-    self.SetErrorFromResponseHeaders();
-    return total;
+    SetErrorFromStatusLine(line, length);
+    return true;
 }
 
 size_t WWWCurl::ReadCallback(char* buffer, size_t size, size_t count, void* download)

@@ -45,6 +45,17 @@ public:
 
     // At most this many redirects are followed, over http and https only.
     enum { kMaxRedirects = 8 };
+
+    enum RedirectCheck
+    {
+        // Same scheme, host and port: the script's request headers go along.
+        kRedirectSameOrigin,
+        // Followed without the script's request headers.
+        kRedirectOtherOrigin,
+        // Not followed: not http or https, from https to http, or not a URL.
+        kRedirectRefused
+    };
+    static RedirectCheck CheckRedirect(const char* from, const char* to);
     // A Content-Length header reserves at most this much before the bytes arrive.
     static constexpr size_t kMaxReservationFromHeader = 16 * 1024 * 1024;
 
@@ -53,6 +64,11 @@ private:
     int GetURL();
     size_t AppendBytes(const uint8_t* bytes, size_t count);
     bool GrowTo(size_t capacity);
+    // False when the body cannot be reserved: the transfer ends.
+    bool ReceiveHeaderLine(const char* line, size_t length);
+    // The request's headers for one hop: Content-Length only with a POST, the script's only
+    // while the hop stays with the host the script named.
+    void SetRequestHeaders(void* curl, bool post, bool postAtStart, bool scriptHeaders);
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* download);
     static size_t HeaderCallback(char* line, size_t size, size_t count, void* download);
@@ -79,4 +95,10 @@ private:
     Thread m_Thread;
     char* m_Url;
     std::atomic<int> m_Result;
+    // The download thread's view of the response being received: its status, and whether it
+    // names a Location (a redirect to follow, whose body is not kept).
+    long m_ResponseStatus;
+    bool m_ResponseHasLocation;
+    // The body was refused for its size; the error says so, not libcurl's write error.
+    bool m_BodyRefused;
 };

@@ -78,14 +78,16 @@ uint8_t* AllocateDecodeBuffer(unsigned width, unsigned height, bool mipmapped)
     return (uint8_t*)KORVA_MALLOC_NULL(kMemTexture, (size_t)bytes);
 }
 
-// Makes the texture width x height of format unless it already is; keeps its mip setting.
+// Makes the texture width x height of format unless it already is; keeps its mip setting. The
+// decoder writes every pixel (a picture cut short ends in the error image), so the new data is
+// not filled first.
 bool PrepareTexture(Texture2D& texture, unsigned width, unsigned height, TextureFormat format)
 {
     if (texture.GetDataWidth() == (int)width && texture.GetDataHeight() == (int)height && texture.GetTextureFormat() == format && texture.GetRawImageData(0) != nullptr)
         return true;
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return false;
-    return texture.InitTexture((int)width, (int)height, format, texture.HasMipMap() ? Texture2D::kMipmapMask : 0, 1, 0);
+    return texture.InitTextureForDecoding((int)width, (int)height, format, texture.HasMipMap() ? Texture2D::kMipmapMask : 0);
 }
 
 // ---- JPEG ----------------------------------------------------------------------------------
@@ -245,15 +247,22 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
     {
         const unsigned row = height - 1 - cinfo.output_scanline;
         // Colour scanlines without compression are already the texture's RGB24 row.
+        // A row not delivered leaves the picture incomplete: it is no picture.
         if (!compress && components == 3)
         {
             JSAMPROW destinationRow = view.GetRowPtr((int)row);
             if (jpeg_read_scanlines(&cinfo, &destinationRow, 1) != 1)
-                break;
+            {
+                jpeg_destroy_decompress(&cinfo);
+                return false;
+            }
             continue;
         }
         if (jpeg_read_scanlines(&cinfo, scanline, 1) != 1)
-            break;
+        {
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
         const uint8_t* source = scanline[0];
         uint8_t* destination = compress ? rgba + (size_t)row * width * 4 : view.GetRowPtr((int)row);
         for (unsigned x = 0; x < width; ++x)
@@ -277,7 +286,8 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, b
             }
         }
     }
-    jpeg_finish_decompress(&cinfo);
+    // Every row is there: what follows it (the end marker, which a few encoders leave out) is
+    // not read, since the source treats data that ends early as an error.
     jpeg_destroy_decompress(&cinfo);
     return true;
 }

@@ -3,11 +3,6 @@
 // decoders the loaded textures are compared with, and pngfix checks the PNG files we write.
 #include "Runtime/Graphics/TextureTestFixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cmath>
 #include <fstream>
@@ -17,36 +12,14 @@
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
-
-extern char** environ;
+#include "Runtime/Utilities/CRC32.h"
+#include "Tests/Framework/ProcessResources.h"
+#include "Tests/Framework/RunTool.h"
 
 using SerializeTest::LogCapture;
 
 namespace
 {
-// Runs a program found on PATH with its output to a file (or /dev/null); its exit status.
-int RunTool(const std::vector<std::string>& arguments, const std::string& outputPath = "/dev/null")
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -375,19 +348,90 @@ TEST_F(ImageLoading, BadPicturesGiveTheErrorImage)
     }
 }
 
-TEST_F(ImageLoading, TruncatedJpegEndsLikeTheReferenceDecoder)
+namespace
+{
+void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    const uint32_t length = (uint32_t)data.size();
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back((uint8_t)(length >> shift));
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    const uint32_t crc = CRCDone(CRCFeed(CRCBegin(), typed.data(), typed.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.push_back((uint8_t)(crc >> shift));
+}
+
+// An 85-byte PNG written by hand whose header states 10000 x 10000 RGBA pixels and whose data
+// holds the first row's filter byte and four pixels, in one stored zlib block.
+std::vector<uint8_t> PngStatingTenThousandSquare()
+{
+    std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    const uint8_t header[13] = { 0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 8, 6, 0, 0, 0 };
+    AppendPngChunk(png, "IHDR", std::vector<uint8_t>(header, header + 13));
+    // zlib header, a last stored block of 17 bytes (its length and the length's complement),
+    // 17 zero bytes, and their Adler-32 (17 << 16 | 1).
+    std::vector<uint8_t> data = { 0x78, 0x01, 0x01, 17, 0, (uint8_t)~17, 0xFF };
+    data.insert(data.end(), 17, 0);
+    data.insert(data.end(), { 0, 17, 0, 1 });
+    AppendPngChunk(png, "IDAT", data);
+    AppendPngChunk(png, "IEND", {});
+    return png;
+}
+}
+
+TEST_F(ImageLoading, PictureCutShortGivesTheErrorImageWithoutDecodingItsStatedSize)
 {
     const std::string full = Path("full.jpg");
-    const std::string cut = Path("cut.jpg");
+    const std::string progressive = Path("progressive.jpg");
     ASSERT_EQ(RunTool({ "cjpeg", "-outfile", full, Path("rose.ppm") }), 0);
-    std::vector<uint8_t> bytes = ReadBytes(full);
-    bytes.resize(bytes.size() * 2 / 3);
-    WriteBytes(cut, bytes.data(), bytes.size());
-    Netpbm colour, alpha;
-    ASSERT_TRUE(Reference(cut, false, colour, alpha));
-    Texture2D* texture = NewTexture();
-    EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, bytes.data(), bytes.size(), kLoadImageUncompressed));
-    ExpectMatchesReference(*texture, colour, alpha, 0, "cut JPEG");
+    ASSERT_EQ(RunTool({ "cjpeg", "-progressive", "-outfile", progressive, Path("rose.ppm") }), 0);
+    std::vector<uint8_t> cutBaseline = ReadBytes(full);
+    cutBaseline.resize(cutBaseline.size() * 2 / 3);
+    // The progressive picture's frame header made to state 10000 x 10000, the data cut short
+    // within its first scan.
+    std::vector<uint8_t> hugeProgressive = ReadBytes(progressive);
+    size_t frame = 0;
+    while (frame + 9 < hugeProgressive.size() && !(hugeProgressive[frame] == 0xFF && hugeProgressive[frame + 1] == 0xC2))
+        ++frame;
+    ASSERT_LT(frame + 9, hugeProgressive.size());
+    const uint8_t side[2] = { 0x27, 0x10 };
+    for (int i = 0; i < 2; ++i)
+    {
+        hugeProgressive[frame + 5 + i] = side[i];
+        hugeProgressive[frame + 7 + i] = side[i];
+    }
+    size_t scan = frame;
+    while (scan + 3 < hugeProgressive.size() && !(hugeProgressive[scan] == 0xFF && hugeProgressive[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 3, hugeProgressive.size());
+    // Eight bytes of the first scan's data after its header.
+    const size_t cut = scan + 2 + hugeProgressive[scan + 2] * 256u + hugeProgressive[scan + 3] + 8;
+    ASSERT_LT(cut, hugeProgressive.size());
+    hugeProgressive.resize(cut);
+    ASSERT_EQ(85u, PngStatingTenThousandSquare().size());
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        { "baseline JPEG cut at two thirds", cutBaseline },
+        { "progressive JPEG stating 10000 x 10000", hugeProgressive },
+        { "85-byte PNG stating 10000 x 10000", PngStatingTenThousandSquare() },
+    };
+    for (const auto& row : cases)
+    {
+        Texture2D* texture = NewTexture();
+        ASSERT_TRUE(ResetPeakResidentMemory());
+        const size_t resident = ProcessStatusBytes("VmRSS");
+        const double cpuBefore = ProcessCpuSeconds();
+        EXPECT_FALSE(LoadMemoryBufferIntoTexture(*texture, row.bytes.data(), row.bytes.size(), kLoadImageUncompressed)) << row.name;
+        ExpectErrorImage(*texture, row.name);
+        // Filling the stated size first (400 MB), or decoding it from nothing, took seconds.
+        EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 1.0) << row.name;
+        EXPECT_LT(PeakResidentGrowth(resident), (size_t)100 << 20) << row.name;
+    }
 }
 
 TEST_F(ImageLoading, CompressedLoadsGiveDXTWithEveryLevelFromTheRGBAChain)

@@ -206,6 +206,16 @@ void Texture2D::UpdatePOTStatus()
 
 bool Texture2D::InitTexture(int width, int height, TextureFormat format, int flags, int imageCount, intptr_t nativeTexture)
 {
+    return InitTextureData(width, height, format, flags, imageCount, nativeTexture, true);
+}
+
+bool Texture2D::InitTextureForDecoding(int width, int height, TextureFormat format, int flags)
+{
+    return InitTextureData(width, height, format, flags, 1, 0, false);
+}
+
+bool Texture2D::InitTextureData(int width, int height, TextureFormat format, int flags, int imageCount, intptr_t nativeTexture, bool fill)
+{
     if (width < 0 || width > kMaxInitTextureSize || height < 0 || height > kMaxInitTextureSize)
     {
         ErrorStringObject("Texture has out of range width / height", this);
@@ -229,7 +239,7 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     }
     else
     {
-        data = AllocateTextureData((size_t)total, format, true);
+        data = AllocateTextureData((size_t)total, format, fill);
         if (data == nullptr)
         {
             ErrorStringObject(Format("Texture '%s' could not allocate %lld bytes", GetName(), (long long)total), this);

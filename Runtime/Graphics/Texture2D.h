@@ -71,6 +71,10 @@ public:
     virtual void UploadTexture(bool dontUseSubImage);
     // Width and height 0 to 10000, a valid format; nativeTexture 0 allocates CPU data (0xCD).
     virtual bool InitTexture(int width, int height, TextureFormat format, int flags = kMipmapMask, int imageCount = 1, intptr_t nativeTexture = 0);
+    // As InitTexture for one image of CPU data, without the fill: for a decoder that writes
+    // every pixel, so that a picture stating a large size costs no pass over that much memory
+    // before its data proves too short.
+    bool InitTextureForDecoding(int width, int height, TextureFormat format, int flags);
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap();
     virtual void RebuildMipMap();
@@ -133,6 +137,7 @@ public:
     static bool s_ScreenReadAllowed;
 
 protected:
+    bool InitTextureData(int width, int height, TextureFormat format, int flags, int imageCount, intptr_t nativeTexture, bool fill);
     // Replaces the data and the fields that describe it (no allocation).
     void InitTextureInternal(int width, int height, TextureFormat format, int imageSize, uint8_t* data, int flags, int imageCount);
     void UpdateDeviceSize();

@@ -201,6 +201,7 @@ AssetBundle* ExtractAssetBundle(const KorvaStr& path)
         !ReadBigEndian(cursor, probeEnd, sizeWord) || !ReadBigEndian(cursor, probeEnd, headerSize))
     {
         file.Close();
+        ErrorString("Error while reading asset bundle header!");
         return nullptr;
     }
 
@@ -217,6 +218,7 @@ AssetBundle* ExtractAssetBundle(const KorvaStr& path)
         ParseStreamHeader(header, headerBytes.data(), headerBytes.data() + headerBytes.size()) != kStreamHeaderParsed)
     {
         file.Close();
+        ErrorString("Error while reading asset bundle header!");
         return nullptr;
     }
     // The directory size is where the parse found it, whatever the version strings' lengths.

@@ -235,6 +235,8 @@ TEST_F(AssetBundleUtilityTest, DamagedOrForeignFilesOnDiskAreRefused)
     PutBigEndian(directoryPastEnd, headerSize - 4, 0x7FFFFFF0u);
     std::vector<uint8_t> headerPastEnd = raw;
     PutBigEndian(headerPastEnd, headerSizeAt, 0x7FFFFFF0u);
+    std::vector<uint8_t> emptyHeader = raw;
+    PutBigEndian(emptyHeader, headerSizeAt, 0);
     const struct
     {
         const char* name;
@@ -247,6 +249,7 @@ TEST_F(AssetBundleUtilityTest, DamagedOrForeignFilesOnDiskAreRefused)
         { "shorter than a header", std::vector<uint8_t>(raw.begin(), raw.begin() + 20), "Error while reading asset bundle header!" },
         { "directory past the end", directoryPastEnd, "past the end of the file" },
         { "header past the end", headerPastEnd, "states a header of" },
+        { "header of no bytes", emptyHeader, "Error while reading asset bundle header!" },
     };
     for (const auto& row : cases)
     {

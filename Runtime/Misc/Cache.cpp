@@ -183,6 +183,10 @@ void Cache::UpdateTimestamp(const KorvaStr& folder, time_t time)
 
 bool Cache::FreeSpace(int64_t bytes)
 {
+    // What cannot fit even into an empty cache costs nobody else's entries: a stream that states
+    // a size beyond the maximum would otherwise empty the cache and then fail all the same.
+    if (bytes > GetMaximumDiskSpace())
+        return false;
     Mutex::AutoLock lock(m_Mutex);
     for (CachedFiles::iterator it = m_Entries.begin(); GetFreeSpace() < bytes && it != m_Entries.end();)
     {

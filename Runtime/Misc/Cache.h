@@ -53,6 +53,7 @@ public:
     void AddToCache(const KorvaStr& folder, int64_t size);
     void UpdateTimestamp(const KorvaStr& folder, time_t time);
     // Evicts unused entries, oldest first, until that many bytes are free; true when they are.
+    // More bytes than the maximum evict nothing and give false.
     bool FreeSpace(int64_t bytes);
     // Deletes the cache's folder and empties the index; false when something in it is in use.
     bool CleanCache();

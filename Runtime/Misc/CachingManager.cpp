@@ -105,7 +105,9 @@ bool IsSafeCacheRelativePath(const KorvaStr& name)
 
 bool IsSafeCacheFileName(const KorvaStr& name)
 {
-    return IsSafeCacheRelativePath(name) && name != kEntryInfoFileName && name != kTempLockFileName;
+    // Flat: "./__lock" would name the writer's lock file, which is deleted before the entry is
+    // committed, and "a/b" a folder that is never made.
+    return IsSafeCacheRelativePath(name) && name.find('/') == KorvaStr::npos && name != "." && name != kEntryInfoFileName && name != kTempLockFileName;
 }
 
 // ---- info file lines ----
@@ -356,7 +358,7 @@ bool CachingManager::ReadInfoFile(const std::string& folder, time_t* time, Cache
     {
         if (!IsSafeCacheFileName(name))
         {
-            ErrorString(Format("The cache entry '%s' lists the file '%s', which would lie outside its folder; the entry is not used.", folder.c_str(), name.c_str()));
+            ErrorString(Format("The cache entry '%s' lists the file '%s', which cannot be a file of its folder; the entry is not used.", folder.c_str(), name.c_str()));
             names->clear();
             return false;
         }

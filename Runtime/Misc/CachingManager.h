@@ -117,7 +117,8 @@ int64_t GetFolderSizeRecursive(const std::string& folder);
 // A name from a stream or an info file that may be used as a path inside a folder: not empty,
 // not absolute, no ".." component, no NUL or line break (which would break the info file).
 bool IsSafeCacheRelativePath(const KorvaStr& name);
-// The same for a data file of an entry, which may not take the entry's own "__info" or "__lock".
+// The same for a data file of an entry: a plain name of the entry folder (no "/"), and not the
+// entry's own "__info" or "__lock".
 bool IsSafeCacheFileName(const KorvaStr& name);
 // The lines of a whole info file without the empty ones; false when it cannot be read.
 bool ReadInfoFileLines(const std::string& path, CacheFileNames& lines);

@@ -142,6 +142,7 @@ TEST_F(CachingManagerTest, EntryInfoFilesInTheirValidAndInvalidForms)
         { "a parent component", "-1\n1700000000\n1\n../../../../escape\n", false, true, 0 },
         { "an absolute name", "-1\n1700000000\n1\n/etc/passwd\n", false, true, 0 },
         { "the entry's own lock file", "-1\n1700000000\n1\n__lock\n", false, true, 0 },
+        { "the lock file through a path", "-1\n1700000000\n1\n./__lock\n", false, true, 0 },
         { "empty", "", false, false, 0 },
     };
     const std::string folder = m_Folder + "/entry";
@@ -158,8 +159,8 @@ TEST_F(CachingManagerTest, EntryInfoFilesInTheirValidAndInvalidForms)
             EXPECT_EQ(1700000000, time) << row.name;
         }
     }
-    // A name that would leave the folder is reported with the folder.
-    EXPECT_TRUE(m_Log->Contains("lists the file '../../../../escape', which would lie outside its folder"));
+    // A name that is no plain file of the folder is reported with the folder.
+    EXPECT_TRUE(m_Log->Contains("lists the file '../../../../escape', which cannot be a file of its folder"));
     EXPECT_FALSE(CachingManager::ReadInfoFile(m_Folder + "/missing", nullptr, nullptr));
 }
 
@@ -273,6 +274,11 @@ TEST_F(CachingManagerTest, FreeSpaceEvictsOldestUnusedEntriesFirst)
     EXPECT_FALSE(IsDirectoryCreated(oldest));
     EXPECT_TRUE(IsDirectoryCreated(inUse));
     EXPECT_EQ(3 * entrySize, cache.GetBytesUsed());
+
+    // More than the maximum cannot fit even into an empty cache: nothing is evicted for it.
+    EXPECT_FALSE(cache.FreeSpace(4 * entrySize + 1));
+    EXPECT_EQ(3u, cache.GetEntryCount());
+    EXPECT_TRUE(IsDirectoryCreated(newest));
 
     // A maximum of 0: every deletable entry goes (one already deleted by hand only leaves the
     // index), the one a reader holds stays, and the answer is false.

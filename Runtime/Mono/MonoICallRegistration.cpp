@@ -16,6 +16,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Input/InputBindings.h"
@@ -62,7 +63,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineRandom,
     &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
-    nullptr, // ExportSpritesBindings
+    &ExportSpritesBindings,
     nullptr, // ExportLightProbeBindings
     nullptr, // ExportCursorBindings
     nullptr, // ExportPlayerPrefsBindings

@@ -19,6 +19,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
@@ -61,6 +62,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
+        { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -102,8 +104,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "WWW", 23 },
         { "Caching", 18 },
         { "KorvaLogWriter", 1 },
-        { "Texture", 2 },
-        { "RenderTexture", 4 },
+        // The texture family.
+        { "Texture", 18 },
+        { "Texture2D", 20 },
+        { "Cubemap", 8 },
+        { "Texture3D", 6 },
+        { "RenderTexture", 44 },
+        // The sprite family.
+        { "Sprite", 9 },
+        { "SpriteRenderer", 4 },
         // The shader, material, compute and drawing families.
         { "Shader", 19 },
         { "Material", 30 },

@@ -134,6 +134,14 @@ MonoString* MonoStringNewUTF16(const uint16_t* text)
     return string != nullptr ? string : EmptyMonoString();
 }
 
+MonoString* MonoStringNewUTF16Length(const uint16_t* units, int length)
+{
+    if (units == nullptr || length <= 0)
+        return EmptyMonoString();
+    MonoString* string = InScriptRunningState([&] { return mono_string_new_utf16(mono_domain_get(), units, length); });
+    return string != nullptr ? string : EmptyMonoString();
+}
+
 MonoString* MonoStringFormat(const char* format, ...)
 {
     char buffer[5120];

@@ -27,6 +27,8 @@ MonoString* MonoStringNew(const char* text);
 MonoString* MonoStringNew(const std::string& text);
 MonoString* MonoStringNewLength(const char* text, int byteLength);
 MonoString* MonoStringNewUTF16(const uint16_t* text);
+// Exactly `length` units, zero units included.
+MonoString* MonoStringNewUTF16Length(const uint16_t* units, int length);
 MonoString* MonoStringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string MonoStringToCpp(MonoString* string);
 std::string MonoStringToCppChecked(MonoObject* object);

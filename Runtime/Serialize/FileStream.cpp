@@ -6,6 +6,7 @@
 
 #include "External/LZMA/LzmaDecoder.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/DownloadSizeLimit.h"
 #include "Runtime/Serialize/StreamFileFormat.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,6 +16,7 @@
 namespace
 {
 const size_t kFileStreamOutputBufferSize = 256 * 1024;
+const char kDecompressionFailure[] = "Invalid Korva Web File (Decompression Failure).";
 const size_t kLZMASharedBufferSize = 0x800000;
 
 // The one 8 MiB dictionary that streams share; guarded by its lock.
@@ -24,7 +26,8 @@ bool gLZMABufferInUse = false;
 
 RegisterRuntimeInitializeAndCleanup s_LZMASharedBufferCallbacks(nullptr, &CleanupLZMASharedBuffer);
 
-// total / 102400 + 1 blocks of 102400 bytes; null (and a console line) when one is missing.
+// The array of total / 102400 + 1 block pointers, all null: each block is allocated when the
+// data reaches it, so memory follows the bytes that arrived rather than the size a stream states.
 uint8_t** AllocateFileStreamBlocks(uint64_t totalSize, size_t& blockCount)
 {
     blockCount = (size_t)(totalSize / kFileStreamBlockSize + 1);
@@ -35,19 +38,7 @@ uint8_t** AllocateFileStreamBlocks(uint64_t totalSize, size_t& blockCount)
         blockCount = 0;
         return nullptr;
     }
-    for (size_t i = 0; i < blockCount; ++i)
-    {
-        blocks[i] = static_cast<uint8_t*>(KORVA_MALLOC_NULL(kMemFile, kFileStreamBlockSize));
-        if (blocks[i] == nullptr)
-        {
-            printf_console("Could not allocate small decompress buffer block (size %d)\n", (int)kFileStreamBlockSize);
-            for (size_t j = 0; j < i; ++j)
-                KORVA_FREE(kMemFile, blocks[j]);
-            KORVA_FREE(kMemFile, blocks);
-            blockCount = 0;
-            return nullptr;
-        }
-    }
+    std::fill(blocks, blocks + blockCount, nullptr);
     return blocks;
 }
 
@@ -56,24 +47,57 @@ void FreeFileStreamBlocks(uint8_t**& blocks, size_t& blockCount)
     if (blocks == nullptr)
         return;
     for (size_t i = 0; i < blockCount; ++i)
-        KORVA_FREE(kMemFile, blocks[i]);
+    {
+        if (blocks[i] != nullptr)
+            KORVA_FREE(kMemFile, blocks[i]);
+    }
     KORVA_FREE(kMemFile, blocks);
     blocks = nullptr;
     blockCount = 0;
 }
 
-// Copies bytes into the blocks from position on, across block boundaries.
-void CopyIntoFileStreamBlocks(uint8_t** blocks, uint64_t position, const uint8_t* data, size_t size)
+// Copies bytes into the blocks from position on, across block boundaries, allocating each block
+// the data reaches first; false (and a console line) when one cannot be had. Readers on other
+// threads look only at blocks below the processed bytes, which are published after the copy.
+bool CopyIntoFileStreamBlocks(uint8_t** blocks, uint64_t position, const uint8_t* data, size_t size)
 {
     while (size > 0)
     {
         const size_t offset = (size_t)(position % kFileStreamBlockSize);
         const size_t chunk = std::min(size, (size_t)kFileStreamBlockSize - offset);
-        std::memcpy(blocks[position / kFileStreamBlockSize] + offset, data, chunk);
+        uint8_t*& block = blocks[position / kFileStreamBlockSize];
+        if (block == nullptr)
+        {
+            uint8_t* allocated = static_cast<uint8_t*>(KORVA_MALLOC_NULL(kMemFile, kFileStreamBlockSize));
+            if (allocated == nullptr)
+            {
+                printf_console("Could not allocate small decompress buffer block (size %d)\n", (int)kFileStreamBlockSize);
+                return false;
+            }
+            block = allocated;
+        }
+        std::memcpy(block + offset, data, chunk);
         position += chunk;
         data += chunk;
         size -= chunk;
     }
+    return true;
+}
+
+// The memory variants' store: the block array made on first use, then the bytes copied in.
+bool StoreInFileStreamBlocks(uint8_t**& blocks, size_t& blockCount, Mutex& mutex, uint64_t totalSize, uint64_t position, const uint8_t* data, size_t size)
+{
+    if (blocks == nullptr)
+    {
+        size_t count = 0;
+        uint8_t** allocated = AllocateFileStreamBlocks(totalSize, count);
+        if (allocated == nullptr)
+            return false;
+        Mutex::AutoLock lock(mutex);
+        blocks = allocated;
+        blockCount = count;
+    }
+    return CopyIntoFileStreamBlocks(blocks, position, data, size);
 }
 
 const LzmaAllocFunctions kStreamLzmaAllocFunctions = { &SzAlloc, &SzFree };
@@ -181,6 +205,17 @@ void FileStream::ClearError()
     m_Error.clear();
 }
 
+bool FileStream::IsDecodedSizeAllowed(uint64_t totalSize)
+{
+    const uint64_t limit = GetDownloadSizeLimit();
+    if (totalSize <= limit)
+        return true;
+    const KorvaStr message = Format("Invalid Korva Web File (its payload of %llu bytes is above the download size limit of %llu bytes).", (unsigned long long)totalSize, (unsigned long long)limit).c_str();
+    ErrorString(message);
+    SetError(message);
+    return false;
+}
+
 void FileStream::AddCompleteFile(const KorvaStr& name, uint64_t start, uint64_t end, uint8_t** blocks, uint64_t processed)
 {
     if (end > processed)
@@ -241,6 +276,8 @@ bool CompressedFileStream::Init(const uint8_t*& data, size_t& size)
     }
     // Only the low four of the eight size bytes count.
     const uint64_t totalSize = (uint64_t)data[5] | ((uint64_t)data[6] << 8) | ((uint64_t)data[7] << 16) | ((uint64_t)data[8] << 24);
+    if (!IsDecodedSizeAllowed(totalSize))
+        return false;
     if (totalSize > m_SizeLimit)
     {
         SetError(Format("Invalid Korva Web File (LZMA size %llu is above the %llu bytes the header states).", (unsigned long long)totalSize, (unsigned long long)m_SizeLimit).c_str());
@@ -257,7 +294,7 @@ bool CompressedFileStream::Init(const uint8_t*& data, size_t& size)
     m_OutputBuffer = static_cast<uint8_t*>(KORVA_MALLOC_NULL(kMemFile, kFileStreamOutputBufferSize));
     if (m_OutputBuffer == nullptr)
     {
-        SetError("Invalid Korva Web File (Decompression Failure).");
+        SetError(kDecompressionFailure);
         return false;
     }
     m_TotalSize = totalSize;
@@ -280,7 +317,7 @@ void CompressedFileStream::Decompress(const uint8_t* data, size_t size)
         const LzmaResult result = LzmaDecoderDecode(m_Decoder, data, consumed, m_OutputBuffer, produced);
         if (result == kLzmaError)
         {
-            SetError("Invalid Korva Web File (Decompression Failure).");
+            SetError(kDecompressionFailure);
             return;
         }
         if (produced > 0)
@@ -331,21 +368,11 @@ uint8_t** CompressedFileStreamMemory::GetBlocks()
 
 bool CompressedFileStreamMemory::ProcessDecompressedData(size_t count)
 {
-    uint8_t** blocks = GetBlocks();
-    if (blocks == nullptr)
+    if (!StoreInFileStreamBlocks(m_Blocks, m_BlockCount, m_Mutex, m_TotalSize, m_ProcessedBytes.load(std::memory_order_relaxed), m_OutputBuffer, count))
     {
-        size_t blockCount = 0;
-        blocks = AllocateFileStreamBlocks(m_TotalSize, blockCount);
-        if (blocks == nullptr)
-        {
-            SetError("Invalid Korva Web File (Decompression Failure).");
-            return false;
-        }
-        Mutex::AutoLock lock(m_Mutex);
-        m_Blocks = blocks;
-        m_BlockCount = blockCount;
+        SetError(kDecompressionFailure);
+        return false;
     }
-    CopyIntoFileStreamBlocks(blocks, m_ProcessedBytes.load(std::memory_order_relaxed), m_OutputBuffer, count);
     return true;
 }
 
@@ -396,22 +423,8 @@ uint8_t** UncompressedFileStream::GetBlocks()
 
 void UncompressedFileStream::Feed(const uint8_t* data, size_t size)
 {
-    if (HasError())
+    if (HasError() || (m_Blocks == nullptr && !IsDecodedSizeAllowed(m_TotalSize)))
         return;
-    uint8_t** blocks = GetBlocks();
-    if (blocks == nullptr)
-    {
-        size_t blockCount = 0;
-        blocks = AllocateFileStreamBlocks(m_TotalSize, blockCount);
-        if (blocks == nullptr)
-        {
-            SetError("Invalid Korva Web File (Decompression Failure).");
-            return;
-        }
-        Mutex::AutoLock lock(m_Mutex);
-        m_Blocks = blocks;
-        m_BlockCount = blockCount;
-    }
     const uint64_t processed = m_ProcessedBytes.load(std::memory_order_relaxed);
     size_t accepted = size;
     if (processed + size > m_TotalSize)
@@ -422,7 +435,11 @@ void UncompressedFileStream::Feed(const uint8_t* data, size_t size)
         ErrorString(message);
         SetError(message);
     }
-    CopyIntoFileStreamBlocks(blocks, processed, data, accepted);
+    if (!StoreInFileStreamBlocks(m_Blocks, m_BlockCount, m_Mutex, m_TotalSize, processed, data, accepted))
+    {
+        SetError(kDecompressionFailure);
+        return;
+    }
     m_ProcessedBytes.store(processed + accepted, std::memory_order_release);
 }
 

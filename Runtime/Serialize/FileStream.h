@@ -69,6 +69,9 @@ protected:
     FileStream();
     void SetError(const KorvaStr& text);
     void ClearError();
+    // A payload above the download size limit is refused with a logged error before any of it
+    // is kept.
+    bool IsDecodedSizeAllowed(uint64_t totalSize);
     // Adds the entry when the file's last byte has been produced.
     void AddCompleteFile(const KorvaStr& name, uint64_t start, uint64_t end, uint8_t** blocks, uint64_t processed);
     // The directory from the first block over at most the first block's bytes.

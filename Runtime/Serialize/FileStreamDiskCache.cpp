@@ -58,10 +58,10 @@ bool DiskCacheEntryWriter::ReserveSpace(uint64_t totalSize)
 
 bool DiskCacheEntryWriter::AddFile(const KorvaStr& name, uint64_t start, uint64_t end, uint64_t totalSize, KorvaStr& error)
 {
-    // The names come from the downloaded stream and become paths inside the entry folder.
+    // The names come from the downloaded stream and become file names in the entry folder.
     if (!IsSafeCacheFileName(name))
     {
-        error = Format("The stream for %s names the file '%s', which would lie outside its cache folder.", m_Url.c_str(), name.c_str()).c_str();
+        error = Format("The stream for %s names the file '%s', which cannot be a file of its cache folder.", m_Url.c_str(), name.c_str()).c_str();
         return false;
     }
     if (end > totalSize)
@@ -274,7 +274,7 @@ void UncompressedFileStreamDiskCache::AddFile(const KorvaStr& name, uint64_t sta
 
 void UncompressedFileStreamDiskCache::Feed(const uint8_t* data, size_t size)
 {
-    if (HasError())
+    if (HasError() || (GetProcessedBytes() == 0 && !IsDecodedSizeAllowed(GetTotalSize())))
         return;
     // Bytes past the payload are counted (the stream then ends with a length error) but not kept.
     if (GetProcessedBytes() > GetTotalSize())

@@ -176,7 +176,7 @@ TEST_F(DiskCacheStreamTest, UncompressedPiecesEndingInsideFilesWriteEachFileOnce
         EXPECT_EQ(file.second, FileBytes(EntryFolder(0) + "/" + file.first)) << file.first;
 }
 
-TEST_F(DiskCacheStreamTest, NamesThatWouldLeaveTheEntryFolderKeepTheStreamInMemory)
+TEST_F(DiskCacheStreamTest, NamesThatAreNoPlainFileOfTheEntryFolderKeepTheStreamInMemory)
 {
     const struct
     {
@@ -186,6 +186,9 @@ TEST_F(DiskCacheStreamTest, NamesThatWouldLeaveTheEntryFolderKeepTheStreamInMemo
         { "a parent component", "../../../../escaped" },
         { "an absolute name", "/tmp/korva-escaped-file" },
         { "the entry's info file", "__info" },
+        // Committing deletes the writer's lock file, which this one would be.
+        { "the lock file in a path", "./__lock" },
+        { "a folder inside the entry", "CAB-folder/file" },
     };
     for (const auto& row : cases)
     {
@@ -194,7 +197,7 @@ TEST_F(DiskCacheStreamTest, NamesThatWouldLeaveTheEntryFolderKeepTheStreamInMemo
         KorvaWebStream* stream = DecodeIntoCache(StreamOf(files, true), 0);
         EXPECT_FALSE(stream->HasError()) << row.name << ": " << stream->GetError().c_str();
         EXPECT_FALSE(stream->HasCachePath()) << row.name;
-        EXPECT_TRUE(m_Log->Contains(std::string("names the file '") + row.fileName + "', which would lie outside its cache folder")) << row.name;
+        EXPECT_TRUE(m_Log->Contains(std::string("names the file '") + row.fileName + "', which cannot be a file of its cache folder")) << row.name;
         {
             Mutex::AutoLock lock(gKorvaWebStreamsMutex);
             FileStream* fileStream = stream->GetFileStream();

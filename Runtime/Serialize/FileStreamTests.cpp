@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Serialize/DownloadSizeLimit.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 #include <unistd.h>
@@ -148,10 +150,70 @@ TEST(FileStream, TotalOf204800BytesTakesThreeBlocksAndFilesAreListedOnceComplete
     EXPECT_EQ(description.files[1].second, ReadBack(entry));
     ASSERT_TRUE(stream.Find("mainData", entry));
     EXPECT_EQ(description.files[0].second, ReadBack(entry));
-    // 204800 / 102400 + 1: the third block exists and holds nothing.
-    stream.GetBlocks()[2][kFileStreamBlockSize - 1] = 7;
+    // 204800 / 102400 + 1 places for blocks; the third is made only when data reaches it.
+    EXPECT_EQ(nullptr, stream.GetBlocks()[2]);
     stream.Finish();
     EXPECT_FALSE(stream.HasError());
+}
+
+TEST(FileStream, MemoryFollowsTheBytesThatArrivedNotTheStatedSize)
+{
+    // 512 MB stated, a few bytes given: only the blocks the bytes reach are made.
+    const std::vector<uint8_t> piece = Pattern(125, 6);
+    const size_t before = GetMemoryManager().GetAllocatedMemory(kMemFile);
+    UncompressedFileStream uncompressed;
+    uncompressed.SetTotalSize(512u << 20);
+    uncompressed.Feed(piece.data(), piece.size());
+    EXPECT_FALSE(uncompressed.HasError());
+    EXPECT_LT(GetMemoryManager().GetAllocatedMemory(kMemFile), before + (1u << 20));
+    EXPECT_EQ(nullptr, uncompressed.GetBlocks()[1]);
+    uncompressed.Finish();
+
+    // The same for a compressed payload whose LZMA header states 512 MB, of which the first half
+    // of the data arrives.
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressStreamPayload(Pattern(600000, 7), compressed));
+    const uint32_t stated = 512u << 20;
+    for (int i = 0; i < 4; ++i)
+        compressed[5 + i] = (uint8_t)(stated >> (8 * i));
+    const size_t beforeCompressed = GetMemoryManager().GetAllocatedMemory(kMemFile);
+    CompressedFileStreamMemory decoded(stated);
+    decoded.Feed(compressed.data(), compressed.size() / 2);
+    EXPECT_FALSE(decoded.HasError()) << decoded.GetError().c_str();
+    EXPECT_GT(decoded.GetProcessedBytes(), 200000u);
+    // The decoded bytes, the output buffer and a dictionary no larger than the shared one.
+    EXPECT_LT(GetMemoryManager().GetAllocatedMemory(kMemFile), beforeCompressed + (12u << 20));
+    decoded.Finish();
+}
+
+TEST(FileStream, PayloadAboveTheDownloadSizeLimitIsRefusedBeforeAnyIsKept)
+{
+    const uint64_t previousLimit = GetDownloadSizeLimit();
+    SetDownloadSizeLimit(100000);
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressStreamPayload(Pattern(100001, 8), compressed));
+    CompressedFileStreamMemory overCompressed(100001);
+    overCompressed.Feed(compressed.data(), compressed.size());
+    UncompressedFileStream overStored;
+    overStored.SetTotalSize(100001);
+    overStored.Feed(compressed.data(), 1000);
+    for (FileStream* stream : { (FileStream*)&overCompressed, (FileStream*)&overStored })
+    {
+        EXPECT_EQ("Invalid Korva Web File (its payload of 100001 bytes is above the download size limit of 100000 bytes).", std::string(stream->GetError().c_str()));
+        EXPECT_EQ(0u, stream->GetProcessedBytes());
+    }
+    EXPECT_EQ(nullptr, overCompressed.GetBlocks());
+    EXPECT_EQ(nullptr, overStored.GetBlocks());
+
+    // At the limit the payload is decoded.
+    std::vector<uint8_t> atLimit;
+    ASSERT_TRUE(CompressStreamPayload(Pattern(100000, 8), atLimit));
+    CompressedFileStreamMemory fits(100000);
+    fits.Feed(atLimit.data(), atLimit.size());
+    EXPECT_FALSE(fits.HasError());
+    EXPECT_EQ(100000u, fits.GetProcessedBytes());
+    fits.Finish();
+    SetDownloadSizeLimit(previousLimit);
 }
 
 TEST(FileStream, UncompressedOverflowKeepsTheBytesUpToTheTotalAndFails)

@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/KorvaWebStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -349,6 +350,21 @@ bool KorvaWebStream::CheckCompletedStreamForError()
     if (m_FileStream->GetProcessedBytes() != m_FileStream->GetTotalSize() && !HasError())
     {
         SetError("Bad file length.");
+        m_DecompressionFinished.store(true, std::memory_order_release);
+        m_FileStream->Finish();
+        return true;
+    }
+    // A level stating more bytes than the whole payload would never become loadable, and the
+    // stream would wait for it for ever.
+    const uint64_t processed = m_FileStream->GetProcessedBytes();
+    for (size_t level = 0; level < m_Header.levels.size(); ++level)
+    {
+        if (m_Header.levels[level].second <= processed)
+            continue;
+        char message[160];
+        std::snprintf(message, sizeof(message), "Invalid Korva Web File (level %u needs %u bytes; the payload holds %llu).",
+            (unsigned)level, (unsigned)m_Header.levels[level].second, (unsigned long long)processed);
+        SetError(message);
         m_DecompressionFinished.store(true, std::memory_order_release);
         m_FileStream->Finish();
         return true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,12 +215,20 @@ TEST(KorvaWebStream, BadInputsEndWithTheirMessages)
     const size_t headerSizeAt = 9 + 4 + 8 + 8 + 4;
     for (int i = 0; i < 4; ++i)
         bigHeader[headerSizeAt + (size_t)i] = (uint8_t)(headerSize >> (24 - 8 * i));
+    // Level 1 states more decompressed bytes than the payload holds: it would never load.
+    std::vector<uint8_t> unreachableLevel = raw;
+    const size_t levelOneDecompressedAt = headerSizeAt + 4 + 4 + 4 + 8 + 4;
+    for (int i = 0; i < 4; ++i)
+        unreachableLevel[levelOneDecompressedAt + (size_t)i] = (uint8_t)(4000000000u >> (24 - 8 * i));
+    char unreachableError[128];
+    std::snprintf(unreachableError, sizeof(unreachableError), "Invalid Korva Web File (level 1 needs 4000000000 bytes; the payload holds %u).", (unsigned)(raw.size() - layout.headerSize));
     struct Row { const char* name; const std::vector<uint8_t>* bytes; const char* error; };
     const Row rows[] = {
         { "another signature", &otherSignature, "Invalid Korva Web File (Can't parse header)." },
         { "header cut short", &cutHeader, "Invalid Korva Web File (Can't parse header)." },
         { "header beyond the first buffer", &bigHeader, "Invalid Korva Web File (Can't parse header)." },
         { "payload ends early", &shortPayload, "Bad file length." },
+        { "a level beyond the payload", &unreachableLevel, unreachableError },
     };
     for (const Row& row : rows)
     {

@@ -46,6 +46,8 @@ int ParseStreamHeader(KorvaWebStreamHeader& header, const uint8_t* begin, const 
 {
     // Bytes that already differ from both signatures are no stream file, however many follow:
     // a long body without a zero byte is not searched again for every chunk that arrives.
+    if (begin == end)
+        return kStreamHeaderIncomplete;
     const size_t signatureBytes = std::min<size_t>((size_t)(end - begin), strlen(kCompressedStreamSignature) + 1);
     if (memcmp(begin, kCompressedStreamSignature, signatureBytes) != 0 && memcmp(begin, kUncompressedStreamSignature, signatureBytes) != 0)
         return kStreamHeaderInvalid;

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +42,16 @@ public:
         std::string contentLength;
         // Bytes of the body sent before the response waits for OpenGate; the rest follow.
         size_t bytesBeforeGate = std::string::npos;
+        // A hostile server's own head (status line, header lines and the blank line), sent as
+        // it stands in place of the one made from the fields above; then the body.
+        std::string rawHead;
+        // The body is sent this many times over, without keeping the whole in memory;
+        // kEndless sends it until the client goes away.
+        size_t bodyRepeat = 1;
+        // False: no Content-Length header, the body ends when the connection closes.
+        bool sendContentLength = true;
     };
+    static constexpr size_t kEndless = std::string::npos;
 
     struct Request
     {
@@ -109,13 +119,13 @@ public:
         {
             OpenGate();
             m_AcceptThread.join();
-            std::vector<std::thread> connections;
+            std::vector<Worker> connections;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
                 connections.swap(m_Connections);
             }
-            for (std::thread& connection : connections)
-                connection.join();
+            for (Worker& connection : connections)
+                connection.thread.join();
         }
         if (m_Listener >= 0)
             close(m_Listener);
@@ -166,6 +176,19 @@ public:
         return m_Changed.wait_for(lock, bound, [this] { return m_GateReached; });
     }
 
+    void ClearRequests()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Requests.clear();
+    }
+
+    // Every connection accepted so far, also those that never sent a whole request.
+    int ConnectionCount()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_ConnectionCount;
+    }
+
     // Waits, at most the bound, until every connection so far has been answered and closed.
     bool WaitForConnectionsClosed(std::chrono::seconds bound = std::chrono::seconds(10))
     {
@@ -210,8 +233,28 @@ private:
             if (client < 0)
                 continue;
             std::lock_guard<std::mutex> lock(m_Mutex);
+            // Threads of answered connections are joined as new ones come, so that a server
+            // that answers many requests (a fuzz run) keeps no more than those still open.
+            for (size_t i = 0; i < m_Connections.size();)
+            {
+                if (*m_Connections[i].done)
+                {
+                    m_Connections[i].thread.join();
+                    m_Connections.erase(m_Connections.begin() + (long)i);
+                }
+                else
+                    ++i;
+            }
             ++m_OpenConnections;
-            m_Connections.emplace_back([this, client] { Serve(client); });
+            ++m_ConnectionCount;
+            Worker worker;
+            worker.done = std::make_shared<std::atomic<bool> >(false);
+            std::shared_ptr<std::atomic<bool> > done = worker.done;
+            worker.thread = std::thread([this, client, done] {
+                Serve(client);
+                *done = true;
+            });
+            m_Connections.push_back(std::move(worker));
         }
     }
 
@@ -304,13 +347,29 @@ private:
                 response.body = "no such page";
             }
         }
-        std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
-        for (const auto& header : response.headers)
-            head += header.first + ": " + header.second + "\r\n";
-        head += "Content-Length: " + (response.contentLength.empty() ? std::to_string(response.body.size()) : response.contentLength) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        std::string head = response.rawHead;
+        if (head.empty())
+        {
+            head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+            for (const auto& header : response.headers)
+                head += header.first + ": " + header.second + "\r\n";
+            const bool endless = response.bodyRepeat == kEndless;
+            if (response.sendContentLength && !endless)
+                head += "Content-Length: " + (response.contentLength.empty() ? std::to_string(response.body.size() * response.bodyRepeat) : response.contentLength) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+        }
         if (!connection.Write(head.data(), head.size()))
             return;
+        if (response.bodyRepeat != 1)
+        {
+            // Until the count is sent or the client has gone.
+            for (size_t sent = 0; (response.bodyRepeat == kEndless || sent < response.bodyRepeat) && m_Running; ++sent)
+            {
+                if (!connection.Write(response.body.data(), response.body.size()))
+                    return;
+            }
+            return;
+        }
         const size_t beforeGate = std::min(response.bytesBeforeGate, response.body.size());
         if (!connection.Write(response.body.data(), beforeGate))
             return;
@@ -331,12 +390,18 @@ private:
     std::thread m_AcceptThread;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
-    std::vector<std::thread> m_Connections;
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool> > done;
+    };
+    std::vector<Worker> m_Connections;
     std::map<std::string, Response> m_Routes;
     std::vector<Request> m_Requests;
     bool m_GateOpen = false;
     bool m_GateReached = false;
     int m_OpenConnections = 0;
+    int m_ConnectionCount = 0;
 };
 
 // A self-signed certificate for 127.0.0.1 and its key, made by the openssl program (started

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
@@ -199,6 +200,8 @@ protected:
     void SetUp() override
     {
         ObjectRegistryFixture::SetUp();
+        // The built-in font opens its embedded face when it loads.
+        Font::InitializeClass();
         BuiltinResourceManager::StaticInitialize();
         // The folder of the sample's player is the contents folder the start-up maps the file in.
         AddPathRemapsForBuiltinResources(KORVA_SAMPLE_GAME_DIR);
@@ -213,6 +216,7 @@ protected:
             if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
                 DestroySingleObject(object);
         }
+        Font::CleanupClass();
         ObjectRegistryFixture::TearDown();
     }
 

@@ -8,28 +8,13 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/DataFolderBuilder/BuiltinResourceRows.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 namespace
 {
 const char kSpriteShaderRow[] = "Sprites-Default.shader";
 const char kSpriteMaterialRow[] = "Sprites-Default.mat";
-
-const BuiltinResourceManager::Resource* FindRow(const char* name, int classID)
-{
-    for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
-        if (row.classID == classID && strcmp(row.name, name) == 0)
-            return &row;
-    return nullptr;
-}
-
-template<class T>
-T* Make(int classID)
-{
-    T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    object->Reset();
-    return object;
-}
 }
 
 // Sprites are drawn in the transparent queue without depth writes or culling (they are seen from
@@ -80,16 +65,16 @@ bool IsDefaultSpriteResource(const char* rowName)
 
 bool AddDefaultSpriteResources(DataFileBuilder& builder)
 {
-    const BuiltinResourceManager::Resource* shaderRow = FindRow(kSpriteShaderRow, kShaderClassID);
-    const BuiltinResourceManager::Resource* materialRow = FindRow(kSpriteMaterialRow, kMaterialClassID);
+    const BuiltinResourceManager::Resource* shaderRow = FindBuiltinResourceRow(kSpriteShaderRow, kShaderClassID);
+    const BuiltinResourceManager::Resource* materialRow = FindBuiltinResourceRow(kSpriteMaterialRow, kMaterialClassID);
     if (shaderRow == nullptr || materialRow == nullptr)
         return false;
-    Shader* shader = Make<Shader>(kShaderClassID);
+    Shader* shader = ProduceBuiltinResource<Shader>(kShaderClassID);
     shader->SetName(kSpriteShaderRow);
     shader->SetScript(KorvaStr(kSpriteDefaultShaderText));
     // The shader is added first: the material's reference to it is written as its row.
     builder.AddObject(shaderRow->pathID, *shader);
-    Korva::Material* material = Make<Korva::Material>(kMaterialClassID);
+    Korva::Material* material = ProduceBuiltinResource<Korva::Material>(kMaterialClassID);
     material->SetName(kSpriteMaterialRow);
     material->SetShader(shader);
     builder.AddObject(materialRow->pathID, *material);

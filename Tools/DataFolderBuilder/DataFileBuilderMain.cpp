@@ -1,16 +1,20 @@
 // KorvaDataFileBuilder: writes a data file from a text description (see DataFileDescription.h).
 //   KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees]
-//                        [--long-ids] [--stream web|raw] [--stream-version N]
+//                        [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME]
 //                        description.txt output
 // The options override what the description says. With --stream the data file is packed as
-// "mainData" into a stream file, LZMA-compressed ("web") or stored ("raw").
+// "mainData" into a stream file, LZMA-compressed ("web") or stored ("raw"). With --bundle it is
+// an asset bundle's file: an AssetBundle object at path ID 1 lists every described object as
+// an asset named "asset<path ID>", and the stream packs the file under NAME.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/File/File.h"
+#include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
@@ -18,7 +22,7 @@ namespace
 {
 int Usage()
 {
-    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] description.txt output\n");
+    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME] description.txt output\n");
     return 2;
 }
 }
@@ -33,6 +37,7 @@ int main(int argc, char** argv)
     bool longIDs = false;
     std::string stream;
     int streamVersion = 3;
+    std::string bundleName;
     std::string inputPath;
     std::string outputPath;
     for (int i = 1; i < argc; ++i)
@@ -52,6 +57,8 @@ int main(int argc, char** argv)
             stream = argv[++i];
         else if (argument == "--stream-version" && i + 1 < argc)
             streamVersion = atoi(argv[++i]);
+        else if (argument == "--bundle" && i + 1 < argc)
+            bundleName = argv[++i];
         else if (!argument.empty() && argument[0] == '-')
             return Usage();
         else if (inputPath.empty())
@@ -88,6 +95,16 @@ int main(int argc, char** argv)
 
     DataFileBuilder builder(description.options);
     AddDescribedObjects(description, builder);
+    if (!bundleName.empty())
+    {
+        // The bundle object is a real AssetBundle, written through its own transfer.
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        AssetBundleWriter bundle(builder);
+        for (const DescribedObject& object : description.objects)
+            bundle.AddAsset("asset" + std::to_string(object.pathID), object.pathID, {});
+        bundle.Finish(bundleName);
+    }
     if (stream.empty())
         return builder.WriteToFile(outputPath) ? 0 : 1;
 
@@ -97,7 +114,7 @@ int main(int argc, char** argv)
     StreamFileDescription streamDescription;
     streamDescription.compressed = stream == "web";
     streamDescription.streamVersion = (uint32_t)streamVersion;
-    streamDescription.files.push_back({ "mainData", std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
+    streamDescription.files.push_back({ bundleName.empty() ? "mainData" : bundleName, std::vector<uint8_t>(dataFile.begin(), dataFile.end()) });
     std::vector<uint8_t> bytes;
     if (!WriteStreamFile(streamDescription, bytes))
         return 1;

@@ -263,6 +263,12 @@ namespace KorvaEngine
             Internal_SetRT(rt, mipLevel, -1);
         }
 
+        // One face of a cube render texture.
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel, CubemapFace face)
+        {
+            Internal_SetRT(rt, mipLevel, (int)face);
+        }
+
         // Both buffers of the screen, or both of render textures.
         public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
         {

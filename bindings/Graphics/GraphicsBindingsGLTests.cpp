@@ -24,7 +24,6 @@ namespace GraphicsBindingsGLTests
 {
 using GraphicsScripts::Call;
 using GraphicsScripts::CallText;
-using GraphicsScripts::Messages;
 using GraphicsScripts::Wrap;
 using Strings = std::vector<std::string>;
 
@@ -120,7 +119,7 @@ TEST_F(ShaderBindingsGL, SetPassRefusesPassesTheMaterialLacksAndSilentlyOnesItsO
     EXPECT_EQ("count=2;pastLast=false;minusOne=false;vegetation=false;first=true", CallText("ShaderCases", "Passes", { material, &vegetationPass }));
     EXPECT_EQ((Strings { "Trying to access pass 2, but material '" + name + "' subshader (0) has only 2 valid passes.",
                   "Trying to access pass -1, but material '" + name + "' subshader (0) has only 2 valid passes." }),
-        Messages(log));
+        log.ErrorLines());
 }
 
 TEST_F(ShaderBindingsGL, GlobalTexturesMustBeGivenAndTakeAMatrixNameOfBothNames)
@@ -146,7 +145,7 @@ TEST_F(ShaderBindingsGL, GlobalTexturesMustBeGivenAndTakeAMatrixNameOfBothNames)
     {
         LogRecorder log;
         Call("ShaderCases", "TextureMatrixName", { MonoStringNew(row.propertyName), MonoStringNew(row.matrixName) });
-        EXPECT_EQ(Strings { row.message }, Messages(log)) << "'" << row.propertyName << "', '" << row.matrixName << "'";
+        EXPECT_EQ(Strings { row.message }, log.ErrorLines()) << "'" << row.propertyName << "', '" << row.matrixName << "'";
         EXPECT_EQ(matrixBefore, global->GetMatrixName());
     }
     LogRecorder log;
@@ -203,7 +202,7 @@ TEST_F(ShaderBindingsGL, CopyingFromAMissingMaterialOnlyLogsEvenOntoAMissingOne)
     DestroySingleObject(NativeMaterial(source));
     LogRecorder log;
     EXPECT_EQ("fromNull=none;between=none", CallText("ShaderCases", "Copies", { material, source }));
-    EXPECT_EQ((Strings { "Trying to copy properties from null material.", "Trying to copy properties from null material." }), Messages(log));
+    EXPECT_EQ((Strings { "Trying to copy properties from null material.", "Trying to copy properties from null material." }), log.ErrorLines());
 }
 
 namespace
@@ -261,7 +260,7 @@ TEST_F(GraphicsBindingsGL, MeshesDrawnAtOnceNeedAPassAndAMeshAndDrawTheSubmeshAs
     {
         LogRecorder log;
         DrawNow(nullptr, -1, matrix);
-        EXPECT_EQ(Strings { "DrawMesh requires material.SetPass before!" }, Messages(log)) << (matrix ? "matrix" : "position");
+        EXPECT_EQ(Strings { "DrawMesh requires material.SetPass before!" }, log.ErrorLines()) << (matrix ? "matrix" : "position");
     }
 
     MonoObject* material = MakeMaterial(solid);
@@ -336,7 +335,7 @@ TEST_F(GraphicsBindingsGL, BlitsWithoutAMaterialOrOffsetsAreLogged)
         CallText("DrawCases", "Blits", { Wrap(source), Wrap(destination), material }));
     EXPECT_EQ((Strings { "Graphics.Blit: material is null", "Graphics.BlitMultiTap: material is null", "Graphics.BlitMultiTap: the offsets array is null or empty",
                   "Graphics.BlitMultiTap: the offsets array is null or empty" }),
-        Messages(log));
+        log.ErrorLines());
 
     RenderTexture::SetActive(destination);
     device->SetViewport(0, 0, 16, 16);
@@ -393,19 +392,19 @@ TEST_F(GraphicsBindingsGL, RenderTargetsTakeOnlyTheScreenOrBuffersOfLiveRenderTe
     {
         LogRecorder log;
         Call("DrawCases", "SetTarget", { row.colorID, row.color, row.depthID, row.depth });
-        EXPECT_EQ(Strings { row.message }, Messages(log)) << row.what;
+        EXPECT_EQ(Strings { row.message }, log.ErrorLines()) << row.what;
         EXPECT_EQ(nullptr, RenderTexture::GetActive()) << row.what;
     }
     for (int count : { 0, 5 })
     {
         LogRecorder log;
         Call("DrawCases", "SetTargets", { &count, &id, &color, &id, &depth });
-        EXPECT_EQ(Strings { "Invalid color buffer count for SetRenderTarget" }, Messages(log)) << count << " colour buffers";
+        EXPECT_EQ(Strings { "Invalid color buffer count for SetRenderTarget" }, log.ErrorLines()) << count << " colour buffers";
     }
     {
         LogRecorder log;
         Call("DrawCases", "SetTargetsNull");
-        EXPECT_EQ(Strings { "Invalid color buffer count for SetRenderTarget" }, Messages(log)) << "no colour array";
+        EXPECT_EQ(Strings { "Invalid color buffer count for SetRenderTarget" }, log.ErrorLines()) << "no colour array";
     }
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
     EXPECT_EQ("0:0;0:0", CallText("DrawCases", "ActiveBuffers"));

@@ -77,7 +77,7 @@ TEST_F(PropertyBlockBindings, WithoutNativeDataOnlyTheTexturelessAddAndTheReleas
     LogRecorder log;
     EXPECT_EQ("nullTexture=none;addFloat=NullReferenceException;getMatrix=NullReferenceException;clear=NullReferenceException;destroy=none",
         CallText("PropertyBlockCases", "WithoutNativeBlock"));
-    EXPECT_EQ(std::vector<std::string> { "Invalid argument for AddTexture()" }, GraphicsScripts::Messages(log));
+    EXPECT_EQ(std::vector<std::string> { "Invalid argument for AddTexture()" }, log.ErrorLines());
 }
 
 // The script object holds one reference: making the block again gives that one back, and a second

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Mono/MonoIncludes.h"
@@ -32,10 +33,7 @@ inline MonoClass* TestClass(const char* name)
 
 inline MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoObject* result = nullptr;
-    const std::string raised = ServiceScripts::InvokeIn(TestClass(className), method, arguments.data(), (int)arguments.size(), &result);
-    EXPECT_EQ("", raised) << className << "." << method;
-    return result;
+    return CallScriptCase(TestClass(className), className, method, std::move(arguments));
 }
 
 inline std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})
@@ -52,19 +50,5 @@ inline int CallInt(const char* className, const char* method, std::vector<void*>
 inline MonoObject* Wrap(Object* object)
 {
     return object != nullptr ? Scripting::ScriptingWrapperFor(object) : nullptr;
-}
-
-// The messages logged so far, each without the script stack trace and the line end before it.
-inline std::vector<std::string> Messages(const LogRecorder& log)
-{
-    std::vector<std::string> messages;
-    for (const LogRecorder::Entry& entry : log.Entries())
-    {
-        std::string message = entry.message;
-        if (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        messages.push_back(message);
-    }
-    return messages;
 }
 }

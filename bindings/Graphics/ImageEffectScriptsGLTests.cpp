@@ -28,17 +28,9 @@ MonoClass* EffectClass(const char* name)
     return EffectImage() != nullptr ? mono_class_from_name(EffectImage(), "ImageEffectScripts", name) : nullptr;
 }
 
-// A static method of a script class of the assembly; null when it is missing or raised.
 MonoObject* CallEffectScript(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoMethod* found = mono_class_get_method_from_name(EffectClass(className), method, (int)arguments.size());
-    EXPECT_NE(nullptr, found) << className << "." << method;
-    if (found == nullptr)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << className << "." << method;
-    return exception != nullptr ? nullptr : result;
+    return CallScriptCase(EffectClass(className), className, method, std::move(arguments));
 }
 
 MonoObject* CallEffectLog(const char* method, std::vector<void*> arguments = {})

@@ -163,10 +163,17 @@ public:
 class SkinnedMeshUpdate : public SkinnedMeshFixture
 {
 protected:
+    void SetUp() override
+    {
+        SkinnedMeshFixture::SetUp();
+        m_InstalledPhysics = GetIPhysics();
+    }
+
     void TearDown() override
     {
         SetAnimationInterface(nullptr);
-        SetIPhysics(nullptr);
+        // The physics module's own service goes back for its clean-up.
+        SetIPhysics(m_InstalledPhysics);
         if (m_PlayerSettings != nullptr)
         {
             SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
@@ -194,6 +201,7 @@ protected:
     }
 
     PlayerSettings* m_PlayerSettings = nullptr;
+    IPhysics* m_InstalledPhysics = nullptr;
 };
 }
 

@@ -221,17 +221,6 @@ struct StoredOlderMesh
     }
 };
 
-template<class T>
-TypeTree DescribeAsMesh(T& value)
-{
-    TypeTree tree;
-    ProxyTransfer proxy(tree, 0, &value, (int)sizeof(T));
-    proxy.BeginTransfer("Base", "Mesh", reinterpret_cast<char*>(&value), kNoTransferFlags);
-    value.Transfer(proxy);
-    proxy.EndTransfer();
-    return tree;
-}
-
 class MeshLegacyLayouts : public MeshFixture
 {
 protected:
@@ -240,7 +229,7 @@ protected:
     Mesh* ReadStored(T& stored, int32_t flags = 0)
     {
         dynamic_array<uint8_t> bytes = SerializeTest::WriteToBytes<false>(stored);
-        const TypeTree tree = DescribeAsMesh(stored);
+        const TypeTree tree = ObjectTransferTest::DescribeStored(stored, "Mesh");
         Mesh* mesh = MakeMesh();
         MemoryCacheReader source(bytes);
         SafeBinaryRead read;

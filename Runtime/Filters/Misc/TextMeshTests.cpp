@@ -9,10 +9,15 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/Misc/BuiltinFontTestSupport.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontTestSupport.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 TEST(TextMeshMatrix, CharacterSizeDepthOffsetAndAlignment)
 {
@@ -156,4 +161,46 @@ TEST_F(TextMeshTest, OnlyRealChangesRebuild)
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 0u) << "the same character size";
     text->SetOffsetZ(std::nanf(""));
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 4u) << "NaN always counts as a change";
+}
+
+TEST_F(TextMeshTest, WithoutAFontOfItsOwnTheTextTakesTheBuiltinDynamicFont)
+{
+    BuiltinFontResourcesFile builtin;
+    builtin.Load();
+    TextMesh* text = MakeText(true);
+    Font* font = text->GetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    ASSERT_EQ(font->GetFontNames().size(), 2u);
+    EXPECT_EQ(font->GetFontNames()[0], "DejaVu Sans");
+    EXPECT_EQ(font->GetFontNames()[1], "Arial");
+    EXPECT_EQ(font->GetFontSize(), 16);
+    uint32_t width = 0, height = 0, pitch = 0;
+    Rectf vert;
+    float advance = 0.0f;
+    EXPECT_NE(font->GetCharacterBitmap(width, height, pitch, vert, advance, 'A', 0, 0), nullptr);
+    EXPECT_GT(advance, 0.0f);
+    Texture* atlas = font->GetTexture();
+    EXPECT_NE(atlas, nullptr);
+    Korva::Material* material = font->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_STREQ(material->GetShader()->GetName(), "GUI/Text Shader");
+    EXPECT_EQ(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")), atlas);
+    builtin.Unload();
+}
+
+TEST_F(TextMeshTest, AFontWokenAfterInstantiationLaysEveryTextMeshOutAgain)
+{
+    TextMesh* text = MakeText(true);
+    text->SetText("A");
+    // A layout that turns up for the same settings is only seen when the text is laid out again.
+    LayOut("A");
+    FontTest::StoredFont<4> stored;
+    Font* font = Make<Font>(kFontClassID);
+    ASSERT_TRUE(FontTest::ReadStored(*font, stored));
+    font->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 0u) << "loaded from a file";
+    font->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 4u) << "instantiated";
 }

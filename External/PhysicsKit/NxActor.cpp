@@ -1,0 +1,700 @@
+// Actors over the library's rigid bodies. The body sits at the actor's centre of mass, so the
+// actor's frame is the body's transform times the inverse of the centre-of-mass pose; the body's
+// collision shape is a compound of the actor's shapes (an empty shape while it has none). Frozen
+// axes are the body's linear and angular factors, gravity off is a zero gravity of the body's own,
+// and kinematic bodies carry no mass for the solver and reach their move target in the next step.
+#include "External/PhysicsKit/NxActor.h"
+
+#include <algorithm>
+
+#include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxScene.h"
+
+namespace
+{
+// Below this a mass would make the library's inverse mass infinite.
+const float kMinimumMass = 1e-7f;
+
+btCollisionShape* MakeCollisionShape(const NxShapeDesc& desc)
+{
+    switch (desc.type)
+    {
+    case NX_SHAPE_PLANE:
+    {
+        const NxPlaneShapeDesc& plane = static_cast<const NxPlaneShapeDesc&>(desc);
+        return new btStaticPlaneShape(ToBullet(plane.normal).normalized(), plane.d);
+    }
+    case NX_SHAPE_SPHERE:
+        return new btSphereShape(static_cast<const NxSphereShapeDesc&>(desc).radius);
+    case NX_SHAPE_BOX:
+        return new btBoxShape(ToBullet(static_cast<const NxBoxShapeDesc&>(desc).dimensions));
+    case NX_SHAPE_CAPSULE:
+    {
+        const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
+        return new btCapsuleShape(capsule.radius, capsule.height);
+    }
+    }
+    return nullptr;
+}
+
+bool IsSolid(const NxShape& shape)
+{
+    return (shape.getFlags() & NX_TRIGGER_ENABLE) == 0 && shape.getVolume() > 0.0f;
+}
+
+bool IsIdentity(const btTransform& transform)
+{
+    const float kTolerance = 1e-6f;
+    if (transform.getOrigin().length2() > kTolerance * kTolerance)
+        return false;
+    const btMatrix3x3& basis = transform.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (std::fabs(basis[row][column] - (row == column ? 1.0f : 0.0f)) > kTolerance)
+                return false;
+    return true;
+}
+
+float ClampToUsableMass(float mass)
+{
+    return mass > kMinimumMass ? mass : kMinimumMass;
+}
+}
+
+bool NxBodyDesc::isValid() const
+{
+    return IsFiniteValue(massLocalPose) && IsFiniteValue(massSpaceInertia) && massSpaceInertia.x >= 0.0f && massSpaceInertia.y >= 0.0f
+        && massSpaceInertia.z >= 0.0f && IsFiniteValue(mass) && mass >= 0.0f && IsFiniteValue(linearVelocity) && IsFiniteValue(angularVelocity)
+        && IsFiniteValue(wakeUpCounter) && IsFiniteValue(linearDamping) && linearDamping >= 0.0f && IsFiniteValue(angularDamping)
+        && angularDamping >= 0.0f && IsFiniteValue(maxAngularVelocity) && IsFiniteValue(sleepLinearVelocity) && IsFiniteValue(sleepAngularVelocity)
+        && solverIterationCount >= 1;
+}
+
+bool NxActorDesc::isValid() const
+{
+    if (!IsFiniteValue(globalPose) || !IsFiniteValue(density))
+        return false;
+    for (const NxShapeDesc* shape : shapes)
+    {
+        if (shape == nullptr || !shape->isValid())
+            return false;
+        // Planes are only ever static.
+        if (body != nullptr && shape->type == NX_SHAPE_PLANE)
+            return false;
+    }
+    if (body == nullptr)
+        return true;
+    if (!body->isValid())
+        return false;
+    return body->mass > 0.0f || (density > 0.0f && !shapes.empty());
+}
+
+NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
+    : userData(desc.userData)
+    , m_Scene(scene)
+    , m_CreationIndex(creationIndex)
+    , m_Body(nullptr)
+    , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
+    , m_EmptyShape(new btEmptyShape())
+    , m_Dynamic(desc.body != nullptr)
+    , m_BodyFlags(desc.body != nullptr ? desc.body->flags : 0)
+    , m_ActorFlags(desc.flags)
+    , m_Group(desc.group)
+    , m_Mass(desc.body != nullptr ? desc.body->mass : 0.0f)
+    , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
+    , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
+    , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
+    , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
+    , m_MaxAngularVelocity(desc.body != nullptr ? desc.body->maxAngularVelocity : -1.0f)
+    , m_SleepLinearVelocity(desc.body != nullptr ? desc.body->sleepLinearVelocity : -1.0f)
+    , m_SleepAngularVelocity(desc.body != nullptr ? desc.body->sleepAngularVelocity : -1.0f)
+    , m_SolverIterationCount(desc.body != nullptr ? desc.body->solverIterationCount : 4)
+    , m_HasMoveTarget(false)
+{
+    for (const NxShapeDesc* shapeDesc : desc.shapes)
+        m_Shapes.push_back(NxKitNew<NxShape>(*this, *shapeDesc, MakeCollisionShape(*shapeDesc)));
+
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape, btVector3(0.0f, 0.0f, 0.0f));
+    // The kit's friction and bounciness come from the shapes' materials, per contact.
+    info.m_friction = 0.5f;
+    info.m_restitution = 0.0f;
+    m_Body = new btRigidBody(info);
+    m_Body->setUserPointer(this);
+    m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+
+    if (m_Dynamic)
+    {
+        m_Mass = ClampToUsableMass(m_Mass);
+        const bool inertiaGiven = m_Inertia.x > 0.0f || m_Inertia.y > 0.0f || m_Inertia.z > 0.0f;
+        if (desc.body->mass <= 0.0f)
+            updateMassFromShapes(desc.density, 0.0f);
+        else if (!inertiaGiven && !updateMassFromShapes(0.0f, desc.body->mass))
+            m_Inertia = NxVec3(1.0f, 1.0f, 1.0f);
+        m_Body->setDamping(m_LinearDamping, m_AngularDamping);
+        m_Body->setLinearVelocity(ToBullet(desc.body->linearVelocity));
+        m_Body->setAngularVelocity(ToBullet(desc.body->angularVelocity));
+        // Before the body joins the world, which takes a body without mass for a static one.
+        applyMassProperties();
+    }
+    rebuildCollisionShape();
+    setBodyPose(desc.globalPose, true);
+    applyBodyFlags();
+    if (m_ActorFlags & NX_AF_DISABLE_RESPONSE)
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (m_Dynamic && (m_BodyFlags & NX_BF_KINEMATIC) == 0)
+    {
+        if (desc.body->wakeUpCounter <= 0.0f)
+            putToSleep();
+        else
+            wakeUp(desc.body->wakeUpCounter);
+    }
+}
+
+NxActor::~NxActor()
+{
+    m_Scene.getWorld()->removeRigidBody(m_Body);
+    for (NxShape* shape : m_Shapes)
+        NxKitDelete(shape);
+    m_Shapes.clear();
+    delete m_Body;
+    delete m_Compound;
+    delete m_EmptyShape;
+}
+
+NxShape* NxActor::createShape(const NxShapeDesc& desc)
+{
+    if (!desc.isValid() || (m_Dynamic && desc.type == NX_SHAPE_PLANE))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::createShape: the shape descriptor is not valid");
+        return nullptr;
+    }
+    NxShape* shape = NxKitNew<NxShape>(*this, desc, MakeCollisionShape(desc));
+    m_Shapes.push_back(shape);
+    rebuildCollisionShape();
+    return shape;
+}
+
+void NxActor::releaseShape(NxShape& shape)
+{
+    NxKitArray<NxShape*>::iterator found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (found == m_Shapes.end())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::releaseShape: the shape is not one of this actor's");
+        return;
+    }
+    m_Shapes.erase(found);
+    // The compound still points at the child until it is rebuilt.
+    btCollisionShape* collisionShape = shape.getCollisionShape();
+    m_Compound->removeChildShape(collisionShape);
+    NxKitDelete(&shape);
+    rebuildCollisionShape();
+}
+
+void NxActor::rebuildCollisionShape()
+{
+    while (m_Compound->getNumChildShapes() > 0)
+        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    const btTransform massInverse = ToBullet(m_MassLocalPose).inverse();
+    for (NxShape* shape : m_Shapes)
+        m_Compound->addChildShape(massInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
+    btCollisionShape* wanted = m_Shapes.empty() ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
+    // One shape at the centre of mass needs no compound around it: the library's collision of
+    // two plain shapes is much cheaper than that of two compounds.
+    if (m_Shapes.size() == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+        wanted = m_Shapes[0]->getCollisionShape();
+
+    // Back into the world, so that the broad phase and the contact caches see the new shape.
+    btSoftRigidDynamicsWorld* world = m_Scene.getWorld();
+    const bool inWorld = m_Body->getBroadphaseHandle() != nullptr;
+    if (inWorld)
+        world->removeRigidBody(m_Body);
+    m_Body->setCollisionShape(wanted);
+    world->addRigidBody(m_Body);
+}
+
+void NxActor::raiseActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags |= (NxU32)flag;
+    if (flag == NX_AF_DISABLE_RESPONSE)
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    m_Scene.markFiltersChanged();
+}
+
+void NxActor::clearActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags &= ~(NxU32)flag;
+    if (flag == NX_AF_DISABLE_RESPONSE)
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    m_Scene.markFiltersChanged();
+}
+
+void NxActor::setBodyPose(const NxMat34& actorPose, bool teleport)
+{
+    btTransform actor = ToBullet(actorPose);
+    actor.getBasis() = btMatrix3x3(actor.getRotation());
+    const btTransform body = actor * ToBullet(m_MassLocalPose);
+    if (teleport)
+        m_Body->setCenterOfMassTransform(body);
+    else
+        m_Body->setWorldTransform(body);
+}
+
+NxMat34 NxActor::bodyPoseToActorPose(const NxMat34& bodyPose) const
+{
+    return FromBullet(ToBullet(bodyPose) * ToBullet(m_MassLocalPose).inverse());
+}
+
+void NxActor::setGlobalPose(const NxMat34& pose)
+{
+    if (!IsFiniteValue(pose))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setGlobalPose: the pose must be finite");
+        return;
+    }
+    m_HasMoveTarget = false;
+    setBodyPose(pose, true);
+}
+
+void NxActor::setGlobalPosition(const NxVec3& position)
+{
+    if (!IsFiniteValue(position))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setGlobalPosition: the position must be finite");
+        return;
+    }
+    NxMat34 pose = getGlobalPose();
+    pose.t = position;
+    setGlobalPose(pose);
+}
+
+void NxActor::setGlobalOrientationQuat(const NxQuat& orientation)
+{
+    if (!IsUsableRotation(orientation))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setGlobalOrientationQuat: the rotation must be finite and not zero");
+        return;
+    }
+    setGlobalPose(NxMat34(FromBullet(ToBullet(orientation).normalized()), getGlobalPosition()));
+}
+
+NxMat34 NxActor::getGlobalPose() const
+{
+    return FromBullet(m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse());
+}
+
+NxVec3 NxActor::getGlobalPosition() const
+{
+    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()).getOrigin());
+}
+
+NxQuat NxActor::getGlobalOrientationQuat() const
+{
+    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()).getRotation());
+}
+
+void NxActor::moveGlobalPose(const NxMat34& pose)
+{
+    if (!m_Dynamic || (m_BodyFlags & NX_BF_KINEMATIC) == 0)
+    {
+        NX_KIT_REPORT(NXE_INVALID_OPERATION, "NxActor::moveGlobalPose: the actor is not kinematic");
+        return;
+    }
+    if (!IsFiniteValue(pose))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::moveGlobalPose: the pose must be finite");
+        return;
+    }
+    m_MoveTarget = pose;
+    m_HasMoveTarget = true;
+}
+
+void NxActor::moveGlobalPosition(const NxVec3& position)
+{
+    NxMat34 target = m_HasMoveTarget ? m_MoveTarget : getGlobalPose();
+    target.t = position;
+    moveGlobalPose(target);
+}
+
+void NxActor::moveGlobalOrientationQuat(const NxQuat& orientation)
+{
+    if (!IsUsableRotation(orientation))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::moveGlobalOrientationQuat: the rotation must be finite and not zero");
+        return;
+    }
+    const NxVec3 position = m_HasMoveTarget ? m_MoveTarget.t : getGlobalPosition();
+    moveGlobalPose(NxMat34(FromBullet(ToBullet(orientation).normalized()), position));
+}
+
+void NxActor::raiseBodyFlag(NxBodyFlag flag)
+{
+    if (!m_Dynamic)
+        return;
+    m_BodyFlags |= (NxU32)flag;
+    applyBodyFlags();
+}
+
+void NxActor::clearBodyFlag(NxBodyFlag flag)
+{
+    if (!m_Dynamic)
+        return;
+    m_BodyFlags &= ~(NxU32)flag;
+    applyBodyFlags();
+}
+
+void NxActor::applyBodyFlags()
+{
+    if (!m_Dynamic)
+    {
+        applyMassProperties();
+        return;
+    }
+    const bool kinematic = (m_BodyFlags & NX_BF_KINEMATIC) != 0;
+    const bool wasKinematic = m_Body->isKinematicObject();
+    int collisionFlags = m_Body->getCollisionFlags();
+    if (kinematic)
+        collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else
+        collisionFlags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    m_Body->setCollisionFlags(collisionFlags);
+    applyMassProperties();
+
+    if (m_BodyFlags & NX_BF_DISABLE_GRAVITY)
+    {
+        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    }
+    else
+    {
+        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(m_Scene.getWorld()->getGravity());
+    }
+    m_Body->setLinearFactor(btVector3((m_BodyFlags & NX_BF_FROZEN_POS_X) ? 0.0f : 1.0f, (m_BodyFlags & NX_BF_FROZEN_POS_Y) ? 0.0f : 1.0f,
+        (m_BodyFlags & NX_BF_FROZEN_POS_Z) ? 0.0f : 1.0f));
+    m_Body->setAngularFactor(btVector3((m_BodyFlags & NX_BF_FROZEN_ROT_X) ? 0.0f : 1.0f, (m_BodyFlags & NX_BF_FROZEN_ROT_Y) ? 0.0f : 1.0f,
+        (m_BodyFlags & NX_BF_FROZEN_ROT_Z) ? 0.0f : 1.0f));
+
+    if (kinematic != wasKinematic)
+    {
+        // Whether the world moves a body by its velocity or by its pose is settled when it joins.
+        m_Scene.getWorld()->removeRigidBody(m_Body);
+        m_Scene.getWorld()->addRigidBody(m_Body);
+        if (kinematic)
+        {
+            m_Body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            m_Body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            m_Body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+        else
+        {
+            m_HasMoveTarget = false;
+            m_Body->forceActivationState(ACTIVE_TAG);
+            wakeUp();
+        }
+    }
+}
+
+void NxActor::applyMassProperties()
+{
+    if (!m_Dynamic)
+        return;
+    const bool kinematic = (m_BodyFlags & NX_BF_KINEMATIC) != 0;
+    if (kinematic)
+    {
+        // The solver pushes a body with mass; a kinematic body only pushes. No mass would make
+        // the library take it for a static one, which it must not.
+        m_Body->setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    }
+    else
+    {
+        m_Body->setMassProps(m_Mass, ToBullet(m_Inertia));
+    }
+    m_Body->updateInertiaTensor();
+}
+
+void NxActor::setMass(float mass)
+{
+    if (!m_Dynamic)
+        return;
+    if (!IsFiniteValue(mass))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setMass: the mass must be finite");
+        return;
+    }
+    m_Mass = ClampToUsableMass(mass);
+    applyMassProperties();
+}
+
+void NxActor::setMassSpaceInertiaTensor(const NxVec3& inertia)
+{
+    if (!m_Dynamic)
+        return;
+    if (!IsFiniteValue(inertia) || inertia.x < 0.0f || inertia.y < 0.0f || inertia.z < 0.0f)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setMassSpaceInertiaTensor: the inertia must be finite and not negative");
+        return;
+    }
+    m_Inertia = inertia;
+    applyMassProperties();
+}
+
+void NxActor::setCMassOffsetLocalPosition(const NxVec3& position)
+{
+    if (!m_Dynamic)
+        return;
+    if (!IsFiniteValue(position))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setCMassOffsetLocalPosition: the position must be finite");
+        return;
+    }
+    const NxMat34 actorPose = getGlobalPose();
+    m_MassLocalPose.t = position;
+    rebuildCollisionShape();
+    setBodyPose(actorPose, true);
+}
+
+void NxActor::setCMassOffsetLocalOrientation(const NxMat33& orientation)
+{
+    if (!m_Dynamic)
+        return;
+    for (int i = 0; i < 9; ++i)
+    {
+        if (!IsFiniteValue(orientation[i]))
+        {
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setCMassOffsetLocalOrientation: the orientation must be finite");
+            return;
+        }
+    }
+    const NxMat34 actorPose = getGlobalPose();
+    m_MassLocalPose.M = orientation;
+    rebuildCollisionShape();
+    setBodyPose(actorPose, true);
+}
+
+NxVec3 NxActor::getCMassGlobalPosition() const
+{
+    return FromBullet(m_Body->getCenterOfMassPosition());
+}
+
+bool NxActor::updateMassFromShapes(float density, float totalMass)
+{
+    if (!m_Dynamic)
+        return false;
+    if (!IsFiniteValue(density) || !IsFiniteValue(totalMass) || density < 0.0f || totalMass < 0.0f)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::updateMassFromShapes: density and mass must be finite and not negative");
+        return false;
+    }
+    float volume = 0.0f;
+    for (const NxShape* shape : m_Shapes)
+        if (IsSolid(*shape))
+            volume += shape->getVolume();
+    if (volume <= 0.0f || (totalMass <= 0.0f && density <= 0.0f))
+        return false;
+
+    // The principal axes of the solid shapes, each weighted by its share of the mass, in the
+    // actor's frame.
+    btCompoundShape solids(false);
+    btAlignedObjectArray<btScalar> masses;
+    float mass = 0.0f;
+    for (const NxShape* shape : m_Shapes)
+    {
+        if (!IsSolid(*shape))
+            continue;
+        const float shapeMass = totalMass > 0.0f ? totalMass * shape->getVolume() / volume : density * shape->getVolume();
+        solids.addChildShape(ToBullet(shape->getLocalPose()), shape->getCollisionShape());
+        masses.push_back(shapeMass);
+        mass += shapeMass;
+    }
+    btTransform principal;
+    btVector3 inertia;
+    solids.calculatePrincipalAxisTransform(&masses[0], principal, inertia);
+
+    const NxMat34 actorPose = getGlobalPose();
+    m_Mass = ClampToUsableMass(mass);
+    m_Inertia = FromBullet(inertia);
+    m_MassLocalPose = FromBullet(principal);
+    applyMassProperties();
+    rebuildCollisionShape();
+    setBodyPose(actorPose, true);
+    return true;
+}
+
+void NxActor::setLinearVelocity(const NxVec3& velocity)
+{
+    if (!m_Dynamic)
+        return;
+    if (!IsFiniteValue(velocity))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setLinearVelocity: the velocity must be finite");
+        return;
+    }
+    m_Body->setLinearVelocity(ToBullet(velocity));
+    wakeUp();
+}
+
+void NxActor::setAngularVelocity(const NxVec3& velocity)
+{
+    if (!m_Dynamic)
+        return;
+    if (!IsFiniteValue(velocity))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setAngularVelocity: the velocity must be finite");
+        return;
+    }
+    m_Body->setAngularVelocity(ToBullet(velocity));
+    wakeUp();
+}
+
+NxVec3 NxActor::getLinearVelocity() const
+{
+    return FromBullet(m_Body->getLinearVelocity());
+}
+
+NxVec3 NxActor::getAngularVelocity() const
+{
+    return FromBullet(m_Body->getAngularVelocity());
+}
+
+void NxActor::setLinearDamping(float damping)
+{
+    if (!m_Dynamic || !IsFiniteValue(damping) || damping < 0.0f)
+    {
+        if (m_Dynamic)
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setLinearDamping: the damping must be finite and not negative");
+        return;
+    }
+    m_LinearDamping = damping;
+    m_Body->setDamping(m_LinearDamping, m_AngularDamping);
+}
+
+void NxActor::setAngularDamping(float damping)
+{
+    if (!m_Dynamic || !IsFiniteValue(damping) || damping < 0.0f)
+    {
+        if (m_Dynamic)
+            NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::setAngularDamping: the damping must be finite and not negative");
+        return;
+    }
+    m_AngularDamping = damping;
+    m_Body->setDamping(m_LinearDamping, m_AngularDamping);
+}
+
+void NxActor::setMaxAngularVelocity(float velocity)
+{
+    if (IsFiniteValue(velocity))
+        m_MaxAngularVelocity = velocity;
+}
+
+float NxActor::getMaxAngularVelocity() const
+{
+    return m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity : m_Scene.getPhysicsSDK().getParameter(NX_MAX_ANGULAR_VELOCITY);
+}
+
+void NxActor::setSolverIterationCount(NxU32 count)
+{
+    m_SolverIterationCount = std::clamp<NxU32>(count, 1, 255);
+}
+
+void NxActor::wakeUp(float wakeCounter)
+{
+    if (!m_Dynamic || !IsFiniteValue(wakeCounter) || m_Body->isKinematicObject())
+        return;
+    m_Body->forceActivationState(ACTIVE_TAG);
+    // The library puts a body to sleep once its time at rest passes the global limit; starting
+    // the time short of that limit leaves the body the wake counter's time.
+    m_Body->setDeactivationTime(std::max(0.0f, gDeactivationTime - wakeCounter));
+}
+
+void NxActor::putToSleep()
+{
+    if (!m_Dynamic || m_Body->isKinematicObject())
+        return;
+    m_Body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->forceActivationState(ISLAND_SLEEPING);
+}
+
+bool NxActor::isSleeping() const
+{
+    if (!m_Dynamic)
+        return false;
+    const int state = m_Body->getActivationState();
+    return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
+}
+
+void NxActor::setSleepLinearVelocity(float threshold)
+{
+    if (IsFiniteValue(threshold))
+        m_SleepLinearVelocity = threshold;
+}
+
+void NxActor::setSleepAngularVelocity(float threshold)
+{
+    if (IsFiniteValue(threshold))
+        m_SleepAngularVelocity = threshold;
+}
+
+float NxActor::getSleepLinearVelocity() const
+{
+    return m_SleepLinearVelocity >= 0.0f ? m_SleepLinearVelocity : std::sqrt(m_Scene.getPhysicsSDK().getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED));
+}
+
+float NxActor::getSleepAngularVelocity() const
+{
+    return m_SleepAngularVelocity >= 0.0f ? m_SleepAngularVelocity : std::sqrt(m_Scene.getPhysicsSDK().getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED));
+}
+
+bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
+{
+    if (!m_Dynamic)
+        return false;
+    desc.massLocalPose = m_MassLocalPose;
+    desc.massSpaceInertia = m_Inertia;
+    desc.mass = m_Mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0.0f : std::max(gDeactivationTime - m_Body->getDeactivationTime(), 1e-3f);
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.flags = m_BodyFlags;
+    desc.sleepLinearVelocity = m_SleepLinearVelocity;
+    desc.sleepAngularVelocity = m_SleepAngularVelocity;
+    desc.solverIterationCount = m_SolverIterationCount;
+    return true;
+}
+
+void NxActor::prepareStep(float timeStep)
+{
+    if (!m_Dynamic)
+        return;
+    if (m_Body->isKinematicObject())
+    {
+        // The world takes the kinematic velocity from the move between the last pose and this.
+        if (m_HasMoveTarget && timeStep > 0.0f)
+        {
+            setBodyPose(m_MoveTarget, false);
+            m_HasMoveTarget = false;
+        }
+        return;
+    }
+    m_Body->setSleepingThresholds(getSleepLinearVelocity(), getSleepAngularVelocity());
+    // Frozen axes keep no velocity of their own.
+    m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_Body->getLinearFactor());
+    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_Body->getAngularFactor());
+    finishStep();
+}
+
+void NxActor::finishStep()
+{
+    if (!m_Dynamic || m_Body->isKinematicObject())
+        return;
+    const float maximum = getMaxAngularVelocity();
+    const btVector3 angular = m_Body->getAngularVelocity();
+    const float speed = angular.length();
+    if (maximum >= 0.0f && speed > maximum)
+        m_Body->setAngularVelocity(angular * (maximum / speed));
+}

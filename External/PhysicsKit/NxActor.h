@@ -1,0 +1,200 @@
+// A physics kit actor: a rigid body with its shapes. Static actors have no body; dynamic ones have
+// mass, inertia, velocities, damping and body flags, and kinematic ones are dynamic actors moved
+// only by their move targets. Poses are the actor's frame; the centre of mass has a local pose
+// of its own in that frame.
+#pragma once
+
+#include "External/PhysicsKit/NxFoundation.h"
+#include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxShape.h"
+
+class NxScene;
+class btRigidBody;
+class btCompoundShape;
+class btCollisionShape;
+
+enum NxBodyFlag
+{
+    NX_BF_DISABLE_GRAVITY = 1 << 0,
+    NX_BF_FROZEN_POS_X = 1 << 1,
+    NX_BF_FROZEN_POS_Y = 1 << 2,
+    NX_BF_FROZEN_POS_Z = 1 << 3,
+    NX_BF_FROZEN_ROT_X = 1 << 4,
+    NX_BF_FROZEN_ROT_Y = 1 << 5,
+    NX_BF_FROZEN_ROT_Z = 1 << 6,
+    NX_BF_FROZEN_POS = NX_BF_FROZEN_POS_X | NX_BF_FROZEN_POS_Y | NX_BF_FROZEN_POS_Z,
+    NX_BF_FROZEN_ROT = NX_BF_FROZEN_ROT_X | NX_BF_FROZEN_ROT_Y | NX_BF_FROZEN_ROT_Z,
+    NX_BF_KINEMATIC = 1 << 7
+};
+
+enum NxActorFlag
+{
+    NX_AF_DISABLE_COLLISION = 1 << 0,
+    NX_AF_DISABLE_RESPONSE = 1 << 1,
+    NX_AF_FORCE_CONE_FRICTION = 1 << 5
+};
+
+typedef uint16_t NxActorGroup;
+
+// The wake counter a woken body starts with: it falls asleep after this long at rest.
+const float NX_DEFAULT_WAKE_UP_COUNTER = 0.4f;
+
+struct NxBodyDesc
+{
+    // Finite values, mass and inertia at or above 0, damping at or above 0.
+    bool isValid() const;
+
+    NxMat34 massLocalPose;
+    // Zero: computed from the shapes.
+    NxVec3 massSpaceInertia = NxVec3(0.0f, 0.0f, 0.0f);
+    float mass = 0.0f;
+    NxVec3 linearVelocity = NxVec3(0.0f, 0.0f, 0.0f);
+    NxVec3 angularVelocity = NxVec3(0.0f, 0.0f, 0.0f);
+    float wakeUpCounter = NX_DEFAULT_WAKE_UP_COUNTER;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    // Negative: the SDK's default.
+    float maxAngularVelocity = -1.0f;
+    NxU32 flags = 0;
+    // Negative: the SDK's defaults. Velocities, not squared.
+    float sleepLinearVelocity = -1.0f;
+    float sleepAngularVelocity = -1.0f;
+    NxU32 solverIterationCount = 4;
+};
+
+struct NxActorDesc
+{
+    // A dynamic actor needs a mass above 0 or a density above 0 with shapes; every shape valid.
+    bool isValid() const;
+
+    NxKitArray<const NxShapeDesc*> shapes;
+    // Null: a static actor.
+    const NxBodyDesc* body = nullptr;
+    // Used when the body's mass is 0.
+    float density = 0.0f;
+    NxU32 flags = 0;
+    NxActorGroup group = 0;
+    NxMat34 globalPose;
+    void* userData = nullptr;
+    const char* name = nullptr;
+};
+
+class NxActor
+{
+public:
+    NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex);
+    ~NxActor();
+    NxActor(const NxActor&) = delete;
+    NxActor& operator=(const NxActor&) = delete;
+
+    NxScene& getScene() const { return m_Scene; }
+    // The actor's place in the order its scene made actors: contact events come in this order,
+    // the same in every run.
+    NxU32 getCreationIndex() const { return m_CreationIndex; }
+    bool isDynamic() const { return m_Dynamic; }
+
+    // Shapes; the first is the one made with the actor.
+    NxShape* createShape(const NxShapeDesc& desc);
+    void releaseShape(NxShape& shape);
+    NxU32 getNbShapes() const { return (NxU32)m_Shapes.size(); }
+    NxShape* const* getShapes() const { return m_Shapes.data(); }
+
+    void setGroup(NxActorGroup group) { m_Group = group; }
+    NxActorGroup getGroup() const { return m_Group; }
+    void raiseActorFlag(NxActorFlag flag);
+    void clearActorFlag(NxActorFlag flag);
+    bool readActorFlag(NxActorFlag flag) const { return (m_ActorFlags & (NxU32)flag) != 0; }
+
+    // Pose. Setting teleports the actor; a move (kinematic actors) is reached in the next step.
+    void setGlobalPose(const NxMat34& pose);
+    void setGlobalPosition(const NxVec3& position);
+    void setGlobalOrientationQuat(const NxQuat& orientation);
+    NxMat34 getGlobalPose() const;
+    NxVec3 getGlobalPosition() const;
+    NxQuat getGlobalOrientationQuat() const;
+    void moveGlobalPose(const NxMat34& pose);
+    void moveGlobalPosition(const NxVec3& position);
+    void moveGlobalOrientationQuat(const NxQuat& orientation);
+
+    // Body flags (dynamic actors).
+    void raiseBodyFlag(NxBodyFlag flag);
+    void clearBodyFlag(NxBodyFlag flag);
+    bool readBodyFlag(NxBodyFlag flag) const { return (m_BodyFlags & (NxU32)flag) != 0; }
+
+    // Mass properties. A mass at or below 0 is taken as 1e-7.
+    void setMass(float mass);
+    float getMass() const { return m_Mass; }
+    void setMassSpaceInertiaTensor(const NxVec3& inertia);
+    NxVec3 getMassSpaceInertiaTensor() const { return m_Inertia; }
+    void setCMassOffsetLocalPosition(const NxVec3& position);
+    void setCMassOffsetLocalOrientation(const NxMat33& orientation);
+    NxVec3 getCMassLocalPosition() const { return m_MassLocalPose.t; }
+    NxMat33 getCMassLocalOrientation() const { return m_MassLocalPose.M; }
+    NxVec3 getCMassGlobalPosition() const;
+    // Centre of mass and inertia from the solid shapes at the density, or at the total mass when
+    // that is above 0; false when no shape has volume.
+    bool updateMassFromShapes(float density, float totalMass);
+
+    // Velocities and damping. Setting a velocity wakes the actor.
+    void setLinearVelocity(const NxVec3& velocity);
+    void setAngularVelocity(const NxVec3& velocity);
+    NxVec3 getLinearVelocity() const;
+    NxVec3 getAngularVelocity() const;
+    void setLinearDamping(float damping);
+    void setAngularDamping(float damping);
+    float getLinearDamping() const { return m_LinearDamping; }
+    float getAngularDamping() const { return m_AngularDamping; }
+    void setMaxAngularVelocity(float velocity);
+    float getMaxAngularVelocity() const;
+    void setSolverIterationCount(NxU32 count);
+    NxU32 getSolverIterationCount() const { return m_SolverIterationCount; }
+
+    // Sleeping. Sleep velocities are thresholds, not squared; negative means the SDK's default.
+    void wakeUp(float wakeCounter = NX_DEFAULT_WAKE_UP_COUNTER);
+    void putToSleep();
+    bool isSleeping() const;
+    void setSleepLinearVelocity(float threshold);
+    void setSleepAngularVelocity(float threshold);
+    float getSleepLinearVelocity() const;
+    float getSleepAngularVelocity() const;
+
+    // The body's whole state, for an actor made again elsewhere; false for a static actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
+
+    // What the scene does around a step.
+    void prepareStep(float timeStep);
+    void finishStep();
+    btRigidBody* getRigidBody() const { return m_Body; }
+    // The library's collision shape changed (a shape was added or removed, the centre of mass moved).
+    void rebuildCollisionShape();
+
+    void* userData = nullptr;
+
+private:
+    void applyBodyFlags();
+    void applyMassProperties();
+    void setBodyPose(const NxMat34& actorPose, bool teleport);
+    NxMat34 bodyPoseToActorPose(const NxMat34& bodyPose) const;
+
+    NxScene& m_Scene;
+    NxU32 m_CreationIndex;
+    btRigidBody* m_Body;
+    btCompoundShape* m_Compound;
+    btCollisionShape* m_EmptyShape;
+    NxKitArray<NxShape*> m_Shapes;
+    bool m_Dynamic;
+    NxU32 m_BodyFlags;
+    NxU32 m_ActorFlags;
+    NxActorGroup m_Group;
+    float m_Mass;
+    NxVec3 m_Inertia;
+    NxMat34 m_MassLocalPose;
+    float m_LinearDamping;
+    float m_AngularDamping;
+    float m_MaxAngularVelocity;
+    float m_SleepLinearVelocity;
+    float m_SleepAngularVelocity;
+    NxU32 m_SolverIterationCount;
+    bool m_HasMoveTarget;
+    NxMat34 m_MoveTarget;
+};

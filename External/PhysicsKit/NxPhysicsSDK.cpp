@@ -1,0 +1,177 @@
+// The process's SDK over the rigid-body library: its parameters, its scenes, and the hooks it
+// installs for the whole kit (the allocator under every allocation of the kit and the library,
+// the output stream of every report).
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxUserAllocator.h"
+#include "External/PhysicsKit/NxUserOutputStream.h"
+
+namespace
+{
+NxPhysicsSDK* gSDK = nullptr;
+NxUserAllocator* gAllocator = nullptr;
+NxUserOutputStream* gOutputStream = nullptr;
+
+// Without an allocator the kit takes 16-byte aligned memory from the C library.
+const size_t kKitAlignment = 16;
+
+void* BulletAllocate(size_t size) { return NxKitAllocate(size); }
+void BulletFree(void* memory) { NxKitFree(memory); }
+
+void SetDefaultParameters(float* parameters)
+{
+    for (int i = 0; i < NX_PARAMS_NUM_VALUES; ++i)
+        parameters[i] = 0.0f;
+    parameters[NX_PENALTY_FORCE] = 0.6f;
+    parameters[NX_SKIN_WIDTH] = 0.025f;
+    parameters[NX_DEFAULT_SLEEP_LIN_VEL_SQUARED] = 0.15f * 0.15f;
+    parameters[NX_DEFAULT_SLEEP_ANG_VEL_SQUARED] = 0.14f * 0.14f;
+    parameters[NX_BOUNCE_THRESHOLD] = -2.0f;
+    parameters[NX_DYN_FRICT_SCALING] = 1.0f;
+    parameters[NX_STA_FRICT_SCALING] = 1.0f;
+    parameters[NX_MAX_ANGULAR_VELOCITY] = 7.0f;
+    parameters[NX_CONTINUOUS_CD] = 0.0f;
+    parameters[NX_CCD_EPSILON] = 0.01f;
+    parameters[NX_IMPROVED_SPRING_SOLVER] = 1.0f;
+}
+}
+
+void* NxKitAllocate(size_t size)
+{
+    if (gAllocator != nullptr)
+        return gAllocator->malloc(size);
+    return std::aligned_alloc(kKitAlignment, (size + kKitAlignment - 1) & ~(kKitAlignment - 1));
+}
+
+void NxKitFree(void* memory)
+{
+    if (memory == nullptr)
+        return;
+    if (gAllocator != nullptr)
+        gAllocator->free(memory);
+    else
+        std::free(memory);
+}
+
+void NxKitReport(NxErrorCode code, const char* file, int line, const char* format, ...)
+{
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof(message), format, arguments);
+    va_end(arguments);
+    if (gOutputStream != nullptr)
+        gOutputStream->reportError(code, message, file, line);
+    else
+        std::fprintf(stderr, "%s(%d): physics kit error %d: %s\n", file, line, (int)code, message);
+}
+
+NxPhysicsSDK::NxPhysicsSDK()
+    : m_References(1)
+{
+    SetDefaultParameters(m_Parameters);
+}
+
+NxPhysicsSDK::~NxPhysicsSDK()
+{
+    while (!m_Scenes.empty())
+        releaseScene(*m_Scenes.back());
+}
+
+bool NxPhysicsSDK::setParameter(NxParameter parameter, float value)
+{
+    if ((int)parameter < 0 || (int)parameter >= NX_PARAMS_NUM_VALUES)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setParameter: unknown parameter %d", (int)parameter);
+        return false;
+    }
+    if (!IsFiniteValue(value))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setParameter: parameter %d must be finite", (int)parameter);
+        return false;
+    }
+    m_Parameters[parameter] = value;
+    return true;
+}
+
+float NxPhysicsSDK::getParameter(NxParameter parameter) const
+{
+    if ((int)parameter < 0 || (int)parameter >= NX_PARAMS_NUM_VALUES)
+        return 0.0f;
+    return m_Parameters[parameter];
+}
+
+NxScene* NxPhysicsSDK::createScene(const NxSceneDesc& desc)
+{
+    if (!IsFiniteValue(desc.gravity) || !(desc.maxTimestep > 0.0f) || !IsFiniteValue(desc.maxTimestep))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createScene: the scene descriptor is not valid");
+        return nullptr;
+    }
+    NxScene* scene = NxKitNew<NxScene>(*this, desc);
+    m_Scenes.push_back(scene);
+    return scene;
+}
+
+void NxPhysicsSDK::releaseScene(NxScene& scene)
+{
+    for (size_t i = 0; i < m_Scenes.size(); ++i)
+    {
+        if (m_Scenes[i] == &scene)
+        {
+            m_Scenes.erase(m_Scenes.begin() + (long)i);
+            NxKitDelete(&scene);
+            return;
+        }
+    }
+    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseScene: the scene is not one of this SDK's");
+}
+
+void NxPhysicsSDK::release()
+{
+    if (--m_References > 0)
+        return;
+    if (gSDK == this)
+        gSDK = nullptr;
+    NxKitDelete(this);
+    // The library's memory was all given back with the scenes.
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    gAllocator = nullptr;
+    gOutputStream = nullptr;
+}
+
+NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, NxUserOutputStream* outputStream, const NxPhysicsSDKDesc&, NxSDKCreateError* errorCode)
+{
+    if (sdkVersion != NX_PHYSICS_SDK_VERSION)
+    {
+        if (errorCode != nullptr)
+            *errorCode = NXCE_WRONG_VERSION;
+        return nullptr;
+    }
+    if (errorCode != nullptr)
+        *errorCode = NXCE_NO_ERROR;
+    if (gSDK != nullptr)
+    {
+        ++gSDK->m_References;
+        return gSDK;
+    }
+    gAllocator = allocator;
+    gOutputStream = outputStream;
+    btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+    // A body that stays below its sleep velocities this long falls asleep, as a woken body's
+    // wake counter says.
+    gDeactivationTime = NX_DEFAULT_WAKE_UP_COUNTER;
+    gSDK = NxKitNew<NxPhysicsSDK>();
+    return gSDK;
+}
+
+NxPhysicsSDK* NxGetPhysicsSDK()
+{
+    return gSDK;
+}

@@ -1,0 +1,572 @@
+// Scenes over the library's soft-and-rigid dynamics world with a dynamic-tree broad phase. The
+// layer filters pairs twice: the broad phase asks whether any shapes of two actors may touch, and
+// the compound collision asks it of each pair of shapes, so that the group flags, ignored pairs
+// and triggers hold shape by shape. Contact materials are combined per contact point from the two
+// shapes' materials. After a step the touching actor pairs become the events that fetchResults
+// hands to the contact report.
+#include "External/PhysicsKit/NxScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+
+namespace
+{
+// Contact points this far apart or closer count as touching; the library keeps points a little
+// further apart than that until they break.
+const float kTouchDistance = 0.01f;
+const int kContactPoolSize = 1024;
+
+NxActor* ActorOf(const btCollisionObject* object)
+{
+    if (object == nullptr || btRigidBody::upcast(object) == nullptr)
+        return nullptr;
+    return static_cast<NxActor*>(object->getUserPointer());
+}
+
+const NxShape* ShapeOf(const btCollisionShape* shape)
+{
+    return shape != nullptr ? static_cast<const NxShape*>(shape->getUserPointer()) : nullptr;
+}
+
+// The shape of an actor's compound child that a contact point names.
+NxShape* ChildShapeOf(const NxActor& actor, int childIndex)
+{
+    const btCollisionShape* shape = actor.getRigidBody()->getCollisionShape();
+    if (!shape->isCompound())
+        return actor.getNbShapes() == 1 ? actor.getShapes()[0] : nullptr;
+    const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
+        return nullptr;
+    return const_cast<NxShape*>(ShapeOf(compound->getChildShape(childIndex)));
+}
+
+bool ChildShapesMayTouch(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const NxShape* first = ShapeOf(shape0);
+    const NxShape* second = ShapeOf(shape1);
+    if (first == nullptr || second == nullptr)
+        return true;
+    return first->getActor().getScene().shapesMayTouch(*first, *second);
+}
+
+float Combine(float a, float b, NxCombineMode mode)
+{
+    switch (mode)
+    {
+    case NX_CM_MIN:
+        return std::min(a, b);
+    case NX_CM_MULTIPLY:
+        return a * b;
+    case NX_CM_MAX:
+        return std::max(a, b);
+    case NX_CM_AVERAGE:
+        break;
+    }
+    return (a + b) * 0.5f;
+}
+
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int, const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    const NxShape* shape0 = ShapeOf(wrapper0->getCollisionShape());
+    const NxShape* shape1 = ShapeOf(wrapper1->getCollisionShape());
+    if (shape0 == nullptr || shape1 == nullptr)
+        return false;
+    const NxScene& scene = shape0->getActor().getScene();
+    const NxMaterial* material0 = scene.getMaterialFromIndex(shape0->getMaterial());
+    const NxMaterial* material1 = scene.getMaterialFromIndex(shape1->getMaterial());
+    if (material0 == nullptr)
+        material0 = scene.getMaterialFromIndex(0);
+    if (material1 == nullptr)
+        material1 = scene.getMaterialFromIndex(0);
+    const bool noFriction = ((material0->getFlags() | material1->getFlags()) & NX_MF_DISABLE_FRICTION) != 0;
+    const NxCombineMode frictionMode = std::max(material0->getFrictionCombineMode(), material1->getFrictionCombineMode());
+    const NxCombineMode restitutionMode = std::max(material0->getRestitutionCombineMode(), material1->getRestitutionCombineMode());
+    point.m_combinedFriction = noFriction ? 0.0f : Combine(material0->getDynamicFriction(), material1->getDynamicFriction(), frictionMode);
+    point.m_combinedRestitution = Combine(material0->getRestitution(), material1->getRestitution(), restitutionMode);
+    return true;
+}
+
+// The broad phase's question, answered by the scene of the two actors.
+struct ActorPairFilter : public btOverlapFilterCallback
+{
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const NxActor* actor0 = ActorOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const NxActor* actor1 = ActorOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (actor0 == nullptr || actor1 == nullptr)
+            return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 && (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
+        return actor0->getScene().actorsMayTouch(*actor0, *actor1);
+    }
+};
+
+// The library's warnings (an object that left the world's range, ...) reach the output stream.
+class LibraryMessages : public btIDebugDraw
+{
+public:
+    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char* warning) override { NX_KIT_REPORT(NXE_INTERNAL_ERROR, "%s", warning); }
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int) override {}
+    int getDebugMode() const override { return DBG_NoDebug; }
+};
+
+// Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
+template <class Visit>
+void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
+{
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        NxActor* actor0 = ActorOf(manifold->getBody0());
+        NxActor* actor1 = ActorOf(manifold->getBody1());
+        if (actor0 != nullptr && actor1 != nullptr)
+            visit(*manifold, actor0, actor1);
+    }
+}
+}
+
+NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
+    : userData(desc.userData)
+    , m_SDK(sdk)
+    , m_Gravity(desc.gravity)
+    , m_MaxTimestep(desc.maxTimestep)
+    , m_MaxIter(desc.maxIter)
+    , m_TimeStepMethod(desc.timeStepMethod)
+    , m_FiltersChanged(false)
+    , m_NextActorIndex(0)
+    , m_ContactReport(desc.userContactReport)
+{
+    btDefaultCollisionConstructionInfo construction;
+    construction.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
+    construction.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+    m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
+    m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_Broadphase = new btDbvtBroadphase();
+    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World->setGravity(ToBullet(m_Gravity));
+    m_Filter = NxKitNew<ActorPairFilter>();
+    m_World->getPairCache()->setOverlapFilterCallback(m_Filter);
+    m_Messages = NxKitNew<LibraryMessages>();
+    m_World->setDebugDrawer(m_Messages);
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
+    gCompoundChildShapePairCallback = &ChildShapesMayTouch;
+    gContactAddedCallback = &CombineMaterials;
+
+    for (int i = 0; i < 32; ++i)
+        m_GroupCollision[i] = 0xFFFFFFFFu;
+    m_Materials.push_back(NxKitNew<NxMaterial>(*this, (NxMaterialIndex)0, NxMaterialDesc()));
+}
+
+NxScene::~NxScene()
+{
+    m_PendingContacts.clear();
+    m_Touching.clear();
+    while (!m_Actors.empty())
+        releaseActor(*m_Actors.back());
+    for (NxMaterial* material : m_Materials)
+        NxKitDelete(material);
+    m_Materials.clear();
+    delete m_World;
+    delete m_Solver;
+    delete m_Broadphase;
+    delete m_Dispatcher;
+    delete m_Configuration;
+    NxKitDelete(static_cast<ActorPairFilter*>(m_Filter));
+    NxKitDelete(static_cast<LibraryMessages*>(m_Messages));
+}
+
+void NxScene::setGravity(const NxVec3& gravity)
+{
+    if (!IsFiniteValue(gravity))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::setGravity: the gravity must be finite");
+        return;
+    }
+    m_Gravity = gravity;
+    // Bodies whose gravity is off keep their zero gravity.
+    m_World->setGravity(ToBullet(gravity));
+}
+
+void NxScene::setTiming(float maxTimestep, NxU32 maxIter, NxTimeStepMethod method)
+{
+    if (!IsFiniteValue(maxTimestep) || maxTimestep <= 0.0f || maxIter == 0)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::setTiming: the step must be above 0 and the iteration count at least 1");
+        return;
+    }
+    m_MaxTimestep = maxTimestep;
+    m_MaxIter = maxIter;
+    m_TimeStepMethod = method;
+}
+
+void NxScene::getTiming(float& maxTimestep, NxU32& maxIter, NxTimeStepMethod& method) const
+{
+    maxTimestep = m_MaxTimestep;
+    maxIter = m_MaxIter;
+    method = m_TimeStepMethod;
+}
+
+void NxScene::simulate(float elapsedTime)
+{
+    if (!IsFiniteValue(elapsedTime) || elapsedTime < 0.0f)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::simulate: the time must be finite and not negative");
+        return;
+    }
+    if (m_FiltersChanged)
+        refilterPairs();
+
+    // The library iterates the whole scene alike: the most any awake body asks for.
+    NxU32 iterations = 0;
+    for (NxActor* actor : m_Actors)
+        if (actor->isDynamic() && !actor->isSleeping())
+            iterations = std::max(iterations, actor->getSolverIterationCount());
+    btContactSolverInfo& solver = m_World->getSolverInfo();
+    solver.m_numIterations = iterations > 0 ? (int)iterations : 4;
+    solver.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
+
+    for (NxActor* actor : m_Actors)
+        actor->prepareStep(elapsedTime);
+    if (elapsedTime <= 0.0f)
+        m_World->performDiscreteCollisionDetection();
+    else if (m_TimeStepMethod == NX_TIMESTEP_VARIABLE)
+        m_World->stepSimulation(elapsedTime, 0, elapsedTime);
+    else
+        m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
+    for (NxActor* actor : m_Actors)
+        actor->finishStep();
+    recordContacts(elapsedTime);
+}
+
+bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
+{
+    if (errorState != nullptr)
+        *errorState = 0;
+    // The report may release actors; what it is handed was taken out of the scene first.
+    NxKitArray<PendingContact> pending;
+    pending.swap(m_PendingContacts);
+    if (m_ContactReport != nullptr)
+        for (PendingContact& contact : pending)
+            m_ContactReport->onContactNotify(contact.pair, contact.events);
+    return true;
+}
+
+NxActor* NxScene::createActor(const NxActorDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createActor: the actor descriptor is not valid");
+        return nullptr;
+    }
+    NxActor* actor = NxKitNew<NxActor>(*this, desc, m_NextActorIndex++);
+    m_Actors.push_back(actor);
+    return actor;
+}
+
+void NxScene::releaseActor(NxActor& actor)
+{
+    NxKitArray<NxActor*>::iterator found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::releaseActor: the actor is not one of this scene's");
+        return;
+    }
+    m_Actors.erase(found);
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
+        m_Touching.end());
+    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                                [&actor](const PendingContact& contact) { return contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor; }),
+        m_PendingContacts.end());
+    NxKitDelete(&actor);
+}
+
+NxU32 NxScene::getNbStaticShapes() const
+{
+    NxU32 count = 0;
+    for (const NxActor* actor : m_Actors)
+        if (!actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+NxU32 NxScene::getNbDynamicShapes() const
+{
+    NxU32 count = 0;
+    for (const NxActor* actor : m_Actors)
+        if (actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable)
+{
+    if (group1 >= 32 || group2 >= 32)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::setGroupCollisionFlag: groups must be below 32");
+        return;
+    }
+    if (enable)
+    {
+        m_GroupCollision[group1] |= 1u << group2;
+        m_GroupCollision[group2] |= 1u << group1;
+    }
+    else
+    {
+        m_GroupCollision[group1] &= ~(1u << group2);
+        m_GroupCollision[group2] &= ~(1u << group1);
+    }
+    m_FiltersChanged = true;
+}
+
+bool NxScene::getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const
+{
+    if (group1 >= 32 || group2 >= 32)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::getGroupCollisionFlag: groups must be below 32");
+        return false;
+    }
+    return (m_GroupCollision[group1] >> group2 & 1u) != 0;
+}
+
+void NxScene::setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags)
+{
+    const GroupPair key(std::min(group1, group2), std::max(group1, group2));
+    if (flags == 0)
+        m_ActorGroupPairFlags.erase(key);
+    else
+        m_ActorGroupPairFlags[key] = flags;
+}
+
+NxU32 NxScene::getActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2) const
+{
+    const auto found = m_ActorGroupPairFlags.find(GroupPair(std::min(group1, group2), std::max(group1, group2)));
+    return found != m_ActorGroupPairFlags.end() ? found->second : 0;
+}
+
+void NxScene::setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags)
+{
+    const ShapePair key(std::min<const NxShape*>(&shape1, &shape2), std::max<const NxShape*>(&shape1, &shape2));
+    if (flags & NX_IGNORE_PAIR)
+        m_IgnoredShapePairs.insert(key);
+    else
+        m_IgnoredShapePairs.erase(key);
+    m_FiltersChanged = true;
+}
+
+NxU32 NxScene::getShapePairFlags(NxShape& shape1, NxShape& shape2) const
+{
+    const ShapePair key(std::min<const NxShape*>(&shape1, &shape2), std::max<const NxShape*>(&shape1, &shape2));
+    return m_IgnoredShapePairs.count(key) != 0 ? (NxU32)NX_IGNORE_PAIR : 0u;
+}
+
+void NxScene::forgetShape(const NxShape& shape)
+{
+    for (auto pair = m_IgnoredShapePairs.begin(); pair != m_IgnoredShapePairs.end();)
+        pair = (pair->first == &shape || pair->second == &shape) ? m_IgnoredShapePairs.erase(pair) : std::next(pair);
+}
+
+bool NxScene::shapesMayTouch(const NxShape& shape1, const NxShape& shape2) const
+{
+    const NxU32 excluded = NX_TRIGGER_ENABLE | NX_SF_DISABLE_COLLISION;
+    if ((shape1.getFlags() & excluded) != 0 || (shape2.getFlags() & excluded) != 0)
+        return false;
+    if ((m_GroupCollision[shape1.getGroup() & 31] >> (shape2.getGroup() & 31) & 1u) == 0)
+        return false;
+    const ShapePair key(std::min(&shape1, &shape2), std::max(&shape1, &shape2));
+    return m_IgnoredShapePairs.count(key) == 0;
+}
+
+bool NxScene::actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const
+{
+    if (&actor1 == &actor2)
+        return false;
+    const bool moves1 = actor1.isDynamic() && !actor1.readBodyFlag(NX_BF_KINEMATIC);
+    const bool moves2 = actor2.isDynamic() && !actor2.readBodyFlag(NX_BF_KINEMATIC);
+    if (!moves1 && !moves2)
+        return false;
+    if (actor1.readActorFlag(NX_AF_DISABLE_COLLISION) || actor2.readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    for (NxU32 i = 0; i < actor1.getNbShapes(); ++i)
+        for (NxU32 j = 0; j < actor2.getNbShapes(); ++j)
+            if (shapesMayTouch(*actor1.getShapes()[i], *actor2.getShapes()[j]))
+                return true;
+    return false;
+}
+
+void NxScene::refilterPairs()
+{
+    // The broad phase keeps the pairs it made and asks again only when boxes start to overlap:
+    // every body joins again, so that the pairs are those the filters give now.
+    m_FiltersChanged = false;
+    for (NxActor* actor : m_Actors)
+    {
+        m_World->removeRigidBody(actor->getRigidBody());
+        m_World->addRigidBody(actor->getRigidBody());
+    }
+}
+
+NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createMaterial: the material descriptor is not valid");
+        return nullptr;
+    }
+    size_t index = 1;
+    while (index < m_Materials.size() && m_Materials[index] != nullptr)
+        ++index;
+    if (index > 0xFFFF)
+    {
+        NX_KIT_REPORT(NXE_OUT_OF_MEMORY, "NxScene::createMaterial: every material index is in use");
+        return nullptr;
+    }
+    NxMaterial* material = NxKitNew<NxMaterial>(*this, (NxMaterialIndex)index, desc);
+    if (index == m_Materials.size())
+        m_Materials.push_back(material);
+    else
+        m_Materials[index] = material;
+    return material;
+}
+
+void NxScene::releaseMaterial(NxMaterial& material)
+{
+    const NxMaterialIndex index = material.getMaterialIndex();
+    if (index == 0 || index >= m_Materials.size() || m_Materials[index] != &material)
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::releaseMaterial: the default material stays; others must be this scene's");
+        return;
+    }
+    m_Materials[index] = nullptr;
+    NxKitDelete(&material);
+}
+
+NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index) const
+{
+    return index < m_Materials.size() ? m_Materials[index] : nullptr;
+}
+
+NxU32 NxScene::getNbMaterials() const
+{
+    NxU32 count = 0;
+    for (const NxMaterial* material : m_Materials)
+        if (material != nullptr)
+            ++count;
+    return count;
+}
+
+void NxScene::getStats(NxSceneStats& stats) const
+{
+    stats = NxSceneStats();
+    stats.numActors = (NxU32)m_Actors.size();
+    for (const NxActor* actor : m_Actors)
+    {
+        if (!actor->isDynamic())
+            continue;
+        ++stats.numDynamicActors;
+        if (!actor->isSleeping())
+            ++stats.numDynamicActorsInAwakeGroups;
+    }
+    stats.numPairs = (NxU32)m_Touching.size();
+    stats.numStaticShapes = getNbStaticShapes();
+    stats.numDynamicShapes = getNbDynamicShapes();
+    stats.numJoints = getNbJoints();
+}
+
+bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
+{
+    if (a.first->getCreationIndex() != b.first->getCreationIndex())
+        return a.first->getCreationIndex() < b.first->getCreationIndex();
+    return a.second->getCreationIndex() < b.second->getCreationIndex();
+}
+
+void NxScene::recordContacts(float elapsedTime)
+{
+    // Which actor pairs touch, from the library's contact manifolds; contact points are only
+    // gathered for pairs whose groups ask to be told.
+    m_PendingContacts.clear();
+    m_TouchingNow.clear();
+    ForEachActorManifold(*m_Dispatcher, [this](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+        bool touches = false;
+        for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
+            touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
+        if (touches)
+            m_TouchingNow.push_back(actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0));
+    });
+    std::sort(m_TouchingNow.begin(), m_TouchingNow.end(), InCreationOrder);
+    m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
+
+    if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
+    {
+        for (const ActorPair& key : m_TouchingNow)
+        {
+            NxU32 events = NX_NOTIFY_ON_TOUCH;
+            if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key, InCreationOrder))
+                events |= NX_NOTIFY_ON_START_TOUCH;
+            events &= getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
+            if (events != 0)
+                addPendingContact(key, events);
+        }
+        for (const ActorPair& key : m_Touching)
+        {
+            if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key, InCreationOrder))
+                continue;
+            if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
+                addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
+        }
+        if (!m_PendingContacts.empty())
+            gatherContactPoints(elapsedTime);
+    }
+    m_Touching.swap(m_TouchingNow);
+}
+
+void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
+{
+    PendingContact contact;
+    contact.pair.actors[0] = const_cast<NxActor*>(actors.first);
+    contact.pair.actors[1] = const_cast<NxActor*>(actors.second);
+    contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
+    contact.events = events;
+    m_PendingContacts.push_back(contact);
+}
+
+void NxScene::gatherContactPoints(float elapsedTime)
+{
+    ForEachActorManifold(*m_Dispatcher, [this, elapsedTime](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+        for (PendingContact& contact : m_PendingContacts)
+        {
+            NxContactPair& pair = contact.pair;
+            const bool sameOrder = pair.actors[0] == actor0 && pair.actors[1] == actor1;
+            const bool swapped = pair.actors[0] == actor1 && pair.actors[1] == actor0;
+            if ((!sameOrder && !swapped) || contact.events == NX_NOTIFY_ON_END_TOUCH)
+                continue;
+            for (int p = 0; p < manifold.getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold.getContactPoint(p);
+                if (point.getDistance() > kTouchDistance)
+                    continue;
+                // Points in the order of the pair's actors, the normal towards the first.
+                NxContactPoint contactPoint;
+                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+                contactPoint.separation = point.getDistance();
+                NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
+                NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+                pair.points.push_back(contactPoint);
+                if (elapsedTime > 0.0f)
+                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+            }
+            break;
+        }
+    });
+}

@@ -1,0 +1,200 @@
+// A physics kit scene: the actors and materials that simulate together, with gravity, timing,
+// the 32 × 32 collision flags of shape groups, ignored shape pairs and the contact-report flags
+// of actor groups. simulate advances the scene; fetchResults hands the contacts of that step to
+// the contact report before it returns.
+#pragma once
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxFoundation.h"
+#include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxMaterial.h"
+
+class NxPhysicsSDK;
+class btSoftRigidDynamicsWorld;
+class btDbvtBroadphase;
+class btCollisionDispatcher;
+class btSequentialImpulseConstraintSolver;
+class btSoftBodyRigidBodyCollisionConfiguration;
+struct btOverlapFilterCallback;
+class btIDebugDraw;
+
+enum NxTimeStepMethod
+{
+    // simulate is cut into steps of the maximum time step, at most the iteration count of them.
+    NX_TIMESTEP_FIXED = 0,
+    // simulate is one step of exactly the time given.
+    NX_TIMESTEP_VARIABLE = 1
+};
+
+enum NxSimulationStatus
+{
+    NX_RIGID_BODY_FINISHED = 1 << 0,
+    NX_ALL_FINISHED = 0xFFFFFFFF
+};
+
+enum NxContactPairFlag
+{
+    NX_IGNORE_PAIR = 1 << 0,
+    NX_NOTIFY_ON_START_TOUCH = 1 << 1,
+    NX_NOTIFY_ON_END_TOUCH = 1 << 2,
+    NX_NOTIFY_ON_TOUCH = 1 << 3,
+    NX_NOTIFY_ALL = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH
+};
+
+struct NxContactPoint
+{
+    NxVec3 point;
+    // From the second actor towards the first.
+    NxVec3 normal;
+    float separation;
+    NxShape* shapes[2];
+};
+
+// Two actors that touched in the step, in the order of the report's actors.
+struct NxContactPair
+{
+    NxActor* actors[2];
+    NxVec3 sumNormalForce;
+    NxKitArray<NxContactPoint> points;
+};
+
+class NxUserContactReport
+{
+public:
+    virtual ~NxUserContactReport() = default;
+    // events: the NX_NOTIFY_ bits of what happened to the pair in the step.
+    virtual void onContactNotify(NxContactPair& pair, NxU32 events) = 0;
+};
+
+struct NxSceneDesc
+{
+    NxVec3 gravity = NxVec3(0.0f, 0.0f, 0.0f);
+    float maxTimestep = 1.0f / 60.0f;
+    NxU32 maxIter = 8;
+    NxTimeStepMethod timeStepMethod = NX_TIMESTEP_FIXED;
+    NxUserContactReport* userContactReport = nullptr;
+    void* userData = nullptr;
+};
+
+struct NxSceneStats
+{
+    NxU32 numActors;
+    NxU32 numDynamicActors;
+    NxU32 numDynamicActorsInAwakeGroups;
+    // Pairs of actors in contact.
+    NxU32 numPairs;
+    NxU32 numStaticShapes;
+    NxU32 numDynamicShapes;
+    NxU32 numJoints;
+};
+
+class NxScene
+{
+public:
+    NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc);
+    ~NxScene();
+    NxScene(const NxScene&) = delete;
+    NxScene& operator=(const NxScene&) = delete;
+
+    NxPhysicsSDK& getPhysicsSDK() const { return m_SDK; }
+
+    void setGravity(const NxVec3& gravity);
+    void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
+    void setTiming(float maxTimestep, NxU32 maxIter, NxTimeStepMethod method);
+    void getTiming(float& maxTimestep, NxU32& maxIter, NxTimeStepMethod& method) const;
+
+    // Advances the scene; a time of 0 finds the contacts of the current poses without moving
+    // anything. A negative or non-finite time is refused.
+    void simulate(float elapsedTime);
+    void flushStream() {}
+    void flushCaches() {}
+    // Runs the contact report for the last step, then answers true.
+    bool fetchResults(NxSimulationStatus status, bool block = false, NxU32* errorState = nullptr);
+
+    // Null (reported) for a descriptor that is not valid.
+    NxActor* createActor(const NxActorDesc& desc);
+    void releaseActor(NxActor& actor);
+    NxU32 getNbActors() const { return (NxU32)m_Actors.size(); }
+    NxActor** getActors() { return m_Actors.data(); }
+    NxU32 getNbStaticShapes() const;
+    NxU32 getNbDynamicShapes() const;
+    NxU32 getNbJoints() const { return 0; }
+
+    // Groups 0..31; outside that the call is reported and changes nothing (false when asked).
+    void setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable);
+    bool getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const;
+    void setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags);
+    NxU32 getActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2) const;
+    // NX_IGNORE_PAIR keeps the two shapes from touching; the flag goes with either shape.
+    void setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags);
+    NxU32 getShapePairFlags(NxShape& shape1, NxShape& shape2) const;
+
+    // Materials by index; index 0 always exists and cannot be released.
+    NxMaterial* createMaterial(const NxMaterialDesc& desc);
+    void releaseMaterial(NxMaterial& material);
+    NxMaterial* getMaterialFromIndex(NxMaterialIndex index) const;
+    NxU32 getNbMaterials() const;
+
+    void getStats(NxSceneStats& stats) const;
+    void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
+    NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
+
+    // What the layer's filters ask.
+    bool shapesMayTouch(const NxShape& shape1, const NxShape& shape2) const;
+    bool actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const;
+    // Pairs the broad phase made before a filter changed are looked at again in the next step.
+    void markFiltersChanged() { m_FiltersChanged = true; }
+    void forgetShape(const NxShape& shape);
+    btSoftRigidDynamicsWorld* getWorld() const { return m_World; }
+
+    void* userData = nullptr;
+
+private:
+    typedef std::pair<const NxShape*, const NxShape*> ShapePair;
+    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+
+    static bool InCreationOrder(const ActorPair& a, const ActorPair& b);
+    void refilterPairs();
+    void recordContacts(float elapsedTime);
+    void addPendingContact(const ActorPair& actors, NxU32 events);
+    void gatherContactPoints(float elapsedTime);
+
+    NxPhysicsSDK& m_SDK;
+    btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
+    btCollisionDispatcher* m_Dispatcher;
+    btDbvtBroadphase* m_Broadphase;
+    btSequentialImpulseConstraintSolver* m_Solver;
+    btSoftRigidDynamicsWorld* m_World;
+    btOverlapFilterCallback* m_Filter;
+    btIDebugDraw* m_Messages;
+
+    NxVec3 m_Gravity;
+    float m_MaxTimestep;
+    NxU32 m_MaxIter;
+    NxTimeStepMethod m_TimeStepMethod;
+    NxU32 m_GroupCollision[32];
+    typedef std::pair<NxActorGroup, NxActorGroup> GroupPair;
+    std::map<GroupPair, NxU32, std::less<GroupPair>, NxKitStlAllocator<std::pair<const GroupPair, NxU32> > > m_ActorGroupPairFlags;
+    std::set<ShapePair, std::less<ShapePair>, NxKitStlAllocator<ShapePair> > m_IgnoredShapePairs;
+    bool m_FiltersChanged;
+    NxU32 m_NextActorIndex;
+
+    NxKitArray<NxActor*> m_Actors;
+    NxKitArray<NxMaterial*> m_Materials;
+
+    NxUserContactReport* m_ContactReport;
+    // Actor pairs touching after the last step (each pair and the list in creation order), the
+    // step's own list while it is built, and the events waiting for fetchResults.
+    NxKitArray<ActorPair> m_Touching;
+    NxKitArray<ActorPair> m_TouchingNow;
+    struct PendingContact
+    {
+        NxContactPair pair;
+        NxU32 events;
+    };
+    NxKitArray<PendingContact> m_PendingContacts;
+};

@@ -1,0 +1,151 @@
+// A physics kit shape: one collision volume on an actor, placed by its local pose in the actor's
+// frame, with a collision group (0 to 31), a material index, flags and the engine's user data.
+// The shape descriptors say what a new shape is; the actor makes the shape from one.
+#pragma once
+
+#include "External/PhysicsKit/NxFoundation.h"
+#include "External/PhysicsKit/NxMaterial.h"
+
+class NxActor;
+class btCollisionShape;
+
+enum NxShapeType
+{
+    NX_SHAPE_PLANE = 0,
+    NX_SHAPE_SPHERE = 1,
+    NX_SHAPE_BOX = 2,
+    NX_SHAPE_CAPSULE = 3
+};
+
+enum NxShapeFlag
+{
+    NX_TRIGGER_ON_ENTER = 1 << 0,
+    NX_TRIGGER_ON_LEAVE = 1 << 1,
+    NX_TRIGGER_ON_STAY = 1 << 2,
+    NX_TRIGGER_ENABLE = NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_LEAVE | NX_TRIGGER_ON_STAY,
+    NX_SF_VISUALIZATION = 1 << 3,
+    NX_SF_DISABLE_COLLISION = 1 << 4,
+    NX_SF_DISABLE_RAYCASTING = 1 << 6,
+    NX_SF_DISABLE_RESPONSE = 1 << 11,
+    NX_SF_DYNAMIC_DYNAMIC_CCD = 1 << 12
+};
+
+// The flags a new descriptor starts with.
+const NxU32 NX_SF_DEFAULT_FLAGS = 0x120008;
+
+typedef uint16_t NxCollisionGroup;
+
+struct NxBounds3
+{
+    NxVec3 min;
+    NxVec3 max;
+};
+
+struct NxShapeDesc
+{
+    explicit NxShapeDesc(NxShapeType shapeType) : type(shapeType) {}
+    virtual ~NxShapeDesc() = default;
+
+    // Finite values, a group below 32, and the type's own rules.
+    virtual bool isValid() const;
+
+    NxShapeType type;
+    NxMat34 localPose;
+    NxU32 shapeFlags = NX_SF_DEFAULT_FLAGS;
+    NxCollisionGroup group = 0;
+    NxMaterialIndex materialIndex = 0;
+    void* ccdSkeleton = nullptr;
+    float density = 1.0f;
+    float mass = -1.0f;
+    float skinWidth = -1.0f;
+    void* userData = nullptr;
+    const char* name = nullptr;
+};
+
+struct NxPlaneShapeDesc : NxShapeDesc
+{
+    NxPlaneShapeDesc() : NxShapeDesc(NX_SHAPE_PLANE) {}
+    bool isValid() const override;
+
+    // The points p with dot(normal, p) = d; the solid side is below.
+    NxVec3 normal = NxVec3(0.0f, 1.0f, 0.0f);
+    float d = 0.0f;
+};
+
+struct NxSphereShapeDesc : NxShapeDesc
+{
+    NxSphereShapeDesc() : NxShapeDesc(NX_SHAPE_SPHERE) {}
+    bool isValid() const override;
+
+    float radius = 1.0f;
+};
+
+struct NxBoxShapeDesc : NxShapeDesc
+{
+    NxBoxShapeDesc() : NxShapeDesc(NX_SHAPE_BOX) {}
+    bool isValid() const override;
+
+    // Half the box's size along each axis.
+    NxVec3 dimensions = NxVec3(1.0f, 1.0f, 1.0f);
+};
+
+// Along the local Y axis: height is the distance between the centres of the two caps.
+struct NxCapsuleShapeDesc : NxShapeDesc
+{
+    NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
+    bool isValid() const override;
+
+    float radius = 1.0f;
+    float height = 1.0f;
+};
+
+class NxShape
+{
+public:
+    NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* collisionShape);
+    ~NxShape();
+    NxShape(const NxShape&) = delete;
+    NxShape& operator=(const NxShape&) = delete;
+
+    NxShapeType getType() const { return m_Type; }
+    NxActor& getActor() const { return m_Actor; }
+
+    void setGroup(NxCollisionGroup group);
+    NxCollisionGroup getGroup() const { return m_Group; }
+    void setFlag(NxShapeFlag flag, bool value);
+    bool getFlag(NxShapeFlag flag) const { return (m_Flags & (NxU32)flag) != 0; }
+    NxU32 getFlags() const { return m_Flags; }
+    void setMaterial(NxMaterialIndex index) { m_Material = index; }
+    NxMaterialIndex getMaterial() const { return m_Material; }
+
+    void setLocalPose(const NxMat34& pose);
+    const NxMat34& getLocalPose() const { return m_LocalPose; }
+    NxMat34 getGlobalPose() const;
+    NxBounds3 getWorldBounds() const;
+    // The volume the shape gives its actor's mass; 0 for a plane.
+    float getVolume() const;
+
+    // The type's sizes, as given.
+    float getRadius() const { return m_Radius; }
+    float getHeight() const { return m_Height; }
+    const NxVec3& getDimensions() const { return m_Dimensions; }
+    const NxVec3& getPlaneNormal() const { return m_Dimensions; }
+    float getPlaneDistance() const { return m_Radius; }
+
+    btCollisionShape* getCollisionShape() const { return m_CollisionShape; }
+
+    void* userData = nullptr;
+
+private:
+    NxActor& m_Actor;
+    btCollisionShape* m_CollisionShape;
+    NxShapeType m_Type;
+    NxMat34 m_LocalPose;
+    NxU32 m_Flags;
+    NxCollisionGroup m_Group;
+    NxMaterialIndex m_Material;
+    // Box half sizes, or a plane's normal; sphere and capsule radius, or a plane's distance.
+    NxVec3 m_Dimensions;
+    float m_Radius;
+    float m_Height;
+};

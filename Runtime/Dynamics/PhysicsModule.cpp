@@ -1,0 +1,139 @@
+// The physics service: rigid-body state for network synchronisation, velocity for audio, gravity
+// for particles and the profiler's statistics. Collision meshes, height fields, contacts for
+// scripts and skinned cloth answer that there is nothing yet: their classes come with cooking,
+// the colliders and cloth.
+#include "Runtime/Dynamics/PhysicsModule.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Profiler/ProfilerStats.h"
+
+namespace
+{
+PhysicsModule* gPhysicsModule = nullptr;
+}
+
+void InitializePhysicsModule()
+{
+    if (gPhysicsModule != nullptr)
+        return;
+    gPhysicsModule = KORVA_NEW_AS_ROOT_NO_POP(PhysicsModule, kMemPhysics)();
+    set_root_allocation(gPhysicsModule, kMemPhysics, "Physics", "PhysicsInterface");
+    SetIPhysics(gPhysicsModule);
+}
+
+void CleanupPhysicsModule()
+{
+    if (gPhysicsModule == nullptr)
+        return;
+    // A test double installed over the service stays; only this module's own goes.
+    if (GetIPhysics() == gPhysicsModule)
+        SetIPhysics(nullptr);
+    KORVA_DELETE(gPhysicsModule, kMemPhysics);
+}
+
+void PhysicsModule::SetRigidBodyState(Rigidbody& rigidbody, const RigidBodyState& state)
+{
+    rigidbody.SetPosition(state.position);
+    rigidbody.SetRotation(Quaternionf(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]));
+    rigidbody.SetVelocity(state.velocity);
+    rigidbody.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidBodyState(Rigidbody& rigidbody, RigidBodyState* state)
+{
+    if (state == nullptr)
+        return;
+    state->position = rigidbody.GetPosition();
+    const Quaternionf rotation = rigidbody.GetRotation();
+    state->rotation[0] = rotation.x;
+    state->rotation[1] = rotation.y;
+    state->rotation[2] = rotation.z;
+    state->rotation[3] = rotation.w;
+    state->velocity = rigidbody.GetVelocity();
+    state->angularVelocity = rigidbody.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetRigidBodyVelocity(Rigidbody& rigidbody)
+{
+    return rigidbody.GetVelocity();
+}
+
+Vector3f PhysicsModule::GetGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+void* PhysicsModule::CreateNxMeshFromNxStream(bool, const NxStream&)
+{
+    return nullptr;
+}
+
+void PhysicsModule::ReleaseNxTriangleMesh(NxTriangleMesh&)
+{
+}
+
+void PhysicsModule::ReleaseNxConvexMesh(NxConvexMesh&)
+{
+}
+
+void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider&, float)
+{
+}
+
+ScriptingObjectPtr PhysicsModule::ConvertContactToMono(Collision*)
+{
+    return ScriptingObjectPtr();
+}
+
+int PhysicsModule::GetColliderMaterialInstanceID(Collider&)
+{
+    return 0;
+}
+
+int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider&)
+{
+    return 0;
+}
+
+bool PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&)
+{
+    return false;
+}
+
+void* PhysicsModule::CreateNxMeshFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int)
+{
+    return nullptr;
+}
+
+MemoryStream* PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh&, bool)
+{
+    return nullptr;
+}
+
+void PhysicsModule::DeleteMemoryStream(MemoryStream*)
+{
+}
+
+void PhysicsModule::ReleaseHeightField(NxHeightField&)
+{
+}
+
+NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc&)
+{
+    return nullptr;
+}
+
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t)
+{
+}
+
+void PhysicsModule::GetProfilerStats(PhysicsStats& stats)
+{
+    if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->GetPerformanceStats(stats);
+    else
+        stats = PhysicsStats();
+}

@@ -1,0 +1,103 @@
+// Test support for the physics classes: every class started (so the physics manager's class has
+// made its SDK and scenes), a physics manager in slot 9 and a time manager in slot 7 with a fixed
+// step of 0.02 s, and game objects with a Transform and a Rigidbody, alone or in hierarchies.
+// Shapes go straight onto the bodies' kit actors, as colliders would put them.
+#pragma once
+
+#include <string>
+
+#include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxShape.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/TestLogCapture.h"
+
+class PhysicsFixture : public GameObjectFixture
+{
+protected:
+    static constexpr float kFixedStep = 0.02f;
+
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Time->SetFixedDeltaTime(kFixedStep);
+        m_Physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
+        m_Physics->AwakeFromLoad(kAwakeDefault);
+    }
+
+    void TearDown() override
+    {
+        // Bodies leave their scenes before the manager and the kit go.
+        for (const CreatedObject& created : m_Created)
+            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object)
+                DestroySingleObject(created.object);
+        m_Created.clear();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        DestroySingleObject(m_Physics);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        GameObjectFixture::TearDown();
+    }
+
+    Transform* MakeTransform(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Transform* transform = static_cast<Transform*>(AddNew(*gameObject, kTransformClassID));
+        transform->Reset();
+        if (parent != nullptr)
+            transform->SetParent(parent, 0);
+        gameObject->Activate();
+        transform->SetPosition(position);
+        return transform;
+    }
+
+    Rigidbody* AddBody(Transform& transform)
+    {
+        // Added to an active game object, the body wakes as it is added.
+        Rigidbody* body = Make<Rigidbody>(kRigidbodyClassID);
+        body->Reset();
+        transform.GetGameObjectPtr()->AddComponentInternal(body);
+        return body;
+    }
+
+    Rigidbody* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddBody(*MakeTransform(name, position, parent));
+    }
+
+    static Transform& TransformOf(Rigidbody& body) { return *body.GetGameObjectPtr()->GetComponentT<Transform>(); }
+
+    static NxShape* AddBox(NxActor& actor, const Vector3f& halfSize, int group = 0)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = halfSize;
+        box.group = (NxCollisionGroup)group;
+        return actor.createShape(box);
+    }
+
+    // A static plane at y = 0 in the main scene, as a static collider's actor.
+    static NxActor* MakeGround()
+    {
+        NxPlaneShapeDesc plane;
+        NxActorDesc desc;
+        desc.shapes.push_back(&plane);
+        return GetDynamicsScene()->createActor(desc);
+    }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Physics->FixedUpdate();
+    }
+
+    TimeManager* m_Time = nullptr;
+    PhysicsManager* m_Physics = nullptr;
+};
