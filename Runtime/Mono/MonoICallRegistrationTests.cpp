@@ -124,7 +124,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Mesh", 45 },
         { "MeshFilter", 4 },
         { "CombineInstance", 1 },
-        { "Renderer", 37 },
+        { "Renderer", 40 },
         { "SkinnedMeshRenderer", 15 },
         { "TextMesh", 24 },
         { "TrailRenderer", 8 },

@@ -1,7 +1,7 @@
 // The script base class of everything that draws: its enabled state, shadow flags, materials,
-// lightmap placement, light probes, sorting and static batching, bounds and matrices. material
-// and materials are the renderer's own copies, made on first use; the shared forms are the
-// assets as assigned, never copied.
+// lightmap placement, light probes, property block, sorting and static batching, bounds and
+// matrices, and an immediate draw. material and materials are the renderer's own copies, made on
+// first use; the shared forms are the assets as assigned, never copied.
 using System.Runtime.CompilerServices;
 
 namespace KorvaEngine
@@ -156,6 +156,15 @@ namespace KorvaEngine
             set;
         }
 
+        // The renderer keeps a copy of the block, applied over its materials; null takes the
+        // renderer's block away.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetPropertyBlock(MaterialPropertyBlock properties);
+
+        // Copies the renderer's block into dest, or empties dest when the renderer has none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void GetPropertyBlock(MaterialPropertyBlock dest);
+
         // "" for the default layer; a name no layer has selects the default layer.
         public extern string sortingLayerName
         {
@@ -181,5 +190,9 @@ namespace KorvaEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
+
+        // Draws the renderer now with the pass the last Material.SetPass set up.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Render(int material);
     }
 }

@@ -1,7 +1,8 @@
 // The internal calls of the script Renderer and SkinnedMeshRenderer classes: the renderer's
 // state, its materials (the shared references, or per-renderer copies made on first use),
-// lightmap placement, light probes, sorting and static-batching information; the skinned
-// renderer's bones, mesh, bounds, baking and blend-shape weights. Every member checks the thread.
+// lightmap placement, light probes, its property block, sorting and static-batching information
+// and an immediate draw with the scripted pass; the skinned renderer's bones, mesh, bounds,
+// baking and blend-shape weights. Every member checks the thread.
 #include "bindings/Graphics/GraphicsBindings.h"
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/ObjectRenderSetup.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -23,12 +26,16 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingObjectArray.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "bindings/Graphics/MonoMaterialPropertyBlock.h"
 #include "bindings/Graphics/ScriptValueArrays.h"
+#include "bindings/Shaders/ShaderBindings.h"
 
 namespace
 {
 typedef ReadOnlyScriptingObjectOfType<Renderer> ScriptRendererArg;
 typedef ReadOnlyScriptingObjectOfType<SkinnedMeshRenderer> ScriptSkinnedMeshRendererArg;
+typedef ScriptingObjectWithIntPtrField<MonoMaterialPropertyBlock> ScriptMaterialPropertyBlockArg;
 
 // A material array as the renderer's slots: as many slots as elements, each the element's
 // material itself (none for a null, destroyed or mistyped element). A null array raises before
@@ -267,6 +274,27 @@ void Renderer_Set_Custom_PropLightProbeAnchor(ScriptRendererArg self, ReadOnlySc
     self->SetLightProbeAnchor(PPtr<Transform>(value.GetInstanceID()));
 }
 
+// The renderer keeps a copy: later changes to the script block do not reach it. A null block, or
+// one already released, takes the renderer's block away.
+void Renderer_CUSTOM_SetPropertyBlock(ScriptRendererArg self, ScriptMaterialPropertyBlockArg properties)
+{
+    SCRIPTINGAPI_THREAD_CHECK("SetPropertyBlock");
+    if (const MonoMaterialPropertyBlock* block = properties.GetPtr())
+        self->SetPropertyBlock(*block);
+    else
+        self->ClearPropertyBlock();
+}
+
+// The destination is tested before the renderer; a renderer without a block empties it.
+void Renderer_CUSTOM_GetPropertyBlock(ScriptRendererArg self, ScriptMaterialPropertyBlockArg dest)
+{
+    SCRIPTINGAPI_THREAD_CHECK("GetPropertyBlock");
+    MonoMaterialPropertyBlock* block = dest.GetPtr();
+    if (block == nullptr)
+        Scripting::RaiseNullException("dest property block is null");
+    self->GetPropertyBlock(*block);
+}
+
 ScriptingStringPtr Renderer_Get_Custom_PropSortingLayerName(ScriptRendererArg self)
 {
     SCRIPTINGAPI_THREAD_CHECK("get_sortingLayerName");
@@ -313,6 +341,35 @@ void Renderer_Set_Custom_PropSortingOrder(ScriptRendererArg self, int value)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_sortingOrder");
     self->SetSortingOrder((int16_t)value);
+}
+
+// Draws the renderer at once with the pass a script set last (Material.SetPass), at the
+// renderer's own world matrix; the device's view and world matrices are as before afterwards.
+// Without a usable pass nothing is drawn, whatever the renderer.
+void Renderer_CUSTOM_Render(ScriptRendererArg self, int material)
+{
+    SCRIPTINGAPI_THREAD_CHECK("Render");
+    Shader* shader = GetScriptingCurrentShader();
+    const ChannelAssigns* channels = GetScriptingCurrentChannels();
+    if (shader == nullptr || channels == nullptr)
+    {
+        ErrorString("Render requires material.SetPass before!");
+        return;
+    }
+    Renderer& renderer = *self;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f savedView(device.GetViewMatrix());
+    Matrix4x4f savedWorld(device.GetWorldMatrix());
+    // A game object without a transform draws at the origin, as its matrices read.
+    Matrix4x4f world = Matrix4x4f::identity, scale;
+    float uniformScale;
+    TransformType type = kScaleIdentity;
+    if (const Transform* transform = renderer.GetTransform())
+        type = transform->CalculateTransformMatrixDisableNonUniformScale(world, scale, uniformScale);
+    SetupObjectMatrix(world, type);
+    renderer.Render(material, *channels);
+    device.SetViewMatrix(savedView.GetPtr());
+    device.SetWorldMatrix(savedWorld.GetPtr());
 }
 
 // ---- SkinnedMeshRenderer ----
@@ -458,12 +515,15 @@ const char* const s_Renderer_IcallNames[] = {
     "KorvaEngine.Renderer::set_useLightProbes",
     "KorvaEngine.Renderer::get_lightProbeAnchor",
     "KorvaEngine.Renderer::set_lightProbeAnchor",
+    "KorvaEngine.Renderer::SetPropertyBlock",
+    "KorvaEngine.Renderer::GetPropertyBlock",
     "KorvaEngine.Renderer::get_sortingLayerName",
     "KorvaEngine.Renderer::set_sortingLayerName",
     "KorvaEngine.Renderer::get_sortingLayerID",
     "KorvaEngine.Renderer::set_sortingLayerID",
     "KorvaEngine.Renderer::get_sortingOrder",
     "KorvaEngine.Renderer::set_sortingOrder",
+    "KorvaEngine.Renderer::Render",
 };
 
 const void* const s_Renderer_IcallFuncs[] = {
@@ -498,12 +558,15 @@ const void* const s_Renderer_IcallFuncs[] = {
     reinterpret_cast<const void*>(&Renderer_Set_Custom_PropUseLightProbes),
     reinterpret_cast<const void*>(&Renderer_Get_Custom_PropLightProbeAnchor),
     reinterpret_cast<const void*>(&Renderer_Set_Custom_PropLightProbeAnchor),
+    reinterpret_cast<const void*>(&Renderer_CUSTOM_SetPropertyBlock),
+    reinterpret_cast<const void*>(&Renderer_CUSTOM_GetPropertyBlock),
     reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSortingLayerName),
     reinterpret_cast<const void*>(&Renderer_Set_Custom_PropSortingLayerName),
     reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSortingLayerID),
     reinterpret_cast<const void*>(&Renderer_Set_Custom_PropSortingLayerID),
     reinterpret_cast<const void*>(&Renderer_Get_Custom_PropSortingOrder),
     reinterpret_cast<const void*>(&Renderer_Set_Custom_PropSortingOrder),
+    reinterpret_cast<const void*>(&Renderer_CUSTOM_Render),
 };
 
 const char* const s_SkinnedMeshRenderer_IcallNames[] = {

@@ -1,13 +1,15 @@
 // Tests of the KorvaEngine.Renderer and SkinnedMeshRenderer internal calls as script code calls
 // them: material copies and assignment, lightmap indices, sorting, flags, bounds and matrices,
-// subset indices of static batching, and the skinned renderer's bones, mesh, bounds, baking and
-// blend-shape weights, with the messages each logs.
+// subset indices of static batching, property blocks, draws without a scripted pass, and the
+// skinned renderer's bones, mesh, bounds, baking and blend-shape weights, with the messages each
+// logs.
 #include "bindings/Graphics/RenderingScriptsTestUtility.h"
 
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Filters/BaseRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -106,6 +109,37 @@ TEST_F(RendererBindings, SubsetIndicesGrowTheSlotsAndANegativeSlotRaises)
     EXPECT_TRUE(log.Entries().empty()) << testing::PrintToString(RenderingScripts::Messages(log));
     DestroyObjectHighLevel(&holder, true);
     DestroyObjectHighLevel(&root, true);
+}
+
+// The renderer draws with a copy of the block it is given, its hash following the copy; a null
+// block takes the copy away, and the renderer then copies out an empty block.
+TEST_F(RendererBindings, PropertyBlocksAreCopiedInAndOutAndANullBlockClears)
+{
+    Korva::GameObject& holder = CreateGameObject("Blocks", "Transform", "MeshRenderer", nullptr);
+    MeshRenderer* renderer = holder.GetComponentT<MeshRenderer>();
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(renderer);
+    EXPECT_EQ("copied=2;laterAddition=0;destHeld=0", RenderingScripts::CallText("RendererCases", "PropertyBlocks", { wrapper }));
+    ASSERT_NE(nullptr, renderer->GetCustomProperties());
+    EXPECT_EQ(1u, renderer->GetCustomProperties()->GetPropertyCount());
+    EXPECT_EQ(ComputePropertyBlockHash(*renderer->GetCustomProperties()), renderer->GetCustomPropertiesHash());
+    EXPECT_NE(0u, renderer->GetCustomPropertiesHash());
+
+    EXPECT_EQ("afterClear=0;nullDest=System.NullReferenceException(dest property block is null)",
+        RenderingScripts::CallText("RendererCases", "ClearedPropertyBlock", { wrapper }));
+    EXPECT_EQ(nullptr, renderer->GetCustomProperties());
+    EXPECT_EQ(0u, renderer->GetCustomPropertiesHash());
+    DestroyObjectHighLevel(&holder, true);
+}
+
+// The destination and the scripted pass are tested before the renderer: no pass is set in this
+// program, or its shader went with an earlier test.
+TEST_F(RendererBindings, ADestroyedRendererRaisesOnlyOnceTheArgumentsAndThePassAreThere)
+{
+    LogRecorder log;
+    EXPECT_EQ("getNull=System.NullReferenceException(dest property block is null);get=System.NullReferenceException();"
+              "set=System.NullReferenceException();render=no exception",
+        RenderingScripts::CallText("RendererCases", "DestroyedRenderer"));
+    EXPECT_EQ(std::vector<std::string> { "Render requires material.SetPass before!" }, RenderingScripts::Messages(log));
 }
 
 // Weights exist for the mesh's two blend shapes only: a write past them (or at -1) logs the

@@ -1,6 +1,6 @@
 // Script code that exercises KorvaEngine.Renderer and SkinnedMeshRenderer: material copies and
-// assignment, lightmap indices, sorting, static batching, flags, bounds and matrices; bones,
-// mesh, bounds, baking and blend-shape weights.
+// assignment, lightmap indices, sorting, static batching, flags, bounds and matrices, property
+// blocks and immediate draws; bones, mesh, bounds, baking and blend-shape weights.
 using System;
 using KorvaEngine;
 using Object = KorvaEngine.Object;
@@ -137,6 +137,59 @@ namespace RenderingBindingScripts
             });
             r.Add("slotsAfterNegative", renderer.sharedMaterials.Length);
             return r.ToString();
+        }
+
+        // The renderer keeps a copy of the block it is given; copying out replaces what the
+        // destination held.
+        public static string PropertyBlocks(Renderer renderer)
+        {
+            Results r = new Results();
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            block.AddFloat("_Speed", 2);
+            renderer.SetPropertyBlock(block);
+            block.AddFloat("_Extra", 5);
+            MaterialPropertyBlock dest = new MaterialPropertyBlock();
+            dest.AddFloat("_Stale", 9);
+            renderer.GetPropertyBlock(dest);
+            r.Add("copied", dest.GetFloat("_Speed"));
+            r.Add("laterAddition", dest.GetFloat("_Extra"));
+            r.Add("destHeld", dest.GetFloat("_Stale"));
+            return r.ToString();
+        }
+
+        public static string ClearedPropertyBlock(Renderer renderer)
+        {
+            Results r = new Results();
+            renderer.SetPropertyBlock(null);
+            MaterialPropertyBlock dest = new MaterialPropertyBlock();
+            dest.AddFloat("_Speed", 3);
+            renderer.GetPropertyBlock(dest);
+            r.Add("afterClear", dest.GetFloat("_Speed"));
+            r.Raises("nullDest", () => renderer.GetPropertyBlock(null));
+            return r.ToString();
+        }
+
+        // A destroyed renderer: the destination and the pass are looked at before the renderer.
+        public static string DestroyedRenderer()
+        {
+            Renderer renderer = NewRenderer("Destroyed");
+            Object.DestroyImmediate(renderer.gameObject);
+            Results r = new Results();
+            r.Raises("getNull", () => renderer.GetPropertyBlock(null));
+            r.Raises("get", () => renderer.GetPropertyBlock(new MaterialPropertyBlock()));
+            r.Raises("set", () => renderer.SetPropertyBlock(null));
+            r.Raises("render", () => renderer.Render(0));
+            return r.ToString();
+        }
+
+        public static bool SetPass(Material material)
+        {
+            return material.SetPass(0);
+        }
+
+        public static string Render(Renderer renderer, int material)
+        {
+            return Results.Caught(() => renderer.Render(material));
         }
 
         public static string Skinned(Mesh mesh)
