@@ -127,6 +127,16 @@ public:
         return s_Entries;
     }
 
+    // The first lines of the entries logged as errors, in order.
+    std::vector<std::string> ErrorLines() const
+    {
+        std::vector<std::string> errors;
+        for (const Entry& entry : Entries())
+            if ((entry.mode & kError) != 0)
+                errors.push_back(entry.message.substr(0, entry.message.find('\n')));
+        return errors;
+    }
+
 private:
     static void Record(const std::string& text, int, const char*, int, int mode, int instanceID, int)
     {

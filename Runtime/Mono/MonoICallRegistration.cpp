@@ -24,6 +24,7 @@
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
@@ -48,7 +49,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineObject,
     nullptr, // ExportKorvaEngineCamera
     &ExportKorvaEngineComponent,
-    nullptr, // ExportKorvaEngineComputeShader
+    &ExportKorvaEngineComputeShader,
     &ExportKorvaEngineGameObject,
     &ExportKorvaEngineMonoBehaviour,
     &ExportKorvaEngineTransform,

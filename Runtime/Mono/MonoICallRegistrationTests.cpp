@@ -26,6 +26,7 @@
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
@@ -51,6 +52,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
+        { 19, &ExportKorvaEngineComputeShader, "ExportKorvaEngineComputeShader" },
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
         { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
@@ -102,8 +104,6 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "WWW", 23 },
         { "Caching", 18 },
         { "KorvaLogWriter", 1 },
-        { "Shader", 3 },
-        { "Material", 10 },
         // The texture family.
         { "Texture", 18 },
         { "Texture2D", 20 },
@@ -113,7 +113,13 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         // The sprite family.
         { "Sprite", 9 },
         { "SpriteRenderer", 4 },
-        { "Graphics", 2 },
+        // The shader, material, compute and drawing families.
+        { "Shader", 19 },
+        { "Material", 30 },
+        { "ComputeShader", 9 },
+        { "ComputeBuffer", 7 },
+        { "Graphics", 19 },
+        { "MaterialPropertyBlock", 12 },
     };
     for (const auto& row : classes)
     {

@@ -45,11 +45,7 @@ inline std::string CallText(const char* className, const char* method, std::vect
 // The first lines of the entries logged as errors, in order.
 inline std::vector<std::string> Errors(const LogRecorder& log)
 {
-    std::vector<std::string> errors;
-    for (const LogRecorder::Entry& entry : log.Entries())
-        if ((entry.mode & kError) != 0)
-            errors.push_back(entry.message.substr(0, entry.message.find('\n')));
-    return errors;
+    return log.ErrorLines();
 }
 
 template<class T>
