@@ -361,6 +361,8 @@ bool WriteMainData(const std::string& path)
         build.levels.push_back("Assets/Samples/Meadow.scene");
         build.levels.push_back("Assets/Samples/Harbour.scene");
         build.m_Version = kKorvaVersion;
+        // A release build: it plays without the editor connection.
+        build.isDebugBuild = false;
         builder.AddValue(3, kBuildSettingsClassID, "BuildSettings", build);
     }
     {
