@@ -216,10 +216,10 @@ protected:
         return sockets;
     }
 
-    static size_t Occurrences(const std::string& text, const std::string& part)
+    static size_t Occurrences(const std::string& text, const std::string& needle)
     {
         size_t count = 0;
-        for (size_t found = text.find(part); found != std::string::npos; found = text.find(part, found + 1))
+        for (size_t found = text.find(needle); found != std::string::npos; found = text.find(needle, found + 1))
             ++count;
         return count;
     }
