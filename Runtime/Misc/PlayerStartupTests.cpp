@@ -325,10 +325,13 @@ TEST_F(PlayerStartup, DevelopmentBuildsListenAndAnnounce)
         const char* name;
         bool isDebugBuild;
         const char* configuration;
+        // The connection's port, and the script debugger's when the configuration allows it.
+        long listening;
     };
     const Case cases[] = {
-        { "build settings with isDebugBuild", true, nullptr },
-        { "release settings with a connection configuration", false, "listen 4294967295 0 0 0" },
+        { "build settings with isDebugBuild", true, nullptr, 1 },
+        { "release settings with a connection configuration", false, "listen 4294967295 0 0 0", 1 },
+        { "a configuration that allows debugging", false, "listen 4294967295 1 0 0", 2 },
     };
     for (const Case& row : cases)
     {
@@ -346,12 +349,14 @@ TEST_F(PlayerStartup, DevelopmentBuildsListenAndAnnounce)
         std::vector<std::string> sockets;
         const bool listening = WaitWhileRunning(pid, 60, [&] {
             sockets = InternetSocketsOf(pid);
-            return std::count(sockets.begin(), sockets.end(), "tcp listen") == 1 && std::count(sockets.begin(), sockets.end(), "udp") == 1;
+            return std::count(sockets.begin(), sockets.end(), "tcp listen") == row.listening && std::count(sockets.begin(), sockets.end(), "udp") == 1;
         });
         StopPlayer(pid);
         const std::string log = ReadLog();
         EXPECT_TRUE(listening) << row.name << "\n" << log;
         EXPECT_NE(log.find("Multi-casting \"[IP] "), std::string::npos) << row.name << "\n" << log;
         EXPECT_EQ(log.find(PlayerConnection::kNotStartedLine), std::string::npos) << row.name << "\n" << log;
+        const bool debugger = log.find("Using monoOptions --debugger-agent=transport=dt_socket,embedding=1,defer=y,address=0.0.0.0:56") != std::string::npos;
+        EXPECT_EQ(debugger, row.listening == 2) << row.name << "\n" << log;
     }
 }

@@ -136,6 +136,38 @@ MonoDomainAllocationRootScope::~MonoDomainAllocationRootScope()
         pop_allocation_root();
 }
 
+std::string InstalledRuntimeOptions(const std::string& options)
+{
+    static const char kAgentPrefix[] = "--debugger-agent=";
+    const size_t prefixLength = sizeof(kAgentPrefix) - 1;
+    if (options.compare(0, prefixLength, kAgentPrefix) != 0)
+        return options;
+    std::string translated = kAgentPrefix;
+    size_t start = prefixLength;
+    while (start <= options.size())
+    {
+        size_t end = options.find(',', start);
+        if (end == std::string::npos)
+            end = options.size();
+        const std::string option = options.substr(start, end - start);
+        std::string replacement = option;
+        if (option.compare(0, 10, "embedding=") == 0)
+            replacement.clear();
+        else if (option == "defer=y")
+            replacement = "server=y,suspend=n";
+        else if (option == "defer=n")
+            replacement.clear();
+        if (!replacement.empty())
+        {
+            if (translated.size() > prefixLength)
+                translated += ',';
+            translated += replacement;
+        }
+        start = end + 1;
+    }
+    return translated;
+}
+
 std::string MonoDebuggerOptionsForDataFolder(const std::string& dataFolder, bool enableDebugger)
 {
     // Only a development folder starts the connection this early; other games learn from their
@@ -203,7 +235,8 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
     {
         printf_console("Using monoOptions %s\n", monoOptions.c_str());
         // One argument, whatever spaces it holds.
-        char* options[1] = { &monoOptions[0] };
+        std::string runtimeOptions = InstalledRuntimeOptions(monoOptions);
+        char* options[1] = { &runtimeOptions[0] };
         mono_jit_parse_options(1, options);
     }
 

@@ -133,6 +133,21 @@ TEST(MonoRuntime, DebuggerAgentPortFollowsTheLocalGuid)
     }
 }
 
+TEST(MonoRuntime, TheInstalledRuntimeGetsTheDebuggerAgentOptionsInItsOwnSpelling)
+{
+    const struct { const char* name; const char* options; const char* installed; } cases[] = {
+        { "the player's agent options", "--debugger-agent=transport=dt_socket,embedding=1,defer=y,address=0.0.0.0:56295",
+            "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=0.0.0.0:56295" },
+        { "an agent that is not deferred", "--debugger-agent=defer=n,transport=dt_socket,address=10.0.0.1:5000",
+            "--debugger-agent=transport=dt_socket,address=10.0.0.1:5000" },
+        { "the installed runtime's own spelling", "--debugger-agent=transport=dt_socket,address=127.0.0.1:1,server=y",
+            "--debugger-agent=transport=dt_socket,address=127.0.0.1:1,server=y" },
+        { "other options", "--optimize=all,defer=y", "--optimize=all,defer=y" },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(InstalledRuntimeOptions(row.options), row.installed) << row.name;
+}
+
 TEST(MonoRuntime, OnlyADevelopmentFolderStartsTheConnectionAndTheDebuggerOnlyWhenItAllowsDebugging)
 {
     struct Case
