@@ -159,7 +159,8 @@ enum TextureDimension
     kTexDimAny = 5
 };
 
-enum TexGenMode
+// An int underneath: a texture property that is not found reads as -1.
+enum TexGenMode : int
 {
     kTexGenDisabled = 0,
     kTexGenSphereMap = 1,
