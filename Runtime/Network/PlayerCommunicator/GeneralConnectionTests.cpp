@@ -369,9 +369,16 @@ TEST_F(GeneralConnectionFixture, FramesAndLogLinesNeverWaitForPeersThatLagAndPee
     // well under a millisecond, and the bound leaves room for a loaded machine.
     EXPECT_LT(longest, std::chrono::milliseconds(GeneralConnection::kDefaultSendDeadlineMilliseconds / 2));
     EXPECT_GT(log.Count("Skipping profile frame. Reciever can not keep up with the amount of data sent"), 0);
-    // One line per lagging peer, not one per dropped entry.
-    EXPECT_EQ(log.Count("Player connection: peer 1 cannot keep up; log messages to it are dropped until it takes them again"), 1) << log.Text();
-    EXPECT_EQ(log.Count("Player connection: peer 2 cannot keep up; log messages to it are dropped until it takes them again"), 1) << log.Text();
+    // Log entries: one line when a peer begins to lose them and one when it takes them again
+    // (the slow peer may catch up now and then), not one per dropped entry.
+    for (uint32_t guid : { kSilentGuid, kSlowGuid })
+    {
+        const int begins = log.Count("Player connection: peer " + std::to_string(guid) + " cannot keep up; log messages to it are dropped until it takes them again");
+        const int ends = log.Count("log messages to peer " + std::to_string(guid) + " were dropped while it could not keep up");
+        EXPECT_GE(begins, 1) << guid << "\n" << log.Text();
+        EXPECT_TRUE(begins == ends || begins == ends + 1) << guid << ": " << begins << " begin, " << ends << " end";
+        EXPECT_LT(begins, 20) << guid;
+    }
 
     // Dropping does not close a peer; staying behind for more than 5 s does.
     ASSERT_TRUE(PollUntil([&] { m_Connection.GetConnection(kFastGuid)->GetStream().SendBuffer().BlockUntilFree(5); },
