@@ -120,6 +120,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "ComputeBuffer", 7 },
         { "Graphics", 19 },
         { "MaterialPropertyBlock", 12 },
+        // The mesh, renderer, text mesh and line families of the graphics table.
+        { "Mesh", 45 },
+        { "MeshFilter", 4 },
+        { "CombineInstance", 1 },
+        { "Renderer", 40 },
+        { "SkinnedMeshRenderer", 15 },
+        { "TextMesh", 24 },
+        { "TrailRenderer", 8 },
+        { "LineRenderer", 6 },
     };
     for (const auto& row : classes)
     {

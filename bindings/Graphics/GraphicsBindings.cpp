@@ -499,4 +499,8 @@ const void* const s_Graphics_IcallFuncs[] = {
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
+    // The mesh, renderer and line families, each defined beside its own binding code.
+    RegisterMeshICalls();
+    RegisterRendererICalls();
+    RegisterTextMeshAndLineICalls();
 }
