@@ -327,17 +327,23 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
 {
     if (errorState != nullptr)
         *errorState = 0;
-    // The reports may release actors; what they are handed was taken out of the scene first.
-    NxKitArray<PendingTrigger> triggers;
-    triggers.swap(m_PendingTriggers);
-    if (m_TriggerReport != nullptr)
-        for (const PendingTrigger& trigger : triggers)
+    // The reports may release shapes and actors: the events still to come that name them are
+    // struck out (a released shape's contact points name no shape) rather than removed, so that
+    // the lists stay as they are while they are handed out.
+    for (size_t i = 0; i < m_PendingTriggers.size(); ++i)
+    {
+        const PendingTrigger trigger = m_PendingTriggers[i];
+        if (m_TriggerReport != nullptr && trigger.trigger != nullptr && trigger.other != nullptr)
             m_TriggerReport->onTrigger(*trigger.trigger, *trigger.other, trigger.status);
-    NxKitArray<PendingContact> pending;
-    pending.swap(m_PendingContacts);
-    if (m_ContactReport != nullptr)
-        for (PendingContact& contact : pending)
+    }
+    m_PendingTriggers.clear();
+    for (size_t i = 0; i < m_PendingContacts.size(); ++i)
+    {
+        PendingContact& contact = m_PendingContacts[i];
+        if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
+    }
+    m_PendingContacts.clear();
     return true;
 }
 
@@ -364,9 +370,9 @@ void NxScene::releaseActor(NxActor& actor)
     m_Actors.erase(found);
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
         m_Touching.end());
-    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
-                                [&actor](const PendingContact& contact) { return contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor; }),
-        m_PendingContacts.end());
+    for (PendingContact& contact : m_PendingContacts)
+        if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
+            contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
     NxKitDelete(&actor);
 }
 
@@ -457,9 +463,9 @@ void NxScene::forgetShape(const NxShape& shape)
     m_Overlapping.erase(std::remove_if(m_Overlapping.begin(), m_Overlapping.end(),
                             [&shape](const TriggerPair& pair) { return pair.first == &shape || pair.second == &shape; }),
         m_Overlapping.end());
-    m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(),
-                                [&shape](const PendingTrigger& event) { return event.trigger == &shape || event.other == &shape; }),
-        m_PendingTriggers.end());
+    for (PendingTrigger& event : m_PendingTriggers)
+        if (event.trigger == &shape || event.other == &shape)
+            event.trigger = event.other = nullptr;
     for (PendingContact& contact : m_PendingContacts)
         for (NxContactPoint& point : contact.pair.points)
             for (int side = 0; side < 2; ++side)
