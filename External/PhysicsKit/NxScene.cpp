@@ -675,6 +675,9 @@ void NxScene::recordContacts(float elapsedTime)
             if (events != 0)
                 addPendingContact(key, events);
         }
+        // The pairs touching now come first, in creation order; those that stopped touching
+        // follow and take no points.
+        const size_t touchingCount = m_PendingContacts.size();
         for (const ActorPair& key : m_Touching)
         {
             if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key, InCreationOrder))
@@ -682,8 +685,8 @@ void NxScene::recordContacts(float elapsedTime)
             if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
                 addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
         }
-        if (!m_PendingContacts.empty())
-            gatherContactPoints(elapsedTime);
+        if (touchingCount != 0)
+            gatherContactPoints(elapsedTime, touchingCount);
     }
     m_Touching.swap(m_TouchingNow);
 }
@@ -748,43 +751,44 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     m_PendingContacts.push_back(contact);
 }
 
-void NxScene::gatherContactPoints(float elapsedTime)
+void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
 {
-    ForEachActorManifold(*m_Dispatcher, [this, elapsedTime](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
-        for (PendingContact& contact : m_PendingContacts)
+    PendingContact* const touching = m_PendingContacts.data();
+    PendingContact* const touchingEnd = touching + touchingCount;
+    ForEachActorManifold(*m_Dispatcher, [elapsedTime, touching, touchingEnd](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+        // The pair's record, found by its actors in creation order.
+        const ActorPair key = actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
+        PendingContact* found = std::lower_bound(touching, touchingEnd, key,
+            [](const PendingContact& contact, const ActorPair& wanted) { return InCreationOrder(ActorPair(contact.pair.actors[0], contact.pair.actors[1]), wanted); });
+        if (found == touchingEnd || found->pair.actors[0] != key.first || found->pair.actors[1] != key.second)
+            return;
+        NxContactPair& pair = found->pair;
+        const bool sameOrder = pair.actors[0] == actor0;
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
-            NxContactPair& pair = contact.pair;
-            const bool sameOrder = pair.actors[0] == actor0 && pair.actors[1] == actor1;
-            const bool swapped = pair.actors[0] == actor1 && pair.actors[1] == actor0;
-            if ((!sameOrder && !swapped) || contact.events == NX_NOTIFY_ON_END_TOUCH)
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            if (point.getDistance() > kTouchDistance)
                 continue;
-            for (int p = 0; p < manifold.getNumContacts(); ++p)
+            // Points in the order of the pair's actors, the normal towards the first.
+            NxContactPoint contactPoint;
+            contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+            contactPoint.separation = point.getDistance();
+            NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
+            NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+            contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+            contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+            contactPoint.isDeletedShape[0] = false;
+            contactPoint.isDeletedShape[1] = false;
+            pair.points.push_back(contactPoint);
+            if (elapsedTime > 0.0f)
             {
-                const btManifoldPoint& point = manifold.getContactPoint(p);
-                if (point.getDistance() > kTouchDistance)
-                    continue;
-                // Points in the order of the pair's actors, the normal towards the first.
-                NxContactPoint contactPoint;
-                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
-                contactPoint.separation = point.getDistance();
-                NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
-                NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
-                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
-                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
-                contactPoint.isDeletedShape[0] = false;
-                contactPoint.isDeletedShape[1] = false;
-                pair.points.push_back(contactPoint);
-                if (elapsedTime > 0.0f)
-                {
-                    // The solver's impulses act on the manifold's first body along the normal and
-                    // the friction directions; on the pair's first actor they keep or turn sign.
-                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
-                    pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
-                }
+                // The solver's impulses act on the manifold's first body along the normal and
+                // the friction directions; on the pair's first actor they keep or turn sign.
+                const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+                pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
             }
-            break;
         }
     });
 }

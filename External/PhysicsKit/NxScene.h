@@ -201,7 +201,8 @@ private:
     void recordContacts(float elapsedTime);
     void recordTriggers();
     void addPendingContact(const ActorPair& actors, NxU32 events);
-    void gatherContactPoints(float elapsedTime);
+    // The points of the first touchingCount pending contacts, the pairs touching now.
+    void gatherContactPoints(float elapsedTime, size_t touchingCount);
 
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
