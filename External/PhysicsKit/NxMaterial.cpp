@@ -42,63 +42,45 @@ void NxMaterial::change(NxMaterialDesc changed, const char* operation)
 
 void NxMaterial::setDynamicFriction(float friction)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.dynamicFriction = friction;
-    change(changed, "setDynamicFriction");
+    changeField(&NxMaterialDesc::dynamicFriction, friction, "setDynamicFriction");
 }
 
 void NxMaterial::setStaticFriction(float friction)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.staticFriction = friction;
-    change(changed, "setStaticFriction");
+    changeField(&NxMaterialDesc::staticFriction, friction, "setStaticFriction");
 }
 
 void NxMaterial::setRestitution(float restitution)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.restitution = restitution;
-    change(changed, "setRestitution");
+    changeField(&NxMaterialDesc::restitution, restitution, "setRestitution");
 }
 
 void NxMaterial::setDynamicFrictionV(float friction)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.dynamicFrictionV = friction;
-    change(changed, "setDynamicFrictionV");
+    changeField(&NxMaterialDesc::dynamicFrictionV, friction, "setDynamicFrictionV");
 }
 
 void NxMaterial::setStaticFrictionV(float friction)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.staticFrictionV = friction;
-    change(changed, "setStaticFrictionV");
+    changeField(&NxMaterialDesc::staticFrictionV, friction, "setStaticFrictionV");
 }
 
 void NxMaterial::setDirOfAnisotropy(const NxVec3& direction)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.dirOfAnisotropy = direction;
-    change(changed, "setDirOfAnisotropy");
+    changeField(&NxMaterialDesc::dirOfAnisotropy, direction, "setDirOfAnisotropy");
 }
 
 void NxMaterial::setFlags(NxU32 flags)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.flags = flags;
-    change(changed, "setFlags");
+    changeField(&NxMaterialDesc::flags, flags, "setFlags");
 }
 
 void NxMaterial::setFrictionCombineMode(NxCombineMode mode)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.frictionCombineMode = mode;
-    change(changed, "setFrictionCombineMode");
+    changeField(&NxMaterialDesc::frictionCombineMode, mode, "setFrictionCombineMode");
 }
 
 void NxMaterial::setRestitutionCombineMode(NxCombineMode mode)
 {
-    NxMaterialDesc changed = m_Desc;
-    changed.restitutionCombineMode = mode;
-    change(changed, "setRestitutionCombineMode");
+    changeField(&NxMaterialDesc::restitutionCombineMode, mode, "setRestitutionCombineMode");
 }

@@ -76,6 +76,13 @@ public:
 
 private:
     void change(NxMaterialDesc changed, const char* operation);
+    template<class T>
+    void changeField(T NxMaterialDesc::*field, const T& value, const char* operation)
+    {
+        NxMaterialDesc changed = m_Desc;
+        changed.*field = value;
+        change(changed, operation);
+    }
 
     NxScene& m_Scene;
     NxMaterialIndex m_Index;

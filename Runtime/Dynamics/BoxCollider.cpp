@@ -53,8 +53,7 @@ Vector3f BoxCollider::GetGlobalExtents() const
 
 Vector3f BoxCollider::GetGlobalCenter() const
 {
-    Transform* transform = GetTransformPtr();
-    return transform != nullptr ? transform->TransformPoint(m_Center) : m_Center;
+    return WorldPointOf(m_Center);
 }
 
 void BoxCollider::SetSize(const Vector3f& size)
@@ -63,16 +62,13 @@ void BoxCollider::SetSize(const Vector3f& size)
     if (m_Shape == nullptr)
         return;
     m_Shape->setDimensions(GetGlobalExtents());
-    ShapeResized();
-    RigidbodyMassDistributionChanged();
-    UpdateCCDSkeleton();
+    ShapeResized(true);
 }
 
 void BoxCollider::SetCenter(const Vector3f& center)
 {
     m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kChangedPosition | kChangedRotation | kColliderCenterChanged);
+    CenterChanged();
 }
 
 void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
@@ -89,8 +85,7 @@ void BoxCollider::Create(const Rigidbody* ignoreRigidbody)
 void BoxCollider::ScaleChanged()
 {
     m_Shape->setDimensions(GetGlobalExtents());
-    ShapeResized();
-    UpdateCCDSkeleton();
+    ShapeResized(false);
 }
 
 bool BoxCollider::GetRelativeToParentPositionAndRotation(Transform& transform, Transform& rigidbodyTransform, Matrix4x4f& matrix)

@@ -92,8 +92,7 @@ void CapsuleCollider::GetGlobalExtents(float& radius, float& segment) const
 
 Vector3f CapsuleCollider::GetGlobalCenter() const
 {
-    Transform* transform = GetTransformPtr();
-    return transform != nullptr ? transform->TransformPoint(m_Center) : m_Center;
+    return WorldPointOf(m_Center);
 }
 
 Matrix4x4f CapsuleCollider::CalculateTransform() const
@@ -115,9 +114,7 @@ void CapsuleCollider::SetRadius(float radius)
     GetGlobalExtents(worldRadius, segment);
     m_Shape->setRadius(worldRadius);
     m_Shape->setHeight(segment);
-    ShapeResized();
-    RigidbodyMassDistributionChanged();
-    UpdateCCDSkeleton();
+    ShapeResized(true);
 }
 
 void CapsuleCollider::SetHeight(float height)
@@ -128,9 +125,7 @@ void CapsuleCollider::SetHeight(float height)
     float worldRadius, segment;
     GetGlobalExtents(worldRadius, segment);
     m_Shape->setHeight(segment);
-    ShapeResized();
-    RigidbodyMassDistributionChanged();
-    UpdateCCDSkeleton();
+    ShapeResized(true);
 }
 
 void CapsuleCollider::SetDirection(int direction)
@@ -142,8 +137,7 @@ void CapsuleCollider::SetDirection(int direction)
 void CapsuleCollider::SetCenter(const Vector3f& center)
 {
     m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kChangedPosition | kChangedRotation | kColliderCenterChanged);
+    CenterChanged();
 }
 
 void CapsuleCollider::Create(const Rigidbody* ignoreRigidbody)
@@ -163,8 +157,7 @@ void CapsuleCollider::ScaleChanged()
     GetGlobalExtents(worldRadius, segment);
     m_Shape->setRadius(worldRadius);
     m_Shape->setHeight(segment);
-    UpdateCCDSkeleton();
-    ShapeResized();
+    ShapeResized(false);
 }
 
 AABB CapsuleCollider::GetBounds()

@@ -123,7 +123,7 @@ Vector3f Collider::GetWorldScale() const
     return transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
 }
 
-void Collider::ShapeResized()
+void Collider::ShapeResized(bool storedSizeChanged)
 {
     if (m_Shape == nullptr)
         return;
@@ -133,6 +133,21 @@ void Collider::ShapeResized()
         PROFILER_END;
     }
     m_Shape->getActor().wakeUp(kShapeChangeWakeCounter);
+    if (storedSizeChanged)
+        RigidbodyMassDistributionChanged();
+    UpdateCCDSkeleton();
+}
+
+Vector3f Collider::WorldPointOf(const Vector3f& local) const
+{
+    Transform* transform = GetTransformPtr();
+    return transform != nullptr ? transform->TransformPoint(local) : local;
+}
+
+void Collider::CenterChanged()
+{
+    if (m_Shape != nullptr)
+        TransformChanged(kChangedPosition | kChangedRotation | kColliderCenterChanged);
 }
 
 NxCCDSkeleton* Collider::MakeCCDSkeleton(const Vector3f* points, uint32_t pointCount, const uint32_t* triangles, uint32_t triangleCount)
@@ -181,12 +196,7 @@ void Collider::SupportedMessagesDidChange(int supportedMessages)
     // A body's actor takes its group from the body.
     if (m_Shape == nullptr || m_Shape->getActor().userData != nullptr)
         return;
-    NxActorGroup group = 0;
-    if (supportedMessages & Korva::kSupportsCollisionStay)
-        group = 2;
-    else if (supportedMessages & Korva::kSupportsCollisionEnterExit)
-        group = 1;
-    m_Shape->getActor().setGroup(group);
+    m_Shape->getActor().setGroup((NxActorGroup)PhysicsManager::GetContactReportGroup(supportedMessages));
 }
 
 Rigidbody* Collider::GetRigidbody() const
@@ -415,7 +425,7 @@ void Collider::FollowTransformChange(int changeMask)
     if (Rigidbody* body = GetRigidbody())
     {
         ApplyRelativePose(*transform, *body);
-        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & (kChangedScale | kColliderCenterChanged)) != 0)
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (changeMask & ((int)kChangedScale | kColliderCenterChanged)) != 0)
             RigidbodyMassDistributionChanged();
     }
     else

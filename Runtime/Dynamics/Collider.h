@@ -113,8 +113,14 @@ protected:
     // The Transform's lossy world scale, which every size carries.
     Vector3f GetWorldScale() const;
     // After a live shape's size changed: the static resize counted in the profiler (a sample of
-    // no time), and a sleeping body woken to react at once.
-    void ShapeResized();
+    // no time), a sleeping body woken to react at once, the skeleton made for the new size and,
+    // when the stored size changed (not the scale, whose transform change did it), the body's
+    // mass distribution.
+    void ShapeResized(bool storedSizeChanged);
+    // The world position of a point given in the collider's local space.
+    Vector3f WorldPointOf(const Vector3f& local) const;
+    // The primitives' own transform change after a new local centre of a live shape.
+    void CenterChanged();
     // A skeleton of the points and triangles (three indices each), null without an SDK.
     static NxCCDSkeleton* MakeCCDSkeleton(const Vector3f* points, uint32_t pointCount, const uint32_t* triangles, uint32_t triangleCount);
 

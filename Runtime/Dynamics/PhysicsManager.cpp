@@ -257,6 +257,15 @@ NxActor* PhysicsManager::GetNULLActor()
     return gNULLActor;
 }
 
+int PhysicsManager::GetContactReportGroup(int supportedMessages)
+{
+    if (supportedMessages & Korva::kSupportsCollisionStay)
+        return 2;
+    if (supportedMessages & Korva::kSupportsCollisionEnterExit)
+        return 1;
+    return 0;
+}
+
 void PhysicsManager::InitializeClass()
 {
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");

@@ -150,6 +150,9 @@ public:
     static size_t GetClothingScenePoolSize();
     // A dynamic actor of mass 1 in the inactive scene, made on first use.
     static NxActor* GetNULLActor();
+    // The actor group for a game object's supported messages: 2 when a script handles
+    // "OnCollisionStay", else 1 when one handles "OnCollisionEnter" or "OnCollisionExit", else 0.
+    static int GetContactReportGroup(int supportedMessages);
 
 private:
     // The stored matrix as 32 entries: extra ones cut, missing ones colliding with every layer.

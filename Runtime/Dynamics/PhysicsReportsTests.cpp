@@ -331,7 +331,10 @@ TEST_F(PhysicsReportsTest, ABrokenJointTellsItsGameObjectTheForceAndIsDestroyedA
         m_Physics->ProcessRecordedReports();
         EXPECT_EQ(Texts(), row.heard);
         if (row.active)
+        {
+            ASSERT_EQ(gDeliveries.size(), 1u);
             EXPECT_EQ(gDeliveries[0].value, 12.5f);
+        }
         EXPECT_EQ(Object::IDToPointerNoThreadCheck(jointID), nullptr);
         EXPECT_TRUE(m_Physics->GetRecordedJointBreaks().empty());
     }

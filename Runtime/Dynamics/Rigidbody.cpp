@@ -230,12 +230,7 @@ void Rigidbody::SupportedMessagesDidChange(int supportedMessages)
 {
     if (m_Actor == nullptr)
         return;
-    NxActorGroup group = 0;
-    if (supportedMessages & Korva::kSupportsCollisionStay)
-        group = 2;
-    else if (supportedMessages & Korva::kSupportsCollisionEnterExit)
-        group = 1;
-    m_Actor->setGroup(group);
+    m_Actor->setGroup((NxActorGroup)PhysicsManager::GetContactReportGroup(supportedMessages));
 }
 
 void Rigidbody::Deactivate(DeactivateOperation operation)

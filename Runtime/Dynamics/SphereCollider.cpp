@@ -61,8 +61,7 @@ float SphereCollider::GetScaledRadius() const
 
 Vector3f SphereCollider::GetGlobalCenter() const
 {
-    Transform* transform = GetTransformPtr();
-    return transform != nullptr ? transform->TransformPoint(m_Center) : m_Center;
+    return WorldPointOf(m_Center);
 }
 
 void SphereCollider::SetRadius(float radius)
@@ -71,16 +70,13 @@ void SphereCollider::SetRadius(float radius)
     if (m_Shape == nullptr)
         return;
     m_Shape->setRadius(GetScaledRadius());
-    ShapeResized();
-    RigidbodyMassDistributionChanged();
-    UpdateCCDSkeleton();
+    ShapeResized(true);
 }
 
 void SphereCollider::SetCenter(const Vector3f& center)
 {
     m_Center = center;
-    if (m_Shape != nullptr)
-        TransformChanged(kChangedPosition | kChangedRotation | kColliderCenterChanged);
+    CenterChanged();
 }
 
 void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
@@ -97,8 +93,7 @@ void SphereCollider::Create(const Rigidbody* ignoreRigidbody)
 void SphereCollider::ScaleChanged()
 {
     m_Shape->setRadius(GetScaledRadius());
-    ShapeResized();
-    UpdateCCDSkeleton();
+    ShapeResized(false);
 }
 
 AABB SphereCollider::GetBounds()
