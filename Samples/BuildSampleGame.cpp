@@ -21,7 +21,6 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -30,14 +29,10 @@
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -52,7 +47,9 @@
 #include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
+#include "Tools/DataFolderBuilder/ScriptedGameData.h"
 #include "Tools/DataFolderBuilder/StoredMaterial.h"
+#include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 namespace
 {
@@ -76,42 +73,6 @@ Object* Produce(int classID)
 {
     return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
 }
-
-// The script component as it is stored: its engine fields, with no script fields, so that it
-// can be written without the script runtime.
-struct StoredScriptComponent
-{
-    PPtr<Korva::GameObject> m_GameObject;
-    uint8_t m_Enabled = 1;
-    PPtr<MonoScript> m_Script;
-    KorvaStr m_Name;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_GameObject, "m_GameObject", (TransferMetaFlags)0x10041);
-        transfer.Transfer(m_Enabled, "m_Enabled", (TransferMetaFlags)0x101);
-        transfer.Align();
-        transfer.TransferWithTypeString(m_Script, "m_Script", "PPtr<MonoScript>");
-        transfer.Transfer(m_Name, "m_Name", kMetaHiddenField);
-        transfer.Align();
-    }
-};
-
-// The global script manager as it is stored: the build's script assets and the assemblies.
-struct StoredMonoManager
-{
-    std::set<PPtr<MonoScript> > m_Scripts;
-    std::vector<KorvaStr> m_AssemblyNames;
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(m_Scripts, "m_Scripts");
-        transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
-    }
-};
 
 // Instance IDs that only stand for references to objects of other files while a file is built.
 // The text of the listed resource; the end-to-end test looks for it in the log.
@@ -235,29 +196,16 @@ bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneA
 
 // Shared assets: the preload list at path ID 1, then the given scripts from path ID 2 on and, for
 // the first level, its scene's assets.
-bool WriteSharedAssets(const std::string& path, const std::vector<const char*>& scriptClasses, const SceneAssets* sceneAssets = nullptr)
+bool WriteSharedAssets(const std::string& path, const std::vector<std::string>& scriptClasses, const SceneAssets* sceneAssets = nullptr)
 {
     DataFileBuilder builder;
     if (sceneAssets != nullptr)
         builder.AddExternal(kBuiltinExtraResources);
     PreloadData* preload = static_cast<PreloadData*>(Produce(kPreloadDataClassID));
-    std::vector<MonoScript*> scripts;
-    for (size_t i = 0; i < scriptClasses.size(); ++i)
-    {
-        MonoScript* script = static_cast<MonoScript*>(Produce(kMonoScriptClassID));
-        script->Init(KorvaStr(scriptClasses[i]), KorvaStr(""), KorvaStr(kScriptAssembly));
-        script->SetName(scriptClasses[i]);
-        builder.MapInstanceID(script->GetInstanceID(), 0, (int)i + 2);
-        preload->m_Assets.push_back(PPtr<Object>(script));
-        scripts.push_back(script);
-    }
+    AddScriptAssets(builder, *preload, kScriptAssembly, scriptClasses);
     bool added = sceneAssets == nullptr || AddSceneAssets(builder, *preload, *sceneAssets);
     builder.AddObject(1, *preload);
-    for (size_t i = 0; i < scripts.size(); ++i)
-        builder.AddObject((int)i + 2, *scripts[i]);
     DestroySingleObject(preload);
-    for (MonoScript* script : scripts)
-        DestroySingleObject(script);
     return added && builder.WriteToFile(path);
 }
 
@@ -340,38 +288,11 @@ bool WriteMainData(const std::string& path)
     builder.AddExternal("sharedassets0.assets");
     builder.AddExternal("sharedassets1.assets");
     builder.AddExternal("library/korva default resources");
-    {
-        PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-        // The log goes to the console (or -logfile), where the caller reads it.
-        player.SetUsePlayerLog(false);
-        // A small window of its own, with no resolution dialog, so that every run shows the same
-        // picture.
-        player.defaultScreenWidth = kSampleScreenWidth;
-        player.defaultScreenHeight = kSampleScreenHeight;
-        player.defaultIsFullScreen = false;
-        player.displayResolutionDialog = 0;
-        builder.AddValue(1, kPlayerSettingsClassID, "PlayerSettings", player);
-    }
-    {
-        InputManager input(kMemBaseObject, kCreateOnMainThread);
-        builder.AddValue(2, kInputManagerClassID, "InputManager", input);
-    }
-    {
-        BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-        build.levels.push_back("Assets/Samples/Meadow.scene");
-        build.levels.push_back("Assets/Samples/Harbour.scene");
-        build.m_Version = kKorvaVersion;
-        builder.AddValue(3, kBuildSettingsClassID, "BuildSettings", build);
-    }
-    {
-        GraphicsSettings graphics(kMemBaseObject, kCreateOnMainThread);
-        builder.AddValue(4, kGraphicsSettingsClassID, "GraphicsSettings", graphics);
-    }
-    {
-        QualitySettings quality(kMemBaseObject, kCreateOnMainThread);
-        quality.Reset();
-        builder.AddValue(5, kQualitySettingsClassID, "QualitySettings", quality);
-    }
+    GameSettings settings;
+    settings.levels = { "Assets/Samples/Meadow.scene", "Assets/Samples/Harbour.scene" };
+    settings.screenWidth = kSampleScreenWidth;
+    settings.screenHeight = kSampleScreenHeight;
+    AddGameSettings(builder, settings);
     {
         StoredMonoManager scripts;
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 2)));

@@ -66,11 +66,10 @@ private:
     static inline double s_Clock = 0.0;
 };
 
-// Calls a static method of the binding test scripts; a script exception that escapes fails the
-// test and reads as its class name.
-inline MonoObject* CallBindingCase(const char* className, const char* method, std::initializer_list<void*> arguments = {})
+// Calls a static method of a test script class; a missing class or method, or a script
+// exception that escapes, fails the test (the exception reads as its class name) and gives null.
+inline MonoObject* CallScriptCase(MonoClass* klass, const char* className, const char* method, std::vector<void*> arguments)
 {
-    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "CoreBindingTests");
     EXPECT_NE(nullptr, klass) << className;
     if (klass == nullptr)
         return nullptr;
@@ -78,12 +77,17 @@ inline MonoObject* CallBindingCase(const char* className, const char* method, st
     EXPECT_NE(nullptr, found) << className << "." << method;
     if (found == nullptr)
         return nullptr;
-    std::vector<void*> values(arguments);
     MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, values.data(), &exception);
+    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
     EXPECT_EQ(nullptr, exception) << className << "." << method << ": "
         << (exception != nullptr ? mono_class_get_name(mono_object_get_class(exception)) : "");
     return exception != nullptr ? nullptr : result;
+}
+
+// Calls a static method of the binding test scripts.
+inline MonoObject* CallBindingCase(const char* className, const char* method, std::initializer_list<void*> arguments = {})
+{
+    return CallScriptCase(BindingTestEnvironment::Manager().GetMonoClass(className, "CoreBindingTests"), className, method, std::vector<void*>(arguments));
 }
 
 inline std::string CallBindingCaseText(const char* className, const char* method, std::initializer_list<void*> arguments = {})
@@ -121,6 +125,16 @@ public:
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
         return s_Entries;
+    }
+
+    // The first lines of the entries logged as errors, in order.
+    std::vector<std::string> ErrorLines() const
+    {
+        std::vector<std::string> errors;
+        for (const Entry& entry : Entries())
+            if ((entry.mode & kError) != 0)
+                errors.push_back(entry.message.substr(0, entry.message.find('\n')));
+        return errors;
     }
 
 private:

@@ -3,7 +3,10 @@
 // terminate command, and timers fire at their dates without catching up missed ticks.
 #include "PlatformDependent/Linux/ApplicationServices.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 
@@ -20,6 +23,18 @@ RunLoopClock gRunLoopClock = nullptr;
 dynamic_array<NSTimer*> gTimers(kMemUtility);
 // A pass never waits longer, so that windows' notifications and sheets are served.
 const double kLongestWait = 0.1;
+// Written by the signal handler: lock-free, so it is safe there.
+std::atomic<bool> gTerminationRequested(false);
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
+
+void OnTerminationSignal(int signalNumber)
+{
+    if (!gTerminationRequested.exchange(true))
+        return;
+    // The second one: the frame loop did not get to quit (a script that never returns).
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
 
 double MonotonicSeconds()
 {
@@ -255,6 +270,22 @@ void NSApplication::HandleSDLEvent(const SDL_Event& event)
     NSEvent cocoaEvent;
     if (NSEventFromSDL(event, &cocoaEvent))
         sendEvent(cocoaEvent);
+}
+
+void InstallTerminationSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted waits (the loading thread's, a socket's) resume rather than fail.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool IsTerminationRequested()
+{
+    return gTerminationRequested.load();
 }
 
 int NSApplicationMain(NSApplication& application, NSApplicationDelegate& delegate)

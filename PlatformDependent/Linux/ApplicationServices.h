@@ -98,3 +98,10 @@ private:
 // Creates the application's delegate-driven life: sets the delegate, finishes launching and runs
 // until the application stops.
 int NSApplicationMain(NSApplication& application, NSApplicationDelegate& delegate);
+
+// Batch mode reads no event queue, where SDL turns SIGTERM and SIGINT into its quit event: these
+// handlers take the signals instead. The first asks the frame loop to quit as Application.Quit
+// does; a second ends the process at once with the signal's default action.
+void InstallTerminationSignalHandlers();
+// True once a termination signal arrived.
+bool IsTerminationRequested();

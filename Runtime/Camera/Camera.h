@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/ScriptingRenderBuffer.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -60,14 +61,6 @@ struct CameraRenderOldState
     Matrix4x4f worldMatrix;
     Matrix4x4f viewMatrix;
     Matrix4x4f projectionMatrix;
-};
-
-// One buffer as scripts hand it over: the instance ID of its render texture (0 for the screen)
-// and its surface (null for the back buffer's).
-struct ScriptingRenderBuffer
-{
-    int renderTextureInstanceID;
-    RenderSurfaceBase* surface;
 };
 
 class Camera : public Behaviour

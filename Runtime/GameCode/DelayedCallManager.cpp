@@ -7,8 +7,11 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Misc/TimeManager.h"
 
+#include <algorithm>
+
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_NextSequence(0)
     , m_PassCounter(0)
 {
     m_WalkNext = m_Calls.end();
@@ -34,8 +37,44 @@ void DelayedCallManager::CallDelayed(DelayedCall* callback, PPtr<Object> target,
     record.target = target;
     record.modeMask = modeMask;
     record.passStamp = m_PassCounter;
-    // A multiset inserts after the records with the same due time.
-    m_Calls.insert(record);
+    Insert(record);
+}
+
+// A multiset inserts after the records with the same due time.
+void DelayedCallManager::Insert(const Callback& record)
+{
+    Callback stamped = record;
+    stamped.sequence = m_NextSequence++;
+    const Container::iterator inserted = m_Calls.insert(stamped);
+    m_ByTarget.emplace(inserted->target.GetInstanceID(), inserted);
+}
+
+void DelayedCallManager::Erase(Container::iterator record)
+{
+    const std::pair<TargetIndex::iterator, TargetIndex::iterator> range = m_ByTarget.equal_range(record->target.GetInstanceID());
+    for (TargetIndex::iterator entry = range.first; entry != range.second; ++entry)
+    {
+        if (entry->second == record)
+        {
+            m_ByTarget.erase(entry);
+            break;
+        }
+    }
+    m_Calls.erase(record);
+}
+
+template<class Test>
+void DelayedCallManager::FindTargetCalls(PPtr<Object> target, Test test, dynamic_array<Container::iterator>& found) const
+{
+    const std::pair<TargetIndex::const_iterator, TargetIndex::const_iterator> range = m_ByTarget.equal_range(target.GetInstanceID());
+    for (TargetIndex::const_iterator entry = range.first; entry != range.second; ++entry)
+    {
+        if (test(*entry->second))
+            found.push_back(entry->second);
+    }
+    std::sort(found.begin(), found.end(), [](Container::iterator a, Container::iterator b) {
+        return a->dueTime != b->dueTime ? a->dueTime < b->dueTime : a->sequence < b->sequence;
+    });
 }
 
 void DelayedCallManager::Update(int modeMask)
@@ -63,7 +102,7 @@ void DelayedCallManager::Update(int modeMask)
         {
             CleanupUserData* cleanup = record->cleanup;
             void* userData = record->userData;
-            m_Calls.erase(record);
+            Erase(record);
             if (cleanup != nullptr && userData != nullptr)
                 cleanup(userData);
         }
@@ -72,7 +111,7 @@ void DelayedCallManager::Update(int modeMask)
             DelayedCall* callback = record->callback;
             CleanupUserData* cleanup = record->cleanup;
             void* userData = record->userData;
-            m_Calls.erase(record);
+            Erase(record);
             callback(target, userData);
             if (cleanup != nullptr && userData != nullptr)
                 cleanup(userData);
@@ -92,8 +131,8 @@ void DelayedCallManager::Update(int modeMask)
             // record for ever: it waits for the next pass instead.
             if (repeated.dueTime == record->dueTime)
                 repeated.passStamp = m_PassCounter;
-            m_Calls.insert(repeated);
-            m_Calls.erase(record);
+            Insert(repeated);
+            Erase(record);
             repeated.callback(target, repeated.userData);
         }
         record = m_WalkNext;
@@ -107,55 +146,44 @@ void DelayedCallManager::RemoveAndCleanup(Container::iterator record)
         ++m_WalkNext;
     CleanupUserData* cleanup = record->cleanup;
     void* userData = record->userData;
-    m_Calls.erase(record);
+    Erase(record);
     if (cleanup != nullptr && userData != nullptr)
         cleanup(userData);
 }
 
 void DelayedCallManager::CancelCallDelayed(PPtr<Object> target, DelayedCall* callback, ShouldCancelCall* shouldCancel, void* cancelUserData)
 {
-    Container::iterator record = m_Calls.begin();
-    while (record != m_Calls.end())
-    {
-        Container::iterator next = record;
-        ++next;
-        if (record->target == target && record->callback == callback && (shouldCancel == nullptr || shouldCancel(record->userData, cancelUserData)))
-            RemoveAndCleanup(record);
-        record = next;
-    }
+    dynamic_array<Container::iterator> found(kMemTempAlloc);
+    FindTargetCalls(target, [&](const Callback& record) {
+        return record.callback == callback && (shouldCancel == nullptr || shouldCancel(record.userData, cancelUserData));
+    }, found);
+    for (Container::iterator record : found)
+        RemoveAndCleanup(record);
 }
 
 void DelayedCallManager::CancelCallDelayed2(PPtr<Object> target, DelayedCall* callbackA, DelayedCall* callbackB)
 {
-    Container::iterator record = m_Calls.begin();
-    while (record != m_Calls.end())
-    {
-        Container::iterator next = record;
-        ++next;
-        if (record->target == target && (record->callback == callbackA || record->callback == callbackB))
-            RemoveAndCleanup(record);
-        record = next;
-    }
+    dynamic_array<Container::iterator> found(kMemTempAlloc);
+    FindTargetCalls(target, [&](const Callback& record) { return record.callback == callbackA || record.callback == callbackB; }, found);
+    for (Container::iterator record : found)
+        RemoveAndCleanup(record);
 }
 
 void DelayedCallManager::CancelAllCallDelayed(PPtr<Object> target)
 {
-    Container::iterator record = m_Calls.begin();
-    while (record != m_Calls.end())
-    {
-        Container::iterator next = record;
-        ++next;
-        if (record->target == target)
-            RemoveAndCleanup(record);
-        record = next;
-    }
+    dynamic_array<Container::iterator> found(kMemTempAlloc);
+    FindTargetCalls(target, [](const Callback&) { return true; }, found);
+    for (Container::iterator record : found)
+        RemoveAndCleanup(record);
 }
 
 bool DelayedCallManager::HasDelayedCall(PPtr<Object> target, DelayedCall* callback, ShouldCancelCall* shouldCancel, void* cancelUserData) const
 {
-    for (Container::const_iterator record = m_Calls.begin(); record != m_Calls.end(); ++record)
+    const std::pair<TargetIndex::const_iterator, TargetIndex::const_iterator> range = m_ByTarget.equal_range(target.GetInstanceID());
+    for (TargetIndex::const_iterator entry = range.first; entry != range.second; ++entry)
     {
-        if (record->target == target && record->callback == callback && (shouldCancel == nullptr || shouldCancel(record->userData, cancelUserData)))
+        const Callback& record = *entry->second;
+        if (record.callback == callback && (shouldCancel == nullptr || shouldCancel(record.userData, cancelUserData)))
             return true;
     }
     return false;
@@ -170,6 +198,7 @@ void DelayedCallManager::ClearAll()
             record->cleanup(record->userData);
     }
     m_Calls.clear();
+    m_ByTarget.clear();
     m_WalkNext = m_Calls.end();
 }
 

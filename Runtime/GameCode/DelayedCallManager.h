@@ -4,9 +4,11 @@
 #pragma once
 
 #include <set>
+#include <unordered_map>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
 
 typedef void DelayedCall(Object* target, void* userData);
@@ -45,11 +47,17 @@ public:
         PPtr<Object> target;
         int modeMask;
         int passStamp;
+        // The order of records with the same due time: a multiset keeps them as inserted.
+        uint64_t sequence;
 
         bool operator<(const Callback& other) const { return dueTime < other.dueTime; }
     };
 
     typedef std::multiset<Callback, std::less<Callback>, stl_allocator<Callback, kMemManagerId> > Container;
+    // The records of each target instance ID, so that cancelling a target's calls costs its own
+    // calls, not every pending one.
+    typedef std::unordered_multimap<int, Container::iterator, std::hash<int>, std::equal_to<int>,
+        stl_allocator<std::pair<const int, Container::iterator>, kMemManagerId> > TargetIndex;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     ~DelayedCallManager() override;
@@ -69,8 +77,15 @@ public:
 private:
     // Removes the record (keeping the running pass past it) and runs its clean-up.
     void RemoveAndCleanup(Container::iterator record);
+    void Insert(const Callback& record);
+    void Erase(Container::iterator record);
+    // The target's records that pass the test, in queue order (due time, then insertion).
+    template<class Test>
+    void FindTargetCalls(PPtr<Object> target, Test test, dynamic_array<Container::iterator>& found) const;
 
     Container m_Calls;
+    TargetIndex m_ByTarget;
+    uint64_t m_NextSequence;
     Container::iterator m_WalkNext;
     int m_PassCounter;
 };

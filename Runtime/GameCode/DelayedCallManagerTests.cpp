@@ -339,6 +339,33 @@ TEST_F(DelayedCalls, HasAndCancelMatchTargetFunctionAndPredicate)
     DestroySingleObject(other);
 }
 
+// Cancelling goes by the target's own records, among them one a repeat put back in the queue;
+// their clean-ups run in queue order, and the other targets' calls stay and run.
+TEST_F(DelayedCalls, CancellingATargetReachesItsRequeuedRepeatsAndLeavesOtherTargetsAlone)
+{
+    Object* other = Object::Produce(RecordingObject::kTestClassID, 0, kMemBaseObject, kCreateOnMainThread);
+    Queue("late", 3.0f, kFrameUpdate);
+    Queue("other early", 0.5f, kFrameUpdate, 0.0f, other);
+    Queue("repeat", 0.2f, kFrameUpdate, 1.0f);
+    Queue("later", 3.0f, kFrameUpdate);
+    Queue("other late", 2.5f, kFrameUpdate, 0.0f, other);
+    Frame(0.25);
+    EXPECT_EQ(m_Log, (Calls{ "repeat" }));
+
+    m_Log.clear();
+    DelayedCallManager& calls = GetDelayedCallManager();
+    calls.CancelAllCallDelayed(PPtr<Object>(m_Target));
+    EXPECT_EQ(m_Log, (Calls{ "cleanup repeat", "cleanup late", "cleanup later" }));
+    EXPECT_FALSE(calls.HasDelayedCall(PPtr<Object>(m_Target), &RecordCall, nullptr, nullptr));
+    EXPECT_TRUE(calls.HasDelayedCall(PPtr<Object>(other), &RecordCall, nullptr, nullptr));
+
+    m_Log.clear();
+    Frames(12, 0.25);
+    EXPECT_EQ(m_Log, (Calls{ "other early", "cleanup other early", "other late", "cleanup other late" }));
+    EXPECT_EQ(calls.GetCallCount(), 0u);
+    DestroySingleObject(other);
+}
+
 TEST_F(DelayedCalls, AnAfterLoadPassRunsNoInvokeStartOrCoroutine)
 {
     Queue("invoke", 0.0f, kFixedStep | kFrameUpdate);

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -84,6 +85,7 @@ class HelperDevice : public RecordingGfxDevice
 public:
     DynamicVBO& GetDynamicVBO() override { return chunk; }
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override { Record(Format("DrawNullGeometry %d %d %d", (int)topology, vertexCount, instanceCount)); }
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, unsigned int offset) override { Record(Format("DrawNullGeometryIndirect %d %u %u", (int)topology, buffer, offset)); }
     SpriteChunkVBO chunk;
 };
 
@@ -104,14 +106,7 @@ protected:
         SetLogEntryHandler(nullptr);
     }
 
-    std::vector<std::string> Lines(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        for (const std::string& line : device.trace)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines(const std::string& prefix) const { return device.TraceLinesStartingWith(prefix); }
 
     HelperDevice device;
     GraphicsCaps savedCaps;
@@ -281,4 +276,45 @@ TEST_F(DrawHelpers, InstancedProceduralDrawsNeedInstancing)
     EXPECT_EQ(Lines("DrawNullGeometry").size(), 2u);
     EXPECT_EQ(device.GetFrameStats().GetDrawStats().calls, 2);
     EXPECT_EQ(device.GetFrameStats().GetDrawStats().verts, 6 + 12);
+}
+
+TEST_F(DrawHelpers, IndirectProceduralDrawsNeedComputeAndABufferOnTheDevice)
+{
+    ComputeBuffer arguments(4, 4, 0);
+    ASSERT_NE(0u, arguments.GetBufferHandle());
+    const struct
+    {
+        const char* name;
+        bool compute;
+        ComputeBuffer* buffer;
+        const char* error;
+    } cases[] = {
+        { "no compute", false, &arguments, "Can't do indirect Graphics.DrawProcedural" },
+        { "no buffer", true, nullptr, "Graphics.DrawProcedural with invalid buffer" },
+        { "drawn", true, &arguments, nullptr },
+    };
+    for (const auto& row : cases)
+    {
+        gHelperLog.clear();
+        device.trace.clear();
+        GetGraphicsCaps().hasComputeShader = row.compute;
+        DrawUtil::DrawProceduralIndirect(kPrimitivePoints, row.buffer, 8);
+        if (row.error != nullptr)
+        {
+            EXPECT_EQ(1, HelperLogCount(row.error)) << row.name;
+            EXPECT_TRUE(Lines("DrawNullGeometryIndirect").empty()) << row.name;
+        }
+        else
+        {
+            EXPECT_TRUE(gHelperLog.empty()) << row.name;
+            EXPECT_EQ(Lines("DrawNullGeometryIndirect"), std::vector<std::string>{ Format("DrawNullGeometryIndirect 5 %u 8", arguments.GetBufferHandle()) }) << row.name;
+        }
+    }
+    // A buffer whose device resource is gone (a device reset) is refused like none.
+    arguments.UnloadFromGfxDevice();
+    gHelperLog.clear();
+    device.trace.clear();
+    DrawUtil::DrawProceduralIndirect(kPrimitivePoints, &arguments, 0);
+    EXPECT_EQ(1, HelperLogCount("Graphics.DrawProcedural with invalid buffer"));
+    EXPECT_TRUE(Lines("DrawNullGeometryIndirect").empty());
 }

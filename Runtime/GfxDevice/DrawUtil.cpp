@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -121,6 +122,22 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
     GfxDeviceStats& stats = device.GetFrameStats();
     if (stats.IsEnabled())
         stats.AddDrawCallPrimitives(vertexCount * instanceCount, vertexCount * instanceCount);
+}
+
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWithArgs, unsigned int argsOffset)
+{
+    if (!GetGraphicsCaps().hasComputeShader)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (bufferWithArgs == nullptr || bufferWithArgs->GetBufferHandle() == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    PROFILER_AUTO(gDrawProceduralProfile, nullptr);
+    GetGfxDevice().DrawNullGeometryIndirect(topology, bufferWithArgs->GetBufferHandle(), argsOffset);
 }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Math/Color.h"
 
 class ChannelAssigns;
+class ComputeBuffer;
 class Mesh;
 class Quaternionf;
 class Sprite;
@@ -25,6 +26,9 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMesh);
 void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subMesh, unsigned int);
 void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color);
 void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount);
+// The draw's vertex and instance counts come from the buffer at the byte offset; it needs a
+// compute device and a buffer that has its device resource.
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWithArgs, unsigned int argsOffset);
 // Each component clamped to 0..1, times 255 plus a half; red and blue exchanged when the
 // device's vertex colours are swizzled.
 ColorRGBA32 ConvertSpriteColor(const ColorRGBAf& color);

@@ -261,6 +261,9 @@ public:
     virtual void* GetNativeGfxDevice() { return nullptr; }
     virtual void* GetNativeTexturePointer(TextureID) { return nullptr; }
     virtual intptr_t GetNativeTextureID(TextureID texture);
+    // Whether the value names a texture of the device's graphics API, for code that wraps
+    // textures made elsewhere; a device without an API of its own knows none.
+    virtual bool IsNativeTexture(intptr_t) { return false; }
     virtual void InsertCustomMarker(int eventID);
 
     // Compute and procedural geometry: no device of this player supports them.

@@ -3,11 +3,6 @@
 // decoders the loaded textures are compared with, and pngfix checks the PNG files we write.
 #include "Runtime/Graphics/TextureTestFixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cmath>
 #include <fstream>
@@ -19,36 +14,12 @@
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Framework/ProcessResources.h"
-
-extern char** environ;
+#include "Tests/Framework/RunTool.h"
 
 using SerializeTest::LogCapture;
 
 namespace
 {
-// Runs a program found on PATH with its output to a file (or /dev/null); its exit status.
-int RunTool(const std::vector<std::string>& arguments, const std::string& outputPath = "/dev/null")
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

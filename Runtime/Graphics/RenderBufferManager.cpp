@@ -122,7 +122,8 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
     auto found = m_TakenTextures.find(PPtr<RenderTexture>(texture));
     if (found == m_TakenTextures.end())
     {
-        ErrorString(Format("Attempting to release RenderTexture that were not gotten as a temp buffer (instance %d)", texture->GetInstanceID()));
+        // The texture travels with the log entry; the message is the one scripts know.
+        ErrorStringObject("Attempting to release RenderTexture that were not gotten as a temp buffer", texture);
         return;
     }
     m_TakenTextures.erase(found);

@@ -15,6 +15,13 @@ namespace
 // Tight meshes of smaller rects are not worth tracing.
 const float kMinTightMeshSide = 32.0f;
 const float kDefaultPixelsToUnits = 100.0f;
+
+// The rect covers only pixels the texture has (undefined sizes and sides never do).
+bool IsRectInsideTexture(const Rectf& rect, const Texture2D& texture)
+{
+    return rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0
+        && (double)rect.x + rect.width <= texture.GetDataWidth() && (double)rect.y + rect.height <= texture.GetDataHeight();
+}
 }
 
 Sprite::Sprite(MemLabelId label, ObjectCreationMode mode)
@@ -51,6 +58,12 @@ bool Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     if (!(pixelsToUnits > 0))
     {
         ErrorStringObject(Format("A sprite needs a positive pixels-to-units ratio, not %g; the sprite is not set up", pixelsToUnits), this);
+        return false;
+    }
+    if (!IsRectInsideTexture(rect, *texture))
+    {
+        ErrorStringObject(Format("The sprite rect (%g, %g, %g, %g) is not inside texture '%s' of %d x %d pixels; the sprite is not set up",
+            rect.x, rect.y, rect.width, rect.height, texture->GetName(), texture->GetDataWidth(), texture->GetDataHeight()), this);
         return false;
     }
     WaitOnRenderThreadUse();

@@ -37,7 +37,8 @@ public:
     // ((0, 0) bottom-left). A tight mesh is traced when asked for, the texture keeps its
     // pixels and the rect is at least 32 pixels each way; otherwise, or when the tight mesh
     // cannot be made (logged), the quad. False (logged), the sprite unchanged, without a
-    // texture or with a pixels-to-units ratio that is not positive.
+    // texture, with a pixels-to-units ratio that is not positive or with a rect that is not
+    // inside the texture.
     bool Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, unsigned int extrude, SpriteMeshType meshType);
 
     // The pivot's position relative to the rect's centre, in pixels.

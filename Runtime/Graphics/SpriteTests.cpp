@@ -215,20 +215,28 @@ TEST_F(SpriteAsset, BoundsComeFromTheRect)
     }
 }
 
-TEST_F(SpriteAsset, InitializeRefusesWhatItCannotScale)
+TEST_F(SpriteAsset, InitializeRefusesWhatItCannotDraw)
 {
     Texture2D* texture = MaskTexture(AlphaMask(64, 64).Fill(0, 0, 64, 64));
-    const struct { const char* name; Texture2D* texture; float pixelsToUnits; const char* message; } cases[] = {
-        { "no texture", nullptr, 100, "A sprite needs a texture" },
-        { "zero pixels to units", texture, 0, "positive pixels-to-units ratio, not 0" },
-        { "negative pixels to units", texture, -5, "not -5" },
-        { "undefined pixels to units", texture, std::nanf(""), "positive pixels-to-units ratio" },
+    texture->SetName("mask");
+    const Rectf whole(0, 0, 64, 64);
+    const struct { const char* name; Texture2D* texture; Rectf rect; float pixelsToUnits; const char* message; } cases[] = {
+        { "no texture", nullptr, whole, 100, "A sprite needs a texture" },
+        { "zero pixels to units", texture, whole, 0, "positive pixels-to-units ratio, not 0" },
+        { "negative pixels to units", texture, whole, -5, "not -5" },
+        { "undefined pixels to units", texture, whole, std::nanf(""), "positive pixels-to-units ratio" },
+        // The outline tracer would be handed pixels the texture does not have.
+        { "rect past the right edge", texture, Rectf(32, 0, 33, 64), 100, "The sprite rect (32, 0, 33, 64) is not inside texture 'mask' of 64 x 64 pixels" },
+        { "rect past the top", texture, Rectf(0, 1, 64, 64), 100, "is not inside texture 'mask'" },
+        { "rect starting left of the texture", texture, Rectf(-1, 0, 8, 8), 100, "is not inside texture 'mask'" },
+        { "negative height", texture, Rectf(0, 8, 8, -4), 100, "is not inside texture 'mask'" },
+        { "undefined width", texture, Rectf(0, 0, std::nanf(""), 8), 100, "is not inside texture 'mask'" },
     };
     for (const auto& row : cases)
     {
         Sprite* sprite = NewSprite();
         LogCapture log;
-        EXPECT_FALSE(sprite->Initialize(row.texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), row.pixelsToUnits, 0, kSpriteMeshQuad)) << row.name;
+        EXPECT_FALSE(sprite->Initialize(row.texture, row.rect, Vector2f(0.5f, 0.5f), row.pixelsToUnits, 0, kSpriteMeshTight)) << row.name;
         EXPECT_EQ(log.Count(row.message), 1) << row.name << ": " << log.Stop();
         EXPECT_TRUE(sprite->GetRenderData(false).vertices.empty()) << row.name;
         EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, 0, 0)) << row.name;

@@ -28,6 +28,9 @@ const int kMaxPathSearchDepth = 2000;
 // Transforms filled in one pass of the cached matrix computation: the transform and 30
 // ancestors; the ancestor above them is computed by the loop without limit first.
 const int kMaxCachedChainPass = 31;
+// Transforms with fewer ancestors take their world pose from the walk up the parents, as the
+// values the hierarchy's users have always seen; deeper ones compose their parent's kept pose.
+const uint32_t kExactWalkDepth = 8;
 
 // One unit in the last place below and above the floats nearest to 180/π and π/180: the
 // conversions of stored Euler angles depend on exactly these values.
@@ -135,6 +138,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_WorldMatrixCache(Matrix4x4f::identity)
     , m_WorldTransformType(0)
     , m_WorldMatrixCacheValid(0)
+    , m_WorldPoseValid(0)
     , m_HasChanged(0)
     , m_LocalTransformType(0)
     , m_NotifyTransformChanged(0)
@@ -159,7 +163,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     m_LocalTransformType = kScaleIdentity;
-    m_WorldMatrixCacheValid = false;
+    InvalidateWorldCaches();
     m_HasChanged = true;
     if (HasGameObject())
         SendTransformChanged(kResetMask);
@@ -374,7 +378,7 @@ void Transform::RepairAndSetCacheDirty(uint32_t awakeBatch)
         pending.pop();
         transform->m_RepairBatch = awakeBatch;
         transform->RepairChildren();
-        transform->m_WorldMatrixCacheValid = false;
+        transform->InvalidateWorldCaches();
         transform->m_HasChanged = true;
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
@@ -401,7 +405,10 @@ bool Transform::SetParent(Transform* newParent, int options)
         return false;
     }
 
-    for (const Transform* ancestor = newParent; ancestor != nullptr; ancestor = ancestor->GetParent())
+    // Only a transform with children can be above the new parent, so a leaf skips the walk.
+    if (newParent == this)
+        return false;
+    for (const Transform* ancestor = m_Children.empty() ? nullptr : newParent; ancestor != nullptr; ancestor = ancestor->GetParent())
     {
         if (ancestor == this)
             return false;
@@ -482,6 +489,7 @@ void Transform::DetachFromParentInternal()
 {
     RemoveFromParent();
     m_Father = nullptr;
+    InvalidateSubtreeWorldPoses();
 }
 
 void Transform::AppendChildInternal(Transform& child)
@@ -516,11 +524,28 @@ void Transform::SetCacheDirty()
     {
         Transform* transform = pending.top();
         pending.pop();
-        transform->m_WorldMatrixCacheValid = false;
+        transform->InvalidateWorldCaches();
         transform->m_HasChanged = true;
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
             if (Transform* child = transform->m_Children[i])
+                pending.push(child);
+        }
+    }
+}
+
+void Transform::InvalidateSubtreeWorldPoses() const
+{
+    HierarchyWalkStack<const Transform*> pending;
+    pending.push(this);
+    while (!pending.empty())
+    {
+        const Transform* transform = pending.top();
+        pending.pop();
+        transform->m_WorldPoseValid = false;
+        for (size_t i = transform->m_Children.size(); i-- > 0;)
+        {
+            if (const Transform* child = transform->m_Children[i])
                 pending.push(child);
         }
     }
@@ -554,7 +579,7 @@ void Transform::SendTransformChanged(int mask)
 
 bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
 {
-    m_WorldMatrixCacheValid = false;
+    InvalidateWorldCaches();
     m_HasChanged = true;
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
@@ -669,49 +694,94 @@ Vector3f Transform::GetLocalEulerAngles() const
 // ---------------------------------------------------------------------------------------------
 // World values
 
+// The walk up the parents, for a transform near the root.
+void Transform::WalkWorldPose(WorldPose& pose) const
+{
+    pose.position = m_LocalPosition;
+    pose.rotation = m_LocalRotation;
+    QuaternionToMatrix(m_LocalRotation, pose.rotationAndScale);
+    pose.rotationAndScale.Scale(m_LocalScale);
+    pose.depth = 0;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+    {
+        pose.position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, pose.position));
+        pose.rotation = ancestor->m_LocalRotation * pose.rotation;
+        Matrix3x3f above;
+        QuaternionToMatrix(ancestor->m_LocalRotation, above);
+        above.Scale(ancestor->m_LocalScale);
+        above *= pose.rotationAndScale;
+        pose.rotationAndScale = above;
+        ++pose.depth;
+    }
+}
+
+const Transform::WorldPose& Transform::CachedWorldPose() const
+{
+    if (m_WorldPoseValid)
+        return m_WorldPose;
+    HierarchyWalkStack<const Transform*> chain;
+    const Transform* above = this;
+    while (above != nullptr && !above->m_WorldPoseValid)
+    {
+        chain.push(above);
+        above = above->GetParent();
+    }
+    while (!chain.empty())
+    {
+        const Transform& current = *chain.top();
+        chain.pop();
+        WorldPose& pose = current.m_WorldPose;
+        if (above == nullptr || above->m_WorldPose.depth + 1 <= kExactWalkDepth)
+            current.WalkWorldPose(pose);
+        else
+        {
+            const WorldPose& parent = above->m_WorldPose;
+            Matrix3x3f local;
+            QuaternionToMatrix(current.m_LocalRotation, local);
+            local.Scale(current.m_LocalScale);
+            pose.position = parent.position + parent.rotationAndScale.MultiplyVector3(current.m_LocalPosition);
+            pose.rotation = parent.rotation * current.m_LocalRotation;
+            pose.rotationAndScale = parent.rotationAndScale;
+            pose.rotationAndScale *= local;
+            pose.depth = parent.depth + 1;
+        }
+        current.m_WorldPoseValid = true;
+        above = &current;
+    }
+    return m_WorldPose;
+}
+
 Vector3f Transform::GetPosition() const
 {
-    Vector3f position = m_LocalPosition;
-    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
-    return position;
+    return CachedWorldPose().position;
 }
 
 Quaternionf Transform::GetRotation() const
 {
-    Quaternionf rotation = m_LocalRotation;
-    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-        rotation = ancestor->m_LocalRotation * rotation;
-    return rotation;
+    return CachedWorldPose().rotation;
 }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
-    position = m_LocalPosition;
-    rotation = m_LocalRotation;
-    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-    {
-        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
-        rotation = ancestor->m_LocalRotation * rotation;
-    }
+    const WorldPose& pose = CachedWorldPose();
+    position = pose.position;
+    rotation = pose.rotation;
 }
 
 TransformType Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
 {
-    position = m_LocalPosition;
-    rotation = m_LocalRotation;
+    GetPositionAndRotation(position, rotation);
     int type = m_LocalTransformType;
     for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-    {
-        position = ancestor->m_LocalPosition + RotateVectorByQuat(ancestor->m_LocalRotation, Scale(ancestor->m_LocalScale, position));
-        rotation = ancestor->m_LocalRotation * rotation;
         type = AccumulateChainType(type, ancestor->m_LocalTransformType);
-    }
     return FinishChainType(type);
 }
 
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
+    const WorldPose& pose = CachedWorldPose();
+    if (pose.depth > kExactWalkDepth)
+        return pose.position + pose.rotationAndScale.MultiplyVector3(point);
     Vector3f position = point;
     for (const Transform* current = this; current != nullptr; current = current->GetParent())
         position = current->m_LocalPosition + RotateVectorByQuat(current->m_LocalRotation, Scale(current->m_LocalScale, position));
@@ -719,7 +789,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 }
 
 // From the root down to this transform: each step undoes one transform's local pose.
-Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+Vector3f Transform::WalkInverseTransformPoint(const Vector3f& point) const
 {
     HierarchyWalkStack<const Transform*> chain;
     for (const Transform* current = this; current != nullptr; current = current->GetParent())
@@ -734,6 +804,19 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
             local = Scale(local, InverseScaleSafe(current->m_LocalScale));
     }
     return local;
+}
+
+// Deep below the root, the inverse of the kept world pose; a world scale without an inverse (a
+// zero scale somewhere above) takes the walk, which projects along the flattened axes.
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const WorldPose& pose = CachedWorldPose();
+    if (pose.depth <= kExactWalkDepth)
+        return WalkInverseTransformPoint(point);
+    Matrix3x3f inverse = pose.rotationAndScale;
+    if (!inverse.Invert())
+        return WalkInverseTransformPoint(point);
+    return inverse.MultiplyVector3(point - pose.position);
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction) const
@@ -753,18 +836,7 @@ Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& point, const V
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
-    Matrix3x3f result;
-    QuaternionToMatrix(m_LocalRotation, result);
-    result.Scale(m_LocalScale);
-    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-    {
-        Matrix3x3f above;
-        QuaternionToMatrix(ancestor->m_LocalRotation, above);
-        above.Scale(ancestor->m_LocalScale);
-        above *= result;
-        result = above;
-    }
-    return result;
+    return CachedWorldPose().rotationAndScale;
 }
 
 Matrix3x3f Transform::GetWorldScale() const
@@ -1095,6 +1167,7 @@ void Transform::SetPositionWithLocalOffset(const Vector3f& position, const Vecto
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
 {
     m_LocalScale = Vector3f::one;
+    m_WorldPoseValid = false;
     Matrix3x3f local = GetWorldRotationAndScale();
     local.Invert();
     local *= rotationAndScale;
@@ -1103,20 +1176,25 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& rotationAndScale)
     SendTransformChanged(kTRSMask);
 }
 
+// No message and the matrix cache stays (the caller sends its own message), but the kept world
+// poses of the subtree follow the change: the queries answer what the walk up would.
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
     ApplyWorldPosition(position);
+    InvalidateSubtreeWorldPoses();
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
     ApplyWorldRotation(rotation);
+    InvalidateSubtreeWorldPoses();
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
     ApplyWorldPosition(position);
     ApplyWorldRotation(rotation);
+    InvalidateSubtreeWorldPoses();
 }
 
 void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
@@ -1124,6 +1202,7 @@ void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& po
     ApplyWorldPosition(position);
     ApplyWorldRotation(rotation);
     m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    InvalidateSubtreeWorldPoses();
 }
 
 // ---------------------------------------------------------------------------------------------

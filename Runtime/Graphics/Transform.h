@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -164,6 +165,29 @@ private:
     bool NotifyOne(int mask, bool first, size_t& handlerRuns);
     void ApplyWorldPosition(const Vector3f& position);
     void ApplyWorldRotation(const Quaternionf& rotation);
+    // World position, rotation and rotation-and-scale are kept between changes: every change
+    // of a transform (the notification-free setters too) invalidates them down its subtree, and
+    // a query computes them top-down from the nearest transform that still has them. Within
+    // kExactWalkDepth of the root they are the walk up the parents itself; below, each is its
+    // parent's composed with the local pose, so an unchanged hierarchy answers at once however
+    // deep it is.
+    struct WorldPose
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Matrix3x3f rotationAndScale;
+        // Ancestors above the transform.
+        uint32_t depth;
+    };
+    void InvalidateWorldCaches() const
+    {
+        m_WorldMatrixCacheValid = false;
+        m_WorldPoseValid = false;
+    }
+    void InvalidateSubtreeWorldPoses() const;
+    const WorldPose& CachedWorldPose() const;
+    void WalkWorldPose(WorldPose& pose) const;
+    Vector3f WalkInverseTransformPoint(const Vector3f& point) const;
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
@@ -171,6 +195,8 @@ private:
     mutable Matrix4x4f m_WorldMatrixCache;
     mutable uint8_t m_WorldTransformType;
     mutable uint8_t m_WorldMatrixCacheValid;
+    mutable uint8_t m_WorldPoseValid;
+    mutable WorldPose m_WorldPose;
     uint8_t m_HasChanged;
     uint8_t m_LocalTransformType;
     uint8_t m_NotifyTransformChanged;
@@ -191,7 +217,10 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", (TransferMetaFlags)kPoseMetaFlags);
     transfer.Transfer(m_LocalScale, "m_LocalScale", (TransferMetaFlags)kPoseMetaFlags);
     if (transfer.IsReading())
+    {
         RecalculateTransformType();
+        m_WorldPoseValid = false;
+    }
     // Clones get their hierarchy from the cloning code, not from the stored references.
     if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)
     {

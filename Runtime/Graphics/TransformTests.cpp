@@ -124,6 +124,19 @@ void ExpectMatrixNear(const float* actual, const double* expected, int count, do
         ASSERT_NEAR(actual[i], expected[i], relative * (1.0 + std::fabs(expected[i]))) << what << " element " << i;
 }
 
+// World position, rotation and the conversion of a point both ways against the reference, within
+// tolerances that grow with slack.
+void ExpectWorldValuesNear(const Transform& node, const Imath::M44d& world, const Vector3f& point, float slack, const std::string& what)
+{
+    const Vector3f position = node.GetPosition();
+    ExpectNear(position, ToVector(world.translation()), slack * 2e-4f * (1 + Magnitude(position)), what + " position");
+    const Imath::Quatd rotation = ReferenceWorldRotation(node);
+    ExpectSameRotation(node.GetRotation(), Quaternionf((float)rotation.v.x, (float)rotation.v.y, (float)rotation.v.z, (float)rotation.r), slack * 2e-5f, what + " rotation");
+    const Imath::V3d worldPoint = Imath::V3d(point.x, point.y, point.z) * world;
+    ExpectNear(node.TransformPoint(point), ToVector(worldPoint), slack * 2e-4f * (1 + (float)worldPoint.length()), what + " point");
+    ExpectNear(node.InverseTransformPoint(ToVector(worldPoint)), point, slack * 2e-3f, what + " inverse point");
+}
+
 class RandomPoses
 {
 public:
@@ -284,16 +297,7 @@ TEST_F(TransformTest, WorldValuesMatchImathProductsOnRandomHierarchies)
                 ExpectMatrixNear(ours.GetPtr(), world.getValue(), 16, 2e-5, what + " local-to-world");
                 EXPECT_EQ((type & kScaleOddNegative) != 0, world.determinant() < 0) << what;
 
-                const Vector3f position = node.GetPosition();
-                ExpectNear(position, ToVector(world.translation()), 2e-4f * (1 + Magnitude(position)), what + " position");
-
-                const Imath::Quatd rotation = ReferenceWorldRotation(node);
-                ExpectSameRotation(node.GetRotation(), Quaternionf((float)rotation.v.x, (float)rotation.v.y, (float)rotation.v.z, (float)rotation.r), 2e-5f, what + " rotation");
-
-                const Vector3f point = random.Position(3);
-                const Imath::V3d worldPoint = Imath::V3d(point.x, point.y, point.z) * world;
-                ExpectNear(node.TransformPoint(point), ToVector(worldPoint), 2e-4f * (1 + (float)worldPoint.length()), what + " point");
-                ExpectNear(node.InverseTransformPoint(ToVector(worldPoint)), point, 2e-3f, what + " inverse point");
+                ExpectWorldValuesNear(node, world, random.Position(3), 1.0f, what);
 
                 const Imath::M44d inverse = world.inverse();
                 const Matrix4x4f worldToLocal = node.GetWorldToLocalMatrix();
@@ -304,6 +308,7 @@ TEST_F(TransformTest, WorldValuesMatchImathProductsOnRandomHierarchies)
                 ExpectMatrixNear(rotationAndScale.GetPtr(), expectedRS, 9, 2e-5, what + " rotation and scale");
 
                 // In row-vector form the world scale R(conj(q))·RS is RS·R(conj(q)).
+                const Imath::Quatd rotation = ReferenceWorldRotation(node);
                 const Imath::M33d scaleReference = Imath::M33d(expectedRS[0], expectedRS[1], expectedRS[2], expectedRS[3], expectedRS[4], expectedRS[5], expectedRS[6], expectedRS[7], expectedRS[8]) *
                     Imath::Quatd(rotation.r, -rotation.v).toMatrix33();
                 ExpectMatrixNear(node.GetWorldScale().GetPtr(), scaleReference.getValue(), 9, 5e-5, what + " world scale");
@@ -513,6 +518,49 @@ TEST_F(TransformTest, VeryDeepChainsMatchTheDirectProduct)
         chain.back()->CalculateTransformMatrixIterative(iterative);
         EXPECT_TRUE(CompareApproximately(iterative, matrix, 1e-5f)) << what;
     }
+}
+
+// Below eight levels the world pose is the parent's kept one composed with the local pose: the
+// values still follow the reference after changes above (with and without a message) and a
+// re-parenting that keeps the world pose, and the shallow levels keep the walk's exact values.
+TEST_F(TransformTest, DeepWorldPosesFollowChangesAboveThem)
+{
+    RandomPoses random(23);
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 300; ++i)
+    {
+        chain.push_back(Make("n", chain.empty() ? nullptr : chain.back()));
+        chain.back()->SetLocalTRS(random.Position(0.3f), AxisAngle(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f(1.01f, 0.99f, 1.0f));
+    }
+    auto expectFollowsReference = [&](const std::string& what) {
+        for (size_t i : { (size_t)0, (size_t)7, (size_t)8, (size_t)9, (size_t)150, chain.size() - 1 })
+        {
+            const Transform& node = *chain[i];
+            // A chain this long gathers more rounding than the shallow hierarchies do.
+            ExpectWorldValuesNear(node, ReferenceWorldMatrix(node), random.Position(2), 5.0f, what + " node " + std::to_string(i));
+        }
+    };
+    expectFollowsReference("built");
+    chain[3]->SetLocalRotation(AxisAngle(Vector3f::yAxis, 0.4f));
+    expectFollowsReference("rotated at 3");
+    chain[100]->SetLocalScale(Vector3f(2, 1, 0.5f));
+    expectFollowsReference("scaled at 100");
+    chain[0]->SetPositionWithoutNotification(Vector3f(10, 0, 0));
+    expectFollowsReference("moved without a message");
+
+    // The walk's own values near the root: a child of a root as the walk composes it.
+    Transform* root = Make("root");
+    root->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::zAxis, 0.7f), Vector3f(2, 2, 2));
+    Transform* child = Make("child", root);
+    child->SetLocalPosition(Vector3f(0.25f, 0.5f, 0.75f));
+    const Vector3f walked = root->GetLocalPosition() + RotateVectorByQuat(root->GetLocalRotation(), Scale(root->GetLocalScale(), child->GetLocalPosition()));
+    EXPECT_EQ(child->GetPosition(), walked);
+
+    // Re-parenting the deep leaf keeps its world pose.
+    Transform* leaf = chain.back();
+    const Vector3f before = leaf->GetPosition();
+    leaf->SetParent(chain[40]);
+    ExpectNear(leaf->GetPosition(), before, 1e-3f * (1 + Magnitude(before)), "re-parented leaf");
 }
 
 TEST_F(TransformTest, NotificationFreeWritesLeaveTheCacheAlone)

@@ -329,13 +329,35 @@ void CollectChildrenComponents(GameObject& gameObject, bool includeInactive, int
     });
 }
 
+// Detaches the game objects that a walk left alive, once the walk is done: taken out of their
+// parent's list during the walk, the next sibling would move into the slot already passed.
+void DetachLeftAlive(const dynamic_array<int>& instanceIDs)
+{
+    for (int instanceID : instanceIDs)
+    {
+        GameObject* left = static_cast<GameObject*>(Object::IDToPointerNoThreadCheck(instanceID));
+        Transform* transform = left != nullptr ? GetTransformOf(*left) : nullptr;
+        if (transform != nullptr)
+            transform->DetachFromParentInternal();
+    }
+}
+
 // First pass: notification top-down; answers the number of objects to free. The game objects
 // on the walk's stack are flagged as being destroyed, so callbacks can neither destroy nor
-// re-parent them.
+// re-parent them. A game object that is already flagged belongs to an outer destroy whose
+// callback started this one (an OnDestroy that destroys an ancestor): it is left to that call,
+// which is still walking it, and is detached once this walk is done, so that neither pass of
+// this call reaches it and the parent freed here is not its parent any more.
 uint64_t WillDestroyHierarchy(GameObject& gameObject)
 {
     uint64_t count = 0;
-    WalkHierarchyPreOrder(gameObject, [&count](GameObject& current) {
+    dynamic_array<int> outerDestroys { MemLabelId(kMemTempAllocId) };
+    WalkHierarchyPreOrder(gameObject, [&count, &outerDestroys](GameObject& current) {
+        if (current.IsBeingDestroyed())
+        {
+            outerDestroys.push_back(current.GetInstanceID());
+            return false;
+        }
         if (current.IsActivationInProgress())
         {
             ErrorStringObject(kActivationDestroyMessage, &current);
@@ -346,6 +368,7 @@ uint64_t WillDestroyHierarchy(GameObject& gameObject)
         count += (uint64_t)current.GetComponentCount() + 1;
         return true;
     });
+    DetachLeftAlive(outerDestroys);
     return count;
 }
 
@@ -362,14 +385,14 @@ void QueueForDeletion(Object& object, BatchDelete& batch)
 // Second pass: children's subtrees first, then the components, then the game object.
 void CollectHierarchy(GameObject& gameObject, BatchDelete& batch)
 {
+    dynamic_array<int> refused { MemLabelId(kMemTempAllocId) };
     WalkHierarchyPostOrder(gameObject,
-        [](GameObject& current) {
+        [&refused](GameObject& current) {
             if (!current.IsActivationInProgress())
                 return true;
             // Left alive, detached from the parent that is about to be freed; its descendants
             // were not counted and are not collected either.
-            if (Transform* transform = GetTransformOf(current))
-                transform->DetachFromParentInternal();
+            refused.push_back(current.GetInstanceID());
             ErrorStringObject(kActivationDestroyMessage, &current);
             return false;
         },
@@ -377,6 +400,7 @@ void CollectHierarchy(GameObject& gameObject, BatchDelete& batch)
             ForEachComponent(current, [&batch](Component& component, int) { QueueForDeletion(component, batch); });
             QueueForDeletion(current, batch);
         });
+    DetachLeftAlive(refused);
 }
 
 void UnloadComponentsAndGameObject(GameObject& gameObject, bool skipUnloaded)

@@ -207,4 +207,52 @@ void HierarchyPlainPointerChainWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(HierarchyPlainPointerChainWalk)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+
+// A chain built as a script builds it, each new game object put under the last one keeping its
+// world pose (`transform.parent = previous`), timed over the re-parenting alone, at 4k, 16k and
+// 64k: each 4× step should cost about 4×. The baseline links the same number of plain nodes.
+void HierarchyBuildChainKeepingWorldPose(benchmark::State& state)
+{
+    EnsureObjectModel();
+    const int count = (int)state.range(0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<Korva::GameObject*> chain;
+        for (int i = 0; i < count; ++i)
+        {
+            chain.push_back(&CreateGameObject("Link", "Transform", nullptr));
+            TransformOf(*chain.back()).SetLocalPosition(Vector3f(0.5f, 0.25f, 0.0f));
+        }
+        state.ResumeTiming();
+        for (int i = 1; i < count; ++i)
+            TransformOf(*chain[(size_t)i]).SetParent(&TransformOf(*chain[(size_t)i - 1]));
+        state.PauseTiming();
+        DestroyObjectHighLevel(chain.front());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(HierarchyBuildChainKeepingWorldPose)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+void HierarchyPlainPointerChainBuild(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<PlainNode>> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_unique<PlainNode>());
+        state.ResumeTiming();
+        for (int i = 1; i < count; ++i)
+        {
+            nodes[(size_t)i]->parent = nodes[(size_t)i - 1].get();
+            nodes[(size_t)i - 1]->children.push_back(nodes[(size_t)i].get());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(HierarchyPlainPointerChainBuild)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
 }

@@ -385,7 +385,8 @@ void MonoBehaviour::RemoveFromManager()
         CallMethodChecked(kOnDisable);
     if (IsBound(instance) && m_DidAwake)
         CallMethodChecked(kOnDisableINTERNAL);
-    if (IsBound(instance) && (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr))
+    // Once Start has run its queued call would do nothing: nothing to cancel.
+    if (IsBound(instance) && !m_DidStart && (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr))
     {
         if (DelayedCallManager* calls = static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager)))
             calls->CancelCallDelayed(PPtr<Object>(this), &DelayedStartCall, nullptr, nullptr);

@@ -90,15 +90,104 @@ MonoObject* TransferPPtrToMonoObjectUnChecked(int32_t instanceID, bool onLoading
     });
 }
 
-MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int, MonoClassField*, MonoObject*, bool onLoadingThread)
+namespace
 {
-    MonoObject* wrapper = TransferPPtrToMonoObjectUnChecked(instanceID, onLoadingThread);
+// The wrapper when it is of the class (or no class is asked for), else null.
+MonoObject* OfClass(MonoObject* wrapper, MonoClass* klass)
+{
     if (wrapper == nullptr || klass == nullptr)
         return wrapper;
     MonoClass* objectClass = mono_object_get_class(wrapper);
     if (objectClass == klass || mono_class_is_subclass_of(objectClass, klass, false))
         return wrapper;
     return nullptr;
+}
+
+// A reference read on the loading thread loads its target there, and the target's own
+// references load theirs: a chain of script references (waypoints, linked lists) would recurse
+// once per link. Past this many nested reads a reference is recorded instead, and the outermost
+// read loads the recorded targets one after another and sets the fields, before the object
+// that started it is queued for integration.
+const int kNestedReferenceReads = 8;
+
+struct ReferenceFixUp
+{
+    // The object whose field holds the reference (or the array that holds it), kept from the
+    // collector by a handle while it waits.
+    uint32_t holderHandle;
+    MonoClassField* field;
+    // The element of the array, or -1 for the field itself.
+    int32_t index;
+    int32_t instanceID;
+    MonoClass* klass;
+};
+
+struct ReferenceReads
+{
+    int depth = 0;
+    dynamic_array<ReferenceFixUp>* pending = nullptr;
+};
+
+thread_local ReferenceReads tReferenceReads;
+
+void ApplyFixUp(const ReferenceFixUp& fixUp, MonoObject* target)
+{
+    MonoObject* holder = mono_gchandle_get_target(fixUp.holderHandle);
+    if (holder != nullptr)
+    {
+        if (fixUp.index < 0)
+            SetScriptFieldObject(holder, fixUp.field, target);
+        else if (fixUp.index < (int32_t)mono_array_length(reinterpret_cast<MonoArray*>(holder)))
+            SetScriptingArrayObjectElementImpl(reinterpret_cast<MonoArray*>(holder), fixUp.index, target);
+    }
+    mono_gchandle_free(fixUp.holderHandle);
+}
+
+// A reference read on the loading thread; holder, field and index say where the result goes
+// when it has to wait for the outermost read.
+MonoObject* ReadReferenceOnLoadingThread(int32_t instanceID, MonoClass* klass, MonoObject* holder, MonoClassField* field, int32_t index)
+{
+    ReferenceReads& reads = tReferenceReads;
+    if (reads.depth >= kNestedReferenceReads && reads.pending != nullptr && holder != nullptr)
+    {
+        reads.pending->push_back(ReferenceFixUp { mono_gchandle_new(holder, false), field, index, instanceID, klass });
+        return nullptr;
+    }
+    dynamic_array<ReferenceFixUp> pending(kMemMono);
+    const bool outermost = reads.pending == nullptr;
+    if (outermost)
+        reads.pending = &pending;
+    ++reads.depth;
+    MonoObject* wrapper = OfClass(TransferPPtrToMonoObjectUnChecked(instanceID, true), klass);
+    // Each target read here may record more fix-ups behind the ones still waiting.
+    for (size_t i = 0; outermost && i < pending.size(); ++i)
+    {
+        const ReferenceFixUp fixUp = pending[i];
+        ApplyFixUp(fixUp, OfClass(TransferPPtrToMonoObjectUnChecked(fixUp.instanceID, true), fixUp.klass));
+    }
+    --reads.depth;
+    if (outermost)
+        reads.pending = nullptr;
+    return wrapper;
+}
+}
+
+MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int, MonoClassField* field, MonoObject* owner, bool onLoadingThread)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (onLoadingThread)
+        return ReadReferenceOnLoadingThread(instanceID, klass, owner, field, -1);
+    return OfClass(TransferPPtrToMonoObjectUnChecked(instanceID, false), klass);
+}
+
+MonoObject* TransferPPtrToMonoArrayElement(int32_t instanceID, MonoClass* klass, MonoArray* array, int32_t index, bool onLoadingThread)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (onLoadingThread)
+        return ReadReferenceOnLoadingThread(instanceID, klass, reinterpret_cast<MonoObject*>(array), nullptr, index);
+    return OfClass(TransferPPtrToMonoObjectUnChecked(instanceID, false), klass);
 }
 
 MonoObject* PrepareTransfer(MonoClass* klass, MonoClassField* field, MonoObject* owner)

@@ -83,6 +83,9 @@ public:
 // null; TransferPPtrToMonoObject also gives null for an object that is not of the class.
 MonoObject* TransferPPtrToMonoObjectUnChecked(int32_t instanceID, bool onLoadingThread);
 MonoObject* TransferPPtrToMonoObject(int32_t instanceID, MonoClass* klass, int classID, MonoClassField* field, MonoObject* owner, bool onLoadingThread);
+// The same for an element of a reference array being read: the element to set when the read of
+// the target has to wait (a deep chain of references on the loading thread).
+MonoObject* TransferPPtrToMonoArrayElement(int32_t instanceID, MonoClass* klass, MonoArray* array, int32_t index, bool onLoadingThread);
 int32_t GetInstanceIDFromMonoField(MonoObject* owner, MonoClassField* field);
 
 // The object of a field of a native-backed class, created, constructed and stored when null;

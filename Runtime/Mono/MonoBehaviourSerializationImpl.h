@@ -252,7 +252,7 @@ void TransferArrayString(MonoObject* owner, MonoClassField* field, const char* n
 }
 
 template<class TransferFunction>
-void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass, int classID,
+void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* name, MonoClass* elementClass, int,
     TransferFunction& transfer, int32_t* countOverride, int metaFlags)
 {
     ScriptFieldPPtrArray helper;
@@ -277,7 +277,7 @@ void TransferArrayPPtr(MonoObject* owner, MonoClassField* field, const char* nam
             return;
         for (int32_t i = 0; i < length; ++i)
             SetScriptingArrayObjectElementImpl(array, i,
-                TransferPPtrToMonoObject(helper.m_Data[i].m_InstanceID, elementClass, classID, field, owner, IsLoadingThread(transfer)));
+                TransferPPtrToMonoArrayElement(helper.m_Data[i].m_InstanceID, elementClass, array, i, IsLoadingThread(transfer)));
         StoreArray(owner, field, countOverride, array, length);
     }
 }

@@ -16,6 +16,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Input/InputBindings.h"
@@ -23,6 +24,7 @@
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
@@ -47,7 +49,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineObject,
     nullptr, // ExportKorvaEngineCamera
     &ExportKorvaEngineComponent,
-    nullptr, // ExportKorvaEngineComputeShader
+    &ExportKorvaEngineComputeShader,
     &ExportKorvaEngineGameObject,
     &ExportKorvaEngineMonoBehaviour,
     &ExportKorvaEngineTransform,
@@ -61,7 +63,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineRandom,
     &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
-    nullptr, // ExportSpritesBindings
+    &ExportSpritesBindings,
     nullptr, // ExportLightProbeBindings
     nullptr, // ExportCursorBindings
     nullptr, // ExportPlayerPrefsBindings

@@ -19,12 +19,14 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
+#include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
+#include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
@@ -50,6 +52,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
+        { 19, &ExportKorvaEngineComputeShader, "ExportKorvaEngineComputeShader" },
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
         { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
@@ -59,6 +62,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
+        { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -100,11 +104,31 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "WWW", 23 },
         { "Caching", 18 },
         { "KorvaLogWriter", 1 },
-        { "Shader", 3 },
-        { "Material", 10 },
-        { "Texture", 2 },
-        { "RenderTexture", 4 },
-        { "Graphics", 2 },
+        // The texture family.
+        { "Texture", 18 },
+        { "Texture2D", 20 },
+        { "Cubemap", 8 },
+        { "Texture3D", 6 },
+        { "RenderTexture", 44 },
+        // The sprite family.
+        { "Sprite", 9 },
+        { "SpriteRenderer", 4 },
+        // The shader, material, compute and drawing families.
+        { "Shader", 19 },
+        { "Material", 30 },
+        { "ComputeShader", 9 },
+        { "ComputeBuffer", 7 },
+        { "Graphics", 19 },
+        { "MaterialPropertyBlock", 12 },
+        // The mesh, renderer, text mesh and line families of the graphics table.
+        { "Mesh", 45 },
+        { "MeshFilter", 4 },
+        { "CombineInstance", 1 },
+        { "Renderer", 40 },
+        { "SkinnedMeshRenderer", 15 },
+        { "TextMesh", 24 },
+        { "TrailRenderer", 8 },
+        { "LineRenderer", 6 },
     };
     for (const auto& row : classes)
     {

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadStack.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -404,11 +405,24 @@ bool CheckThreadAttachedOrLog()
     return false;
 }
 
+// Script code that recursed through the engine goes no deeper: the call is answered with the
+// exception, which the caller logs like any other.
+bool RefuseScriptCallOnLowStack(MonoException** exception)
+{
+    if (!IsThreadStackNearlyExhausted(kScriptInvokeStackReserve))
+        return false;
+    if (exception != nullptr)
+        *exception = mono_get_exception_stack_overflow();
+    return true;
+}
+
 MonoObject* InvokeMonoMethodChecked(MonoMethod* method, void* object, void** arguments, MonoException** exception)
 {
     if (exception != nullptr)
         *exception = nullptr;
     if (method == nullptr || !CheckThreadAttachedOrLog())
+        return nullptr;
+    if (RefuseScriptCallOnLowStack(exception))
         return nullptr;
     MonoObject* thrown = nullptr;
     MonoObject* result = mono_runtime_invoke(method, object, arguments, &thrown);

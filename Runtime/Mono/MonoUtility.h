@@ -87,6 +87,9 @@ bool IsThreadAttachedToMono();
 bool CheckThreadAttachedOrLog();
 // A static or instance call with the exception caught; null without a call on an unattached thread.
 MonoObject* InvokeMonoMethodChecked(MonoMethod* method, void* object, void** arguments, MonoException** exception);
+// True, with a StackOverflowException in exception, when the calling thread has too little
+// stack left to call into script code.
+bool RefuseScriptCallOnLowStack(MonoException** exception);
 
 // Foreign threads: attach before calling script code, detach with the handle afterwards.
 void* AttachMonoThread(MonoDomain* domain);

@@ -58,19 +58,30 @@ void ChildGameObjectIDs(Korva::GameObject& gameObject, InstanceIDList& children)
     }
 }
 
-bool BroadcastRecursive(int gameObjectID, const char* name, ScriptingObjectPtr argument)
+// Pre-order over the hierarchy with an explicit stack, so a chain of any depth is walked. A game
+// object's children are listed after its own receivers ran, as they stand then.
+bool BroadcastWalk(int rootID, const char* name, ScriptingObjectPtr argument)
 {
-    Korva::GameObject* gameObject = GameObjectOfID(gameObjectID);
-    if (gameObject == nullptr)
-        return false;
-    bool received = Scripting::SendScriptingMessage(*gameObject, name, argument);
-    gameObject = GameObjectOfID(gameObjectID);
-    if (gameObject == nullptr)
-        return received;
+    bool received = false;
+    InstanceIDList pending(kMemTempAlloc);
     InstanceIDList children(kMemTempAlloc);
-    ChildGameObjectIDs(*gameObject, children);
-    for (int childID : children)
-        received |= BroadcastRecursive(childID, name, argument);
+    pending.push_back(rootID);
+    while (!pending.empty())
+    {
+        const int gameObjectID = pending.back();
+        pending.pop_back();
+        Korva::GameObject* gameObject = GameObjectOfID(gameObjectID);
+        if (gameObject == nullptr)
+            continue;
+        received |= Scripting::SendScriptingMessage(*gameObject, name, argument);
+        gameObject = GameObjectOfID(gameObjectID);
+        if (gameObject == nullptr)
+            continue;
+        children.clear();
+        ChildGameObjectIDs(*gameObject, children);
+        for (size_t i = children.size(); i-- > 0;)
+            pending.push_back(children[i]);
+    }
     return received;
 }
 
@@ -130,20 +141,28 @@ bool GetComponentsImplementation(Korva::GameObject& gameObject, bool includeInac
     return false;
 }
 
+// Pre-order (a game object before its children, children in order) with an explicit stack. An
+// inactive game object contributes nothing itself but its children are still searched.
 template<bool kFirstOnly>
-bool GetComponentsImplementationRecurse(Korva::GameObject& gameObject, bool includeInactive, const ComponentQuery& query, ComponentList& found)
+bool GetComponentsImplementationRecurse(Korva::GameObject& root, bool includeInactive, const ComponentQuery& query, ComponentList& found)
 {
-    if (GetComponentsImplementation<kFirstOnly>(gameObject, includeInactive, query, found) && kFirstOnly)
-        return true;
-    Transform* transform = gameObject.GetComponentT<Transform>();
-    if (transform == nullptr)
-        return false;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    dynamic_array<Korva::GameObject*, alignof(Korva::GameObject*)> pending(kMemTempAlloc);
+    pending.push_back(&root);
+    while (!pending.empty())
     {
-        Transform* child = transform->GetChild(i);
-        Korva::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childObject != nullptr && GetComponentsImplementationRecurse<kFirstOnly>(*childObject, includeInactive, query, found) && kFirstOnly)
+        Korva::GameObject& gameObject = *pending.back();
+        pending.pop_back();
+        if (GetComponentsImplementation<kFirstOnly>(gameObject, includeInactive, query, found) && kFirstOnly)
             return true;
+        Transform* transform = gameObject.GetComponentT<Transform>();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+        {
+            Transform* child = transform->GetChild(i);
+            if (Korva::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+                pending.push_back(childObject);
+        }
     }
     return false;
 }
@@ -283,7 +302,7 @@ bool SendScriptingMessageUpwards(Korva::GameObject& gameObject, const char* name
 
 bool BroadcastScriptingMessage(Korva::GameObject& gameObject, const char* name, ScriptingObjectPtr argument)
 {
-    return BroadcastRecursive(gameObject.GetInstanceID(), name, argument);
+    return BroadcastWalk(gameObject.GetInstanceID(), name, argument);
 }
 
 bool SendScriptingMessage(Korva::GameObject& gameObject, const KorvaStr& name, ScriptingObjectPtr argument, int)

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ const char kMainThreadExplanation[] =
     " can only be called from the main thread.\n"
     "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
     "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
+const char kStackOverflowMessage[] = "The script recursed through engine calls until the stack was nearly exhausted.";
 }
 
 namespace Scripting
@@ -32,6 +34,11 @@ void RaiseThreadCheckFailure(const char* member, const char* file, int line)
     snprintf(message, sizeof(message), "%s%s", member, kMainThreadExplanation);
     DebugStringToFile(message, 0, file, line, kError);
     RaiseArgumentException("%s", message);
+}
+
+void RaiseStackOverflow()
+{
+    RaiseManagedException("System", "StackOverflowException", "%s", kStackOverflowMessage);
 }
 
 uint32_t ExtractTagThrowing(ICallString name)

@@ -21,14 +21,6 @@ using Tintcraft::FastPropertyName;
 
 namespace
 {
-ComputeShaderResource Resource(const char* name, int bindPoint)
-{
-    ComputeShaderResource resource;
-    resource.name = FastPropertyName(name);
-    resource.bindPoint = bindPoint;
-    return resource;
-}
-
 // A buffer with float parameters at the given offsets.
 ComputeShaderCB Buffer(const char* name, int byteSize, std::initializer_list<std::pair<const char*, int> > params = {})
 {
@@ -82,12 +74,12 @@ protected:
             Buffer("CB1", 32, { { "Tight", 4 } }),
             Buffer("CB2", 8, { { "Shared", 4 } }),
         };
-        ComputeShaderKernel main = Kernel("Main", "main-code", { Resource("CB2", 5), Resource("CB0", 1), Resource("NoSuchBuffer", 7) });
-        main.textures = { Resource("Input", 0), Resource("Both", 3) };
+        ComputeShaderKernel main = Kernel("Main", "main-code", { ComputeResource("CB2", 5), ComputeResource("CB0", 1), ComputeResource("NoSuchBuffer", 7) });
+        main.textures = { ComputeResource("Input", 0), ComputeResource("Both", 3) };
         main.builtinSamplers = { ComputeShaderBuiltinSampler { 3, 2 } };
-        main.inBuffers = { Resource("Points", 4) };
-        main.outBuffers = { Resource("Result", 1), Resource("Both", 2) };
-        shader->GetKernels() = { main, Kernel("Other", "other-code", { Resource("CB1", 0) }) };
+        main.inBuffers = { ComputeResource("Points", 4) };
+        main.outBuffers = { ComputeResource("Result", 1), ComputeResource("Both", 2) };
+        shader->GetKernels() = { main, Kernel("Other", "other-code", { ComputeResource("CB1", 0) }) };
         shader->AwakeFromLoad(kAwakeCreatedOrInstantiated);
         return shader;
     }
@@ -98,7 +90,7 @@ TEST_F(ComputeShaderTest, TheStoredFormHasTheKernelsThenTheConstantBuffers)
 {
     ComputeShader* shader = NewComputeShader();
     shader->SetName("C");
-    shader->GetKernels() = { Kernel("K", "\x01\x02\x03", { Resource("P", 3) }) };
+    shader->GetKernels() = { Kernel("K", "\x01\x02\x03", { ComputeResource("P", 3) }) };
     shader->GetConstantBuffers() = { Buffer("P", 16, { { "x", 12 } }) };
 
     const TypeTree tree = ObjectTransferTest::GenerateObjectTree(*shader);
@@ -308,7 +300,7 @@ TEST_F(ComputeShaderTest, StoredDataTheTablesCannotHoldIsRefusedWithOneErrorAndB
     const auto many = [](int count, const char* prefix) {
         ComputeShaderKernel::Resources resources;
         for (int i = 0; i < count; ++i)
-            resources.push_back(Resource((prefix + std::to_string(i)).c_str(), i));
+            resources.push_back(ComputeResource((prefix + std::to_string(i)).c_str(), i));
         return resources;
     };
     const struct

@@ -18,6 +18,15 @@
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 
+// A kernel's texture, buffer or constant-buffer binding of the name at the bind point.
+inline ComputeShaderResource ComputeResource(const char* name, int bindPoint)
+{
+    ComputeShaderResource resource;
+    resource.name = Tintcraft::FastPropertyName(name);
+    resource.bindPoint = bindPoint;
+    return resource;
+}
+
 class ComputeRecordingDevice : public RecordingGfxDevice
 {
 public:

@@ -59,7 +59,7 @@ void GetTexEnvInfoFromName(FastPropertyName name, TextureDimension& outDimension
     if (props == nullptr)
     {
         outDimension = kTexDimUnknown;
-        outTexGen = (TexGenMode)-1;
+        outTexGen = kTexGenUnknown;
         return;
     }
     shaderprops::GetTexEnvInfo(props, name, outDimension, outTexGen);

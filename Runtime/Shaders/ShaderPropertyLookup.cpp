@@ -209,7 +209,7 @@ void GetTexEnvInfo(const PropertySheet* props, FastPropertyName name, TextureDim
     if (found == nullptr)
     {
         outDimension = kTexDimUnknown;
-        outTexGen = (TexGenMode)-1;
+        outTexGen = kTexGenUnknown;
         return;
     }
     outDimension = found->GetTexDim();

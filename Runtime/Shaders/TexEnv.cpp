@@ -226,6 +226,12 @@ void TexEnv::SetTextureMatrix(const Matrix4x4f& matrix)
     m_IdentityMatrix = false;
 }
 
+void TexEnv::SetMatrixName(FastPropertyName matrixName)
+{
+    m_MatrixName = matrixName;
+    m_IdentityMatrix = false;
+}
+
 void TexEnv::ResetPlacement()
 {
     m_MatrixName = FastPropertyName();

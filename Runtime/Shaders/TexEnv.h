@@ -54,6 +54,8 @@ public:
     void SetTextureOffset(float x, float y);
     void SetTextureScaleAndOffsetIndexed(int component, float value);
     void SetTextureMatrix(const Matrix4x4f& matrix);
+    // The texture matrix comes from the named matrix property of the sheet being drawn with.
+    void SetMatrixName(FastPropertyName matrixName);
     // No matrix property, an identity matrix, unit scale and zero offset.
     void ResetPlacement();
     void SetTexGen(TexGenMode texGen) { m_TexGen = texGen; }

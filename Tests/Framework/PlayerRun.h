@@ -1,8 +1,11 @@
 // Runs a player command line whose log goes to a file, and answers its exit status (-1 when it
-// did not exit) with the log's text: the player tests' one way of starting the executable.
+// did not exit) with the log's text: the player tests' one way of starting the executable; or
+// starts it in a process of its own, for tests that watch it while it plays.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,4 +26,24 @@ inline int RunPlayerCommand(const std::string& command, const std::string& logFi
     const int status = system(command.c_str());
     log = ReadPlayerLog(logFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts the player in batch mode in a process of its own, in the folder, with HOME set and its
+// output (a sanitizer's report) written to the output file; answers the process ID.
+inline pid_t StartBatchmodePlayer(const std::string& player, const std::string& folder, const std::string& home, const std::string& logFile,
+    const std::string& output = "/dev/null")
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const int nothing = open("/dev/null", O_RDONLY);
+    const int written = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(nothing, STDIN_FILENO);
+    dup2(written, STDOUT_FILENO);
+    dup2(written, STDERR_FILENO);
+    if (chdir(folder.c_str()) != 0)
+        _exit(126);
+    setenv("HOME", home.c_str(), 1);
+    execl(player.c_str(), player.c_str(), "-batchmode", "-logfile", logFile.c_str(), (char*)nullptr);
+    _exit(127);
 }

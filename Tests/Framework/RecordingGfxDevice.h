@@ -288,6 +288,16 @@ public:
     bool IsCombineModeSupported(unsigned int) override { return true; }
     void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override { Record("SetTextureCombinersThreadable"); }
 
+    // The traced lines of one kind: those that begin with `start`.
+    std::vector<std::string> TraceLinesStartingWith(const std::string& start) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : trace)
+            if (line.compare(0, start.size(), start) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
     std::vector<std::string>& trace;
     std::string prefix;
     PresentMode presentMode = kPresentBeforeUpdate;

@@ -129,20 +129,8 @@ TEST_F(BrokenGameFolder, ThePlayersCurrentFolderIsItsDataFolderNotTheLaunchFolde
     const std::string logFile = m_Folder + "/player.log";
     const std::string player = m_Game + "/KorvaPlayer";
     const std::string home = m_Folder + "/home";
-    pid_t pid = fork();
+    const pid_t pid = StartBatchmodePlayer(player, m_Folder, home, logFile);
     ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        const int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDOUT_FILENO);
-        dup2(nothing, STDERR_FILENO);
-        if (chdir(m_Folder.c_str()) != 0)
-            _exit(126);
-        setenv("HOME", home.c_str(), 1);
-        execl(player.c_str(), player.c_str(), "-batchmode", "-logfile", logFile.c_str(), (char*)nullptr);
-        _exit(127);
-    }
 
     // The player's current folder is read while it plays; it quits by itself.
     const fs::path dataFolder = fs::canonical(m_Game + "/Data");

@@ -18,6 +18,7 @@ ScriptingBool Behaviour_Get_Custom_PropEnabled(ReadOnlyScriptingObjectOfType<Beh
 void Behaviour_Set_Custom_PropEnabled(ReadOnlyScriptingObjectOfType<Behaviour> self, ScriptingBool value)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_enabled");
+    SCRIPTINGAPI_STACK_CHECK();
     self->SetEnabled(value != 0);
 }
 

@@ -195,6 +195,7 @@ ScriptingBool Component_Get_Custom_PropActive(ReadOnlyScriptingObjectOfType<Korv
 void Component_Set_Custom_PropActive(ReadOnlyScriptingObjectOfType<Korva::Component> self, ScriptingBool value)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_active");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject& gameObject = GetGameObjectThrow(self);
     if (value != 0)
         gameObject.Activate();
@@ -228,6 +229,7 @@ ScriptingBool Component_CUSTOM_CompareTag(ReadOnlyScriptingObjectOfType<Korva::C
 void Component_CUSTOM_SendMessageUpwards(ReadOnlyScriptingObjectOfType<Korva::Component> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("SendMessageUpwards");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject& gameObject = GetGameObjectThrow(self);
     const KorvaStr name = methodName.AsUTF8();
     Scripting::SendScriptingMessageUpwards(gameObject, name, value, options);
@@ -236,6 +238,7 @@ void Component_CUSTOM_SendMessageUpwards(ReadOnlyScriptingObjectOfType<Korva::Co
 void Component_CUSTOM_SendMessage(ReadOnlyScriptingObjectOfType<Korva::Component> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("SendMessage");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject& gameObject = GetGameObjectThrow(self);
     const KorvaStr name = methodName.AsUTF8();
     Scripting::SendScriptingMessage(gameObject, name, value, options);
@@ -244,6 +247,7 @@ void Component_CUSTOM_SendMessage(ReadOnlyScriptingObjectOfType<Korva::Component
 void Component_CUSTOM_BroadcastMessage(ReadOnlyScriptingObjectOfType<Korva::Component> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("BroadcastMessage");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject& gameObject = GetGameObjectThrow(self);
     const KorvaStr name = methodName.AsUTF8();
     Scripting::BroadcastScriptingMessage(gameObject, name, value, options);

@@ -168,12 +168,14 @@ ScriptingBool GameObject_Get_Custom_PropActive(ReadOnlyScriptingObjectOfType<Kor
 void GameObject_Set_Custom_PropActive(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ScriptingBool value)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_active");
+    SCRIPTINGAPI_STACK_CHECK();
     self->SetSelfActive(value != 0);
 }
 
 void GameObject_CUSTOM_SetActive(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ScriptingBool value)
 {
     SCRIPTINGAPI_THREAD_CHECK("SetActive");
+    SCRIPTINGAPI_STACK_CHECK();
     self->SetSelfActive(value != 0);
 }
 
@@ -192,6 +194,7 @@ ScriptingBool GameObject_Get_Custom_PropActiveInHierarchy(ReadOnlyScriptingObjec
 void GameObject_CUSTOM_SetActiveRecursively(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ScriptingBool state)
 {
     SCRIPTINGAPI_THREAD_CHECK("SetActiveRecursively");
+    SCRIPTINGAPI_STACK_CHECK();
     self->SetActiveRecursivelyDeprecated(state != 0);
 }
 
@@ -262,6 +265,7 @@ ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ICallString tag)
 void GameObject_CUSTOM_SendMessageUpwards(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("SendMessageUpwards");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject* gameObject = self.GetPtr();
     if (gameObject != nullptr)
     {
@@ -275,6 +279,7 @@ void GameObject_CUSTOM_SendMessageUpwards(ReadOnlyScriptingObjectOfType<Korva::G
 void GameObject_CUSTOM_SendMessage(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("SendMessage");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject* gameObject = self.GetPtr();
     if (gameObject != nullptr)
     {
@@ -288,6 +293,7 @@ void GameObject_CUSTOM_SendMessage(ReadOnlyScriptingObjectOfType<Korva::GameObje
 void GameObject_CUSTOM_BroadcastMessage(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ICallString methodName, ScriptingObjectPtr value, int options)
 {
     SCRIPTINGAPI_THREAD_CHECK("BroadcastMessage");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject* gameObject = self.GetPtr();
     if (gameObject != nullptr)
     {
@@ -329,6 +335,7 @@ ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ReadOnlyScriptingObjec
 ScriptingObjectPtr GameObject_CUSTOM_AddComponent(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ICallString className)
 {
     SCRIPTINGAPI_THREAD_CHECK("AddComponent");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject* gameObject = nullptr;
     ScriptingObjectPtr added = nullptr;
     {
@@ -345,18 +352,21 @@ ScriptingObjectPtr GameObject_CUSTOM_AddComponent(ReadOnlyScriptingObjectOfType<
 ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ReadOnlyScriptingObjectOfType<Korva::GameObject> self, ScriptingObjectPtr componentType)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_AddComponentWithType");
+    SCRIPTINGAPI_STACK_CHECK();
     return MonoAddComponentWithType(*self, componentType, false);
 }
 
 ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
 {
     SCRIPTINGAPI_THREAD_CHECK("CreatePrimitive");
+    SCRIPTINGAPI_STACK_CHECK();
     return Scripting::ScriptingWrapperFor(CreatePrimitive(type));
 }
 
 void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectOfType<Korva::GameObject> self, ICallString name)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_CreateGameObject");
+    SCRIPTINGAPI_STACK_CHECK();
     Korva::GameObject* gameObject;
     {
         const KorvaStr text = name.AsUTF8();

@@ -75,6 +75,7 @@ ScriptingBool MonoBehaviour_CUSTOM_IsInvoking(BehaviourArgument self, ICallStrin
 ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(BehaviourArgument self, ScriptingObjectPtr routine)
 {
     SCRIPTINGAPI_THREAD_CHECK("StartCoroutine_Auto");
+    SCRIPTINGAPI_STACK_CHECK();
     if (routine == nullptr)
         Scripting::RaiseNullException("(null)");
     RaiseUnlessScriptComponent(self.GetScriptingObject());
@@ -84,6 +85,7 @@ ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(BehaviourArgument se
 ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(BehaviourArgument self, ICallString methodName, ScriptingObjectPtr value)
 {
     SCRIPTINGAPI_THREAD_CHECK("StartCoroutine");
+    SCRIPTINGAPI_STACK_CHECK();
     if (methodName.IsNull())
         Scripting::RaiseNullException("(null)");
     RaiseUnlessScriptComponent(self.GetScriptingObject());

@@ -26,12 +26,14 @@ ScriptingBool Object_CUSTOM_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, S
 ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ReadOnlyScriptingObjectOfType<Object> data)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_CloneSingle");
+    SCRIPTINGAPI_STACK_CHECK();
     return Scripting::ScriptingWrapperFor(CloneObject(*data));
 }
 
 ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ReadOnlyScriptingObjectOfType<Object> data, const Vector3f* position, const Quaternionf* rotation)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Internal_InstantiateSingle");
+    SCRIPTINGAPI_STACK_CHECK();
     return Scripting::ScriptingWrapperFor(InstantiateObject(*data, *position, *rotation));
 }
 
@@ -45,6 +47,7 @@ void Object_CUSTOM_Destroy(ScriptingObjectPtr object, float delay)
 void Object_CUSTOM_DestroyImmediate(ReadOnlyScriptingObjectOfType<Object> object, ScriptingBool allowDestroyingAssets)
 {
     SCRIPTINGAPI_THREAD_CHECK("DestroyImmediate");
+    SCRIPTINGAPI_STACK_CHECK();
     Scripting::DestroyObjectFromScriptingImmediate(object.GetPtr(), allowDestroyingAssets != 0);
 }
 

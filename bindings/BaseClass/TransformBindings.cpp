@@ -114,6 +114,7 @@ ScriptingObjectPtr Transform_Get_Custom_PropParent(ReadOnlyScriptingObjectOfType
 void Transform_Set_Custom_PropParent(ReadOnlyScriptingObjectOfType<Transform> self, ReadOnlyScriptingObjectOfType<Transform> value)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_parent");
+    SCRIPTINGAPI_STACK_CHECK();
     Transform& transform = *self;
     transform.SetParent(value.GetPtr(), Transform::kKeepWorldPose);
 }

@@ -2,3 +2,10 @@
 #pragma once
 
 void ExportGraphics();
+
+// The families of the graphics table that live in files of their own, registered by
+// ExportGraphics in this order: MeshFilter, CombineInstance and Mesh; Renderer and
+// SkinnedMeshRenderer; TextMesh, TrailRenderer and LineRenderer.
+void RegisterMeshICalls();
+void RegisterRendererICalls();
+void RegisterTextMeshAndLineICalls();

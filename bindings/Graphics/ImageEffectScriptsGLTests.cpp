@@ -8,17 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Tests/Framework/TestBuildFolder.h"
+#include "bindings/Graphics/ScriptedDrawingGLTestFixture.h"
 
 namespace
 {
@@ -35,17 +28,9 @@ MonoClass* EffectClass(const char* name)
     return EffectImage() != nullptr ? mono_class_from_name(EffectImage(), "ImageEffectScripts", name) : nullptr;
 }
 
-// A static method of a script class of the assembly; null when it is missing or raised.
 MonoObject* CallEffectScript(const char* className, const char* method, std::vector<void*> arguments = {})
 {
-    MonoMethod* found = mono_class_get_method_from_name(EffectClass(className), method, (int)arguments.size());
-    EXPECT_NE(nullptr, found) << className << "." << method;
-    if (found == nullptr)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.data(), &exception);
-    EXPECT_EQ(nullptr, exception) << className << "." << method;
-    return exception != nullptr ? nullptr : result;
+    return CallScriptCase(EffectClass(className), className, method, std::move(arguments));
 }
 
 MonoObject* CallEffectLog(const char* method, std::vector<void*> arguments = {})
@@ -90,21 +75,15 @@ std::string EffectShader(const char* name, const std::string& passes)
 // The camera's clear colour, the picture every effect starts from.
 const ColorRGBAf kPicture(0.2f, 0.4f, 0.6f, 1.0f);
 
-class ImageEffectScriptsGL : public GfxDeviceGLTest
+class ImageEffectScriptsGL : public ScriptedDrawingGLTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        ScriptedDrawingGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
         ASSERT_NE(nullptr, EffectImage());
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
-        m_Mapper = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
-
         std::string copyText;
         ASSERT_TRUE(ReadSourceTreeFile("Runtime/Misc/BuiltinShaders/Internal-BlitCopy.shader", copyText));
         const std::string texts[] = {
@@ -118,53 +97,15 @@ protected:
             EffectShader("Test/TwoPasses", EffectPass("Blend Off", "vec4(c.rgb * 0.5, 1.0)") + EffectPass("Blend One One", "vec4(0.25, 0.25, 0.25, 0.0)")),
         };
         for (const std::string& text : texts)
-        {
-            Shader* shader = MakeShaderObject();
-            shader->SetScript(KorvaStr(text.c_str()));
-            ASSERT_TRUE(shader->IsSupported()) << text;
-            m_Mapper->AddShader(*shader);
-        }
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        DestroyScene();
-        DestroyAllShadersForTest();
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
-        if (m_Mapper != nullptr)
-            DestroySingleObject(m_Mapper);
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        GfxDeviceGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateOnMainThread));
-        m_Created.push_back(object->GetInstanceID());
-        return object;
+            ASSERT_TRUE(AddShader(text)->IsSupported());
     }
 
     // An active camera clearing to the picture, with one script component per effect class, in
     // that order on its game object.
     Camera& MakeEffectCamera(const std::vector<const char*>& effects)
     {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        gameObject->SetName("Effects");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(kPicture);
-        gameObject->AddComponentInternal(camera);
+        Camera& camera = MakeCamera("Effects", kPicture);
+        Korva::GameObject& gameObject = *camera.GetGameObject();
         for (const char* className : effects)
         {
             MonoClass* klass = EffectClass(className);
@@ -174,37 +115,12 @@ protected:
             script->Init(klass);
             script->Rebuild(klass);
             MonoBehaviour* behaviour = Make<MonoBehaviour>(kMonoBehaviourClassID);
-            gameObject->AddComponentInternal(behaviour);
+            gameObject.AddComponentInternal(behaviour);
             behaviour->SetScript(PPtr<MonoScript>(script));
         }
-        gameObject->Activate();
-        return *camera;
+        gameObject.Activate();
+        return camera;
     }
-
-    void RenderFrame()
-    {
-        device->BeginFrame();
-        GetRenderManager().RenderCameras();
-        device->EndFrame();
-    }
-
-    // The game object goes with its components, then the scripts.
-    void DestroyScene()
-    {
-        for (int instanceID : m_Created)
-        {
-            Object* object = Object::IDToPointer(instanceID);
-            if (object != nullptr && object->GetClassID() == kGameObjectClassID)
-                DestroyObjectHighLevel(object);
-        }
-        for (int instanceID : m_Created)
-            if (Object* object = Object::IDToPointer(instanceID))
-                DestroySingleObject(object);
-        m_Created.clear();
-    }
-
-    ScriptMapper* m_Mapper = nullptr;
-    std::vector<int> m_Created;
 };
 
 int CountMessages(const LogRecorder& log, const std::string& message)

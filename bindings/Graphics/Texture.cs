@@ -1,19 +1,116 @@
-// The script classes of textures: the Texture base, 2D textures, render textures with the
-// temporary pool that image effects borrow from, and movie textures.
+// The script base of every texture: its size, sampler settings, texel size and device handles,
+// and the settings that hold for all textures; with the enumerations the texture classes share.
+// Movie textures have no members of their own yet.
+using System;
 using System.Runtime.CompilerServices;
 
 namespace KorvaEngine
 {
+    public enum FilterMode
+    {
+        Point = 0,
+        Bilinear = 1,
+        Trilinear = 2
+    }
+
+    public enum TextureWrapMode
+    {
+        Repeat = 0,
+        Clamp = 1
+    }
+
+    public enum AnisotropicFiltering
+    {
+        Disable = 0,
+        Enable = 1,
+        ForceEnable = 2
+    }
+
+    // The stored texture formats; the numbers are those of the data files.
+    public enum TextureFormat
+    {
+        Alpha8 = 1,
+        ARGB4444 = 2,
+        RGB24 = 3,
+        RGBA32 = 4,
+        ARGB32 = 5,
+        RGB565 = 7,
+        DXT1 = 10,
+        DXT5 = 12,
+        RGBA4444 = 13,
+        PVRTC_RGB2 = 30,
+        PVRTC_RGBA2 = 31,
+        PVRTC_RGB4 = 32,
+        PVRTC_RGBA4 = 33,
+        ETC_RGB4 = 34,
+        ATC_RGB4 = 35,
+        ATC_RGBA8 = 36,
+        BGRA32 = 37,
+        EAC_R = 41,
+        EAC_R_SIGNED = 42,
+        EAC_RG = 43,
+        EAC_RG_SIGNED = 44,
+        ETC2_RGB = 45,
+        ETC2_RGBA1 = 46,
+        ETC2_RGBA8 = 47,
+        ASTC_RGB_4x4 = 48,
+        ASTC_RGB_5x5 = 49,
+        ASTC_RGB_6x6 = 50,
+        ASTC_RGB_8x8 = 51,
+        ASTC_RGB_10x10 = 52,
+        ASTC_RGB_12x12 = 53,
+        ASTC_RGBA_4x4 = 54,
+        ASTC_RGBA_5x5 = 55,
+        ASTC_RGBA_6x6 = 56,
+        ASTC_RGBA_8x8 = 57,
+        ASTC_RGBA_10x10 = 58,
+        ASTC_RGBA_12x12 = 59
+    }
+
+    public enum CubemapFace
+    {
+        PositiveX = 0,
+        NegativeX = 1,
+        PositiveY = 2,
+        NegativeY = 3,
+        PositiveZ = 4,
+        NegativeZ = 5
+    }
+
     public class Texture : Object
     {
+        // The number of top mip levels every texture leaves out on the device.
+        public static extern int masterTextureLimit
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern AnisotropicFiltering anisotropicFiltering
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // -1 keeps the defaults, 9 and 16.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalAnisotropicFilteringLimits(int forcedMin, int globalMax);
+
+        // Only render textures can be resized through these.
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
+            set { throw new Exception("not implemented"); }
         }
 
         public virtual int height
         {
             get { return Internal_GetHeight(this); }
+            set { throw new Exception("not implemented"); }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -21,86 +118,58 @@ namespace KorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetHeight(Texture t);
-    }
 
-    public class Texture2D : Texture
-    {
-    }
-
-    // The colour formats of render textures; Default and DefaultHDR stand for the device's own.
-    public enum RenderTextureFormat
-    {
-        ARGB32 = 0,
-        Depth = 1,
-        ARGBHalf = 2,
-        Shadowmap = 3,
-        RGB565 = 4,
-        ARGB4444 = 5,
-        ARGB1555 = 6,
-        Default = 7,
-        DefaultHDR = 9,
-        ARGBFloat = 11,
-        RGFloat = 12,
-        RGHalf = 13,
-        RFloat = 14,
-        RHalf = 15,
-        R8 = 16
-    }
-
-    // How a render texture's colour is read and written: Default is sRGB exactly when the
-    // project works in linear colour space.
-    public enum RenderTextureReadWrite
-    {
-        Default = 0,
-        Linear = 1,
-        sRGB = 2
-    }
-
-    public class RenderTexture : Texture
-    {
-        public override int width
+        public extern FilterMode filterMode
         {
-            get { return Internal_GetWidth(this); }
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
-        public override int height
+        public extern int anisoLevel
         {
-            get { return Internal_GetHeight(this); }
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
-        // A texture of the pool, held until ReleaseTemporary; a width or height below 1 takes
-        // the rendering camera's size. Null for a request the pool cannot meet.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureReadWrite readWrite, int antiAliasing);
-
-        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+        public extern TextureWrapMode wrapMode
         {
-            return GetTemporary(width, height, depthBuffer, format, readWrite, 1);
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
-        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format)
+        public extern float mipMapBias
         {
-            return GetTemporary(width, height, depthBuffer, format, RenderTextureReadWrite.Default, 1);
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
-        public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
+        public Vector2 texelSize
         {
-            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
-        }
-
-        public static RenderTexture GetTemporary(int width, int height)
-        {
-            return GetTemporary(width, height, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
+            get
+            {
+                Vector2 size;
+                Internal_GetTexelSize(this, out size);
+                return size;
+            }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void ReleaseTemporary(RenderTexture temp);
+        private static extern void Internal_GetTexelSize(Texture t, out Vector2 output);
+
+        // The device's own handle and name of the texture, for native plug-ins.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern IntPtr GetNativeTexturePtr();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int Internal_GetWidth(RenderTexture rt);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int Internal_GetHeight(RenderTexture rt);
+        public extern int GetNativeTextureID();
     }
 
     public class MovieTexture : Texture

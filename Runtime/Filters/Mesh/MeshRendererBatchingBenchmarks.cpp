@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -50,9 +51,7 @@ struct MeshRendererBenchScene
             Object::CallInitializeClass();
             Korva::GameObject::InitializeMessageHandlers();
         }
-        // The other device benchmarks may have made the context and device already.
-        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         buildSettings = GetBuildSettingsPtr();
         if (buildSettings == nullptr)
@@ -117,13 +116,7 @@ void RunMeshRendererBench(benchmark::State& state, bool dynamicBatching)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    GfxDevice& device = GetGfxDevice();
-    device.InvalidateState();
-    device.SetViewport(0, 0, 64, 64);
-    Matrix4x4f projection;
-    projection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -10.0f, 10.0f);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    GfxDevice& device = BenchmarkGL::UseView();
     const bool saved = scene.buildSettings->enableDynamicBatching;
     scene.buildSettings->enableDynamicBatching = dynamicBatching;
     for (auto _ : state)

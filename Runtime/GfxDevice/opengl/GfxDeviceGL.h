@@ -128,6 +128,8 @@ public:
     void UnbindObjects() override;
 
     void* GetNativeTexturePointer(TextureID texture) override;
+    // A texture name that has been bound on this context (or one sharing its objects).
+    bool IsNativeTexture(intptr_t nativeTexture) override;
 
     void OnDeviceCreated(bool callingFromRenderThread) override;
     // A context is current on one thread at a time: releasing flushes the context current on the

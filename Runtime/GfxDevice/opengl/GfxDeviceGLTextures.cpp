@@ -220,6 +220,13 @@ void* GfxDeviceGL::GetNativeTexturePointer(TextureID texture)
     return (void*)TextureIdMap::QueryNativeTexture(texture);
 }
 
+bool GfxDeviceGL::IsNativeTexture(intptr_t nativeTexture)
+{
+    if (nativeTexture <= 0 || nativeTexture > (intptr_t)UINT32_MAX)
+        return false;
+    return glIsTexture((GLuint)nativeTexture) == GL_TRUE;
+}
+
 TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Tintcraft::TextureBinding* texEnvs, const Tintcraft::PropertySheet* props, bool, bool)
 {
     return TextureCombinersHandle(TextureCombinersGL::Create(count, texEnvs, props, GetGraphicsCaps()));

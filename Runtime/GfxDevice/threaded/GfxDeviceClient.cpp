@@ -1420,6 +1420,14 @@ intptr_t GfxDeviceClient::GetNativeTextureID(TextureID texture)
     return native;
 }
 
+bool GfxDeviceClient::IsNativeTexture(intptr_t nativeTexture)
+{
+    AcquireThreadOwnership();
+    const bool known = m_RealDevice->IsNativeTexture(nativeTexture);
+    ReleaseThreadOwnership();
+    return known;
+}
+
 void GfxDeviceClient::InsertCustomMarker(int eventID)
 {
     if (!m_Serialize)

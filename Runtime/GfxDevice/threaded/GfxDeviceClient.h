@@ -198,6 +198,7 @@ public:
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;
     intptr_t GetNativeTextureID(TextureID texture) override;
+    bool IsNativeTexture(intptr_t nativeTexture) override;
     void InsertCustomMarker(int eventID) override;
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;

@@ -45,7 +45,7 @@ namespace ImageEffectScripts
                 + ";hasTint=" + material.HasProperty("_Tint") + ";hasOther=" + material.HasProperty("_Other")
                 + ";tint=" + tint.r + "," + tint.g + "," + tint.b + "," + tint.a
                 + ";textureKept=" + textureKept + ";textureCleared=" + textureCleared
-                + ";withoutShader=" + Raised(() => new Material(null));
+                + ";withoutShader=" + Raised(() => new Material((Shader)null));
             KorvaEngine.Object.DestroyImmediate(material);
             return text;
         }

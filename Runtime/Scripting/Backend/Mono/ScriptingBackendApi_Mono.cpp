@@ -149,7 +149,7 @@ ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, ScriptingO
 {
     if (exception != nullptr)
         *exception = nullptr;
-    if (method == nullptr)
+    if (method == nullptr || RefuseScriptCallOnLowStack(exception))
         return nullptr;
     if (method->fastMonoMethod != nullptr)
     {

@@ -1,0 +1,336 @@
+// Games whose scripts and data push the player where games crashed it: destroys from OnDestroy
+// that reach an ancestor or each other, long forward chains of script references, a hierarchy
+// 65,536 game objects deep, scripts that recurse through the engine without end, and games that
+// never quit, stopped with signals. Each is a copy of the sample game's folder with a first
+// level of its own, played in batch mode by the player (KORVA_TEST_PLAYER, when set, names
+// another build of it, such as the address sanitizer's).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObjectManager.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/PlayerRun.h"
+#include "Tests/Framework/TestBuildFolder.h"
+#include "Tests/Framework/WaitUntil.h"
+#include "Tools/DataFolderBuilder/ScriptedGameData.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kAssembly[] = "HostileScripts.dll";
+
+// What every run's log must not hold: the runtime's end of a crashed thread, a sanitizer report.
+const char* const kCrashMarks[] = { "Stack overflow in unmanaged", "ERROR: AddressSanitizer", "runtime error:", "Native stacktrace" };
+
+// The end of a long log, where a failure shows.
+std::string Tail(const std::string& log)
+{
+    const size_t kShown = 6000;
+    return log.size() > kShown ? log.substr(log.size() - kShown) : log;
+}
+
+size_t CountOf(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
+ScriptedGameObject Node(const char* name, int parent, int script, std::vector<ScriptFieldReference> references = {})
+{
+    ScriptedGameObject gameObject;
+    gameObject.name = name;
+    gameObject.parent = parent;
+    gameObject.script = script;
+    gameObject.references = std::move(references);
+    return gameObject;
+}
+
+class HostileGameFolder : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BaseObjectManager::StaticInitialize();
+        StartEngineClasses();
+        InitPathNamePersistentManager();
+        BuiltinResourceManager::StaticInitialize();
+    }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korva-hostile-game-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        m_Game = m_Folder + "/game";
+        const std::string sample = TestBuildFolder() + "/SampleGame";
+        fs::copy(sample, m_Game, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::copy_file(TestBuildFolder() + "/Managed/" + kAssembly, m_Game + "/Data/Managed/" + kAssembly);
+        // The player finds "Data" beside its own path: a link to the build under test stands there.
+        const char* player = getenv("KORVA_TEST_PLAYER");
+        fs::remove(m_Game + "/KorvaPlayer");
+        std::error_code linkError;
+        fs::create_hard_link(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer", linkError);
+        if (linkError)
+            fs::copy_file(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer");
+        fs::create_directories(m_Folder + "/home");
+    }
+
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    void Write(const ScriptedLevel& level) { ASSERT_TRUE(WriteScriptedGameData(m_Game + "/Data", level)); }
+
+    std::string LogFile() const { return m_Folder + "/player.log"; }
+
+    // Plays the game, in batch mode unless a window is asked for; a bound stops a player that
+    // never quits. The player's own output (a sanitizer's report) goes to the log's end.
+    int Play(std::string& log, bool windowed = false)
+    {
+        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 240 '" + m_Game
+            + "/KorvaPlayer' " + (windowed ? "" : "-batchmode ") + "-logfile '" + LogFile() + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
+        const int status = RunPlayerCommand(command, LogFile(), log);
+        log += ReadPlayerLog(m_Folder + "/output.txt");
+        return status;
+    }
+
+    pid_t Start() { return StartBatchmodePlayer(m_Game + "/KorvaPlayer", m_Folder, m_Folder + "/home", LogFile(), m_Folder + "/output.txt"); }
+
+    bool LogHolds(const std::string& line) const { return ReadPlayerLog(LogFile()).find(line) != std::string::npos; }
+
+    // Waits a bounded time for the process to end, calling poke before each look; a process that
+    // does not end is killed. False when it had to be.
+    static bool WaitForExit(pid_t pid, int& status, const std::function<void()>& poke = [] {})
+    {
+        const bool ended = WaitUntil([&] {
+            poke();
+            return waitpid(pid, &status, WNOHANG) == pid;
+        }, 120.0);
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        return ended;
+    }
+
+    // A level of one root game object with the script.
+    void WriteOneScript(const char* script, const char* name)
+    {
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = { script };
+        level.gameObjects.push_back(Node(name, -1, 0));
+        Write(level);
+    }
+
+    static void ExpectNoCrash(const std::string& log)
+    {
+        for (const char* mark : kCrashMarks)
+            EXPECT_EQ(log.find(mark), std::string::npos) << mark << "\n" << log;
+    }
+
+    std::string m_Folder;
+    std::string m_Game;
+};
+}
+
+// The sample game as it is, in a window where there is a display: both levels, every frame drawn,
+// until its script quits.
+TEST_F(HostileGameFolder, TheSampleGamePlaysBothLevelsUntilItQuits)
+{
+    std::string log;
+    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("SampleFinisher Update 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("SampleFinisher OnApplicationQuit"), std::string::npos) << log;
+}
+
+namespace
+{
+// A driver (named "<how> <target> <names to check>") and the game objects it destroys.
+struct DestroyCase
+{
+    const char* name;
+    std::vector<std::string> scripts;
+    std::vector<ScriptedGameObject> gameObjects;
+    std::vector<const char*> destroyedOnce;
+    const char* extraLine;
+};
+
+}
+
+// Script classes by index: 0 the driver, 1 logs, 2 destroys its parent, 3 its grandparent,
+// 4 the game object it references, 5 its own game object.
+TEST_F(HostileGameFolder, DestroysFromOnDestroyEndWithEveryObjectGoneAndEachOnDestroyOnce)
+{
+    const std::vector<std::string> scripts = { "DestroyDriver", "LogsOnDestroy", "DestroysParentOnDestroy", "DestroysGrandparentOnDestroy", "DestroysOtherOnDestroy",
+        "DestroysOwnGameObjectOnDestroy" };
+    const DestroyCase cases[] = {
+        { "a child destroys its parent, immediately", scripts,
+            { Node("Immediate C P C", -1, 0), Node("P", -1, 1), Node("C", 1, 2) }, { "P", "C" }, nullptr },
+        { "a child destroys its parent, delayed", scripts,
+            { Node("Delayed C P C", -1, 0), Node("P", -1, 1), Node("C", 1, 2) }, { "P", "C" }, nullptr },
+        { "a child destroys its grandparent", scripts,
+            { Node("Immediate C G P C", -1, 0), Node("G", -1, 1), Node("P", 1, 1), Node("C", 2, 3) }, { "G", "P", "C" }, nullptr },
+        { "the parent is destroyed and its child destroys it again", scripts,
+            { Node("Immediate P P C", -1, 0), Node("P", -1, 1), Node("C", 1, 2) }, { "P", "C" },
+            "Destroying object multiple times" },
+        { "a ring, the child first", scripts,
+            { Node("Immediate B A B", -1, 0), Node("A", -1, 4, { { "other", 2 } }), Node("B", 1, 4, { { "other", 1 } }) }, { "A", "B" }, nullptr },
+        { "a ring, the parent first", scripts,
+            { Node("Immediate A A B", -1, 0), Node("A", -1, 4, { { "other", 2 } }), Node("B", 1, 4, { { "other", 1 } }) }, { "A", "B" }, nullptr },
+        { "a script component destroyed alone destroys its own game object", scripts,
+            { Node("Component S S", -1, 0), Node("S", -1, 5) }, { "S" }, nullptr },
+        { "a level unload whose destroys reach parents and other roots", scripts,
+            { Node("LoadLevel", -1, 0), Node("P", -1, 1), Node("C", 1, 2), Node("X", -1, 4, { { "other", 4 } }), Node("Y", -1, 4, { { "other", 3 } }) },
+            { "P", "C", "X", "Y" }, "SampleFinisher quits" },
+    };
+    for (const DestroyCase& destroy : cases)
+    {
+        SCOPED_TRACE(destroy.name);
+        TearDown();
+        SetUp();
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = destroy.scripts;
+        level.gameObjects = destroy.gameObjects;
+        level.laterLevels = { "Assets/Samples/Harbour.scene" };
+        level.laterScripts = { { "sharedassets1.assets", 2, "SampleGame.dll" } };
+        Write(level);
+
+        std::string log;
+        EXPECT_EQ(Play(log), 0) << log;
+        ExpectNoCrash(log);
+        for (const char* name : destroy.destroyedOnce)
+        {
+            EXPECT_EQ(CountOf(log, std::string("OnDestroy ") + name + "\n"), 1u) << name << "\n" << log;
+            if (destroy.extraLine == nullptr || std::string(destroy.extraLine) != "SampleFinisher quits")
+            {
+                EXPECT_NE(log.find(std::string("DestroyDriver sees ") + name + " gone"), std::string::npos) << name << "\n" << log;
+            }
+        }
+        if (destroy.extraLine != nullptr)
+        {
+            EXPECT_NE(log.find(destroy.extraLine), std::string::npos) << log;
+        }
+    }
+}
+
+// The head, then the links in file order, each referencing the next: every reference points
+// forward, to an object read after it.
+TEST_F(HostileGameFolder, AForwardChainOfTenThousandScriptReferencesLoadsWithEveryFieldSetBeforeAwake)
+{
+    const int kLinks = 10000;
+    ScriptedLevel level;
+    level.assembly = kAssembly;
+    level.scriptClasses = { "ChainHead", "Link" };
+    level.gameObjects.push_back(Node("Head", -1, 0, { { "first", 1 } }));
+    for (int i = 0; i < kLinks; ++i)
+        level.gameObjects.push_back(Node("Link", -1, 1, { { "next", i + 1 < kLinks ? i + 2 : -1 } }));
+    Write(level);
+
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << Tail(log);
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("ChainHead reaches 10000 links, 9999 had their next link in Awake"), std::string::npos) << Tail(log);
+}
+
+TEST_F(HostileGameFolder, AHierarchy65536DeepLoadsTakesABroadcastAndIsDestroyed)
+{
+    const int kDepth = 65536;
+    const int kReceiverSpacing = 4096;
+    ScriptedLevel level;
+    level.assembly = kAssembly;
+    level.scriptClasses = { "DeepHierarchyDriver", "Pinged" };
+    level.gameObjects.push_back(Node("Driver", -1, 0));
+    int receivers = 0;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        const bool receiver = i % kReceiverSpacing == kReceiverSpacing - 1;
+        receivers += receiver ? 1 : 0;
+        level.gameObjects.push_back(Node(i == 0 ? "Node" : "Deeper", i == 0 ? -1 : i, receiver ? 1 : -1));
+    }
+    Write(level);
+
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << log;
+    ExpectNoCrash(log);
+    const std::string pinged = "DeepHierarchyDriver pinged " + std::to_string(receivers) + " of " + std::to_string(receivers);
+    EXPECT_NE(log.find(pinged), std::string::npos) << log;
+    EXPECT_NE(log.find("DeepHierarchyDriver sees the hierarchy gone"), std::string::npos) << log;
+}
+
+TEST_F(HostileGameFolder, ScriptsRecursingThroughTheEngineGetAStackOverflowExceptionAndTheGamePlaysOn)
+{
+    const char* const modes[] = { "SendMessage", "SendMessageUpwards", "BroadcastMessage", "Instantiate", "AddComponent", "NewChild" };
+    for (const char* mode : modes)
+    {
+        SCOPED_TRACE(mode);
+        TearDown();
+        SetUp();
+        WriteOneScript("RecursionDriver", mode);
+
+        std::string log;
+        EXPECT_EQ(Play(log), 0) << Tail(log);
+        ExpectNoCrash(log);
+        // Raised once, into the deepest script, whose caller goes on.
+        EXPECT_EQ(CountOf(log, "StackOverflowException: The script recursed through engine calls"), 1u) << Tail(log);
+        EXPECT_NE(log.find(std::string("RecursionDriver survived ") + mode), std::string::npos) << Tail(log);
+    }
+}
+
+TEST_F(HostileGameFolder, ATerminationSignalQuitsAsApplicationQuitDoes)
+{
+    const int signals[] = { SIGTERM, SIGINT };
+    for (int signalNumber : signals)
+    {
+        SCOPED_TRACE(signalNumber);
+        TearDown();
+        SetUp();
+        WriteOneScript("PlaysOn", "Player");
+
+        const pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        const bool playing = WaitUntil([&] { return LogHolds("PlaysOn is playing"); }, 120.0);
+        kill(pid, signalNumber);
+        int status = 0;
+        const bool ended = WaitForExit(pid, status);
+        const std::string log = ReadPlayerLog(LogFile()) + ReadPlayerLog(m_Folder + "/output.txt");
+        EXPECT_TRUE(playing) << log;
+        EXPECT_TRUE(ended) << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log;
+        EXPECT_NE(log.find("PlaysOn OnApplicationQuit"), std::string::npos) << log;
+        ExpectNoCrash(log);
+    }
+}
+
+// The first signal cannot be served while a script never returns from its frame; the next one
+// ends the process with the signal's own default.
+TEST_F(HostileGameFolder, ASecondTerminationSignalEndsAHungPlayerAtOnce)
+{
+    WriteOneScript("HangsInAFrame", "Hanger");
+
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    const bool hung = WaitUntil([&] { return LogHolds("HangsInAFrame hangs"); }, 120.0);
+    // Signals of one kind do not queue: they are sent until one arrives after the first was served.
+    int status = 0;
+    const bool ended = WaitForExit(pid, status, [pid] { kill(pid, SIGTERM); });
+    EXPECT_TRUE(hung) << ReadPlayerLog(LogFile());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}

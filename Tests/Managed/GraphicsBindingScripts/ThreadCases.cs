@@ -1,0 +1,76 @@
+// Every internal call of the shader, material, compute and drawing classes called on a thread of
+// its own: each must refuse with the thread check's ArgumentException that names it, except the
+// property block's release, which the finaliser runs on its thread.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.Serialization;
+using System.Threading;
+using KorvaEngine;
+
+namespace GraphicsBindingScripts
+{
+    public static class ThreadCases
+    {
+        static readonly Type[] s_Classes = { typeof(Shader), typeof(Material), typeof(ComputeShader), typeof(ComputeBuffer), typeof(Graphics), typeof(MaterialPropertyBlock) };
+
+        static object DefaultOf(Type type)
+        {
+            if (type.IsByRef)
+                type = type.GetElementType();
+            return type.IsValueType ? Activator.CreateInstance(type) : null;
+        }
+
+        // The exception class and message of the call on another thread, "none" without one.
+        static string CallOnOtherThread(MethodInfo method, object target, object[] arguments)
+        {
+            string outcome = null;
+            Thread thread = new Thread(() =>
+            {
+                try
+                {
+                    method.Invoke(target, arguments);
+                    outcome = "none";
+                }
+                catch (TargetInvocationException e)
+                {
+                    outcome = e.InnerException.GetType().Name + ":" + e.InnerException.Message;
+                }
+            });
+            thread.Start();
+            thread.Join();
+            return outcome;
+        }
+
+        // "<calls> called" and the members that answered otherwise.
+        public static string OffMainThread()
+        {
+            int called = 0;
+            List<string> wrong = new List<string>();
+            foreach (Type type in s_Classes)
+            {
+                // Script objects made without their constructors, so that nothing native is made;
+                // the ones that own native data are never finalised.
+                object target = FormatterServices.GetUninitializedObject(type);
+                GC.SuppressFinalize(target);
+                foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly))
+                {
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) == 0)
+                        continue;
+                    ParameterInfo[] parameters = method.GetParameters();
+                    object[] arguments = new object[parameters.Length];
+                    for (int i = 0; i < parameters.Length; ++i)
+                        arguments[i] = DefaultOf(parameters[i].ParameterType);
+                    string outcome = CallOnOtherThread(method, method.IsStatic ? null : target, arguments);
+                    ++called;
+                    bool expected = method.Name == "DestroyBlock"
+                        ? outcome == "none"
+                        : outcome.StartsWith("ArgumentException:" + method.Name + " can only be called from the main thread.\n");
+                    if (!expected)
+                        wrong.Add(type.Name + "." + method.Name + " " + outcome);
+                }
+            }
+            return called + " called" + (wrong.Count > 0 ? "; " + string.Join("; ", wrong.ToArray()) : "");
+        }
+    }
+}
