@@ -8,8 +8,8 @@ packages=(
   build-essential cmake ninja-build lld ccache pkg-config
   # the shader language's scanner and grammar are generated at build time
   flex bison
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; ip sets up the loopback-only network namespace the tests run in
+  libgtest-dev libgmock-dev libbenchmark-dev iproute2
   # fuzz targets: clang with its libFuzzer runtime; the debugger tells the game-folder fuzzer
   # where a player it stopped was
   clang-14 libclang-rt-14-dev gdb

@@ -159,7 +159,8 @@ enum TextureDimension
     kTexDimAny = 5
 };
 
-enum TexGenMode
+// An int underneath: a texture property that is not found reads as -1.
+enum TexGenMode : int
 {
     // A texture property that is not found has no generation mode; the value travels through
     // the threaded device's commands like the others.

@@ -29,6 +29,7 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Math/FloatExceptions.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -327,7 +328,23 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    StartPlayerConnection(dataFolder);
     return true;
+}
+
+void StartPlayerConnection(const std::string& dataFolder)
+{
+    // Whether this is a development build is known once the build settings are read. A folder
+    // with the connection's configuration started it already with the script runtime.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (PlayerConnection::IsDevelopmentPlayer(dataFolder, build != nullptr && build->isDebugBuild))
+    {
+        PlayerConnection::Initialize(dataFolder, false);
+        InstallPlayerConnectionLogging(true);
+    }
+    else
+        printf_console("%s", PlayerConnection::kNotStartedLine);
+    ProfilerConnection::Initialize();
 }
 
 void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
@@ -341,11 +358,8 @@ bool InitializeEngineNoGraphics()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     InitFloatExceptions();
-    PlayerConnection::Initialize(File::GetCurrentDirectory(), false);
-    InstallPlayerConnectionLogging(true);
     InitializeMemoryProfilerStats();
     KorvaProfiler::Initialize();
-    ProfilerConnection::Initialize();
     InitializeBatchDelete();
     RegisterAllClasses();
     Object::InitializeAllClasses();

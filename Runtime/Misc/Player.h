@@ -21,6 +21,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool PlayerInitEngineGraphics(bool batchmode);
 void AddPathRemapsForBuiltinResources(const std::string& contentsFolder);
 bool InitializeEngineNoGraphics();
+// Once the settings are read: the editor connection with its log forwarding in a development
+// build, else one console line; then the profiler's end of the connection.
+void StartPlayerConnection(const std::string& dataFolder);
 bool InitializeEngineGraphics(bool batchmode);
 void CleanupEngine();
 bool SwitchToStandaloneDefaultSettings();

@@ -128,6 +128,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "ComputeBuffer", 7 },
         { "Graphics", 19 },
         { "MaterialPropertyBlock", 12 },
+        // The mesh, renderer, text mesh and line families of the graphics table.
+        { "Mesh", 45 },
+        { "MeshFilter", 4 },
+        { "CombineInstance", 1 },
+        { "Renderer", 40 },
+        { "SkinnedMeshRenderer", 15 },
+        { "TextMesh", 24 },
+        { "TrailRenderer", 8 },
+        { "LineRenderer", 6 },
         // The camera, GL, light, light-probe and LOD families.
         { "Camera", 82 },
         { "GL", 32 },

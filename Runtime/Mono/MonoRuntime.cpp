@@ -4,9 +4,11 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
+#include "Runtime/Misc/SystemPaths.h"
 #include "Runtime/Mono/MonoICallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoThreadStates.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/MonoProfilerHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -134,9 +136,53 @@ MonoDomainAllocationRootScope::~MonoDomainAllocationRootScope()
         pop_allocation_root();
 }
 
+std::string InstalledRuntimeOptions(const std::string& options)
+{
+    static const char kAgentPrefix[] = "--debugger-agent=";
+    const size_t prefixLength = sizeof(kAgentPrefix) - 1;
+    if (options.compare(0, prefixLength, kAgentPrefix) != 0)
+        return options;
+    std::string translated = kAgentPrefix;
+    size_t start = prefixLength;
+    while (start <= options.size())
+    {
+        size_t end = options.find(',', start);
+        if (end == std::string::npos)
+            end = options.size();
+        const std::string option = options.substr(start, end - start);
+        std::string replacement = option;
+        if (option.compare(0, 10, "embedding=") == 0)
+            replacement.clear();
+        else if (option == "defer=y")
+            replacement = "server=y,suspend=n";
+        else if (option == "defer=n")
+            replacement.clear();
+        if (!replacement.empty())
+        {
+            if (translated.size() > prefixLength)
+                translated += ',';
+            translated += replacement;
+        }
+        start = end + 1;
+    }
+    return translated;
+}
+
+std::string MonoDebuggerOptionsForDataFolder(const std::string& dataFolder, bool enableDebugger)
+{
+    // Only a development folder starts the connection this early; other games learn from their
+    // build settings whether they start it, later, and never open a debugger port.
+    if (!PlayerConnection::HasConfigFile(dataFolder))
+        return std::string();
+    PlayerConnection::Initialize(dataFolder, enableDebugger);
+    const PlayerConnection* connection = PlayerConnection::GetPtr();
+    if (connection == nullptr || connection->GetAllowDebugging() == 0)
+        return std::string();
+    return MonoDebuggerAgentOptions(connection->GetLocalGuid());
+}
+
 bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& configPath, int argc, const char** argv, bool enableDebugger)
 {
-    (void)enableDebugger;
     s_MonoDomainContainer = KORVA_MALLOC(kMemMono, 4);
     assign_allocation_root(s_MonoDomainContainer, kMemMono, "", "MonoDomain");
     // Everything the runtime's start-up allocates through the engine is the domain's.
@@ -183,13 +229,14 @@ bool InitializeMonoFromMain(const MonoPathList& paths, const std::string& config
     std::string monoOptions;
     if (const char* environmentOptions = getenv("MONO_ARGUMENTS"))
         monoOptions = environmentOptions;
-    // With no options given, the player connection decides whether a debugger may attach
-    // (MonoDebuggerAgentOptions); it sets up its own state when the engine starts.
+    if (monoOptions.empty())
+        monoOptions = MonoDebuggerOptionsForDataFolder(SelectDataFolder(), enableDebugger);
     if (!monoOptions.empty())
     {
         printf_console("Using monoOptions %s\n", monoOptions.c_str());
         // One argument, whatever spaces it holds.
-        char* options[1] = { &monoOptions[0] };
+        std::string runtimeOptions = InstalledRuntimeOptions(monoOptions);
+        char* options[1] = { &runtimeOptions[0] };
         mono_jit_parse_options(1, options);
     }
 

@@ -49,6 +49,15 @@ private:
 const char* MonoRuntimeVersionFor(const char* requestedVersion);
 // The debugger agent's options for a player connection's local guid: the port is 56000 + guid % 1000.
 std::string MonoDebuggerAgentOptions(uint32_t localGuid);
+// The options text as the installed runtime takes it. Its debugger agent knows neither
+// "embedding" (it needs no flag for that) nor "defer=y" (listen for a debugger without waiting
+// for one, which it spells "server=y,suspend=n"), and it ends the process at an option it does
+// not know; every other text stands as it is.
+std::string InstalledRuntimeOptions(const std::string& options);
+// The start-up's runtime options when none are given: for a data folder that holds the player
+// connection's configuration, the connection starts and, when it allows debugging, the debugger
+// agent's options; for any other folder none, and nothing is started.
+std::string MonoDebuggerOptionsForDataFolder(const std::string& dataFolder, bool enableDebugger);
 
 void SetupSignalHandlers();
 void HandleSignal(int signalNumber, siginfo_t* information, void* machineContext);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -130,6 +131,60 @@ TEST(MonoRuntime, DebuggerAgentPortFollowsTheLocalGuid)
         const std::string options = MonoDebuggerAgentOptions(row.guid);
         EXPECT_EQ(std::string("--debugger-agent=transport=dt_socket,embedding=1,defer=y") + row.suffix, options) << row.guid;
     }
+}
+
+TEST(MonoRuntime, TheInstalledRuntimeGetsTheDebuggerAgentOptionsInItsOwnSpelling)
+{
+    const struct { const char* name; const char* options; const char* installed; } cases[] = {
+        { "the player's agent options", "--debugger-agent=transport=dt_socket,embedding=1,defer=y,address=0.0.0.0:56295",
+            "--debugger-agent=transport=dt_socket,server=y,suspend=n,address=0.0.0.0:56295" },
+        { "an agent that is not deferred", "--debugger-agent=defer=n,transport=dt_socket,address=10.0.0.1:5000",
+            "--debugger-agent=transport=dt_socket,address=10.0.0.1:5000" },
+        { "the installed runtime's own spelling", "--debugger-agent=transport=dt_socket,address=127.0.0.1:1,server=y",
+            "--debugger-agent=transport=dt_socket,address=127.0.0.1:1,server=y" },
+        { "other options", "--optimize=all,defer=y", "--optimize=all,defer=y" },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(InstalledRuntimeOptions(row.options), row.installed) << row.name;
+}
+
+TEST(MonoRuntime, OnlyADevelopmentFolderStartsTheConnectionAndTheDebuggerOnlyWhenItAllowsDebugging)
+{
+    struct Case
+    {
+        const char* name;
+        const char* configuration;
+        bool connection;
+        bool debugger;
+    };
+    const Case cases[] = {
+        { "release folder", nullptr, false, false },
+        { "development folder without debugging", "listen 4294967295 0 0 0", true, false },
+        { "development folder with debugging", "listen 4294967295 1 0 0", true, true },
+    };
+    // Announcements, were any sent, reach this machine only.
+    PlayerConnection::SetAnnouncementInterface("127.0.0.1", 0);
+    for (const Case& row : cases)
+    {
+        TemporaryFolder folder;
+        if (row.configuration != nullptr)
+        {
+            FILE* file = fopen((folder.path / "PlayerConnectionConfigFile").c_str(), "wb");
+            ASSERT_NE(file, nullptr) << row.name;
+            fputs(row.configuration, file);
+            fclose(file);
+        }
+        // The debug flag asks for debugging; only a development folder's connection can grant it.
+        const std::string options = MonoDebuggerOptionsForDataFolder(folder.path.string(), true);
+        const PlayerConnection* connection = PlayerConnection::GetPtr();
+        EXPECT_EQ(connection != nullptr, row.connection) << row.name;
+        if (row.debugger && connection != nullptr)
+            EXPECT_EQ(options, MonoDebuggerAgentOptions(connection->GetLocalGuid())) << row.name;
+        else
+            EXPECT_EQ(options, "") << row.name;
+        PlayerConnection::Cleanup();
+    }
+    PlayerConnection::SetAnnouncementInterface(nullptr, 31);
 }
 
 TEST(MonoRuntime, PlatformCodeIsAnImageInASearchPathFolder)

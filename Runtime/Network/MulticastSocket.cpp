@@ -54,6 +54,13 @@ bool MulticastSocket::SetTTL(uint8_t ttl)
     return !CheckError(SetSocketOption(IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof(ttl)), "failed to set TTL");
 }
 
+bool MulticastSocket::SetInterface(const char* interfaceAddress)
+{
+    in_addr address;
+    address.s_addr = inet_addr(interfaceAddress);
+    return !CheckError(SetSocketOption(IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof(address)), "failed to set multicast interface");
+}
+
 bool MulticastSocket::SetLoop(bool loop)
 {
     return !CheckError(SetSocketOption(IPPROTO_IP, IP_MULTICAST_LOOP, loop), "failed to set loop mode");

@@ -16,6 +16,8 @@ public:
     bool Join();
     bool Disband();
     bool SetTTL(uint8_t ttl);
+    // The interface multicast datagrams leave by, given by its IPv4 address.
+    bool SetInterface(const char* interfaceAddress);
     bool SetLoop(bool loop);
     bool SetBroadcast(bool broadcast);
 

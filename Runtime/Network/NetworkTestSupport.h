@@ -1,6 +1,6 @@
 // Helpers of the network tests: a log capture that other threads may write to, connected
-// loopback TCP pairs, bounded waits on descriptors, and a test peer that speaks the connection's
-// framing from the other end.
+// loopback TCP pairs, bounded waits on descriptors, a test peer that speaks the connection's
+// framing from the other end, draining peers, and multicast kept on loopback.
 #pragma once
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The network tests' log capture (other threads write to it too).
@@ -171,6 +174,53 @@ inline int UdpOnLoopback(uint16_t& port)
     port = ntohs(address.sin_port);
     return descriptor;
 }
+
+// Joins the multicast group on the loopback interface, where the datagrams of senders kept on
+// this machine arrive (a join on any interface takes the one the group's route names, which
+// outside a loopback-only namespace is the machine's network). Already joined there is fine.
+inline bool JoinGroupOnLoopback(int descriptor, const char* group)
+{
+    ip_mreq request;
+    request.imr_multiaddr.s_addr = inet_addr(group);
+    request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    return setsockopt(descriptor, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request)) == 0 || errno == EADDRINUSE;
+}
+
+// Drains a descriptor on a thread of its own until the peer closes, a byte per call when asked
+// (a peer that reads, but slowly), counting what arrived.
+class Drain
+{
+public:
+    explicit Drain(int descriptor, bool byteByByte = false) : m_Descriptor(descriptor), m_ByteByByte(byteByByte), m_Thread([this] { Run(); }) {}
+    ~Drain()
+    {
+        m_Thread.join();
+        close(m_Descriptor);
+    }
+    const std::vector<uint8_t>& Received() const { return m_Received; }
+    size_t ReceivedCount() const { return m_Count.load(std::memory_order_acquire); }
+
+private:
+    void Run()
+    {
+        std::vector<uint8_t> buffer(m_ByteByByte ? 1 : 65536);
+        for (;;)
+        {
+            const ssize_t received = recv(m_Descriptor, buffer.data(), buffer.size(), 0);
+            if (received <= 0)
+                return;
+            if (!m_ByteByByte)
+                m_Received.insert(m_Received.end(), buffer.data(), buffer.data() + received);
+            m_Count.fetch_add((size_t)received, std::memory_order_acq_rel);
+        }
+    }
+
+    int m_Descriptor;
+    bool m_ByteByByte;
+    std::vector<uint8_t> m_Received;
+    std::atomic<size_t> m_Count{0};
+    std::thread m_Thread;
+};
 
 // Polls `step` until `done` answers true or the time is up; true when it did.
 template<class Step, class Done>

@@ -58,22 +58,29 @@ bool SocketStream::Shutdown()
 
 bool SocketStream::SendAll(const void* data, uint32_t length)
 {
+    const uint64_t deadline = GetMonotonicTimeNS() + (uint64_t)m_SendStallMilliseconds * 1000000ull;
+    if (SendAllBefore(data, length, deadline))
+        return true;
+    if (IsConnected() && GetMonotonicTimeNS() >= deadline)
+    {
+        ErrorString(Format("Socket stream: the peer did not take the data within %d ms; closing the connection", m_SendStallMilliseconds));
+        Shutdown();
+    }
+    return false;
+}
+
+bool SocketStream::SendAllBefore(const void* data, uint32_t length, uint64_t deadlineNS)
+{
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (length > 0)
     {
         int sent = Send(bytes, length);
-        uint64_t stallStart = 0;
         while (sent < 1 && WouldBlockError())
         {
-            const uint64_t now = GetMonotonicTimeNS();
-            if (stallStart == 0)
-                stallStart = now;
-            else if (now - stallStart > (uint64_t)m_SendStallMilliseconds * 1000000ull)
-            {
-                ErrorString(Format("Socket stream: the peer took no data for %d ms; closing the connection", m_SendStallMilliseconds));
-                Shutdown();
+            // The time counts from the start of the whole send: progress now and then does not
+            // buy a slow peer more of it.
+            if (GetMonotonicTimeNS() >= deadlineNS)
                 return false;
-            }
             if (!Poll(1))
                 return false;
             sent = Send(bytes, length);

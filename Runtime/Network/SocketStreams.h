@@ -28,9 +28,13 @@ public:
     virtual bool Poll(uint64_t) { return false; }
     virtual void OnSocketError() { Shutdown(); }
 
-    // True when every byte was taken. A stream that takes no byte for the stall time is shut
-    // down: a peer that stopped reading must not hold the sender for ever.
+    // True when every byte was taken. A send that has not taken every byte within the stall
+    // time of its start shuts the stream down: a peer that stopped reading, or reads a little
+    // now and then, must not hold the sender for ever.
     bool SendAll(const void* data, uint32_t length);
+    // The same with the deadline given (monotonic nanoseconds), so that several pieces of one
+    // message share it; false once it has passed, and the stream is left as it is.
+    bool SendAllBefore(const void* data, uint32_t length, uint64_t deadlineNS);
     // True when every byte arrived; false when the peer closed first.
     bool RecvAll(void* buffer, uint32_t length);
 

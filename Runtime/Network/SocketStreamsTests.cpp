@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace
@@ -55,36 +56,6 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
         bytes[i] = (uint8_t)(seed + i * 7 + (i >> 8));
     return bytes;
 }
-
-// Drains a descriptor on a thread of its own until the peer closes.
-class Drain
-{
-public:
-    explicit Drain(int descriptor) : m_Descriptor(descriptor), m_Thread([this] { Run(); }) {}
-    ~Drain()
-    {
-        m_Thread.join();
-        close(m_Descriptor);
-    }
-    const std::vector<uint8_t>& Received() const { return m_Received; }
-
-private:
-    void Run()
-    {
-        uint8_t buffer[65536];
-        for (;;)
-        {
-            const ssize_t received = recv(m_Descriptor, buffer, sizeof(buffer), 0);
-            if (received <= 0)
-                return;
-            m_Received.insert(m_Received.end(), buffer, buffer + received);
-        }
-    }
-
-    int m_Descriptor;
-    std::vector<uint8_t> m_Received;
-    std::thread m_Thread;
-};
 }
 
 TEST(GrowingRingbuffer, FillingTheFirstBlockAddsASecondOfTheSameSizeAndThenDoubles)
@@ -293,21 +264,45 @@ TEST(ThreadedSocketStream, SendAllCarriesMoreThanItsBufferHoldsAsThePeerReads)
     }
 }
 
-TEST(ThreadedSocketStream, SendAllGivesUpOnAPeerThatStoppedReading)
+TEST(ThreadedSocketStream, SendAllGivesUpAtItsDeadlineOnPeersThatStopOrReadSlowly)
 {
-    int ours = -1;
-    int theirs = -1;
-    ASSERT_TRUE(MakeLoopbackPair(ours, theirs));
-    // Small socket buffers, so that the ring fills at once.
-    const int small = 4096;
-    setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    setsockopt(theirs, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    ThreadedSocketStream stream(ours, 64 << 10, 64 << 10);
-    stream.SetSendStallMilliseconds(50);
-    const std::vector<uint8_t> data = Pattern(1 << 20, 17);
-    NetworkTestLog log;
-    EXPECT_FALSE(stream.SendAll(data.data(), (uint32_t)data.size()));
-    EXPECT_TRUE(log.Contains("the peer took no data for 50 ms"));
-    EXPECT_FALSE(stream.IsSocketConnected());
-    close(theirs);
+    // The time counts from the start of the send: a peer that takes a byte now and then gets no
+    // more of it than one that takes nothing. The slow peer reads a byte per call, far too slowly
+    // for 32 MiB to pass in the stall time.
+    struct Case
+    {
+        const char* name;
+        bool reads;
+    };
+    const Case cases[] = { { "stopped reading", false }, { "reads a byte at a time", true } };
+    for (const Case& row : cases)
+    {
+        int ours = -1;
+        int theirs = -1;
+        ASSERT_TRUE(MakeLoopbackPair(ours, theirs)) << row.name;
+        // Small socket buffers, so that the ring fills at once.
+        const int small = 4096;
+        setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+        setsockopt(theirs, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        std::unique_ptr<Drain> slowReader = row.reads ? std::make_unique<Drain>(theirs, true) : nullptr;
+        const std::vector<uint8_t> data = Pattern(32 << 20, 17);
+        NetworkTestLog log;
+        std::chrono::steady_clock::duration elapsed;
+        {
+            ThreadedSocketStream stream(ours, 64 << 10, 64 << 10);
+            stream.SetSendStallMilliseconds(100);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(stream.SendAll(data.data(), (uint32_t)data.size())) << row.name;
+            elapsed = std::chrono::steady_clock::now() - start;
+            EXPECT_TRUE(log.Contains("the peer did not take the data within 100 ms")) << row.name << "\n" << log.Text();
+            EXPECT_FALSE(stream.IsSocketConnected()) << row.name;
+        }
+        // A timer that began again at every byte taken would still be waiting: seconds, not a
+        // tenth of one. The bound leaves room for a loaded machine.
+        EXPECT_LT(elapsed, std::chrono::seconds(3)) << row.name;
+        if (slowReader)
+            EXPECT_GT(slowReader->ReceivedCount(), 0u) << row.name;
+        else
+            close(theirs);
+    }
 }

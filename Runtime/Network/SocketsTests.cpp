@@ -1,11 +1,13 @@
 // The socket layer on loopback: connect with its time-outs and error rules, the listen socket's
-// refusals, the announcement socket's sending, and the identifier of a peer's address.
+// refusals, the announcement socket's sending, and the identifier of a peer's address; and that
+// inside the tests' loopback-only namespace nothing can leave the machine.
 #include "Runtime/Network/Sockets.h"
 
 #include "Runtime/Network/MulticastSocket.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Network/ServerSocket.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Tests/Framework/LoopbackOnlyNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -234,10 +236,17 @@ TEST(MulticastSocket, GroupMembersReceiveTheLoopedBackDatagram)
     ASSERT_TRUE(listener.Initialize("225.0.0.222", port, false));
     if (!listener.Join())
         GTEST_SKIP() << "this machine has no multicast route";
+    ASSERT_TRUE(JoinGroupOnLoopback(listener.GetDescriptor(), "225.0.0.222"));
+    // The datagram leaves by loopback with a time to live of 0: it reaches this host only.
     MulticastSocket sender;
     ASSERT_TRUE(sender.Initialize("225.0.0.222", port, false));
-    ASSERT_TRUE(sender.SetTTL(1));
+    ASSERT_TRUE(sender.SetInterface("127.0.0.1"));
+    ASSERT_TRUE(sender.SetTTL(0));
     ASSERT_TRUE(sender.SetLoop(true));
+    in_addr leavesBy;
+    socklen_t length = sizeof(leavesBy);
+    ASSERT_EQ(getsockopt(sender.GetDescriptor(), IPPROTO_IP, IP_MULTICAST_IF, &leavesBy, &length), 0);
+    EXPECT_EQ(leavesBy.s_addr, htonl(INADDR_LOOPBACK));
     const char text[] = "group";
     ASSERT_EQ(sender.Send(text, sizeof(text)), (int)sizeof(text));
     char buffer[64] = {};
@@ -246,4 +255,14 @@ TEST(MulticastSocket, GroupMembersReceiveTheLoopedBackDatagram)
     EXPECT_EQ(listener.Recv(buffer, sizeof(buffer)), (int)sizeof(text));
     EXPECT_STREQ(buffer, text);
     EXPECT_TRUE(listener.Disband());
+}
+
+TEST(LoopbackOnlyNetwork, NoRouteLeadsOffTheMachine)
+{
+    if (!LoopbackOnlyNetworkAnnounced())
+        GTEST_SKIP() << "not inside the loopback-only network namespace of ./korva test (KORVA_LOOPBACK_ONLY is not set): a route off the machine may exist here";
+    // Connecting a UDP socket only picks a route; nothing is sent.
+    const int error = ConnectToDocumentationAddressError();
+    EXPECT_EQ(error, ENETUNREACH) << strerror(error);
+    EXPECT_STREQ(strerror(error), "Network is unreachable");
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Threads/ThreadStack.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "Runtime/Threads/Thread.h"
 
@@ -14,6 +15,7 @@ const size_t kStackSize = 4 * 1024 * 1024;
 
 struct StackReport
 {
+    size_t stackSize = 0;
     size_t leftAtStart = 0;
     size_t leftWhenStopped = 0;
     int depthWhenStopped = 0;
@@ -36,6 +38,13 @@ int Descend(int depth, StackReport& report)
 void* MeasureStack(void* userData)
 {
     StackReport& report = *static_cast<StackReport*>(userData);
+    // The C library may hand a new thread a larger stack kept from one that ended.
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+    {
+        pthread_attr_getstacksize(&attributes, &report.stackSize);
+        pthread_attr_destroy(&attributes);
+    }
     report.leftAtStart = GetThreadStackLeft();
     Descend(0, report);
     return nullptr;
@@ -49,8 +58,9 @@ TEST(ThreadStack, ALowStackIsSeenBeforeTheStackRunsOut)
     ASSERT_TRUE(thread.Run(MeasureStack, &report, kStackSize));
     thread.WaitForExit(true);
     // The thread's body starts in the upper part of the stack it was given.
-    EXPECT_GT(report.leftAtStart, kStackSize / 2);
-    EXPECT_LE(report.leftAtStart, kStackSize);
+    EXPECT_GE(report.stackSize, kStackSize);
+    EXPECT_GT(report.leftAtStart, report.stackSize / 2);
+    EXPECT_LE(report.leftAtStart, report.stackSize);
     // The recursion stopped below the reserve but with most of it still there.
     EXPECT_LT(report.leftWhenStopped, kScriptStackReserve);
     EXPECT_GT(report.leftWhenStopped, kScriptStackReserve - 16 * 1024);

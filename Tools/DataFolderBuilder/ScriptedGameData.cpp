@@ -204,6 +204,7 @@ void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings)
         for (const std::string& level : settings.levels)
             build.levels.push_back(level.c_str());
         build.m_Version = kKorvaVersion;
+        build.isDebugBuild = settings.developmentBuild;
         builder.AddValue(3, kBuildSettingsClassID, "BuildSettings", build);
     }
     {

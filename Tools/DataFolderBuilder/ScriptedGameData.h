@@ -17,6 +17,8 @@ struct GameSettings
     std::vector<std::string> levels;
     int screenWidth = 320;
     int screenHeight = 240;
+    // A development build starts the editor connection; a release build opens no socket.
+    bool developmentBuild = false;
 };
 void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings);
 

@@ -504,5 +504,9 @@ const void* const s_Graphics_IcallFuncs[] = {
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
+    // The mesh, renderer, line and GL families, each defined beside its own binding code.
+    RegisterMeshICalls();
+    RegisterRendererICalls();
+    RegisterTextMeshAndLineICalls();
     ExportGLBindings();
 }

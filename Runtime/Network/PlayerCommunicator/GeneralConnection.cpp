@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 int GeneralConnection::ms_Version = 1048832;
 
@@ -40,6 +41,13 @@ public:
 private:
     std::atomic<int>& m_Counter;
 };
+
+// Frames and log entries go only where they fit at once: a peer that cannot keep up loses them
+// rather than holding up the thread that logs or ends a frame.
+bool IsDroppable(uint16_t id)
+{
+    return id == GeneralConnection::kProfileDataMessage || id == GeneralConnection::kLogMessage || id == GeneralConnection::kCleanLogMessage;
+}
 }
 
 void GeneralConnection::NetworkMessage::InitializeMessage()
@@ -112,17 +120,82 @@ GeneralConnection::Connection::~Connection()
     KORVA_DELETE(m_Stream, kMemNetwork);
 }
 
-void GeneralConnection::Connection::SendMessage(const NetworkMessage& header, const void* payload)
+void GeneralConnection::Connection::SendMessage(const NetworkMessage& header, const void* payload, uint64_t deadlineNS)
 {
-    Mutex::AutoLock lock(m_SendMutex);
-    const uint32_t size = header.GetDataSize();
-    if (header.GetID() == kProfileDataMessage && !m_Stream->CanSendNonblocking(size + NetworkMessage::kHeaderSize))
+    const uint16_t id = header.GetID();
+    const bool droppable = IsDroppable(id);
+    // A droppable message does not even wait for another thread's send to this peer.
+    if (droppable)
     {
-        WarningString("Skipping profile frame. Reciever can not keep up with the amount of data sent");
+        if (!m_SendMutex.TryLock())
+        {
+            NoteDropped(id);
+            return;
+        }
+    }
+    else
+        m_SendMutex.Lock();
+
+    const uint32_t size = header.GetDataSize();
+    if (!m_Stream->IsSocketConnected())
+    {
+        m_SendMutex.Unlock();
         return;
     }
-    if (m_Stream->SendAll(header.bytes, NetworkMessage::kHeaderSize))
-        m_Stream->SendAll(payload, size);
+    if (droppable && !m_Stream->CanSendNonblocking(size + NetworkMessage::kHeaderSize))
+    {
+        m_SendMutex.Unlock();
+        NoteDropped(id);
+        return;
+    }
+    if (m_Stream->SendAllBefore(header.bytes, NetworkMessage::kHeaderSize, deadlineNS) && m_Stream->SendAllBefore(payload, size, deadlineNS))
+    {
+        m_SendMutex.Unlock();
+        if (droppable && id != kProfileDataMessage)
+        {
+            const uint32_t dropped = m_DroppedLogMessages.exchange(0, std::memory_order_acq_rel);
+            if (dropped != 0)
+                WarningString(Format("Player connection: %u log messages to peer %u were dropped while it could not keep up", dropped, m_Guid));
+        }
+        return;
+    }
+    const bool stillConnected = m_Stream->IsSocketConnected();
+    if (stillConnected)
+        m_Stream->Shutdown();
+    m_SendMutex.Unlock();
+    if (stillConnected)
+        ErrorString(Format("Player connection: peer %u did not take message %u of %u bytes in time; closing the connection", m_Guid, (unsigned)id, size));
+}
+
+void GeneralConnection::Connection::NoteDropped(uint16_t id)
+{
+    if (id == kProfileDataMessage)
+        WarningString("Skipping profile frame. Reciever can not keep up with the amount of data sent");
+    else if (m_DroppedLogMessages.fetch_add(1, std::memory_order_acq_rel) == 0)
+        WarningString(Format("Player connection: peer %u cannot keep up; log messages to it are dropped until it takes them again", m_Guid));
+}
+
+bool GeneralConnection::Connection::HasStayedBehind(uint64_t now)
+{
+    BufferedSocketStream::NotificationRingbuffer& ring = m_Stream->SendBuffer();
+    if (ring.GetAvailableSize() <= ring.GetMaximumSize() / 2)
+    {
+        m_BehindSince = 0;
+        return false;
+    }
+    if (m_BehindSince == 0)
+    {
+        m_BehindSince = now;
+        return false;
+    }
+    return now - m_BehindSince > kStayBehindLimitNS;
+}
+
+void GeneralConnection::Connection::WaitForSenders() const
+{
+    // A sender finds the stream shut down and leaves at once.
+    while (m_Senders.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
 }
 
 bool GeneralConnection::Connection::ReceiveMessage(NetworkMessage& header, const void*& payload)
@@ -259,10 +332,16 @@ uint32_t GeneralConnection::FirstXorshiftOutput(uint32_t seed)
     return w ^ (w >> 19) ^ t ^ (t >> 8);
 }
 
-void GeneralConnection::RegisterConnection(uint32_t guid, int descriptor)
+bool GeneralConnection::RegisterConnection(uint32_t guid, int descriptor)
 {
     if (m_Connections.find((int32_t)guid) != m_Connections.end())
         Disconnect(guid);
+    if ((int)m_Connections.size() >= kMaxConnections)
+    {
+        WarningString(Format("Player connection: refused a peer, %d peers are connected already", kMaxConnections));
+        Socket::Close(descriptor);
+        return false;
+    }
     Connection* connection = KORVA_NEW(Connection, kMemNetwork)(guid, descriptor);
     {
         Mutex::AutoLock lock(m_ConnectionsMutex);
@@ -273,6 +352,7 @@ void GeneralConnection::RegisterConnection(uint32_t guid, int descriptor)
     const HandlerList handlers = m_ConnectionHandlers;
     for (ConnectionHandler handler : handlers)
         handler(guid);
+    return true;
 }
 
 void GeneralConnection::Disconnect(uint32_t guid)
@@ -292,7 +372,10 @@ void GeneralConnection::Disconnect(uint32_t guid)
         m_Connections.erase(found);
         m_ConnectionCount.store((int)m_Connections.size(), std::memory_order_release);
     }
-    // Outside the lock: destroying joins the stream's threads, which may be logging.
+    // Outside the lock: destroying joins the stream's threads, which may be logging. A sender on
+    // another thread may still be inside its send: the shutdown ends its wait.
+    connection->GetStream().Shutdown();
+    connection->WaitForSenders();
     KORVA_DELETE(connection, kMemNetwork);
 }
 
@@ -372,21 +455,33 @@ void GeneralConnection::SendMessage(uint32_t guid, MessageID id, const void* dat
     header.SetDataSize(size);
 
     SendScope sending(m_SendsInProgress);
-    Mutex::AutoLock lock(m_ConnectionsMutex);
-    if (guid != 0)
+    const uint64_t deadline = GetMonotonicTimeNS() + (uint64_t)m_SendDeadlineMilliseconds.load(std::memory_order_relaxed) * 1000000ull;
+    // The targets are taken under the lock and sent to without it, so that a peer slow to take
+    // its message holds up neither other senders nor the main thread.
+    Connection* targets[kMaxConnections];
+    int targetCount = 0;
     {
-        ConnectionMap::iterator found = m_Connections.find((int32_t)guid);
-        if (found != m_Connections.end())
-            found->second->SendMessage(header, data);
-        return;
+        Mutex::AutoLock lock(m_ConnectionsMutex);
+        for (ConnectionMap::iterator entry = guid != 0 ? m_Connections.find((int32_t)guid) : m_Connections.begin();
+             entry != m_Connections.end() && targetCount < kMaxConnections; ++entry)
+        {
+            entry->second->AddSender();
+            targets[targetCount++] = entry->second;
+            if (guid != 0)
+                break;
+        }
     }
-    for (ConnectionMap::value_type& entry : m_Connections)
-        entry.second->SendMessage(header, data);
+    for (int i = 0; i < targetCount; ++i)
+    {
+        targets[i]->SendMessage(header, data, deadline);
+        targets[i]->RemoveSender();
+    }
 }
 
 void GeneralConnection::Poll()
 {
     const uint64_t start = GetMonotonicTimeNS();
+    const uint64_t now = GetNetworkTimeNS();
     dynamic_array<int32_t> guids(kMemNetwork);
     for (const ConnectionMap::value_type& entry : m_Connections)
         guids.push_back(entry.first);
@@ -412,7 +507,14 @@ void GeneralConnection::Poll()
                 break;
             connection->ReleaseReceivedMessage();
         }
-        if (connection != nullptr && !connection->IsConnected())
+        if (connection == nullptr)
+            continue;
+        if (connection->IsConnected() && connection->HasStayedBehind(now))
+        {
+            ErrorString(Format("Player connection: peer %u has not taken its data for %u s; closing the connection", (uint32_t)guid, (unsigned)(kStayBehindLimitNS / 1000000000ull)));
+            connection->GetStream().Shutdown();
+        }
+        if (!connection->IsConnected())
             dead.push_back(guid);
     }
     for (int32_t guid : dead)

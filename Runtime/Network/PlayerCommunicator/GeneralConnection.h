@@ -79,9 +79,12 @@ public:
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
 
-        // One message under the send lock. A frame (id 32) that does not fit the free send
-        // space is skipped with a warning.
-        void SendMessage(const NetworkMessage& header, const void* payload);
+        // One message under the send lock. A frame or a log entry that does not fit the free
+        // send space at once is dropped (the frame with a warning each time, log entries with
+        // one warning until they get through again). Any other message waits for room until the
+        // deadline (monotonic nanoseconds); a peer that has not taken it whole by then is closed,
+        // since a message cut short would garble the rest of its stream.
+        void SendMessage(const NetworkMessage& header, const void* payload, uint64_t deadlineNS);
         // The next whole message: its header, and its payload in place or as a heap copy;
         // false when none has arrived yet. A header with a wrong magic or a size beyond the
         // receive buffer closes the stream (logged), so that the next poll drops the peer.
@@ -91,7 +94,19 @@ public:
         bool IsConnected() const;
         ThreadedSocketStream& GetStream() { return *m_Stream; }
 
+        // True once the send buffer has held more than half its maximum for longer than the
+        // limit, by the connection clock: the peer stays behind. Main thread.
+        bool HasStayedBehind(uint64_t now);
+
+        // Senders on other threads hold the connection while they send to it, so that the main
+        // thread frees it only after they have left.
+        void AddSender() { m_Senders.fetch_add(1, std::memory_order_acq_rel); }
+        void RemoveSender() { m_Senders.fetch_sub(1, std::memory_order_acq_rel); }
+        void WaitForSenders() const;
+
     private:
+        void NoteDropped(uint16_t id);
+
         uint32_t m_Guid;
         Mutex m_SendMutex;
         Mutex m_RecvMutex;
@@ -101,6 +116,10 @@ public:
         bool m_PayloadIsCopy = false;
         bool m_HasHeader = false;
         ThreadedSocketStream* m_Stream;
+        std::atomic<int> m_Senders{0};
+        // Log entries dropped since the last one this peer took.
+        std::atomic<uint32_t> m_DroppedLogMessages{0};
+        uint64_t m_BehindSince = 0;
     };
 
     typedef void (*MessageHandler)(const void* data, uint32_t size, uint32_t guid);
@@ -108,6 +127,12 @@ public:
 
     // Each connection's send and receive buffers hold at most this many bytes.
     static constexpr uint32_t kMaxBufferSize = 0x800000;
+    // Live connections at most: each holds up to two such buffers and two threads.
+    static constexpr int kMaxConnections = 8;
+    // How long one message may wait for room in a peer's send buffer.
+    static constexpr int kDefaultSendDeadlineMilliseconds = 1000;
+    // How long a peer's send buffer may stay more than half full before the peer is closed.
+    static constexpr uint64_t kStayBehindLimitNS = 5000000000ull;
     static int ms_Version;
 
     virtual ~GeneralConnection();
@@ -120,11 +145,13 @@ public:
     uint32_t GetLocalGuid() const { return m_LocalGuid; }
     const std::string& GetLocalIP() const { return m_LocalIP; }
 
-    void RegisterConnection(uint32_t guid, int descriptor);
+    // False (the descriptor closed, logged) when kMaxConnections other peers are connected.
+    bool RegisterConnection(uint32_t guid, int descriptor);
     void Disconnect(uint32_t guid);
     void DisconnectAll();
     Connection* GetConnection(uint32_t guid);
     bool HasConnections() const { return m_ConnectionCount.load(std::memory_order_acquire) > 0; }
+    int GetConnectionCount() const { return m_ConnectionCount.load(std::memory_order_acquire); }
 
     void RegisterMessageHandler(MessageID id, MessageHandler handler);
     void UnregisterMessageHandler(MessageID id, MessageHandler handler);
@@ -134,8 +161,11 @@ public:
     void UnregisterDisconnectionHandler(ConnectionHandler handler);
 
     // To the connection with the guid, or to every connection when the guid is 0. Any thread.
+    // The connections lock is not held while sending, and the whole send shares one deadline.
     void SendMessage(uint32_t guid, MessageID id, const void* data, uint32_t size);
-    // Main thread: delivers the messages that arrived, within about 20 ms, and drops dead peers.
+    void SetSendDeadlineMilliseconds(int milliseconds) { m_SendDeadlineMilliseconds = milliseconds; }
+    // Main thread: delivers the messages that arrived, within about 20 ms, and drops dead peers
+    // and peers that stay behind.
     void Poll();
     bool HasBytesToSend() const;
 
@@ -168,4 +198,5 @@ private:
     HandlerList m_ConnectionHandlers;
     HandlerList m_DisconnectionHandlers;
     std::atomic<int> m_SendsInProgress{0};
+    std::atomic<int> m_SendDeadlineMilliseconds{kDefaultSendDeadlineMilliseconds};
 };

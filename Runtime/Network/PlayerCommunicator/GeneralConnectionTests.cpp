@@ -11,7 +11,11 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -88,6 +92,25 @@ protected:
         m_Connection.DisconnectAll();
         for (int peer : m_Peers)
             close(peer);
+        // Each drain ends once the connection closed its end.
+        m_Drains.clear();
+    }
+
+    // A peer that reads what it is sent on a thread of its own: all of it at once, or a byte per
+    // call with small socket buffers (far slower than the sender).
+    Drain& AddDrainingPeer(uint32_t guid, bool slowly)
+    {
+        int theirs = -1;
+        if (slowly)
+            theirs = AddPeerWithSmallBuffers(guid);
+        else
+        {
+            int ours = -1;
+            EXPECT_TRUE(MakeLoopbackPair(ours, theirs));
+            m_Connection.RegisterConnection(guid, ours);
+        }
+        m_Drains.push_back(std::make_unique<Drain>(theirs, slowly));
+        return *m_Drains.back();
     }
 
     // Registers a loopback connection under the guid and answers the peer's end.
@@ -98,6 +121,20 @@ protected:
         EXPECT_TRUE(MakeLoopbackPair(ours, theirs));
         m_Connection.RegisterConnection(guid, ours);
         m_Peers.push_back(theirs);
+        return theirs;
+    }
+
+    // A peer whose socket buffers are small, so that what it does not read fills the
+    // connection's send ring at once. The caller owns the peer's end.
+    int AddPeerWithSmallBuffers(uint32_t guid)
+    {
+        int ours = -1;
+        int theirs = -1;
+        EXPECT_TRUE(MakeLoopbackPair(ours, theirs));
+        const int small = 4096;
+        setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+        setsockopt(theirs, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        m_Connection.RegisterConnection(guid, ours);
         return theirs;
     }
 
@@ -126,6 +163,7 @@ protected:
     typedef GeneralConnection::Connection Connection;
     TestConnection m_Connection;
     std::vector<int> m_Peers;
+    std::vector<std::unique_ptr<Drain> > m_Drains;
     uint32_t m_WaitGuid = 1;
 };
 }
@@ -270,15 +308,8 @@ TEST_F(GeneralConnectionFixture, APeerThatClosesMidMessageIsDroppedAfterItsWhole
 
 TEST_F(GeneralConnectionFixture, FrameTooLargeForOnePeersFreeSpaceIsSkippedForThatPeerOnly)
 {
-    // Peer 1 reads nothing and its socket buffers are small, so a large message fills its ring.
-    int ours = -1;
-    int slowPeer = -1;
-    ASSERT_TRUE(MakeLoopbackPair(ours, slowPeer));
-    const int small = 4096;
-    setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    setsockopt(slowPeer, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    m_Connection.RegisterConnection(1, ours);
-    m_Peers.push_back(slowPeer);
+    // Peer 1 reads nothing, so a large message fills its ring.
+    m_Peers.push_back(AddPeerWithSmallBuffers(1));
     const int fastPeer = AddPeer(2);
 
     const std::vector<uint8_t> bulk(7 << 20, 0x11);
@@ -294,6 +325,184 @@ TEST_F(GeneralConnectionFixture, FrameTooLargeForOnePeersFreeSpaceIsSkippedForTh
     EXPECT_EQ(received.id, 32);
     EXPECT_EQ(received.payload.size(), frame.size());
     EXPECT_TRUE(m_Connection.GetConnection(1)->IsConnected());
+}
+
+namespace
+{
+std::atomic<uint64_t> gBehindClock{1000000000000ull};
+
+uint64_t BehindClock()
+{
+    return gBehindClock.load();
+}
+
+// Peer 1 takes nothing, peer 2 takes a byte per call (far slower than the sender), peer 3 takes
+// everything at once.
+const uint32_t kSilentGuid = 1;
+const uint32_t kSlowGuid = 2;
+const uint32_t kFastGuid = 3;
+}
+
+TEST_F(GeneralConnectionFixture, FramesAndLogLinesNeverWaitForPeersThatLagAndPeersThatStayBehindAreClosed)
+{
+    SetNetworkClock(BehindClock);
+    m_Peers.push_back(AddPeerWithSmallBuffers(kSilentGuid));
+    AddDrainingPeer(kSlowGuid, true);
+    AddDrainingPeer(kFastGuid, false);
+
+    // Far more than the lagging peers' rings hold. No send may wait for them.
+    NetworkTestLog log;
+    const std::vector<uint8_t> frame(1 << 20, 0x44);
+    const std::string line(64 << 10, 'l');
+    std::chrono::steady_clock::duration longest{};
+    for (int i = 0; i < 40; ++i)
+    {
+        for (GeneralConnection::MessageID id : { GeneralConnection::kProfileDataMessage, GeneralConnection::kLogMessage, GeneralConnection::kCleanLogMessage })
+        {
+            const bool isFrame = id == GeneralConnection::kProfileDataMessage;
+            const auto start = std::chrono::steady_clock::now();
+            m_Connection.SendMessage(0, id, isFrame ? frame.data() : (const void*)line.data(), isFrame ? (uint32_t)frame.size() : (uint32_t)line.size());
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+        }
+    }
+    // A send that waited for room would last until its deadline, a second; copying a frame takes
+    // well under a millisecond, and the bound leaves room for a loaded machine.
+    EXPECT_LT(longest, std::chrono::milliseconds(GeneralConnection::kDefaultSendDeadlineMilliseconds / 2));
+    EXPECT_GT(log.Count("Skipping profile frame. Reciever can not keep up with the amount of data sent"), 0);
+    // Log entries: one line when a peer begins to lose them and one when it takes them again
+    // (the slow peer may catch up now and then), not one per dropped entry.
+    for (uint32_t guid : { kSilentGuid, kSlowGuid })
+    {
+        const int begins = log.Count("Player connection: peer " + std::to_string(guid) + " cannot keep up; log messages to it are dropped until it takes them again");
+        const int ends = log.Count("log messages to peer " + std::to_string(guid) + " were dropped while it could not keep up");
+        EXPECT_GE(begins, 1) << guid << "\n" << log.Text();
+        EXPECT_TRUE(begins == ends || begins == ends + 1) << guid << ": " << begins << " begin, " << ends << " end";
+        EXPECT_LT(begins, 20) << guid;
+    }
+
+    // Dropping does not close a peer; staying behind for more than 5 s does.
+    ASSERT_TRUE(PollUntil([&] { m_Connection.GetConnection(kFastGuid)->GetStream().SendBuffer().BlockUntilFree(5); },
+        [&] { return m_Connection.GetConnection(kFastGuid)->GetStream().SendBuffer().IsEmpty(); }));
+    m_Connection.Poll();
+    gBehindClock += GeneralConnection::kStayBehindLimitNS;
+    m_Connection.Poll();
+    EXPECT_NE(m_Connection.GetConnection(kSilentGuid), nullptr);
+    EXPECT_NE(m_Connection.GetConnection(kSlowGuid), nullptr);
+    gBehindClock += 1;
+    m_Connection.Poll();
+    EXPECT_EQ(m_Connection.GetConnection(kSilentGuid), nullptr);
+    EXPECT_EQ(m_Connection.GetConnection(kSlowGuid), nullptr);
+    EXPECT_NE(m_Connection.GetConnection(kFastGuid), nullptr);
+    EXPECT_TRUE(log.Contains("Player connection: peer 1 has not taken its data for 5 s; closing the connection")) << log.Text();
+    EXPECT_TRUE(log.Contains("Player connection: peer 2 has not taken its data for 5 s; closing the connection")) << log.Text();
+    SetNetworkClock(nullptr);
+}
+
+TEST_F(GeneralConnectionFixture, AMessageThatMustArriveWaitsAtMostTheDeadlineThenClosesThePeersThatLag)
+{
+    const int deadline = 500;
+    m_Connection.SetSendDeadlineMilliseconds(deadline);
+    m_Peers.push_back(AddPeerWithSmallBuffers(kSilentGuid));
+    AddDrainingPeer(kSlowGuid, true);
+    const Drain& fast = AddDrainingPeer(kFastGuid, false);
+
+    // Two files of 6 MiB: every ring takes the first; the second fits only where the first left.
+    NetworkTestLog log;
+    const std::vector<uint8_t> file(6 << 20, 0x55);
+    m_Connection.SendMessage(0, GeneralConnection::kFileTransferMessage, file.data(), (uint32_t)file.size());
+    EXPECT_TRUE(log.GetLines().empty()) << log.Text();
+    ThreadedSocketStream& fastStream = m_Connection.GetConnection(kFastGuid)->GetStream();
+    ASSERT_TRUE(PollUntil([&] { fastStream.SendBuffer().BlockUntilFree(5); }, [&] { return fastStream.SendBuffer().IsEmpty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    m_Connection.SendMessage(0, GeneralConnection::kFileTransferMessage, file.data(), (uint32_t)file.size());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Both lagging peers share the one deadline; the bound leaves room for a loaded machine. A
+    // wait that began again with every byte taken, or one per peer, would last seconds more.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(deadline + 1500));
+    EXPECT_TRUE(log.Contains("Player connection: peer 1 did not take message 200 of 6291456 bytes in time; closing the connection")) << log.Text();
+    EXPECT_TRUE(log.Contains("Player connection: peer 2 did not take message 200 of 6291456 bytes in time; closing the connection")) << log.Text();
+    EXPECT_FALSE(log.Contains("peer 3")) << log.Text();
+    ASSERT_TRUE(PollUntilGone(kSilentGuid));
+    ASSERT_TRUE(PollUntilGone(kSlowGuid));
+    ASSERT_NE(m_Connection.GetConnection(kFastGuid), nullptr);
+
+    // The peer that kept up has both files whole.
+    const size_t wireSize = 2 * (8 + file.size());
+    ASSERT_TRUE(PollUntil([] { std::this_thread::yield(); }, [&] { return fast.ReceivedCount() >= wireSize; }));
+    const std::vector<uint8_t>& received = fast.Received();
+    ASSERT_EQ(received.size(), wireSize);
+    for (size_t offset : { (size_t)0, wireSize / 2 })
+    {
+        EXPECT_EQ(received[offset + 2], 200);
+        EXPECT_EQ(received[offset + 6], 0x60) << "6 MiB is 0x00600000";
+        EXPECT_EQ(std::count(received.begin() + offset + 8, received.begin() + offset + wireSize / 2, 0x55), (long)file.size());
+    }
+}
+
+TEST_F(GeneralConnectionFixture, ASendWaitingForOnePeerHoldsUpNeitherOtherSendsNorTheMainThread)
+{
+    // Long enough that only a fault lets the waiting send end by itself during the test.
+    m_Connection.SetSendDeadlineMilliseconds(60000);
+    m_Peers.push_back(AddPeerWithSmallBuffers(kSilentGuid));
+    const int fast = AddPeer(kFastGuid);
+    ThreadedSocketStream& silentStream = m_Connection.GetConnection(kSilentGuid)->GetStream();
+
+    // The silent peer's ring is full up to what its socket took; another thread's send to it
+    // waits for room.
+    const std::vector<uint8_t> file(GeneralConnection::kMaxBufferSize - 8, 0x66);
+    m_Connection.SendMessage(kSilentGuid, GeneralConnection::kFileTransferMessage, file.data(), (uint32_t)file.size());
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        m_Connection.SendMessage(kSilentGuid, GeneralConnection::kFileTransferMessage, file.data(), (uint32_t)file.size());
+        sent = true;
+    });
+    const bool waiting = PollUntil([&] { silentStream.SendBuffer().BlockUntilFree(5); }, [&] { return silentStream.SendBuffer().IsFull(); });
+
+    // Meanwhile sends to the other peer and the main thread's work on the connections go on.
+    const auto start = std::chrono::steady_clock::now();
+    m_Connection.SendMessage(kFastGuid, GeneralConnection::kObjectMemoryProfileDataMessage, "abcd", 4);
+    m_Connection.Poll();
+    AddPeer(4);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const bool stillWaiting = !sent.load();
+
+    // Dropping the peer ends the waiting send at once, and frees the connection only after it.
+    m_Connection.Disconnect(kSilentGuid);
+    const bool ended = PollUntil([] { std::this_thread::yield(); }, [&] { return sent.load(); });
+    sender.join();
+
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_TRUE(ended);
+    TestPeerMessage message;
+    ASSERT_TRUE(ReceiveTestMessage(fast, message));
+    EXPECT_EQ(message.id, GeneralConnection::kObjectMemoryProfileDataMessage);
+}
+
+TEST_F(GeneralConnectionFixture, APeerBeyondTheMostConnectionsIsRefusedWithALine)
+{
+    for (uint32_t guid = 1; guid <= (uint32_t)GeneralConnection::kMaxConnections; ++guid)
+        AddPeer(guid);
+    NetworkTestLog log;
+    int ours = -1;
+    int theirs = -1;
+    ASSERT_TRUE(MakeLoopbackPair(ours, theirs));
+    m_Peers.push_back(theirs);
+    EXPECT_FALSE(m_Connection.RegisterConnection(100, ours));
+    EXPECT_TRUE(log.Contains("Player connection: refused a peer, 8 peers are connected already")) << log.Text();
+    EXPECT_EQ(m_Connection.GetConnectionCount(), GeneralConnection::kMaxConnections);
+    EXPECT_EQ(m_Connection.GetConnection(100), nullptr);
+    // The refused peer hears at once that it was closed.
+    char byte;
+    ASSERT_TRUE(WaitReadable(theirs, kTestWaitMilliseconds));
+    EXPECT_EQ(recv(theirs, &byte, 1, 0), 0);
+    // A guid that is connected already is replaced, not refused.
+    int replacement = -1;
+    ASSERT_TRUE(MakeLoopbackPair(ours, replacement));
+    m_Peers.push_back(replacement);
+    EXPECT_TRUE(m_Connection.RegisterConnection(1, ours));
+    EXPECT_EQ(m_Connection.GetConnectionCount(), GeneralConnection::kMaxConnections);
 }
 
 TEST_F(GeneralConnectionFixture, SecondHandlerForAnIdIsAnErrorAndReplacesTheFirst)
@@ -371,13 +580,7 @@ uint64_t FastClock()
 
 TEST_F(GeneralConnectionFixture, WaitForFinishGivesUpOnAPeerThatTakesNothingAndOnAClosedOne)
 {
-    int ours = -1;
-    int peer = -1;
-    ASSERT_TRUE(MakeLoopbackPair(ours, peer));
-    const int small = 4096;
-    setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    m_Connection.RegisterConnection(1, ours);
+    const int peer = AddPeerWithSmallBuffers(1);
     m_Peers.push_back(peer);
     const std::vector<uint8_t> bulk(1 << 20, 0x33);
     m_Connection.SendMessage(1, (GeneralConnection::MessageID)999, bulk.data(), (uint32_t)bulk.size());

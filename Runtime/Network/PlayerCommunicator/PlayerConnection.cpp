@@ -24,8 +24,13 @@
 
 const char* const kPlayerConnectionConfigFile = "PlayerConnectionConfigFile";
 
+const char* const PlayerConnection::kNotStartedLine =
+    "PlayerConnection not started: no development build (no PlayerConnectionConfigFile in the data folder, isDebugBuild off), so no socket is opened and no script debugger listens\n";
+
 PlayerConnection* PlayerConnection::ms_Instance = nullptr;
 std::atomic<uint32_t> PlayerConnection::ms_ConnectionGuid{0};
+char PlayerConnection::ms_AnnouncementInterface[kConnectAddressSize] = {};
+uint8_t PlayerConnection::ms_AnnouncementTTL = 31;
 
 namespace
 {
@@ -147,12 +152,22 @@ PlayerConnection::~PlayerConnection()
     DisconnectAll();
 }
 
+bool PlayerConnection::HasConfigFile(const std::string& dataPath)
+{
+    return !dataPath.empty() && IsFileCreated(AppendPathName(dataPath, kPlayerConnectionConfigFile));
+}
+
+bool PlayerConnection::IsDevelopmentPlayer(const std::string& dataPath, bool isDebugBuild)
+{
+    return isDebugBuild || HasConfigFile(dataPath);
+}
+
 bool PlayerConnection::ReadConfigFile(const std::string& dataPath, Configuration& configuration)
 {
     configuration = Configuration();
-    const std::string path = AppendPathName(dataPath, kPlayerConnectionConfigFile);
-    if (!IsFileCreated(path))
+    if (!HasConfigFile(dataPath))
         return false;
+    const std::string path = AppendPathName(dataPath, kPlayerConnectionConfigFile);
     std::string text;
     if (!ReadStringFromFile(&text, path))
     {
@@ -273,8 +288,22 @@ void PlayerConnection::InitializeMulticastAddress(const std::string& localIP, ui
     if (!m_MulticastSocket.Initialize(kMulticastGroup, multicastPort, false))
         ErrorString("Unable to setup multicast socket for player connection.");
     printf_console("Multi-casting \"%s\" to [%s:%i]...\n", m_WhoAmI.c_str(), kMulticastGroup, (int)multicastPort);
-    m_MulticastSocket.SetTTL(kMulticastTTL);
+    if (ms_AnnouncementInterface[0] != '\0')
+    {
+        m_MulticastSocket.SetInterface(ms_AnnouncementInterface);
+        m_MulticastSocket.SetTTL(ms_AnnouncementTTL);
+    }
+    else
+        m_MulticastSocket.SetTTL(kMulticastTTL);
     m_MulticastSocket.SetLoop(true);
+}
+
+void PlayerConnection::SetAnnouncementInterface(const char* interfaceAddress, uint8_t timeToLive)
+{
+    memset(ms_AnnouncementInterface, 0, sizeof(ms_AnnouncementInterface));
+    if (interfaceAddress != nullptr)
+        strncpy(ms_AnnouncementInterface, interfaceAddress, sizeof(ms_AnnouncementInterface) - 1);
+    ms_AnnouncementTTL = timeToLive;
 }
 
 void PlayerConnection::Initialize(const std::string& dataPath, bool enableDebugging)
@@ -336,9 +365,16 @@ void PlayerConnection::PollListenMode()
         sockaddr_in address;
         socklen_t addressLength = sizeof(address);
         const int descriptor = m_ListenSocket.Accept(reinterpret_cast<sockaddr*>(&address), &addressLength);
-        if (descriptor >= 0)
+        const std::string peer = descriptor >= 0 ? InAddrToIP(reinterpret_cast<const sockaddr*>(&address)) : std::string();
+        // Taken off the queue and closed at once, so that the peer hears it is refused.
+        if (descriptor >= 0 && GetConnectionCount() >= kMaxConnections)
         {
-            printf_console("PlayerConnection accepted from [%s]\n", InAddrToIP(reinterpret_cast<const sockaddr*>(&address)).c_str());
+            WarningString(Format("PlayerConnection refused a connection from [%s]: %d peers are connected, the most it serves", peer.c_str(), kMaxConnections));
+            Socket::Close(descriptor);
+        }
+        else if (descriptor >= 0)
+        {
+            printf_console("PlayerConnection accepted from [%s]\n", peer.c_str());
             RegisterConnection(NextConnectionGuid(), descriptor);
         }
     }

@@ -1,7 +1,7 @@
 // PlayerConnection: the player's end of the editor and profiler link. It listens on a TCP port
 // and announces itself on the local network once a second, or, when the configuration file of
 // the data folder names hosts, dials them. It forwards the log, sends written files and tells
-// the peers when the player quits.
+// the peers when the player quits. Only a development build starts it (IsDevelopmentPlayer).
 #pragma once
 
 #include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
@@ -41,6 +41,13 @@ public:
 
     // Creates the instance; a second call only prints what it is doing.
     static void Initialize(const std::string& dataPath, bool enableDebugging);
+    // The connection, and with it the script debugger, is a development feature: a data folder
+    // that holds the configuration file, or a game whose build settings mark a development
+    // build, starts it. Any other opens no socket and sends nothing.
+    static bool HasConfigFile(const std::string& dataPath);
+    static bool IsDevelopmentPlayer(const std::string& dataPath, bool isDebugBuild);
+    // The console line of a player that does not start the connection.
+    static const char* const kNotStartedLine;
     static void Cleanup();
     static PlayerConnection& Get() { return *ms_Instance; }
     static PlayerConnection* GetPtr() { return ms_Instance; }
@@ -70,6 +77,11 @@ public:
     // multicast to the group otherwise.
     void InitializeMulticastAddress(const std::string& localIP, uint16_t multicastPort);
     static const char* GetAnnouncementAddress(const std::string& localIP);
+    // Where multicast announcements leave: the system's choice of interface with a time to live
+    // of 31, unless an interface is set here. Tests keep them on this machine (loopback, time to
+    // live 0); the setting holds for the announcement sockets set up afterwards, and null
+    // restores the default.
+    static void SetAnnouncementInterface(const char* interfaceAddress, uint8_t timeToLive);
 
     // False when the data folder has no configuration or it matches neither form (logged);
     // the configuration then holds the defaults.
@@ -88,6 +100,8 @@ private:
 
     static PlayerConnection* ms_Instance;
     static std::atomic<uint32_t> ms_ConnectionGuid;
+    static char ms_AnnouncementInterface[kConnectAddressSize];
+    static uint8_t ms_AnnouncementTTL;
 
     bool m_IsEnabled = false;
     Mode m_Mode = kListenMode;

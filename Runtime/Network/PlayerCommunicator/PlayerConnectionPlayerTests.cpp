@@ -1,12 +1,14 @@
 // The built player with a test peer: the sample game, told by its connection configuration to
 // wait for a peer at start-up, is found through its announcement, sends profiler frames once the
 // peer enables the profiler, forwards its log, and says it quits (message 301) before it exits.
+// The configuration makes the release game a development one.
 #include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
 
 #include "Runtime/Network/MulticastSocket.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
+#include "Tests/Framework/LoopbackOnlyNetwork.h"
 #include "Tests/Framework/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,9 @@ TEST(PlayerConnectionPlayer, PeerFindsTheWaitingPlayerGetsItsFramesAndLogAndHear
 #ifndef KORVA_SAMPLE_GAME_PLAYER
     GTEST_SKIP() << "the sample game is not built in this build";
 #else
+    // The player announces itself as it would on a real network.
+    if (!InLoopbackOnlyNetwork())
+        GTEST_SKIP() << kOutsideLoopbackOnlyNetwork;
     char pattern[] = "/tmp/korva-connection-player-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;

@@ -80,12 +80,15 @@ protected:
         gNow = 100000000000ull;
         gStep = 0;
         SetNetworkClock(TestClock);
+        // Announcements reach this machine only.
+        PlayerConnection::SetAnnouncementInterface("127.0.0.1", 0);
     }
 
     void TearDown() override
     {
         ProfilerConnection::Cleanup();
         PlayerConnection::Cleanup();
+        PlayerConnection::SetAnnouncementInterface(nullptr, 31);
         SetNetworkClock(nullptr);
         for (int descriptor : m_Descriptors)
             close(descriptor);
@@ -333,6 +336,44 @@ TEST_F(PlayerConnectionFixture, LinkLocalAddressBroadcastsInsteadOfMulticasting)
     EXPECT_TRUE(m_Log.Contains("Multi-casting \"" + connection.GetAnnouncement() + "\" to [225.0.0.222:54997]..."));
 }
 
+TEST_F(PlayerConnectionFixture, DevelopmentFolderAnnouncesOnLoopbackAndTheNinthPeerIsRefusedWithALine)
+{
+    WriteConfig("listen 4294967295 0 0 0");
+    ASSERT_TRUE(PlayerConnection::HasConfigFile(m_Folder));
+    PlayerConnection::Initialize(m_Folder, false);
+    PlayerConnection& connection = PlayerConnection::Get();
+    // The announcement socket is kept on this machine: loopback, a time to live of 0.
+    in_addr leavesBy;
+    socklen_t length = sizeof(leavesBy);
+    ASSERT_EQ(getsockopt(connection.GetAnnouncementSocket().GetDescriptor(), IPPROTO_IP, IP_MULTICAST_IF, &leavesBy, &length), 0);
+    EXPECT_EQ(leavesBy.s_addr, htonl(INADDR_LOOPBACK));
+    uint8_t timeToLive = 255;
+    length = sizeof(timeToLive);
+    ASSERT_EQ(getsockopt(connection.GetAnnouncementSocket().GetDescriptor(), IPPROTO_IP, IP_MULTICAST_TTL, &timeToLive, &length), 0);
+    EXPECT_EQ(timeToLive, 0);
+
+    std::vector<int> peers;
+    for (int i = 0; i < GeneralConnection::kMaxConnections; ++i)
+        peers.push_back(ConnectPeer(connection));
+    EXPECT_EQ(connection.GetConnectionCount(), GeneralConnection::kMaxConnections);
+    EXPECT_EQ(m_Log.Count("PlayerConnection accepted from [127.0.0.1]"), GeneralConnection::kMaxConnections);
+
+    const int ninth = ConnectToLoopback(connection.GetListenPort());
+    ASSERT_GE(ninth, 0);
+    m_Descriptors.push_back(ninth);
+    const std::string refusal = "PlayerConnection refused a connection from [127.0.0.1]: 8 peers are connected, the most it serves";
+    Advance(2000 * kMillisecond);
+    ASSERT_TRUE(PollUntil([&] { connection.Poll(); std::this_thread::yield(); }, [&] { return m_Log.Contains(refusal); })) << m_Log.Text();
+    EXPECT_EQ(m_Log.Count(refusal), 1);
+    EXPECT_EQ(connection.GetConnectionCount(), GeneralConnection::kMaxConnections);
+    // The refused peer hears it at once; the others stay connected.
+    char byte;
+    ASSERT_TRUE(WaitReadable(ninth, kTestWaitMilliseconds));
+    EXPECT_EQ(recv(ninth, &byte, 1, 0), 0);
+    for (int peer : peers)
+        EXPECT_FALSE(WaitReadable(peer, 0));
+}
+
 TEST_F(PlayerConnectionFixture, SecondInitializeOnlySaysWhatTheConnectionDoes)
 {
     PlayerConnection::Initialize(m_Folder, true);
@@ -550,7 +591,7 @@ TEST_F(PlayerConnectionFixture, TestPeerFindsTheWaitingPlayerEnablesTheProfilerG
     WriteConfig("listen 4294967295 0 1 0");
     MulticastSocket group;
     ASSERT_TRUE(group.Initialize("225.0.0.222", PlayerConnection::kMulticastPort, false));
-    const bool multicast = group.Join();
+    const bool multicast = group.Join() && JoinGroupOnLoopback(group.GetDescriptor(), "225.0.0.222");
 
     struct PeerResult
     {

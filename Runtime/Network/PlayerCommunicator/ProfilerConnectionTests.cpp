@@ -26,6 +26,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
         KorvaProfiler::Initialize();
+        // Announcements reach this machine only.
+        PlayerConnection::SetAnnouncementInterface("127.0.0.1", 0);
         PlayerConnection::Initialize(m_Folder, false);
         ProfilerConnection::Initialize();
     }
@@ -34,6 +36,7 @@ protected:
     {
         ProfilerConnection::Cleanup();
         PlayerConnection::Cleanup();
+        PlayerConnection::SetAnnouncementInterface(nullptr, 31);
         KorvaProfiler::Cleanup();
         for (int peer : m_Peers)
             close(peer);
