@@ -16,12 +16,16 @@
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/Camera/CameraBindings.h"
+#include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Light/LightBindings.h"
+#include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
@@ -51,18 +55,22 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
+        { 17, &ExportKorvaEngineCamera, "ExportKorvaEngineCamera" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
         { 19, &ExportKorvaEngineComputeShader, "ExportKorvaEngineComputeShader" },
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
         { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
+        { 23, &ExportLODBindings, "ExportLODBindings" },
         { 24, &ExportShaderBindings, "ExportShaderBindings" },
         { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
+        { 29, &ExportKorvaEngineLight, "ExportKorvaEngineLight" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
+        { 34, &ExportLightProbeBindings, "ExportLightProbeBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -129,6 +137,12 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "TextMesh", 24 },
         { "TrailRenderer", 8 },
         { "LineRenderer", 6 },
+        // The camera, GL, light, light-probe and LOD families.
+        { "Camera", 82 },
+        { "GL", 32 },
+        { "Light", 35 },
+        { "LightProbeGroup", 2 },
+        { "LODGroup", 10 },
     };
     for (const auto& row : classes)
     {

@@ -3,7 +3,7 @@
 // textures and from render buffers, random-write targets, vertex lights) and of the script
 // MaterialPropertyBlock, which owns its native block through its first field. Every member but
 // DestroyBlock checks that it runs on the main thread; missing objects pass as none unless the
-// member says otherwise.
+// member says otherwise. The GL family (GLBindings.cpp) registers with them.
 #include "bindings/Graphics/GraphicsBindings.h"
 
 #include <cstddef>
@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bindings/Graphics/GLBindings.h"
 #include "bindings/Graphics/MonoMaterialPropertyBlock.h"
 #include "bindings/Shaders/ScriptPropertyNames.h"
 #include "bindings/Shaders/ShaderBindings.h"
@@ -496,11 +497,16 @@ const void* const s_Graphics_IcallFuncs[] = {
 };
 }
 
+// The file's static initialiser: the GL family's stacks start with one identity each. They are
+// made with that too, so the result is the same whichever file's globals are made first.
+[[maybe_unused]] const bool s_GLMatrixStacksReset = (ResetGLMatrixStacks(), true);
+
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
-    // The mesh, renderer and line families, each defined beside its own binding code.
+    // The mesh, renderer, line and GL families, each defined beside its own binding code.
     RegisterMeshICalls();
     RegisterRendererICalls();
     RegisterTextMeshAndLineICalls();
+    ExportGLBindings();
 }

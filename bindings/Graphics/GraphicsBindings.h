@@ -1,4 +1,5 @@
-// Registration of the graphics family's internal calls.
+// Registration of the graphics family's internal calls and of the mesh, renderer, line and GL
+// families registered with it.
 #pragma once
 
 void ExportGraphics();

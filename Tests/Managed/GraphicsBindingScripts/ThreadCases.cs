@@ -1,6 +1,7 @@
-// Every internal call of the shader, material, compute and drawing classes called on a thread of
-// its own: each must refuse with the thread check's ArgumentException that names it, except the
-// property block's release, which the finaliser runs on its thread.
+// Every internal call of the shader, material, compute and drawing classes (or of the engine
+// classes named) called on a thread of its own: each must refuse with the thread check's
+// ArgumentException that names it, except the property block's release, which the finaliser runs
+// on its thread.
 using System;
 using System.Collections.Generic;
 using System.Reflection;
@@ -45,9 +46,23 @@ namespace GraphicsBindingScripts
         // "<calls> called" and the members that answered otherwise.
         public static string OffMainThread()
         {
+            return OffMainThreadOf(s_Classes);
+        }
+
+        // The same for the engine classes named, separated by blanks.
+        public static string OffMainThread(string classNames)
+        {
+            List<Type> classes = new List<Type>();
+            foreach (string name in classNames.Split(' '))
+                classes.Add(typeof(Shader).Assembly.GetType("KorvaEngine." + name, true));
+            return OffMainThreadOf(classes.ToArray());
+        }
+
+        static string OffMainThreadOf(Type[] classes)
+        {
             int called = 0;
             List<string> wrong = new List<string>();
-            foreach (Type type in s_Classes)
+            foreach (Type type in classes)
             {
                 // Script objects made without their constructors, so that nothing native is made;
                 // the ones that own native data are never finalised.
