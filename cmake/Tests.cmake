@@ -130,6 +130,14 @@ if(TARGET TestFilters)
   target_link_libraries(TestFilters PRIVATE ZLIB::ZLIB)
 endif()
 
+# The animation runtime's name IDs and the animator's path hashes are checked the same way.
+foreach(target Testkinetra TestAnimation)
+  if(TARGET ${target})
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  endif()
+endforeach()
+
 # The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
 if(TARGET TestFilters)
   find_package(meshoptimizer REQUIRED)
