@@ -1,6 +1,7 @@
 // Value array constants, value arrays and masks: their creation, lookups and per-frame operations.
 #include "Runtime/kinetra/generic/valuearray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -181,6 +182,57 @@ void CopyMappedValue(const ValueArrayConstant* sourceConstant, const ValueArray*
     if (from.m_Type != to.m_Type)
         return;
     CopyTypedValue(from.m_Type, source, from.m_Index, destination, to.m_Index);
+}
+
+// The inputs of a blend and whether the defaults fill the weight they miss.
+struct BlendTerms
+{
+    const ValueArray* const* values;
+    const float* weights;
+    uint32_t count;
+    bool addDefaults;
+    float defaultWeight;
+};
+
+// Blends one typed array: every masked element starts at zero and takes step(sum, value, weight)
+// once per input in input order, then once for the default (neutral when there are no defaults),
+// and ends as finish(sum). Input by input, so that the elements of one pass are independent of
+// each other; the first pass reads each element of the first input before it writes the output's,
+// so the output may be the first input (a blend into the array that holds state 0), no other.
+template<class Weight, class T, class Step, class Finish>
+void BlendTypedValues(const BlendTerms& terms, uint32_t count, T* out, const bool* flags, OffsetPtr<T> ValueArray::*field, const T* defaults,
+    const T& neutral, Step step, Finish finish)
+{
+    if (terms.count == 0)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i])
+                out[i] = T();
+    }
+    else
+    {
+        const T* input = (terms.values[0]->*field).Get();
+        const Weight weight(terms.weights[0]);
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i])
+                out[i] = step(T(), input[i], weight);
+    }
+    for (uint32_t j = 1; j < terms.count; ++j)
+    {
+        const T* input = (terms.values[j]->*field).Get();
+        const Weight weight(terms.weights[j]);
+        for (uint32_t i = 0; i < count; ++i)
+            if (flags[i])
+                out[i] = step(out[i], input[i], weight);
+    }
+    const Weight defaultWeight(terms.defaultWeight);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!flags[i])
+            continue;
+        const T sum = terms.addDefaults ? step(out[i], defaults != nullptr ? defaults[i] : neutral, defaultWeight) : out[i];
+        out[i] = finish(sum);
+    }
 }
 }
 
@@ -436,78 +488,43 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* output, const Value
     const bool addDefaults = count == 0 || weightSum < 1.0f;
     const float defaultWeight = 1.0f - weightSum;
 
+    const BlendTerms terms = { values, weights, count, addDefaults, defaultWeight };
+    BlendTypedValues<float1>(terms, output->m_PositionCount, output->m_PositionValues.Get(), mask->m_PositionValues.Get(), &ValueArray::m_PositionValues,
+        defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr, float4(),
+        [](const float4& sum, const float4& v, const float1& w) { return sum + w * v; }, [](const float4& sum) { return sum; });
+    BlendTypedValues<float1>(terms, output->m_QuaternionCount, output->m_QuaternionValues.Get(), mask->m_QuaternionValues.Get(), &ValueArray::m_QuaternionValues,
+        defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr, math::quatIdentity(),
+        [](const float4& sum, const float4& q, const float1& w) { return math::quatBlendAdd(sum, q, w); }, [](const float4& sum) { return math::quatNormalize(sum); });
     {
-        float4* out = output->m_PositionValues.Get();
-        const bool* flags = mask->m_PositionValues.Get();
-        const float4* fallback = defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr;
-        for (uint32_t i = 0; i < output->m_PositionCount; ++i)
-        {
-            if (!flags[i])
-                continue;
-            float4 sum;
-            for (uint32_t j = 0; j < count; ++j)
-                sum += float1(weights[j]) * values[j]->m_PositionValues[i];
-            if (addDefaults)
-                sum += float1(defaultWeight) * (fallback != nullptr ? fallback[i] : float4());
-            out[i] = sum;
-        }
-    }
-    {
-        float4* out = output->m_QuaternionValues.Get();
-        const bool* flags = mask->m_QuaternionValues.Get();
-        const float4* fallback = defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr;
-        for (uint32_t i = 0; i < output->m_QuaternionCount; ++i)
-        {
-            if (!flags[i])
-                continue;
-            float4 sum;
-            for (uint32_t j = 0; j < count; ++j)
-                sum = math::quatBlendAdd(sum, values[j]->m_QuaternionValues[i], weights[j]);
-            if (addDefaults)
-                sum = math::quatBlendAdd(sum, fallback != nullptr ? fallback[i] : math::quatIdentity(), defaultWeight);
-            out[i] = math::quatNormalize(sum);
-        }
-    }
-    {
-        // The weighted geometric mean; each component's sign is that of the last factor applied.
+        // The weighted geometric mean, a product of powers taken as one exponential of the summed
+        // logarithms, input by input over blocks of elements; each component's sign is that of
+        // the last factor applied.
         float4* out = output->m_ScaleValues.Get();
         const bool* flags = mask->m_ScaleValues.Get();
         const float4* fallback = defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr;
-        const float4 one(1.0f, 1.0f, 1.0f, 1.0f);
-        for (uint32_t i = 0; i < output->m_ScaleCount; ++i)
+        const float4* signs = addDefaults ? fallback : values[count - 1]->m_ScaleValues.Get();
+        const uint32_t kBlock = 16;
+        for (uint32_t first = 0; first < output->m_ScaleCount; first += kBlock)
         {
-            if (!flags[i])
-                continue;
-            float4 product = one;
+            const uint32_t size = std::min(kBlock, output->m_ScaleCount - first);
+            math::float4PowerProduct products[kBlock];
             for (uint32_t j = 0; j < count; ++j)
+                math::multiplyPowers(products, values[j]->m_ScaleValues.Get() + first, weights[j], flags + first, size);
+            // The neutral scale, 1, changes neither the product nor the signs.
+            if (addDefaults && fallback != nullptr)
+                math::multiplyPowers(products, fallback + first, defaultWeight, flags + first, size);
+            for (uint32_t i = 0; i < size; ++i)
             {
-                const float4& scale = values[j]->m_ScaleValues[i];
-                product = math::copySign(product * math::spow(scale, weights[j]), scale);
+                if (!flags[first + i])
+                    continue;
+                const float4 magnitude = math::powerProductValue(products[i]);
+                out[first + i] = signs != nullptr ? math::copySign(magnitude, signs[first + i]) : magnitude;
             }
-            if (addDefaults)
-            {
-                const float4 scale = fallback != nullptr ? fallback[i] : one;
-                product = math::copySign(product * math::spow(scale, defaultWeight), scale);
-            }
-            out[i] = product;
         }
     }
-    {
-        float* out = output->m_FloatValues.Get();
-        const bool* flags = mask->m_FloatValues.Get();
-        const float* fallback = defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr;
-        for (uint32_t i = 0; i < output->m_FloatCount; ++i)
-        {
-            if (!flags[i])
-                continue;
-            float sum = 0.0f;
-            for (uint32_t j = 0; j < count; ++j)
-                sum += weights[j] * values[j]->m_FloatValues[i];
-            if (addDefaults)
-                sum += defaultWeight * (fallback != nullptr ? fallback[i] : 0.0f);
-            out[i] = sum;
-        }
-    }
+    BlendTypedValues<float>(terms, output->m_FloatCount, output->m_FloatValues.Get(), mask->m_FloatValues.Get(), &ValueArray::m_FloatValues,
+        defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr, 0.0f,
+        [](float sum, float v, float w) { return sum + w * v; }, [](float sum) { return sum; });
     if (count > 0)
     {
         // Integers do not blend: they come from the heaviest input, the first of equal weights.

@@ -180,7 +180,8 @@ void ValueArrayReverseCopy(const ValueArrayConstant* sourceConstant, const Value
 
 // The weighted blend of count inputs into output's masked elements. Unless the weights sum to 1
 // or more, the defaults (the neutral values when defaults is null) fill the missing weight.
-// Integers come from the input of the largest weight, the first of equal ones.
+// Integers come from the input of the largest weight, the first of equal ones. The output may be
+// the first input, and no other.
 void ValueArrayBlend(const ValueArray* defaults, ValueArray* output, const ValueArray* const* values, const float* weights, uint32_t count,
     const ValueArrayMask* mask);
 // Layers values over output, element by element where readMask is set: override (blending from

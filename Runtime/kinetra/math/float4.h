@@ -187,9 +187,32 @@ inline float4 normalize(const float4& a)
     return float4(_mm_and_ps(isNormalizable(squaredLength).v, (a * rsqrt(squaredLength)).v));
 }
 
-// sign(s)·|s|^e per lane, with a single-precision power.
-float4 spow(const float4& s, const float4& e);
-inline float4 spow(const float4& s, const float1& e) { return spow(s, float4(e)); }
+// A product of powers of magnitudes per lane, Π |s_j|^e_j, kept as the sum of e_j·log2|s_j| in
+// double precision: a blend of n scales then takes n logarithms and one exponential where the
+// product of n powers would take n of each. Starts at 1 (every sum 0).
+struct float4PowerProduct
+{
+    __m128d xy = _mm_setzero_pd();
+    __m128d zw = _mm_setzero_pd();
+};
+
+namespace detail
+{
+// Out of line on __m128, which travels in one register where a float4 would take two.
+__m128 SignedPower(__m128 s, __m128 e);
+__m128 PowerProductValue(const float4PowerProduct* product);
+}
+
+// sign(s)·|s|^e per lane, as the power function answers it, to within one unit in the last place.
+inline float4 spow(const float4& s, const float4& e) { return float4(detail::SignedPower(s.v, e.v)); }
+inline float4 spow(const float4& s, const float1& e) { return float4(detail::SignedPower(s.v, e.v)); }
+
+// products[i]·|bases[i]|^e per lane for the i < count whose flag is set (every i when flags is
+// null); an exponent of 0, or a magnitude of 1, multiplies by exactly 1. Many at once, so that
+// their logarithms overlap.
+void multiplyPowers(float4PowerProduct* products, const float4* bases, const float1& e, const bool* flags, uint32_t count);
+// The product rounded to single precision, always positive.
+inline float4 powerProductValue(const float4PowerProduct& product) { return float4(detail::PowerProductValue(&product)); }
 
 // Per lane, an approximation of tan(a/2): the half angle is quantised by an add and subtract of
 // π/2 (steps of about 1.2e-7), keeps the sign of a, is clamped to −1.5707954 … 1.5707973, and

@@ -1,5 +1,5 @@
 // Lane functions of float4 against double-precision references: normalisation, the sign rules,
-// the signed power and the half-angle tangent.
+// the signed power, products of powers and the half-angle tangent.
 #include "Runtime/kinetra/math/float4.h"
 #include "Runtime/kinetra/math/quaternion.h"
 
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 using math::float1;
 using math::float4;
@@ -103,6 +105,13 @@ TEST(KinetraFloat4, SignedPowerKeepsTheSignAndAgreesWithDoublePrecision)
         { "zero to the power 0", 0.0f, 0.0f, 1.0f },
         { "zero to a negative power", 0.0f, -1.0f, std::numeric_limits<float>::infinity() },
         { "one to any power", 1.0f, 37.5f, 1.0f },
+        { "one to the power NaN", 1.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f },
+        { "NaN to the power 0", std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f },
+        { "infinity to a positive power", -std::numeric_limits<float>::infinity(), 2.0f, -std::numeric_limits<float>::infinity() },
+        { "infinity to a negative power", std::numeric_limits<float>::infinity(), -0.5f, 0.0f },
+        { "overflow", 2.0f, 200.0f, std::numeric_limits<float>::infinity() },
+        { "underflow", 0.5f, 200.0f, 0.0f },
+        { "a square that is exact", 3.0f, 2.0f, 9.0f },
     };
     for (const auto& row : cases)
     {
@@ -126,6 +135,65 @@ TEST(KinetraFloat4, SignedPowerKeepsTheSignAndAgreesWithDoublePrecision)
             const double expected = LaneOf(s, lane) < 0 ? -magnitude : magnitude;
             EXPECT_NEAR(LaneOf(result, lane), expected, std::fabs(expected) * 4e-7);
         }
+    }
+    EXPECT_TRUE(std::isnan(math::spow(float4(std::numeric_limits<float>::quiet_NaN()), float1(2.0f)).x));
+    EXPECT_TRUE(std::isnan(math::spow(float4(2.0f), float1(std::numeric_limits<float>::quiet_NaN())).x));
+
+    // Bases over the whole range, subnormals among them, to powers whose results stay normal.
+    std::uniform_real_distribution<double> binaryExponent(-149.0, 128.0);
+    std::uniform_real_distribution<float> smallExponent(-0.8f, 0.8f);
+    for (int iteration = 0; iteration < 5000; ++iteration)
+    {
+        const float s = (float)std::exp2(binaryExponent(random));
+        const float e = smallExponent(random);
+        const double expected = std::pow((double)s, (double)e);
+        EXPECT_NEAR(math::spow(float4(s), float1(e)).x, expected, expected * 4e-7) << s << "^" << e;
+    }
+}
+
+TEST(KinetraFloat4, PowerProductMultipliesPowersOfMagnitudes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> factors;
+        float expected;
+    } cases[] = {
+        { "the empty product", {}, 1.0f },
+        { "zero exponents multiply by exactly 1", { { 0.0f, 0.0f }, { inf, 0.0f }, { nan, 0.0f }, { -3.0f, 0.0f } }, 1.0f },
+        { "one to the power NaN", { { 1.0f, nan }, { -1.0f, 2.0f } }, 1.0f },
+        { "magnitudes, not signs", { { -8.0f, 1.0f / 3.0f }, { 4.0f, 0.5f } }, 4.0f },
+        { "a weighted geometric mean", { { 2.0f, 0.25f }, { 0.5f, 0.25f }, { 3.0f, 0.5f } }, 1.7320508f },
+        { "a zero factor", { { 3.0f, 2.0f }, { 0.0f, 0.5f } }, 0.0f },
+        { "an infinite factor", { { 3.0f, 2.0f }, { inf, 0.5f } }, inf },
+        { "zero times infinity", { { 0.0f, 1.0f }, { inf, 1.0f } }, nan },
+        { "a NaN factor", { { 3.0f, 2.0f }, { nan, 1.0f } }, nan },
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        // The second product's flag is clear: it stays 1.
+        math::float4PowerProduct products[2];
+        const bool flags[2] = { true, false };
+        for (const auto& [base, exponent] : row.factors)
+        {
+            const float4 bases[2] = { float4(base, 1.0f, base, 2.0f), float4(2.0f) };
+            math::multiplyPowers(products, bases, float1(exponent), flags, 2);
+        }
+        EXPECT_EQ(math::powerProductValue(products[1]).x, 1.0f);
+        const float4 result = math::powerProductValue(products[0]);
+        for (int lane : { 0, 2 })
+        {
+            if (std::isnan(row.expected))
+                EXPECT_TRUE(std::isnan(LaneOf(result, lane)));
+            else if (row.expected == 0.0f || std::isinf(row.expected))
+                EXPECT_EQ(LaneOf(result, lane), row.expected);
+            else
+                EXPECT_NEAR(LaneOf(result, lane), row.expected, row.expected * 2e-7f);
+        }
+        EXPECT_EQ(result.y, 1.0f);
     }
 }
 
