@@ -10,8 +10,8 @@ enable_testing()
 # that a build in another folder still shares the compiler cache.
 file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
-set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize Misc Input Graphics Mono Scripting bindings)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler Filters)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.

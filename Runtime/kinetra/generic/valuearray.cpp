@@ -95,6 +95,21 @@ void FreeValueArrayField(uint32_t& countField, OffsetPtr<T>& field, memory::Allo
     countField = 0;
 }
 
+// Value arrays and masks name their typed arrays alike.
+template<class Record>
+void DestroyTypedArrays(Record* record, memory::Allocator& allocator)
+{
+    if (record == nullptr)
+        return;
+    FreeValueArrayField(record->m_BoolCount, record->m_BoolValues, allocator);
+    FreeValueArrayField(record->m_IntCount, record->m_IntValues, allocator);
+    FreeValueArrayField(record->m_FloatCount, record->m_FloatValues, allocator);
+    FreeValueArrayField(record->m_PositionCount, record->m_PositionValues, allocator);
+    FreeValueArrayField(record->m_QuaternionCount, record->m_QuaternionValues, allocator);
+    FreeValueArrayField(record->m_ScaleCount, record->m_ScaleValues, allocator);
+    allocator.Deallocate(record);
+}
+
 // The records of this file hold no float4 of their own.
 const size_t kValueRecordAlignment = 8;
 
@@ -356,15 +371,7 @@ ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocat
 
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
 {
-    if (values == nullptr)
-        return;
-    FreeValueArrayField(values->m_BoolCount, values->m_BoolValues, allocator);
-    FreeValueArrayField(values->m_IntCount, values->m_IntValues, allocator);
-    FreeValueArrayField(values->m_FloatCount, values->m_FloatValues, allocator);
-    FreeValueArrayField(values->m_PositionCount, values->m_PositionValues, allocator);
-    FreeValueArrayField(values->m_QuaternionCount, values->m_QuaternionValues, allocator);
-    FreeValueArrayField(values->m_ScaleCount, values->m_ScaleValues, allocator);
-    allocator.Deallocate(values);
+    DestroyTypedArrays(values, allocator);
 }
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& allocator)
@@ -389,15 +396,7 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory:
 
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
 {
-    if (mask == nullptr)
-        return;
-    FreeValueArrayField(mask->m_BoolCount, mask->m_BoolValues, allocator);
-    FreeValueArrayField(mask->m_IntCount, mask->m_IntValues, allocator);
-    FreeValueArrayField(mask->m_FloatCount, mask->m_FloatValues, allocator);
-    FreeValueArrayField(mask->m_PositionCount, mask->m_PositionValues, allocator);
-    FreeValueArrayField(mask->m_QuaternionCount, mask->m_QuaternionValues, allocator);
-    FreeValueArrayField(mask->m_ScaleCount, mask->m_ScaleValues, allocator);
-    allocator.Deallocate(mask);
+    DestroyTypedArrays(mask, allocator);
 }
 
 void SetValueMask(ValueArrayMask* mask, bool value)

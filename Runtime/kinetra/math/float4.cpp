@@ -31,7 +31,7 @@ constexpr double ConstexprExp(double u)
     return sum;
 }
 
-const double kLn2 = 0.69314718055994530942;
+constexpr double kLn2 = 0.69314718055994530942;
 
 // The bits of 2^(i/32), i = 0 … 31.
 struct alignas(16) PowExpTable
