@@ -10,8 +10,8 @@ enable_testing()
 # that a build in another folder still shares the compiler cache.
 file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
-set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize Misc Input Graphics Mono Scripting bindings)
-set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize GfxDevice Network Input PlatformDependent Profiler Filters)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
@@ -129,6 +129,14 @@ if(TARGET TestFilters)
   find_package(ZLIB REQUIRED)
   target_link_libraries(TestFilters PRIVATE ZLIB::ZLIB)
 endif()
+
+# The animation runtime's name IDs and the animator's path hashes are checked the same way.
+foreach(target Testkinetra TestAnimation)
+  if(TARGET ${target})
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  endif()
+endforeach()
 
 # The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
 if(TARGET TestFilters)

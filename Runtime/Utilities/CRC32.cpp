@@ -39,3 +39,8 @@ uint32_t CRCDone(uint32_t crc)
 {
     return crc ^ 0xFFFFFFFFu;
 }
+
+const uint32_t* CRCTableEntries()
+{
+    return kCRCTable.entries;
+}

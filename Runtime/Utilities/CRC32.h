@@ -8,3 +8,5 @@
 uint32_t CRCBegin();
 uint32_t CRCFeed(uint32_t crc, const void* data, size_t size);
 uint32_t CRCDone(uint32_t crc);
+// The 256 entries of the table, built at compile time, for hashers that feed it themselves.
+const uint32_t* CRCTableEntries();

@@ -12,6 +12,8 @@
 class BlobSize : public TransferBase
 {
 public:
+    static constexpr bool kLaysOutBlob = true;
+
     BlobSize(bool use64BitOffsetPtr, bool hasDebugPtr) : m_Use64BitOffsetPtr(use64BitOffsetPtr), m_HasDebugPtr(hasDebugPtr) {}
 
     size_t GetSize() const { return AlignUp(m_Size, m_Alignment); }
@@ -20,11 +22,17 @@ public:
     size_t GetOffsetPtrSize() const { return (m_Use64BitOffsetPtr ? 8 : 4) + (m_HasDebugPtr ? 8 : 0); }
     size_t GetOffsetPtrAlignment() const { return m_Use64BitOffsetPtr ? 8 : 4; }
 
-    // The layout of one value of type T; pointers are not followed.
+    // The layout of one value of type T; pointers are not followed. An offset pointer measured
+    // as a value is an element of an array of references.
     template<class T>
     void MeasureValue(T& data, size_t& size, size_t& alignment)
     {
-        if constexpr (SerializeTraits<T>::IsBasicType())
+        if constexpr (IsOffsetPtr<T>::value)
+        {
+            size = GetOffsetPtrSize();
+            alignment = GetOffsetPtrAlignment();
+        }
+        else if constexpr (SerializeTraits<T>::IsBasicType())
         {
             size = sizeof(T);
             alignment = alignof(T);
@@ -33,8 +41,14 @@ public:
         {
             BlobSize inner(m_Use64BitOffsetPtr, m_HasDebugPtr);
             SerializeTraits<T>::Transfer(data, inner);
-            size = inner.GetSize();
             alignment = inner.GetAlignment();
+            // SIMD values keep their register alignment in every blob, stricter than their floats'.
+            if constexpr (requires { T::kBlobAlignment; })
+            {
+                if (T::kBlobAlignment > alignment)
+                    alignment = T::kBlobAlignment;
+            }
+            size = AlignUp(inner.m_Size, alignment);
         }
     }
 

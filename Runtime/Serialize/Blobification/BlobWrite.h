@@ -24,6 +24,7 @@ class BlobWrite : public TransferBase
 {
 public:
     typedef dynamic_array<uint8_t, 16> container_type;
+    static constexpr bool kLaysOutBlob = true;
 
     BlobWrite(container_type& output, int32_t flags, int32_t targetPlatform);
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 template<class T>
 class OffsetPtr
@@ -51,6 +52,9 @@ private:
     T* m_DebugPtr = nullptr;
 };
 
+template<class T> struct IsOffsetPtr : std::false_type {};
+template<class T> struct IsOffsetPtr<OffsetPtr<T> > : std::true_type {};
+
 // A blob array: its count is a field of the enclosing structure, visited just before; the
 // elements follow in a block of their own.
 template<class T>
@@ -61,3 +65,21 @@ struct OffsetPtrArrayTransfer
     OffsetPtr<T>& m_Data;
     uint32_t& m_Size;
 };
+
+// The transfer functions that lay a blob out (BlobSize, BlobWrite) declare kLaysOutBlob. The
+// count of a blob array is part of the blob's layout, but stored data holds it only as its
+// vector's size, so the other transfer functions do not visit it.
+template<class TransferFunction>
+constexpr bool LaysOutBlob() { return requires { TransferFunction::kLaysOutBlob; }; }
+
+#define TRANSFER_BLOB_ONLY(x) \
+    do { if constexpr (LaysOutBlob<std::remove_reference_t<decltype(transfer)> >()) transfer.Transfer(x, #x); } while (0)
+
+// A blob array: its count field (visited by the blob transfers only), then the array under the
+// array field's name.
+#define TRANSFER_BLOB_ARRAY(countField, arrayField) \
+    do { \
+        TRANSFER_BLOB_ONLY(countField); \
+        OffsetPtrArrayTransfer<typename std::remove_reference_t<decltype(arrayField)>::value_type> arrayField##Transfer(arrayField, countField); \
+        transfer.Transfer(arrayField##Transfer, #arrayField); \
+    } while (0)

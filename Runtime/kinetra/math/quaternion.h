@@ -1,0 +1,80 @@
+// Quaternions of the animation runtime: a math::float4 with the vector part in x, y, z and the
+// scalar part in w. Rotations are unit quaternions; products are Hamilton products.
+#pragma once
+
+#include "Runtime/kinetra/math/float4.h"
+
+namespace math
+{
+inline float4 quatIdentity() { return float4(0.0f, 0.0f, 0.0f, 1.0f); }
+
+inline float4 quatConj(const float4& q) { return float4(_mm_xor_ps(q.v, _mm_castsi128_ps(_mm_setr_epi32((int)0x80000000u, (int)0x80000000u, (int)0x80000000u, 0)))); }
+
+// a ⊗ b: vector part a.w·b.xyz + b.w·a.xyz + a.xyz × b.xyz, scalar part a.w·b.w − a.xyz · b.xyz,
+// gathered lane-wise as a.w·b + a.x·(b.w, −b.z, b.y, −b.x) + a.y·(b.z, b.w, −b.x, −b.y)
+// + a.z·(−b.y, b.x, b.w, −b.z).
+inline float4 quatMul(const float4& a, const float4& b)
+{
+    using detail::Swizzle;
+    const __m128 flipYW = _mm_castsi128_ps(_mm_setr_epi32(0, (int)0x80000000u, 0, (int)0x80000000u));
+    const __m128 flipZW = _mm_castsi128_ps(_mm_setr_epi32(0, 0, (int)0x80000000u, (int)0x80000000u));
+    const __m128 flipXW = _mm_castsi128_ps(_mm_setr_epi32((int)0x80000000u, 0, 0, (int)0x80000000u));
+    __m128 result = _mm_mul_ps(Swizzle<3, 3, 3, 3>(a.v), b.v);
+    result = _mm_add_ps(result, _mm_mul_ps(Swizzle<0, 0, 0, 0>(a.v), _mm_xor_ps(Swizzle<3, 2, 1, 0>(b.v), flipYW)));
+    result = _mm_add_ps(result, _mm_mul_ps(Swizzle<1, 1, 1, 1>(a.v), _mm_xor_ps(Swizzle<2, 3, 0, 1>(b.v), flipZW)));
+    result = _mm_add_ps(result, _mm_mul_ps(Swizzle<2, 2, 2, 2>(a.v), _mm_xor_ps(Swizzle<1, 0, 3, 2>(b.v), flipXW)));
+    return float4(result);
+}
+
+// v rotated by the unit quaternion q: v + 2·q.w·(q.xyz × v) + 2·q.xyz × (q.xyz × v); the w lane
+// of v passes through.
+inline float4 quatMulVec(const float4& q, const float4& v)
+{
+    const float4 twice(_mm_set1_ps(2.0f));
+    const float4 qv = cross(q, v);
+    const float1 qw(detail::Swizzle<3, 3, 3, 3>(q.v));
+    return v + twice * qw * qv + twice * cross(q, qv);
+}
+
+// q scaled to unit length; a quaternion too short to normalise becomes the identity rather
+// than NaN, which would spread through every pose it is blended into.
+inline float4 quatNormalize(const float4& q)
+{
+    const float1 squaredLength = dot(q, q);
+    return cond(isNormalizable(squaredLength), q * rsqrt(squaredLength), quatIdentity());
+}
+
+// The rotation q scaled towards the identity by the weight w: normalise(q.xyz·w, q.w).
+inline float4 quatWeight(const float4& q, const float1& w)
+{
+    const __m128 weights = _mm_or_ps(_mm_and_ps(w.v, detail::XYZBits()), _mm_andnot_ps(detail::XYZBits(), _mm_set1_ps(1.0f)));
+    return quatNormalize(float4(_mm_mul_ps(q.v, weights)));
+}
+
+// (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
+// the three angles of the rotation.
+inline float4 qtan(const float4& q)
+{
+    __m128 scalar = detail::Swizzle<3, 3, 3, 3>(q.v);
+    const __m128 isZero = _mm_cmpeq_ps(scalar, _mm_setzero_ps());
+    scalar = _mm_or_ps(_mm_and_ps(isZero, _mm_set1_ps(1e-6f)), _mm_andnot_ps(isZero, scalar));
+    return float4(_mm_and_ps(_mm_div_ps(q.v, scalar), detail::XYZBits()));
+}
+
+// Weighted blend of rotations, one input at a time: the sum gains w·q, or −w·q when its dot
+// product with q is negative, so that q and −q (one rotation) add up instead of cancelling.
+// Start from (0, 0, 0, 0).
+inline float4 quatBlendAdd(const float4& sum, const float4& q, const float1& w)
+{
+    return sum + flipWhereNegative(w, dot(sum, q)) * q;
+}
+
+// The end of a blend: the weight that the inputs miss, 1 minus their sum clamped to 0 … 1, goes
+// to the identity (the w lane), and the sum is normalised.
+inline float4 quatBlendEnd(const float4& sum, const float1& weightSum)
+{
+    const float1 missing = float1(1.0f) - clamp(weightSum, float1(0.0f), float1(1.0f));
+    const __m128 identityPart = _mm_andnot_ps(detail::XYZBits(), missing.v);
+    return quatNormalize(float4(_mm_add_ps(sum.v, identityPart)));
+}
+}
