@@ -1,0 +1,145 @@
+// Test support for the glyph atlas and the text layout: the recording device that keeps every
+// upload and sub-upload made current, the largest texture it takes, FreeType started with no
+// installed fonts, dynamic fonts over a DejaVu file with an atlas texture of their own, and static
+// fonts with glyph tables made in the test. A fixture holds one and calls its SetUp and TearDown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontTestSupport.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureTestFixture.h"
+
+class FontAtlasTestSupport
+{
+public:
+    typedef TextureRecordingDevice::SubUpload SubUpload;
+
+    void SetUp(int maxTextureSize = 4096)
+    {
+        m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = maxTextureSize;
+        SetGfxDevice(&device);
+        Font::InitializeClass();
+        Font::s_FrameCount = 0;
+        // No installed font answers: the fonts draw from their own files alone.
+        m_Folder.Make();
+    }
+
+    void TearDown()
+    {
+        TextMeshGenerator2::Flush();
+        for (size_t i = m_Made.size(); i-- > 0;)
+            DestroySingleObject(m_Made[i]);
+        m_Made.clear();
+        m_Folder.Remove();
+        Font::CleanupClass();
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        Font::s_FrameCount = 0;
+    }
+
+    template<class T>
+    T* Make(int classID)
+    {
+        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        object->Reset();
+        m_Made.push_back(object);
+        return object;
+    }
+
+    // A dynamic font of the file's family with an empty atlas texture, as loaded from a file; its
+    // ascent and line spacing are FreeType's at its size.
+    Font* MakeDynamic(int size = 16, int padding = 0, int spacing = 1, const char* file = "DejaVuSans.ttf", const char* family = "DejaVu Sans")
+    {
+        Texture2D* atlas = Make<Texture2D>(kTexture2DClassID);
+        return MakeDynamicWithTexture(atlas, size, padding, spacing, file, family);
+    }
+
+    Font* MakeDynamicWithTexture(Object* texture, int size, int padding = 0, int spacing = 1, const char* file = "DejaVuSans.ttf", const char* family = "DejaVu Sans")
+    {
+        FontTest::StoredFont<4> stored = FontTest::DynamicRecord({ family }, size);
+        stored.SetFontFile(FontTest::DejaVuFile(file));
+        stored.m_CharacterPadding = padding;
+        stored.m_CharacterSpacing = spacing;
+        stored.m_Texture = FontTest::StoredReference(texture != nullptr ? texture->GetInstanceID() : 0);
+        FontTest::MeasureFace(FontTest::DejaVuFile(file), size > 0 ? size : 16, stored.m_Ascent, stored.m_LineSpacing);
+        Font* font = Make<Font>(kFontClassID);
+        EXPECT_TRUE(FontTest::ReadStored(*font, stored));
+        font->AwakeFromLoad(kAwakeLoadedFromDisk);
+        return font;
+    }
+
+    // A static font whose characters are the given glyphs (index = character), with a line
+    // spacing at its nominal size.
+    Font* MakeStatic(const Font::CharacterInfos& glyphs, float lineSpacing, int nominalSize = 0, float ascent = 0.0f)
+    {
+        FontTest::StoredFont<4> stored;
+        stored.m_LineSpacing = lineSpacing;
+        stored.m_FontSize = (float)nominalSize;
+        stored.m_Ascent = ascent;
+        Font* font = Make<Font>(kFontClassID);
+        EXPECT_TRUE(FontTest::ReadStored(*font, stored));
+        font->SetCharacterRects(glyphs);
+        font->AwakeFromLoad(kAwakeLoadedFromDisk);
+        return font;
+    }
+
+    static Font::CharacterInfo Glyph(uint32_t character, float advance, Rectf vert = Rectf(), Rectf uv = Rectf())
+    {
+        Font::CharacterInfo glyph;
+        glyph.index = character;
+        glyph.width = advance;
+        glyph.vert = vert;
+        glyph.uv = uv;
+        return glyph;
+    }
+
+    Texture2D* Atlas(const Font& font) const { return dynamic_instanceID_cast<Texture2D*>(font.GetTexture().GetInstanceID()); }
+
+    // The uploads of glyph images into the font's atlas (not the clearing of the whole texture).
+    std::vector<SubUpload> GlyphUploads(const Font& font) const
+    {
+        std::vector<SubUpload> glyphs;
+        const Texture2D* atlas = Atlas(font);
+        for (const SubUpload& upload : device.subUploads)
+            if (atlas != nullptr && upload.texture == atlas->GetTextureID() && !IsClear(upload))
+                glyphs.push_back(upload);
+        return glyphs;
+    }
+
+    // The sizes the atlas was cleared at, one for each time it was emptied.
+    std::vector<std::pair<int, int> > Clears(const Font& font) const
+    {
+        std::vector<std::pair<int, int> > sizes;
+        const Texture2D* atlas = Atlas(font);
+        for (const SubUpload& upload : device.subUploads)
+            if (atlas != nullptr && upload.texture == atlas->GetTextureID() && IsClear(upload))
+                sizes.push_back(std::make_pair(upload.width, upload.height));
+        return sizes;
+    }
+
+    TextureRecordingDevice device;
+
+private:
+    // A clear covers the whole texture with zeros from its corner.
+    static bool IsClear(const SubUpload& upload)
+    {
+        if (upload.x != 0 || upload.y != 0 || upload.width < 256)
+            return false;
+        for (uint8_t pixel : upload.pixels)
+            if (pixel != 0)
+                return false;
+        return true;
+    }
+
+    FontTest::FontFolder m_Folder;
+    std::vector<Object*> m_Made;
+    int m_SavedMaxTextureSize = 0;
+};
