@@ -11,6 +11,8 @@
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -586,6 +588,13 @@ void RecreateAllGfxDeviceResources()
     ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
+    // Dynamic fonts keep their glyphs only on the device: each atlas starts again, and the text
+    // meshes lay their text out into it.
+    loaded.clear();
+    Object::FindObjectsOfType(kFontClassID, &loaded, false);
+    for (Object* font : loaded)
+        static_cast<Font*>(font)->ResetCachedTexture();
+    ApplyToAllTextMeshes();
 }
 
 void RecreateGfxDevice()
