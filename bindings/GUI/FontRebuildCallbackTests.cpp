@@ -6,7 +6,6 @@
 
 #include "Runtime/Filters/Misc/FontAtlasTestSupport.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
-#include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
@@ -37,14 +36,6 @@ int Rebuilds()
 {
     MonoObject* boxed = CallCounter("Rebuilds");
     return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : -1;
-}
-
-bool Cache(Font& font, const char* utf8)
-{
-    const UTF16String text(utf8);
-    TextFormatChanges changes(kMemTempAlloc);
-    GetFormatString(text, changes);
-    return font.CacheFontForText(text.text, text.length, 0, 0, changes);
 }
 
 // Characters from..to at size 60, each about 40 x 45 pixels.
@@ -88,13 +79,13 @@ TEST_F(FontRebuildCallback, ANestedRebuildIsToldOnceWithTheOutermost)
     // This frame's text fills the rest and more: the atlas is rebuilt with it alone, then the
     // text mesh's glyphs overfill it again and the rebuild inside grows it.
     Font::s_FrameCount = 1;
-    ASSERT_TRUE(Cache(*font, LargeGlyphs('N', 'Z').c_str()));
+    ASSERT_TRUE(FontAtlasTest::Cache(*font, LargeGlyphs('N', 'Z').c_str(), true));
     EXPECT_EQ(atlas.Clears(*font).size(), 4u) << "made, rebuilt, rebuilt inside and grown";
     EXPECT_EQ(std::make_pair(font->GetTexWidth(), font->GetTexHeight()), std::make_pair(256u, 512u));
     EXPECT_TRUE(font->HasCharacterInTexture('A', 60, 0));
     EXPECT_EQ(1, Rebuilds());
 
     // Glyphs that are there cause none.
-    ASSERT_TRUE(Cache(*font, LargeGlyphs('A', 'Z').c_str()));
+    ASSERT_TRUE(FontAtlasTest::Cache(*font, LargeGlyphs('A', 'Z').c_str(), true));
     EXPECT_EQ(1, Rebuilds());
 }

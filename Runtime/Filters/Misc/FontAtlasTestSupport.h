@@ -1,7 +1,8 @@
 // Test support for the glyph atlas and the text layout: the recording device that keeps every
-// upload and sub-upload made current, the largest texture it takes, FreeType started with no
-// installed fonts, dynamic fonts over a DejaVu file with an atlas texture of their own, and static
-// fonts with glyph tables made in the test. A fixture holds one and calls its SetUp and TearDown.
+// upload and sub-upload made current (or the device the test made left as it is), the largest
+// texture it takes, FreeType started with no installed fonts, dynamic fonts over a DejaVu file
+// with an atlas texture of their own, and static fonts with glyph tables made in the test. A
+// fixture holds one and calls its SetUp and TearDown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,17 +16,43 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/IMGUI/TextFormatting.h"
+#include "Runtime/IMGUI/UTF16String.h"
+
+namespace FontAtlasTest
+{
+// DejaVu Sans's glyph as FreeType draws it unhinted, as the dynamic fonts of the tests render it.
+inline FontTest::GlyphImage FreeTypeGlyph(uint32_t character, int size)
+{
+    return FontTest::RenderDirectly(FontTest::DejaVuFile("DejaVuSans.ttf"), character, size, 0x10000, 0, FT_LOAD_NO_HINTING);
+}
+
+// Caches the glyphs of a UTF-8 text, its tags read when it is rich text.
+inline bool Cache(Font& font, const char* utf8, bool richText = false, int size = 0, uint32_t style = 0)
+{
+    const UTF16String text(utf8);
+    TextFormatChanges changes(kMemTempAlloc);
+    if (richText)
+        GetFormatString(text, changes);
+    return font.CacheFontForText(text.text, text.length, size, style, changes);
+}
+}
 
 class FontAtlasTestSupport
 {
 public:
     typedef TextureRecordingDevice::SubUpload SubUpload;
 
-    void SetUp(int maxTextureSize = 4096)
+    // A test on a real device leaves it and its capabilities as they are.
+    void SetUp(int maxTextureSize = 4096, bool onRecordingDevice = true)
     {
+        m_OnRecordingDevice = onRecordingDevice;
         m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
-        GetGraphicsCaps().maxTextureSize = maxTextureSize;
-        SetGfxDevice(&device);
+        if (onRecordingDevice)
+        {
+            GetGraphicsCaps().maxTextureSize = maxTextureSize;
+            SetGfxDevice(&device);
+        }
         Font::InitializeClass();
         Font::s_FrameCount = 0;
         // No installed font answers: the fonts draw from their own files alone.
@@ -40,8 +67,11 @@ public:
         m_Made.clear();
         m_Folder.Remove();
         Font::CleanupClass();
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        if (m_OnRecordingDevice)
+        {
+            SetGfxDevice(nullptr);
+            GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        }
         Font::s_FrameCount = 0;
     }
 
@@ -142,4 +172,5 @@ private:
     FontTest::FontFolder m_Folder;
     std::vector<Object*> m_Made;
     int m_SavedMaxTextureSize = 0;
+    bool m_OnRecordingDevice = true;
 };

@@ -27,19 +27,8 @@ using FontTest::GlyphImage;
 
 const char kAtlasFull[] = "Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. Try using less text or a smaller font size.";
 
-GlyphImage FreeTypeGlyph(uint32_t character, int size)
-{
-    return FontTest::RenderDirectly(DejaVuFile("DejaVuSans.ttf"), character, size, 0x10000, 0, FT_LOAD_NO_HINTING);
-}
-
-bool Cache(Font& font, const char* utf8, bool richText = false, int size = 0, uint32_t style = 0)
-{
-    const UTF16String text(utf8);
-    TextFormatChanges changes(kMemTempAlloc);
-    if (richText)
-        GetFormatString(text, changes);
-    return font.CacheFontForText(text.text, text.length, size, style, changes);
-}
+using FontAtlasTest::Cache;
+using FontAtlasTest::FreeTypeGlyph;
 
 class FontAtlas : public ObjectRegistryFixture
 {
