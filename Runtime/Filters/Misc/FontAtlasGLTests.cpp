@@ -152,15 +152,8 @@ TEST_F(DynamicFontAtlasGL, ADeviceMadeAgainStartsTheAtlasAfreshAndTheTextMeshesF
     ExpectGlyph(*font, pixels, 'A', 0);
     ExpectGlyph(*font, pixels, 'g', 0);
 
-    // The text mesh draws them from where they are now.
-    Rectf vert;
-    Rectf uv;
-    bool flipped = false;
-    font->GetCharacterRenderInfo('A', 0, 0, vert, uv, flipped);
-    Mesh* mesh = textMesh->GetMesh();
-    // Four corners for each character and four for the end of the text.
-    ASSERT_EQ(mesh->GetVertexCount(), 12u);
-    Vector2f uvs[12];
-    mesh->ExtractUvArray(0, uvs);
-    EXPECT_EQ(uvs[3], Vector2f(uv.x, uv.y));
+    // The text mesh draws them from where they are now: four corners for each character and
+    // four for the end of the text.
+    ASSERT_EQ(textMesh->GetMesh()->GetVertexCount(), 12u);
+    FontAtlasTestSupport::ExpectFirstQuadDrawsGlyph(*font, *textMesh->GetMesh(), 'A');
 }

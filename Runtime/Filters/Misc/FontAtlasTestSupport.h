@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontTestSupport.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
@@ -153,6 +154,22 @@ public:
             if (atlas != nullptr && upload.texture == atlas->GetTextureID() && IsClear(upload))
                 sizes.push_back(std::make_pair(upload.width, upload.height));
         return sizes;
+    }
+
+    // The first character's quad of a layout's mesh is drawn from the glyph's texture rectangle
+    // (corner 3 at its origin, corner 1 at the opposite corner).
+    static void ExpectFirstQuadDrawsGlyph(Font& font, const Mesh& mesh, uint32_t character)
+    {
+        Rectf vert;
+        Rectf uv;
+        bool flipped = false;
+        ASSERT_TRUE(font.HasCharacterInTexture(character, 0, 0));
+        font.GetCharacterRenderInfo(character, 0, 0, vert, uv, flipped);
+        ASSERT_GE(mesh.GetVertexCount(), 4u);
+        std::vector<Vector2f> uvs(mesh.GetVertexCount());
+        mesh.ExtractUvArray(0, uvs.data());
+        EXPECT_EQ(uvs[3], Vector2f(uv.x, uv.y));
+        EXPECT_EQ(uvs[1], Vector2f(uv.x + uv.width, uv.y + uv.height));
     }
 
     TextureRecordingDevice device;

@@ -259,17 +259,8 @@ TEST_F(FontAtlas, ARebuildKeepsOnlyThisFramesGlyphsAndLaysTheTextMeshesOutAgain)
     EXPECT_TRUE(font->HasCharacterInTexture('A', 60, 0));
 
     // Q is back, put there by the text mesh's new layout, which draws it from its new place.
-    ASSERT_TRUE(font->HasCharacterInTexture('Q', 0, 0));
-    Rectf vert;
-    Rectf uv;
-    bool flipped = false;
-    font->GetCharacterRenderInfo('Q', 0, 0, vert, uv, flipped);
-    Mesh* mesh = textMesh->GetMesh();
-    ASSERT_EQ(mesh->GetVertexCount(), 8u);
-    Vector2f uvs[8];
-    mesh->ExtractUvArray(0, uvs);
-    EXPECT_EQ(uvs[3], Vector2f(uv.x, uv.y));
-    EXPECT_EQ(uvs[1], Vector2f(uv.x + uv.width, uv.y + uv.height));
+    ASSERT_EQ(textMesh->GetMesh()->GetVertexCount(), 8u);
+    FontAtlasTestSupport::ExpectFirstQuadDrawsGlyph(*font, *textMesh->GetMesh(), 'Q');
 }
 
 TEST_F(FontAtlas, AFontWhoseTextureIsNoPlainTexture2DKeepsNoGlyphs)
