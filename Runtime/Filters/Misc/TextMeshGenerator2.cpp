@@ -355,7 +355,7 @@ void TextMeshGenerationData::WriteImage(int index, const TextFormatChange& chang
     for (int corner = 0; corner < 4; ++corner)
         quad[corner].color = color;
     AddTriangles(index);
-    // Images take no part in word wrapping.
+    // Word wrapping leaves images out: the word start and width stay as they were.
     m_Pen.x += Snap(width);
     m_LineWidth = m_Pen.x;
 }
