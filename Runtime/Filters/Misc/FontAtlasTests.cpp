@@ -100,7 +100,7 @@ TEST_F(FontAtlas, TheFirstGlyphTakesTheTileCornerAndLeavesTheCornersBesideIt)
     // The next glyph takes the candidate nearest the corner.
     ASSERT_TRUE(Cache(*font, "B"));
     ASSERT_EQ(atlas.GlyphUploads(*font).size(), 2u);
-    const FontAtlasTestSupport::SubUpload& b = atlas.GlyphUploads(*font)[1];
+    const FontAtlasTestSupport::SubUpload b = atlas.GlyphUploads(*font)[1];
     EXPECT_EQ(std::make_pair(b.x - 1, b.y - 1), expected[0]);
 }
 
