@@ -310,6 +310,18 @@ TEST_F(TextLayout, ADynamicFontWithoutANominalSizeDividesNothingByZero)
     EXPECT_FLOAT_EQ(vertices[4 * 22 + 3].y - vertices[4 * 22].y, dynamic->GetAscent());
 }
 
+TEST_F(TextLayout, AnImageOfNoHeightTakesNoWidth)
+{
+    const TextMeshGenerator2& layout = Lay("<quad height=0>a", 0, kTextAlignmentLeft, false, 16, true);
+    const std::vector<Vector3f> vertices = Vertices(layout);
+    // The tag's '>' is character 14; the a after it starts where the image began.
+    ASSERT_EQ(vertices.size(), 4u * 17u);
+    for (const Vector3f& vertex : vertices)
+        EXPECT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.y));
+    EXPECT_EQ(vertices[4 * 14 + 1].x, vertices[4 * 14].x);
+    EXPECT_EQ(layout.GetCursorPositions()[15], Vector2f(0, 0));
+}
+
 TEST_F(TextLayout, TheTextUtilitiesMeasureInTheBuiltinFontAndReportItMissing)
 {
     const UTF16String text("ab");
