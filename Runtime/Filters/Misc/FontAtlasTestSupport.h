@@ -93,9 +93,11 @@ public:
         return MakeDynamicWithTexture(atlas, size, padding, spacing, file, family);
     }
 
-    Font* MakeDynamicWithTexture(Object* texture, int size, int padding = 0, int spacing = 1, const char* file = "DejaVuSans.ttf", const char* family = "DejaVu Sans")
+    Font* MakeDynamicWithTexture(Object* texture, int size, int padding = 0, int spacing = 1, const char* file = "DejaVuSans.ttf", const char* family = "DejaVu Sans",
+        int asciiStartOffset = 0)
     {
         FontTest::StoredFont<4> stored = FontTest::DynamicRecord({ family }, size);
+        stored.m_AsciiStartOffset = asciiStartOffset;
         stored.SetFontFile(FontTest::DejaVuFile(file));
         stored.m_CharacterPadding = padding;
         stored.m_CharacterSpacing = spacing;

@@ -263,6 +263,21 @@ TEST_F(FontAtlas, ARebuildKeepsOnlyThisFramesGlyphsAndLaysTheTextMeshesOutAgain)
     FontAtlasTestSupport::ExpectFirstQuadDrawsGlyph(*font, *textMesh->GetMesh(), 'Q');
 }
 
+TEST_F(FontAtlas, ARebuildKeepsThisFramesGlyphsOfAFontWithAStartOffset)
+{
+    // The glyph table holds codes less 32: the rebuild must cache 'a' again, not 'A'.
+    Font* font = atlas.MakeDynamicWithTexture(atlas.Make<Texture2D>(kTexture2DClassID), 16, 0, 1, "DejaVuSans.ttf", "DejaVu Sans", 32);
+    Font::s_FrameCount = 1;
+    ASSERT_TRUE(Cache(*font, "a"));
+    std::string text = "<size=60>";
+    for (char character = 'B'; character <= 'Z'; ++character)
+        text += character;
+    ASSERT_TRUE(Cache(*font, (text + "</size>").c_str(), true));
+    ASSERT_EQ(atlas.Clears(*font).size(), 3u) << "made, rebuilt and grown";
+    EXPECT_TRUE(font->HasCharacterInTexture('a', 0, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));
+}
+
 TEST_F(FontAtlas, AFontWhoseTextureIsNoPlainTexture2DKeepsNoGlyphs)
 {
     const struct
