@@ -11,6 +11,8 @@
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -543,8 +545,8 @@ void DestroyGfxDevice()
     }
 }
 
-// Textures, cloth, terrain, fonts and text meshes keep no device data yet; each joins the two
-// orders below when it uploads to the device.
+// Textures, cloth and terrain keep no device data yet; each joins the two orders below when it
+// uploads to the device.
 void CleanupAllGfxDeviceResources()
 {
     TextMeshGenerator2::Flush();
@@ -576,6 +578,11 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
+    // Dynamic fonts keep their glyphs only on the device: each atlas starts again, empty.
+    loaded.clear();
+    Object::FindObjectsOfType(kFontClassID, &loaded, false);
+    for (Object* font : loaded)
+        static_cast<Font*>(font)->ResetCachedTexture();
     loaded.clear();
     Object::FindObjectsOfType(kMeshClassID, &loaded, false);
     for (Object* mesh : loaded)
@@ -586,6 +593,12 @@ void RecreateAllGfxDeviceResources()
     ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
+    // The text meshes' glyphs went with the old device's atlases: waking them lays their text
+    // out again into the atlases started anew above.
+    loaded.clear();
+    Object::FindObjectsOfType(kTextMeshClassID, &loaded, false);
+    for (Object* textMesh : loaded)
+        static_cast<TextMesh*>(textMesh)->AwakeFromLoad(kAwakeDefault);
 }
 
 void RecreateGfxDevice()

@@ -1,7 +1,7 @@
-// Test support of the texture tests: a recording device that also keeps every 2D upload's
-// arguments and pixels, the read-backs asked of it and the deleted handles, and a fixture with
-// fresh class and object registries, that device made current, and the capability fields the
-// texture code reads put back afterwards.
+// Test support of the texture tests: a recording device that also keeps every 2D upload's and
+// sub-upload's arguments and pixels, the read-backs asked of it and the deleted handles, and a
+// fixture with fresh class and object registries, that device made current, and the capability
+// fields the texture code reads put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,20 @@ public:
         std::vector<uint8_t> pixels;
     };
 
+    // A rectangle of an existing texture replaced.
+    struct SubUpload
+    {
+        TextureID texture;
+        int mipLevel;
+        int x;
+        int y;
+        int width;
+        int height;
+        unsigned int format;
+        int colorSpace;
+        std::vector<uint8_t> pixels;
+    };
+
     struct Readback
     {
         int left, bottom, width, height, destX, destY;
@@ -45,6 +59,15 @@ public:
         if (data != nullptr && size > 0)
             upload.pixels.assign(data, data + size);
         uploads.push_back(upload);
+    }
+
+    void UploadTextureSubData2D(TextureID texture, uint8_t* data, int size, int mipLevel, int x, int y, int width, int height, unsigned int format, TextureColorSpace colorSpace) override
+    {
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, size, mipLevel, x, y, width, height, format, colorSpace);
+        SubUpload upload { texture, mipLevel, x, y, width, height, format, (int)colorSpace, {} };
+        if (data != nullptr && size > 0)
+            upload.pixels.assign(data, data + size);
+        subUploads.push_back(upload);
     }
 
     void DeleteTexture(TextureID texture) override
@@ -73,6 +96,7 @@ public:
     }
 
     std::vector<Upload> uploads;
+    std::vector<SubUpload> subUploads;
     std::vector<TextureID> deleted;
     std::vector<Readback> readbacks;
 };

@@ -103,7 +103,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.waitForFixedUpdate = f.Required("WaitForFixedUpdate");
     c.waitForEndOfFrame = f.Required("WaitForEndOfFrame");
     c.characterInfo = f.Awaited("CharacterInfo");
-    c.fontInvokeFontTextureRebuildCallback = f.AwaitedMethod("Font", "InvokeFontTextureRebuildCallback_Internal");
+    c.fontInvokeFontTextureRebuildCallback = f.Method("Font", "InvokeFontTextureRebuildCallback_Internal");
     c.assetBundleCreateRequest = f.Awaited("AssetBundleCreateRequest");
     c.www = f.Optional("WWW");
     c.mesh = f.Required("Mesh");

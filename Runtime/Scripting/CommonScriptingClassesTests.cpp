@@ -66,7 +66,8 @@ TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
     // Every required class is there; those of families not built yet are looked up quietly.
     EXPECT_EQ(0, Count(logged, "Unable to find")) << logged;
     EXPECT_EQ(nullptr, classes.resolution);
-    EXPECT_EQ(nullptr, classes.fontInvokeFontTextureRebuildCallback);
+    ASSERT_NE(nullptr, classes.fontInvokeFontTextureRebuildCallback);
+    EXPECT_STREQ("InvokeFontTextureRebuildCallback_Internal", mono_method_get_name(classes.fontInvokeFontTextureRebuildCallback->monoMethod));
 
     EXPECT_EQ(MonoTestEnvironment::Manager().GetCommonClasses().monoBehaviour, classes.monoBehaviour);
     ClearCommonScriptingClasses(classes);

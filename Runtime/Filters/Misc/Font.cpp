@@ -32,15 +32,6 @@ const char kDefaultFontName[] = "Arial";
 const Font::CharacterInfo kEmptyCharacter;
 
 typedef dynamic_array<std::pair<int32_t, float> > PerCharacterKerning;
-
-// Glyph changes reach the text drawn with the font only when its meshes are laid out again.
-void ApplyToAllTextMeshes()
-{
-    dynamic_array<Object*, alignof(Object*)> textMeshes(kMemTempAlloc);
-    Object::FindObjectsOfType(kTextMeshClassID, &textMeshes, false);
-    for (Object* object : textMeshes)
-        static_cast<TextMesh*>(object)->ApplyToMesh();
-}
 }
 
 uint32_t Font::s_FrameCount = 0;
@@ -83,7 +74,11 @@ Font::Font(MemLabelId label, ObjectCreationMode mode)
     , m_SortedCharacters(MemLabelId(kMemFontId))
     , m_TexWidth(kDefaultAtlasSize)
     , m_TexHeight(kDefaultAtlasSize)
+    , m_TileSize(1)
+    , m_TileIndex(0)
+    , m_PlacedRects(MemLabelId(kMemFontId))
 {
+    ResetPackingData();
 }
 
 Font::~Font()
@@ -292,15 +287,6 @@ void Font::SetFontData(const void* bytes, size_t byteCount)
     CloseFaces();
     const char* data = static_cast<const char*>(bytes);
     m_FontData.assign(data, data + byteCount);
-}
-
-bool Font::ResetCachedTexture()
-{
-    if (!IsDynamic())
-        return true;
-    m_CharacterRects.clear();
-    CacheRects();
-    return m_Texture.GetInstanceID() != 0 && Object::IDToPointer(m_Texture.GetInstanceID()) != nullptr;
 }
 
 // ---- waking ----

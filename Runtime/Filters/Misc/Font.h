@@ -3,10 +3,11 @@
 // (m_ConvertCase -2) holds a TrueType/OpenType file and family names, renders glyphs with
 // FreeType on demand and keeps them in a glyph atlas. This holds the stored form (version 4 and
 // the conversions of older layouts), the character table and its lookups, kerning and line
-// spacing; faces and glyph rendering are DynamicFontData's.
+// spacing; faces and glyph rendering are DynamicFontData's, the glyph atlas FontAtlas.cpp's.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,12 +16,15 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Filters/Misc/DynamicFontData.h"
+#include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class SafeBinaryRead;
 class Texture;
+class Texture2D;
 namespace Korva
 {
 class Material;
@@ -142,8 +146,54 @@ public:
     // One glyph rendered with FreeType: 8-bit coverage rows valid until the next glyph is
     // rendered, or null (outputs then untouched when no face has the character).
     uint8_t* GetCharacterBitmap(uint32_t& width, uint32_t& height, uint32_t& pitch, Rectf& vert, float& advance, uint32_t character, int size, uint32_t style);
-    // Empties a dynamic font's atlas; false when its texture is missing.
+
+    // ---- the glyph atlas of a dynamic font ----
+    // A candidate top-left corner inside the tile being packed; those nearest the tile's corner
+    // come first.
+    struct TexturePosition
+    {
+        int x;
+        int y;
+        bool operator<(const TexturePosition& other) const
+        {
+            const int sum = x + y;
+            const int otherSum = other.x + other.y;
+            return sum != otherSum ? sum < otherSum : x < other.x;
+        }
+    };
+    struct IntRect
+    {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    typedef std::set<TexturePosition, std::less<TexturePosition>, stl_allocator<TexturePosition, kMemFontId> > TexturePositions;
+    // Puts every (character, size, style) of the text that is missing into the atlas, the sizes and
+    // styles of the rich-text changes included; when the atlas is full it is rebuilt with this
+    // frame's glyphs, then grown. True when every glyph is there; always true for a static font.
+    bool CacheFontForText(const uint16_t* text, int length, int size, uint32_t style, const TextFormatChanges& changes);
+    // Renders one glyph and packs it; false when the whole texture is full.
+    bool AddCharacterToTexture(uint32_t character, int size, uint32_t style);
+    // Empties the atlas (glyphs, texture and packer); false when the texture is missing, is no
+    // Texture2D, cannot be made, or would exceed the largest atlas. True for a static font.
     bool ResetCachedTexture();
+    // Appends a glyph to the table and its lookups.
+    void AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int character, bool flipped, int size, uint32_t style);
+    // Extends the text by every glyph used this frame; the sizes and styles get one entry per
+    // unit, -1 for the text's own units.
+    void CollectAllUsedCharacters(dynamic_array<uint16_t>& text, dynamic_array<int>& sizes, dynamic_array<int>& styles) const;
+    void ResetPackingData();
+    bool IsRectFree(const IntRect& rect) const;
+    // Doubles the narrower side and lets the tile grow for the largest size of the text.
+    void GrowTexture(int largestSize);
+    uint32_t GetTexWidth() const { return m_TexWidth; }
+    uint32_t GetTexHeight() const { return m_TexHeight; }
+    uint32_t GetTileSize() const { return m_TileSize; }
+    uint32_t GetTileIndex() const { return m_TileIndex; }
+    // The candidate corners of the tile being filled, and the slots taken in it.
+    const TexturePositions& GetTexturePositions() const { return m_TexturePositions; }
+    const dynamic_array<IntRect>& GetPlacedRects() const { return m_PlacedRects; }
 
     // ---- settings ----
     PPtr<Texture> GetTexture() const { return m_Texture; }
@@ -181,6 +231,15 @@ private:
     void ConvertOldPixelScale();
     static int FontSizeFromStored(float stored);
     void CloseFaces();
+    // The atlas texture, or null when m_Texture does not resolve to a Texture2D.
+    Texture2D* GetAtlasTexture() const;
+    // The packing position of a slot, searched from the cursor, in this tile or the next ones.
+    bool FindFreeSlot(int width, int height, IntRect& slot);
+    // The first candidate from the cursor on where the slot is free.
+    bool FindInTile(int width, int height, IntRect& slot);
+    // A glyph of the direct or sorted table of exactly this key, whatever its advance.
+    bool HasCachedEntry(uint32_t character, int size, uint32_t style) const;
+    void InvokeTextureRebuildCallback();
 
     int32_t m_AsciiStartOffset;
     float m_Kerning;
@@ -206,9 +265,16 @@ private:
     // in glyph order.
     dynamic_array<int32_t> m_DirectCharacters;
     dynamic_array<int32_t> m_SortedCharacters;
-    // The size the atlas texture is made with.
+    // The size the atlas texture is made with; the side of the square tiles it is cut into, filled
+    // one after another row by row; the candidate corners of the tile, where the next search
+    // starts, and the slots taken in it.
     uint32_t m_TexWidth;
     uint32_t m_TexHeight;
+    uint32_t m_TileSize;
+    uint32_t m_TileIndex;
+    TexturePositions m_TexturePositions;
+    TexturePositions::iterator m_PositionCursor;
+    dynamic_array<IntRect> m_PlacedRects;
     DynamicFontData m_DynamicData;
 };
 

@@ -1,15 +1,20 @@
 // Test support for fonts: the stored fields of a font as each stored version held them, written
 // here field by field with their type names (not through Font's own Transfer), read into a font
-// by the engine's readers; and a font folder of DejaVu files for the installed-font lookup.
+// by the engine's readers; a font folder of DejaVu files for the installed-font lookup; and glyphs
+// as FreeType itself renders them from a font file.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "PlatformDependent/Linux/FontFolders.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
@@ -27,6 +32,67 @@ const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 inline std::string DejaVuFile(const char* name)
 {
     return std::string(kDejaVuFolder) + "/" + name;
+}
+
+struct GlyphImage
+{
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    int left = 0;
+    int top = 0;
+    float advance = 0.0f;
+    std::vector<uint8_t> pixels;
+};
+
+// The glyph as FreeType renders it from the file, monochrome bitmaps spread to 0 and 255 here.
+inline GlyphImage RenderDirectly(const std::string& path, uint32_t character, int size, FT_Fixed xx, FT_Fixed xy, FT_Int32 loadFlags)
+{
+    GlyphImage image;
+    FT_Library library = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    FT_Matrix matrix = { xx, xy, 0, 0x10000 };
+    FT_Set_Transform(face, &matrix, nullptr);
+    EXPECT_EQ(FT_Set_Char_Size(face, 0, size * 64, 72, 72), 0);
+    EXPECT_EQ(FT_Load_Char(face, character, loadFlags), 0);
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+    {
+        EXPECT_EQ(FT_Render_Glyph(slot, (FT_Render_Mode)((loadFlags >> 16) & 15)), 0);
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    image.width = bitmap.width;
+    image.rows = bitmap.rows;
+    image.left = slot->bitmap_left;
+    image.top = slot->bitmap_top;
+    image.advance = std::floor((float)slot->advance.x / 64.0f + 0.5f);
+    for (uint32_t y = 0; y < bitmap.rows; ++y)
+        for (uint32_t x = 0; x < bitmap.width; ++x)
+        {
+            const uint8_t* row = bitmap.buffer + y * bitmap.pitch;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                image.pixels.push_back((row[x / 8] & (0x80 >> (x % 8))) != 0 ? 255 : 0);
+            else
+                image.pixels.push_back(row[x]);
+        }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return image;
+}
+
+// The ascent and line height in pixels of a font file's face at a size (one point is one pixel).
+inline void MeasureFace(const std::string& path, int size, float& ascent, float& lineSpacing)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, size * 64, 72, 72), 0);
+    ascent = (float)face->size->metrics.ascender / 64.0f;
+    lineSpacing = (float)face->size->metrics.height / 64.0f;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 // An object reference as stored without file references: the instance ID and a 0.

@@ -13,17 +13,14 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/IMGUI/UTF16String.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 
 namespace
 {
 // Hidden and not saved: the mesh belongs to the component alone.
 const int kTextMeshHideFlags = 13;
 const int kTextMeshAwakeMode = 4;
-
-// Looked up on first use and kept for every text mesh of the process.
-PPtr<Font> gDefaultTextMeshFont;
 
 void TextMeshDidAddComponent(void* receiver, int, MessageData&)
 {
@@ -35,6 +32,14 @@ bool Differs(const T& stored, const T& value)
 {
     return stored != value;
 }
+}
+
+void ApplyToAllTextMeshes()
+{
+    dynamic_array<Object*, alignof(Object*)> textMeshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kTextMeshClassID, &textMeshes, false);
+    for (Object* object : textMeshes)
+        static_cast<TextMesh*>(object)->ApplyToMesh();
 }
 
 Matrix4x4f CalculateTextMeshMatrix(float offsetX, float offsetY, float blockWidth, int alignment, float characterSize, float pixelScale, float offsetZ)
@@ -108,13 +113,7 @@ Font* TextMesh::GetFont() const
 {
     if (Font* font = m_Font)
         return font;
-    if (gDefaultTextMeshFont.GetInstanceID() == 0)
-    {
-        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
-        Object* builtin = resources != nullptr ? resources->GetResource(kFontClassID, "Arial.ttf") : nullptr;
-        gDefaultTextMeshFont = PPtr<Font>(builtin != nullptr ? builtin->GetInstanceID() : 0);
-    }
-    return gDefaultTextMeshFont;
+    return GetDefaultFont();
 }
 
 Mesh* TextMesh::GetMesh()
@@ -148,23 +147,14 @@ void TextMesh::ApplyToMesh()
     if (mesh == nullptr)
         return;
     Font* font = GetFont();
-    TextLayoutSettings settings;
-    settings.text = m_Text;
-    settings.fontInstanceID = font != nullptr ? font->GetInstanceID() : 0;
-    settings.anchor = m_Anchor;
-    settings.alignment = m_Alignment;
-    settings.wrapWidth = 0.0f;
-    settings.tabSize = m_TabSize;
-    settings.lineSpacing = m_LineSpacing;
-    settings.richText = m_RichText;
-    settings.pixelCorrect = false;
-    settings.color = m_Color;
-    settings.fontSize = m_FontSize;
-    settings.fontStyle = m_FontStyle;
-    const TextMeshGenerator2& layout = TextMeshGenerator2::Get(settings);
+    const UTF16String text(m_Text.c_str());
+    const TextMeshGenerator2& layout = TextMeshGenerator2::Get(text, font, (TextAnchor)m_Anchor, (TextAlignment)m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
+        m_RichText, false, m_Color, m_FontSize, m_FontStyle);
 
-    const float width = layout.GetWidth();
-    const float height = layout.GetHeight();
+    // The lines carry their alignment from x = 0; the block is placed by the anchor in a rectangle
+    // of its own size, mirrored in x, and shifted back for the alignment.
+    const float width = layout.m_Size.x;
+    const float height = layout.m_Size.y;
     const Vector2f offset = layout.GetTextOffset(Rectf(0.0f, 0.0f, -width, 2.0f * height));
     const float pixelScale = font != nullptr ? font->GetPixelScale() : 1.0f;
     const Matrix4x4f matrix = CalculateTextMeshMatrix(offset.x, offset.y, width, m_Alignment, m_CharacterSize, pixelScale, m_OffsetZ);

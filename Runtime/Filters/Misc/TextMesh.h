@@ -78,6 +78,10 @@ private:
     Mesh* m_Mesh;
 };
 
+// Every text mesh in memory lays its text out again: glyph changes of a font reach the text drawn
+// with it only then.
+void ApplyToAllTextMeshes();
+
 // Where a laid-out glyph vertex (x, y, z) lands: the text offset (ox, oy) in its rectangle,
 // shifted for the alignment by the block width, in units of characterSize x pixelScale, with y
 // flipped and the depth offset added.

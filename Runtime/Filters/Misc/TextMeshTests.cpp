@@ -1,17 +1,18 @@
 // Tests of the text mesh: the placement matrix for character size, depth offset and the three
-// alignments, the laid-out text copied into the private mesh and handed to the MeshRenderer,
-// and rebuilding only on real changes. The layouts are made here, as the text layout would.
+// alignments, the text laid out in DejaVu Sans copied into the private mesh under that matrix and
+// handed to the MeshRenderer, and rebuilding only on real changes.
 #include "Runtime/Filters/Misc/TextMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/BuiltinFontTestSupport.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/FontTestSupport.h"
+#include "Runtime/Filters/Misc/FontAtlasTestSupport.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -47,55 +48,20 @@ TEST(TextMeshMatrix, CharacterSizeDepthOffsetAndAlignment)
     EXPECT_NEAR(CalculateTextMeshMatrix(0, 0, 0, 0, 0.1f, 2.0f, 0).Get(0, 0), 0.2f, 1e-6f);
 }
 
-TEST(TextMeshGenerator, PlacesTheBlockInItsRectangleByAnchor)
-{
-    struct Case
-    {
-        int anchor;
-        float x, y;
-    };
-    // The rectangle the text mesh asks with: origin 0, width -W, height 2H, for a block of 8 x 2.
-    const Case cases[] = { { 0, 0, 0 }, { 1, -8, 0 }, { 2, -16, 0 }, { 4, -8, 1 }, { 8, -16, 2 } };
-    for (const Case& c : cases)
-    {
-        TextLayoutSettings settings;
-        settings.anchor = c.anchor;
-        TextMeshGenerator2 generator(settings);
-        generator.SetLayout(nullptr, 8.0f, 2.0f);
-        const Vector2f offset = generator.GetTextOffset(Rectf(0, 0, -8, 4));
-        EXPECT_FLOAT_EQ(offset.x, c.x) << "anchor " << c.anchor;
-        EXPECT_FLOAT_EQ(offset.y, c.y) << "anchor " << c.anchor;
-    }
-}
-
 namespace
 {
 class TextMeshTest : public RendererFixture
 {
 protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        atlas.SetUp();
+    }
     void TearDown() override
     {
-        TextMeshGenerator2::Flush();
+        atlas.TearDown();
         RendererFixture::TearDown();
-    }
-
-    // The layout of the text as the text mesh will ask for it (no font, defaults): one glyph
-    // quad 10 x 10 pixels at the layout origin, in a block of that size.
-    void LayOut(const char* text, int anchor = 0)
-    {
-        TextLayoutSettings settings;
-        settings.text = text;
-        settings.anchor = anchor;
-        settings.tabSize = 4.0f;
-        settings.lineSpacing = 1.0f;
-        settings.richText = true;
-        Mesh* glyphs = CreateObjectFromCode<Mesh>();
-        const Vector3f quad[4] = { { 0, 0, 0 }, { 10, 0, 0 }, { 10, 10, 0 }, { 0, 10, 0 } };
-        glyphs->SetVertices(quad, 4);
-        const uint32_t indices[6] = { 0, 1, 2, 0, 2, 3 };
-        glyphs->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        glyphs->RecalculateBounds();
-        TextMeshGenerator2::Get(settings).SetLayout(glyphs, 10.0f, 10.0f);
     }
 
     TextMesh* MakeText(bool withRenderer, bool active = true)
@@ -113,28 +79,82 @@ protected:
             gameObject->Activate();
         return text;
     }
+
+    // A text mesh in DejaVu Sans at 16 pixels.
+    TextMesh* MakeDejaVuText(Font*& font)
+    {
+        font = atlas.MakeDynamic(16);
+        TextMesh* text = MakeText(true);
+        text->SetFont(PPtr<Font>(font->GetInstanceID()));
+        return text;
+    }
+
+    static std::vector<Vector3f> Vertices(const Mesh& mesh)
+    {
+        std::vector<Vector3f> vertices(mesh.GetVertexCount());
+        mesh.ExtractVertexArray(vertices.data());
+        return vertices;
+    }
+
+    FontAtlasTestSupport atlas;
 };
 }
 
-TEST_F(TextMeshTest, LaidOutTextIsPlacedAndHandedToTheRenderer)
+TEST_F(TextMeshTest, TheLayoutIsAskedForTheBlockInARectangleOfItsOwnSizeMirrored)
 {
-    LayOut("A");
-    TextMesh* text = MakeText(true);
+    // A block of 8 x 2 in the rectangle the text mesh asks with: origin 0, width -8, height 4.
+    Font::CharacterInfos glyphs(kMemTempAlloc);
+    glyphs.push_back(FontAtlasTestSupport::Glyph('a', 8.0f));
+    Font* font = atlas.MakeStatic(glyphs, 2.0f);
+    const struct
+    {
+        TextAnchor anchor;
+        float x, y;
+    } cases[] = { { kTextAnchorUpperLeft, 0, 0 }, { kTextAnchorUpperCenter, -4, 0 }, { kTextAnchorUpperRight, -8, 0 }, { kTextAnchorMiddleCenter, -4, 1 }, { kTextAnchorLowerRight, -8, 2 } };
+    for (const auto& row : cases)
+    {
+        const TextMeshGenerator2& layout = TextMeshGenerator2::Get(UTF16String("a"), font, row.anchor, kTextAlignmentLeft, 0, 4, 1, true, false, ColorRGBA32(255, 255, 255, 255));
+        ASSERT_EQ(layout.m_Size, Vector2f(8, 2));
+        EXPECT_EQ(layout.GetTextOffset(Rectf(0, 0, -8, 4)), Vector2f(row.x, row.y)) << "anchor " << (int)row.anchor;
+    }
+}
+
+TEST_F(TextMeshTest, ACentredTextHasTheLayoutsGlyphsUnderTheTextMeshMatrix)
+{
+    Font* font = nullptr;
+    TextMesh* text = MakeDejaVuText(font);
+    text->SetAnchor(kTextAnchorMiddleCenter);
+    text->SetAlignment(kTextAlignmentCenter);
     text->SetCharacterSize(0.1f);
     text->SetOffsetZ(2.0f);
-    text->SetText("A");
-    Mesh* mesh = text->GetMesh();
-    ASSERT_EQ(mesh->GetVertexCount(), 4u);
-    Vector3f vertices[4];
-    mesh->ExtractVertexArray(vertices);
-    EXPECT_NEAR(vertices[2].x, 1.0f, 1e-5f);
-    EXPECT_NEAR(vertices[2].y, -1.0f, 1e-5f);
-    EXPECT_NEAR(vertices[2].z, 2.0f, 1e-5f);
-    EXPECT_NEAR(mesh->GetBounds().m_Center.y, -0.5f, 1e-5f);
-    EXPECT_NEAR(mesh->GetBounds().m_Center.z, 2.0f, 1e-5f);
-    MeshRenderer* renderer = text->GetGameObjectPtr()->GetComponentT<MeshRenderer>();
-    EXPECT_EQ(renderer->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
-    EXPECT_EQ(mesh->GetHideFlags(), 13);
+    text->SetText("ab");
+
+    const TextMeshGenerator2& layout = TextMeshGenerator2::Get(UTF16String("ab"), font, kTextAnchorMiddleCenter, kTextAlignmentCenter, 0.0f, 4.0f, 1.0f, true,
+        false, ColorRGBA32(255, 255, 255, 255));
+    const float width = layout.m_Size.x;
+    const float height = layout.m_Size.y;
+    ASSERT_GT(width, 0.0f);
+    // The offset of the block in the rectangle (0, 0, -W, 2H), shifted by half the width for the
+    // alignment; a vertex (x, y, z) lands at (s (x + ox), s (oy - y), s z + offset z).
+    Vector2f offset = layout.GetTextOffset(Rectf(0.0f, 0.0f, -width, 2.0f * height));
+    offset.x += width * 0.5f;
+    const float scale = 0.1f * font->GetPixelScale();
+    const std::vector<Vector3f> laidOut = Vertices(*layout.GetMesh());
+    const std::vector<Vector3f> placed = Vertices(*text->GetMesh());
+    ASSERT_EQ(placed.size(), laidOut.size());
+    ASSERT_EQ(placed.size(), 12u);
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        EXPECT_NEAR(placed[i].x, scale * (laidOut[i].x + offset.x), 1e-5f) << "vertex " << i;
+        EXPECT_NEAR(placed[i].y, scale * (offset.y - laidOut[i].y), 1e-5f) << "vertex " << i;
+        EXPECT_NEAR(placed[i].z, scale * laidOut[i].z + 2.0f, 1e-5f) << "vertex " << i;
+    }
+    // Centred on the origin: the lines carry their own half-width shift.
+    EXPECT_NEAR(layout.GetCursorPositions()[0].x, -width * 0.5f, 1e-4f);
+    EXPECT_NEAR(layout.GetCursorPositions()[2].x, width * 0.5f, 1e-4f);
+    EXPECT_EQ(text->GetGameObjectPtr()->GetComponentT<MeshRenderer>()->GetSharedMesh().GetInstanceID(), text->GetMesh()->GetInstanceID());
+    EXPECT_EQ(text->GetMesh()->GetHideFlags(), 13);
+    EXPECT_NEAR(text->GetMesh()->GetBounds().m_Center.z, 2.0f, 1e-5f);
 }
 
 TEST_F(TextMeshTest, ARendererAddedLaterGetsTheMeshBuiltSoFar)
@@ -149,10 +169,12 @@ TEST_F(TextMeshTest, ARendererAddedLaterGetsTheMeshBuiltSoFar)
 
 TEST_F(TextMeshTest, OnlyRealChangesRebuild)
 {
-    TextMesh* text = MakeText(true);
+    Font* font = nullptr;
+    TextMesh* text = MakeDejaVuText(font);
     text->SetText("C");
-    // A layout that turns up for the same settings is only seen by a rebuild.
-    LayOut("C");
+    ASSERT_EQ(text->GetMesh()->GetVertexCount(), 8u);
+    // A mesh emptied here is only filled again by a rebuild.
+    text->GetMesh()->Clear(false);
     text->SetText("C");
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 0u) << "the same text";
     text->SetColor(ColorRGBA32(255, 255, 255, 255));
@@ -160,7 +182,7 @@ TEST_F(TextMeshTest, OnlyRealChangesRebuild)
     text->SetCharacterSize(1.0f);
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 0u) << "the same character size";
     text->SetOffsetZ(std::nanf(""));
-    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 4u) << "NaN always counts as a change";
+    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 8u) << "NaN always counts as a change";
 }
 
 TEST_F(TextMeshTest, WithoutAFontOfItsOwnTheTextTakesTheBuiltinDynamicFont)
@@ -180,27 +202,29 @@ TEST_F(TextMeshTest, WithoutAFontOfItsOwnTheTextTakesTheBuiltinDynamicFont)
     float advance = 0.0f;
     EXPECT_NE(font->GetCharacterBitmap(width, height, pitch, vert, advance, 'A', 0, 0), nullptr);
     EXPECT_GT(advance, 0.0f);
-    Texture* atlas = font->GetTexture();
-    EXPECT_NE(atlas, nullptr);
+    Texture* atlasTexture = font->GetTexture();
+    EXPECT_NE(atlasTexture, nullptr);
     Korva::Material* material = font->GetMaterial();
     ASSERT_NE(material, nullptr);
     ASSERT_NE(material->GetShader(), nullptr);
     EXPECT_STREQ(material->GetShader()->GetName(), "GUI/Text Shader");
-    EXPECT_EQ(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")), atlas);
+    EXPECT_EQ(material->GetTexture(Tintcraft::FastPropertyName("_MainTex")), atlasTexture);
+    // Its glyphs go to the atlas as the text is laid out.
+    text->SetText("A");
+    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 8u);
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 0, 0));
+    TextMeshGenerator2::Flush();
     builtin.Unload();
 }
 
 TEST_F(TextMeshTest, AFontWokenAfterInstantiationLaysEveryTextMeshOutAgain)
 {
-    TextMesh* text = MakeText(true);
+    Font* font = nullptr;
+    TextMesh* text = MakeDejaVuText(font);
     text->SetText("A");
-    // A layout that turns up for the same settings is only seen when the text is laid out again.
-    LayOut("A");
-    FontTest::StoredFont<4> stored;
-    Font* font = Make<Font>(kFontClassID);
-    ASSERT_TRUE(FontTest::ReadStored(*font, stored));
+    text->GetMesh()->Clear(false);
     font->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_EQ(text->GetMesh()->GetVertexCount(), 0u) << "loaded from a file";
     font->AwakeFromLoad(kAwakeCreatedOrInstantiated);
-    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 4u) << "instantiated";
+    EXPECT_EQ(text->GetMesh()->GetVertexCount(), 8u) << "instantiated";
 }
