@@ -15,10 +15,13 @@
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/DisplayBindings.h"
+#include "bindings/Graphics/GizmoBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Input/CursorBindings.h"
 #include "bindings/Input/InputBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
@@ -27,6 +30,7 @@
 #include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/PlayerPrefsBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
@@ -42,7 +46,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportGUISkinBindings
     &ExportGUIStyleBindings,
     nullptr, // ExportEventBindings
-    nullptr, // ExportGizmoBindings
+    &ExportGizmoBindings,
     &ExportMath,
     nullptr, // ExportParticleSystemBindings
     &ExportKorvaEngineAsyncOperation,
@@ -58,15 +62,15 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineTime,
     &ExportKorvaEngineBehaviour,
     &ExportKorvaEngineDebug,
-    nullptr, // ExportKorvaEngineDisplay
+    &ExportKorvaEngineDisplay,
     nullptr, // ExportKorvaEngineLight
     &ExportKorvaEngineRandom,
     &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
     &ExportSpritesBindings,
     nullptr, // ExportLightProbeBindings
-    nullptr, // ExportCursorBindings
-    nullptr, // ExportPlayerPrefsBindings
+    &ExportCursorBindings,
+    &ExportPlayerPrefsBindings,
     nullptr, // ExportNetworking
     &ExportScriptAssets,
     &ExportUtils,

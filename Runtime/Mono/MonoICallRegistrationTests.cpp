@@ -18,10 +18,13 @@
 #include "bindings/BaseClass/TransformBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/DisplayBindings.h"
+#include "bindings/Graphics/GizmoBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Input/CursorBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
@@ -29,6 +32,7 @@
 #include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/PlayerPrefsBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
 #include <mono/metadata/attrdefs.h>
@@ -48,6 +52,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 4, &ExportGraphics, "ExportGraphics" },
         { 5, &ExportTextureBindings, "ExportTextureBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
+        { 12, &ExportGizmoBindings, "ExportGizmoBindings" },
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
@@ -60,9 +65,12 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
+        { 28, &ExportKorvaEngineDisplay, "ExportKorvaEngineDisplay" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
+        { 35, &ExportCursorBindings, "ExportCursorBindings" },
+        { 36, &ExportPlayerPrefsBindings, "ExportPlayerPrefsBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -120,6 +128,24 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "ComputeBuffer", 7 },
         { "Graphics", 19 },
         { "MaterialPropertyBlock", 12 },
+        // The settings, screen, light-probe, utility and scene-component classes of the graphics
+        // family, and the display, cursor, preference and gizmo families.
+        { "RenderSettings", 22 },
+        { "QualitySettings", 37 },
+        { "Screen", 24 },
+        { "LightProbes", 6 },
+        { "LightmapSettings", 8 },
+        { "GeometryUtility", 2 },
+        { "StaticBatchingUtility", 2 },
+        { "OcclusionArea", 4 },
+        { "OcclusionPortal", 2 },
+        { "LensFlare", 8 },
+        { "Projector", 16 },
+        { "Skybox", 2 },
+        { "Display", 4 },
+        { "Cursor", 1 },
+        { "PlayerPrefs", 10 },
+        { "Gizmos", 12 },
     };
     for (const auto& row : classes)
     {

@@ -36,7 +36,13 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bindings/Camera/SceneComponentBindings.h"
+#include "bindings/Graphics/GeometryUtilityBindings.h"
 #include "bindings/Graphics/MonoMaterialPropertyBlock.h"
+#include "bindings/Graphics/RenderSettingsBindings.h"
+#include "bindings/Graphics/ScreenBindings.h"
+#include "bindings/Graphics/StaticBatchingBindings.h"
+#include "bindings/Light/LightmapBindings.h"
 #include "bindings/Shaders/ScriptPropertyNames.h"
 #include "bindings/Shaders/ShaderBindings.h"
 
@@ -499,4 +505,12 @@ const void* const s_Graphics_IcallFuncs[] = {
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
+    // The settings, screen, light-probe, utility and scene-component classes of the same family,
+    // each from its own table.
+    AddRenderSettingsInternalCalls();
+    AddScreenInternalCalls();
+    AddLightmapInternalCalls();
+    AddGeometryUtilityInternalCalls();
+    AddStaticBatchingInternalCalls();
+    AddSceneComponentInternalCalls();
 }
