@@ -1,6 +1,7 @@
-// Every internal call of the shader, material, compute and drawing classes called on a thread of
-// its own: each must refuse with the thread check's ArgumentException that names it, except the
-// property block's release, which the finaliser runs on its thread.
+// Every internal call of the shader, material, compute and drawing classes (or of the classes a
+// test names) called on a thread of its own: each must refuse with the thread check's
+// ArgumentException that names it, except the members that run anywhere, such as the property
+// block's release, which the finaliser runs on its thread.
 using System;
 using System.Collections.Generic;
 using System.Reflection;
@@ -45,9 +46,24 @@ namespace GraphicsBindingScripts
         // "<calls> called" and the members that answered otherwise.
         public static string OffMainThread()
         {
+            return OffMainThreadOf(s_Classes, new string[] { "MaterialPropertyBlock.DestroyBlock" });
+        }
+
+        // The same for the engine classes named, separated by commas; the members named as
+        // "Class.member" in exempt must run without the check.
+        public static string OffMainThreadOf(string classNames, string exempt)
+        {
+            List<Type> classes = new List<Type>();
+            foreach (string name in classNames.Split(','))
+                classes.Add(typeof(KorvaEngine.Object).Assembly.GetType("KorvaEngine." + name, true));
+            return OffMainThreadOf(classes.ToArray(), exempt.Split(','));
+        }
+
+        static string OffMainThreadOf(Type[] classes, string[] exempt)
+        {
             int called = 0;
             List<string> wrong = new List<string>();
-            foreach (Type type in s_Classes)
+            foreach (Type type in classes)
             {
                 // Script objects made without their constructors, so that nothing native is made;
                 // the ones that own native data are never finalised.
@@ -63,7 +79,7 @@ namespace GraphicsBindingScripts
                         arguments[i] = DefaultOf(parameters[i].ParameterType);
                     string outcome = CallOnOtherThread(method, method.IsStatic ? null : target, arguments);
                     ++called;
-                    bool expected = method.Name == "DestroyBlock"
+                    bool expected = Array.IndexOf(exempt, type.Name + "." + method.Name) >= 0
                         ? outcome == "none"
                         : outcome.StartsWith("ArgumentException:" + method.Name + " can only be called from the main thread.\n");
                     if (!expected)
