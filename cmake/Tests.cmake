@@ -158,3 +158,9 @@ if(TARGET TestGfxDevice)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/GfxDevice/RenderPluginsTests.cpp TARGET_DIRECTORY TestGfxDevice
     PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
 endif()
+# The GL binding tests hand script plug-in events to the same library.
+if(TARGET Testbindings)
+  add_dependencies(Testbindings KorvaRenderPluginTestLibrary)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/bindings/Graphics/GLBindingsTests.cpp TARGET_DIRECTORY Testbindings
+    PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
+endif()

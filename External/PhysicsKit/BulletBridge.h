@@ -60,6 +60,30 @@ inline bool IsUsableRotation(const NxQuat& q)
     return length > 1e-6f;
 }
 
+// A trigger shape's own object in the world carries this tag and its shape as user pointer.
+const int kNxTriggerVolumeTag = 0x4e785472;
+
+class NxActor;
+class NxShape;
+struct NxShapeDesc;
+
+inline NxActor* ActorOfObject(const btCollisionObject* object)
+{
+    if (object == nullptr || btRigidBody::upcast(object) == nullptr)
+        return nullptr;
+    return static_cast<NxActor*>(object->getUserPointer());
+}
+
+inline NxShape* TriggerShapeOfObject(const btCollisionObject* object)
+{
+    if (object == nullptr || btRigidBody::upcast(object) != nullptr || object->getUserIndex() != kNxTriggerVolumeTag)
+        return nullptr;
+    return static_cast<NxShape*>(object->getUserPointer());
+}
+
+// The library's shape for a descriptor of a known type (null otherwise), owned by the caller.
+btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc);
+
 // Sends a formatted message with the kit's code to the output stream of the SDK (stderr without one).
 void NxKitReport(NxErrorCode code, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
 #define NX_KIT_REPORT(code, ...) NxKitReport(code, __FILE__, __LINE__, __VA_ARGS__)

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 
@@ -16,31 +17,18 @@ namespace
 // Below this a mass would make the library's inverse mass infinite.
 const float kMinimumMass = 1e-7f;
 
-btCollisionShape* MakeCollisionShape(const NxShapeDesc& desc)
-{
-    switch (desc.type)
-    {
-    case NX_SHAPE_PLANE:
-    {
-        const NxPlaneShapeDesc& plane = static_cast<const NxPlaneShapeDesc&>(desc);
-        return new btStaticPlaneShape(ToBullet(plane.normal).normalized(), plane.d);
-    }
-    case NX_SHAPE_SPHERE:
-        return new btSphereShape(static_cast<const NxSphereShapeDesc&>(desc).radius);
-    case NX_SHAPE_BOX:
-        return new btBoxShape(ToBullet(static_cast<const NxBoxShapeDesc&>(desc).dimensions));
-    case NX_SHAPE_CAPSULE:
-    {
-        const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
-        return new btCapsuleShape(capsule.radius, capsule.height);
-    }
-    }
-    return nullptr;
-}
-
+// Gives the actor mass.
 bool IsSolid(const NxShape& shape)
 {
-    return (shape.getFlags() & NX_TRIGGER_ENABLE) == 0 && shape.getVolume() > 0.0f;
+    return !shape.isTrigger() && shape.getVolume() > 0.0f;
+}
+
+bool SamePose(const NxMat34& a, const NxMat34& b)
+{
+    for (int i = 0; i < 9; ++i)
+        if (a.M[i] != b.M[i])
+            return false;
+    return a.t.x == b.t.x && a.t.y == b.t.y && a.t.z == b.t.z;
 }
 
 bool IsIdentity(const btTransform& transform)
@@ -104,6 +92,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_Mass(desc.body != nullptr ? desc.body->mass : 0.0f)
     , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
     , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
+    , m_BodyOffset(m_MassLocalPose)
     , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
     , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
     , m_MaxAngularVelocity(desc.body != nullptr ? desc.body->maxAngularVelocity : -1.0f)
@@ -113,7 +102,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_HasMoveTarget(false)
 {
     for (const NxShapeDesc* shapeDesc : desc.shapes)
-        m_Shapes.push_back(NxKitNew<NxShape>(*this, *shapeDesc, MakeCollisionShape(*shapeDesc)));
+        m_Shapes.push_back(NxKitNew<NxShape>(*this, *shapeDesc, NxCreateCollisionShape(*shapeDesc), scene.takeShapeIndex()));
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape, btVector3(0.0f, 0.0f, 0.0f));
     // The kit's friction and bounciness come from the shapes' materials, per contact.
@@ -154,6 +143,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
 NxActor::~NxActor()
 {
     m_Scene.getWorld()->removeRigidBody(m_Body);
+    // Each shape takes its trigger volume out of the world as it goes.
     for (NxShape* shape : m_Shapes)
         NxKitDelete(shape);
     m_Shapes.clear();
@@ -169,7 +159,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::createShape: the shape descriptor is not valid");
         return nullptr;
     }
-    NxShape* shape = NxKitNew<NxShape>(*this, desc, MakeCollisionShape(desc));
+    NxShape* shape = NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
     m_Shapes.push_back(shape);
     rebuildCollisionShape();
     return shape;
@@ -183,34 +173,75 @@ void NxActor::releaseShape(NxShape& shape)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::releaseShape: the shape is not one of this actor's");
         return;
     }
+    // The body, its compound and the world's contact caches let go of the library's shape before
+    // it is freed with the kit's.
     m_Shapes.erase(found);
-    // The compound still points at the child until it is rebuilt.
-    btCollisionShape* collisionShape = shape.getCollisionShape();
-    m_Compound->removeChildShape(collisionShape);
-    NxKitDelete(&shape);
     rebuildCollisionShape();
+    NxKitDelete(&shape);
 }
 
 void NxActor::rebuildCollisionShape()
 {
-    while (m_Compound->getNumChildShapes() > 0)
-        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
-    const btTransform massInverse = ToBullet(m_MassLocalPose).inverse();
-    for (NxShape* shape : m_Shapes)
-        m_Compound->addChildShape(massInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
-    btCollisionShape* wanted = m_Shapes.empty() ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
-    // One shape at the centre of mass needs no compound around it: the library's collision of
-    // two plain shapes is much cheaper than that of two compounds.
-    if (m_Shapes.size() == 1 && IsIdentity(m_Compound->getChildTransform(0)))
-        wanted = m_Shapes[0]->getCollisionShape();
-
-    // Back into the world, so that the broad phase and the contact caches see the new shape.
     btSoftRigidDynamicsWorld* world = m_Scene.getWorld();
     const bool inWorld = m_Body->getBroadphaseHandle() != nullptr;
     if (inWorld)
         world->removeRigidBody(m_Body);
+    const NxMat34 actorPose = getGlobalPose();
+
+    const NxShape* onlySolid = nullptr;
+    int solids = 0;
+    for (const NxShape* shape : m_Shapes)
+    {
+        if (shape->isTrigger())
+            continue;
+        onlySolid = shape;
+        ++solids;
+    }
+    const NxMat34 offset = m_Dynamic ? m_MassLocalPose : (solids == 1 ? onlySolid->getLocalPose() : NxMat34());
+
+    while (m_Compound->getNumChildShapes() > 0)
+        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    const btTransform offsetInverse = ToBullet(offset).inverse();
+    for (NxShape* shape : m_Shapes)
+        if (!shape->isTrigger())
+            m_Compound->addChildShape(offsetInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
+    btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
+    // One shape where the body sits needs no compound around it: the library's collision of two
+    // plain shapes is much cheaper than that of two compounds.
+    if (solids == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+        wanted = onlySolid->getCollisionShape();
     m_Body->setCollisionShape(wanted);
+    if (!SamePose(offset, m_BodyOffset))
+    {
+        m_BodyOffset = offset;
+        setBodyPose(actorPose, true);
+    }
+
+    // Back into the world, so that the broad phase and the contact caches see the new shape.
     world->addRigidBody(m_Body);
+    for (NxShape* shape : m_Shapes)
+        shape->updateTriggerVolume();
+    updateContinuousCollision();
+}
+
+void NxActor::updateContinuousCollision()
+{
+    if (!m_Dynamic)
+        return;
+    float radius = 0.0f;
+    if (m_Scene.getPhysicsSDK().getParameter(NX_CONTINUOUS_CD) != 0.0f)
+    {
+        for (const NxShape* shape : m_Shapes)
+        {
+            const NxCCDSkeleton* skeleton = shape->getCCDSkeleton();
+            if (skeleton == nullptr || shape->isTrigger() || skeleton->getInnerRadius() <= 0.0f)
+                continue;
+            radius = radius > 0.0f ? std::min(radius, skeleton->getInnerRadius()) : skeleton->getInnerRadius();
+        }
+    }
+    // The library sweeps a body that moves further than this in a step, as a sphere of the radius.
+    m_Body->setCcdMotionThreshold(radius);
+    m_Body->setCcdSweptSphereRadius(radius);
 }
 
 void NxActor::raiseActorFlag(NxActorFlag flag)
@@ -233,7 +264,7 @@ void NxActor::setBodyPose(const NxMat34& actorPose, bool teleport)
 {
     btTransform actor = ToBullet(actorPose);
     actor.getBasis() = btMatrix3x3(actor.getRotation());
-    const btTransform body = actor * ToBullet(m_MassLocalPose);
+    const btTransform body = actor * ToBullet(m_BodyOffset);
     if (teleport)
         m_Body->setCenterOfMassTransform(body);
     else
@@ -242,7 +273,7 @@ void NxActor::setBodyPose(const NxMat34& actorPose, bool teleport)
 
 NxMat34 NxActor::bodyPoseToActorPose(const NxMat34& bodyPose) const
 {
-    return FromBullet(ToBullet(bodyPose) * ToBullet(m_MassLocalPose).inverse());
+    return FromBullet(ToBullet(bodyPose) * ToBullet(m_BodyOffset).inverse());
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)
@@ -280,17 +311,17 @@ void NxActor::setGlobalOrientationQuat(const NxQuat& orientation)
 
 NxMat34 NxActor::getGlobalPose() const
 {
-    return FromBullet(m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse());
+    return FromBullet(m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse());
 }
 
 NxVec3 NxActor::getGlobalPosition() const
 {
-    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()).getOrigin());
+    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getOrigin());
 }
 
 NxQuat NxActor::getGlobalOrientationQuat() const
 {
-    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse()).getRotation());
+    return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getRotation());
 }
 
 void NxActor::moveGlobalPose(const NxMat34& pose)

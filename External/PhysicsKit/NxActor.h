@@ -165,8 +165,12 @@ public:
     void prepareStep(float timeStep);
     void finishStep();
     btRigidBody* getRigidBody() const { return m_Body; }
-    // The library's collision shape changed (a shape was added or removed, the centre of mass moved).
+    // The library's collision shape changed (a shape was added or removed, resized, moved or made
+    // a trigger; the centre of mass moved).
     void rebuildCollisionShape();
+    // The sweep of continuous collision: from the smallest skeleton of the actor's solid shapes,
+    // off without one or while the SDK's continuous collision is off.
+    void updateContinuousCollision();
 
     void* userData = nullptr;
 
@@ -189,6 +193,9 @@ private:
     float m_Mass;
     NxVec3 m_Inertia;
     NxMat34 m_MassLocalPose;
+    // Where the library's body sits in the actor's frame: at the centre of mass of a dynamic
+    // actor, at the one solid shape of a static actor (which then needs no compound around it).
+    NxMat34 m_BodyOffset;
     float m_LinearDamping;
     float m_AngularDamping;
     float m_MaxAngularVelocity;

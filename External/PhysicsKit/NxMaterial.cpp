@@ -1,4 +1,5 @@
-// Materials: the validity rules of a descriptor and the loading of one into a live material.
+// Materials: the validity rules of a descriptor, the loading of one into a live material and the
+// setters of its single values, which the same rules hold.
 #include "External/PhysicsKit/NxMaterial.h"
 
 #include "External/PhysicsKit/BulletBridge.h"
@@ -15,7 +16,7 @@ bool NxMaterialDesc::isValid() const
 {
     return IsFiniteValue(dynamicFriction) && dynamicFriction >= 0.0f && IsFiniteValue(staticFriction) && staticFriction >= 0.0f
         && IsFiniteValue(restitution) && restitution >= 0.0f && restitution <= 1.0f && IsFiniteValue(dynamicFrictionV)
-        && IsFiniteValue(staticFrictionV) && IsFiniteValue(dirOfAnisotropy) && IsCombineMode(frictionCombineMode)
+        && dynamicFrictionV >= 0.0f && IsFiniteValue(staticFrictionV) && staticFrictionV >= 0.0f && IsFiniteValue(dirOfAnisotropy) && IsCombineMode(frictionCombineMode)
         && IsCombineMode(restitutionCombineMode);
 }
 
@@ -27,4 +28,59 @@ void NxMaterial::loadFromDesc(const NxMaterialDesc& desc)
         return;
     }
     m_Desc = desc;
+}
+
+void NxMaterial::change(NxMaterialDesc changed, const char* operation)
+{
+    if (!changed.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxMaterial::%s: the value is not valid for a material", operation);
+        return;
+    }
+    m_Desc = changed;
+}
+
+void NxMaterial::setDynamicFriction(float friction)
+{
+    changeField(&NxMaterialDesc::dynamicFriction, friction, "setDynamicFriction");
+}
+
+void NxMaterial::setStaticFriction(float friction)
+{
+    changeField(&NxMaterialDesc::staticFriction, friction, "setStaticFriction");
+}
+
+void NxMaterial::setRestitution(float restitution)
+{
+    changeField(&NxMaterialDesc::restitution, restitution, "setRestitution");
+}
+
+void NxMaterial::setDynamicFrictionV(float friction)
+{
+    changeField(&NxMaterialDesc::dynamicFrictionV, friction, "setDynamicFrictionV");
+}
+
+void NxMaterial::setStaticFrictionV(float friction)
+{
+    changeField(&NxMaterialDesc::staticFrictionV, friction, "setStaticFrictionV");
+}
+
+void NxMaterial::setDirOfAnisotropy(const NxVec3& direction)
+{
+    changeField(&NxMaterialDesc::dirOfAnisotropy, direction, "setDirOfAnisotropy");
+}
+
+void NxMaterial::setFlags(NxU32 flags)
+{
+    changeField(&NxMaterialDesc::flags, flags, "setFlags");
+}
+
+void NxMaterial::setFrictionCombineMode(NxCombineMode mode)
+{
+    changeField(&NxMaterialDesc::frictionCombineMode, mode, "setFrictionCombineMode");
+}
+
+void NxMaterial::setRestitutionCombineMode(NxCombineMode mode)
+{
+    changeField(&NxMaterialDesc::restitutionCombineMode, mode, "setRestitutionCombineMode");
 }

@@ -53,14 +53,37 @@ public:
     NxMaterialIndex getMaterialIndex() const { return m_Index; }
     NxScene& getScene() const { return m_Scene; }
 
+    // Each setter refuses (reports) what the descriptor's rules refuse and keeps the old value.
+    void setDynamicFriction(float friction);
+    void setStaticFriction(float friction);
+    void setRestitution(float restitution);
+    void setDynamicFrictionV(float friction);
+    void setStaticFrictionV(float friction);
+    void setDirOfAnisotropy(const NxVec3& direction);
+    void setFlags(NxU32 flags);
+    void setFrictionCombineMode(NxCombineMode mode);
+    void setRestitutionCombineMode(NxCombineMode mode);
+
     float getDynamicFriction() const { return m_Desc.dynamicFriction; }
     float getStaticFriction() const { return m_Desc.staticFriction; }
     float getRestitution() const { return m_Desc.restitution; }
+    float getDynamicFrictionV() const { return m_Desc.dynamicFrictionV; }
+    float getStaticFrictionV() const { return m_Desc.staticFrictionV; }
+    const NxVec3& getDirOfAnisotropy() const { return m_Desc.dirOfAnisotropy; }
     NxU32 getFlags() const { return m_Desc.flags; }
     NxCombineMode getFrictionCombineMode() const { return m_Desc.frictionCombineMode; }
     NxCombineMode getRestitutionCombineMode() const { return m_Desc.restitutionCombineMode; }
 
 private:
+    void change(NxMaterialDesc changed, const char* operation);
+    template<class T>
+    void changeField(T NxMaterialDesc::*field, const T& value, const char* operation)
+    {
+        NxMaterialDesc changed = m_Desc;
+        changed.*field = value;
+        change(changed, operation);
+    }
+
     NxScene& m_Scene;
     NxMaterialIndex m_Index;
     NxMaterialDesc m_Desc;

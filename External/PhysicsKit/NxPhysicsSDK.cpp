@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxUserAllocator.h"
 #include "External/PhysicsKit/NxUserOutputStream.h"
@@ -82,6 +83,35 @@ NxPhysicsSDK::~NxPhysicsSDK()
 {
     while (!m_Scenes.empty())
         releaseScene(*m_Scenes.back());
+    for (NxCCDSkeleton* skeleton : m_Skeletons)
+        NxKitDelete(skeleton);
+    m_Skeletons.clear();
+}
+
+NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+{
+    if (!mesh.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createCCDSkeleton: the triangle mesh is not valid");
+        return nullptr;
+    }
+    NxCCDSkeleton* skeleton = NxKitNew<NxCCDSkeleton>(mesh);
+    m_Skeletons.push_back(skeleton);
+    return skeleton;
+}
+
+void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+{
+    for (size_t i = 0; i < m_Skeletons.size(); ++i)
+    {
+        if (m_Skeletons[i] == &skeleton)
+        {
+            m_Skeletons.erase(m_Skeletons.begin() + (long)i);
+            NxKitDelete(&skeleton);
+            return;
+        }
+    }
+    NX_KIT_REPORT(NXE_INVALID_PARAMETER, "releaseCCDSkeleton: the skeleton is not one of this SDK's");
 }
 
 bool NxPhysicsSDK::setParameter(NxParameter parameter, float value)

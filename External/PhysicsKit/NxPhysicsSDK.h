@@ -1,13 +1,16 @@
-// The physics kit's SDK object: the one per process that makes scenes and holds the parameters
-// every scene reads (sleep thresholds, bounce threshold, skin width, maximum angular velocity).
+// The physics kit's SDK object: the one per process that makes scenes and continuous-collision
+// skeletons and holds the parameters every scene reads (sleep thresholds, bounce threshold, skin
+// width, maximum angular velocity, whether continuous collision is on).
 // NxCreatePhysicsSDK installs the allocator and output stream for everything the kit does.
 #pragma once
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
 
+class NxCCDSkeleton;
 class NxScene;
 struct NxSceneDesc;
+struct NxSimpleTriangleMesh;
 class NxUserAllocator;
 class NxUserOutputStream;
 
@@ -63,7 +66,13 @@ public:
     NxU32 getNbScenes() const { return (NxU32)m_Scenes.size(); }
     NxScene* getScene(NxU32 index) const { return index < m_Scenes.size() ? m_Scenes[index] : nullptr; }
 
-    // Releases the SDK once every creator has released it; its scenes go with it.
+    // Null (reported) for a mesh that is not valid. A skeleton is released after the shapes
+    // that hold it let it go.
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+    NxU32 getNbCCDSkeletons() const { return (NxU32)m_Skeletons.size(); }
+
+    // Releases the SDK once every creator has released it; its scenes and skeletons go with it.
     void release();
 
 private:
@@ -71,6 +80,7 @@ private:
 
     float m_Parameters[NX_PARAMS_NUM_VALUES];
     NxKitArray<NxScene*> m_Scenes;
+    NxKitArray<NxCCDSkeleton*> m_Skeletons;
     int m_References;
 };
 

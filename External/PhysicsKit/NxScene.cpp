@@ -2,8 +2,9 @@
 // layer filters pairs twice: the broad phase asks whether any shapes of two actors may touch, and
 // the compound collision asks it of each pair of shapes, so that the group flags, ignored pairs
 // and triggers hold shape by shape. Contact materials are combined per contact point from the two
-// shapes' materials. After a step the touching actor pairs become the events that fetchResults
-// hands to the contact report.
+// shapes' materials, with the friction directions of an anisotropic one. After a step the
+// touching actor pairs and the shapes overlapping each trigger volume, compared with those of the
+// step before, become the events that fetchResults hands to the reports.
 #include "External/PhysicsKit/NxScene.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@ namespace
 const float kTouchDistance = 0.01f;
 const int kContactPoolSize = 1024;
 
-NxActor* ActorOf(const btCollisionObject* object)
-{
-    if (object == nullptr || btRigidBody::upcast(object) == nullptr)
-        return nullptr;
-    return static_cast<NxActor*>(object->getUserPointer());
-}
-
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
     return shape != nullptr ? static_cast<const NxShape*>(shape->getUserPointer()) : nullptr;
@@ -39,7 +33,7 @@ NxShape* ChildShapeOf(const NxActor& actor, int childIndex)
 {
     const btCollisionShape* shape = actor.getRigidBody()->getCollisionShape();
     if (!shape->isCompound())
-        return actor.getNbShapes() == 1 ? actor.getShapes()[0] : nullptr;
+        return const_cast<NxShape*>(ShapeOf(shape));
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         return nullptr;
@@ -52,7 +46,12 @@ bool ChildShapesMayTouch(const btCollisionShape* shape0, const btCollisionShape*
     const NxShape* second = ShapeOf(shape1);
     if (first == nullptr || second == nullptr)
         return true;
-    return first->getActor().getScene().shapesMayTouch(*first, *second);
+    const NxScene& scene = first->getActor().getScene();
+    if (first->isTrigger())
+        return scene.triggerMayOverlap(*first, *second);
+    if (second->isTrigger())
+        return scene.triggerMayOverlap(*second, *first);
+    return scene.shapesMayTouch(*first, *second);
 }
 
 float Combine(float a, float b, NxCombineMode mode)
@@ -71,6 +70,42 @@ float Combine(float a, float b, NxCombineMode mode)
     return (a + b) * 0.5f;
 }
 
+const NxMaterial& MaterialOf(const NxScene& scene, const NxShape& shape)
+{
+    const NxMaterial* material = scene.getMaterialFromIndex(shape.getMaterial());
+    return material != nullptr ? *material : *scene.getMaterialFromIndex(0);
+}
+
+bool IsAnisotropic(const NxMaterial& material)
+{
+    return (material.getFlags() & NX_MF_ANISOTROPIC) != 0;
+}
+
+// An anisotropic surface rubs with its second friction along its direction of anisotropy (in the
+// shape's frame, laid into the contact plane) and with its first friction across it. The library
+// bounds both directions' impulses by one friction: each direction is scaled by its share of the
+// larger, which scales the force it can take.
+void SetAnisotropicFriction(btManifoldPoint& point, const NxShape& surface, const NxMaterial& surfaceMaterial, const NxMaterial& other, NxCombineMode mode)
+{
+    const btVector3 normal = point.m_normalWorldOnB;
+    btVector3 along = ToBullet(surface.getGlobalPose().M) * ToBullet(surfaceMaterial.getDirOfAnisotropy());
+    along -= normal * normal.dot(along);
+    if (along.length2() < 1e-8f)
+        return;
+    along.normalize();
+    const float alongFriction = Combine(surfaceMaterial.getDynamicFrictionV(), IsAnisotropic(other) ? other.getDynamicFrictionV() : other.getDynamicFriction(), mode);
+    const float acrossFriction = Combine(surfaceMaterial.getDynamicFriction(), other.getDynamicFriction(), mode);
+    const float larger = std::max(alongFriction, acrossFriction);
+    if (!(larger > 0.0f))
+        return;
+    // A direction of no friction keeps a little, so that the solver's direction keeps a length.
+    const float kSmallestShare = 1e-3f;
+    point.m_combinedFriction = larger;
+    point.m_lateralFrictionDir1 = along * std::max(alongFriction / larger, kSmallestShare);
+    point.m_lateralFrictionDir2 = normal.cross(along) * std::max(acrossFriction / larger, kSmallestShare);
+    point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+}
+
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int, const btCollisionObjectWrapper* wrapper1, int, int)
 {
     const NxShape* shape0 = ShapeOf(wrapper0->getCollisionShape());
@@ -78,17 +113,21 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
     const NxScene& scene = shape0->getActor().getScene();
-    const NxMaterial* material0 = scene.getMaterialFromIndex(shape0->getMaterial());
-    const NxMaterial* material1 = scene.getMaterialFromIndex(shape1->getMaterial());
-    if (material0 == nullptr)
-        material0 = scene.getMaterialFromIndex(0);
-    if (material1 == nullptr)
-        material1 = scene.getMaterialFromIndex(0);
-    const bool noFriction = ((material0->getFlags() | material1->getFlags()) & NX_MF_DISABLE_FRICTION) != 0;
-    const NxCombineMode frictionMode = std::max(material0->getFrictionCombineMode(), material1->getFrictionCombineMode());
-    const NxCombineMode restitutionMode = std::max(material0->getRestitutionCombineMode(), material1->getRestitutionCombineMode());
-    point.m_combinedFriction = noFriction ? 0.0f : Combine(material0->getDynamicFriction(), material1->getDynamicFriction(), frictionMode);
-    point.m_combinedRestitution = Combine(material0->getRestitution(), material1->getRestitution(), restitutionMode);
+    const NxMaterial& material0 = MaterialOf(scene, *shape0);
+    const NxMaterial& material1 = MaterialOf(scene, *shape1);
+    const bool noFriction = ((material0.getFlags() | material1.getFlags()) & NX_MF_DISABLE_FRICTION) != 0;
+    const NxCombineMode frictionMode = std::max(material0.getFrictionCombineMode(), material1.getFrictionCombineMode());
+    const NxCombineMode restitutionMode = std::max(material0.getRestitutionCombineMode(), material1.getRestitutionCombineMode());
+    point.m_combinedFriction = noFriction ? 0.0f : Combine(material0.getDynamicFriction(), material1.getDynamicFriction(), frictionMode);
+    point.m_combinedRestitution = Combine(material0.getRestitution(), material1.getRestitution(), restitutionMode);
+    point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+    if (!noFriction)
+    {
+        if (IsAnisotropic(material0))
+            SetAnisotropicFriction(point, *shape0, material0, material1, frictionMode);
+        else if (IsAnisotropic(material1))
+            SetAnisotropicFriction(point, *shape1, material1, material0, frictionMode);
+    }
     return true;
 }
 
@@ -97,11 +136,21 @@ struct ActorPairFilter : public btOverlapFilterCallback
 {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
     {
-        const NxActor* actor0 = ActorOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-        const NxActor* actor1 = ActorOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-        if (actor0 == nullptr || actor1 == nullptr)
-            return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 && (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
-        return actor0->getScene().actorsMayTouch(*actor0, *actor1);
+        const btCollisionObject* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const btCollisionObject* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        const NxActor* actor0 = ActorOfObject(object0);
+        const NxActor* actor1 = ActorOfObject(object1);
+        if (actor0 != nullptr && actor1 != nullptr)
+            return actor0->getScene().actorsMayTouch(*actor0, *actor1);
+        const NxShape* trigger0 = TriggerShapeOfObject(object0);
+        const NxShape* trigger1 = TriggerShapeOfObject(object1);
+        if (trigger0 != nullptr && actor1 != nullptr)
+            return actor1->getScene().triggerMayOverlapActor(*trigger0, *actor1);
+        if (trigger1 != nullptr && actor0 != nullptr)
+            return actor0->getScene().triggerMayOverlapActor(*trigger1, *actor0);
+        if (trigger0 != nullptr || trigger1 != nullptr)
+            return false;
+        return (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 && (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
     }
 };
 
@@ -125,8 +174,8 @@ void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
     for (int i = 0; i < manifolds; ++i)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-        NxActor* actor0 = ActorOf(manifold->getBody0());
-        NxActor* actor1 = ActorOf(manifold->getBody1());
+        NxActor* actor0 = ActorOfObject(manifold->getBody0());
+        NxActor* actor1 = ActorOfObject(manifold->getBody1());
         if (actor0 != nullptr && actor1 != nullptr)
             visit(*manifold, actor0, actor1);
     }
@@ -142,7 +191,10 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_TimeStepMethod(desc.timeStepMethod)
     , m_FiltersChanged(false)
     , m_NextActorIndex(0)
+    , m_NextShapeIndex(0)
     , m_ContactReport(desc.userContactReport)
+    , m_TriggerReport(nullptr)
+    , m_UserNotify(nullptr)
 {
     btDefaultCollisionConstructionInfo construction;
     construction.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
@@ -170,6 +222,8 @@ NxScene::~NxScene()
 {
     m_PendingContacts.clear();
     m_Touching.clear();
+    m_PendingTriggers.clear();
+    m_Overlapping.clear();
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -233,9 +287,11 @@ void NxScene::simulate(float elapsedTime)
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_numIterations = iterations > 0 ? (int)iterations : 4;
     solver.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
+    updateSolverMode();
 
     for (NxActor* actor : m_Actors)
         actor->prepareStep(elapsedTime);
+    placeTriggerVolumes();
     if (elapsedTime <= 0.0f)
         m_World->performDiscreteCollisionDetection();
     else if (m_TimeStepMethod == NX_TIMESTEP_VARIABLE)
@@ -245,18 +301,49 @@ void NxScene::simulate(float elapsedTime)
     for (NxActor* actor : m_Actors)
         actor->finishStep();
     recordContacts(elapsedTime);
+    recordTriggers();
+}
+
+void NxScene::updateSolverMode()
+{
+    // Anisotropic friction names both friction directions of its contact points; the library
+    // only reads them in this mode, which costs a second friction row on every contact.
+    bool anisotropic = false;
+    for (const NxMaterial* material : m_Materials)
+        anisotropic = anisotropic || (material != nullptr && IsAnisotropic(*material));
+    const int modes = SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    btContactSolverInfo& solver = m_World->getSolverInfo();
+    solver.m_solverMode = anisotropic ? (solver.m_solverMode | modes) : (solver.m_solverMode & ~modes);
+}
+
+void NxScene::placeTriggerVolumes()
+{
+    // Where their actors are as the step begins, as the bodies' own collision is.
+    for (NxShape* shape : m_TriggerShapes)
+        shape->getTriggerVolume()->setWorldTransform(ToBullet(shape->getGlobalPose()));
 }
 
 bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
 {
     if (errorState != nullptr)
         *errorState = 0;
-    // The report may release actors; what it is handed was taken out of the scene first.
-    NxKitArray<PendingContact> pending;
-    pending.swap(m_PendingContacts);
-    if (m_ContactReport != nullptr)
-        for (PendingContact& contact : pending)
+    // The reports may release shapes and actors: the events still to come that name them are
+    // struck out (a released shape's contact points name no shape) rather than removed, so that
+    // the lists stay as they are while they are handed out.
+    for (size_t i = 0; i < m_PendingTriggers.size(); ++i)
+    {
+        const PendingTrigger trigger = m_PendingTriggers[i];
+        if (m_TriggerReport != nullptr && trigger.trigger != nullptr && trigger.other != nullptr)
+            m_TriggerReport->onTrigger(*trigger.trigger, *trigger.other, trigger.status);
+    }
+    m_PendingTriggers.clear();
+    for (size_t i = 0; i < m_PendingContacts.size(); ++i)
+    {
+        PendingContact& contact = m_PendingContacts[i];
+        if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
+    }
+    m_PendingContacts.clear();
     return true;
 }
 
@@ -283,9 +370,9 @@ void NxScene::releaseActor(NxActor& actor)
     m_Actors.erase(found);
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
         m_Touching.end());
-    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
-                                [&actor](const PendingContact& contact) { return contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor; }),
-        m_PendingContacts.end());
+    for (PendingContact& contact : m_PendingContacts)
+        if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
+            contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
     NxKitDelete(&actor);
 }
 
@@ -372,6 +459,33 @@ void NxScene::forgetShape(const NxShape& shape)
 {
     for (auto pair = m_IgnoredShapePairs.begin(); pair != m_IgnoredShapePairs.end();)
         pair = (pair->first == &shape || pair->second == &shape) ? m_IgnoredShapePairs.erase(pair) : std::next(pair);
+    // A shape that goes leaves its trigger pairs without an event: there is nothing left to name.
+    m_Overlapping.erase(std::remove_if(m_Overlapping.begin(), m_Overlapping.end(),
+                            [&shape](const TriggerPair& pair) { return pair.first == &shape || pair.second == &shape; }),
+        m_Overlapping.end());
+    for (PendingTrigger& event : m_PendingTriggers)
+        if (event.trigger == &shape || event.other == &shape)
+            event.trigger = event.other = nullptr;
+    for (PendingContact& contact : m_PendingContacts)
+        for (NxContactPoint& point : contact.pair.points)
+            for (int side = 0; side < 2; ++side)
+                if (point.shapes[side] == &shape)
+                {
+                    point.shapes[side] = nullptr;
+                    point.isDeletedShape[side] = true;
+                }
+}
+
+void NxScene::addTriggerShape(NxShape& shape)
+{
+    if (std::find(m_TriggerShapes.begin(), m_TriggerShapes.end(), &shape) == m_TriggerShapes.end())
+        m_TriggerShapes.push_back(&shape);
+}
+
+void NxScene::removeTriggerShape(NxShape& shape)
+{
+    m_TriggerShapes.erase(std::remove(m_TriggerShapes.begin(), m_TriggerShapes.end(), &shape), m_TriggerShapes.end());
+    forgetShape(shape);
 }
 
 bool NxScene::shapesMayTouch(const NxShape& shape1, const NxShape& shape2) const
@@ -385,13 +499,19 @@ bool NxScene::shapesMayTouch(const NxShape& shape1, const NxShape& shape2) const
     return m_IgnoredShapePairs.count(key) == 0;
 }
 
+namespace
+{
+bool Moves(const NxActor& actor)
+{
+    return actor.isDynamic() && !actor.readBodyFlag(NX_BF_KINEMATIC);
+}
+}
+
 bool NxScene::actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const
 {
     if (&actor1 == &actor2)
         return false;
-    const bool moves1 = actor1.isDynamic() && !actor1.readBodyFlag(NX_BF_KINEMATIC);
-    const bool moves2 = actor2.isDynamic() && !actor2.readBodyFlag(NX_BF_KINEMATIC);
-    if (!moves1 && !moves2)
+    if (!Moves(actor1) && !Moves(actor2))
         return false;
     if (actor1.readActorFlag(NX_AF_DISABLE_COLLISION) || actor2.readActorFlag(NX_AF_DISABLE_COLLISION))
         return false;
@@ -399,6 +519,29 @@ bool NxScene::actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const
         for (NxU32 j = 0; j < actor2.getNbShapes(); ++j)
             if (shapesMayTouch(*actor1.getShapes()[i], *actor2.getShapes()[j]))
                 return true;
+    return false;
+}
+
+bool NxScene::triggerMayOverlap(const NxShape& trigger, const NxShape& other) const
+{
+    if (other.isTrigger() || (other.getFlags() & NX_SF_DISABLE_COLLISION) != 0 || (trigger.getFlags() & NX_SF_DISABLE_COLLISION) != 0)
+        return false;
+    if ((m_GroupCollision[trigger.getGroup() & 31] >> (other.getGroup() & 31) & 1u) == 0)
+        return false;
+    const ShapePair key(std::min(&trigger, &other), std::max(&trigger, &other));
+    return m_IgnoredShapePairs.count(key) == 0;
+}
+
+bool NxScene::triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const
+{
+    const NxActor& owner = trigger.getActor();
+    if (&owner == &actor || (!Moves(owner) && !Moves(actor)))
+        return false;
+    if (owner.readActorFlag(NX_AF_DISABLE_COLLISION) || actor.readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    for (NxU32 i = 0; i < actor.getNbShapes(); ++i)
+        if (triggerMayOverlap(trigger, *actor.getShapes()[i]))
+            return true;
     return false;
 }
 
@@ -411,6 +554,11 @@ void NxScene::refilterPairs()
     {
         m_World->removeRigidBody(actor->getRigidBody());
         m_World->addRigidBody(actor->getRigidBody());
+    }
+    for (NxShape* shape : m_TriggerShapes)
+    {
+        m_World->removeCollisionObject(shape->getTriggerVolume());
+        m_World->addCollisionObject(shape->getTriggerVolume());
     }
 }
 
@@ -445,6 +593,11 @@ void NxScene::releaseMaterial(NxMaterial& material)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::releaseMaterial: the default material stays; others must be this scene's");
         return;
     }
+    // The index is free for the next material made; its shapes must not rub with that one.
+    for (NxActor* actor : m_Actors)
+        for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
+            if (actor->getShapes()[i]->getMaterial() == index)
+                actor->getShapes()[i]->setMaterial(0);
     m_Materials[index] = nullptr;
     NxKitDelete(&material);
 }
@@ -481,6 +634,13 @@ void NxScene::getStats(NxSceneStats& stats) const
     stats.numJoints = getNbJoints();
 }
 
+bool NxScene::InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b)
+{
+    if (a.first->getCreationIndex() != b.first->getCreationIndex())
+        return a.first->getCreationIndex() < b.first->getCreationIndex();
+    return a.second->getCreationIndex() < b.second->getCreationIndex();
+}
+
 bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 {
     if (a.first->getCreationIndex() != b.first->getCreationIndex())
@@ -515,6 +675,9 @@ void NxScene::recordContacts(float elapsedTime)
             if (events != 0)
                 addPendingContact(key, events);
         }
+        // The pairs touching now come first, in creation order; those that stopped touching
+        // follow and take no points.
+        const size_t touchingCount = m_PendingContacts.size();
         for (const ActorPair& key : m_Touching)
         {
             if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key, InCreationOrder))
@@ -522,10 +685,59 @@ void NxScene::recordContacts(float elapsedTime)
             if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
                 addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
         }
-        if (!m_PendingContacts.empty())
-            gatherContactPoints(elapsedTime);
+        if (touchingCount != 0)
+            gatherContactPoints(elapsedTime, touchingCount);
     }
     m_Touching.swap(m_TouchingNow);
+}
+
+void NxScene::recordTriggers()
+{
+    // The solid shapes that each trigger volume's contact points reach, without touching them.
+    m_PendingTriggers.clear();
+    m_OverlappingNow.clear();
+    if (!m_TriggerShapes.empty())
+    {
+        const int manifolds = m_Dispatcher->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i)
+        {
+            const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+            NxShape* trigger0 = TriggerShapeOfObject(manifold->getBody0());
+            NxShape* trigger1 = TriggerShapeOfObject(manifold->getBody1());
+            if ((trigger0 == nullptr) == (trigger1 == nullptr))
+                continue;
+            NxShape* trigger = trigger0 != nullptr ? trigger0 : trigger1;
+            const NxActor* other = ActorOfObject(trigger0 != nullptr ? manifold->getBody1() : manifold->getBody0());
+            if (other == nullptr)
+                continue;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (point.getDistance() > kTouchDistance)
+                    continue;
+                NxShape* otherShape = ChildShapeOf(*other, trigger0 != nullptr ? point.m_index1 : point.m_index0);
+                if (otherShape != nullptr && triggerMayOverlap(*trigger, *otherShape))
+                    m_OverlappingNow.push_back(TriggerPair(trigger, otherShape));
+            }
+        }
+        std::sort(m_OverlappingNow.begin(), m_OverlappingNow.end(), InShapeCreationOrder);
+        m_OverlappingNow.erase(std::unique(m_OverlappingNow.begin(), m_OverlappingNow.end()), m_OverlappingNow.end());
+    }
+
+    if (m_TriggerReport != nullptr)
+    {
+        for (const TriggerPair& pair : m_OverlappingNow)
+        {
+            const bool before = std::binary_search(m_Overlapping.begin(), m_Overlapping.end(), pair, InShapeCreationOrder);
+            const NxTriggerFlag status = before ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
+            if (pair.first->getFlag(status))
+                m_PendingTriggers.push_back(PendingTrigger { pair.first, pair.second, status });
+        }
+        for (const TriggerPair& pair : m_Overlapping)
+            if (!std::binary_search(m_OverlappingNow.begin(), m_OverlappingNow.end(), pair, InShapeCreationOrder) && pair.first->getFlag(NX_TRIGGER_ON_LEAVE))
+                m_PendingTriggers.push_back(PendingTrigger { pair.first, pair.second, NX_TRIGGER_ON_LEAVE });
+    }
+    m_Overlapping.swap(m_OverlappingNow);
 }
 
 void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
@@ -534,39 +746,49 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     contact.pair.actors[0] = const_cast<NxActor*>(actors.first);
     contact.pair.actors[1] = const_cast<NxActor*>(actors.second);
     contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
+    contact.pair.sumFrictionForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.events = events;
     m_PendingContacts.push_back(contact);
 }
 
-void NxScene::gatherContactPoints(float elapsedTime)
+void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
 {
-    ForEachActorManifold(*m_Dispatcher, [this, elapsedTime](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
-        for (PendingContact& contact : m_PendingContacts)
+    PendingContact* const touching = m_PendingContacts.data();
+    PendingContact* const touchingEnd = touching + touchingCount;
+    ForEachActorManifold(*m_Dispatcher, [elapsedTime, touching, touchingEnd](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+        // The pair's record, found by its actors in creation order.
+        const ActorPair key = actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
+        PendingContact* found = std::lower_bound(touching, touchingEnd, key,
+            [](const PendingContact& contact, const ActorPair& wanted) { return InCreationOrder(ActorPair(contact.pair.actors[0], contact.pair.actors[1]), wanted); });
+        if (found == touchingEnd || found->pair.actors[0] != key.first || found->pair.actors[1] != key.second)
+            return;
+        NxContactPair& pair = found->pair;
+        const bool sameOrder = pair.actors[0] == actor0;
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
-            NxContactPair& pair = contact.pair;
-            const bool sameOrder = pair.actors[0] == actor0 && pair.actors[1] == actor1;
-            const bool swapped = pair.actors[0] == actor1 && pair.actors[1] == actor0;
-            if ((!sameOrder && !swapped) || contact.events == NX_NOTIFY_ON_END_TOUCH)
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            if (point.getDistance() > kTouchDistance)
                 continue;
-            for (int p = 0; p < manifold.getNumContacts(); ++p)
+            // Points in the order of the pair's actors, the normal towards the first.
+            NxContactPoint contactPoint;
+            contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+            contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+            contactPoint.separation = point.getDistance();
+            NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
+            NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+            contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+            contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+            contactPoint.isDeletedShape[0] = false;
+            contactPoint.isDeletedShape[1] = false;
+            pair.points.push_back(contactPoint);
+            if (elapsedTime > 0.0f)
             {
-                const btManifoldPoint& point = manifold.getContactPoint(p);
-                if (point.getDistance() > kTouchDistance)
-                    continue;
-                // Points in the order of the pair's actors, the normal towards the first.
-                NxContactPoint contactPoint;
-                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
-                contactPoint.separation = point.getDistance();
-                NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
-                NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
-                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
-                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
-                pair.points.push_back(contactPoint);
-                if (elapsedTime > 0.0f)
-                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+                // The solver's impulses act on the manifold's first body along the normal and
+                // the friction directions; on the pair's first actor they keep or turn sign.
+                const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+                pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
             }
-            break;
         }
     });
 }

@@ -1,7 +1,7 @@
 // A physics kit scene: the actors and materials that simulate together, with gravity, timing,
 // the 32 × 32 collision flags of shape groups, ignored shape pairs and the contact-report flags
-// of actor groups. simulate advances the scene; fetchResults hands the contacts of that step to
-// the contact report before it returns.
+// of actor groups. simulate advances the scene; fetchResults hands the trigger events and the
+// contacts of that step to the trigger and contact reports before it returns.
 #pragma once
 
 #include <map>
@@ -14,6 +14,7 @@
 #include "External/PhysicsKit/NxMaterial.h"
 
 class NxPhysicsSDK;
+class NxJoint;
 class btSoftRigidDynamicsWorld;
 class btDbvtBroadphase;
 class btCollisionDispatcher;
@@ -51,14 +52,18 @@ struct NxContactPoint
     // From the second actor towards the first.
     NxVec3 normal;
     float separation;
+    // A shape released between the step and the report is null here and flagged as deleted.
     NxShape* shapes[2];
+    bool isDeletedShape[2];
 };
 
-// Two actors that touched in the step, in the order of the report's actors.
+// Two actors that touched in the step, in the order of the report's actors, with the forces on
+// the first actor summed over the step's contact points.
 struct NxContactPair
 {
     NxActor* actors[2];
     NxVec3 sumNormalForce;
+    NxVec3 sumFrictionForce;
     NxKitArray<NxContactPoint> points;
 };
 
@@ -68,6 +73,24 @@ public:
     virtual ~NxUserContactReport() = default;
     // events: the NX_NOTIFY_ bits of what happened to the pair in the step.
     virtual void onContactNotify(NxContactPair& pair, NxU32 events) = 0;
+};
+
+class NxUserTriggerReport
+{
+public:
+    virtual ~NxUserTriggerReport() = default;
+    // status: the event, one of the shape's trigger flags.
+    virtual void onTrigger(NxShape& triggerShape, NxShape& otherShape, NxTriggerFlag status) = 0;
+};
+
+class NxUserNotify
+{
+public:
+    virtual ~NxUserNotify() = default;
+    // Answering true lets the kit release the joint.
+    virtual bool onJointBreak(float breakingImpulse, NxJoint& brokenJoint) = 0;
+    virtual void onWake(NxActor** actors, NxU32 count) = 0;
+    virtual void onSleep(NxActor** actors, NxU32 count) = 0;
 };
 
 struct NxSceneDesc
@@ -112,7 +135,7 @@ public:
     void simulate(float elapsedTime);
     void flushStream() {}
     void flushCaches() {}
-    // Runs the contact report for the last step, then answers true.
+    // Runs the trigger report and then the contact report for the last step, then answers true.
     bool fetchResults(NxSimulationStatus status, bool block = false, NxU32* errorState = nullptr);
 
     // Null (reported) for a descriptor that is not valid.
@@ -133,7 +156,8 @@ public:
     void setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags);
     NxU32 getShapePairFlags(NxShape& shape1, NxShape& shape2) const;
 
-    // Materials by index; index 0 always exists and cannot be released.
+    // Materials by index; index 0 always exists and cannot be released. Shapes of a released
+    // material take the default, not the next material made at that index.
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);
     NxMaterial* getMaterialFromIndex(NxMaterialIndex index) const;
@@ -142,13 +166,23 @@ public:
     void getStats(NxSceneStats& stats) const;
     void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
     NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
+    void setUserTriggerReport(NxUserTriggerReport* report) { m_TriggerReport = report; }
+    NxUserTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserNotify(NxUserNotify* notify) { m_UserNotify = notify; }
+    NxUserNotify* getUserNotify() const { return m_UserNotify; }
 
-    // What the layer's filters ask.
+    // What the layer's filters ask. A trigger shape touches nothing; it overlaps the solid shapes
+    // of other actors that may touch it, one of the two actors moving.
     bool shapesMayTouch(const NxShape& shape1, const NxShape& shape2) const;
     bool actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const;
+    bool triggerMayOverlap(const NxShape& trigger, const NxShape& other) const;
+    bool triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const;
     // Pairs the broad phase made before a filter changed are looked at again in the next step.
     void markFiltersChanged() { m_FiltersChanged = true; }
     void forgetShape(const NxShape& shape);
+    NxU32 takeShapeIndex() { return m_NextShapeIndex++; }
+    void addTriggerShape(NxShape& shape);
+    void removeTriggerShape(NxShape& shape);
     btSoftRigidDynamicsWorld* getWorld() const { return m_World; }
 
     void* userData = nullptr;
@@ -156,12 +190,19 @@ public:
 private:
     typedef std::pair<const NxShape*, const NxShape*> ShapePair;
     typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+    // A trigger shape and the other shape it overlaps.
+    typedef std::pair<NxShape*, NxShape*> TriggerPair;
 
     static bool InCreationOrder(const ActorPair& a, const ActorPair& b);
+    static bool InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b);
     void refilterPairs();
+    void placeTriggerVolumes();
+    void updateSolverMode();
     void recordContacts(float elapsedTime);
+    void recordTriggers();
     void addPendingContact(const ActorPair& actors, NxU32 events);
-    void gatherContactPoints(float elapsedTime);
+    // The points of the first touchingCount pending contacts, the pairs touching now.
+    void gatherContactPoints(float elapsedTime, size_t touchingCount);
 
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
@@ -182,11 +223,14 @@ private:
     std::set<ShapePair, std::less<ShapePair>, NxKitStlAllocator<ShapePair> > m_IgnoredShapePairs;
     bool m_FiltersChanged;
     NxU32 m_NextActorIndex;
+    NxU32 m_NextShapeIndex;
 
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxMaterial*> m_Materials;
 
     NxUserContactReport* m_ContactReport;
+    NxUserTriggerReport* m_TriggerReport;
+    NxUserNotify* m_UserNotify;
     // Actor pairs touching after the last step (each pair and the list in creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<ActorPair> m_Touching;
@@ -197,4 +241,17 @@ private:
         NxU32 events;
     };
     NxKitArray<PendingContact> m_PendingContacts;
+
+    // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the
+    // step's own list while it is built, and the events waiting for fetchResults.
+    NxKitArray<NxShape*> m_TriggerShapes;
+    NxKitArray<TriggerPair> m_Overlapping;
+    NxKitArray<TriggerPair> m_OverlappingNow;
+    struct PendingTrigger
+    {
+        NxShape* trigger;
+        NxShape* other;
+        NxTriggerFlag status;
+    };
+    NxKitArray<PendingTrigger> m_PendingTriggers;
 };

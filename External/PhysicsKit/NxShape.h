@@ -1,13 +1,17 @@
 // A physics kit shape: one collision volume on an actor, placed by its local pose in the actor's
-// frame, with a collision group (0 to 31), a material index, flags and the engine's user data.
-// The shape descriptors say what a new shape is; the actor makes the shape from one.
+// frame, with a collision group (0 to 31), a material index, flags, an optional continuous-
+// collision skeleton and the engine's user data. A trigger shape reports what overlaps it instead
+// of colliding. The shape descriptors say what a new shape is; the actor makes the shape from one.
 #pragma once
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxMaterial.h"
 
 class NxActor;
+class NxCCDSkeleton;
+class NxShape;
 class btCollisionShape;
+class btCollisionObject;
 
 enum NxShapeType
 {
@@ -27,8 +31,11 @@ enum NxShapeFlag
     NX_SF_DISABLE_COLLISION = 1 << 4,
     NX_SF_DISABLE_RAYCASTING = 1 << 6,
     NX_SF_DISABLE_RESPONSE = 1 << 11,
-    NX_SF_DYNAMIC_DYNAMIC_CCD = 1 << 12
+    NX_SF_DYNAMIC_DYNAMIC_CCD = 1 << 13
 };
+
+// A trigger event is named by the shape flag that asks for it.
+typedef NxShapeFlag NxTriggerFlag;
 
 // The flags a new descriptor starts with.
 const NxU32 NX_SF_DEFAULT_FLAGS = 0x120008;
@@ -39,6 +46,25 @@ struct NxBounds3
 {
     NxVec3 min;
     NxVec3 max;
+};
+
+struct NxRay
+{
+    NxVec3 orig;
+    // A unit direction.
+    NxVec3 dir;
+};
+
+struct NxRaycastHit
+{
+    NxShape* shape;
+    NxVec3 worldImpact;
+    NxVec3 worldNormal;
+    NxU32 faceID;
+    float distance;
+    float u;
+    float v;
+    NxMaterialIndex materialIndex;
 };
 
 struct NxShapeDesc
@@ -54,7 +80,7 @@ struct NxShapeDesc
     NxU32 shapeFlags = NX_SF_DEFAULT_FLAGS;
     NxCollisionGroup group = 0;
     NxMaterialIndex materialIndex = 0;
-    void* ccdSkeleton = nullptr;
+    NxCCDSkeleton* ccdSkeleton = nullptr;
     float density = 1.0f;
     float mass = -1.0f;
     float skinWidth = -1.0f;
@@ -102,43 +128,71 @@ struct NxCapsuleShapeDesc : NxShapeDesc
 class NxShape
 {
 public:
-    NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* collisionShape);
+    NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* collisionShape, NxU32 creationIndex);
     ~NxShape();
     NxShape(const NxShape&) = delete;
     NxShape& operator=(const NxShape&) = delete;
 
     NxShapeType getType() const { return m_Type; }
     NxActor& getActor() const { return m_Actor; }
+    // The shape's place in the order its scene made shapes: trigger events come in this order.
+    NxU32 getCreationIndex() const { return m_CreationIndex; }
 
     void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const { return m_Group; }
+    // Switching the trigger flags moves the shape between colliding and reporting overlaps.
     void setFlag(NxShapeFlag flag, bool value);
     bool getFlag(NxShapeFlag flag) const { return (m_Flags & (NxU32)flag) != 0; }
     NxU32 getFlags() const { return m_Flags; }
+    bool isTrigger() const { return (m_Flags & NX_TRIGGER_ENABLE) != 0; }
     void setMaterial(NxMaterialIndex index) { m_Material = index; }
     NxMaterialIndex getMaterial() const { return m_Material; }
 
     void setLocalPose(const NxMat34& pose);
     const NxMat34& getLocalPose() const { return m_LocalPose; }
+    // Setting the global pose sets the local pose that puts the shape there on its actor.
+    void setGlobalPose(const NxMat34& pose);
     NxMat34 getGlobalPose() const;
     NxBounds3 getWorldBounds() const;
     // The volume the shape gives its actor's mass; 0 for a plane.
     float getVolume() const;
 
-    // The type's sizes, as given.
+    // The type's sizes. The setters refuse (report) a size that is not finite and above 0 (a
+    // capsule's height may be 0) and a shape of another type.
     float getRadius() const { return m_Radius; }
     float getHeight() const { return m_Height; }
     const NxVec3& getDimensions() const { return m_Dimensions; }
     const NxVec3& getPlaneNormal() const { return m_Dimensions; }
     float getPlaneDistance() const { return m_Radius; }
+    void setDimensions(const NxVec3& dimensions);
+    void setRadius(float radius);
+    void setHeight(float height);
+
+    // The skeleton stays the caller's; its body sweeps it once the shape holds it.
+    void setCCDSkeleton(NxCCDSkeleton* skeleton);
+    NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
+
+    // The first point where the ray meets the shape within the distance (a distance past the
+    // shape is cut to its bounds). The flags do not hide the shape from its own ray test.
+    bool raycast(const NxRay& worldRay, float maxDistance, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;
 
     btCollisionShape* getCollisionShape() const { return m_CollisionShape; }
+    // A trigger's own object in the world, placed where the shape is; null for other shapes.
+    btCollisionObject* getTriggerVolume() const { return m_TriggerVolume; }
+    // What the actor does when it rebuilds: the trigger volume made, dropped or moved.
+    void updateTriggerVolume();
+    void removeTriggerVolume();
 
     void* userData = nullptr;
 
 private:
+    void replaceCollisionShape(btCollisionShape* collisionShape);
+
     NxActor& m_Actor;
     btCollisionShape* m_CollisionShape;
+    btCollisionObject* m_TriggerVolume;
+    NxCCDSkeleton* m_CCDSkeleton;
+    NxU32 m_CreationIndex;
     NxShapeType m_Type;
     NxMat34 m_LocalPose;
     NxU32 m_Flags;

@@ -38,19 +38,6 @@ void CameraTransformChanged(void* receiver, int, MessageData&)
     Korva::MessageReceiver<Camera>(receiver).TransformChanged();
 }
 
-// A script buffer is of a render texture when it names one that still exists.
-RenderTexture* BufferRenderTexture(const ScriptingRenderBuffer& buffer)
-{
-    if (buffer.renderTextureInstanceID == 0)
-        return nullptr;
-    return dynamic_instanceID_cast<RenderTexture*>(buffer.renderTextureInstanceID);
-}
-
-bool BufferIsFromRenderTexture(const ScriptingRenderBuffer& buffer)
-{
-    return buffer.renderTextureInstanceID != 0 && Object::IDToPointer(buffer.renderTextureInstanceID) != nullptr;
-}
-
 // A null surface stands for the back buffer's own.
 RenderSurfaceBase* BufferSurface(const ScriptingRenderBuffer& buffer, bool color)
 {
@@ -750,16 +737,33 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         ErrorString("Invalid color buffer count for SetTargetBuffers");
         return;
     }
-    const bool fromTexture = BufferIsFromRenderTexture(colors[0]);
+    // The surfaces come from script: each must be the screen's or one of the live render texture
+    // it names before any of them is dereferenced.
+    RenderTexture* colorTextures[kMaxTargetColorBuffers] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        if (!ResolveScriptingRenderBuffer(colors[i], RenderBufferRole::kColor, colorTextures[i]))
+        {
+            ErrorString("Camera.SetTargetBuffers: the color buffer is neither the screen's nor a buffer of a live RenderTexture");
+            return;
+        }
+    }
+    RenderTexture* depthTexture = nullptr;
+    if (!ResolveScriptingRenderBuffer(depth, RenderBufferRole::kDepth, depthTexture))
+    {
+        ErrorString("Camera.SetTargetBuffers: the depth buffer is neither the screen's nor a buffer of a live RenderTexture");
+        return;
+    }
+    const bool fromTexture = colorTextures[0] != nullptr;
     for (int i = 1; i < count; ++i)
     {
-        if (BufferIsFromRenderTexture(colors[i]) != fromTexture)
+        if ((colorTextures[i] != nullptr) != fromTexture)
         {
             ErrorString("You're trying to mix color buffers from RenderTexture and from screen.");
             return;
         }
     }
-    if (BufferIsFromRenderTexture(depth) != fromTexture)
+    if ((depthTexture != nullptr) != fromTexture)
     {
         ErrorString("You're trying to mix color and depth buffers from RenderTexture and from screen.");
         return;
@@ -781,7 +785,7 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
     RenderSurfaceHandle colorHandles[kMaxTargetColorBuffers];
     for (int i = 0; i < count; ++i)
         colorHandles[i] = RenderSurfaceHandle(BufferSurface(colors[i], true));
-    SetTargetTextureBuffers(nullptr, count, colorHandles, RenderSurfaceHandle(BufferSurface(depth, false)), BufferRenderTexture(colors[0]));
+    SetTargetTextureBuffers(nullptr, count, colorHandles, RenderSurfaceHandle(BufferSurface(depth, false)), colorTextures[0]);
 }
 
 // Image filters.

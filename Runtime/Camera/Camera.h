@@ -263,8 +263,9 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     RenderTexture* GetTargetTexture() const;
     void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, RenderTexture* originatingTexture);
-    // The script entry: the buffers must all come from render textures or all from the screen,
-    // and be of one size.
+    // The script entry: each buffer must be the screen's (ID 0, no surface) or a surface of the
+    // live render texture its ID names, all from render textures or all from the screen, and of
+    // one size.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
     RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffer[index]; }

@@ -513,14 +513,16 @@ TEST_F(CameraTest, CopyFromTakesSettingsButKeepsHDR)
     EXPECT_FLOAT_EQ(copy->GetPosition().z, 3.0f);
 }
 
-TEST_F(CameraTest, SetTargetBuffersScriptRefusesMixedOrUnequalBuffers)
+// Surfaces of real render textures (mixing and sizes) are read back on the OpenGL device by the
+// binding tests; here the buffers that must be refused before any surface is touched.
+TEST_F(CameraTest, SetTargetBuffersScriptTakesOnlyTheScreenOrSurfacesOfLiveRenderTextures)
 {
-    RenderSurfaceBase small = {};
-    small.width = 64;
-    small.height = 64;
-    RenderSurfaceBase large = small;
-    large.width = 128;
+    RenderSurfaceBase foreign = {};
+    foreign.width = 64;
+    foreign.height = 64;
     Camera* camera = MakeCamera();
+    const ScriptingRenderBuffer screen = { 0, nullptr };
+    const char kColorRefused[] = "Camera.SetTargetBuffers: the color buffer is neither the screen's nor a buffer of a live RenderTexture";
     const struct
     {
         const char* name;
@@ -529,27 +531,29 @@ TEST_F(CameraTest, SetTargetBuffersScriptRefusesMixedOrUnequalBuffers)
         ScriptingRenderBuffer depth;
         const char* error;
     } cases[] = {
-        { "count 5", 5, { { 0, &small }, { 0, &small } }, { 0, &small }, "Invalid color buffer count for SetTargetBuffers" },
-        { "texture and screen colours", 2, { { camera->GetInstanceID(), &small }, { 0, &small } }, { camera->GetInstanceID(), &small }, "You're trying to mix color buffers from RenderTexture and from screen." },
-        { "screen depth for texture colour", 1, { { camera->GetInstanceID(), &small }, { 0, nullptr } }, { 0, &small }, "You're trying to mix color and depth buffers from RenderTexture and from screen." },
-        { "colours of two sizes", 2, { { 0, &small }, { 0, &large } }, { 0, &small }, "Camera.SetTargetBuffers can only accept RenderBuffers with same size." },
-        { "depth of another size", 1, { { 0, &small }, { 0, nullptr } }, { 0, &large }, "Camera.SetTargetBuffers can only accept RenderBuffers with same size." },
+        { "count 5", 5, { screen, screen }, screen, "Invalid color buffer count for SetTargetBuffers" },
+        { "count 0", 0, { screen, screen }, screen, "Invalid color buffer count for SetTargetBuffers" },
+        { "a surface with the screen's ID", 1, { { 0, &foreign }, screen }, screen, kColorRefused },
+        { "a second colour of no render texture", 2, { screen, { 0, &foreign } }, screen, kColorRefused },
+        { "an ID that names no render texture", 1, { { camera->GetInstanceID(), &foreign }, screen }, screen, kColorRefused },
+        { "a foreign depth surface", 1, { screen, screen }, { 0, &foreign },
+            "Camera.SetTargetBuffers: the depth buffer is neither the screen's nor a buffer of a live RenderTexture" },
     };
     for (const auto& row : cases)
     {
         TestLogCapture log;
         camera->SetTargetBuffersScript(row.count, row.colors, row.depth);
+        EXPECT_EQ(log.GetLines().size(), 1u) << row.name;
         EXPECT_TRUE(log.Contains(row.error)) << row.name;
         EXPECT_EQ(camera->GetTargetColorBufferCount(), 1) << row.name << ": unchanged";
     }
 
     TestLogCapture log;
-    const ScriptingRenderBuffer colors[2] = { { 0, &small }, { 0, &small } };
-    camera->SetTargetBuffersScript(2, colors, ScriptingRenderBuffer{ 0, &small });
+    const ScriptingRenderBuffer colors[2] = { screen, screen };
+    camera->SetTargetBuffersScript(2, colors, screen);
     EXPECT_TRUE(log.GetLines().empty());
     EXPECT_EQ(camera->GetTargetColorBufferCount(), 2);
-    EXPECT_EQ(camera->GetTargetColorBuffer(1).object, &small);
-    EXPECT_EQ(camera->GetCameraRect(true), Rectf(0.0f, 0.0f, 64.0f, 64.0f)) << "the rectangle of the colour buffer";
+    EXPECT_EQ(camera->GetTargetBuffersOriginatingRT(), nullptr);
 }
 
 TEST_F(CameraTest, RenderingPathFallsBackToWhatTheDeviceAndViewAllow)

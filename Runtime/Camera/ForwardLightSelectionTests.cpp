@@ -548,5 +548,10 @@ TEST_F(LightSelectionTest, LightsOfATypeAndLayerInListOrder)
     EXPECT_EQ(std::vector<Light*>(layer0.begin(), layer0.end()), (std::vector<Light*> { a, c }));
     const dynamic_array<Light*> layer3 = GetLightManager().GetLights(kLightPoint, 3);
     EXPECT_EQ(std::vector<Light*>(layer3.begin(), layer3.end()), (std::vector<Light*> { a, b, c }));
-    EXPECT_TRUE(GetLightManager().GetLights(kLightPoint, 40).empty());
+    // Layers outside 0..31 wrap onto their low five bits, negative ones too.
+    for (int wrapped : { 35, -29 })
+    {
+        const dynamic_array<Light*> lights = GetLightManager().GetLights(kLightPoint, wrapped);
+        EXPECT_EQ(std::vector<Light*>(lights.begin(), lights.end()), (std::vector<Light*> { a, b, c })) << "layer " << wrapped;
+    }
 }

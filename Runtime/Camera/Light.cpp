@@ -248,6 +248,35 @@ void Light::SetIntensity(float intensity)
     Precalc();
 }
 
+void Light::SetRange(float range)
+{
+    m_Range = range > 0.0f ? range : 0.0f;
+    m_VertexLightCacheValid = false;
+    Precalc();
+}
+
+void Light::SetSpotAngle(float angle)
+{
+    m_SpotAngle = angle;
+    CheckConsistency();
+    m_VertexLightCacheValid = false;
+    Precalc();
+}
+
+void Light::SetCookieSize(float size)
+{
+    m_CookieSize = size;
+    CheckConsistency();
+    m_VertexLightCacheValid = false;
+    Precalc();
+}
+
+void Light::SetRenderMode(int mode)
+{
+    m_RenderMode = mode;
+    m_VertexLightCacheValid = false;
+}
+
 Texture* Light::GetCookie() const
 {
     return m_Cookie;

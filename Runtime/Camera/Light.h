@@ -81,8 +81,13 @@ public:
     // Kept in 0..8.
     void SetIntensity(float intensity);
     float GetRange() const { return m_Range; }
+    // Never below 0; a NaN range is 0.
+    void SetRange(float range);
     float GetSpotAngle() const { return m_SpotAngle; }
+    // Stored, then held to its limits by the consistency check, which also repairs the rest.
+    void SetSpotAngle(float angle);
     float GetCookieSize() const { return m_CookieSize; }
+    void SetCookieSize(float size);
     Texture* GetCookie() const;
     void SetCookie(Texture* cookie);
     Flare* GetFlare() const;
@@ -90,13 +95,21 @@ public:
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
     ShadowType GetShadows() const { return (ShadowType)m_Shadows.m_Type; }
     void SetShadows(int type) { m_Shadows.m_Type = type; }
+    // Stored as given: the next consistency check holds bias, softness and fade to their limits.
+    void SetShadowStrength(float strength) { m_Shadows.m_Strength = strength; }
+    void SetShadowBias(float bias) { m_Shadows.m_Bias = bias; }
+    void SetShadowSoftness(float softness) { m_Shadows.m_Softness = softness; }
+    void SetShadowSoftnessFade(float fade) { m_Shadows.m_SoftnessFade = fade; }
     // The stored resolution, or the current quality level's when it is -1.
     int GetFinalShadowResolution() const;
     bool GetDrawHalo() const { return m_DrawHalo; }
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped);
     LightRenderMode GetRenderMode() const { return (LightRenderMode)m_RenderMode; }
+    // Any value is kept; the fixed-function light is made again.
+    void SetRenderMode(int mode);
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     int GetLightmapping() const { return m_Lightmapping; }
     // Area lights only ever bake.
     int GetLightmappingForBake() const;

@@ -37,10 +37,9 @@ void LightManager::AddLight(Light* light)
 dynamic_array<Light*> LightManager::GetLights(LightType type, int layer) const
 {
     dynamic_array<Light*> lights(kMemTempAlloc);
-    // There are 32 layers; no light's mask holds another.
-    if (layer < 0 || layer > 31)
-        return lights;
-    const uint32_t layerBit = 1u << layer;
+    // Masks have 32 layers: a layer outside them wraps onto one of them, and a negative one never
+    // shifts by a negative amount.
+    const uint32_t layerBit = 1u << ((unsigned)layer & 31u);
     for (const ListNode<Light>* node = m_Lights.begin(); node != m_Lights.end(); node = node->GetNext())
     {
         Light* light = node->GetData();

@@ -42,7 +42,7 @@ public:
     void RemoveLight(Light* light);
 
     const Lights& GetAllLights() const { return m_Lights; }
-    // In list order, the lights of the type whose culling mask holds the layer.
+    // In list order, the lights of the type whose culling mask holds the layer (taken modulo 32).
     dynamic_array<Light*> GetLights(LightType type, int layer) const;
 
     // Appends the object's ForwardLightsBlock: its main, additive, vertex and spherical-harmonics

@@ -13,10 +13,15 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Its kit shape comes with the rest of its class; until then it has none.
+    void Create(const Rigidbody*) override {}
+    void ScaleChanged() override {}
 };
 
 template<class TransferFunction>
 void CharacterController::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
+    // A controller stores none of the collider's own fields.
+    Korva::Component::Transfer(transfer);
 }

@@ -6,6 +6,7 @@
 
 Joint::Joint(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_Joint(nullptr)
 {
 }
 

@@ -11,12 +11,14 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ErrorStream.h"
 #include "Runtime/Dynamics/NovodexAllocator.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
@@ -42,6 +44,10 @@ const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 const uint32_t kAllLayers = 0xFFFFFFFFu;
 const float kSceneWakeCounter = 0.4f;
 const int kMaxClothingScenes = 32;
+// Room the record lists keep from the start, so that the first busy steps do not regrow them.
+const size_t kReservedTriggers = 64;
+const size_t kReservedContacts = 256;
+const size_t kReservedContactPoints = 1024;
 
 NovodexAllocator gNovodexAllocator;
 ErrorStream gErrorStream;
@@ -51,19 +57,42 @@ NxScene* gInactiveScene = nullptr;
 NxActor* gNULLActor = nullptr;
 dynamic_array<NxScene*> gClothingScenes(kMemPhysics);
 
-// The actors of a scene that goes away lose their kit objects first, so that their owners never
-// reach a released actor.
+// The actors of a scene that goes away, and their shapes, lose their kit objects first, so that
+// their owners never reach a released actor or shape.
 void ReleaseScene(NxScene*& scene)
 {
     if (scene == nullptr)
         return;
     for (NxU32 i = 0; i < scene->getNbActors(); ++i)
-        if (Rigidbody* body = static_cast<Rigidbody*>(scene->getActors()[i]->userData))
+    {
+        NxActor& actor = *scene->getActors()[i];
+        for (NxU32 j = 0; j < actor.getNbShapes(); ++j)
+            if (Collider* collider = static_cast<Collider*>(actor.getShapes()[j]->userData))
+                collider->ForgetShape();
+        if (Rigidbody* body = static_cast<Rigidbody*>(actor.userData))
             body->ForgetActor();
+    }
     if (scene == gInactiveScene)
         gNULLActor = nullptr;
     gSDK->releaseScene(*scene);
     scene = nullptr;
+}
+
+// Every loaded material gives up its kit material; the materials and their kit descriptions
+// are kept in the lists, in the same order.
+void ReleaseMaterials(dynamic_array<PhysicMaterial*>& materials, dynamic_array<NxMaterialDesc>& descs)
+{
+    dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
+    Object::FindObjectsOfType(kPhysicMaterialClassID, &loaded, false);
+    for (size_t i = 0; i < loaded.size(); ++i)
+    {
+        PhysicMaterial& material = *static_cast<PhysicMaterial*>(loaded[i]);
+        NxMaterialDesc& desc = descs.emplace_back();
+        if (NxMaterial* kitMaterial = material.GetKitMaterial())
+            kitMaterial->saveToDesc(desc);
+        material.SetKitMaterial(nullptr);
+        materials.push_back(&material);
+    }
 }
 
 void ReleaseClothingScenes()
@@ -228,6 +257,15 @@ NxActor* PhysicsManager::GetNULLActor()
     return gNULLActor;
 }
 
+int PhysicsManager::GetContactReportGroup(int supportedMessages)
+{
+    if (supportedMessages & Korva::kSupportsCollisionStay)
+        return 2;
+    if (supportedMessages & Korva::kSupportsCollisionEnterExit)
+        return 1;
+    return 0;
+}
+
 void PhysicsManager::InitializeClass()
 {
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
@@ -267,6 +305,11 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gSDK == nullptr)
         return;
+    dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
+    dynamic_array<NxMaterialDesc> descs(kMemTempAlloc);
+    ReleaseMaterials(materials, descs);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->CleanupReports();
     ReleaseScene(gScene);
     ReleaseScene(gInactiveScene);
     ReleaseClothingScenes();
@@ -286,19 +329,31 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_ColliderClassIDs(kMemPhysics)
     , m_SmoothedClothDeltaTime(0.0f)
     , m_LayerCollisionMatrix(kMemPhysics)
+    , m_RecordedTriggers(kMemPhysics)
+    , m_RecordedContacts(kMemPhysics)
+    , m_RecordedContactPoints(kMemPhysics)
+    , m_RecordedJointBreaks(kMemPhysics)
+    , m_TriggerReport(nullptr)
+    , m_ContactReport(nullptr)
+    , m_UserNotify(nullptr)
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
     if (gSDK == nullptr)
         return;
+    m_RecordedTriggers.reserve(kReservedTriggers);
+    m_RecordedContacts.reserve(kReservedContacts);
+    m_RecordedContactPoints.reserve(kReservedContactPoints);
     gSDK->setParameter(NX_SKIN_WIDTH, 0.01f);
     gSDK->setParameter(NX_CONTINUOUS_CD, 1.0f);
     gSDK->setParameter(NX_CCD_EPSILON, 0.01f);
     SetupDefaultMaterial();
+    CreateReports();
     GatherColliderClasses();
 }
 
 PhysicsManager::~PhysicsManager()
 {
+    CleanupReports();
     // The bodies own their nodes; they only leave the lists.
     m_InterpolatedBodies.clear();
     for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
@@ -357,9 +412,13 @@ void PhysicsManager::SetupDefaultMaterial()
 {
     if (gScene == nullptr)
         return;
-    // A named material's own values come with the material class; until then the default
-    // values stand for it too.
-    m_CachedDefaultMaterial = nullptr;
+    // Loaded from its file when it is not loaded yet.
+    m_CachedDefaultMaterial = m_DefaultMaterial;
+    if (m_CachedDefaultMaterial != nullptr)
+    {
+        m_CachedDefaultMaterial->CopyMaterialToDefault();
+        return;
+    }
     NxMaterialDesc desc;
     desc.dynamicFriction = 0.6f;
     desc.staticFriction = 0.6f;
@@ -522,9 +581,30 @@ void PhysicsManager::RecreateScene()
         return;
     if (gScene->getNbActors() != 0 || gScene->getNbStaticShapes() != 0 || gScene->getNbJoints() != 0)
         return;
+    // The materials move into the new scene with their values.
+    dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
+    dynamic_array<NxMaterialDesc> descs(kMemTempAlloc);
+    ReleaseMaterials(materials, descs);
+    CleanupReports();
     ReleaseClothingScenes();
     ReleaseScene(gScene);
     CreateDynamicsScene();
+    CreateReports();
+    for (size_t i = 0; i < materials.size(); ++i)
+    {
+        PhysicMaterial& material = *materials[i];
+        NxMaterial* kitMaterial = gScene != nullptr ? gScene->createMaterial(descs[i]) : nullptr;
+        if (kitMaterial == nullptr)
+        {
+            ErrorString(std::string("Invalid physics material ") + material.GetName());
+            material.UseSceneDefaultMaterial();
+        }
+        else
+        {
+            material.SetKitMaterial(kitMaterial);
+        }
+        material.AwakeFromLoad(kAwakeDefault);
+    }
     // Gravity, the layer matrix and the default material go into the new scene.
     AwakeFromLoad(kAwakeDefault);
 }
@@ -586,6 +666,7 @@ void PhysicsManager::FixedUpdate()
         }
     }
     SetTransformMessageEnabled(true);
+    ProcessRecordedReports();
 }
 
 void PhysicsManager::RefreshWhenPaused()
@@ -596,6 +677,7 @@ void PhysicsManager::RefreshWhenPaused()
     gScene->flushCaches();
     gScene->flushStream();
     gScene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    ProcessRecordedReports();
 }
 
 void PhysicsManager::Update()

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -17,6 +18,10 @@
 class NxPhysicsSDK;
 class NxScene;
 class NxActor;
+class NxUserTriggerReport;
+class NxUserContactReport;
+class NxUserNotify;
+class Collider;
 class PhysicMaterial;
 class Rigidbody;
 struct PhysicsStats;
@@ -41,6 +46,25 @@ class PhysicsManager : public GlobalGameManager
 public:
     typedef List<RigidbodyInterpolationInfo> InterpolatedBodies;
     typedef List<Rigidbody> SortedBodies;
+
+    // What the kit reported during a step, kept until the dispatch at the end of the same call.
+    struct RecordedTrigger
+    {
+        // NX_TRIGGER_ON_ENTER (1), NX_TRIGGER_ON_LEAVE (2) or NX_TRIGGER_ON_STAY (4).
+        int32_t status;
+        Collider* trigger;
+        Collider* other;
+    };
+    struct RecordedJointBreak
+    {
+        float breakForce;
+        // The Joint component that owned the kit joint, 0 for none.
+        int32_t jointInstanceID;
+    };
+    typedef dynamic_array<RecordedTrigger> RecordedTriggers;
+    typedef dynamic_array<Collision> RecordedContacts;
+    typedef dynamic_array<ContactPoint> RecordedContactPoints;
+    typedef dynamic_array<RecordedJointBreak> RecordedJointBreaks;
     enum { kMaxSortedBodyDepth = 64, kLayerCount = 32, kDefaultSolverIterationCount = 6 };
 
     PhysicsManager(MemLabelId label, ObjectCreationMode mode);
@@ -84,8 +108,21 @@ public:
     void SetTransformMessageEnabled(bool enabled);
     bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
     void SetupDefaultMaterial();
+    // The resolved default material, null when the project names none.
+    PhysicMaterial* GetDefaultMaterialPtr() const { return m_CachedDefaultMaterial; }
     // After a level unload: a new main scene when the old one holds nothing.
     void RecreateScene();
+
+    // The report callbacks on the main scene, bound to this manager's record lists.
+    void CreateReports();
+    void CleanupReports();
+    // Sends the recorded triggers, contacts and joint breaks to their game objects and empties
+    // the lists; objects destroyed by the handlers go only after the whole dispatch.
+    void ProcessRecordedReports();
+    RecordedTriggers& GetRecordedTriggers() { return m_RecordedTriggers; }
+    RecordedContacts& GetRecordedContacts() { return m_RecordedContacts; }
+    RecordedContactPoints& GetRecordedContactPoints() { return m_RecordedContactPoints; }
+    RecordedJointBreaks& GetRecordedJointBreaks() { return m_RecordedJointBreaks; }
 
     // The player loop's slots.
     void FixedUpdate();
@@ -113,6 +150,9 @@ public:
     static size_t GetClothingScenePoolSize();
     // A dynamic actor of mass 1 in the inactive scene, made on first use.
     static NxActor* GetNULLActor();
+    // The actor group for a game object's supported messages: 2 when a script handles
+    // "OnCollisionStay", else 1 when one handles "OnCollisionEnter" or "OnCollisionExit", else 0.
+    static int GetContactReportGroup(int supportedMessages);
 
 private:
     // The stored matrix as 32 entries: extra ones cut, missing ones colliding with every layer.
@@ -131,6 +171,15 @@ private:
     float m_SmoothedClothDeltaTime;
     SortedBodies m_SortedBodies[kMaxSortedBodyDepth];
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
+    RecordedTriggers m_RecordedTriggers;
+    RecordedContacts m_RecordedContacts;
+    // The points of every recorded contact, each record naming its range.
+    RecordedContactPoints m_RecordedContactPoints;
+    RecordedJointBreaks m_RecordedJointBreaks;
+    // This manager's report callbacks, installed on the main scene by CreateReports.
+    NxUserTriggerReport* m_TriggerReport;
+    NxUserContactReport* m_ContactReport;
+    NxUserNotify* m_UserNotify;
 };
 
 PhysicsManager& GetPhysicsManager();

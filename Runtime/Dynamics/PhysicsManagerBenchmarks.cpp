@@ -1,7 +1,10 @@
-// One fixed step of 1000 boxes resting on a plane: through the physics manager (simulate,
-// fetch, and the write-back of 1000 Transforms with their change messages) against the same
-// boxes stepped with Bullet directly (one stepSimulation, reading the 1000 transforms). The
-// bodies never sleep, so that every iteration steps the same resting contacts.
+// One fixed step of 1000 boxes resting on the ground, against the same boxes stepped with Bullet
+// directly (one stepSimulation, reading the 1000 transforms), without reports. Twice: boxes that
+// are bare kit shapes on a plane, through the physics manager's simulate, fetch and write-back of
+// 1000 Transforms with their change messages; and BoxColliders on a static BoxCollider floor,
+// each game object with a component that counts "OnCollisionStay" (every actor in report group 2,
+// every resting pair reported each step), which adds the contact recording and the dispatch of
+// 2000 messages. The bodies never sleep, so that every iteration steps the same resting contacts.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,8 @@
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -29,20 +34,94 @@ const int kBoxCount = 1000;
 const int kRowLength = 40;
 const float kBoxStep = 0.02f;
 const float kBoxHalfSize = 0.5f;
+// The static floor under the whole grid, its top at y = 0.
+const Vector3f kFloorHalfSize(40.0f, 0.5f, 30.0f);
+const Vector3f kFloorCentre(30.0f, -0.5f, 18.0f);
 
 Vector3f BoxPosition(int index)
 {
-    // A grid with room between the boxes, each resting on the plane at y = 0.
+    // A grid with room between the boxes, each resting on the ground at y = 0.
     return Vector3f((float)(index % kRowLength) * 1.5f, kBoxHalfSize, (float)(index / kRowLength) * 1.5f);
 }
 
-// The engine's classes, a physics manager and a time manager, made for the run and taken down.
+// Stands for a script that handles "OnCollisionStay": it asks for every contact message and
+// counts what it receives. Class ID 37 is unused by the engine.
+class CollisionStayCounter : public Korva::Component
+{
+public:
+    enum { kClassID = 37 };
+    typedef Korva::Component Super;
+    static constexpr int GetClassIDStatic() { return kClassID; }
+
+    CollisionStayCounter(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+    int CalculateSupportedMessages() override { return Korva::kSupportsCollisionStay | Korva::kSupportsCollisionEnterExit; }
+
+    static void OnCollisionStay(void*, int, MessageData& data)
+    {
+        benchmark::DoNotOptimize(data.GetPointer<Collision>()->pointCount);
+        ++s_Received;
+    }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<CollisionStayCounter>(label, mode); }
+    static void RegisterClass()
+    {
+        Object::RegisterClass(kClassID, kComponentClassID, "CollisionStayCounter", (int)sizeof(CollisionStayCounter), &PRODUCE, false);
+    }
+
+    static inline long s_Received = 0;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+};
+
+// The engine's classes with the counter among them and its handler in the message tables, built
+// again when another benchmark built them without it.
+void StartClassesWithCounter()
+{
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+        RegisterAllClasses();
+    if (Object::ClassIDToRTTI(CollisionStayCounter::kClassID) == nullptr)
+    {
+        RegisterInitializeClassCallback(CollisionStayCounter::kClassID, &CollisionStayCounter::RegisterClass, nullptr, nullptr, nullptr);
+        Object::InitializeAllClasses();
+    }
+    Korva::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Korva::GameObject::RegisterMessageHandler(CollisionStayCounter::kClassID, kStayContact, &CollisionStayCounter::OnCollisionStay, kMessageParamCollision);
+    Korva::GameObject::InitializeMessageHandlers();
+}
+
+template<class T>
+T* AddNewComponent(Korva::GameObject& gameObject, int classID)
+{
+    T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+    return component;
+}
+
+Korva::GameObject* MakeGameObject(const Vector3f& position)
+{
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    gameObject->Reset();
+    AddNewComponent<Transform>(*gameObject, kTransformClassID);
+    gameObject->Activate();
+    gameObject->GetComponentT<Transform>()->SetPosition(position);
+    return gameObject;
+}
+
+// The engine's classes, a physics manager and a time manager, made for the run and taken down,
+// and the boxes on the ground: bare kit shapes on a plane, or BoxColliders with a counter each
+// on a BoxCollider floor.
 class PhysicsWorldForBenchmark
 {
 public:
-    PhysicsWorldForBenchmark()
+    explicit PhysicsWorldForBenchmark(bool colliders)
     {
-        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
+        if (colliders)
+            StartClassesWithCounter();
+        else if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
             StartEngineClasses();
         if (GetTimeManagerPtr() == nullptr)
         {
@@ -57,26 +136,35 @@ public:
         m_Physics->SetSleepVelocity(0.0f);
         m_Physics->SetSleepAngularVelocity(0.0f);
 
-        NxPlaneShapeDesc plane;
-        NxActorDesc ground;
-        ground.shapes.push_back(&plane);
-        m_Ground = GetDynamicsScene()->createActor(ground);
+        if (colliders)
+        {
+            Korva::GameObject* floor = MakeGameObject(kFloorCentre);
+            AddNewComponent<BoxCollider>(*floor, kBoxColliderClassID)->SetSize(kFloorHalfSize * 2.0f);
+            m_GameObjects.push_back(floor);
+        }
+        else
+        {
+            NxPlaneShapeDesc plane;
+            NxActorDesc ground;
+            ground.shapes.push_back(&plane);
+            m_Ground = GetDynamicsScene()->createActor(ground);
+        }
         for (int i = 0; i < kBoxCount; ++i)
         {
-            Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            gameObject->Reset();
-            Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            transform->Reset();
-            gameObject->AddComponentInternal(transform);
-            gameObject->Activate();
-            transform->SetPosition(BoxPosition(i));
-            Rigidbody* body = static_cast<Rigidbody*>(Object::Produce(kRigidbodyClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            body->Reset();
-            gameObject->AddComponentInternal(body);
-            NxBoxShapeDesc box;
-            box.dimensions = Vector3f(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize);
-            body->GetActor()->createShape(box);
-            body->UpdateMassDistribution();
+            Korva::GameObject* gameObject = MakeGameObject(BoxPosition(i));
+            Rigidbody* body = AddNewComponent<Rigidbody>(*gameObject, kRigidbodyClassID);
+            if (colliders)
+            {
+                AddNewComponent<BoxCollider>(*gameObject, kBoxColliderClassID);
+                AddNewComponent<CollisionStayCounter>(*gameObject, CollisionStayCounter::kClassID);
+            }
+            else
+            {
+                NxBoxShapeDesc box;
+                box.dimensions = Vector3f(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize);
+                body->GetActor()->createShape(box);
+                body->UpdateMassDistribution();
+            }
             m_GameObjects.push_back(gameObject);
         }
     }
@@ -105,18 +193,22 @@ private:
     std::vector<Korva::GameObject*> m_GameObjects;
 };
 
-void PhysicsFixedStep1000Boxes_Manager(benchmark::State& state)
+void StepBoxesWithManager(benchmark::State& state, bool colliders)
 {
-    PhysicsWorldForBenchmark world;
+    PhysicsWorldForBenchmark world(colliders);
     for (int i = 0; i < 10; ++i)
         world.Physics().FixedUpdate();
+    CollisionStayCounter::s_Received = 0;
     for (auto _ : state)
         world.Physics().FixedUpdate();
+    // With the colliders each resting box's pair reaches the box's counter once per step.
+    if (colliders)
+        state.counters["messages/step"] = state.iterations() != 0 ? (double)CollisionStayCounter::s_Received / (double)state.iterations() : 0.0;
     state.SetItemsProcessed(state.iterations() * kBoxCount);
 }
-BENCHMARK(PhysicsFixedStep1000Boxes_Manager)->Unit(benchmark::kMicrosecond);
 
-void PhysicsFixedStep1000Boxes_BulletDirect(benchmark::State& state)
+// The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline.
+void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape, const btVector3& groundOrigin)
 {
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -127,8 +219,9 @@ void PhysicsFixedStep1000Boxes_BulletDirect(benchmark::State& state)
     // The manager's default solver iteration count, so that both solve alike.
     world.getSolverInfo().m_numIterations = PhysicsManager::kDefaultSolverIterationCount;
 
-    btStaticPlaneShape planeShape(btVector3(0.0f, 1.0f, 0.0f), 0.0f);
-    btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &planeShape));
+    btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, &groundShape);
+    groundInfo.m_startWorldTransform.setOrigin(groundOrigin);
+    btRigidBody ground(groundInfo);
     world.addRigidBody(&ground);
     btBoxShape boxShape(btVector3(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize));
     btVector3 inertia;
@@ -158,5 +251,30 @@ void PhysicsFixedStep1000Boxes_BulletDirect(benchmark::State& state)
     world.removeRigidBody(&ground);
     state.SetItemsProcessed(state.iterations() * kBoxCount);
 }
+
+void PhysicsFixedStep1000Boxes_BulletDirect(benchmark::State& state)
+{
+    btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), 0.0f);
+    StepBoxesWithBullet(state, plane, btVector3(0.0f, 0.0f, 0.0f));
+}
 BENCHMARK(PhysicsFixedStep1000Boxes_BulletDirect)->Unit(benchmark::kMicrosecond);
+
+void PhysicsFixedStep1000Boxes_Manager(benchmark::State& state)
+{
+    StepBoxesWithManager(state, false);
+}
+BENCHMARK(PhysicsFixedStep1000Boxes_Manager)->Unit(benchmark::kMicrosecond);
+
+void PhysicsFixedStep1000ReportingBoxes_Manager(benchmark::State& state)
+{
+    StepBoxesWithManager(state, true);
+}
+BENCHMARK(PhysicsFixedStep1000ReportingBoxes_Manager)->Unit(benchmark::kMicrosecond);
+
+void PhysicsFixedStep1000ReportingBoxes_BulletDirect(benchmark::State& state)
+{
+    btBoxShape floor(btVector3(kFloorHalfSize.x, kFloorHalfSize.y, kFloorHalfSize.z));
+    StepBoxesWithBullet(state, floor, btVector3(kFloorCentre.x, kFloorCentre.y, kFloorCentre.z));
+}
+BENCHMARK(PhysicsFixedStep1000ReportingBoxes_BulletDirect)->Unit(benchmark::kMicrosecond);
 }

@@ -1,10 +1,11 @@
 // The physics service: rigid-body state for network synchronisation, velocity for audio, gravity
-// for particles and the profiler's statistics. Collision meshes, height fields, contacts for
-// scripts and skinned cloth answer that there is nothing yet: their classes come with cooking,
-// the colliders and cloth.
+// for particles, the capsule height and collider material of the primitives and the profiler's
+// statistics. Collision meshes, height fields, contacts for scripts and skinned cloth answer that
+// there is nothing yet: they come with cooking, the physics script service and cloth.
 #include "Runtime/Dynamics/PhysicsModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -79,8 +80,9 @@ void PhysicsModule::ReleaseNxConvexMesh(NxConvexMesh&)
 {
 }
 
-void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider&, float)
+void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider& collider, float height)
 {
+    collider.SetHeight(height);
 }
 
 ScriptingObjectPtr PhysicsModule::ConvertContactToMono(Collision*)
@@ -88,9 +90,9 @@ ScriptingObjectPtr PhysicsModule::ConvertContactToMono(Collision*)
     return ScriptingObjectPtr();
 }
 
-int PhysicsModule::GetColliderMaterialInstanceID(Collider&)
+int PhysicsModule::GetColliderMaterialInstanceID(Collider& collider)
 {
-    return 0;
+    return collider.GetMaterial().GetInstanceID();
 }
 
 int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider&)

@@ -1,7 +1,7 @@
 // Test support for the physics classes: every class started (so the physics manager's class has
 // made its SDK and scenes), a physics manager in slot 9 and a time manager in slot 7 with a fixed
-// step of 0.02 s, and game objects with a Transform and a Rigidbody, alone or in hierarchies.
-// Shapes go straight onto the bodies' kit actors, as colliders would put them.
+// step of 0.02 s, and game objects with a Transform and a Rigidbody, alone or in hierarchies,
+// with colliders added as a game would add them, or kit shapes put straight onto the actors.
 #pragma once
 
 #include <string>
@@ -73,7 +73,31 @@ protected:
         return AddBody(*MakeTransform(name, position, parent));
     }
 
-    static Transform& TransformOf(Rigidbody& body) { return *body.GetGameObjectPtr()->GetComponentT<Transform>(); }
+    // Stands for a script component: it wants the message groups the test gives it.
+    static void WantMessages(Korva::GameObject& gameObject, ProbeComponent& probe, uint32_t messages)
+    {
+        probe.wantedMessages = messages;
+        gameObject.SetSupportedMessagesDirty();
+        gameObject.GetSupportedMessagesRecalculate();
+    }
+
+    // Reset and woken, as adding a component does.
+    template<class T>
+    T* AddCollider(Transform& transform, int classID)
+    {
+        T* collider = Make<T>(classID);
+        collider->Reset();
+        transform.GetGameObjectPtr()->AddComponentInternal(collider);
+        return collider;
+    }
+
+    template<class T>
+    T* MakeCollider(const char* name, int classID, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddCollider<T>(*MakeTransform(name, position, parent), classID);
+    }
+
+    static Transform& TransformOf(Korva::Component& component) { return *component.GetGameObjectPtr()->GetComponentT<Transform>(); }
 
     static NxShape* AddBox(NxActor& actor, const Vector3f& halfSize, int group = 0)
     {

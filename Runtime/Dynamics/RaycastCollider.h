@@ -13,6 +13,10 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Its kit shape comes with the rest of its class; until then it has none.
+    void Create(const Rigidbody*) override {}
+    void ScaleChanged() override {}
 };
 
 template<class TransferFunction>

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,7 +23,6 @@ const float kBodyWakeCounter = 0.4f;
 const float kMinimumBodyMass = 1e-7f;
 // Inertia components at or below the float epsilon make the kit's inverse inertia meaningless.
 const float kMinimumInertia = 1.1920929e-7f;
-const int kRaycastColliderClass = 140;
 
 void RigidbodyTransformChanged(void* receiver, int, MessageData& data)
 {
@@ -126,18 +126,35 @@ void Rigidbody::Create(bool active)
     UpdateInterpolationNode();
 }
 
-void Rigidbody::CleanupInternal(bool)
+void Rigidbody::CleanupInternal(bool recreateColliders)
 {
     if (m_Actor != nullptr)
     {
-        // The colliders whose shapes the actor carries go with it; they come with their class.
+        // The colliders whose shapes the actor carries give them up before the actor goes.
+        dynamic_array<Collider*> colliders(kMemTempAlloc);
+        CollidersOnActor(colliders);
+        for (size_t i = 0; i < colliders.size(); ++i)
+            colliders[i]->Cleanup();
         m_Actor->getScene().releaseActor(*m_Actor);
         m_Actor = nullptr;
         m_InMainScene = false;
+        // They find a body up the hierarchy other than this one, or become static.
+        if (recreateColliders)
+            for (size_t i = 0; i < colliders.size(); ++i)
+                colliders[i]->RecreateCollider(this);
         KORVA_DELETE(m_InterpolationInfo, kMemPhysics);
         m_AppliedCollisionDetection = m_CollisionDetection;
     }
     m_SortedNode.RemoveFromList();
+}
+
+void Rigidbody::CollidersOnActor(dynamic_array<Collider*>& colliders) const
+{
+    if (m_Actor == nullptr)
+        return;
+    for (NxU32 i = 0; i < m_Actor->getNbShapes(); ++i)
+        if (Collider* collider = static_cast<Collider*>(m_Actor->getShapes()[i]->userData))
+            colliders.push_back(collider);
 }
 
 void Rigidbody::ForgetActor()
@@ -213,12 +230,7 @@ void Rigidbody::SupportedMessagesDidChange(int supportedMessages)
 {
     if (m_Actor == nullptr)
         return;
-    NxActorGroup group = 0;
-    if (supportedMessages & Korva::kSupportsCollisionStay)
-        group = 2;
-    else if (supportedMessages & Korva::kSupportsCollisionEnterExit)
-        group = 1;
-    m_Actor->setGroup(group);
+    m_Actor->setGroup((NxActorGroup)PhysicsManager::GetContactReportGroup(supportedMessages));
 }
 
 void Rigidbody::Deactivate(DeactivateOperation operation)
@@ -270,7 +282,7 @@ void Rigidbody::UpdateMassDistribution()
     {
         const NxShape& shape = *m_Actor->getShapes()[i];
         const Object* owner = static_cast<const Object*>(shape.userData);
-        const bool raycastOnly = owner != nullptr && owner->GetClassID() == kRaycastColliderClass;
+        const bool raycastOnly = owner != nullptr && owner->GetClassID() == kRaycastColliderClassID;
         if ((shape.getFlags() & NX_TRIGGER_ENABLE) == 0 && !raycastOnly)
             anySolid = true;
     }
@@ -495,11 +507,15 @@ void Rigidbody::SetInterpolation(int interpolation)
 
 void Rigidbody::SetCollisionDetectionMode(int mode)
 {
-    // The colliders build their continuous-collision data for the applied mode when they are made.
     if (mode == m_AppliedCollisionDetection)
         return;
     m_CollisionDetection = mode;
     m_AppliedCollisionDetection = mode;
+    // The colliders build their continuous-collision data anew for the mode.
+    dynamic_array<Collider*> colliders(kMemTempAlloc);
+    CollidersOnActor(colliders);
+    for (size_t i = 0; i < colliders.size(); ++i)
+        colliders[i]->ReCreate();
 }
 
 Vector3f Rigidbody::GetVelocity() const

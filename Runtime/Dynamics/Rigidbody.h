@@ -8,11 +8,13 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class NxActor;
+class Collider;
 struct RigidbodyInterpolationInfo;
 
 enum RigidbodyInterpolation
@@ -129,6 +131,8 @@ public:
 
 private:
     void DisableInterpolationUntilNextStep();
+    // The owners of the actor's shapes, in the actor's order.
+    void CollidersOnActor(dynamic_array<Collider*>& colliders) const;
     void ApplyStoredSettings();
 
     ListNode<Rigidbody> m_SortedNode;

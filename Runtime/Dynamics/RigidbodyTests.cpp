@@ -53,14 +53,6 @@ protected:
         return ObjectTransferTest::ReadWithTree(body, tree, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
 };
-
-// Stands for a script component: it wants the message groups the test gives it.
-void WantMessages(Korva::GameObject& gameObject, ProbeComponent& probe, uint32_t messages)
-{
-    probe.wantedMessages = messages;
-    gameObject.SetSupportedMessagesDirty();
-    gameObject.GetSupportedMessagesRecalculate();
-}
 }
 
 TEST_F(RigidbodyTest, DeactivatingAndReactivatingAMovingBodyKeepsItsVelocity)

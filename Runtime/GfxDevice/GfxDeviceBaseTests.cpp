@@ -232,9 +232,10 @@ TEST(GfxDevice, IdentifiersAreUniqueAcrossThreadsAndNeverReused)
     RecordingGfxDevice device;
     const TextureID first = device.CreateTextureID();
     const ComputeBufferID firstBuffer = device.CreateComputeBufferID();
-    // The first identifiers of the process; no earlier test of this program makes any.
-    EXPECT_EQ(first, 11u);
-    EXPECT_EQ(firstBuffer, 1u);
+    // The generators start at 11 and 1; a test program run whole in one process (the sanitizer
+    // builds) may have made identifiers in earlier tests.
+    EXPECT_GE(first, 11u);
+    EXPECT_GE(firstBuffer, 1u);
     device.FreeTextureID(first);
 
     const int kPerThread = 2000;

@@ -14,6 +14,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -164,6 +166,26 @@ TEST_F(PrimitivesTest, CapsuleAndCylinderGetACapsuleTwoUnitsTallThroughThePhysic
     EXPECT_EQ(ComponentClasses(*cylinder)[2], kCapsuleColliderClassID);
     EXPECT_NE(capsule, nullptr);
     EXPECT_EQ(physics.heights, (std::vector<float>{ 2.0f, 2.0f }));
+}
+
+TEST_F(PrimitivesTest, ThroughThePhysicsModuleTheCapsuleIsTwoUnitsTallAndTheCubeAUnitBox)
+{
+    // The physics classes install their own module when they start.
+    ASSERT_NE(GetIPhysics(), nullptr);
+    TestLogCapture log;
+    Korva::GameObject* capsule = Create(kPrimitiveCapsule);
+    ASSERT_NE(capsule, nullptr);
+    CapsuleCollider* capsuleCollider = capsule->GetComponentT<CapsuleCollider>();
+    ASSERT_NE(capsuleCollider, nullptr);
+    EXPECT_EQ(capsuleCollider->GetHeight(), 2.0f);
+    EXPECT_EQ(capsuleCollider->GetRadius(), 0.5f);
+    Korva::GameObject* cube = Create(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    BoxCollider* box = cube->GetComponentT<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetSize(), Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(box->GetCenter(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(GetIPhysics()->GetColliderMaterialInstanceID(*box), 0);
 }
 
 TEST_F(PrimitivesTest, NumbersOutsideTheShapesGiveNullAndMakeNothing)

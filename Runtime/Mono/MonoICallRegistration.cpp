@@ -13,6 +13,8 @@
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/Camera/CameraBindings.h"
+#include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/DisplayBindings.h"
@@ -23,6 +25,8 @@
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Input/CursorBindings.h"
 #include "bindings/Input/InputBindings.h"
+#include "bindings/Light/LightBindings.h"
+#include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
@@ -51,24 +55,24 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportParticleSystemBindings
     &ExportKorvaEngineAsyncOperation,
     &ExportKorvaEngineObject,
-    nullptr, // ExportKorvaEngineCamera
+    &ExportKorvaEngineCamera,
     &ExportKorvaEngineComponent,
     &ExportKorvaEngineComputeShader,
     &ExportKorvaEngineGameObject,
     &ExportKorvaEngineMonoBehaviour,
     &ExportKorvaEngineTransform,
-    nullptr, // ExportLODBindings
+    &ExportLODBindings,
     &ExportShaderBindings,
     &ExportKorvaEngineTime,
     &ExportKorvaEngineBehaviour,
     &ExportKorvaEngineDebug,
     &ExportKorvaEngineDisplay,
-    nullptr, // ExportKorvaEngineLight
+    &ExportKorvaEngineLight,
     &ExportKorvaEngineRandom,
     &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
     &ExportSpritesBindings,
-    nullptr, // ExportLightProbeBindings
+    &ExportLightProbeBindings,
     &ExportCursorBindings,
     &ExportPlayerPrefsBindings,
     nullptr, // ExportNetworking

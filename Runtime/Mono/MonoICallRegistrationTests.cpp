@@ -16,6 +16,8 @@
 #include "bindings/BaseClass/MonoBehaviourBindings.h"
 #include "bindings/BaseClass/ObjectBindings.h"
 #include "bindings/BaseClass/TransformBindings.h"
+#include "bindings/Camera/CameraBindings.h"
+#include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/DisplayBindings.h"
@@ -25,6 +27,8 @@
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
 #include "bindings/Input/CursorBindings.h"
+#include "bindings/Light/LightBindings.h"
+#include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
 #include "bindings/Random/RandomBindings.h"
@@ -56,19 +60,23 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
+        { 17, &ExportKorvaEngineCamera, "ExportKorvaEngineCamera" },
         { 18, &ExportKorvaEngineComponent, "ExportKorvaEngineComponent" },
         { 19, &ExportKorvaEngineComputeShader, "ExportKorvaEngineComputeShader" },
         { 20, &ExportKorvaEngineGameObject, "ExportKorvaEngineGameObject" },
         { 21, &ExportKorvaEngineMonoBehaviour, "ExportKorvaEngineMonoBehaviour" },
         { 22, &ExportKorvaEngineTransform, "ExportKorvaEngineTransform" },
+        { 23, &ExportLODBindings, "ExportLODBindings" },
         { 24, &ExportShaderBindings, "ExportShaderBindings" },
         { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
         { 28, &ExportKorvaEngineDisplay, "ExportKorvaEngineDisplay" },
+        { 29, &ExportKorvaEngineLight, "ExportKorvaEngineLight" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
+        { 34, &ExportLightProbeBindings, "ExportLightProbeBindings" },
         { 35, &ExportCursorBindings, "ExportCursorBindings" },
         { 36, &ExportPlayerPrefsBindings, "ExportPlayerPrefsBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
@@ -128,6 +136,21 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "ComputeBuffer", 7 },
         { "Graphics", 19 },
         { "MaterialPropertyBlock", 12 },
+        // The mesh, renderer, text mesh and line families of the graphics table.
+        { "Mesh", 45 },
+        { "MeshFilter", 4 },
+        { "CombineInstance", 1 },
+        { "Renderer", 40 },
+        { "SkinnedMeshRenderer", 15 },
+        { "TextMesh", 24 },
+        { "TrailRenderer", 8 },
+        { "LineRenderer", 6 },
+        // The camera, GL, light, light-probe and LOD families.
+        { "Camera", 82 },
+        { "GL", 32 },
+        { "Light", 35 },
+        { "LightProbeGroup", 2 },
+        { "LODGroup", 10 },
         // The settings, screen, light-probe, utility and scene-component classes of the graphics
         // family, and the display, cursor, preference and gizmo families.
         { "RenderSettings", 22 },

@@ -106,7 +106,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.fontInvokeFontTextureRebuildCallback = f.AwaitedMethod("Font", "InvokeFontTextureRebuildCallback_Internal");
     c.assetBundleCreateRequest = f.Awaited("AssetBundleCreateRequest");
     c.www = f.Optional("WWW");
-    c.mesh = f.Optional("Mesh");
+    c.mesh = f.Required("Mesh");
     c.coroutine = f.Required("Coroutine");
     c.collision = f.Optional("Collision");
     c.contactPoint = f.Optional("ContactPoint");
@@ -126,7 +126,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.guiStyle = f.Required("GUIStyle");
     c.animationCurve = f.Required("AnimationCurve");
     c.keyframe = f.Required("Keyframe");
-    c.boneWeight = f.Awaited("BoneWeight");
+    c.boneWeight = f.Required("BoneWeight");
     c.setupCoroutineInvokeMember = f.Method("SetupCoroutine", "InvokeMember");
     c.setupCoroutineInvokeStatic = f.Method("SetupCoroutine", "InvokeStatic");
     c.checkIsEditorScript = f.Method("AttributeHelperEngine", "CheckIsEditorScript");

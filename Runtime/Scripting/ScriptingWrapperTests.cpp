@@ -210,7 +210,7 @@ TEST(ScriptingWrapper, TrackedReferenceKeepsOneScriptObject)
         // A class without a field for the record would have its object overwritten.
         TrackedReferenceBase refused;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(nullptr, Scripting::TrackedReferenceBaseToScriptingObject(&refused, EngineClass("Collision")));
+        EXPECT_EQ(nullptr, Scripting::TrackedReferenceBaseToScriptingObject(&refused, WrapperGameClass("UntrackedThing")));
         EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("has no field to hold a native record"));
         EXPECT_EQ(0u, refused.m_MonoObjectReference);
     }

@@ -3,7 +3,7 @@
 // textures and from render buffers, random-write targets, vertex lights) and of the script
 // MaterialPropertyBlock, which owns its native block through its first field. Every member but
 // DestroyBlock checks that it runs on the main thread; missing objects pass as none unless the
-// member says otherwise.
+// member says otherwise. The GL family (GLBindings.cpp) registers with them.
 #include "bindings/Graphics/GraphicsBindings.h"
 
 #include <cstddef>
@@ -38,6 +38,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "bindings/Camera/SceneComponentBindings.h"
 #include "bindings/Graphics/GeometryUtilityBindings.h"
+#include "bindings/Graphics/GLBindings.h"
 #include "bindings/Graphics/MonoMaterialPropertyBlock.h"
 #include "bindings/Graphics/RenderSettingsBindings.h"
 #include "bindings/Graphics/ScreenBindings.h"
@@ -502,9 +503,18 @@ const void* const s_Graphics_IcallFuncs[] = {
 };
 }
 
+// The file's static initialiser: the GL family's stacks start with one identity each. They are
+// made with that too, so the result is the same whichever file's globals are made first.
+[[maybe_unused]] const bool s_GLMatrixStacksReset = (ResetGLMatrixStacks(), true);
+
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
+    // The mesh, renderer, line and GL families, each defined beside its own binding code.
+    RegisterMeshICalls();
+    RegisterRendererICalls();
+    RegisterTextMeshAndLineICalls();
+    ExportGLBindings();
     // The settings, screen, light-probe, utility and scene-component classes of the same family,
     // each from its own table.
     AddRenderSettingsInternalCalls();

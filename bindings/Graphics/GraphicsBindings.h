@@ -1,4 +1,12 @@
-// Registration of the graphics family's internal calls.
+// Registration of the graphics family's internal calls and of the mesh, renderer, line and GL
+// families registered with it.
 #pragma once
 
 void ExportGraphics();
+
+// The families of the graphics table that live in files of their own, registered by
+// ExportGraphics in this order: MeshFilter, CombineInstance and Mesh; Renderer and
+// SkinnedMeshRenderer; TextMesh, TrailRenderer and LineRenderer.
+void RegisterMeshICalls();
+void RegisterRendererICalls();
+void RegisterTextMeshAndLineICalls();

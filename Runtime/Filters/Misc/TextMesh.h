@@ -48,6 +48,16 @@ public:
     void SetRichText(bool richText);
     void SetColor(const ColorRGBA32& color);
     const KorvaStr& GetText() const { return m_Text; }
+    int GetFontSize() const { return m_FontSize; }
+    int GetFontStyle() const { return m_FontStyle; }
+    float GetOffsetZ() const { return m_OffsetZ; }
+    int GetAlignment() const { return m_Alignment; }
+    int GetAnchor() const { return m_Anchor; }
+    float GetCharacterSize() const { return m_CharacterSize; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    float GetTabSize() const { return m_TabSize; }
+    bool GetRichText() const { return m_RichText; }
+    const ColorRGBA32& GetColor() const { return m_Color; }
 
     static void InitializeClass();
     static void CleanupClass();

@@ -49,6 +49,10 @@ public:
     bool GetAutodestruct() const { return m_Autodestruct; }
     void SetAutodestruct(bool autodestruct) { m_Autodestruct = autodestruct; }
     void SetWidths(float startWidth, float endWidth);
+    float GetStartWidth() const { return m_Parameters.startWidth; }
+    void SetStartWidth(float width) { m_Parameters.startWidth = width; }
+    float GetEndWidth() const { return m_Parameters.endWidth; }
+    void SetEndWidth(float width) { m_Parameters.endWidth = width; }
     const GradientDeprecated& GetColors() const { return m_Colors; }
     // Oldest first.
     const dynamic_array<Vector3f>& GetPoints() const { return m_Points; }

@@ -29,6 +29,11 @@ namespace GameScripts
 #pragma warning restore 169
     }
 
+    // A script object with no field at all, which cannot stand for a native record.
+    public class UntrackedThing
+    {
+    }
+
     public static class RaiseCases
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseWith(int kind, string text);

@@ -1,5 +1,5 @@
-// Every internal call of the shader, material, compute and drawing classes (or of the classes a
-// test names) called on a thread of its own: each must refuse with the thread check's
+// Every internal call of the shader, material, compute and drawing classes (or of the engine
+// classes named) called on a thread of its own: each must refuse with the thread check's
 // ArgumentException that names it, except the members that run anywhere, such as the property
 // block's release, which the finaliser runs on its thread.
 using System;
@@ -46,17 +46,30 @@ namespace GraphicsBindingScripts
         // "<calls> called" and the members that answered otherwise.
         public static string OffMainThread()
         {
-            return OffMainThreadOf(s_Classes, new string[] { "MaterialPropertyBlock.DestroyBlock" });
+            return OffMainThreadOf(s_Classes, s_RunAnywhere);
         }
 
-        // The same for the engine classes named, separated by commas; the members named as
-        // "Class.member" in exempt must run without the check.
-        public static string OffMainThreadOf(string classNames, string exempt)
+        // The same for the engine classes named, separated by blanks.
+        public static string OffMainThread(string classNames)
+        {
+            return OffMainThreadOf(Named(classNames), s_RunAnywhere);
+        }
+
+        // The same where the members named as "Class.member", separated by commas, must run
+        // without the check.
+        public static string OffMainThread(string classNames, string exempt)
+        {
+            return OffMainThreadOf(Named(classNames), exempt.Split(','));
+        }
+
+        static readonly string[] s_RunAnywhere = { "MaterialPropertyBlock.DestroyBlock" };
+
+        static Type[] Named(string classNames)
         {
             List<Type> classes = new List<Type>();
-            foreach (string name in classNames.Split(','))
-                classes.Add(typeof(KorvaEngine.Object).Assembly.GetType("KorvaEngine." + name, true));
-            return OffMainThreadOf(classes.ToArray(), exempt.Split(','));
+            foreach (string name in classNames.Split(' '))
+                classes.Add(typeof(Shader).Assembly.GetType("KorvaEngine." + name, true));
+            return classes.ToArray();
         }
 
         static string OffMainThreadOf(Type[] classes, string[] exempt)

@@ -1,0 +1,357 @@
+// Tests of the physics reports: which game objects receive the trigger messages and with which
+// collider, contact messages per actor pair in their order and from each side's view, the static
+// side, handlers that try to destroy objects during the dispatch, contact points of deleted
+// shapes, broken joints, and reports while time stands still and after a new main scene.
+#include "Runtime/Dynamics/PhysicsReports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "External/PhysicsKit/NxJoint.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace
+{
+// One message as a probe component received it.
+struct Delivery
+{
+    std::string receiver;
+    std::string message;
+    // A trigger message's collider, by its game object's name.
+    std::string argument;
+    // A contact message's record as it was while this side had it.
+    Collision collision {};
+    std::vector<ContactPoint> points;
+    float value = 0.0f;
+
+    std::string Text() const { return receiver + " " + message + (argument.empty() ? "" : " " + argument); }
+};
+
+std::vector<Delivery> gDeliveries;
+std::function<void(const Delivery&)> gOnDelivery;
+
+const MessageIdentifier* const kReportMessages[] = { &kEnterTrigger, &kExitTrigger, &kStayTrigger, &kEnterContact, &kExitContact, &kStayContact, &kJointBreak };
+
+void RecordDelivery(void* receiver, int messageID, MessageData& data)
+{
+    ProbeComponent& probe = Korva::MessageReceiver<ProbeComponent>(receiver);
+    Delivery delivery;
+    delivery.receiver = probe.GetGameObjectPtr()->GetName();
+    for (const MessageIdentifier* message : kReportMessages)
+        if (message->messageID == messageID)
+            delivery.message = message->messageName;
+    if (data.type == kColliderClassID)
+        delivery.argument = data.GetPointer<Collider>()->GetGameObjectPtr()->GetName();
+    else if (data.type == kMessageParamCollision)
+    {
+        delivery.collision = *data.GetPointer<Collision>();
+        delivery.points.assign(delivery.collision.points, delivery.collision.points + delivery.collision.pointCount);
+    }
+    else if (data.type == kMessageParamFloat)
+        delivery.value = data.GetFloat();
+    gDeliveries.push_back(delivery);
+    if (gOnDelivery)
+        gOnDelivery(gDeliveries.back());
+}
+
+class PhysicsReportsTest : public PhysicsFixture
+{
+protected:
+    void SetUp() override
+    {
+        gDeliveries.clear();
+        gOnDelivery = nullptr;
+        PhysicsFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        gOnDelivery = nullptr;
+        PhysicsFixture::TearDown();
+        gDeliveries.clear();
+    }
+
+    void RegisterHandlers() override
+    {
+        for (const MessageIdentifier* message : kReportMessages)
+            Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, *message, &RecordDelivery, message->parameterType);
+    }
+
+    // A probe that wants every contact message, so that the object's actor is in group 2.
+    ProbeComponent& Listen(Korva::Component& component)
+    {
+        Korva::GameObject& gameObject = *component.GetGameObjectPtr();
+        ProbeComponent* probe = static_cast<ProbeComponent*>(AddNew(gameObject, ProbeComponent::kTestClassID));
+        WantMessages(gameObject, *probe, Korva::kSupportsCollisionStay | Korva::kSupportsCollisionEnterExit);
+        return *probe;
+    }
+
+    // A body that stays where it is put.
+    Rigidbody* MakeFloatingBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        Rigidbody* body = MakeBody(name, position, parent);
+        body->SetUseGravity(false);
+        return body;
+    }
+
+    static std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+        for (const Delivery& delivery : gDeliveries)
+            texts.push_back(delivery.Text());
+        return texts;
+    }
+
+    static NxContactPair PairOf(Rigidbody& first, Rigidbody& second)
+    {
+        NxContactPair pair;
+        pair.actors[0] = first.GetActor();
+        pair.actors[1] = second.GetActor();
+        pair.sumNormalForce = NxVec3(0.0f, 10.0f, 0.0f);
+        pair.sumFrictionForce = NxVec3(1.0f, 0.0f, 0.0f);
+        return pair;
+    }
+};
+}
+
+TEST_F(PhysicsReportsTest, ATriggerOnAChildReachesTheChildTheParentBodyAndTheOtherBody)
+{
+    Rigidbody* parent = MakeFloatingBody("parent", Vector3f(0.0f, 0.0f, 0.0f));
+    parent->SetIsKinematic(true);
+    Listen(*parent);
+    BoxCollider* trigger = MakeCollider<BoxCollider>("child", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f), &TransformOf(*parent));
+    trigger->SetSize(Vector3f(4.0f, 4.0f, 4.0f));
+    trigger->SetIsTrigger(true);
+    Listen(*trigger);
+    Rigidbody* ball = MakeFloatingBody("ball", Vector3f(0.5f, 0.0f, 0.0f));
+    AddCollider<SphereCollider>(TransformOf(*ball), kSphereColliderClassID);
+    Listen(*ball);
+
+    Step();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "child OnTriggerEnter ball", "ball OnTriggerEnter child", "parent OnTriggerEnter ball" }));
+    gDeliveries.clear();
+    Step();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "child OnTriggerStay ball", "ball OnTriggerStay child", "parent OnTriggerStay ball" }));
+    gDeliveries.clear();
+    ball->SetPosition(Vector3f(50.0f, 0.0f, 0.0f));
+    Step();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "child OnTriggerExit ball", "ball OnTriggerExit child", "parent OnTriggerExit ball" }));
+}
+
+TEST_F(PhysicsReportsTest, ATriggerMetByAnotherTriggerOnAChildOfABodyAlsoTellsThatChild)
+{
+    BoxCollider* zone = MakeCollider<BoxCollider>("zone", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f));
+    zone->SetIsTrigger(true);
+    Listen(*zone);
+    Rigidbody* carrier = MakeFloatingBody("carrier", Vector3f(10.0f, 0.0f, 0.0f));
+    Listen(*carrier);
+    BoxCollider* sensor = MakeCollider<BoxCollider>("sensor", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f), &TransformOf(*carrier));
+    sensor->SetIsTrigger(true);
+    Listen(*sensor);
+    // The kit itself never pairs two triggers; a record naming two is sent as any other.
+    GetDynamicsScene()->getUserTriggerReport()->onTrigger(*zone->GetShape(), *sensor->GetShape(), NX_TRIGGER_ON_ENTER);
+    m_Physics->ProcessRecordedReports();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "zone OnTriggerEnter sensor", "carrier OnTriggerEnter zone", "sensor OnTriggerEnter zone" }));
+    EXPECT_TRUE(m_Physics->GetRecordedTriggers().empty());
+}
+
+TEST_F(PhysicsReportsTest, TwoCollidersOnTheBodysObjectGiveOneMessagePerEventAndStaticSidesAreHeard)
+{
+    BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f));
+    floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    Listen(*floor);
+    Rigidbody* body = MakeBody("body", Vector3f(0.0f, 0.6f, 0.0f));
+    BoxCollider* left = AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    left->SetCenter(Vector3f(-1.0f, 0.0f, 0.0f));
+    BoxCollider* right = AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    right->SetCenter(Vector3f(1.0f, 0.0f, 0.0f));
+    Listen(*body);
+
+    for (int i = 0; i < 50 && gDeliveries.empty(); ++i)
+        Step();
+    // The floor's actor was made first: it is side A; being static, its collider is the target.
+    ASSERT_EQ(Texts(), (std::vector<std::string>{ "floor OnCollisionEnter", "body OnCollisionEnter", "floor OnCollisionStay", "body OnCollisionStay" }));
+    const Delivery& floorSide = gDeliveries[0];
+    const Delivery& bodySide = gDeliveries[1];
+    EXPECT_FALSE(floorSide.collision.flipped);
+    EXPECT_TRUE(bodySide.collision.flipped);
+    EXPECT_EQ(floorSide.collision.owner[0], nullptr);
+    EXPECT_EQ(floorSide.collision.owner[1], body);
+    EXPECT_EQ(floorSide.collision.collider[0], floor);
+    EXPECT_EQ(floorSide.collision.collider[1], left) << "the body's first shape";
+    ASSERT_FALSE(floorSide.points.empty());
+    bool leftSeen = false, rightSeen = false;
+    for (const ContactPoint& point : floorSide.points)
+    {
+        EXPECT_EQ(point.collider[0], floor);
+        leftSeen |= point.collider[1] == left;
+        rightSeen |= point.collider[1] == right;
+        // From the second actor towards the first: down into the floor.
+        EXPECT_LT(point.normal.y, -0.99f);
+    }
+    EXPECT_TRUE(leftSeen && rightSeen) << "the points of both boxes in the one record";
+    // Read as the report arrives, after the step: the static floor counts as still.
+    EXPECT_EQ(floorSide.collision.relativeVelocity, -body->GetVelocity());
+
+    gDeliveries.clear();
+    body->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    body->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+    Step();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "floor OnCollisionExit", "body OnCollisionExit" }));
+}
+
+TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSideB)
+{
+    Rigidbody* first = MakeFloatingBody("first", Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody* second = MakeFloatingBody("second", Vector3f(10.0f, 0.0f, 0.0f));
+    BoxCollider* firstBox = AddCollider<BoxCollider>(TransformOf(*first), kBoxColliderClassID);
+    BoxCollider* secondBox = AddCollider<BoxCollider>(TransformOf(*second), kBoxColliderClassID);
+    Listen(*first);
+    Listen(*second);
+    first->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    second->SetVelocity(Vector3f(0.0f, 2.0f, 0.0f));
+    // A pair the kit reports as starting and ending within one step.
+    NxContactPair pair = PairOf(*first, *second);
+    NxContactPoint point {};
+    point.point = NxVec3(0.5f, 0.0f, 0.0f);
+    point.normal = NxVec3(-1.0f, 0.0f, 0.0f);
+    point.shapes[0] = firstBox->GetShape();
+    point.shapes[1] = secondBox->GetShape();
+    pair.points.push_back(point);
+    GetDynamicsScene()->getUserContactReport()->onContactNotify(pair, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH);
+    m_Physics->ProcessRecordedReports();
+
+    ASSERT_EQ(Texts(), (std::vector<std::string>{ "first OnCollisionEnter", "second OnCollisionEnter", "first OnCollisionExit", "second OnCollisionExit" }));
+    for (size_t i = 0; i < gDeliveries.size(); ++i)
+    {
+        const Collision& record = gDeliveries[i].collision;
+        EXPECT_EQ(record.flipped, i % 2 == 1);
+        EXPECT_EQ(record.relativeVelocity, Vector3f(1.0f, -2.0f, 0.0f));
+        EXPECT_EQ(record.totalNormalForce, Vector3f(0.0f, 10.0f, 0.0f));
+        EXPECT_EQ(record.totalFrictionForce, Vector3f(1.0f, 0.0f, 0.0f));
+        ASSERT_EQ(gDeliveries[i].points.size(), 1u);
+        EXPECT_EQ(gDeliveries[i].points[0].collider[0], firstBox);
+        EXPECT_EQ(gDeliveries[i].points[0].collider[1], secondBox);
+    }
+    EXPECT_TRUE(m_Physics->GetRecordedContacts().empty());
+    EXPECT_TRUE(m_Physics->GetRecordedContactPoints().empty());
+}
+
+TEST_F(PhysicsReportsTest, APointWhoseShapeWasDeletedCarriesNoCollider)
+{
+    Rigidbody* first = MakeFloatingBody("first", Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody* second = MakeFloatingBody("second", Vector3f(10.0f, 0.0f, 0.0f));
+    BoxCollider* firstBox = AddCollider<BoxCollider>(TransformOf(*first), kBoxColliderClassID);
+    AddCollider<BoxCollider>(TransformOf(*second), kBoxColliderClassID);
+    Listen(*first);
+    NxContactPair pair = PairOf(*first, *second);
+    NxContactPoint point {};
+    point.shapes[0] = firstBox->GetShape();
+    point.shapes[1] = nullptr;
+    point.isDeletedShape[1] = true;
+    pair.points.push_back(point);
+    GetDynamicsScene()->getUserContactReport()->onContactNotify(pair, NX_NOTIFY_ON_TOUCH);
+    m_Physics->ProcessRecordedReports();
+    ASSERT_EQ(Texts(), (std::vector<std::string>{ "first OnCollisionStay" }));
+    ASSERT_EQ(gDeliveries[0].points.size(), 1u);
+    EXPECT_EQ(gDeliveries[0].points[0].collider[0], firstBox);
+    EXPECT_EQ(gDeliveries[0].points[0].collider[1], nullptr);
+}
+
+TEST_F(PhysicsReportsTest, DestroyingTheOtherObjectInOnTriggerEnterLeavesTheRestOfTheStepToArrive)
+{
+    BoxCollider* zone = MakeCollider<BoxCollider>("zone", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f));
+    zone->SetSize(Vector3f(10.0f, 10.0f, 10.0f));
+    zone->SetIsTrigger(true);
+    Listen(*zone);
+    Rigidbody* firstBall = MakeFloatingBody("first", Vector3f(-1.0f, 0.0f, 0.0f));
+    AddCollider<SphereCollider>(TransformOf(*firstBall), kSphereColliderClassID);
+    Listen(*firstBall);
+    Rigidbody* secondBall = MakeFloatingBody("second", Vector3f(1.0f, 0.0f, 0.0f));
+    AddCollider<SphereCollider>(TransformOf(*secondBall), kSphereColliderClassID);
+    Listen(*secondBall);
+    Korva::GameObject* firstObject = firstBall->GetGameObjectPtr();
+    Korva::GameObject* secondObject = secondBall->GetGameObjectPtr();
+    // The zone's handler destroys whatever enters it, as at once as it may.
+    gOnDelivery = [&](const Delivery& delivery) {
+        if (delivery.receiver == "zone" && delivery.message == "OnTriggerEnter")
+            DestroyObjectHighLevel(delivery.argument == "first" ? firstObject : secondObject);
+    };
+    TestLogCapture log;
+    Step();
+    std::vector<std::string> texts = Texts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{ "first OnTriggerEnter zone", "second OnTriggerEnter zone", "zone OnTriggerEnter first", "zone OnTriggerEnter second" }));
+    EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted during physics trigger/contact"), 2);
+    EXPECT_FALSE(GetDisableImmediateDestruction()) << "allowed again after the dispatch";
+    gOnDelivery = nullptr;
+    const int firstID = firstObject->GetInstanceID();
+    DestroyObjectHighLevel(firstObject);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(firstID), nullptr);
+}
+
+TEST_F(PhysicsReportsTest, ABrokenJointTellsItsGameObjectTheForceAndIsDestroyedAfterwards)
+{
+    const struct
+    {
+        const char* name;
+        bool active;
+        std::vector<std::string> heard;
+    } rows[] = {
+        { "active", true, { "body OnJointBreak" } },
+        { "inactive", false, {} },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        gDeliveries.clear();
+        Rigidbody* body = MakeFloatingBody("body", Vector3f(0.0f, 0.0f, 0.0f));
+        Listen(*body);
+        FixedJoint* joint = Make<FixedJoint>(kFixedJointClassID);
+        body->GetGameObjectPtr()->AddComponentInternal(joint);
+        const int jointID = joint->GetInstanceID();
+        if (!row.active)
+            body->GetGameObjectPtr()->SetSelfActive(false);
+        NxJoint kitJoint;
+        kitJoint.userData = joint;
+        NxJoint ownerless;
+        NxUserNotify* notify = GetDynamicsScene()->getUserNotify();
+        ASSERT_NE(notify, nullptr);
+        EXPECT_TRUE(notify->onJointBreak(12.5f, kitJoint)) << "the kit releases the joint";
+        EXPECT_TRUE(notify->onJointBreak(3.0f, ownerless));
+        EXPECT_EQ(joint->GetJoint(), nullptr);
+        m_Physics->ProcessRecordedReports();
+        EXPECT_EQ(Texts(), row.heard);
+        if (row.active)
+        {
+            ASSERT_EQ(gDeliveries.size(), 1u);
+            EXPECT_EQ(gDeliveries[0].value, 12.5f);
+        }
+        EXPECT_EQ(Object::IDToPointerNoThreadCheck(jointID), nullptr);
+        EXPECT_TRUE(m_Physics->GetRecordedJointBreaks().empty());
+    }
+}
+
+TEST_F(PhysicsReportsTest, TriggersAreReportedWhileTimeStandsStillAndInANewMainScene)
+{
+    m_Physics->RecreateScene();
+    BoxCollider* zone = MakeCollider<BoxCollider>("zone", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f));
+    zone->SetIsTrigger(true);
+    Listen(*zone);
+    Rigidbody* ball = MakeFloatingBody("ball", Vector3f(20.0f, 0.0f, 0.0f));
+    AddCollider<SphereCollider>(TransformOf(*ball), kSphereColliderClassID);
+    m_Physics->RefreshWhenPaused();
+    EXPECT_TRUE(gDeliveries.empty());
+    ball->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    m_Physics->RefreshWhenPaused();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{ "zone OnTriggerEnter ball" }));
+    EXPECT_EQ(ball->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+}

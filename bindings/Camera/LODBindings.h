@@ -1,0 +1,4 @@
+// Registration of the internal calls of KorvaEngine.LODGroup.
+#pragma once
+
+void ExportLODBindings();

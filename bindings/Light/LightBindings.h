@@ -1,0 +1,4 @@
+// Registration of the internal calls of KorvaEngine.Light.
+#pragma once
+
+void ExportKorvaEngineLight();

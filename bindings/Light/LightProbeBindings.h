@@ -1,0 +1,4 @@
+// Registration of the internal calls of KorvaEngine.LightProbeGroup.
+#pragma once
+
+void ExportLightProbeBindings();
