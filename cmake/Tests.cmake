@@ -50,6 +50,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/Runtime/Serialize/TransferFunctions/RemapPPtrTransferTests.cpp
   ${CMAKE_SOURCE_DIR}/bindings/Math/ValueTypesTests.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The cursor header names the engine's Image class, which the script helpers' Image() hides in
+# the batch files whose tests open the helpers' namespace at file scope.
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/bindings/Graphics/DisplayBindingsGLTests.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 function(korva_add_test_program area)
   set(sources ${ARGN})

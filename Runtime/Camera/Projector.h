@@ -71,6 +71,8 @@ public:
     Korva::Material* GetMaterial() const;
     // Only stores the reference: the render queue stays the one chosen when it was registered.
     void SetMaterial(Korva::Material* material);
+    // The same for a reference that need not name a live material (a script's, by instance ID).
+    void SetMaterialReference(PPtr<Korva::Material> material) { m_Material = material; }
 
 private:
     // World to the projector's space without its scale.

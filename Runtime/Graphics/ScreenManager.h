@@ -102,6 +102,8 @@ public:
     void SetConcreteOrientationFromPlayerSettings(int orientation);
     void RequestConcreteOrientationFromPlayerSettings(int orientation);
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
+    // Scripts store any value; nothing on this platform turns the screen to it.
+    void SetRequestedOrientation(int orientation) { m_RequestedOrientation = orientation; }
 
     // The index of the entry nearest to width x height (refresh rates ignored), the first of
     // equals; -1 for an empty list.

@@ -17,10 +17,13 @@
 #include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/DisplayBindings.h"
+#include "bindings/Graphics/GizmoBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Input/CursorBindings.h"
 #include "bindings/Input/InputBindings.h"
 #include "bindings/Light/LightBindings.h"
 #include "bindings/Light/LightProbeBindings.h"
@@ -31,6 +34,7 @@
 #include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/PlayerPrefsBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
 const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
@@ -46,7 +50,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportGUISkinBindings
     &ExportGUIStyleBindings,
     nullptr, // ExportEventBindings
-    nullptr, // ExportGizmoBindings
+    &ExportGizmoBindings,
     &ExportMath,
     nullptr, // ExportParticleSystemBindings
     &ExportKorvaEngineAsyncOperation,
@@ -62,15 +66,15 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportKorvaEngineTime,
     &ExportKorvaEngineBehaviour,
     &ExportKorvaEngineDebug,
-    nullptr, // ExportKorvaEngineDisplay
+    &ExportKorvaEngineDisplay,
     &ExportKorvaEngineLight,
     &ExportKorvaEngineRandom,
     &ExportKorvaEngineInput,
     &ExportKorvaEngineApplication,
     &ExportSpritesBindings,
     &ExportLightProbeBindings,
-    nullptr, // ExportCursorBindings
-    nullptr, // ExportPlayerPrefsBindings
+    &ExportCursorBindings,
+    &ExportPlayerPrefsBindings,
     nullptr, // ExportNetworking
     &ExportScriptAssets,
     &ExportUtils,

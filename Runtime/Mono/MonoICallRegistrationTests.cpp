@@ -20,10 +20,13 @@
 #include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/Graphics/DisplayBindings.h"
+#include "bindings/Graphics/GizmoBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
 #include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/Input/CursorBindings.h"
 #include "bindings/Light/LightBindings.h"
 #include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
@@ -33,6 +36,7 @@
 #include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
 #include "bindings/Time/TimeBindings.h"
+#include "bindings/Utils/PlayerPrefsBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
 
 #include <mono/metadata/attrdefs.h>
@@ -52,6 +56,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 4, &ExportGraphics, "ExportGraphics" },
         { 5, &ExportTextureBindings, "ExportTextureBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
+        { 12, &ExportGizmoBindings, "ExportGizmoBindings" },
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
         { 16, &ExportKorvaEngineObject, "ExportKorvaEngineObject" },
@@ -66,11 +71,14 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 25, &ExportKorvaEngineTime, "ExportKorvaEngineTime" },
         { 26, &ExportKorvaEngineBehaviour, "ExportKorvaEngineBehaviour" },
         { 27, &ExportKorvaEngineDebug, "ExportKorvaEngineDebug" },
+        { 28, &ExportKorvaEngineDisplay, "ExportKorvaEngineDisplay" },
         { 29, &ExportKorvaEngineLight, "ExportKorvaEngineLight" },
         { 30, &ExportKorvaEngineRandom, "ExportKorvaEngineRandom" },
         { 32, &ExportKorvaEngineApplication, "ExportKorvaEngineApplication" },
         { 33, &ExportSpritesBindings, "ExportSpritesBindings" },
         { 34, &ExportLightProbeBindings, "ExportLightProbeBindings" },
+        { 35, &ExportCursorBindings, "ExportCursorBindings" },
+        { 36, &ExportPlayerPrefsBindings, "ExportPlayerPrefsBindings" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };
@@ -143,6 +151,24 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Light", 35 },
         { "LightProbeGroup", 2 },
         { "LODGroup", 10 },
+        // The settings, screen, light-probe, utility and scene-component classes of the graphics
+        // family, and the display, cursor, preference and gizmo families.
+        { "RenderSettings", 22 },
+        { "QualitySettings", 37 },
+        { "Screen", 24 },
+        { "LightProbes", 6 },
+        { "LightmapSettings", 8 },
+        { "GeometryUtility", 2 },
+        { "StaticBatchingUtility", 2 },
+        { "OcclusionArea", 4 },
+        { "OcclusionPortal", 2 },
+        { "LensFlare", 8 },
+        { "Projector", 16 },
+        { "Skybox", 2 },
+        { "Display", 4 },
+        { "Cursor", 1 },
+        { "PlayerPrefs", 10 },
+        { "Gizmos", 12 },
     };
     for (const auto& row : classes)
     {

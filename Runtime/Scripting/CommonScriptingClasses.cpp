@@ -74,7 +74,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.quaternion = f.Required("Quaternion");
     c.matrix4x4 = f.Required("Matrix4x4");
     c.bounds = f.Required("Bounds");
-    c.resolution = f.Awaited("Resolution");
+    c.resolution = f.Required("Resolution");
     c.particle = f.Awaited("Particle");
     c.color = f.Required("Color");
     c.color32 = f.Required("Color32");
@@ -172,7 +172,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.gcAchievementData = f.GameCenter("GcAchievementData");
     c.gcAchievementDescriptionData = f.GameCenter("GcAchievementDescriptionData");
     c.gcUserProfileData = f.GameCenter("GcUserProfileData");
-    c.display = f.Awaited("Display");
-    c.displayRecreateDisplayList = f.AwaitedMethod("Display", "RecreateDisplayList");
-    c.displayFireDisplaysUpdated = f.AwaitedMethod("Display", "FireDisplaysUpdated");
+    c.display = f.Required("Display");
+    c.displayRecreateDisplayList = f.Method("Display", "RecreateDisplayList");
+    c.displayFireDisplaysUpdated = f.Method("Display", "FireDisplaysUpdated");
 }

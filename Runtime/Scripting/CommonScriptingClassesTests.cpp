@@ -48,8 +48,12 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_NE(nullptr, common.iEnumeratorMoveNext);
     EXPECT_NE(nullptr, common.iEnumeratorGetCurrent);
     EXPECT_NE(nullptr, common.iDisposableDispose);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("Resolution", "KorvaEngine"), common.resolution);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("Display", "KorvaEngine"), common.display);
+    ASSERT_NE(nullptr, common.displayRecreateDisplayList);
+    EXPECT_STREQ("RecreateDisplayList", mono_method_get_name(common.displayRecreateDisplayList->monoMethod));
+    EXPECT_NE(nullptr, common.displayFireDisplaysUpdated);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.resolution);
     EXPECT_EQ(nullptr, common.raycastHit);
     EXPECT_EQ(nullptr, common.gameCenterPlatform);
 }
@@ -65,7 +69,7 @@ TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
     const std::string logged = testing::internal::GetCapturedStdout();
     // Every required class is there; those of families not built yet are looked up quietly.
     EXPECT_EQ(0, Count(logged, "Unable to find")) << logged;
-    EXPECT_EQ(nullptr, classes.resolution);
+    EXPECT_NE(nullptr, classes.resolution);
     ASSERT_NE(nullptr, classes.fontInvokeFontTextureRebuildCallback);
     EXPECT_STREQ("InvokeFontTextureRebuildCallback_Internal", mono_method_get_name(classes.fontInvokeFontTextureRebuildCallback->monoMethod));
 

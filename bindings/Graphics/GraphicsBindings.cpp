@@ -36,8 +36,14 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bindings/Camera/SceneComponentBindings.h"
+#include "bindings/Graphics/GeometryUtilityBindings.h"
 #include "bindings/Graphics/GLBindings.h"
 #include "bindings/Graphics/MonoMaterialPropertyBlock.h"
+#include "bindings/Graphics/RenderSettingsBindings.h"
+#include "bindings/Graphics/ScreenBindings.h"
+#include "bindings/Graphics/StaticBatchingBindings.h"
+#include "bindings/Light/LightmapBindings.h"
 #include "bindings/Shaders/ScriptPropertyNames.h"
 #include "bindings/Shaders/ShaderBindings.h"
 
@@ -509,4 +515,12 @@ void ExportGraphics()
     RegisterRendererICalls();
     RegisterTextMeshAndLineICalls();
     ExportGLBindings();
+    // The settings, screen, light-probe, utility and scene-component classes of the same family,
+    // each from its own table.
+    AddRenderSettingsInternalCalls();
+    AddScreenInternalCalls();
+    AddLightmapInternalCalls();
+    AddGeometryUtilityInternalCalls();
+    AddStaticBatchingInternalCalls();
+    AddSceneComponentInternalCalls();
 }

@@ -1,7 +1,7 @@
 // Every internal call of the shader, material, compute and drawing classes (or of the engine
 // classes named) called on a thread of its own: each must refuse with the thread check's
-// ArgumentException that names it, except the property block's release, which the finaliser runs
-// on its thread.
+// ArgumentException that names it, except the members that run anywhere, such as the property
+// block's release, which the finaliser runs on its thread.
 using System;
 using System.Collections.Generic;
 using System.Reflection;
@@ -46,19 +46,33 @@ namespace GraphicsBindingScripts
         // "<calls> called" and the members that answered otherwise.
         public static string OffMainThread()
         {
-            return OffMainThreadOf(s_Classes);
+            return OffMainThreadOf(s_Classes, s_RunAnywhere);
         }
 
         // The same for the engine classes named, separated by blanks.
         public static string OffMainThread(string classNames)
         {
+            return OffMainThreadOf(Named(classNames), s_RunAnywhere);
+        }
+
+        // The same where the members named as "Class.member", separated by commas, must run
+        // without the check.
+        public static string OffMainThread(string classNames, string exempt)
+        {
+            return OffMainThreadOf(Named(classNames), exempt.Split(','));
+        }
+
+        static readonly string[] s_RunAnywhere = { "MaterialPropertyBlock.DestroyBlock" };
+
+        static Type[] Named(string classNames)
+        {
             List<Type> classes = new List<Type>();
             foreach (string name in classNames.Split(' '))
                 classes.Add(typeof(Shader).Assembly.GetType("KorvaEngine." + name, true));
-            return OffMainThreadOf(classes.ToArray());
+            return classes.ToArray();
         }
 
-        static string OffMainThreadOf(Type[] classes)
+        static string OffMainThreadOf(Type[] classes, string[] exempt)
         {
             int called = 0;
             List<string> wrong = new List<string>();
@@ -78,7 +92,7 @@ namespace GraphicsBindingScripts
                         arguments[i] = DefaultOf(parameters[i].ParameterType);
                     string outcome = CallOnOtherThread(method, method.IsStatic ? null : target, arguments);
                     ++called;
-                    bool expected = method.Name == "DestroyBlock"
+                    bool expected = Array.IndexOf(exempt, type.Name + "." + method.Name) >= 0
                         ? outcome == "none"
                         : outcome.StartsWith("ArgumentException:" + method.Name + " can only be called from the main thread.\n");
                     if (!expected)

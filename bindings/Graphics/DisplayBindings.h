@@ -1,0 +1,4 @@
+// The internal calls of KorvaEngine.Display.
+#pragma once
+
+void ExportKorvaEngineDisplay();

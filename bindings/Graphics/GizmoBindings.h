@@ -1,0 +1,4 @@
+// The internal calls of KorvaEngine.Gizmos.
+#pragma once
+
+void ExportGizmoBindings();

@@ -1,0 +1,5 @@
+// The internal calls of KorvaEngine.StaticBatchingUtility, part of the graphics family's
+// registration.
+#pragma once
+
+void AddStaticBatchingInternalCalls();

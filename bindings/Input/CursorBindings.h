@@ -1,0 +1,4 @@
+// The internal call of KorvaEngine.Cursor.
+#pragma once
+
+void ExportCursorBindings();

@@ -1,0 +1,82 @@
+// PlayerPrefs: the game's persistent preferences. A key names one value of one kind; "@" and "_"
+// in keys are the same. Values reach the disk on Save and when the player quits.
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KorvaEngine
+{
+    public sealed class PlayerPrefsException : Exception
+    {
+        public PlayerPrefsException(string error) : base(error)
+        {
+        }
+    }
+
+    public sealed class PlayerPrefs
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool TrySetInt(string key, int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool TrySetFloat(string key, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool TrySetSetString(string key, string value);
+
+        public static void SetInt(string key, int value)
+        {
+            if (!TrySetInt(key, value))
+                throw new PlayerPrefsException("Could not store preference value");
+        }
+
+        public static void SetFloat(string key, float value)
+        {
+            if (!TrySetFloat(key, value))
+                throw new PlayerPrefsException("Could not store preference value");
+        }
+
+        public static void SetString(string key, string value)
+        {
+            if (!TrySetSetString(key, value))
+                throw new PlayerPrefsException("Could not store preference value");
+        }
+
+        // The default unless the key holds a value of the kind asked for.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetInt(string key, int defaultValue);
+
+        public static int GetInt(string key)
+        {
+            return GetInt(key, 0);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetFloat(string key, float defaultValue);
+
+        public static float GetFloat(string key)
+        {
+            return GetFloat(key, 0.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetString(string key, string defaultValue);
+
+        public static string GetString(string key)
+        {
+            return GetString(key, "");
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HasKey(string key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DeleteKey(string key);
+
+        // The player's own entries (window size, quality level) go too.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DeleteAll();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Save();
+    }
+}

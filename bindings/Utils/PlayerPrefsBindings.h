@@ -1,0 +1,4 @@
+// The internal calls of KorvaEngine.PlayerPrefs.
+#pragma once
+
+void ExportPlayerPrefsBindings();
