@@ -69,6 +69,8 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
     if (sound == nullptr || channel == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     SoundObject* object = SoundOf(sound);
+    if (object->kit != kit)
+        return FMOD_ERR_INVALID_PARAM;
     if (object->data == nullptr && object->stream == nullptr)
         return FMOD_ERR_FORMAT;
     // A stream plays on one channel at a time: playing it again takes it over from the start.
@@ -110,6 +112,8 @@ FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, 
     if (dsp == nullptr || channel == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     DspObject* object = DspOf(dsp);
+    if (object->kit != kit)
+        return FMOD_ERR_INVALID_PARAM;
     if (object->headOf != nullptr)
         return FMOD_ERR_DSP_CONNECTION;
     if (object->playingSlot >= 0)

@@ -66,6 +66,7 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     unit->custom = true;
     unit->description = *description;
     unit->userData = description->userdata;
+    unit->state.plugindata = description->userdata;
     unit->state.instance = reinterpret_cast<FMOD_DSP*>(static_cast<FMOD::DSP*>(unit));
     if (description->create != nullptr)
     {
