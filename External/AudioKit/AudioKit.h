@@ -36,6 +36,8 @@ public:
     FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback);
     FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback);
 
+    // extradriverdata (the WAV writer's path, the OpenAL loopback device) must outlive the
+    // system's init: a move to another driver opens the output with it again.
     FMOD_RESULT init(int maxchannels, FMOD_INITFLAGS flags, void* extradriverdata);
     // Stops every channel and the output; sounds, groups and units stay, for the next init.
     FMOD_RESULT close();

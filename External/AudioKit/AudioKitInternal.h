@@ -258,6 +258,8 @@ struct Kit : FMOD::System
     FMOD_INITFLAGS initFlags = 0;
     int outputChannels = 2;
     Output* output = nullptr;
+    // What init was given for the output, kept for a move to another driver.
+    void* extraDriverData = nullptr;
     // The output's type once init picked it.
     FMOD_OUTPUTTYPE activeOutputType = FMOD_OUTPUTTYPE_UNKNOWN;
     Output* probe = nullptr;

@@ -341,7 +341,9 @@ TEST(AudioKitMixer, MixerThreadFillsTheDeviceAsItTakesBlocks)
     std::vector<float> out((size_t)(start + 16384) * 2);
     for (uint64_t rendered = 0; rendered < start + 16384; rendered += frames)
     {
-        ASSERT_TRUE(WaitUntil([&] { return system.Clock() >= rendered + frames; }));
+        // The mixer moves the clock before it hands the block over, so the block after the one
+        // to render must be mixed too.
+        ASSERT_TRUE(WaitUntil([&] { return system.Clock() >= rendered + 2 * frames; }));
         system.RenderOnly(out.data() + rendered * 2, frames);
     }
     for (int f = 0; f < 8192; ++f)

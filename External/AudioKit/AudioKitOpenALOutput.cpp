@@ -10,6 +10,7 @@
 
 #include "External/AudioKit/AudioKitInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -124,7 +125,13 @@ public:
         };
         // A device of our own ignores the render format and plays at the rate it can.
         m_Context = alcCreateContext(m_Device, m_OwnsDevice ? attributes + 6 : attributes);
-        if (m_Context == nullptr || !Use())
+        if (m_Context == nullptr)
+        {
+            Close();
+            return FMOD_ERR_OUTPUT_INIT;
+        }
+        CurrentContext current(m_Context);
+        if (!current.IsCurrent())
         {
             Close();
             return FMOD_ERR_OUTPUT_INIT;
@@ -162,17 +169,17 @@ public:
 
     void Close() override
     {
-        if (m_Context != nullptr && Use())
+        if (m_Context != nullptr)
         {
-            if (m_Source != 0)
+            CurrentContext current(m_Context);
+            if (current.IsCurrent() && m_Source != 0)
             {
                 alSourceStop(m_Source);
                 alSourcei(m_Source, AL_BUFFER, 0);
                 alDeleteSources(1, &m_Source);
             }
-            if (m_HasBuffers)
+            if (current.IsCurrent() && m_HasBuffers)
                 alDeleteBuffers(m_BufferCount, m_Buffers);
-            alcSetThreadContext(nullptr);
         }
         m_Source = 0;
         m_HasBuffers = false;
@@ -191,7 +198,8 @@ public:
 
     int BlocksWanted() override
     {
-        if (!Use())
+        CurrentContext current(m_Context);
+        if (!current.IsCurrent())
             return 0;
         Reclaim();
         const int wanted = m_BlockCount - m_Queued;
@@ -200,7 +208,8 @@ public:
 
     void Write(const float* block, unsigned int frames) override
     {
-        if (!Use())
+        CurrentContext current(m_Context);
+        if (!current.IsCurrent())
             return;
         Reclaim();
         if (m_FreeCount == 0)
@@ -228,15 +237,50 @@ public:
         alBufferData(buffer, m_Format, data, (ALsizei)(sizeof(float) * channels * frames), m_Rate);
         alSourceQueueBuffers(m_Source, 1, &buffer);
         ++m_Queued;
-        // A source that ran dry has stopped; it starts again with the blocks now queued.
+        // A source that ran dry has stopped, and every block queued before this one has played
+        // (a stopped source counts them all processed): they go, and it starts on this one.
         ALint state = AL_STOPPED;
         alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING)
-            alSourcePlay(m_Source);
+        if (state == AL_PLAYING)
+            return;
+        if (state == AL_STOPPED)
+        {
+            ALuint played[kOpenALMaxExtraBuffers + 64];
+            const int count = std::min(m_Queued - 1, (int)(sizeof(played) / sizeof(played[0])));
+            if (count > 0)
+            {
+                alSourceUnqueueBuffers(m_Source, count, played);
+                for (int i = 0; i < count; ++i)
+                    m_Free[m_FreeCount++] = played[i];
+                m_Queued -= count;
+            }
+        }
+        alSourcePlay(m_Source);
     }
 
 private:
-    bool Use() { return m_Context != nullptr && alcSetThreadContext(m_Context) == ALC_TRUE; }
+    // The output's context is current on the calling thread for one call, and whatever was
+    // current there before comes back afterwards (a thread that ends must not hold it).
+    class CurrentContext
+    {
+    public:
+        explicit CurrentContext(ALCcontext* context) : m_Previous(alcGetThreadContext())
+        {
+            m_Current = context != nullptr && alcSetThreadContext(context) == ALC_TRUE;
+        }
+        ~CurrentContext()
+        {
+            if (m_Current)
+                alcSetThreadContext(m_Previous);
+        }
+        CurrentContext(const CurrentContext&) = delete;
+        CurrentContext& operator=(const CurrentContext&) = delete;
+        bool IsCurrent() const { return m_Current; }
+
+    private:
+        ALCcontext* m_Previous;
+        bool m_Current = false;
+    };
 
     void Reclaim()
     {

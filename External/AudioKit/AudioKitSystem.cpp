@@ -476,7 +476,7 @@ FMOD_RESULT System::setDriver(int driver)
             return result;
         if (driver < 0 || driver >= count)
             return FMOD_ERR_INVALID_PARAM;
-        if (!kit->initialised)
+        if (!kit->initialised || driver == kit->driver)
         {
             kit->driver = driver;
             return FMOD_OK;
@@ -490,11 +490,11 @@ FMOD_RESULT System::setDriver(int driver)
     {
         KitLock lock(kit->lock);
         kit->output->Close();
-        result = kit->output->Init(driver, kit->initFlags, kit->sampleRate, kit->outputChannels, kit->softwareFormat, kit->blockFrames, kit->blockCount, nullptr);
+        result = kit->output->Init(driver, kit->initFlags, kit->sampleRate, kit->outputChannels, kit->softwareFormat, kit->blockFrames, kit->blockCount, kit->extraDriverData);
         if (result == FMOD_OK)
             kit->driver = driver;
         else
-            kit->output->Init(kit->driver, kit->initFlags, kit->sampleRate, kit->outputChannels, kit->softwareFormat, kit->blockFrames, kit->blockCount, nullptr);
+            kit->output->Init(kit->driver, kit->initFlags, kit->sampleRate, kit->outputChannels, kit->softwareFormat, kit->blockFrames, kit->blockCount, kit->extraDriverData);
     }
     if (threaded)
         kit->mixerThreadRunning = pthread_create(&kit->mixerThread, nullptr, &MixerThreadMain, kit) == 0;
@@ -663,6 +663,7 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
             kit->ReleaseMixerBuffers();
             return FMOD_ERR_MEMORY;
         }
+        kit->extraDriverData = extradriverdata;
         const FMOD_RESULT result = kit->StartOutput(extradriverdata);
         if (result != FMOD_OK)
         {
