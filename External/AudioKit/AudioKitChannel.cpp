@@ -21,9 +21,9 @@ bool ChannelValid(float value)
 // pass it is in.
 uint64_t StreamPositionInSound(const AudioKit::StreamState& stream, uint64_t frame)
 {
-    for (int back = 0; back < 4 && back < stream.passCount; ++back)
+    for (int back = 0; back < AudioKit::StreamState::kPasses && back < stream.passCount; ++back)
     {
-        const uint64_t start = stream.passStarts[(stream.passCount - 1 - back) % 4];
+        const uint64_t start = stream.passStarts[(stream.passCount - 1 - back) % AudioKit::StreamState::kPasses];
         if (start <= frame)
             return frame - start;
     }

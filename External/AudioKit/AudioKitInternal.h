@@ -44,8 +44,15 @@ struct StreamState
     uint32_t ringFrames = 0;
     uint64_t readFrame = 0;
     uint64_t writeFrame = 0;
-    uint64_t passStarts[4] = {};
+    // The stream frames at which the latest passes began, so that a position in the ring can be
+    // told as a position in the sound. A looping stream decodes no further ahead than the table
+    // reaches.
+    enum { kPasses = 64 };
+    uint64_t passStarts[kPasses] = {};
     int passCount = 1;
+    // The stream frame of the sound's start in the first pass since the stream was made or
+    // last moved: a stream read up to exactly there is where a new play begins.
+    uint64_t runStart = 0;
     // The position in the sound the decoder is at.
     uint64_t decodePosition = 0;
     bool ended = false;

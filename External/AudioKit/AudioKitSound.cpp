@@ -226,8 +226,11 @@ FMOD_RESULT Kit::FillStream(SoundObject& sound, uint32_t maxFrames)
     {
         if (stream.ended)
         {
-            // A stream that ended starts over when its channel loops.
-            if (!stream.looping || emptyPass || SeekStream(sound, 0, false) != FMOD_OK)
+            // A stream that ended starts over when its channel loops, unless the pass it would
+            // replace in the table is still to be played.
+            const int passes = StreamState::kPasses;
+            const bool passFree = stream.passCount < passes || stream.passStarts[(stream.passCount - passes + 1) % passes] <= stream.readFrame;
+            if (!stream.looping || emptyPass || !passFree || SeekStream(sound, 0, false) != FMOD_OK)
                 break;
             emptyPass = true;
         }
@@ -290,9 +293,14 @@ FMOD_RESULT Kit::SeekStream(SoundObject& sound, uint64_t frame, bool dropBuffere
         return result;
     // A seek drops the frames decoded past the channel's position; a loop keeps them and starts
     // the next pass after them. Either way the stream's frame count goes on.
+    // Frames are numbered on so that the sound's start stays at a stream frame.
     if (dropBuffered)
-        stream.writeFrame = stream.readFrame;
-    stream.passStarts[stream.passCount % 4] = stream.writeFrame - frame;
+    {
+        stream.readFrame = stream.writeFrame = std::max(stream.readFrame, frame);
+        stream.passCount = 0;
+        stream.runStart = stream.writeFrame - frame;
+    }
+    stream.passStarts[stream.passCount % StreamState::kPasses] = stream.writeFrame - frame;
     ++stream.passCount;
     stream.decodePosition = frame;
     stream.ended = false;
@@ -302,10 +310,9 @@ FMOD_RESULT Kit::SeekStream(SoundObject& sound, uint64_t frame, bool dropBuffere
 void Kit::ResetStreamForPlay(SoundObject& sound)
 {
     StreamState& stream = *sound.stream;
-    const uint64_t passStart = stream.passStarts[(stream.passCount - 1) % 4];
     // Untouched since it was made or last rewound: it plays from what is buffered, which a
     // stream that cannot seek (a download arriving) relies on.
-    if (stream.readFrame == passStart && stream.writeFrame >= stream.readFrame)
+    if (stream.readFrame == stream.runStart)
         return;
     if (SeekStream(sound, 0, true) == FMOD_OK)
         FillStream(sound, stream.ringFrames);
