@@ -1,8 +1,10 @@
 // An output installed as a description (FMOD_Output_SetDefault): its drivers, its start and its
-// blocks are its own; the mixer runs ahead of the real-time clock by the buffer count.
+// blocks are its own; the mixer runs as far as the device asks, or ahead of the real-time clock
+// by the buffer count.
 #include "External/AudioKit/AudioKitInternal.h"
 #include "External/AudioKit/AudioKitPacedOutput.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -59,7 +61,12 @@ public:
     }
 
     bool IsRealTime() const override { return true; }
-    int BlocksWanted() override { return m_Pace.BlocksWanted(); }
+    int BlocksWanted() override
+    {
+        if (m_Description.getblockswanted != nullptr)
+            return std::max(m_Description.getblockswanted(&m_State), 0);
+        return m_Pace.BlocksWanted();
+    }
 
     void Write(const float* block, unsigned int frames) override
     {

@@ -418,6 +418,9 @@ struct FMOD_OUTPUT_DESCRIPTION
     // One mixed block of frames × output channels interleaved floats.
     FMOD_RESULT (*write)(FMOD_OUTPUT_STATE* state, const float* buffer, unsigned int frames);
     void* userdata;
+    // How many blocks a device with a clock of its own takes now; without it the kit paces the
+    // output on the real-time clock.
+    int (*getblockswanted)(FMOD_OUTPUT_STATE* state);
 };
 
 // A recording device the kit can be told to use in place of OpenAL's capture devices: the kit
