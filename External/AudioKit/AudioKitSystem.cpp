@@ -476,13 +476,14 @@ FMOD_RESULT System::setDriver(int driver)
             return result;
         if (driver < 0 || driver >= count)
             return FMOD_ERR_INVALID_PARAM;
-        if (!kit->initialised || driver == kit->driver)
+        if (!kit->initialised)
         {
             kit->driver = driver;
             return FMOD_OK;
         }
     }
-    // A running output moves to the new driver; when that fails it goes back to the old one.
+    // A running output starts again on the driver, the one it is on too (after a change of the
+    // device list it may be another device); when that fails it goes back to the old one.
     const bool threaded = kit->mixerThreadRunning;
     const bool streamThreaded = kit->streamThreadRunning;
     kit->StopThreads();
