@@ -12,9 +12,49 @@ namespace
 const FMOD_MODE kChannelModeBits = FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI | FMOD_2D | FMOD_3D | FMOD_3D_HEADRELATIVE | FMOD_3D_WORLDRELATIVE
     | FMOD_3D_LOGROLLOFF | FMOD_3D_LINEARROLLOFF | FMOD_3D_CUSTOMROLLOFF;
 
-bool ChannelValid(float value)
+// Reads one setting of a playing channel.
+template <typename Member, typename Value>
+FMOD_RESULT ReadSlot(const FMOD::Channel* handle, Member AudioKit::ChannelSlot::*member, Value* out)
 {
-    return std::isfinite(value);
+    if (out == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    AudioKit::ChannelRef ref(handle);
+    if (!ref.IsValid())
+        return FMOD_ERR_INVALID_HANDLE;
+    *out = ref.Slot().*member;
+    return FMOD_OK;
+}
+
+// Stores one setting of a playing channel once its check has passed (a gone channel is told
+// first). A setting that changes what the channel sounds like works its gains out again.
+enum class Gains
+{
+    Keep,
+    Recompute
+};
+
+template <typename Member>
+FMOD_RESULT WriteSlot(const FMOD::Channel* handle, Member AudioKit::ChannelSlot::*member, Member value, FMOD_RESULT check, Gains gains)
+{
+    AudioKit::ChannelRef ref(handle);
+    if (!ref.IsValid())
+        return FMOD_ERR_INVALID_HANDLE;
+    if (check != FMOD_OK)
+        return check;
+    ref.Slot().*member = value;
+    if (gains == Gains::Recompute)
+        ref.GetKit().RecomputeGains(ref.Index());
+    return FMOD_OK;
+}
+
+FMOD_RESULT FloatCheck(float value)
+{
+    return std::isfinite(value) ? FMOD_OK : FMOD_ERR_INVALID_FLOAT;
+}
+
+FMOD_RESULT RangeCheck(float value, float low, float high)
+{
+    return value >= low && value <= high ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 // The position within the sound of a stream channel: its stream frame less the start of the
@@ -159,133 +199,62 @@ FMOD_RESULT Channel::isPlaying(bool* isplaying)
 
 FMOD_RESULT Channel::setPaused(bool paused)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    ref.Slot().paused = paused;
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::paused, paused, FMOD_OK, Gains::Keep);
 }
 
 FMOD_RESULT Channel::getPaused(bool* paused)
 {
-    if (paused == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *paused = ref.Slot().paused;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::paused, paused);
 }
 
 FMOD_RESULT Channel::setVolume(float volume)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!ChannelValid(volume))
-        return FMOD_ERR_INVALID_FLOAT;
-    ref.Slot().volume = std::clamp(volume, 0.0f, 1.0f);
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::volume, std::clamp(volume, 0.0f, 1.0f), FloatCheck(volume), Gains::Recompute);
 }
 
 FMOD_RESULT Channel::getVolume(float* volume)
 {
-    if (volume == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *volume = ref.Slot().volume;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::volume, volume);
 }
 
 FMOD_RESULT Channel::setFrequency(float frequency)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!ChannelValid(frequency))
-        return FMOD_ERR_INVALID_FLOAT;
-    ref.Slot().frequency = std::max(frequency, 0.0f);
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::frequency, std::max(frequency, 0.0f), FloatCheck(frequency), Gains::Keep);
 }
 
 FMOD_RESULT Channel::getFrequency(float* frequency)
 {
-    if (frequency == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *frequency = ref.Slot().frequency;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::frequency, frequency);
 }
 
 FMOD_RESULT Channel::setPan(float pan)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!ChannelValid(pan))
-        return FMOD_ERR_INVALID_FLOAT;
-    ref.Slot().pan = std::clamp(pan, -1.0f, 1.0f);
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::pan, std::clamp(pan, -1.0f, 1.0f), FloatCheck(pan), Gains::Recompute);
 }
 
 FMOD_RESULT Channel::getPan(float* pan)
 {
-    if (pan == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *pan = ref.Slot().pan;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::pan, pan);
 }
 
 FMOD_RESULT Channel::setMute(bool mute)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    ref.Slot().mute = mute;
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::mute, mute, FMOD_OK, Gains::Recompute);
 }
 
 FMOD_RESULT Channel::getMute(bool* mute)
 {
-    if (mute == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *mute = ref.Slot().mute;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::mute, mute);
 }
 
 FMOD_RESULT Channel::setPriority(int priority)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (priority < 0 || priority > 256)
-        return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().priority = priority;
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::priority, priority, priority >= 0 && priority <= 256 ? FMOD_OK : FMOD_ERR_INVALID_PARAM, Gains::Keep);
 }
 
 FMOD_RESULT Channel::getPriority(int* priority)
 {
-    if (priority == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *priority = ref.Slot().priority;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::priority, priority);
 }
 
 FMOD_RESULT Channel::setMode(FMOD_MODE mode)
@@ -311,13 +280,7 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 
 FMOD_RESULT Channel::getMode(FMOD_MODE* mode)
 {
-    if (mode == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *mode = ref.Slot().mode;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::mode, mode);
 }
 
 FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
@@ -412,10 +375,8 @@ FMOD_RESULT Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, u
         clock = ref.Slot().endClock;
     else
         return FMOD_ERR_UNSUPPORTED;
-    if (delayhi != nullptr)
-        *delayhi = (unsigned int)(clock >> 32);
-    if (delaylo != nullptr)
-        *delaylo = (unsigned int)clock;
+    Put(delayhi, (unsigned int)(clock >> 32));
+    Put(delaylo, (unsigned int)clock);
     return FMOD_OK;
 }
 
@@ -434,44 +395,22 @@ FMOD_RESULT Channel::setChannelGroup(ChannelGroup* channelgroup)
 
 FMOD_RESULT Channel::getChannelGroup(ChannelGroup** channelgroup)
 {
-    if (channelgroup == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *channelgroup = ref.Slot().group;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::group, channelgroup);
 }
 
 FMOD_RESULT Channel::getCurrentSound(Sound** sound)
 {
-    if (sound == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *sound = ref.Slot().sound;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::sound, sound);
 }
 
 FMOD_RESULT Channel::setUserData(void* userdata)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    ref.Slot().userData = userdata;
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::userData, userdata, FMOD_OK, Gains::Keep);
 }
 
 FMOD_RESULT Channel::getUserData(void** userdata)
 {
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *userdata = ref.Slot().userData;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::userData, userdata);
 }
 
 FMOD_RESULT Channel::getIndex(int* index)
@@ -505,10 +444,8 @@ FMOD_RESULT Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
     ChannelRef ref(this);
     if (!ref.IsValid())
         return FMOD_ERR_INVALID_HANDLE;
-    if (pos != nullptr)
-        *pos = ref.Slot().position3D;
-    if (vel != nullptr)
-        *vel = ref.Slot().velocity3D;
+    Put(pos, ref.Slot().position3D);
+    Put(vel, ref.Slot().velocity3D);
     return FMOD_OK;
 }
 
@@ -517,7 +454,7 @@ FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
     ChannelRef ref(this);
     if (!ref.IsValid())
         return FMOD_ERR_INVALID_HANDLE;
-    if (!ChannelValid(mindistance) || !ChannelValid(maxdistance) || mindistance < 0.0f || maxdistance < mindistance)
+    if (!std::isfinite(mindistance) || !std::isfinite(maxdistance) || mindistance < 0.0f || maxdistance < mindistance)
         return FMOD_ERR_INVALID_PARAM;
     ref.Slot().minDistance = mindistance;
     ref.Slot().maxDistance = maxdistance;
@@ -530,10 +467,8 @@ FMOD_RESULT Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance)
     ChannelRef ref(this);
     if (!ref.IsValid())
         return FMOD_ERR_INVALID_HANDLE;
-    if (mindistance != nullptr)
-        *mindistance = ref.Slot().minDistance;
-    if (maxdistance != nullptr)
-        *maxdistance = ref.Slot().maxDistance;
+    Put(mindistance, ref.Slot().minDistance);
+    Put(maxdistance, ref.Slot().maxDistance);
     return FMOD_OK;
 }
 
@@ -556,127 +491,64 @@ FMOD_RESULT Channel::get3DConeSettings(float* insideconeangle, float* outsidecon
     ChannelRef ref(this);
     if (!ref.IsValid())
         return FMOD_ERR_INVALID_HANDLE;
-    if (insideconeangle != nullptr)
-        *insideconeangle = ref.Slot().insideConeAngle;
-    if (outsideconeangle != nullptr)
-        *outsideconeangle = ref.Slot().outsideConeAngle;
-    if (outsidevolume != nullptr)
-        *outsidevolume = ref.Slot().outsideConeVolume;
+    Put(insideconeangle, ref.Slot().insideConeAngle);
+    Put(outsideconeangle, ref.Slot().outsideConeAngle);
+    Put(outsidevolume, ref.Slot().outsideConeVolume);
     return FMOD_OK;
 }
 
 FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
     if (orientation == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().coneOrientation = *orientation;
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::coneOrientation, *orientation, FMOD_OK, Gains::Recompute);
 }
 
 FMOD_RESULT Channel::get3DConeOrientation(FMOD_VECTOR* orientation)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (orientation == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *orientation = ref.Slot().coneOrientation;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::coneOrientation, orientation);
 }
 
 FMOD_RESULT Channel::set3DPanLevel(float level)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!(level >= 0.0f && level <= 1.0f))
-        return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().panLevel = level;
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::panLevel, level, RangeCheck(level, 0.0f, 1.0f), Gains::Recompute);
 }
 
 FMOD_RESULT Channel::get3DPanLevel(float* level)
 {
-    if (level == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *level = ref.Slot().panLevel;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::panLevel, level);
 }
 
 FMOD_RESULT Channel::set3DSpread(float angle)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!(angle >= 0.0f && angle <= 360.0f))
-        return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().spread = angle;
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::spread, angle, RangeCheck(angle, 0.0f, 360.0f), Gains::Recompute);
 }
 
 FMOD_RESULT Channel::get3DSpread(float* angle)
 {
-    if (angle == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *angle = ref.Slot().spread;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::spread, angle);
 }
 
 FMOD_RESULT Channel::set3DDopplerLevel(float level)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (!(level >= 0.0f && level <= 5.0f))
-        return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().dopplerLevel = level;
-    ref.GetKit().RecomputeGains(ref.Index());
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::dopplerLevel, level, RangeCheck(level, 0.0f, 5.0f), Gains::Recompute);
 }
 
 FMOD_RESULT Channel::get3DDopplerLevel(float* level)
 {
-    if (level == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    *level = ref.Slot().dopplerLevel;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::dopplerLevel, level);
 }
 
 FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
     if (prop == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    ref.Slot().reverb = *prop;
-    return FMOD_OK;
+    return WriteSlot(this, &ChannelSlot::reverb, *prop, FMOD_OK, Gains::Keep);
 }
 
 FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
-    ChannelRef ref(this);
-    if (!ref.IsValid())
-        return FMOD_ERR_INVALID_HANDLE;
-    if (prop == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    *prop = ref.Slot().reverb;
-    return FMOD_OK;
+    return ReadSlot(this, &ChannelSlot::reverb, prop);
 }
 
 FMOD_RESULT Channel::getWaveData(float* wavearray, int numvalues, int channeloffset)
@@ -711,14 +583,6 @@ FMOD_RESULT Channel::getWaveData(float* wavearray, int numvalues, int channeloff
 
 FMOD_RESULT Channel::getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype)
 {
-    if (spectrumarray == nullptr || numvalues < 64 || numvalues > 8192 || (numvalues & (numvalues - 1)) != 0)
-        return FMOD_ERR_INVALID_PARAM;
-    // The transform spans twice the values asked for; its first half is the spectrum.
-    float wave[16384];
-    const FMOD_RESULT result = getWaveData(wave, numvalues * 2, channeloffset);
-    if (result != FMOD_OK)
-        return result;
-    ComputeSpectrum(wave, numvalues * 2, windowtype, spectrumarray);
-    return FMOD_OK;
+    return SpectrumOfWaveData(*this, spectrumarray, numvalues, channeloffset, windowtype);
 }
 }

@@ -219,8 +219,7 @@ FMOD_RESULT ChannelGroup::getName(char* name, int namelen)
     KitLock lock(group->kit->lock);
     if (name == nullptr || namelen <= 0)
         return FMOD_ERR_INVALID_PARAM;
-    strncpy(name, group->name, (size_t)namelen - 1);
-    name[namelen - 1] = 0;
+    CopyName(group->name, name, namelen);
     return FMOD_OK;
 }
 
@@ -247,8 +246,7 @@ FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, void** connection)
     unit->remove();
     group->chain.push_back(unit);
     unit->chainOwner = group;
-    if (connection != nullptr)
-        *connection = unit;
+    Put(connection, unit);
     return FMOD_OK;
 }
 
@@ -290,13 +288,6 @@ FMOD_RESULT ChannelGroup::getWaveData(float* wavearray, int numvalues, int chann
 
 FMOD_RESULT ChannelGroup::getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype)
 {
-    if (spectrumarray == nullptr || numvalues < 64 || numvalues > 8192 || (numvalues & (numvalues - 1)) != 0)
-        return FMOD_ERR_INVALID_PARAM;
-    float wave[16384];
-    const FMOD_RESULT result = getWaveData(wave, numvalues * 2, channeloffset);
-    if (result != FMOD_OK)
-        return result;
-    ComputeSpectrum(wave, numvalues * 2, windowtype, spectrumarray);
-    return FMOD_OK;
+    return SpectrumOfWaveData(*this, spectrumarray, numvalues, channeloffset, windowtype);
 }
 }

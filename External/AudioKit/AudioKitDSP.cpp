@@ -244,8 +244,7 @@ FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int value
     KitLock lock(unit->kit->lock);
     if (index < 0 || index >= unit->parameterCount)
         return FMOD_ERR_INVALID_PARAM;
-    if (value != nullptr)
-        *value = unit->parameters[index];
+    Put(value, unit->parameters[index]);
     if (valuestr != nullptr && valuestrlen > 0)
         snprintf(valuestr, (size_t)valuestrlen, "%.2f", unit->parameters[index]);
     return FMOD_OK;

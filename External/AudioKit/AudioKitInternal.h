@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <pthread.h>
 
@@ -330,6 +331,23 @@ struct Kit : FMOD::System
     void ReleaseMixerBuffers();
 };
 
+// Copies a name into a caller's buffer of `length` bytes, cut short to fit and always ended.
+inline void CopyName(const char* source, char* name, int length)
+{
+    if (name == nullptr || length <= 0)
+        return;
+    strncpy(name, source, (size_t)length - 1);
+    name[length - 1] = 0;
+}
+
+// Fills an out-parameter the caller asked for; a null one is left out.
+template <typename Out, typename Value>
+void Put(Out* out, const Value& value)
+{
+    if (out != nullptr)
+        *out = value;
+}
+
 // The system a channel handle belongs to and its slot, with the system's lock held; false for
 // a handle whose channel is gone.
 class ChannelRef
@@ -362,6 +380,21 @@ int SpeakerModeChannels(FMOD_SPEAKERMODE mode, int rawChannels);
 // The magnitudes of the first count / 2 bins of the transform of count values (a power of
 // two, 128 .. 16384) into spectrum, where a full-scale sine reads 1.
 void ComputeSpectrum(const float* values, int count, FMOD_DSP_FFT_WINDOW window, float* spectrum);
+
+// The spectrum of what a channel or the master group has just played: the transform spans
+// twice the values asked for and its first half is the spectrum.
+template <typename Playing>
+FMOD_RESULT SpectrumOfWaveData(Playing& playing, float* spectrum, int count, int channeloffset, FMOD_DSP_FFT_WINDOW window)
+{
+    if (spectrum == nullptr || count < 64 || count > 8192 || (count & (count - 1)) != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    float wave[16384];
+    const FMOD_RESULT result = playing.getWaveData(wave, count * 2, channeloffset);
+    if (result != FMOD_OK)
+        return result;
+    ComputeSpectrum(wave, count * 2, window, spectrum);
+    return FMOD_OK;
+}
 
 inline Kit* KitOf(FMOD::System* system) { return static_cast<Kit*>(system); }
 inline SoundObject* SoundOf(FMOD::Sound* sound) { return static_cast<SoundObject*>(sound); }

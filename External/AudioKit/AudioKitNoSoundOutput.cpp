@@ -20,11 +20,7 @@ public:
 
     FMOD_RESULT GetDriverInfo(int, char* name, int length) override
     {
-        if (name != nullptr && length > 0)
-        {
-            strncpy(name, "No sound", (size_t)length - 1);
-            name[length - 1] = 0;
-        }
+        AudioKit::CopyName("No sound", name, length);
         return FMOD_OK;
     }
 

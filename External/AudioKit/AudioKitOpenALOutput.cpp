@@ -66,11 +66,7 @@ public:
         ListDrivers();
         if (id < 0 || id >= m_DriverCount)
             return FMOD_ERR_INVALID_PARAM;
-        if (name != nullptr && length > 0)
-        {
-            strncpy(name, m_DriverNames[id], (size_t)length - 1);
-            name[length - 1] = 0;
-        }
+        AudioKit::CopyName(m_DriverNames[id], name, length);
         return FMOD_OK;
     }
 
@@ -323,8 +319,7 @@ private:
     {
         if (m_DriverCount >= kOpenALMaxDrivers)
             return;
-        strncpy(m_DriverNames[m_DriverCount], name, sizeof(m_DriverNames[0]) - 1);
-        m_DriverNames[m_DriverCount][sizeof(m_DriverNames[0]) - 1] = 0;
+        AudioKit::CopyName(name, m_DriverNames[m_DriverCount], (int)sizeof(m_DriverNames[0]));
         ++m_DriverCount;
     }
 

@@ -29,27 +29,6 @@ uint16_t OutputLittle16(const std::string& bytes, size_t at)
     return (uint16_t)((uint8_t)bytes[at] | (uint8_t)bytes[at + 1] << 8);
 }
 
-FMOD::Sound* OutputSample(FMOD::System* system, const std::vector<float>& values, int channels, int frequency)
-{
-    FMOD_CREATESOUNDEXINFO info;
-    memset(&info, 0, sizeof(info));
-    info.cbsize = sizeof(info);
-    info.length = (unsigned int)(values.size() * sizeof(float));
-    info.numchannels = channels;
-    info.defaultfrequency = frequency;
-    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    FMOD::Sound* sound = nullptr;
-    if (system->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D, &info, &sound) != FMOD_OK)
-        return nullptr;
-    void* first = nullptr;
-    void* second = nullptr;
-    unsigned int firstLength = 0, secondLength = 0;
-    sound->lock(0, info.length, &first, &second, &firstLength, &secondLength);
-    memcpy(first, values.data(), firstLength);
-    sound->unlock(first, second, firstLength, secondLength);
-    return sound;
-}
-
 // An installed output standing in for a device with two drivers: it records what the kit asks.
 struct RecordingOutput
 {
@@ -137,7 +116,7 @@ TEST_F(AudioKitWavWriterTest, WritesEachUpdatesBlockInTheSoftwareFormat)
     EXPECT_EQ(type, FMOD_OUTPUTTYPE_WAVWRITER_NRT);
     // Left 0.5, right -0.25: stored unsigned, 128 + 64 and 128 - 32.
     FMOD::Channel* channel = nullptr;
-    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, OutputSample(system, { 0.5f, -0.25f }, 2, 22050), false, &channel), FMOD_OK);
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, MakeFloatSample(system, { 0.5f, -0.25f }, 2, 22050, FMOD_LOOP_NORMAL | FMOD_2D), false, &channel), FMOD_OK);
     for (int i = 0; i < 3; ++i)
         system->update();
     unsigned int hi = 0, lo = 0;
@@ -224,7 +203,7 @@ TEST(AudioKitOutput, AutodetectPicksTheInstalledOutputWithItsDrivers)
     EXPECT_EQ(recorder.blockLength, 512);
 
     FMOD::Channel* channel = nullptr;
-    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, OutputSample(system, { 0.5f }, 1, 32000), false, &channel), FMOD_OK);
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, MakeFloatSample(system, { 0.5f }, 1, 32000, FMOD_LOOP_NORMAL | FMOD_2D), false, &channel), FMOD_OK);
     system->update();
     ASSERT_EQ(recorder.written.size(), 512u * 4);
     const float frame[4] = { 0.5f, 0.5f, 0.0f, 0.0f };

@@ -171,6 +171,29 @@ FMOD_RESULT FinishPcmDecoder(AudioKit::SoundFile& file, AudioKit::DecodedFormat 
     return FMOD_OK;
 }
 
+// Reads a chunk of header fields of `size` bytes (at least `minimum`, at most what `fields`
+// holds) and steps over its pad byte.
+FMOD_RESULT PcmReadFieldChunk(AudioKit::SoundFile& file, uint32_t size, uint32_t minimum, uint8_t* fields)
+{
+    if (size < minimum || size > kPcmMaxHeaderChunk || size > PcmRemaining(file))
+        return FMOD_ERR_FORMAT;
+    const FMOD_RESULT result = PcmReadHeader(file, fields, size);
+    if (result != FMOD_OK)
+        return result;
+    if ((size & 1) != 0 && PcmSkip(file, 1) != FMOD_OK)
+        return FMOD_ERR_FORMAT;
+    return FMOD_OK;
+}
+
+// Steps over a chunk the decoder does not read, with its pad byte.
+FMOD_RESULT PcmSkipChunk(AudioKit::SoundFile& file, uint32_t size)
+{
+    const uint64_t skip = (uint64_t)size + (size & 1);
+    if (skip > PcmRemaining(file))
+        return FMOD_ERR_FORMAT;
+    return PcmSkip(file, (uint32_t)skip);
+}
+
 FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
 {
     uint8_t header[12];
@@ -192,14 +215,10 @@ FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
         const uint32_t size = PcmReadLE32(chunk + 4);
         if (memcmp(chunk, "fmt ", 4) == 0)
         {
-            if (size < 16 || size > kPcmMaxHeaderChunk || size > PcmRemaining(file))
-                return FMOD_ERR_FORMAT;
             uint8_t fields[kPcmMaxHeaderChunk];
-            result = PcmReadHeader(file, fields, size);
+            result = PcmReadFieldChunk(file, size, 16, fields);
             if (result != FMOD_OK)
                 return result;
-            if ((size & 1) != 0 && PcmSkip(file, 1) != FMOD_OK)
-                return FMOD_ERR_FORMAT;
             uint16_t tag = PcmReadLE16(fields);
             const int channels = PcmReadLE16(fields + 2);
             const uint32_t frequency = PcmReadLE32(fields + 4);
@@ -237,10 +256,7 @@ FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
         }
         else
         {
-            const uint64_t skip = (uint64_t)size + (size & 1);
-            if (skip > PcmRemaining(file))
-                return FMOD_ERR_FORMAT;
-            result = PcmSkip(file, (uint32_t)skip);
+            result = PcmSkipChunk(file, size);
             if (result != FMOD_OK)
                 return result;
         }
@@ -282,14 +298,10 @@ FMOD_RESULT OpenAiff(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
         const uint32_t size = PcmReadBE32(chunk + 4);
         if (memcmp(chunk, "COMM", 4) == 0)
         {
-            if (size < 18 || size > kPcmMaxHeaderChunk || size > PcmRemaining(file) || (compressedForm && size < 22))
-                return FMOD_ERR_FORMAT;
             uint8_t fields[kPcmMaxHeaderChunk];
-            result = PcmReadHeader(file, fields, size);
+            result = PcmReadFieldChunk(file, size, compressedForm ? 22 : 18, fields);
             if (result != FMOD_OK)
                 return result;
-            if ((size & 1) != 0 && PcmSkip(file, 1) != FMOD_OK)
-                return FMOD_ERR_FORMAT;
             const int channels = PcmReadBE16(fields);
             frames = PcmReadBE32(fields + 2);
             const int bits = PcmReadBE16(fields + 6);
@@ -340,10 +352,7 @@ FMOD_RESULT OpenAiff(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
         }
         else
         {
-            const uint64_t skip = (uint64_t)size + (size & 1);
-            if (skip > PcmRemaining(file))
-                return FMOD_ERR_FORMAT;
-            result = PcmSkip(file, (uint32_t)skip);
+            result = PcmSkipChunk(file, size);
             if (result != FMOD_OK)
                 return result;
         }

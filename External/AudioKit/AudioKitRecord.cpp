@@ -18,14 +18,6 @@ std::atomic<const FMOD_RECORD_DESCRIPTION*> gDefaultRecordDevices { nullptr };
 const int kCaptureMaxDrivers = 8;
 const unsigned int kRecordScratchFrames = 4096;
 
-void CopyDeviceName(const char* source, char* name, int length)
-{
-    if (name == nullptr || length <= 0)
-        return;
-    strncpy(name, source, (size_t)length - 1);
-    name[length - 1] = 0;
-}
-
 class CaptureDevices : public AudioKit::RecordDevices
 {
 public:
@@ -34,7 +26,7 @@ public:
         const ALCchar* names = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
         for (const ALCchar* name = names; name != nullptr && name[0] != 0 && m_Count < kCaptureMaxDrivers; name += strlen(name) + 1)
         {
-            CopyDeviceName(name, m_Names[m_Count], (int)sizeof(m_Names[0]));
+            AudioKit::CopyName(name, m_Names[m_Count], (int)sizeof(m_Names[0]));
             ++m_Count;
         }
     }
@@ -55,7 +47,7 @@ public:
     {
         if (id < 0 || id >= m_Count)
             return FMOD_ERR_INVALID_PARAM;
-        CopyDeviceName(m_Names[id], name, length);
+        AudioKit::CopyName(m_Names[id], name, length);
         return FMOD_OK;
     }
 
@@ -125,7 +117,7 @@ public:
     {
         if (m_Description.getdriverinfo != nullptr)
             return m_Description.getdriverinfo(m_Description.userdata, id, name, length);
-        CopyDeviceName("", name, length);
+        AudioKit::CopyName("", name, length);
         return FMOD_OK;
     }
 
@@ -286,12 +278,9 @@ FMOD_RESULT System::getRecordDriverCaps(int id, FMOD_CAPS* caps, int* minfrequen
     result = kit->recordDevices->GetDriverCaps(id, driverCaps, minimum, maximum);
     if (result != FMOD_OK)
         return result;
-    if (caps != nullptr)
-        *caps = driverCaps;
-    if (minfrequency != nullptr)
-        *minfrequency = minimum;
-    if (maxfrequency != nullptr)
-        *maxfrequency = maximum;
+    Put(caps, driverCaps);
+    Put(minfrequency, minimum);
+    Put(maxfrequency, maximum);
     return FMOD_OK;
 }
 

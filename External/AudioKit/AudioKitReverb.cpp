@@ -64,12 +64,9 @@ FMOD_RESULT Reverb::get3DAttributes(FMOD_VECTOR* position, float* mindistance, f
 {
     ReverbObject* reverb = ReverbOf(this);
     KitLock lock(reverb->kit->lock);
-    if (position != nullptr)
-        *position = reverb->position;
-    if (mindistance != nullptr)
-        *mindistance = reverb->minDistance;
-    if (maxdistance != nullptr)
-        *maxdistance = reverb->maxDistance;
+    Put(position, reverb->position);
+    Put(mindistance, reverb->minDistance);
+    Put(maxdistance, reverb->maxDistance);
     return FMOD_OK;
 }
 

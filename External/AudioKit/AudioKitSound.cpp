@@ -395,14 +395,10 @@ FMOD_RESULT Sound::getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, i
 {
     SoundObject* sound = SoundOf(this);
     KitLock lock(sound->kit->lock);
-    if (type != nullptr)
-        *type = sound->format.type;
-    if (format != nullptr)
-        *format = sound->format.format;
-    if (channels != nullptr)
-        *channels = sound->format.channels;
-    if (bits != nullptr)
-        *bits = sound->format.bits;
+    Put(type, sound->format.type);
+    Put(format, sound->format.format);
+    Put(channels, sound->format.channels);
+    Put(bits, sound->format.bits);
     return FMOD_OK;
 }
 
@@ -449,14 +445,10 @@ FMOD_RESULT Sound::getDefaults(float* frequency, float* volume, float* pan, int*
 {
     SoundObject* sound = SoundOf(this);
     KitLock lock(sound->kit->lock);
-    if (frequency != nullptr)
-        *frequency = sound->defaultFrequency;
-    if (volume != nullptr)
-        *volume = sound->defaultVolume;
-    if (pan != nullptr)
-        *pan = sound->defaultPan;
-    if (priority != nullptr)
-        *priority = sound->defaultPriority;
+    Put(frequency, sound->defaultFrequency);
+    Put(volume, sound->defaultVolume);
+    Put(pan, sound->defaultPan);
+    Put(priority, sound->defaultPriority);
     return FMOD_OK;
 }
 
@@ -509,8 +501,7 @@ FMOD_RESULT Sound::getName(char* name, int namelen)
     KitLock lock(sound->kit->lock);
     if (name == nullptr || namelen <= 0)
         return FMOD_ERR_INVALID_PARAM;
-    strncpy(name, sound->name, (size_t)namelen - 1);
-    name[namelen - 1] = 0;
+    CopyName(sound->name, name, namelen);
     return FMOD_OK;
 }
 
@@ -532,10 +523,8 @@ FMOD_RESULT Sound::getMemoryInfo(unsigned int memorybits, unsigned int, unsigned
             usage.values[i] = 0;
         total += usage.values[i];
     }
-    if (memoryused != nullptr)
-        *memoryused = total;
-    if (details != nullptr)
-        *details = usage;
+    Put(memoryused, total);
+    Put(details, usage);
     return FMOD_OK;
 }
 

@@ -455,12 +455,9 @@ FMOD_RESULT System::getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutp
     result = output->GetDriverCaps(id, driverCaps, rate, mode);
     if (result != FMOD_OK)
         return result;
-    if (caps != nullptr)
-        *caps = driverCaps;
-    if (controlpaneloutputrate != nullptr)
-        *controlpaneloutputrate = rate;
-    if (controlpanelspeakermode != nullptr)
-        *controlpanelspeakermode = mode;
+    Put(caps, driverCaps);
+    Put(controlpaneloutputrate, rate);
+    Put(controlpanelspeakermode, mode);
     return FMOD_OK;
 }
 
@@ -535,18 +532,12 @@ FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    if (samplerate != nullptr)
-        *samplerate = kit->sampleRate;
-    if (format != nullptr)
-        *format = kit->softwareFormat;
-    if (numoutputchannels != nullptr)
-        *numoutputchannels = kit->softwareOutputChannels;
-    if (maxinputchannels != nullptr)
-        *maxinputchannels = kit->maxInputChannels;
-    if (resamplemethod != nullptr)
-        *resamplemethod = kit->resampler;
-    if (bits != nullptr)
-        *bits = BytesPerSample(kit->softwareFormat) * 8;
+    Put(samplerate, kit->sampleRate);
+    Put(format, kit->softwareFormat);
+    Put(numoutputchannels, kit->softwareOutputChannels);
+    Put(maxinputchannels, kit->maxInputChannels);
+    Put(resamplemethod, kit->resampler);
+    Put(bits, BytesPerSample(kit->softwareFormat) * 8);
     return FMOD_OK;
 }
 
@@ -567,10 +558,8 @@ FMOD_RESULT System::getDSPBufferSize(unsigned int* bufferlength, int* numbuffers
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    if (bufferlength != nullptr)
-        *bufferlength = kit->blockFrames;
-    if (numbuffers != nullptr)
-        *numbuffers = kit->blockCount;
+    Put(bufferlength, kit->blockFrames);
+    Put(numbuffers, kit->blockCount);
     return FMOD_OK;
 }
 
@@ -589,10 +578,8 @@ FMOD_RESULT System::getStreamBufferSize(unsigned int* filebuffersize, FMOD_TIMEU
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    if (filebuffersize != nullptr)
-        *filebuffersize = kit->streamFileBufferSize;
-    if (filebuffersizetype != nullptr)
-        *filebuffersizetype = kit->streamFileBufferUnit;
+    Put(filebuffersize, kit->streamFileBufferSize);
+    Put(filebuffersizetype, kit->streamFileBufferUnit);
     return FMOD_OK;
 }
 
@@ -770,12 +757,9 @@ FMOD_RESULT System::get3DSettings(float* dopplerscale, float* distancefactor, fl
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    if (dopplerscale != nullptr)
-        *dopplerscale = kit->dopplerScale;
-    if (distancefactor != nullptr)
-        *distancefactor = kit->distanceFactor;
-    if (rolloffscale != nullptr)
-        *rolloffscale = kit->rolloffScale;
+    Put(dopplerscale, kit->dopplerScale);
+    Put(distancefactor, kit->distanceFactor);
+    Put(rolloffscale, kit->rolloffScale);
     return FMOD_OK;
 }
 
@@ -802,14 +786,10 @@ FMOD_RESULT System::get3DListenerAttributes(int listener, FMOD_VECTOR* pos, FMOD
     KitLock lock(kit->lock);
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
-    if (pos != nullptr)
-        *pos = kit->listenerPosition;
-    if (vel != nullptr)
-        *vel = kit->listenerVelocity;
-    if (forward != nullptr)
-        *forward = kit->listenerForward;
-    if (up != nullptr)
-        *up = kit->listenerUp;
+    Put(pos, kit->listenerPosition);
+    Put(vel, kit->listenerVelocity);
+    Put(forward, kit->listenerForward);
+    Put(up, kit->listenerUp);
     return FMOD_OK;
 }
 
@@ -830,16 +810,11 @@ FMOD_RESULT System::getCPUUsage(float* dsp, float* stream, float* geometry, floa
 {
     Kit* kit = KitOf(this);
     KitLock lock(kit->lock);
-    if (dsp != nullptr)
-        *dsp = kit->cpuUsage;
-    if (stream != nullptr)
-        *stream = kit->streamUsage;
-    if (geometry != nullptr)
-        *geometry = 0.0f;
-    if (update != nullptr)
-        *update = 0.0f;
-    if (total != nullptr)
-        *total = kit->cpuUsage + kit->streamUsage;
+    Put(dsp, kit->cpuUsage);
+    Put(stream, kit->streamUsage);
+    Put(geometry, 0.0f);
+    Put(update, 0.0f);
+    Put(total, kit->cpuUsage + kit->streamUsage);
     return FMOD_OK;
 }
 
@@ -847,10 +822,8 @@ FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)
 {
     Kit* kit = KitOf(this);
     const uint64_t clock = kit->dspClock.load(std::memory_order_relaxed);
-    if (hi != nullptr)
-        *hi = (unsigned int)(clock >> 32);
-    if (lo != nullptr)
-        *lo = (unsigned int)clock;
+    Put(hi, (unsigned int)(clock >> 32));
+    Put(lo, (unsigned int)clock);
     return FMOD_OK;
 }
 
@@ -888,10 +861,8 @@ FMOD_RESULT System::getMemoryInfo(unsigned int memorybits, unsigned int, unsigne
             usage.values[i] = 0;
         total += usage.values[i];
     }
-    if (memoryused != nullptr)
-        *memoryused = total;
-    if (details != nullptr)
-        *details = usage;
+    Put(memoryused, total);
+    Put(details, usage);
     return FMOD_OK;
 }
 

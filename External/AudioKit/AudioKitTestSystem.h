@@ -14,6 +14,29 @@
 
 #include "External/AudioKit/AudioKit.h"
 
+// A float sample in memory of the values given per frame (channels interleaved).
+inline FMOD::Sound* MakeFloatSample(FMOD::System* system, const std::vector<float>& values, int channels, int frequency, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D)
+{
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = (unsigned int)(values.size() * sizeof(float));
+    info.numchannels = channels;
+    info.defaultfrequency = frequency;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    FMOD::Sound* sound = nullptr;
+    if (system->createSound(nullptr, FMOD_OPENUSER | FMOD_SOFTWARE | mode, &info, &sound) != FMOD_OK)
+        return nullptr;
+    void* first = nullptr;
+    void* second = nullptr;
+    unsigned int firstLength = 0, secondLength = 0;
+    if (sound->lock(0, info.length, &first, &second, &firstLength, &secondLength) != FMOD_OK)
+        return nullptr;
+    memcpy(first, values.data(), firstLength);
+    sound->unlock(first, second, firstLength, secondLength);
+    return sound;
+}
+
 class AudioKitTestSystem
 {
 public:
@@ -85,27 +108,9 @@ public:
     // Renders without mixing: a mixer thread fills the device as it takes blocks.
     void RenderOnly(float* samples, int frames) { alcRenderSamplesSOFT(m_Device, samples, frames); }
 
-    // A float sample in memory of the values given per frame (channels interleaved).
     FMOD::Sound* MakeSample(const std::vector<float>& values, int channels, int frequency, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D)
     {
-        FMOD_CREATESOUNDEXINFO info;
-        memset(&info, 0, sizeof(info));
-        info.cbsize = sizeof(info);
-        info.length = (unsigned int)(values.size() * sizeof(float));
-        info.numchannels = channels;
-        info.defaultfrequency = frequency;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        FMOD::Sound* sound = nullptr;
-        if (m_System->createSound(nullptr, FMOD_OPENUSER | FMOD_SOFTWARE | mode, &info, &sound) != FMOD_OK)
-            return nullptr;
-        void* first = nullptr;
-        void* second = nullptr;
-        unsigned int firstLength = 0, secondLength = 0;
-        if (sound->lock(0, info.length, &first, &second, &firstLength, &secondLength) != FMOD_OK)
-            return nullptr;
-        memcpy(first, values.data(), firstLength);
-        sound->unlock(first, second, firstLength, secondLength);
-        return sound;
+        return MakeFloatSample(m_System, values, channels, frequency, mode);
     }
 
 private:

@@ -34,11 +34,7 @@ public:
 
     FMOD_RESULT GetDriverInfo(int, char* name, int length) override
     {
-        if (name != nullptr && length > 0)
-        {
-            strncpy(name, "WAV writer", (size_t)length - 1);
-            name[length - 1] = 0;
-        }
+        AudioKit::CopyName("WAV writer", name, length);
         return FMOD_OK;
     }
 
