@@ -204,6 +204,9 @@ Output* CreateNoSoundOutput(bool realTime);
 Output* CreateWavWriterOutput();
 Output* CreateOpenALOutput();
 Output* CreatePluginOutput(const FMOD_OUTPUT_DESCRIPTION& description);
+// Keeps the messages of the libraries under OpenAL's device backends off the standard error;
+// called before the kit first lists or opens a device.
+void QuietDeviceLibraries();
 const FMOD_OUTPUT_DESCRIPTION* GetDefaultOutputPlugin();
 
 // Recording devices: OpenAL's capture devices or the installed description.

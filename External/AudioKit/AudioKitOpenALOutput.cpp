@@ -298,6 +298,7 @@ private:
             return;
         m_DriversListed = true;
         m_DriverCount = 0;
+        AudioKit::QuietDeviceLibraries();
         ALCdevice* device = alcOpenDevice(nullptr);
         if (device == nullptr)
             return;

@@ -3,6 +3,8 @@
 // modes on an OpenAL device, and the settings that only hold before init.
 #include "External/AudioKit/AudioKitTestSystem.h"
 
+#include <alsa/asoundlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -228,11 +230,18 @@ TEST(AudioKitOutput, AutodetectWithoutAnOpenALDeviceFallsBackToSilence)
     ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
     system->setOutput(FMOD_OUTPUTTYPE_OPENAL);
     int devices = -1;
+    // Listing devices keeps libasound's own messages off the standard error, on a machine with a
+    // card too: the device that is not there stands for one that cannot open.
+    testing::internal::CaptureStderr();
     ASSERT_EQ(system->getNumDrivers(&devices), FMOD_OK);
     if (devices == 0)
     {
         EXPECT_EQ(system->init(16, FMOD_INIT_NORMAL, nullptr), FMOD_ERR_OUTPUT_NODRIVERS);
     }
+    snd_pcm_t* missing = nullptr;
+    EXPECT_LT(snd_pcm_open(&missing, "korva_no_such_device", SND_PCM_STREAM_PLAYBACK, 0), 0);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
     system->close();
     system->setOutput(FMOD_OUTPUTTYPE_AUTODETECT);
     ASSERT_EQ(system->init(16, FMOD_INIT_NORMAL, nullptr), FMOD_OK);

@@ -23,6 +23,7 @@ class CaptureDevices : public AudioKit::RecordDevices
 public:
     CaptureDevices()
     {
+        AudioKit::QuietDeviceLibraries();
         const ALCchar* names = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
         for (const ALCchar* name = names; name != nullptr && name[0] != 0 && m_Count < kCaptureMaxDrivers; name += strlen(name) + 1)
         {
