@@ -54,6 +54,12 @@ packages=(
   imagemagick libjpeg-turbo-progs netpbm libpng-tools
   # script runtime: embedding library and the C# compiler of the engine and test assemblies
   mono-devel libmono-2.0-dev mono-mcs
+  # the audio kit layer (External/AudioKit): OpenAL Soft as its output and record devices, Ogg
+  # Vorbis decoding, tracker modules (IT, XM, S3M, MOD); libasound only to keep the messages
+  # OpenAL Soft's ALSA backend makes it print off the standard error
+  libopenal-dev libvorbis-dev libogg-dev libopenmpt-dev libasound2-dev
+  # the audio tests' reference tools: sox reads back written WAV files, oggenc makes Ogg Vorbis
+  sox vorbis-tools
 )
 
 missing=()

@@ -40,3 +40,13 @@ target_link_libraries(korva_dependencies INTERFACE ${BULLET_LINK_LIBRARIES})
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(korva_dependencies INTERFACE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+
+# The audio kit layer's output (OpenAL Soft, its loopback and thread-context extensions) and
+# decoders (Ogg Vorbis through libvorbisfile, tracker modules through libopenmpt), and libasound,
+# whose own messages the layer keeps off the standard error. Their headers stay inside the
+# layer's sources.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::OPENAL PkgConfig::VORBISFILE PkgConfig::OPENMPT PkgConfig::ALSA)

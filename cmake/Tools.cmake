@@ -72,4 +72,6 @@ if(KORVA_FUZZ)
   # The shader parse over arbitrary text.
   target_compile_options(KorvaParseTreeText PRIVATE -fsanitize=fuzzer-no-link)
   korva_add_fuzzer(ShaderParseFuzzer KorvaParseTreeText)
+  # The audio kit's decoders over sound data in memory, as samples and as streams.
+  korva_add_fuzzer(AudioDecoderFuzzer)
 endif()

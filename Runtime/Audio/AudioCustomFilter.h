@@ -4,6 +4,10 @@
 #pragma once
 
 class MonoBehaviour;
+namespace FMOD
+{
+class DSP;
+}
 
 class AudioCustomFilter
 {
@@ -15,7 +19,11 @@ public:
     AudioCustomFilter& operator=(const AudioCustomFilter&) = delete;
 
     MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
+    // The kit unit that runs the script; none until script filters make one.
+    FMOD::DSP* GetDSP() const { return m_DSP; }
+    FMOD::DSP* GetOrCreateDSP() { return m_DSP; }
 
 private:
     MonoBehaviour* m_Behaviour;
+    FMOD::DSP* m_DSP = nullptr;
 };

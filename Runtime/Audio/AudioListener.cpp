@@ -1,4 +1,4 @@
-// AudioListener's registration and factory.
+// AudioListener's registration and factory, and the kit work the audio manager asks of it.
 #include "Runtime/Audio/AudioListener.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,6 +6,7 @@
 
 AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_Node(this)
 {
 }
 
@@ -14,6 +15,15 @@ void AudioListener::InitializeClass()
 }
 
 void AudioListener::CleanupClass()
+{
+}
+
+// A listener holds no kit objects until it carries filters.
+void AudioListener::Cleanup()
+{
+}
+
+void AudioListener::ApplyFilters()
 {
 }
 

@@ -1,5 +1,7 @@
-// The audio module's registration: its record in the module table and the 14 classes it
-// queues when the engine registers all classes.
+// The audio module's registration: its record in the module table with the 14 classes it queues
+// when the engine registers all classes and its internal calls, and the module object that the
+// core reaches audio through.
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -7,7 +9,7 @@ void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
 void RegisterClass_AudioSource();
 void RegisterClass_AudioClip();
-void RegisterClass_MovieTexture();
+void RegisterClass_AudioBehaviour();
 void RegisterClass_AudioReverbFilter();
 void RegisterClass_AudioHighPassFilter();
 void RegisterClass_AudioChorusFilter();
@@ -15,8 +17,8 @@ void RegisterClass_AudioReverbZone();
 void RegisterClass_AudioEchoFilter();
 void RegisterClass_AudioLowPassFilter();
 void RegisterClass_AudioDistortionFilter();
-void RegisterClass_AudioBehaviour();
 void RegisterClass_AudioFilter();
+void RegisterClass_MovieTexture();
 
 void RegisterAudioClasses(ClassRegistrationContext&)
 {
@@ -24,7 +26,7 @@ void RegisterAudioClasses(ClassRegistrationContext&)
     RegisterClass_AudioListener();
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
-    RegisterClass_MovieTexture();
+    RegisterClass_AudioBehaviour();
     RegisterClass_AudioReverbFilter();
     RegisterClass_AudioHighPassFilter();
     RegisterClass_AudioChorusFilter();
@@ -32,14 +34,20 @@ void RegisterAudioClasses(ClassRegistrationContext&)
     RegisterClass_AudioEchoFilter();
     RegisterClass_AudioLowPassFilter();
     RegisterClass_AudioDistortionFilter();
-    RegisterClass_AudioBehaviour();
     RegisterClass_AudioFilter();
+    RegisterClass_MovieTexture();
+}
+
+// The audio and movie texture bindings come with the script API of audio.
+void RegisterAudioICallModule()
+{
 }
 
 void RegisterModule_Audio()
 {
     ModuleRegistrationInfo info;
     info.registerClassList = &RegisterAudioClasses;
-    info.registerBindings = nullptr;
+    info.registerBindings = &RegisterAudioICallModule;
     RegisterModuleInfo(info);
+    SetIAudio(CreateAudioModule());
 }

@@ -1,4 +1,4 @@
-// AudioReverbZone's registration and factory.
+// AudioReverbZone's registration and factory, and the kit work the audio manager asks of it.
 #include "Runtime/Audio/AudioReverbZone.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,6 +6,16 @@
 
 AudioReverbZone::AudioReverbZone(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_Node(this)
+{
+}
+
+// A zone holds no kit reverb until it carries its reverb settings.
+void AudioReverbZone::Cleanup()
+{
+}
+
+void AudioReverbZone::Init()
 {
 }
 

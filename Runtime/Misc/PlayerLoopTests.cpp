@@ -140,6 +140,8 @@ protected:
             SetManagerPtrInContext(slot, CreateGameManager(GetManagerContext().m_ManagerClassIDs[slot]));
         ResetPlayerLoopState();
         SetGfxDevice(&m_Device);
+        // The audio module is installed once modules register; it comes back afterwards.
+        m_InstalledAudio = GetIAudio();
         SetIAudio(&m_Audio);
         InitScreenManager();
         InitGUIManager();
@@ -160,7 +162,7 @@ protected:
         RenderBufferManager::CleanupRenderBufferManager();
         CleanupGUIManager();
         ReleaseScreenManager();
-        SetIAudio(nullptr);
+        SetIAudio(m_InstalledAudio);
         SetGfxDevice(nullptr);
         ResetPlayerLoopState();
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
@@ -212,6 +214,7 @@ protected:
 
     RecordingGfxDevice m_Device { &gTrace, "device " };
     RecordingAudio m_Audio;
+    IAudio* m_InstalledAudio = nullptr;
     PlayerLookCallbacks m_SavedCallbacks;
     Object* m_CallTarget = nullptr;
     std::vector<RecordingBehaviour*> m_Behaviours;

@@ -78,6 +78,11 @@ void CaptureScreenshotReproduction(bool takeNow)
         QueueScreenshot(GetScreenshotPath(), 0);
 }
 
+std::string GetReproductionDirectory()
+{
+    return gReproductionPath;
+}
+
 std::string GetScreenshotPath()
 {
     return AppendPathName(AppendPathName(gReproductionPath, "Images"), Format("%d.png", gScreenshotCount++));

@@ -21,6 +21,8 @@ void CaptureScreenshotReproduction(bool takeNow);
 // "%d.png" with a running count from 0 in the folder "Images" of the reproduction folder; each
 // call takes the next number.
 std::string GetScreenshotPath();
+// The folder that holds the log, its "Images" and its "Audio"; empty outside a recording or replay.
+std::string GetReproductionDirectory();
 
 // The version of the log being replayed; a log without a version header counts as 1.
 enum { kReproduceLogVersion = 6 };

@@ -69,6 +69,11 @@ int GetAvailableModuleCount()
     return gAvailableModuleCount;
 }
 
+const ModuleRegistrationInfo* GetAvailableModuleInfo(int index)
+{
+    return index >= 0 && index < gAvailableModuleCount ? &gAvailableModules[index] : nullptr;
+}
+
 void RegisterModuleInDynamicLibrary(const char* fileName, const char* moduleName)
 {
     const std::string library = AppendPathName(GetApplicationPath(), std::string("Contents/Frameworks/MacStandalonePlayer_") + fileName + ".dylib");

@@ -21,6 +21,8 @@ void RegisterAvailableModules();
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context);
 void RegisterAllAvailableModuleICalls();
 int GetAvailableModuleCount();
+// The record of the index-th registered module, in registration order; null outside the table.
+const ModuleRegistrationInfo* GetAvailableModuleInfo(int index);
 // Loads "Contents/Frameworks/MacStandalonePlayer_<fileName>.dylib" beside the application and
 // calls its RegisterModule_<moduleName> when the library has one.
 void RegisterModuleInDynamicLibrary(const char* fileName, const char* moduleName);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -20,6 +21,9 @@ const char kTestLibrary[] = KORVA_MODULE_TEST_LIBRARY;
 const char kMissingLibrary[] = "/nonexistent/libKorvaMissingModule.so";
 }
 
+void RegisterAudioClasses(ClassRegistrationContext& context);
+void RegisterAudioICallModule();
+
 TEST(Modules, StaticallyLinkedModulesRegisterOnce)
 {
     RegisterAvailableModules();
@@ -28,9 +32,22 @@ TEST(Modules, StaticallyLinkedModulesRegisterOnce)
     EXPECT_EQ(GetAvailableModuleCount(), 6);
 }
 
-TEST(Modules, InterfacesAreNullUntilInstalledAndTheWorldIsPlaying)
+TEST(Modules, AudioRegistersLastAndInstallsItsInterface)
 {
-    EXPECT_EQ(GetIAudio(), nullptr);
+    RegisterAvailableModules();
+    const ModuleRegistrationInfo* audio = GetAvailableModuleInfo(GetAvailableModuleCount() - 1);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->registerClassList, &RegisterAudioClasses);
+    EXPECT_EQ(audio->registerBindings, &RegisterAudioICallModule);
+    EXPECT_EQ(GetAvailableModuleInfo(GetAvailableModuleCount()), nullptr);
+    IAudio* installed = GetIAudio();
+    EXPECT_NE(dynamic_cast<AudioModule*>(installed), nullptr);
+    RegisterAvailableModules();
+    EXPECT_EQ(GetIAudio(), installed);
+}
+
+TEST(Modules, RaycastInterfaceIsNullUntilInstalledAndTheWorldIsPlaying)
+{
     EXPECT_EQ(GetRaycastInterface(), nullptr);
     EXPECT_TRUE(IsWorldPlaying());
 }

@@ -197,14 +197,17 @@ protected:
     void SetUp() override
     {
         ScriptCallbacks::SetUp();
+        // The audio module is installed once modules register; it comes back afterwards.
+        m_InstalledAudio = GetIAudio();
         SetIAudio(&m_Audio);
     }
     void TearDown() override
     {
         ScriptCallbacks::TearDown();
-        SetIAudio(nullptr);
+        SetIAudio(m_InstalledAudio);
     }
     RecordingAudio m_Audio;
+    IAudio* m_InstalledAudio = nullptr;
 };
 
 TEST_F(ScriptAudioFilter, DisablingBypassesTheFilterAndEnablingClearsTheBypass)

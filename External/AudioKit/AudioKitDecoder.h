@@ -1,0 +1,60 @@
+// Decoders turn a sound file's bytes into frames of PCM: the kit's own for WAV, AIFF and raw
+// data, libvorbisfile for Ogg Vorbis and libopenmpt for tracker modules. OpenDecoder recognises
+// the data (or takes the type it is told) and checks the header against the bytes that remain.
+#pragma once
+
+#include <cstdint>
+
+#include "External/AudioKit/AudioKitTypes.h"
+
+namespace AudioKit
+{
+class SoundFile;
+
+enum : uint64_t { kUnknownLength = ~0ull };
+// The most channels a sound may have; the mixer's buffers are sized for it.
+enum { kMaxSoundChannels = 8 };
+// The largest sample the kit decodes into memory.
+enum : uint64_t { kMaxSampleBytes = 256ull << 20 };
+
+struct DecodedFormat
+{
+    FMOD_SOUND_TYPE type = FMOD_SOUND_TYPE_UNKNOWN;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
+    int channels = 0;
+    int frequency = 0;
+    int bits = 0;
+    uint64_t lengthFrames = kUnknownLength;
+};
+
+int BytesPerSample(FMOD_SOUND_FORMAT format);
+
+class Decoder
+{
+public:
+    virtual ~Decoder() = default;
+    const DecodedFormat& Format() const { return m_Format; }
+    uint32_t FrameBytes() const { return (uint32_t)(BytesPerSample(m_Format.format) * m_Format.channels); }
+
+    // Up to frames frames of Format().format, interleaved, little-endian. framesRead 0 with
+    // FMOD_OK is the end; FMOD_ERR_NOTREADY when the bytes have not arrived yet (what did
+    // arrive is in framesRead).
+    virtual FMOD_RESULT Read(void* out, uint32_t frames, uint32_t& framesRead) = 0;
+    virtual FMOD_RESULT Seek(uint64_t frame) = 0;
+
+protected:
+    DecodedFormat m_Format;
+};
+
+// The decoder for the file, which it reads from and must outlive it. FMOD_ERR_FORMAT for data no
+// decoder reads (MPEG, GameCube ADPCM and XMA among them); FMOD_ERR_NOTREADY when too few bytes
+// have arrived to tell.
+FMOD_RESULT OpenDecoder(SoundFile& file, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* info, Decoder*& decoder);
+void DeleteDecoder(Decoder* decoder);
+
+// The decoders, for OpenDecoder.
+FMOD_RESULT OpenPcmDecoder(SoundFile& file, FMOD_SOUND_TYPE type, const FMOD_CREATESOUNDEXINFO* info, Decoder*& decoder);
+FMOD_RESULT OpenVorbisDecoder(SoundFile& file, Decoder*& decoder);
+FMOD_RESULT OpenTrackerDecoder(SoundFile& file, FMOD_SOUND_TYPE type, Decoder*& decoder);
+bool LooksLikeTrackerModule(const uint8_t* header, uint32_t size, uint64_t fileSize);
+}
