@@ -218,7 +218,8 @@ TEST_F(AudioKitMemoryTest, TheMixerThreadMixesWithoutAllocating)
         options.mixerThread = true;
         AudioKitTestSystem system(options);
         ASSERT_TRUE(system.IsReady());
-        ASSERT_TRUE(MixerThreadRuns());
+        // The thread names itself when it starts, before it mixes.
+        ASSERT_TRUE(WaitUntil(MixerThreadRuns));
         std::vector<float> tone(4096);
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = (float)(i % 64) / 64.0f - 0.5f;
