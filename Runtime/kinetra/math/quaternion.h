@@ -51,6 +51,25 @@ inline float4 quatWeight(const float4& q, const float1& w)
     return quatNormalize(float4(_mm_mul_ps(q.v, weights)));
 }
 
+// The X axis of the frame that the unit quaternion q turns to: the first column of its matrix.
+inline float4 quatXAxis(const float4& q)
+{
+    return float4(2.0f * (q.w * q.w + q.x * q.x) - 1.0f, 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y), 0.0f);
+}
+
+// The shortest arc that turns the direction of u onto that of v, normalise(u × v, √(|u|²·|v|²) + u·v),
+// from the x, y, z parts. Where it has no direction (a zero vector, or u and v opposite) it is
+// the identity, so a rotation it turns stays as it was instead of becoming NaN.
+inline float4 quatArcRotate(const float4& u, const float4& v)
+{
+    const float1 lengths = dot3(u, u) * dot3(v, v);
+    const float4 arc = cross(u, v) + float4(_mm_andnot_ps(detail::XYZBits(), (sqrt(lengths) + dot3(u, v)).v));
+    const float1 squaredLength = dot(arc, arc);
+    if (!(squaredLength > lengths * float1(1e-12f)) || !all(isNormalizable(squaredLength)))
+        return quatIdentity();
+    return arc * rsqrt(squaredLength);
+}
+
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
 // the three angles of the rotation.
 inline float4 qtan(const float4& q)
