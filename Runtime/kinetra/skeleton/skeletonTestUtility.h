@@ -50,6 +50,7 @@ inline Imath::M44d TRSMatrix(const xform& x)
 // |dot| of two rotations: 1 when they are one rotation, whatever their signs.
 inline float RotationMatch(const float4& a, const float4& b) { return std::fabs((float)math::dot(math::quatNormalize(a), math::quatNormalize(b))); }
 
+inline bool SameFloat4(const float4& a, const float4& b) { return memcmp(&a, &b, sizeof(float4)) == 0; }
 inline bool SameBytes(const xform& a, const xform& b) { return memcmp(&a, &b, sizeof(xform)) == 0; }
 
 inline bool IsFinite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
