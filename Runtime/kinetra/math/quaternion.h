@@ -30,10 +30,10 @@ inline float4 quatMul(const float4& a, const float4& b)
 // of v passes through.
 inline float4 quatMulVec(const float4& q, const float4& v)
 {
-    const float4 twice(_mm_set1_ps(2.0f));
-    const float4 qv = cross(q, v);
+    // With t = 2·(q.xyz × v) this is v + q.w·t + q.xyz × t, the same values in fewer steps.
+    const float4 t = float4(_mm_set1_ps(2.0f)) * cross(q, v);
     const float1 qw(detail::Swizzle<3, 3, 3, 3>(q.v));
-    return v + twice * qw * qv + twice * cross(q, qv);
+    return v + qw * t + cross(q, t);
 }
 
 // q scaled to unit length; a quaternion too short to normalise becomes the identity rather
