@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
+#include "Runtime/kinetra/memory/kinetraallocator.h"
 #include "Runtime/kinetra/skeleton/skeletonTestUtility.h"
 #include "Runtime/kinetra/skeleton/skeletonaxes.h"
 #include "Runtime/kinetra/skeleton/skeletonpose.h"
@@ -233,6 +235,24 @@ TEST_F(KinetraHand, SolveAppliesTheHandWideValuesAndCopyOnlyTheMuscles)
     memcpy(expected.m_DoFArray, source.m_DoFArray, sizeof(expected.m_DoFArray));
     kinetra::hand::HandPoseCopy(&source, &destination);
     EXPECT_TRUE(SameHandPose(destination, expected));
+}
+
+TEST_F(KinetraHand, RecordsLayOutAsTheyAreInMemory)
+{
+    kinetra::memory::KinetraAllocator engine(kMemAnimation);
+    size_t size = 0;
+    Hand* hand = CopyBlob(m_Hand, engine, size);
+    EXPECT_EQ(size, 60u);
+    EXPECT_EQ(memcmp(hand, &m_Hand, sizeof(Hand)), 0);
+    engine.Deallocate(hand);
+    HandPose pose = RandomHandPose();
+    pose.m_GrabX = math::xform(float4(1, 2, 3, 0), m_Random.Rotation(), float4(2, 2, 2, 1));
+    pose.m_Override = 0.5f;
+    pose.m_Grab = 0.75f;
+    HandPose* copy = CopyBlob(pose, engine, size);
+    EXPECT_EQ(size, 144u);
+    EXPECT_TRUE(SameHandPose(*copy, pose));
+    engine.Deallocate(copy);
 }
 
 TEST_F(KinetraHand, MeasuresReadEachBonesOwnAxes)

@@ -150,6 +150,16 @@ TEST_F(KinetraSkeleton, MaskCopiesItsElements)
         EXPECT_EQ(mask->m_Data[i].m_Weight, elements[i].m_Weight);
     }
     EXPECT_TRUE(kinetra::skeleton::CreateSkeletonMask(0, nullptr, m_Allocator)->m_Data.IsNull());
+
+    // In a blob: the 24-byte record, then the elements of 8 bytes.
+    kinetra::memory::KinetraAllocator engine(kMemAnimation);
+    size_t size = 0;
+    SkeletonMask* blob = CopyBlob(*mask, engine, size);
+    EXPECT_EQ(size, 24u + 3 * 8);
+    EXPECT_EQ(ReadAt<int64_t>(blob, 8), 24 - 8);
+    EXPECT_EQ(ReadAt<uint32_t>(blob, 24 + 8), 12u);
+    EXPECT_EQ(ReadAt<float>(blob, 24 + 4), 0.25f);
+    engine.Deallocate(blob);
 }
 
 TEST_F(KinetraSkeleton, LookupsTakeTheFirstNodeOfAnID)

@@ -325,6 +325,20 @@ TEST_F(KinetraSkeletonAxes, AlignTurnsTheBoneAxisOntoTheReferenceByTheShortestAr
         const Imath::Quatd turn = ToImathQuat(q) * ~ToImathQuat(start);
         EXPECT_NEAR(std::min(turn.angle(), 2 * kAxesPi - turn.angle()), axisAngle, 2e-3);
     }
+    // Where the arc has no direction the rotation stays as it was: a reference whose bone axis
+    // is opposite. A zero rotation reads as the identity rather than spreading NaN.
+    NodeAxes().m_PostQ = math::quatIdentity();
+    float4 facing(0.0f, 0.0f, 0.0f, 1.0f);
+    kinetra::skeleton::SkeletonAlign(m_Skeleton, float4(0.0f, 0.0f, 1.0f, 0.0f), facing, 1);
+    EXPECT_TRUE(SameFloat4(facing, math::quatIdentity()));
+    float4 zero;
+    kinetra::skeleton::SkeletonAlign(m_Skeleton, m_Random.Rotation(), zero, 1);
+    EXPECT_TRUE(IsFinite(zero));
+    float4 fromZero = m_Random.Rotation();
+    kinetra::skeleton::SkeletonAlign(m_Skeleton, float4(), fromZero, 1);
+    EXPECT_TRUE(IsFinite(fromZero));
+    EXPECT_TRUE(SameFloat4(math::quatArcRotate(float4(), float4(1, 2, 3, 0)), math::quatIdentity()));
+
     // Without axes record nothing turns.
     float4 q = m_Random.Rotation();
     const float4 before = q;
