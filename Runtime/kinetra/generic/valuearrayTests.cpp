@@ -316,18 +316,8 @@ TEST_F(KinetraValueArray, CreateGivesEverythingBackWhenTheAllocatorFails)
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.name);
-        int needed = 0;
-        for (int budget = 0; needed == 0; ++budget)
-        {
-            SCOPED_TRACE(testing::Message() << "allocations allowed: " << budget);
-            BudgetAllocator allocator(budget);
-            if (row.create(m_Constant, allocator))
-                needed = budget;
-            else
-                EXPECT_EQ(allocator.LiveCount(), 0u);
-            ASSERT_LT(budget, 20);
-        }
-        EXPECT_GT(needed, 1);
+        const ValueArrayConstant* constant = m_Constant;
+        EXPECT_GT(ExpectCreateGivesBackOnFailure([&](kinetra::memory::Allocator& a) { return row.create(constant, a); }, 20), 1);
     }
 }
 

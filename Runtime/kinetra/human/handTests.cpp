@@ -280,7 +280,7 @@ TEST_F(KinetraHand, FingerIKCurlsTheFingersThatHaveWeight)
     float4 goals[5];
     kinetra::hand::FingerBaseFromPose(&m_Hand, m_Global, goals);
     const float weights[5] = { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f };
-    std::vector<math::xform> before(m_Local->m_X.Get(), m_Local->m_X.Get() + kHandNodes);
+    const std::vector<math::xform> before = PoseSnapshot(m_Local);
     kinetra::hand::FingersIKSolve(&m_Hand, m_Skeleton, goals, weights, m_Local, m_Global);
     for (int32_t finger = 0; finger < 5; ++finger)
     {
@@ -301,8 +301,8 @@ TEST_F(KinetraHand, HandWithoutBonesChangesNothing)
     SetUpAxes(m_Hand, true);
     const Hand empty;
     std::vector<math::Axes> axesBefore(m_Skeleton->m_AxesArray.Get(), m_Skeleton->m_AxesArray.Get() + m_Skeleton->m_AxesCount);
-    std::vector<math::xform> localBefore(m_Local->m_X.Get(), m_Local->m_X.Get() + kHandNodes);
-    std::vector<math::xform> globalBefore(m_Global->m_X.Get(), m_Global->m_X.Get() + kHandNodes);
+    const std::vector<math::xform> localBefore = PoseSnapshot(m_Local);
+    const std::vector<math::xform> globalBefore = PoseSnapshot(m_Global);
     HandPose handPose = RandomHandPose();
     const HandPose handPoseBefore = handPose;
 
@@ -323,11 +323,8 @@ TEST_F(KinetraHand, HandWithoutBonesChangesNothing)
 
     for (uint32_t i = 0; i < m_Skeleton->m_AxesCount; ++i)
         EXPECT_EQ(memcmp(&m_Skeleton->m_AxesArray[i], &axesBefore[i], sizeof(math::Axes)), 0) << "axes " << i;
-    for (int32_t i = 0; i < kHandNodes; ++i)
-    {
-        EXPECT_TRUE(SameBytes(m_Local->m_X[i], localBefore[i])) << "local " << i;
-        EXPECT_TRUE(SameBytes(m_Global->m_X[i], globalBefore[i])) << "global " << i;
-    }
+    ExpectPoseUnchanged(m_Local, localBefore);
+    ExpectPoseUnchanged(m_Global, globalBefore);
     EXPECT_TRUE(SameHandPose(handPose, handPoseBefore));
     for (int32_t finger = 0; finger < 5; ++finger)
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "Runtime/kinetra/memory/kinetraallocator.h"
@@ -43,3 +44,20 @@ private:
     kinetra::memory::KinetraAllocator m_Engine;
     std::set<void*> m_Live;
 };
+
+// Runs create with budgets of 0, 1, 2 ... allocations until it succeeds, checking that each
+// failed attempt gave back everything it took; the number of allocations it needed, or −1 when
+// it did not succeed within maxBudget.
+inline int ExpectCreateGivesBackOnFailure(const std::function<bool(kinetra::memory::Allocator&)>& create, int maxBudget)
+{
+    for (int budget = 0; budget <= maxBudget; ++budget)
+    {
+        SCOPED_TRACE(testing::Message() << "allocations allowed: " << budget);
+        BudgetAllocator allocator(budget);
+        if (create(allocator))
+            return budget;
+        EXPECT_EQ(allocator.LiveCount(), 0u);
+    }
+    ADD_FAILURE() << "never succeeded within " << maxBudget << " allocations";
+    return -1;
+}

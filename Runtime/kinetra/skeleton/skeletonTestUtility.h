@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "Runtime/kinetra/math/quaternion.h"
 #include "Runtime/kinetra/math/xform.h"
@@ -52,6 +53,14 @@ inline float RotationMatch(const float4& a, const float4& b) { return std::fabs(
 
 inline bool SameFloat4(const float4& a, const float4& b) { return memcmp(&a, &b, sizeof(float4)) == 0; }
 inline bool SameBytes(const xform& a, const xform& b) { return memcmp(&a, &b, sizeof(xform)) == 0; }
+
+// The transforms of a pose as they are now, and the check that a pose still holds them.
+inline std::vector<xform> PoseSnapshot(const kinetra::skeleton::SkeletonPose* pose) { return std::vector<xform>(pose->m_X.Get(), pose->m_X.Get() + pose->m_Count); }
+inline void ExpectPoseUnchanged(const kinetra::skeleton::SkeletonPose* pose, const std::vector<xform>& snapshot)
+{
+    for (uint32_t i = 0; i < pose->m_Count; ++i)
+        EXPECT_TRUE(memcmp(&pose->m_X[i], &snapshot[i], sizeof(xform)) == 0) << "transform " << i;
+}
 
 inline bool IsFinite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 

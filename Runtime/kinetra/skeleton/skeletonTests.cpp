@@ -124,18 +124,7 @@ TEST_F(KinetraSkeleton, CreateGivesEverythingBackWhenTheAllocatorFails)
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.name);
-        int needed = 0;
-        for (int budget = 0; needed == 0; ++budget)
-        {
-            SCOPED_TRACE(testing::Message() << "allocations allowed: " << budget);
-            BudgetAllocator allocator(budget);
-            if (row.create(allocator))
-                needed = budget;
-            else
-                EXPECT_EQ(allocator.LiveCount(), 0u);
-            ASSERT_LT(budget, 10);
-        }
-        EXPECT_GT(needed, 1);
+        EXPECT_GT(ExpectCreateGivesBackOnFailure(row.create, 10), 1);
     }
 }
 

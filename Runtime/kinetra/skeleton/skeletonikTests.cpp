@@ -175,7 +175,7 @@ TEST_F(KinetraLimbIK, StretchGrowsBothBonesOnlyNearFullReach)
         Build(kBentLimb);
         const float4 topStart = m_Global->m_X[kLimbTop].t;
         const float4 goal = topStart + float4(0, 0, row.ratio * (UpperLength() + LowerLength()), 0);
-        std::vector<math::xform> before(m_Local->m_X.Get(), m_Local->m_X.Get() + kLimbNodes);
+        const std::vector<math::xform> before = PoseSnapshot(m_Local);
         kinetra::skeleton::Skeleton2BoneAdjustLength(m_Skeleton, kLimbTop, kLimbMiddle, kLimbEnd, goal, math::float1(row.stretch), m_Local, m_Global);
         for (int32_t i = 0; i < kLimbNodes; ++i)
         {
@@ -214,12 +214,11 @@ TEST_F(KinetraLimbIK, ThreeBoneSolverCurlsByTheGoalsDistance)
             chainLength += m_Skeleton->m_AxesArray[i].m_Length;
         const float4 first = m_Global->m_X[kLimbTop].t;
         const float4 goal = first + math::normalize(float4(1, -0.5f, 0.3f, 0)) * math::float1(row.reach * chainLength);
-        std::vector<math::xform> before(m_Local->m_X.Get(), m_Local->m_X.Get() + kLimbNodes);
+        const std::vector<math::xform> before = PoseSnapshot(m_Local);
         kinetra::skeleton::Skeleton3BoneIK(m_Skeleton, kLimbTop, kLimbMiddle, kLimbEnd, goal, row.weight, m_Local, m_Global);
         if (row.weight <= 0.0f)
         {
-            for (int32_t i = 0; i < kLimbNodes; ++i)
-                EXPECT_TRUE(SameBytes(m_Local->m_X[i], before[i])) << "node " << i;
+            ExpectPoseUnchanged(m_Local, before);
             continue;
         }
         ASSERT_TRUE(PoseIsFinite(m_Local));
