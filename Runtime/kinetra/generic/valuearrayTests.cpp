@@ -13,13 +13,14 @@
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinetra/math/quaternion.h"
-#include "Runtime/kinetra/memory/budgetallocatorTestUtility.h"
+#include "Runtime/kinetra/memory/allocatorTestUtility.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 using kinetra::ValueArray;
 using kinetra::ValueArrayConstant;
 using kinetra::ValueArrayMask;
+using kinetra_test::BudgetAllocator;
 using math::float4;
 
 namespace
@@ -316,8 +317,18 @@ TEST_F(KinetraValueArray, CreateGivesEverythingBackWhenTheAllocatorFails)
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.name);
-        const ValueArrayConstant* constant = m_Constant;
-        EXPECT_GT(ExpectCreateGivesBackOnFailure([&](kinetra::memory::Allocator& a) { return row.create(constant, a); }, 20), 1);
+        int needed = 0;
+        for (int budget = 0; needed == 0; ++budget)
+        {
+            SCOPED_TRACE(testing::Message() << "allocations allowed: " << budget);
+            BudgetAllocator allocator(budget);
+            if (row.create(m_Constant, allocator))
+                needed = budget;
+            else
+                EXPECT_EQ(allocator.LiveCount(), 0u);
+            ASSERT_LT(budget, 20);
+        }
+        EXPECT_GT(needed, 1);
     }
 }
 

@@ -10,12 +10,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "Runtime/kinetra/math/quaternion.h"
 #include "Runtime/kinetra/math/xform.h"
 #include "Runtime/kinetra/memory/allocator.h"
+#include "Runtime/kinetra/memory/allocatorTestUtility.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 
 namespace skeletontest
@@ -70,6 +72,23 @@ inline void ExpectFloat4Near(const float4& actual, const float4& expected, float
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
     EXPECT_NEAR(actual.w, expected.w, tolerance);
+}
+
+// Runs create with budgets of 0, 1, 2 ... allocations until it succeeds, checking that each
+// failed attempt gave back everything it took; the number of allocations it needed, or −1 when
+// it did not succeed within maxBudget.
+inline int ExpectCreateGivesBackOnFailure(const std::function<bool(kinetra::memory::Allocator&)>& create, int maxBudget)
+{
+    for (int budget = 0; budget <= maxBudget; ++budget)
+    {
+        SCOPED_TRACE(testing::Message() << "allocations allowed: " << budget);
+        kinetra_test::BudgetAllocator allocator(budget);
+        if (create(allocator))
+            return budget;
+        EXPECT_EQ(allocator.LiveCount(), 0u);
+    }
+    ADD_FAILURE() << "never succeeded within " << maxBudget << " allocations";
+    return -1;
 }
 
 class Random

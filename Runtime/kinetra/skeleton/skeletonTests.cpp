@@ -12,7 +12,7 @@
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinetra/human/hand.h"
-#include "Runtime/kinetra/memory/budgetallocatorTestUtility.h"
+#include "Runtime/kinetra/memory/allocatorTestUtility.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/memory/kinetraallocator.h"
 #include "Runtime/kinetra/skeleton/skeletonTestUtility.h"
@@ -20,6 +20,7 @@
 #include "Tests/Framework/TestLogCapture.h"
 
 using kinetra::skeleton::Skeleton;
+using kinetra_test::BudgetAllocator;
 using kinetra::skeleton::SkeletonMask;
 using kinetra::skeleton::SkeletonMaskElement;
 using kinetra::skeleton::SkeletonPose;
