@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -314,9 +315,9 @@ TEST_F(AudioClipTest, StreamedResourceClipOpensAtItsOffsetAndLength)
         samples[i] = (int16_t)(1000 + i);
     const std::vector<uint8_t> wave = MakeWav16(samples, 1, 44100);
     // The clip's bytes sit between others in the resource file.
-    std::vector<uint8_t> resource(4096, 0xAB);
-    resource.insert(resource.end(), wave.begin(), wave.end());
-    resource.insert(resource.end(), 512, 0xCD);
+    std::vector<uint8_t> resource(4096 + wave.size() + 512, 0xCD);
+    std::fill(resource.begin(), resource.begin() + 4096, 0xAB);
+    std::copy(wave.begin(), wave.end(), resource.begin() + 4096);
     const std::string path = m_Folder + "/level0.resS";
     {
         std::ofstream file(path, std::ios::binary);

@@ -128,7 +128,10 @@ inline std::vector<uint8_t> MakeWav16(const std::vector<int16_t>& samples, int c
         bytes.push_back((uint8_t)value);
         bytes.push_back((uint8_t)(value >> 8));
     };
-    auto tag = [&bytes](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+    auto tag = [&bytes](const char* text) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((uint8_t)text[i]);
+    };
     const uint32_t dataBytes = (uint32_t)(samples.size() * 2);
     tag("RIFF");
     put32(36 + dataBytes);
