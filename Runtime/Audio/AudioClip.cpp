@@ -635,9 +635,13 @@ bool AudioClip::CreateUserSound(const std::string& name, unsigned int lengthSamp
     SetName(name.c_str());
     CreateScriptCallback();
     // The kit takes the length in bytes as 32 bits.
-    if (channels <= 0 || (uint64_t)channels * lengthSamples * 4 > 0xFFFFFFFFu)
+    if (channels <= 0 || (uint64_t)channels * lengthSamples * 4 > 0xFFFFFFFFu || CreateSound() == nullptr)
         return false;
-    return CreateSound() != nullptr;
+    // The first playback of a stream plays the sound made here, which is then released with the
+    // other cached streams rather than left behind by them.
+    if (m_UserStream)
+        m_ChannelCache.push_back(CachedStream { m_Sound, nullptr });
+    return true;
 }
 
 void AudioClip::CreateScriptCallback()

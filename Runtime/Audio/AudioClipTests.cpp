@@ -563,6 +563,17 @@ TEST_F(AudioClipTest, UserSoundAsksTheKitForFloatFrames)
     EXPECT_EQ(std::string(clip->GetName()), "generated");
     ASSERT_NE(clip->GetSound(), nullptr);
     EXPECT_EQ(clip->GetSampleCount(), 44100u);
+    // A script-filled stream's first playback plays the sound made with it.
+    AudioClip* stream = NewClip();
+    ASSERT_TRUE(stream->CreateUserSound("stream", 44100, 1, 44100, false, true));
+    FMOD::Sound* made = stream->GetSound();
+    EXPECT_EQ(stream->GetCachedStreamCount(), 1u);
+    FMOD::Channel* channel = stream->CreateChannel();
+    ASSERT_NE(channel, nullptr);
+    FMOD::Sound* played = nullptr;
+    channel->getCurrentSound(&played);
+    EXPECT_EQ(played, made);
+    EXPECT_EQ(stream->GetCachedStreamCount(), 1u);
     // A sound the kit cannot make is answered false.
     AudioClip* refused = NewClip();
     EXPECT_FALSE(refused->CreateUserSound("none", 1000, 0, 44100, false, false));

@@ -151,26 +151,23 @@ inline std::vector<uint8_t> MakeWav16(const std::vector<int16_t>& samples, int c
     return bytes;
 }
 
-// Objects over an audio manager whose kit mixes, on its own thread, into the test device at
-// 48000 Hz in blocks of 1024 stereo frames.
-class AudioKitFixture : public GameObjectFixture
+// An audio manager whose kit mixes, on its own thread, into the test device at 48000 Hz in blocks
+// of 1024 stereo frames; the manager sits in the manager context while it runs.
+class AudioManagerOnTestDevice
 {
 protected:
     enum { kRate = 48000, kBlock = 1024 };
 
-    void SetUp() override
+    void InstallTestDevice()
     {
-        GameObjectFixture::SetUp();
         m_Description = m_Device.Description();
         FMOD_Output_SetDefault(&m_Description);
-        StartManager(StoredAudioSettings());
     }
 
-    void TearDown() override
+    void RemoveTestDevice()
     {
         StopManager();
         FMOD_Output_SetDefault(nullptr);
-        GameObjectFixture::TearDown();
     }
 
     void StartManager(const StoredAudioSettings& settings)
@@ -215,6 +212,28 @@ protected:
         return left;
     }
 
+    AudioTestDevice m_Device;
+    FMOD_OUTPUT_DESCRIPTION m_Description = {};
+    AudioManager* m_Manager = nullptr;
+};
+
+// Game objects over such a manager.
+class AudioKitFixture : public GameObjectFixture, public AudioManagerOnTestDevice
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        InstallTestDevice();
+        StartManager(StoredAudioSettings());
+    }
+
+    void TearDown() override
+    {
+        RemoveTestDevice();
+        GameObjectFixture::TearDown();
+    }
+
     // A source on an active game object of its own at the position.
     AudioSource* MakeSource(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
     {
@@ -227,8 +246,4 @@ protected:
         gameObject->Activate();
         return source;
     }
-
-    AudioTestDevice m_Device;
-    FMOD_OUTPUT_DESCRIPTION m_Description = {};
-    AudioManager* m_Manager = nullptr;
 };
