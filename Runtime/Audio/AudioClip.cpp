@@ -787,75 +787,61 @@ bool AudioClip::IsFormatSupportedByPlatform(const std::string& extension)
 
 // ---- sample access ---------------------------------------------------------------------------
 
-void AudioClip::GetData(float* data, uint32_t frames, uint32_t offsetFrames) const
+bool AudioClip::LockSampleRegions(uint32_t frames, uint32_t offsetFrames, bool reading, SampleRegions& regions) const
 {
-    if (m_Sound == nullptr || data == nullptr)
-        return;
+    if (m_Sound == nullptr)
+        return false;
     if (IsFMODStream())
     {
-        ErrorStringObject("Cannot get data from streamed sample", this);
-        return;
+        ErrorStringObject(reading ? "Cannot get data from streamed sample" : "Cannot set data on streamed sample", this);
+        return false;
     }
     const unsigned int total = GetSampleCount();
     if (total < frames)
     {
-        WarningStringObject(Format("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), (int)total), this);
+        if (reading)
+            WarningStringObject(Format("Data longer than the AudioClip: %s. %i sample(s) copied", GetName(), (int)total), this);
+        else
+            WarningStringObject(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(), (int)(frames - total)), this);
         frames = total;
     }
-    const uint32_t bytesPerSample = (uint32_t)m_BitsPerSample / 8;
-    const uint64_t offset = (uint64_t)offsetFrames * m_Channels * bytesPerSample;
-    const uint64_t length = (uint64_t)frames * m_Channels * bytesPerSample;
-    if (length == 0 || offset > 0xFFFFFFFFu || length > 0xFFFFFFFFu)
-        return;
-    void* first = nullptr;
-    void* second = nullptr;
-    unsigned int firstLength = 0, secondLength = 0;
-    const FMOD_RESULT result = m_Sound->lock((unsigned int)offset, (unsigned int)length, &first, &second, &firstLength, &secondLength);
+    regions.bytesPerSample = (uint32_t)m_BitsPerSample / 8;
+    const uint64_t offset = (uint64_t)offsetFrames * m_Channels * regions.bytesPerSample;
+    regions.length = (uint64_t)frames * m_Channels * regions.bytesPerSample;
+    if (regions.length == 0 || offset > 0xFFFFFFFFu || regions.length > 0xFFFFFFFFu)
+        return false;
+    const FMOD_RESULT result = m_Sound->lock((unsigned int)offset, (unsigned int)regions.length, &regions.first, &regions.second, &regions.firstLength, &regions.secondLength);
     if (result != FMOD_OK)
     {
         ErrorStringObject(FMOD_ErrorString(result), this);
-        return;
+        return false;
     }
-    if ((uint64_t)firstLength + secondLength > length)
-        WarningStringObject(Format("Array can not hold the number of samples (%d)", (int)((uint64_t)firstLength + secondLength - length)), this);
-    else if (!ReadNormalisedFloats(static_cast<uint8_t*>(first), firstLength / bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, data)
-        || !ReadNormalisedFloats(static_cast<uint8_t*>(second), secondLength / bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, data + firstLength / bytesPerSample))
+    return true;
+}
+
+void AudioClip::GetData(float* data, uint32_t frames, uint32_t offsetFrames) const
+{
+    SampleRegions regions;
+    if (data == nullptr || !LockSampleRegions(frames, offsetFrames, true, regions))
+        return;
+    const uint32_t firstSamples = regions.firstLength / regions.bytesPerSample;
+    if ((uint64_t)regions.firstLength + regions.secondLength > regions.length)
+        WarningStringObject(Format("Array can not hold the number of samples (%d)", (int)((uint64_t)regions.firstLength + regions.secondLength - regions.length)), this);
+    else if (!ReadNormalisedFloats(static_cast<uint8_t*>(regions.first), firstSamples, (FMOD_SOUND_FORMAT)m_Format, data)
+        || !ReadNormalisedFloats(static_cast<uint8_t*>(regions.second), regions.secondLength / regions.bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, data + firstSamples))
         ErrorStringObject("Conversion from this format NOT supported", this);
-    m_Sound->unlock(first, second, firstLength, secondLength);
+    m_Sound->unlock(regions.first, regions.second, regions.firstLength, regions.secondLength);
 }
 
 void AudioClip::SetData(const float* data, uint32_t frames, uint32_t offsetFrames)
 {
-    if (m_Sound == nullptr || data == nullptr)
+    SampleRegions regions;
+    if (data == nullptr || !LockSampleRegions(frames, offsetFrames, false, regions))
         return;
-    if (IsFMODStream())
-    {
-        ErrorStringObject("Cannot set data on streamed sample", this);
-        return;
-    }
-    const unsigned int total = GetSampleCount();
-    if (total < frames)
-    {
-        WarningStringObject(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded", GetName(), (int)(frames - total)), this);
-        frames = total;
-    }
-    const uint32_t bytesPerSample = (uint32_t)m_BitsPerSample / 8;
-    const uint64_t offset = (uint64_t)offsetFrames * m_Channels * bytesPerSample;
-    const uint64_t length = (uint64_t)frames * m_Channels * bytesPerSample;
-    if (length == 0 || offset > 0xFFFFFFFFu || length > 0xFFFFFFFFu)
-        return;
-    void* first = nullptr;
-    void* second = nullptr;
-    unsigned int firstLength = 0, secondLength = 0;
-    const FMOD_RESULT result = m_Sound->lock((unsigned int)offset, (unsigned int)length, &first, &second, &firstLength, &secondLength);
-    if (result != FMOD_OK)
-    {
-        ErrorStringObject(FMOD_ErrorString(result), this);
-        return;
-    }
-    WriteNormalisedFloats(data, firstLength / bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, static_cast<uint8_t*>(first));
-    WriteNormalisedFloats(data + firstLength / bytesPerSample, secondLength / bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, static_cast<uint8_t*>(second));
-    m_Sound->unlock(first, second, firstLength, secondLength);
+    const uint32_t firstSamples = regions.firstLength / regions.bytesPerSample;
+    WriteNormalisedFloats(data, firstSamples, (FMOD_SOUND_FORMAT)m_Format, static_cast<uint8_t*>(regions.first));
+    WriteNormalisedFloats(data + firstSamples, regions.secondLength / regions.bytesPerSample, (FMOD_SOUND_FORMAT)m_Format, static_cast<uint8_t*>(regions.second));
+    m_Sound->unlock(regions.first, regions.second, regions.firstLength, regions.secondLength);
 }
 
 // ---- script callbacks ------------------------------------------------------------------------

@@ -100,6 +100,16 @@ public:
     void ConvertOldAsset(int frequency, uint32_t size, int channels, int bitsPerSample, const uint8_t* data);
 
 private:
+    // The byte regions of a sample range that GetData and SetData lock.
+    struct SampleRegions
+    {
+        void* first = nullptr;
+        void* second = nullptr;
+        unsigned int firstLength = 0;
+        unsigned int secondLength = 0;
+        uint32_t bytesPerSample = 0;
+        uint64_t length = 0;
+    };
     struct CachedStream
     {
         FMOD::Sound* sound;
@@ -110,6 +120,8 @@ private:
     FMOD_MODE ModeForLoad(bool accurateTime) const;
     bool IsStreamed() const { return (ModeForLoad(false) & FMOD_CREATESTREAM) != 0; }
     void ReleaseAllSounds();
+    // The shared checks of sample access and the lock; false when nothing is to be copied.
+    bool LockSampleRegions(uint32_t frames, uint32_t offsetFrames, bool reading, SampleRegions& regions) const;
     void ReadSoundProps(FMOD::Sound& sound);
     // The samples of an adopted sound, kept across a kit restart, and the sound made from them.
     void KeepRecordedSamples();

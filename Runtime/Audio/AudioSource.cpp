@@ -403,28 +403,27 @@ bool AudioSource::IsPlayingScripting()
 
 // ---- scheduling ------------------------------------------------------------------------------
 
-void AudioSource::SetScheduledStartTime(double time)
+// The DSP time t as the kit's clock: t × the output rate, after the pauses so far.
+void AudioSource::SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double time)
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (m_Channel == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
         return;
-    m_HasScheduledStartDelay = true;
+    scheduled = true;
     int rate = 0;
     manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     const uint64_t clock = (uint64_t)(time * rate) + manager->GetAccumulatedPauseTicks();
-    m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, (unsigned int)(clock >> 32), (unsigned int)clock);
+    m_Channel->setDelay(type, (unsigned int)(clock >> 32), (unsigned int)clock);
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledTime(FMOD_DELAYTYPE_DSPCLOCK_START, m_HasScheduledStartDelay, time);
 }
 
 void AudioSource::SetScheduledEndTime(double time)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (m_Channel == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
-        return;
-    m_HasScheduledEndDelay = true;
-    int rate = 0;
-    manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const uint64_t clock = (uint64_t)(time * rate) + manager->GetAccumulatedPauseTicks();
-    m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, (unsigned int)(clock >> 32), (unsigned int)clock);
+    SetScheduledTime(FMOD_DELAYTYPE_DSPCLOCK_END, m_HasScheduledEndDelay, time);
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)

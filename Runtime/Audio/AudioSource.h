@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "External/AudioKit/AudioKitTypes.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -15,13 +16,6 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 class AudioClip;
-namespace FMOD
-{
-class Channel;
-class ChannelGroup;
-class DSP;
-}
-typedef struct FMOD_CHANNEL FMOD_CHANNEL;
 
 struct AudioParameters
 {
@@ -187,6 +181,7 @@ private:
     void ApplySettings(FMOD::Channel* channel, float volumeScale, bool isMain);
     void RemoveFilterDSPs();
     void FreeOneShot(size_t index);
+    void SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double time);
     void SettleVelocityUpdateMode();
 
     AudioParameters m_AudioParameters;

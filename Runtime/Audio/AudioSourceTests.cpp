@@ -167,6 +167,21 @@ TEST_F(AudioSourceTest, ScheduledStartKeepsItsDSPTimeAcrossAPause)
     EXPECT_NEAR(m_Manager->GetDSPTime(), (129.0 - 94.0) * (double)kBlock / (double)kRate, 1e-9);
 }
 
+TEST_F(AudioSourceTest, ScheduledEndStopsTheSoundAtItsDSPTime)
+{
+    AudioSource* source = Source(Level());
+    source->SetLoop(true);
+    source->Play();
+    m_Device.Advance(2);
+    source->SetScheduledEndTime(3000.0 / (double)kRate);
+    EXPECT_TRUE(source->HasScheduledEndDelay());
+    m_Device.Advance(2);
+    const std::vector<float> left = LeftFrom(0);
+    EXPECT_EQ(left[2999], kLevel);
+    EXPECT_EQ(left[3000], 0.0f);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 TEST_F(AudioSourceTest, PitchIsClampedOnlyWithALoadedClip)
 {
     struct Case
