@@ -20,6 +20,8 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioTestSupport.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Tests/Framework/RunTool.h"
@@ -641,6 +643,35 @@ TEST_F(AudioClipTest, KitRestartRebuildsUserSoundsAndKeepsRecordedSamples)
     // A decompressed sample's bytes were freed: it is read again from its file, which this one has
     // none of.
     EXPECT_EQ(sample->GetSound(), nullptr);
+}
+
+TEST_F(AudioClipTest, ClipOfADataFileIsReadAgainFromItAfterAKitRestart)
+{
+    AudioClip* stored = NewClip();
+    std::vector<int16_t> samples(4000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (int16_t)(i * 3);
+    ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*stored, StoredClip(MakeWav16(samples, 1, 22050), 0, FMOD_SOUND_TYPE_WAV, false)));
+    const std::string pathText = m_Folder + "/clips.assets";
+    DataFileBuilder builder;
+    builder.AddObject(1, *stored);
+    ASSERT_TRUE(builder.WriteToFile(pathText));
+    const KorvaStr path(pathText.c_str());
+    AudioClip* read = dynamic_instanceID_cast<AudioClip*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetSound(), nullptr);
+    EXPECT_EQ(read->GetAudioDataSize(), 0u);
+    EXPECT_EQ(read->GetSampleCount(), 4000u);
+
+    TestLogCapture log;
+    m_Manager->ReloadFMODSounds();
+    EXPECT_TRUE(log.GetLines().empty()) << log.Text();
+    ASSERT_NE(read->GetSound(), nullptr);
+    EXPECT_EQ(read->GetFrequency(), 22050);
+    const std::vector<float> values = Data(*read, 4000);
+    EXPECT_EQ(values[3999], 3999.0f * 3.0f / 32768.0f);
+    UnloadObject(read);
+    GetPersistentManager().UnloadStream(path);
 }
 
 TEST(AudioClipFormats, ExtensionsMapToKitTypes)
