@@ -13,6 +13,7 @@
 #include <vector>
 #include <vorbis/vorbisfile.h>
 
+#include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -41,10 +42,34 @@ const std::vector<uint8_t>& ThirtySecondOgg()
     return bytes;
 }
 
+// A device that takes every block and drops it, so that the run needs no sound card.
+const FMOD_OUTPUT_DESCRIPTION& SilentDevice()
+{
+    static FMOD_OUTPUT_DESCRIPTION description = [] {
+        FMOD_OUTPUT_DESCRIPTION made = {};
+        made.name = "silent";
+        made.getnumdrivers = [](FMOD_OUTPUT_STATE*, int* count) {
+            *count = 1;
+            return FMOD_OK;
+        };
+        made.getdrivercaps = [](FMOD_OUTPUT_STATE*, int, FMOD_CAPS* caps, int* rate, FMOD_SPEAKERMODE* mode) {
+            *caps = FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT;
+            *rate = 48000;
+            *mode = FMOD_SPEAKERMODE_STEREO;
+            return FMOD_OK;
+        };
+        made.init = [](FMOD_OUTPUT_STATE*, int, FMOD_INITFLAGS, int, int, int) { return FMOD_OK; };
+        made.write = [](FMOD_OUTPUT_STATE*, const float*, unsigned int) { return FMOD_OK; };
+        return made;
+    }();
+    return description;
+}
+
 AudioManager* BenchmarkAudioManager()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         return manager;
+    FMOD_Output_SetDefault(&SilentDevice());
     if (Object::ClassIDToRTTI(kAudioClipClassID) == nullptr || Object::ClassIDToRTTI(kAudioManagerClassID) == nullptr)
     {
         RegisterAllClasses();

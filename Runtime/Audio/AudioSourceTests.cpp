@@ -253,6 +253,25 @@ TEST_F(AudioSourceTest, DisabledSourcesDoNotPlayAndDisablingStopsEverything)
     EXPECT_TRUE(m_Manager->GetPausedSources().empty());
 }
 
+TEST_F(AudioSourceTest, DestroyedSourceLeavesNoChannelThatNamesIt)
+{
+    PlaceListener();
+    AudioClip* clip = Level(4096, true);
+    AudioSource* source = Source(clip, Vector3f(0.0f, 0.0f, 2.0f));
+    source->SetLoop(true);
+    source->Play();
+    source->PlayOneShot(*clip, 1.0f);
+    FMOD::Channel* channel = source->GetChannel();
+    EXPECT_EQ(ChannelsPlaying(), 2);
+    DestroySingleObject(source);
+    EXPECT_EQ(ChannelsPlaying(), 0);
+    void* owner = nullptr;
+    EXPECT_EQ(channel->getUserData(&owner), FMOD_ERR_INVALID_HANDLE);
+    // The kit's next 3D pass asks no roll-off of the source that is gone.
+    m_Manager->Update();
+    m_Device.Advance(1);
+}
+
 TEST_F(AudioSourceTest, RolloffModesAsRenderedGain)
 {
     struct Case
