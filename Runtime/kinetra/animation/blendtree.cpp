@@ -61,13 +61,11 @@ BlendTreeNodeConstant* NewInnerBlendTreeNode(uint32_t blendType, uint32_t blendE
     node->m_BlendType = blendType;
     node->m_BlendEventID = blendEventID;
     node->m_BlendEventYID = blendEventYID;
-    if (!memory::AllocateBlobArray(childCount, alignof(uint32_t), node->m_ChildCount, node->m_ChildIndices, allocator))
+    if (!memory::AllocateBlobArrayCopy(childCount, alignof(uint32_t), childIndices, node->m_ChildCount, node->m_ChildIndices, allocator))
     {
         allocator.Deallocate(node);
         return nullptr;
     }
-    for (uint32_t i = 0; i < childCount; ++i)
-        node->m_ChildIndices[i] = childIndices[i];
     return node;
 }
 
@@ -223,16 +221,12 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(uint32_t blendEventID, uint32
     if (node == nullptr)
         return nullptr;
     Blend1dDataConstant* data = allocator.Construct<Blend1dDataConstant>(kBlendTreeRecordAlignment);
-    if (data == nullptr || !memory::AllocateBlobArray(childCount, alignof(float), data->m_ChildCount, data->m_ChildThresholdArray, allocator))
+    node->m_Blend1dData = data;
+    if (data == nullptr || !memory::AllocateBlobArrayCopy(childCount, alignof(float), thresholds, data->m_ChildCount, data->m_ChildThresholdArray, allocator))
     {
-        if (data != nullptr)
-            allocator.Deallocate(data);
         DestroyBlendTreeNodeConstant(node, allocator);
         return nullptr;
     }
-    for (uint32_t i = 0; i < childCount; ++i)
-        data->m_ChildThresholdArray[i] = thresholds[i];
-    node->m_Blend1dData = data;
     return node;
 }
 
@@ -244,13 +238,11 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(uint32_t blendEventID, uint32
         return nullptr;
     Blend2dDataConstant* data = allocator.Construct<Blend2dDataConstant>(kBlendTreeRecordAlignment);
     node->m_Blend2dData = data;
-    if (data == nullptr || !memory::AllocateBlobArray(childCount, alignof(Vector2f), data->m_ChildCount, data->m_ChildPositionArray, allocator))
+    if (data == nullptr || !memory::AllocateBlobArrayCopy(childCount, alignof(Vector2f), positions, data->m_ChildCount, data->m_ChildPositionArray, allocator))
     {
         DestroyBlendTreeNodeConstant(node, allocator);
         return nullptr;
     }
-    for (uint32_t i = 0; i < childCount; ++i)
-        data->m_ChildPositionArray[i] = positions[i];
     if (blendType == kBlend2dFreeformDirectional || blendType == kBlend2dFreeformCartesian)
     {
         const uint32_t pairs = childCount * childCount;
@@ -288,13 +280,11 @@ BlendTreeConstant* CreateBlendTreeConstant(BlendTreeNodeConstant* const* nodes, 
     BlendTreeConstant* tree = allocator.Construct<BlendTreeConstant>(kBlendTreeRecordAlignment);
     if (tree == nullptr)
         return nullptr;
-    if (!memory::AllocateBlobArray(nodeCount, kBlendTreeRecordAlignment, tree->m_NodeCount, tree->m_NodeArray, allocator))
+    if (!memory::AllocateBlobArrayCopy(nodeCount, kBlendTreeRecordAlignment, nodes, tree->m_NodeCount, tree->m_NodeArray, allocator))
     {
         allocator.Deallocate(tree);
         return nullptr;
     }
-    for (uint32_t i = 0; i < nodeCount; ++i)
-        tree->m_NodeArray[i] = nodes[i];
     dynamic_array<int32_t> parameterIDs(kMemTempAlloc);
     GetAllBlendValue(tree, parameterIDs);
     if (!parameterIDs.empty())

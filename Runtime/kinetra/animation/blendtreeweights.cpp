@@ -76,6 +76,64 @@ void ComputeFreeformPolarVectors(const Blend2dDataConstant* data, const Vector2f
     }
 }
 
+// The gradient bands of the freeform blends: each child starts from startWeight(i) and is cut
+// to its lowest band with another child, to 0 when a band reaches 0 (or falls below it, where
+// zeroOnBoundary is clear); band(i, j, out) answers false for a pair without a band. Evaluation
+// takes only each child's precomputed neighbours; the precompute mode takes every other child and
+// notes in crop the one that limits it most.
+template<class StartWeight, class Band>
+void ApplyFreeformBands(const Blend2dDataConstant* data, float* weights, int32_t* crop, bool precompute, bool zeroOnBoundary, StartWeight startWeight,
+    Band band)
+{
+    const uint32_t count = data->m_ChildCount;
+    if (precompute)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            crop[i] = -1;
+            float lowest = startWeight(i);
+            for (uint32_t j = 0; j < count; ++j)
+            {
+                float value;
+                if (j == i || !band(i, j, value))
+                    continue;
+                if (value <= 0.0f)
+                {
+                    crop[i] = -1;
+                    break;
+                }
+                if (value < lowest)
+                {
+                    crop[i] = (int32_t)j;
+                    lowest = value;
+                }
+            }
+        }
+        return;
+    }
+    const MotionNeighborList* neighbors = data->m_ChildNeighborListArray.Get();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float weight = startWeight(i);
+        const uint32_t* list = neighbors[i].m_NeighborArray.Get();
+        for (uint32_t n = 0; n < neighbors[i].m_Count; ++n)
+        {
+            float value;
+            if (list[n] == i || !band(i, list[n], value))
+                continue;
+            if (value < 0.0f || (zeroOnBoundary && value == 0.0f))
+            {
+                weight = 0.0f;
+                break;
+            }
+            if (value < weight)
+                weight = value;
+        }
+        weights[i] = weight;
+    }
+    NormalizeFreeformWeights(weights, count);
+}
+
 // Scratch of the precomputation: on the stack below 2000 bytes, else temporary memory.
 class BlendTreeScratch
 {
@@ -268,59 +326,17 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant* data, float* weights
     const Vector2f* positions = data->m_ChildPositionArray.Get();
     const Vector2f* pairVectors = data->m_ChildPairVectorArray.Get();
     const float* pairScales = data->m_ChildPairAvgMagInvArray.Get();
-    const Vector2f point(x, y);
     for (uint32_t i = 0; i < count; ++i)
-        vectors[i] = Vector2f(point.x - positions[i].x, point.y - positions[i].y);
-    if (precompute)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            crop[i] = -1;
-            float lowest = 1.0f;
-            for (uint32_t j = 0; j < count; ++j)
-            {
-                const uint32_t pair = i + j * count;
-                // Two children at one place have no band between them.
-                if (j == i || IsBlendOrigin(pairVectors[pair]))
-                    continue;
-                const float band = 1.0f - BlendDot(vectors[i], pairVectors[pair]) * pairScales[pair];
-                if (band <= 0.0f)
-                {
-                    crop[i] = -1;
-                    break;
-                }
-                if (band < lowest)
-                {
-                    crop[i] = (int32_t)j;
-                    lowest = band;
-                }
-            }
-        }
-        return;
-    }
-    const MotionNeighborList* neighbors = data->m_ChildNeighborListArray.Get();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        float weight = 1.0f;
-        const uint32_t* list = neighbors[i].m_NeighborArray.Get();
-        for (uint32_t n = 0; n < neighbors[i].m_Count; ++n)
-        {
-            const uint32_t j = list[n];
+        vectors[i] = Vector2f(x - positions[i].x, y - positions[i].y);
+    ApplyFreeformBands(data, weights, crop, precompute, false, [](uint32_t) { return 1.0f; },
+        [&](uint32_t i, uint32_t j, float& band) {
             const uint32_t pair = i + j * count;
-            if (j == i || IsBlendOrigin(pairVectors[pair]))
-                continue;
-            const float band = 1.0f - BlendDot(vectors[i], pairVectors[pair]) * pairScales[pair];
-            if (band < 0.0f)
-            {
-                weight = 0.0f;
-                break;
-            }
-            if (band < weight)
-                weight = band;
-        }
-        weights[i] = weight;
-    }
-    NormalizeFreeformWeights(weights, count);
+            // Two children at one place have no band between them.
+            if (IsBlendOrigin(pairVectors[pair]))
+                return false;
+            band = 1.0f - BlendDot(vectors[i], pairVectors[pair]) * pairScales[pair];
+            return true;
+        });
 }
 
 float GetWeightFreeformDirectional(const Blend2dDataConstant* data, const Vector2f* polar, int32_t i, int32_t j, Vector2f point)
@@ -344,56 +360,14 @@ float GetWeightFreeformDirectional(const Blend2dDataConstant* data, const Vector
 
 void GetWeightsFreeformDirectional(const Blend2dDataConstant* data, float* weights, int32_t* crop, Vector2f* vectors, bool precompute, float x, float y)
 {
-    const uint32_t count = data->m_ChildCount;
     const Vector2f point(x, y);
     ComputeFreeformPolarVectors(data, point, vectors);
-    if (precompute)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            crop[i] = -1;
-            float lowest = 1.0f - std::fabs(vectors[i].x) / kBlendTreePi;
-            for (uint32_t j = 0; j < count; ++j)
-            {
-                if (j == i)
-                    continue;
-                const float band = GetWeightFreeformDirectional(data, vectors, (int32_t)i, (int32_t)j, point);
-                if (band <= 0.0f)
-                {
-                    crop[i] = -1;
-                    break;
-                }
-                if (band < lowest)
-                {
-                    crop[i] = (int32_t)j;
-                    lowest = band;
-                }
-            }
-        }
-        return;
-    }
-    const MotionNeighborList* neighbors = data->m_ChildNeighborListArray.Get();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        // A child's weight falls with the angle between its direction and the point.
-        float weight = 1.0f - std::fabs(vectors[i].x) / kBlendTreePi;
-        const uint32_t* list = neighbors[i].m_NeighborArray.Get();
-        for (uint32_t n = 0; n < neighbors[i].m_Count; ++n)
-        {
-            if (list[n] == i)
-                continue;
-            const float band = GetWeightFreeformDirectional(data, vectors, (int32_t)i, (int32_t)list[n], point);
-            if (band <= 0.0f)
-            {
-                weight = 0.0f;
-                break;
-            }
-            if (band < weight)
-                weight = band;
-        }
-        weights[i] = weight;
-    }
-    NormalizeFreeformWeights(weights, count);
+    // A child's weight falls with the angle between its direction and the point.
+    ApplyFreeformBands(data, weights, crop, precompute, true, [&](uint32_t i) { return 1.0f - std::fabs(vectors[i].x) / kBlendTreePi; },
+        [&](uint32_t i, uint32_t j, float& band) {
+            band = GetWeightFreeformDirectional(data, vectors, (int32_t)i, (int32_t)j, point);
+            return true;
+        });
 }
 
 bool PrecomputeFreeform(int32_t blendType, Blend2dDataConstant* data, memory::Allocator& allocator)

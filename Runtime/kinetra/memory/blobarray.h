@@ -38,6 +38,19 @@ bool AllocateBlobArray(uint32_t count, size_t align, uint32_t& countField, Offse
     return true;
 }
 
+// As AllocateBlobArray, each element assigned from source (a record's address for an array of
+// references).
+template<class T, class Source>
+bool AllocateBlobArrayCopy(uint32_t count, size_t align, const Source* source, uint32_t& countField, OffsetPtr<T>& field, Allocator& allocator)
+{
+    if (!AllocateBlobArray(count, align, countField, field, allocator))
+        return false;
+    T* elements = field.Get();
+    for (uint32_t i = 0; i < count; ++i)
+        elements[i] = source[i];
+    return true;
+}
+
 template<class T>
 void FreeBlobElements(OffsetPtr<T>& field, Allocator& allocator)
 {

@@ -27,6 +27,13 @@ bool AllocateReferences(uint32_t count, uint32_t& countField, OffsetPtr<OffsetPt
     return memory::AllocateBlobArray(count, kStateMachineRecordAlignment, countField, field, allocator);
 }
 
+// References to the count records of source.
+template<class T>
+bool CopyReferences(uint32_t count, T* const* source, uint32_t& countField, OffsetPtr<OffsetPtr<T> >& field, memory::Allocator& allocator)
+{
+    return memory::AllocateBlobArrayCopy(count, kStateMachineRecordAlignment, source, countField, field, allocator);
+}
+
 // count null pointers.
 template<class T>
 bool AllocatePointers(uint32_t count, T**& field, memory::Allocator& allocator)
@@ -228,13 +235,11 @@ TransitionConstant* CreateTransitionConstant(ConditionConstant* const* condition
     TransitionConstant* transition = allocator.Construct<TransitionConstant>(kStateMachineRecordAlignment);
     if (transition == nullptr)
         return nullptr;
-    if (!AllocateReferences(conditionCount, transition->m_ConditionConstantCount, transition->m_ConditionConstantArray, allocator))
+    if (!CopyReferences(conditionCount, conditions, transition->m_ConditionConstantCount, transition->m_ConditionConstantArray, allocator))
     {
         allocator.Deallocate(transition);
         return nullptr;
     }
-    for (uint32_t i = 0; i < conditionCount; ++i)
-        transition->m_ConditionConstantArray[i] = conditions[i];
     transition->m_DestinationState = destinationState;
     transition->m_TransitionDuration = duration;
     transition->m_TransitionOffset = offset;
@@ -262,7 +267,7 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, uint3
     uint32_t presentTrees = 0;
     for (uint32_t i = 0; i < motionSetCount; ++i)
         presentTrees += blendTrees[i] != nullptr ? 1 : 0;
-    bool allocated = AllocateReferences(transitionCount, state->m_TransitionConstantCount, state->m_TransitionConstantArray, allocator) &&
+    bool allocated = CopyReferences(transitionCount, transitions, state->m_TransitionConstantCount, state->m_TransitionConstantArray, allocator) &&
         memory::AllocateBlobElements(motionSetCount, alignof(int32_t), state->m_BlendTreeConstantIndexArray, allocator) &&
         memory::AllocateBlobElements(motionSetCount, kStateMachineRecordAlignment, state->m_LeafInfoArray, allocator) &&
         AllocateReferences(presentTrees, state->m_BlendTreeCount, state->m_BlendTreeConstantArray, allocator);
@@ -287,8 +292,6 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, uint3
         DestroyStateConstant(state, allocator);
         return nullptr;
     }
-    for (uint32_t i = 0; i < transitionCount; ++i)
-        state->m_TransitionConstantArray[i] = transitions[i];
     state->m_Speed = speed;
     state->m_IKOnFeet = ikOnFeet;
     state->m_Mirror = mirror;
@@ -321,16 +324,13 @@ StateMachineConstant* CreateStateMachineConstant(StateConstant* const* states, u
     StateMachineConstant* machine = allocator.Construct<StateMachineConstant>(kStateMachineRecordAlignment);
     if (machine == nullptr)
         return nullptr;
-    if (!AllocateReferences(stateCount, machine->m_StateConstantCount, machine->m_StateConstantArray, allocator) ||
-        !AllocateReferences(anyStateTransitionCount, machine->m_AnyStateTransitionConstantCount, machine->m_AnyStateTransitionConstantArray, allocator))
+    if (!CopyReferences(stateCount, states, machine->m_StateConstantCount, machine->m_StateConstantArray, allocator) ||
+        !CopyReferences(anyStateTransitionCount, anyStateTransitions, machine->m_AnyStateTransitionConstantCount, machine->m_AnyStateTransitionConstantArray,
+            allocator))
     {
         DestroyStateMachineConstant(machine, allocator);
         return nullptr;
     }
-    for (uint32_t i = 0; i < stateCount; ++i)
-        machine->m_StateConstantArray[i] = states[i];
-    for (uint32_t i = 0; i < anyStateTransitionCount; ++i)
-        machine->m_AnyStateTransitionConstantArray[i] = anyStateTransitions[i];
     machine->m_DefaultState = defaultState;
     machine->m_MotionSetCount = motionSetCount;
     // Each motion set numbers its leaves across the states, in state order.
