@@ -214,9 +214,10 @@ ConditionConstant* CreateConditionConstant(uint32_t mode, uint32_t eventID, floa
     if (condition == nullptr)
         return nullptr;
     condition->m_ConditionMode = mode;
-    if (mode != kConditionModeExitTime)
+    const bool compares = mode == kConditionModeGreater || mode == kConditionModeLess || mode == kConditionModeEquals || mode == kConditionModeNotEqual;
+    if (compares || mode == kConditionModeIf || mode == kConditionModeIfNot)
         condition->m_EventID = eventID;
-    if (mode == kConditionModeGreater || mode == kConditionModeLess || mode == kConditionModeEquals || mode == kConditionModeNotEqual)
+    if (compares)
         condition->m_EventThreshold = eventThreshold;
     if (mode == kConditionModeExitTime)
         condition->m_ExitTime = exitTime;
