@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
@@ -736,5 +737,73 @@ TEST_F(KinetraStateMachine, AMovedCopyRunsAsTheOriginal)
     }
     // Both states were visited.
     EXPECT_TRUE(std::any_of(traces[0].begin(), traces[0].end(), [](const MachineTrace& t) { return t.state == 1; }));
+}
+}
+
+namespace
+{
+TEST_F(KinetraStateMachine, OneConstantServesSeveralThreadsAtOnce)
+{
+    // Two states that leave each other by exit times, each blending two clips by the float.
+    auto makeTree = [&](uint32_t state) {
+        const uint32_t children[] = { 1, 2 };
+        const float thresholds[] = { 0.0f, 1.0f };
+        animation::BlendTreeNodeConstant* nodes[] = {
+            animation::CreateBlendTreeNodeConstant(ParameterID(kSpeed), 2, children, thresholds, m_Allocator),
+            animation::CreateBlendTreeNodeConstant(10 + 2 * state, 1.0f, false, 0.0f, m_Allocator),
+            animation::CreateBlendTreeNodeConstant(11 + 2 * state, 1.0f, false, 0.0f, m_Allocator),
+        };
+        return animation::CreateBlendTreeConstant(nodes, 3, m_Allocator);
+    };
+    const StateMachineConstant* machine = MakeMachine({ StateSpec { { TransitionSpec { { ExitTime(0.8f) }, 1, 0.3f } } },
+                                                          StateSpec { { TransitionSpec { { ExitTime(0.6f) }, 0, 0.2f } } } },
+        {}, 1, makeTree);
+    const kinetra::ValueArrayConstant* parameters = m_Parameters;
+    // Each thread runs its own records over the shared constants: the states, leaves and weights
+    // of every step.
+    auto run = [machine, parameters](std::vector<float>* trace) {
+        kinetra::memory::ChainedAllocator allocator(1 << 14);
+        StateMachineMemory* memory = CreateStateMachineMemory(machine, allocator);
+        StateMachineWorkspace* workspace = CreateStateMachineWorkspace(machine, 2, allocator);
+        StateMachineOutput* output = CreateStateMachineOutput(machine, 2, allocator);
+        kinetra::ValueArray* values = kinetra::CreateValueArray(parameters, allocator);
+        workspace->m_ValuesConstant = parameters;
+        for (uint32_t s = 0; s < machine->m_StateConstantCount; ++s)
+        {
+            animation::BlendTreeMemory* treeMemory = GetBlendTreeMemory(machine->m_StateConstantArray[s].Get(), memory->m_StateMemoryArray[s].Get(), 0);
+            treeMemory->m_NodeDurationArray[0] = 1.0f;
+            treeMemory->m_NodeDurationArray[1] = 2.0f;
+        }
+        GotoStateInfo request;
+        float timing[1] = { 1.0f };
+        StateMachineInput input;
+        input.m_Values = values;
+        input.m_MotionSetTimingWeightArray = timing;
+        input.m_GotoStateInfo = &request;
+        input.m_DeltaTime = 0.05f;
+        for (int step = 0; step < 400; ++step)
+        {
+            values->m_FloatValues[0] = 0.5f + 0.5f * std::sin(0.05f * (float)step);
+            EvaluateStateMachine(machine, &input, output, memory, workspace);
+            trace->push_back((float)memory->m_CurrentStateIndex);
+            trace->push_back(output->m_BlendFactor);
+            for (const StateBlendNode* node : { output->m_Left, output->m_Right })
+                for (uint32_t i = 0; i < node->m_Lists[0].m_Count; ++i)
+                {
+                    trace->push_back((float)node->m_Lists[0].m_LeafIndices[i]);
+                    trace->push_back(node->m_Lists[0].m_Weights[i]);
+                }
+        }
+    };
+    std::vector<float> traces[4];
+    std::vector<std::thread> threads;
+    for (std::vector<float>& trace : traces)
+        threads.emplace_back(run, &trace);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<float> alone;
+    run(&alone);
+    for (const std::vector<float>& trace : traces)
+        EXPECT_EQ(trace, alone);
 }
 }
