@@ -6,12 +6,14 @@
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxQueries.h"
 
 class NxActor;
 class NxCCDSkeleton;
 class NxShape;
 class btCollisionShape;
 class btCollisionObject;
+class btTransform;
 
 enum NxShapeType
 {
@@ -172,11 +174,18 @@ public:
     void setCCDSkeleton(NxCCDSkeleton* skeleton);
     NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
 
-    // The first point where the ray meets the shape within the distance (a distance past the
-    // shape is cut to its bounds). The flags do not hide the shape from its own ray test.
+    // The first point where the ray meets the shape's surface from outside within the distance
+    // (a ray that starts inside the shape does not hit it). The flags do not hide the shape from
+    // its own ray test. Safe to call from several threads while nothing changes the scene.
     bool raycast(const NxRay& worldRay, float maxDistance, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;
+    // Whether the shape and the sphere share a point (the exact shapes, not their bounds).
+    bool checkOverlapSphere(const NxSphere& worldSphere) const;
+    // The same for a volume of the library placed in the world.
+    bool overlapsVolume(const btCollisionShape& volume, const btTransform& volumePose) const;
 
     btCollisionShape* getCollisionShape() const { return m_CollisionShape; }
+    // The library object that carries the shape in the world: its trigger volume or its actor's body.
+    btCollisionObject* getCollisionObject() const;
     // A trigger's own object in the world, placed where the shape is; null for other shapes.
     btCollisionObject* getTriggerVolume() const { return m_TriggerVolume; }
     // What the actor does when it rebuilds: the trigger volume made, dropped or moved.
