@@ -265,18 +265,22 @@ struct RayEntry
     btVector3 normal;
 };
 
+// Solved from the ray's closest approach to the centre, so that a far ray keeps its precision.
 bool EnterSphere(const btVector3& origin, const btVector3& direction, const btVector3& centre, float radius, RayEntry& entry)
 {
     const btVector3 offset = origin - centre;
-    const float b = offset.dot(direction);
-    const float c = offset.length2() - radius * radius;
-    if (c <= 0.0f || b > 0.0f)
+    if (offset.length2() <= radius * radius)
         return false;
-    const float discriminant = b * b - c;
-    if (discriminant < 0.0f)
+    const float closest = -offset.dot(direction);
+    const btVector3 across = offset + direction * closest;
+    const float missSquared = across.length2();
+    if (missSquared > radius * radius)
         return false;
-    entry.distance = std::max(0.0f, -b - std::sqrt(discriminant));
-    entry.normal = (offset + direction * entry.distance) / radius;
+    const float half = std::sqrt(radius * radius - missSquared);
+    if (closest - half < 0.0f)
+        return false;
+    entry.distance = closest - half;
+    entry.normal = (across - direction * half) / radius;
     return true;
 }
 
@@ -330,21 +334,23 @@ bool EnterCapsule(const btVector3& origin, const btVector3& direction, float rad
             found = true;
         }
     }
+    // The side, in the plane across the axis.
     const float a = direction.x() * direction.x() + direction.z() * direction.z();
     if (a > 1e-12f)
     {
-        const float b = origin.x() * direction.x() + origin.z() * direction.z();
-        const float c = origin.x() * origin.x() + origin.z() * origin.z() - radius * radius;
-        const float discriminant = b * b - a * c;
-        if (discriminant >= 0.0f)
+        const float closest = -(origin.x() * direction.x() + origin.z() * direction.z()) / a;
+        const float acrossX = origin.x() + direction.x() * closest;
+        const float acrossZ = origin.z() + direction.z() * closest;
+        const float missSquared = acrossX * acrossX + acrossZ * acrossZ;
+        if (missSquared <= radius * radius)
         {
-            const float distance = (-b - std::sqrt(discriminant)) / a;
+            const float half = std::sqrt((radius * radius - missSquared) / a);
+            const float distance = closest - half;
             const float y = origin.y() + direction.y() * distance;
             if (distance >= 0.0f && y >= -halfHeight && y <= halfHeight && (!found || distance < entry.distance))
             {
-                const btVector3 point = origin + direction * distance;
                 entry.distance = distance;
-                entry.normal = btVector3(point.x(), 0.0f, point.z()) / radius;
+                entry.normal = btVector3(acrossX - direction.x() * half, 0.0f, acrossZ - direction.z() * half) / radius;
                 found = true;
             }
         }

@@ -24,6 +24,7 @@
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -197,6 +198,12 @@ PhysicsManager* GetPhysicsManagerPtr()
     return static_cast<PhysicsManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
 }
 
+Vector3f GetCurrentGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : kDefaultGravity;
+}
+
 int PhysicsManager::CalculateClothingScenePoolSize(int processorCount)
 {
     if (processorCount < 2)
@@ -333,6 +340,9 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_RecordedContacts(kMemPhysics)
     , m_RecordedContactPoints(kMemPhysics)
     , m_RecordedJointBreaks(kMemPhysics)
+    , m_RaycastAllHits(kMemPhysics)
+    , m_CapsuleCastAllHits(kMemPhysics)
+    , m_OverlapColliders(kMemPhysics)
     , m_TriggerReport(nullptr)
     , m_ContactReport(nullptr)
     , m_UserNotify(nullptr)
