@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ErrorStream.h"
 #include "Runtime/Dynamics/NovodexAllocator.h"
@@ -287,6 +288,7 @@ void PhysicsManager::InitializeClass()
         {
             gSDK->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
             CreateDynamicsScene();
+            CharacterController::CreateControllerManager();
         }
     }
 
@@ -312,6 +314,7 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gSDK == nullptr)
         return;
+    CharacterController::CleanupControllerManager();
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     dynamic_array<NxMaterialDesc> descs(kMemTempAlloc);
     ReleaseMaterials(materials, descs);

@@ -9,13 +9,13 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class NxActor;
 class Collider;
-struct RaycastHit;
 struct RigidbodyInterpolationInfo;
 struct RootMotionData;
 
