@@ -15,8 +15,9 @@
 
 namespace
 {
-// A controller stops this far short of what it touches, so that its next sweep starts free.
-const float kContactOffset = 1e-3f;
+// A controller stops this far short of what it touches, so that its next sweep starts clear of
+// it (the library counts a millimetre as touching).
+const float kContactOffset = 0.01f;
 // The slides of one pass before it gives up the rest of its motion.
 const int kMaxSlides = 8;
 const float kSmallestMotion = 1e-6f;
@@ -29,6 +30,32 @@ NxVec3 ToVec3(const NxExtendedVec3& v)
 bool IsFiniteExtended(const NxExtendedVec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The ground a downward sweep landed on: the surface itself, not the blend of normals at a box's
+// edge or corner, where it is the most level of the faces there (a step's top, not its front).
+NxVec3 GroundNormal(const NxShape& shape, const NxVec3& point, const NxVec3& touchNormal)
+{
+    if (shape.getType() != NX_SHAPE_BOX)
+        return touchNormal;
+    const btTransform pose = ToBullet(shape.getGlobalPose());
+    const btVector3 local = pose.invXform(ToBullet(point));
+    const NxVec3& halfSize = shape.getDimensions();
+    const float kOnFace = 1e-2f;
+    bool found = false;
+    btVector3 ground;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(local[axis]) < halfSize[axis] - kOnFace)
+            continue;
+        btVector3 face(0.0f, 0.0f, 0.0f);
+        face[axis] = local[axis] > 0.0f ? 1.0f : -1.0f;
+        face = pose.getBasis() * face;
+        if (!found || face.y() > ground.y())
+            ground = face;
+        found = true;
+    }
+    return found ? FromBullet(ground) : touchNormal;
 }
 
 // The nearest hit that the motion runs into (a surface it only grazes does not stop it), and
@@ -160,8 +187,11 @@ float NxController::sweep(const NxVec3& motion, NxU32 activeGroups, float minDis
         if (length <= kSmallestMotion || length < minDistance)
             break;
         const NxVec3 direction = remaining / length;
+        // Swept a contact offset further than it moves: what lies within the offset after the
+        // motion is touched too.
+        const float reach = length + kContactOffset;
         BlockingHit blocking(m_Manager, direction);
-        m_Scene.sweepVolume(capsule, btTransform(btQuaternion::getIdentity(), ToBullet(ToVec3(m_Position))), remaining, target, blocking);
+        m_Scene.sweepVolume(capsule, btTransform(btQuaternion::getIdentity(), ToBullet(ToVec3(m_Position))), direction * reach, target, blocking);
         if (!blocking.found)
         {
             m_Position = NxExtendedVec3(m_Position.x + remaining.x, m_Position.y + remaining.y, m_Position.z + remaining.z);
@@ -169,12 +199,12 @@ float NxController::sweep(const NxVec3& motion, NxU32 activeGroups, float minDis
             break;
         }
         const NxSweepQueryHit& hit = blocking.nearest;
-        const float travel = std::max(0.0f, hit.t * length - kContactOffset);
+        const float travel = std::clamp(hit.t * reach - kContactOffset, 0.0f, length);
         m_Position = NxExtendedVec3(m_Position.x + direction.x * travel, m_Position.y + direction.y * travel, m_Position.z + direction.z * travel);
         moved += travel;
         collisionFlags |= flag;
         if (groundNormal != nullptr)
-            *groundNormal = hit.normal;
+            *groundNormal = GroundNormal(*hit.hitShape, hit.point, hit.normal);
         report(*hit.hitShape, hit.point, hit.normal, direction, length);
         if (!slide)
             break;

@@ -133,6 +133,7 @@ public:
     NxScene& getScene() const { return m_Scene; }
     void setStepOffset(float offset);
     float getStepOffset() const { return m_StepOffset; }
+    float getSlopeLimit() const { return m_SlopeLimit; }
     // Off: other actors pass through the controller's actor (the controller still collides).
     void setCollision(bool enabled);
     // The kit caches nothing of the scene.
