@@ -210,8 +210,12 @@ void NxActor::rebuildCollisionShape()
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
     const btTransform offsetInverse = ToBullet(offset).inverse();
     for (NxShape* shape : m_Shapes)
+    {
+        const btTransform relative = offsetInverse * ToBullet(shape->getLocalPose());
+        shape->setBodyRelativePose(FromBullet(relative));
         if (!shape->isTrigger())
-            m_Compound->addChildShape(offsetInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
+            m_Compound->addChildShape(relative, shape->getCollisionShape());
+    }
     btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
     // One shape where the body sits needs no compound around it: the library's collision of two
     // plain shapes is much cheaper than that of two compounds.

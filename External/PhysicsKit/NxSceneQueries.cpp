@@ -75,35 +75,42 @@ bool BoxesOverlap(const btVector3& min0, const btVector3& max0, const btVector3&
     return min0.x() <= max1.x() && max0.x() >= min1.x() && min0.y() <= max1.y() && max0.y() >= min1.y() && min0.z() <= max1.z() && max0.z() >= min1.z();
 }
 
-// The shapes whose bounds meet a box; visit answers whether to go on.
-template<class Visit>
-class BoxCandidates : public btBroadphaseAabbCallback
+// The library objects whose broad-phase boxes meet a box, in the broad phase's order, and
+// whether each box lies wholly inside it (its shapes' bounds then do too).
+class BoxObjects : public btBroadphaseAabbCallback
 {
 public:
-    BoxCandidates(const btVector3& min, const btVector3& max, const QueryFilter& filter, Visit& visit) : m_Min(min), m_Max(max), m_Filter(filter), m_Visit(visit) {}
+    struct Found
+    {
+        const btCollisionObject* object;
+        bool inside;
+    };
+
+    BoxObjects(const btVector3& min, const btVector3& max) : m_Min(min), m_Max(max) {}
 
     bool process(const btBroadphaseProxy* proxy) override
     {
-        if (m_Done)
-            return false;
-        auto inBox = [this](NxShape& shape) {
-            if (m_Done)
-                return;
-            const NxBounds3 bounds = shape.getWorldBounds();
-            if (BoxesOverlap(m_Min, m_Max, ToBullet(bounds.min), ToBullet(bounds.max)) && !m_Visit(shape))
-                m_Done = true;
-        };
-        ForEachShapeOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_Filter, inBox);
-        return !m_Done;
+        const bool inside = proxy->m_aabbMin.x() >= m_Min.x() && proxy->m_aabbMin.y() >= m_Min.y() && proxy->m_aabbMin.z() >= m_Min.z()
+            && proxy->m_aabbMax.x() <= m_Max.x() && proxy->m_aabbMax.y() <= m_Max.y() && proxy->m_aabbMax.z() <= m_Max.z();
+        objects.push_back(Found { static_cast<const btCollisionObject*>(proxy->m_clientObject), inside });
+        return true;
     }
+
+    NxKitArray<Found> objects;
 
 private:
     btVector3 m_Min;
     btVector3 m_Max;
-    const QueryFilter& m_Filter;
-    Visit& m_Visit;
-    bool m_Done = false;
 };
+
+// Asks the memory system for the lines of an object that is about to be read.
+template<class T>
+void PrefetchObject(const T* object)
+{
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
 
 // The shapes whose broad-phase boxes, grown by the extents, a segment crosses.
 template<class Visit>
@@ -543,12 +550,48 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
     return collector.finish();
 }
 
-// Calls visit(shape) for the shapes whose bounds meet the box; visit answers whether to go on.
+// Calls visit(shape) for the shapes whose bounds meet the box, in the broad phase's order;
+// visit answers whether to go on. The objects are gathered first and read a few ahead of their
+// turn: each one's shapes lie behind a chain of loads that would otherwise wait one by one.
 template<class Visit>
 static void ForEachShapeInBox(btBroadphaseInterface& broadphase, const btVector3& min, const btVector3& max, const QueryFilter& filter, Visit& visit)
 {
-    BoxCandidates<Visit> candidates(min, max, filter, visit);
-    broadphase.aabbTest(min, max, candidates);
+    BoxObjects found(min, max);
+    found.objects.reserve(256);
+    broadphase.aabbTest(min, max, found);
+    const size_t count = found.objects.size();
+    const size_t kAhead = 8;
+    for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        PrefetchObject(found.objects[i].object);
+    bool done = false;
+    bool inside = false;
+    auto inBox = [&](NxShape& shape) {
+        if (done)
+            return;
+        if (!inside)
+        {
+            const NxBounds3 bounds = shape.getWorldBounds();
+            if (!BoxesOverlap(min, max, ToBullet(bounds.min), ToBullet(bounds.max)))
+                return;
+        }
+        if (!visit(shape))
+            done = true;
+    };
+    for (size_t i = 0; i < count && !done; ++i)
+    {
+        if (i + kAhead < count)
+            PrefetchObject(found.objects[i + kAhead].object);
+        // The actor and its first shape of an object already on its way.
+        if (i + kAhead / 2 < count)
+            if (const NxActor* actor = ActorOfObject(found.objects[i + kAhead / 2].object))
+            {
+                PrefetchObject(actor);
+                if (actor->getNbShapes() != 0)
+                    PrefetchObject(actor->getShapes()[0]);
+            }
+        inside = found.objects[i].inside;
+        ForEachShapeOf(found.objects[i].object, filter, inBox);
+    }
 }
 
 bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapesType, NxU32 activeGroups, const NxGroupsMask*) const

@@ -88,6 +88,7 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
     , m_CreationIndex(creationIndex)
     , m_Type(desc.type)
     , m_LocalPose(desc.localPose)
+    , m_BodyRelativePose(desc.localPose)
     , m_Flags(desc.shapeFlags)
     , m_Group(desc.group)
     , m_Material(desc.materialIndex)
@@ -172,7 +173,7 @@ void NxShape::setGlobalPose(const NxMat34& pose)
 
 NxMat34 NxShape::getGlobalPose() const
 {
-    return FromBullet(ToBullet(m_Actor.getGlobalPose()) * ToBullet(m_LocalPose));
+    return FromBullet(m_Actor.getRigidBody()->getWorldTransform() * ToBullet(m_BodyRelativePose));
 }
 
 NxBounds3 NxShape::getWorldBounds() const

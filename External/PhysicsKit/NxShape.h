@@ -152,6 +152,9 @@ public:
 
     void setLocalPose(const NxMat34& pose);
     const NxMat34& getLocalPose() const { return m_LocalPose; }
+    // Where the shape sits relative to its actor's library body, which the actor keeps up to
+    // date: the world pose is the body's times this.
+    void setBodyRelativePose(const NxMat34& pose) { m_BodyRelativePose = pose; }
     // Setting the global pose sets the local pose that puts the shape there on its actor.
     void setGlobalPose(const NxMat34& pose);
     NxMat34 getGlobalPose() const;
@@ -204,6 +207,7 @@ private:
     NxU32 m_CreationIndex;
     NxShapeType m_Type;
     NxMat34 m_LocalPose;
+    NxMat34 m_BodyRelativePose;
     NxU32 m_Flags;
     NxCollisionGroup m_Group;
     NxMaterialIndex m_Material;

@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/PhysXRaycast.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "External/PhysicsKit/NxActor.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
 
 namespace
@@ -25,6 +25,23 @@ PhysXRaycast* gPhysXRaycast = nullptr;
 const float kBoxGrowth = 1e-5f;
 // Segments this short or shorter have no direction to cast along.
 const float kShortestSegment = 1e-6f;
+
+// Four boxes' bounds side by side, compared at once.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneMask __attribute__((vector_size(16)));
+const size_t kLanes = 4;
+
+Lanes Splat(float value)
+{
+    return Lanes { value, value, value, value };
+}
+
+Lanes Load(const float* values)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
 
 void FillHitInfo(const Collider& collider, const Vector3f& point, const Vector3f& normal, HitInfo& hit)
 {
@@ -84,12 +101,27 @@ size_t PhysXRaycast::GetShapes(const MinMaxAABB& box, size_t maxCount, NxShape**
     return scene->overlapAABBShapes(bounds, staticOnly ? NX_STATIC_SHAPES : NX_ALL_SHAPES, (NxU32)maxCount, shapes, nullptr, mask, nullptr, false);
 }
 
-size_t PhysXRaycast::BroadPhaseCulling(const MinMaxAABB& batchBox, NxShape** shapes, AABB* boxes, uint32_t mask, bool staticOnly) const
+size_t PhysXRaycast::BroadPhaseCulling(const MinMaxAABB& batchBox, Candidates& candidates, uint32_t mask, bool staticOnly) const
 {
-    const size_t count = GetShapes(batchBox, kMaxCandidateShapes, shapes, mask, staticOnly);
-    for (size_t i = 0; i < count; ++i)
-        GetAABB(boxes[i], *shapes[i]);
-    return count;
+    candidates.count = GetShapes(batchBox, kMaxCandidateShapes, candidates.shapes, mask, staticOnly);
+    for (size_t i = 0; i < candidates.count; ++i)
+    {
+        AABB& box = candidates.boxes[i];
+        GetAABB(box, *candidates.shapes[i]);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            candidates.bounds[axis][i] = box.m_Center[axis] - box.m_Extent[axis];
+            candidates.bounds[axis + 3][i] = box.m_Center[axis] + box.m_Extent[axis];
+        }
+    }
+    // The rows are read four at a time: the places after the last candidate meet nothing.
+    for (size_t i = candidates.count; i % kLanes != 0; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            candidates.bounds[axis][i] = std::numeric_limits<float>::infinity();
+            candidates.bounds[axis + 3][i] = -std::numeric_limits<float>::infinity();
+        }
+    return candidates.count;
 }
 
 size_t PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& raycasts, dynamic_array<BatchedRaycastResult>& results, uint32_t mask, bool staticOnly)
@@ -105,43 +137,64 @@ size_t PhysXRaycast::BatchIntersect(const dynamic_array<BatchedRaycast>& raycast
     shapes.resize_uninitialized(kMaxCandidateShapes);
     dynamic_array<AABB> boxes(kMemTempAlloc);
     boxes.resize_uninitialized(kMaxCandidateShapes);
-    const size_t count = BroadPhaseCulling(batchBox, shapes.data(), boxes.data(), mask, staticOnly);
-    if (count == 0)
+    dynamic_array<float> bounds(kMemTempAlloc);
+    bounds.resize_uninitialized(6 * kMaxCandidateShapes);
+    Candidates candidates { shapes.data(), boxes.data(), {}, 0 };
+    for (int row = 0; row < 6; ++row)
+        candidates.bounds[row] = bounds.data() + row * kMaxCandidateShapes;
+    if (BroadPhaseCulling(batchBox, candidates, mask, staticOnly) == 0)
         return 0;
 
+    // The search tests the segment's box against every candidate's before any raycast, so a
+    // segment whose box meets none costs it a pass over the boxes and nothing more: one pass
+    // serves for both that test and the search.
     size_t written = 0;
     for (size_t i = 0; i < raycasts.size() && written < results.size(); ++i)
     {
         const BatchedRaycast& segment = raycasts[i];
-        if (!IntersectAny(segment, boxes.data(), count))
-            continue;
         const Vector3f path = segment.end - segment.start;
         const float length = Magnitude(path);
         if (!(length > kShortestSegment))
             continue;
         HitInfo hit;
-        if (Intersect(Ray(segment.start, path / length), length, shapes.data(), boxes.data(), count, hit))
+        if (Intersect(Ray(segment.start, path / length), length, candidates, hit))
             results[written++] = BatchedRaycastResult((uint32_t)i, hit);
     }
     return written;
 }
 
-bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, NxShape* const* shapes, const AABB* boxes, size_t count, HitInfo& hit)
+bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, const Candidates& candidates, HitInfo& hit)
 {
     const Vector3f halfPath = ray.GetDirection() * (maxDistance * 0.5f);
     const Vector3f growth(kBoxGrowth, kBoxGrowth, kBoxGrowth);
-    const AABB segmentBox(ray.GetOrigin() + halfPath, Abs(halfPath) + growth);
+    const Vector3f centre = ray.GetOrigin() + halfPath;
+    const Vector3f extent = Abs(halfPath) + growth;
+    const Vector3f low = centre - extent;
+    const Vector3f high = centre + extent;
+    // Which candidates' boxes meet the segment's (inclusive), four at a time.
+    int32_t touches[kMaxCandidateShapes];
+    const float* const* bounds = candidates.bounds;
+    const Lanes lowX = Splat(low.x), lowY = Splat(low.y), lowZ = Splat(low.z);
+    const Lanes highX = Splat(high.x), highY = Splat(high.y), highZ = Splat(high.z);
+    for (size_t i = 0; i < candidates.count; i += kLanes)
+    {
+        const LaneMask meets = (Load(bounds[0] + i) <= highX) & (Load(bounds[3] + i) >= lowX) & (Load(bounds[1] + i) <= highY) & (Load(bounds[4] + i) >= lowY)
+            & (Load(bounds[2] + i) <= highZ) & (Load(bounds[5] + i) >= lowZ);
+        std::memcpy(touches + i, &meets, sizeof(meets));
+    }
+
     NxRay kitRay;
     kitRay.orig = ray.GetOrigin();
     kitRay.dir = ray.GetDirection();
     float bestSqrDistance = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < candidates.count; ++i)
     {
-        if (shapes[i] == nullptr || !IntersectAABBAABBInclusive(segmentBox, boxes[i]))
+        NxShape* shape = candidates.shapes[i];
+        if (touches[i] == 0 || shape == nullptr)
             continue;
         NxRaycastHit kitHit;
         Lock();
-        const bool found = shapes[i]->raycast(kitRay, maxDistance, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, kitHit, false);
+        const bool found = shape->raycast(kitRay, maxDistance, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, kitHit, false);
         Unlock();
         if (!found)
             continue;
@@ -149,7 +202,7 @@ bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, NxShape* const* 
         if (!(sqrDistance < bestSqrDistance))
             continue;
         // Triggers and shapes without a collider let the ray pass.
-        const Collider* collider = static_cast<const Collider*>(shapes[i]->userData);
+        const Collider* collider = static_cast<const Collider*>(shape->userData);
         if (collider == nullptr || collider->GetIsTrigger())
             continue;
         FillHitInfo(*collider, kitHit.worldImpact, kitHit.worldNormal, hit);

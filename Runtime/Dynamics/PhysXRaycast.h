@@ -36,11 +36,21 @@ public:
     static void CleanupClass();
 
 private:
+    // A batch's candidate shapes and their boxes, the boxes also as six rows of bounds
+    // (minimum x, y, z, maximum x, y, z) that a segment's box is tested against in one sweep.
+    struct Candidates
+    {
+        NxShape** shapes;
+        AABB* boxes;
+        float* bounds[6];
+        size_t count;
+    };
+
     // The candidates of a batch box and their boxes; their number.
-    size_t BroadPhaseCulling(const MinMaxAABB& batchBox, NxShape** shapes, AABB* boxes, uint32_t mask, bool staticOnly) const;
+    size_t BroadPhaseCulling(const MinMaxAABB& batchBox, Candidates& candidates, uint32_t mask, bool staticOnly) const;
     // The nearest hit of the ray within the distance on a candidate collider that is not a
     // trigger.
-    bool Intersect(const Ray& ray, float maxDistance, NxShape* const* shapes, const AABB* boxes, size_t count, HitInfo& hit);
+    bool Intersect(const Ray& ray, float maxDistance, const Candidates& candidates, HitInfo& hit);
 
     // One thread inside a shape raycast at a time: the first to count up enters, later ones
     // wait for the one before to count down.
