@@ -251,114 +251,85 @@ bool SweepStretch(const NxShape& shape, const btVector3& origin, const btVector3
     return ClipToBox(origin, direction, length, ToBullet(bounds.min) - volumeMax, ToBullet(bounds.max) - volumeMin, start, end);
 }
 
+// Hands results to a buffer (until it is full) or to a report in batches.
+template<class T>
+class EntityCollector
+{
+public:
+    EntityCollector(NxU32 maxEntities, T* entities, NxUserEntityReport<T>* callback) : m_MaxEntities(maxEntities), m_Entities(entities), m_Callback(callback) {}
+
+    // Whether to go on.
+    bool add(const T& entity)
+    {
+        if (m_Entities != nullptr)
+        {
+            if (m_Count >= m_MaxEntities)
+                return false;
+            m_Entities[m_Count++] = entity;
+            return m_Count < m_MaxEntities;
+        }
+        ++m_Count;
+        m_Batch[m_Batched++] = entity;
+        return m_Batched < kReportBatch || flush();
+    }
+
+    NxU32 finish()
+    {
+        if (m_Entities == nullptr)
+            flush();
+        return m_Count;
+    }
+
+private:
+    bool flush()
+    {
+        const NxU32 batched = m_Batched;
+        m_Batched = 0;
+        return batched == 0 || m_Callback == nullptr || m_Callback->onEvent(batched, m_Batch);
+    }
+
+    NxU32 m_MaxEntities;
+    T* m_Entities;
+    NxUserEntityReport<T>* m_Callback;
+    NxU32 m_Count = 0;
+    T m_Batch[kReportBatch];
+    NxU32 m_Batched = 0;
+};
+typedef EntityCollector<NxShape*> ShapeCollector;
+
 // Hands sweep hits to a buffer or a report, the nearest alone or every one.
 class SweepCollector : public NxUserEntityReport<NxSweepQueryHit>
 {
 public:
     SweepCollector(NxU32 flags, void* userData, NxU32 maxHits, NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback)
-        : m_AllHits((flags & NX_SF_ALL_HITS) != 0), m_UserData(userData), m_MaxHits(maxHits), m_Hits(hits), m_Callback(callback)
+        : m_AllHits((flags & NX_SF_ALL_HITS) != 0), m_UserData(userData), m_Every(m_AllHits ? maxHits : std::min<NxU32>(maxHits, 1), hits, callback)
     {
     }
 
     bool onEvent(NxU32, NxSweepQueryHit* hit) override
     {
         hit->userData = m_UserData;
-        if (!m_AllHits)
-        {
-            if (!m_HasNearest || hit->t < m_Nearest.t)
-                m_Nearest = *hit;
-            m_HasNearest = true;
-            return true;
-        }
-        if (m_Hits != nullptr)
-        {
-            if (m_Count < m_MaxHits)
-                m_Hits[m_Count++] = *hit;
-            return m_Count < m_MaxHits;
-        }
-        ++m_Count;
-        m_Batch[m_Batched++] = *hit;
-        return m_Batched < kReportBatch || flush();
+        if (m_AllHits)
+            return m_Every.add(*hit);
+        if (!m_HasNearest || hit->t < m_Nearest.t)
+            m_Nearest = *hit;
+        m_HasNearest = true;
+        return true;
     }
 
     NxU32 finish()
     {
-        if (!m_AllHits)
-        {
-            if (!m_HasNearest)
-                return 0;
-            if (m_Hits != nullptr && m_MaxHits > 0)
-                m_Hits[0] = m_Nearest;
-            else if (m_Callback != nullptr)
-                m_Callback->onEvent(1, &m_Nearest);
-            return 1;
-        }
-        if (m_Hits == nullptr)
-            flush();
-        return m_Count;
+        if (!m_AllHits && m_HasNearest)
+            m_Every.add(m_Nearest);
+        return m_Every.finish();
     }
 
 private:
-    bool flush()
-    {
-        const NxU32 batched = m_Batched;
-        m_Batched = 0;
-        return batched == 0 || m_Callback == nullptr || m_Callback->onEvent(batched, m_Batch);
-    }
-
     bool m_AllHits;
     void* m_UserData;
-    NxU32 m_MaxHits;
-    NxSweepQueryHit* m_Hits;
-    NxUserEntityReport<NxSweepQueryHit>* m_Callback;
-    NxU32 m_Count = 0;
+    EntityCollector<NxSweepQueryHit> m_Every;
     bool m_HasNearest = false;
     NxSweepQueryHit m_Nearest;
-    NxSweepQueryHit m_Batch[kReportBatch];
-    NxU32 m_Batched = 0;
-};
-
-// Hands shapes to a buffer (until it is full) or to a report in batches.
-class ShapeCollector
-{
-public:
-    ShapeCollector(NxU32 maxShapes, NxShape** shapes, NxUserEntityReport<NxShape*>* callback) : m_MaxShapes(maxShapes), m_Shapes(shapes), m_Callback(callback) {}
-
-    bool add(NxShape& shape)
-    {
-        if (m_Shapes != nullptr)
-        {
-            if (m_Count >= m_MaxShapes)
-                return false;
-            m_Shapes[m_Count++] = &shape;
-            return m_Count < m_MaxShapes;
-        }
-        ++m_Count;
-        m_Batch[m_Batched++] = &shape;
-        return m_Batched < kReportBatch || flush();
-    }
-
-    NxU32 finish()
-    {
-        if (m_Shapes == nullptr)
-            flush();
-        return m_Count;
-    }
-
-private:
-    bool flush()
-    {
-        const NxU32 batched = m_Batched;
-        m_Batched = 0;
-        return batched == 0 || m_Callback == nullptr || m_Callback->onEvent(batched, m_Batch);
-    }
-
-    NxU32 m_MaxShapes;
-    NxShape** m_Shapes;
-    NxUserEntityReport<NxShape*>* m_Callback;
-    NxU32 m_Count = 0;
-    NxShape* m_Batch[kReportBatch];
-    NxU32 m_Batched = 0;
 };
 
 QueryFilter RayFilter(NxShapesType shapesType, NxU32 activeGroups)
@@ -635,12 +606,12 @@ NxU32 NxScene::overlapSphereShapes(const NxSphere& worldSphere, NxShapesType sha
     ShapeCollector collector(maxShapes, shapes, callback);
     auto test = [&](NxShape& shape) {
         if (accurateCollision)
-            return !shape.checkOverlapSphere(worldSphere) || collector.add(shape);
+            return !shape.checkOverlapSphere(worldSphere) || collector.add(&shape);
         // The sphere against the shape's bounds.
         const NxBounds3 bounds = shape.getWorldBounds();
         const btVector3 closest(std::clamp(centre.x(), bounds.min.x, bounds.max.x), std::clamp(centre.y(), bounds.min.y, bounds.max.y),
             std::clamp(centre.z(), bounds.min.z, bounds.max.z));
-        return (closest - centre).length2() > worldSphere.radius * worldSphere.radius || collector.add(shape);
+        return (closest - centre).length2() > worldSphere.radius * worldSphere.radius || collector.add(&shape);
     };
     const btVector3 reach(worldSphere.radius, worldSphere.radius, worldSphere.radius);
     ForEachShapeInBox(*m_Broadphase, centre - reach, centre + reach, OverlapFilter(shapesType, activeGroups), test);
@@ -657,7 +628,7 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shap
     ShapeCollector collector(maxShapes, shapes, callback);
     btBoxShape box((max - min) * 0.5f);
     const btTransform boxPose(btQuaternion::getIdentity(), (min + max) * 0.5f);
-    auto test = [&](NxShape& shape) { return (accurateCollision && !shape.overlapsVolume(box, boxPose)) || collector.add(shape); };
+    auto test = [&](NxShape& shape) { return (accurateCollision && !shape.overlapsVolume(box, boxPose)) || collector.add(&shape); };
     ForEachShapeInBox(*m_Broadphase, min, max, OverlapFilter(shapesType, activeGroups), test);
     return collector.finish();
 }

@@ -110,6 +110,16 @@ protected:
     }
 
     static Vector3f PositionOf(CharacterController& controller) { return TransformOf(controller).GetPosition(); }
+
+    // Lands on the ground, then walks along +x a tenth at a time, pressed down a little; where
+    // it ends.
+    static Vector3f WalkAlongX(CharacterController& controller, int moves)
+    {
+        controller.Move(Vector3f(0.0f, -1.0f, 0.0f));
+        for (int i = 0; i < moves; ++i)
+            controller.Move(Vector3f(0.1f, -0.05f, 0.0f));
+        return PositionOf(controller);
+    }
 };
 }
 
@@ -128,10 +138,7 @@ TEST_F(CharacterControllerTest, WithAStepOffsetOf0Point3ItClimbsA0Point3StepButN
         MakeBlock("step", Vector3f(3.0f, row.stepHeight * 0.5f, 0.0f), Vector3f(4.0f, row.stepHeight, 4.0f));
         CharacterController* controller = MakeController(Vector3f(0.0f, 1.5f, 0.0f));
         ASSERT_EQ(controller->GetStepOffset(), 0.3f);
-        controller->Move(Vector3f(0.0f, -1.0f, 0.0f));
-        for (int i = 0; i < 30; ++i)
-            controller->Move(Vector3f(0.1f, -0.05f, 0.0f));
-        const Vector3f position = PositionOf(*controller);
+        const Vector3f position = WalkAlongX(*controller, 30);
         if (row.climbs)
         {
             EXPECT_GT(position.x, 2.0f) << row.name;
@@ -160,11 +167,7 @@ TEST_F(CharacterControllerTest, UnderA45DegreeLimitItWalksUpA30DegreeSlopeAndIsS
     {
         MakeFloor();
         MakeSlope(row.degrees);
-        CharacterController* controller = MakeController(Vector3f(-1.0f, 1.5f, 0.0f));
-        controller->Move(Vector3f(0.0f, -1.0f, 0.0f));
-        for (int i = 0; i < 60; ++i)
-            controller->Move(Vector3f(0.1f, -0.05f, 0.0f));
-        const Vector3f position = PositionOf(*controller);
+        const Vector3f position = WalkAlongX(*MakeController(Vector3f(-1.0f, 1.5f, 0.0f)), 60);
         if (row.climbs)
         {
             EXPECT_GT(position.x, 3.0f) << row.name;

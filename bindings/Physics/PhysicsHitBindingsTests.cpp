@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/Physics/ControllerColliderHitBindings.h"
+#include "bindings/Physics/PhysicsBindingTestFixture.h"
 #include "bindings/Physics/RaycastHitBindings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
@@ -15,37 +16,8 @@
 
 namespace
 {
-class PhysicsHitBindings : public testing::Test
+class PhysicsHitBindings : public PhysicsBindingFixture
 {
-protected:
-    void TearDown() override
-    {
-        for (Object* object : m_Made)
-            DestroySingleObject(object);
-    }
-
-    template<class T>
-    T* Add(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        component->Reset();
-        gameObject.AddComponentInternal(component);
-        m_Made.insert(m_Made.begin(), component);
-        return component;
-    }
-
-    Korva::GameObject& MakeGameObject(const char* name)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Add<Transform>(*gameObject, kTransformClassID);
-        gameObject->Activate();
-        return *gameObject;
-    }
-
-    std::vector<Object*> m_Made;
 };
 }
 
