@@ -251,14 +251,11 @@ TEST_F(CharacterControllerTest, AFreeMoveOfOneUnitInAFrameOf0Point02GivesAVeloci
     controller->Move(Vector3f(0.0f, 0.0f, 1.0f));
     EXPECT_LT(controller->GetVelocity().z, 50.0f);
     EXPECT_GT(controller->GetVelocity().z, 0.0f);
-    // No time passed: no velocity rather than an infinite one.
-    m_Time->SetTimeScale(0.0f);
-    m_Time->Update();
-    if (m_Time->GetDeltaTime() == 0.0f)
-    {
-        controller->Move(Vector3f(1.0f, 0.0f, 0.0f));
-        EXPECT_EQ(controller->GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
-    }
+    // No time passed (here: no clock at all): no velocity rather than an infinite one.
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    controller->Move(Vector3f(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(controller->GetVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
 }
 
 TEST_F(CharacterControllerTest, SimpleMoveWalksAlongTheGroundSpeedAndKeepsItInTheAir)
