@@ -40,7 +40,8 @@ typedef uint16_t NxActorGroup;
 
 // How a force call acts: as a force or acceleration through the next step, as an impulse or a
 // change of velocity at once, or as an impulse or velocity change spread over the next step.
-enum NxForceMode
+// Every int is a value of the type: callers pass modes from scripts, which the kit checks.
+enum NxForceMode : int
 {
     NX_FORCE = 0,
     NX_IMPULSE = 1,
