@@ -171,8 +171,8 @@ bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, const Candidates
     const Vector3f extent = Abs(halfPath) + growth;
     const Vector3f low = centre - extent;
     const Vector3f high = centre + extent;
-    // Which candidates' boxes meet the segment's (inclusive), four at a time.
-    int32_t touches[kMaxCandidateShapes];
+    // Which candidates' boxes meet the segment's (inclusive), four at a time, as bits.
+    uint64_t touches[kMaxCandidateShapes / 64] = {};
     const float* const* bounds = candidates.bounds;
     const Lanes lowX = Splat(low.x), lowY = Splat(low.y), lowZ = Splat(low.z);
     const Lanes highX = Splat(high.x), highY = Splat(high.y), highZ = Splat(high.z);
@@ -180,33 +180,38 @@ bool PhysXRaycast::Intersect(const Ray& ray, float maxDistance, const Candidates
     {
         const LaneMask meets = (Load(bounds[0] + i) <= highX) & (Load(bounds[3] + i) >= lowX) & (Load(bounds[1] + i) <= highY) & (Load(bounds[4] + i) >= lowY)
             & (Load(bounds[2] + i) <= highZ) & (Load(bounds[5] + i) >= lowZ);
-        std::memcpy(touches + i, &meets, sizeof(meets));
+        const uint64_t lanes = (uint64_t)(meets[0] & 1) | (uint64_t)(meets[1] & 1) << 1 | (uint64_t)(meets[2] & 1) << 2 | (uint64_t)(meets[3] & 1) << 3;
+        touches[i / 64] |= lanes << (i % 64);
     }
 
     NxRay kitRay;
     kitRay.orig = ray.GetOrigin();
     kitRay.dir = ray.GetDirection();
     float bestSqrDistance = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < candidates.count; ++i)
+    // The candidates in order, those whose boxes meet the segment's alone.
+    for (size_t word = 0; word * 64 < candidates.count; ++word)
     {
-        NxShape* shape = candidates.shapes[i];
-        if (touches[i] == 0 || shape == nullptr)
-            continue;
-        NxRaycastHit kitHit;
-        Lock();
-        const bool found = shape->raycast(kitRay, maxDistance, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, kitHit, false);
-        Unlock();
-        if (!found)
-            continue;
-        const float sqrDistance = SqrMagnitude(kitHit.worldImpact - ray.GetOrigin());
-        if (!(sqrDistance < bestSqrDistance))
-            continue;
-        // Triggers and shapes without a collider let the ray pass.
-        const Collider* collider = static_cast<const Collider*>(shape->userData);
-        if (collider == nullptr || collider->GetIsTrigger())
-            continue;
-        FillHitInfo(*collider, kitHit.worldImpact, kitHit.worldNormal, hit);
-        bestSqrDistance = sqrDistance;
+        for (uint64_t bits = touches[word]; bits != 0; bits &= bits - 1)
+        {
+            NxShape* shape = candidates.shapes[word * 64 + (size_t)__builtin_ctzll(bits)];
+            if (shape == nullptr)
+                continue;
+            NxRaycastHit kitHit;
+            Lock();
+            const bool found = shape->raycast(kitRay, maxDistance, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, kitHit, false);
+            Unlock();
+            if (!found)
+                continue;
+            const float sqrDistance = SqrMagnitude(kitHit.worldImpact - ray.GetOrigin());
+            if (!(sqrDistance < bestSqrDistance))
+                continue;
+            // Triggers and shapes without a collider let the ray pass.
+            const Collider* collider = static_cast<const Collider*>(shape->userData);
+            if (collider == nullptr || collider->GetIsTrigger())
+                continue;
+            FillHitInfo(*collider, kitHit.worldImpact, kitHit.worldNormal, hit);
+            bestSqrDistance = sqrDistance;
+        }
     }
     return bestSqrDistance != std::numeric_limits<float>::infinity();
 }
