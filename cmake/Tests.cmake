@@ -12,6 +12,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
 set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
+# The raycast service's batches on job workers and the scene queries under them.
+list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)
 # The audio kit's mixer and stream threads, and the audio manager that drives them.
 list(APPEND KORVA_SANITIZE_AREAS_thread External Audio)
 
