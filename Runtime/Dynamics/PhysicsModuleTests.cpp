@@ -15,6 +15,7 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 namespace
@@ -157,4 +158,16 @@ TEST_F(PhysicsModuleTest, TheRigidBodyStateIsSetAndReadWholeInItsStoredLayout)
     EXPECT_EQ(read.velocity, state.velocity);
     EXPECT_EQ(read.angularVelocity, state.angularVelocity);
     EXPECT_EQ(GetIPhysics()->GetRigidBodyVelocity(*body), state.velocity);
+}
+
+TEST_F(PhysicsModuleTest, TheProfilersCollectionCountsTheBodiesThroughTheService)
+{
+    Rigidbody* sleeping = MakeBody("sleeping", Vector3f(0.0f, 5.0f, 0.0f));
+    sleeping->Sleep();
+    MakeBody("awake", Vector3f(4.0f, 5.0f, 0.0f));
+    MakeBody("also awake", Vector3f(8.0f, 5.0f, 0.0f));
+    AllProfilerStats stats;
+    CollectProfilerStats(stats);
+    EXPECT_EQ(stats.physicsStats.activeRigidbodies, 2);
+    EXPECT_EQ(stats.physicsStats.sleepingRigidbodies, 1);
 }
