@@ -14,11 +14,6 @@
 
 namespace
 {
-const char kThreadExplanation[] =
-    " can only be called from the main thread.\n"
-    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
-    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
-
 class PhysicsBindings : public PhysicsBindingFixture
 {
 protected:
@@ -52,7 +47,7 @@ TEST_F(PhysicsBindings, GravityIsSetOnlyOnTheMainThreadAndReadOnAnyThread)
 {
     m_Physics->SetGravity(Vector3f(0.0f, -5.0f, 0.0f));
     LogRecorder log;
-    const std::string message = std::string("INTERNAL_set_gravity") + kThreadExplanation;
+    const std::string message = std::string("INTERNAL_set_gravity") + kMainThreadOnlyExplanation;
     EXPECT_EQ("set=System.ArgumentException(" + message + ");get=no exception;read=(0,-5,0);after=(0,-5,0)", CallText("PhysicsCases", "GravityFromOtherThread"));
     const std::vector<LogRecorder::Entry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
