@@ -125,6 +125,16 @@ Quaternionf RotationAboutZ(float angle)
 {
     return Quaternionf(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
 }
+
+// The Transform's Euler x and y with the body angle as z. A rotation about z alone has Euler x
+// and y of 0, and gives the same value without the round trip through Euler angles.
+Quaternionf WrittenBackRotation(const Quaternionf& current, float angle)
+{
+    if (current.x == 0.0f && current.y == 0.0f)
+        return RotationAboutZ(angle);
+    const Vector3f euler = QuaternionToEuler(current);
+    return EulerToQuaternion(Vector3f(euler.x, euler.y, angle));
+}
 }
 
 b2World* GetPhysics2DWorld()
@@ -225,8 +235,7 @@ void Physics2DManager::FixedUpdate()
             Quaternionf rotation;
             transform->GetPositionAndRotation(position, rotation);
             const b2Vec2 origin = body->GetPosition();
-            const Vector3f euler = QuaternionToEuler(rotation);
-            transform->SetPositionAndRotationSafe(Vector3f(origin.x, origin.y, position.z), EulerToQuaternion(Vector3f(euler.x, euler.y, body->GetAngle())));
+            transform->SetPositionAndRotationSafe(Vector3f(origin.x, origin.y, position.z), WrittenBackRotation(rotation, body->GetAngle()));
         }
         SetTransformMessageEnabled(true);
     }
