@@ -250,15 +250,6 @@ void Physics2DManager::FixedUpdate()
     }
 }
 
-float Physics2DManager::CalculateInterpolationFactor(double frameTime, double fixedTime, float fixedDeltaTime, float& elapsed)
-{
-    elapsed = (float)(frameTime - fixedTime);
-    if (!(fixedDeltaTime > 0.0f))
-        return 1.0f;
-    const float ratio = elapsed / fixedDeltaTime;
-    return ratio < 0.0f ? 0.0f : std::min(ratio, 1.0f);
-}
-
 void Physics2DManager::DynamicUpdate()
 {
     PROFILER_AUTO(gPhysics2DDynamicUpdateProfile, nullptr);
@@ -271,7 +262,7 @@ void Physics2DManager::DynamicUpdate()
         PROFILER_AUTO(gPhysics2DInterpolationProfile, nullptr);
         const TimeManager* time = GetTimeManagerPtr();
         float elapsed = 0.0f;
-        const float t = time != nullptr ? CalculateInterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
+        const float t = time != nullptr ? CalculateFixedStepInterpolation(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
         for (ListNode<InterpolationInfo2D>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
         {
             InterpolationInfo2D& info = *node->GetData();

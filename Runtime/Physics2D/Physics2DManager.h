@@ -56,9 +56,6 @@ public:
     // Entries leave the list without being freed: their rigid bodies own them.
     void UnlinkInterpolatedBodies();
 
-    // How far the frame is past the latest fixed step: the elapsed seconds (taken in double, so
-    // that a long run keeps its precision) and that over the fixed step, 0..1 (1 for a zero step).
-    static float CalculateInterpolationFactor(double frameTime, double fixedTime, float fixedDeltaTime, float& elapsed);
     // A step-profile time in Box2D's milliseconds as the statistics keep it: times 1000000,
     // truncated, saturated to the 32-bit range (0 for NaN).
     static int32_t ScaleProfileTime(float milliseconds);

@@ -157,29 +157,6 @@ TEST_F(Physics2DWorldTest, TheStepWritesAwakeBodiesOnlyKeepingTheTransformsDepth
     EXPECT_NEAR(blended.y, 0.0f, 1e-5f);
 }
 
-TEST(Physics2DInterpolationFactor, IsTheElapsedShareOfTheFixedStepClampedToZeroAndOne)
-{
-    const struct
-    {
-        const char* name;
-        double frameTime, fixedTime;
-        float step, factor, elapsed;
-    } rows[] = {
-        { "a quarter step on", 1.005, 1.0, 0.02f, 0.25f, 0.005f },
-        { "slightly behind the step", 0.999, 1.0, 0.02f, 0.0f, -0.001f },
-        { "past the next step", 1.05, 1.0, 0.02f, 1.0f, 0.05f },
-        { "a zero step", 1.01, 1.0, 0.0f, 1.0f, 0.01f },
-        // Both clocks as floats would round to the same 1/128 s.
-        { "a day into the run", 86400.005, 86400.0, 0.02f, 0.25f, 0.005f },
-    };
-    for (const auto& row : rows)
-    {
-        float elapsed = 0.0f;
-        EXPECT_NEAR(Physics2DManager::CalculateInterpolationFactor(row.frameTime, row.fixedTime, row.step, elapsed), row.factor, 1e-4f) << row.name;
-        EXPECT_NEAR(elapsed, row.elapsed, 1e-6f) << row.name;
-    }
-}
-
 TEST_F(Physics2DWorldTest, InterpolationBlendsThePoseBeforeTheLatestStepWithTheCurrentOne)
 {
     const float y0 = 20.0f;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,12 +13,8 @@
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Tests/Framework/TestLogCapture.h"
-#include "Tools/DataFolderBuilder/DataFileBuilder.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -281,21 +276,7 @@ TEST_F(Physics2DSettingsTest, TheStoredFormRoundTripsThroughEveryTransferFunctio
     std::memcpy(&count, bytes.data() + 28, 4);
     EXPECT_EQ(count, 32);
 
-    {
-        Physics2DSettings* read = MakeSettings();
-        ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*read, bytes));
-        expectSame(*read, "native");
-    }
-    {
-        Physics2DSettings* read = MakeSettings();
-        ASSERT_TRUE(ObjectTransferTest::ReadObject<true>(*read, ObjectTransferTest::WriteObject<true>(*written)));
-        expectSame(*read, "byte-swapped");
-    }
-    {
-        Physics2DSettings* read = MakeSettings();
-        ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(*written), bytes));
-        expectSame(*read, "tolerant");
-    }
+    RoundTripThroughEveryTransferFunction(*written, expectSame);
     // Hand-built bytes of another engine read the same way, in either byte order.
     for (bool bigEndian : { false, true })
     {
@@ -307,23 +288,6 @@ TEST_F(Physics2DSettingsTest, TheStoredFormRoundTripsThroughEveryTransferFunctio
         EXPECT_EQ(read->GetPositionIterations(), 6);
         EXPECT_TRUE(read->GetIgnoreCollision(0, 16));
         EXPECT_FALSE(read->GetIgnoreCollision(0, 15));
-    }
-    for (bool bigEndian : { false, true })
-    {
-        const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
-        DataFileOptions options;
-        options.bigEndian = bigEndian;
-        DataFileBuilder builder(options);
-        builder.AddObject(1, *written);
-        const std::string pathText = testing::TempDir() + "Physics2DSettings_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-        const KorvaStr path(pathText.c_str());
-        Physics2DSettings* read = dynamic_instanceID_cast<Physics2DSettings*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
-        ASSERT_NE(read, nullptr) << what;
-        expectSame(*read, what);
-        UnloadObject(read);
-        GetPersistentManager().UnloadStream(path);
-        std::remove(pathText.c_str());
     }
 }
 

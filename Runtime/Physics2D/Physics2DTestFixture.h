@@ -1,8 +1,15 @@
 // Test support for 2D physics: every class started (so the 2D world and its manager exist), a
 // time manager in slot 7 with a fixed step of 0.02 s and 2D settings in slot 16, game objects with
 // a Transform and a Rigidbody2D (woken as an added component or as a loaded one), fixtures put
-// straight onto bodies, and frames run through the player-loop slots as the player loop runs them.
+// straight onto bodies, frames run through the player-loop slots as the player loop runs them, and
+// stored forms taken through every transfer function and the data-file builder.
 #pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
@@ -12,12 +19,15 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 class Physics2DFixture : public GameObjectFixture
 {
@@ -37,27 +47,12 @@ protected:
     void TearDown() override
     {
         // Bodies leave the world before the classes clean up.
-        for (const CreatedObject& created : m_Created)
-            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object)
-                DestroySingleObject(created.object);
-        m_Created.clear();
+        DestroyCreatedObjects();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
         DestroySingleObject(m_Settings);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
         GameObjectFixture::TearDown();
-    }
-
-    Transform* MakeTransform(const char* name, const Vector3f& position, Transform* parent = nullptr)
-    {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = static_cast<Transform*>(AddNew(*gameObject, kTransformClassID));
-        transform->Reset();
-        if (parent != nullptr)
-            transform->SetParent(parent, 0);
-        gameObject->Activate();
-        transform->SetPosition(position);
-        return transform;
     }
 
     // Added to an active game object, as a script or the editor adds it: woken as it is added.
@@ -128,6 +123,50 @@ protected:
         }
         gPlayerLoopCallbacks.Physics2DUpdate();
         return steps;
+    }
+
+    // Written and read back by the streamed reader (native and byte-swapped), by the tolerant
+    // reader with the generated type tree, and through a data file in each byte order loaded by
+    // the persistent manager; check sees each copy read.
+    template<class T, class Check>
+    void RoundTripThroughEveryTransferFunction(T& written, Check check)
+    {
+        const std::vector<uint8_t> bytes = ObjectTransferTest::WriteObject<false>(written);
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadObject<false>(*read, bytes));
+            check(*read, "native");
+        }
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadObject<true>(*read, ObjectTransferTest::WriteObject<true>(written)));
+            check(*read, "byte-swapped");
+        }
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(written), bytes));
+            check(*read, "tolerant");
+        }
+        for (bool bigEndian : { false, true })
+        {
+            const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
+            DataFileOptions options;
+            options.bigEndian = bigEndian;
+            DataFileBuilder builder(options);
+            builder.AddObject(1, written);
+            const std::string pathText = testing::TempDir() + written.GetClassName() + "_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
+            ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
+            const KorvaStr path(pathText.c_str());
+            T* read = dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+            EXPECT_NE(read, nullptr) << what;
+            if (read != nullptr)
+            {
+                check(*read, what);
+                UnloadObject(read);
+            }
+            GetPersistentManager().UnloadStream(path);
+            std::remove(pathText.c_str());
+        }
     }
 
     TimeManager* m_Time = nullptr;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,10 +16,6 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Tools/DataFolderBuilder/DataFileBuilder.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -362,39 +357,11 @@ TEST_F(Rigidbody2DTest, TheStoredFormRoundTripsThroughEveryTransferFunction)
     const uint8_t byteFields[] = { 1, 1, 2, 2, 1, 0, 0, 0 };
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 24, bytes.end()), std::vector<uint8_t>(byteFields, byteFields + 8));
 
+    RoundTripThroughEveryTransferFunction(*written, [&](Rigidbody2D& read, const std::string& what)
     {
-        Rigidbody2D* read = Make<Rigidbody2D>(kRigidbody2DClassID);
-        ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*read, bytes));
-        ExpectSameStoredFields(*read, *written, "native");
-    }
-    {
-        Rigidbody2D* read = Make<Rigidbody2D>(kRigidbody2DClassID);
-        ASSERT_TRUE(ObjectTransferTest::ReadObject<true>(*read, ObjectTransferTest::WriteObject<true>(*written)));
-        ExpectSameStoredFields(*read, *written, "byte-swapped");
-    }
-    {
-        Rigidbody2D* read = Make<Rigidbody2D>(kRigidbody2DClassID);
-        ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(*written), bytes));
-        ExpectSameStoredFields(*read, *written, "tolerant");
-    }
-    for (bool bigEndian : { false, true })
-    {
-        const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
-        DataFileOptions options;
-        options.bigEndian = bigEndian;
-        DataFileBuilder builder(options);
-        builder.AddObject(1, *written);
-        const std::string pathText = testing::TempDir() + "Rigidbody2D_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
-        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
-        const KorvaStr path(pathText.c_str());
-        Rigidbody2D* read = dynamic_instanceID_cast<Rigidbody2D*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
-        ASSERT_NE(read, nullptr) << what;
-        ExpectSameStoredFields(*read, *written, what);
-        EXPECT_EQ(read->GetBody(), nullptr) << "no game object, no body";
-        UnloadObject(read);
-        GetPersistentManager().UnloadStream(path);
-        std::remove(pathText.c_str());
-    }
+        ExpectSameStoredFields(read, *written, what);
+        EXPECT_EQ(read.GetBody(), nullptr) << what << ": no game object, no body";
+    });
 }
 
 TEST_F(Rigidbody2DTest, StoredValuesOutOfRangeAreCorrectedByTheConsistencyCheck)
