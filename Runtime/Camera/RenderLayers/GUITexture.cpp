@@ -105,7 +105,8 @@ void GUITexture::BuildSheet()
     InitializeGUIShaders();
     Texture* texture = m_Texture;
     Shader* shader = GetGUI2DShader();
-    if (texture == nullptr || shader == nullptr)
+    // A texture without data is never drawn: it gets no sheet.
+    if (texture == nullptr || shader == nullptr || texture->GetDataWidth() <= 0 || texture->GetDataHeight() <= 0)
         return;
     if (m_Sheet != nullptr)
         m_Sheet->Release();
