@@ -25,6 +25,8 @@ namespace GUIElementsTest
 {
 const char kShaderFolder[] = "Runtime/Misc/BuiltinShaders";
 const char kGUITextureShaderRow[] = "Internal-GUITexture.shader";
+// The fixture's camera over its whole window.
+inline const Rectf kCameraRect(0.0f, 0.0f, 640.0f, 480.0f);
 
 inline bool AddGUITextureShader(DataFileBuilder& builder)
 {

@@ -17,7 +17,7 @@
 
 namespace
 {
-const Rectf kCameraRect(0.0f, 0.0f, 640.0f, 480.0f);
+using GUIElementsTest::kCameraRect;
 const ColorRGBA32 kOwnColour(128, 128, 128, 128);
 
 class GUITextureTest : public GUIElementsFixture
