@@ -1,7 +1,6 @@
-// Test support for the GUI elements: a built-in resources file holding the GUI texture shader
-// (its text read from the source tree by its row's name) and the built-in font, written with the
-// data-folder builder; and a fixture on the recording device that keeps every chunk drawn, with
-// a 640 x 480 window, cameras with GUI layers and elements on game objects.
+// Test support for the GUI elements: a fixture on the recording device that keeps every chunk
+// drawn, with the GUI resources loaded, a 640 x 480 window, cameras with GUI layers and elements
+// on game objects.
 #pragma once
 
 #include <string>
@@ -11,62 +10,14 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/IMGUI/GUITextureDrawing.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Tests/Framework/BuiltinResourcesFile.h"
-#include "Tests/Framework/TestBuildFolder.h"
-#include "Tools/DataFolderBuilder/BuiltinFontResources.h"
-#include "Tools/DataFolderBuilder/BuiltinResourceRows.h"
+#include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 
 namespace GUIElementsTest
 {
-const char kShaderFolder[] = "Runtime/Misc/BuiltinShaders";
-const char kGUITextureShaderRow[] = "Internal-GUITexture.shader";
 // The fixture's camera over its whole window.
 inline const Rectf kCameraRect(0.0f, 0.0f, 640.0f, 480.0f);
-
-inline bool AddGUITextureShader(DataFileBuilder& builder)
-{
-    const BuiltinResourceManager::Resource* row = FindBuiltinResourceRow(kGUITextureShaderRow, kShaderClassID);
-    std::string text;
-    if (row == nullptr || !ReadSourceTreeFile(std::string(kShaderFolder) + "/" + kGUITextureShaderRow, text))
-        return false;
-    Shader* shader = ProduceBuiltinResource<Shader>(kShaderClassID);
-    shader->SetName(kGUITextureShaderRow);
-    shader->SetScript(KorvaStr(text.c_str()));
-    builder.AddObject(row->pathID, *shader);
-    DestroySingleObject(shader);
-    return true;
 }
-}
-
-// The GUI texture shader and, when asked, the built-in font with its material and shader.
-class GUIResourcesFile
-{
-public:
-    void Load(bool withFont = true)
-    {
-        m_File.Load("GUIResources_", [withFont](DataFileBuilder& builder) {
-            return GUIElementsTest::AddGUITextureShader(builder) && (!withFont || AddBuiltinFontResources(builder, SourceTreePath(GUIElementsTest::kShaderFolder)));
-        });
-    }
-
-    // The GUI material made from the shader goes with it, and the layouts made in its font.
-    void Unload()
-    {
-        TextMeshGenerator2::Flush();
-        if (Korva::Material* material = GetGUI2DMaterial())
-            DestroySingleObject(material);
-        ForgetGUIShaders();
-        m_File.Unload();
-    }
-
-private:
-    BuiltinResourcesFile m_File;
-};
 
 class GUIElementsFixture : public CameraEffectsFixture
 {

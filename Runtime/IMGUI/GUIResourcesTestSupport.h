@@ -1,0 +1,61 @@
+// Test support for GUI drawing: a built-in resources file holding the GUI texture shader (its
+// text read from the source tree by its row's name) and, when asked, the built-in font, written
+// with the data-folder builder; unloading forgets the GUI material and the text layouts.
+#pragma once
+
+#include <string>
+
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Framework/BuiltinResourcesFile.h"
+#include "Tests/Framework/TestBuildFolder.h"
+#include "Tools/DataFolderBuilder/BuiltinFontResources.h"
+#include "Tools/DataFolderBuilder/BuiltinResourceRows.h"
+
+namespace GUIResourcesTest
+{
+const char kShaderFolder[] = "Runtime/Misc/BuiltinShaders";
+const char kGUITextureShaderRow[] = "Internal-GUITexture.shader";
+
+inline bool AddGUITextureShader(DataFileBuilder& builder)
+{
+    const BuiltinResourceManager::Resource* row = FindBuiltinResourceRow(kGUITextureShaderRow, kShaderClassID);
+    std::string text;
+    if (row == nullptr || !ReadSourceTreeFile(std::string(kShaderFolder) + "/" + kGUITextureShaderRow, text))
+        return false;
+    Shader* shader = ProduceBuiltinResource<Shader>(kShaderClassID);
+    shader->SetName(kGUITextureShaderRow);
+    shader->SetScript(KorvaStr(text.c_str()));
+    builder.AddObject(row->pathID, *shader);
+    DestroySingleObject(shader);
+    return true;
+}
+}
+
+// The GUI texture shader and, when asked, the built-in font with its material and shader.
+class GUIResourcesFile
+{
+public:
+    void Load(bool withFont = true)
+    {
+        m_File.Load("GUIResources_", [withFont](DataFileBuilder& builder) {
+            return GUIResourcesTest::AddGUITextureShader(builder) && (!withFont || AddBuiltinFontResources(builder, SourceTreePath(GUIResourcesTest::kShaderFolder)));
+        });
+    }
+
+    // The GUI material made from the shader goes with it, and the layouts made in its font.
+    void Unload()
+    {
+        TextMeshGenerator2::Flush();
+        if (Korva::Material* material = GetGUI2DMaterial())
+            DestroySingleObject(material);
+        ForgetGUIShaders();
+        m_File.Unload();
+    }
+
+private:
+    BuiltinResourcesFile m_File;
+};
+
