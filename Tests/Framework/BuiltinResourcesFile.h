@@ -1,5 +1,6 @@
 // Test support: a built-in resources file holding only the rows a test's writer fills, mapped in
-// the way the start-up maps the real one, and the objects loaded from it destroyed again.
+// the way the start-up maps the real one, and the objects loaded from it destroyed and the file
+// closed again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 class BuiltinResourcesFile
@@ -41,6 +43,10 @@ public:
             return;
         GetBuiltinResourceManager().DestroyAllResources();
         BuiltinResourceManager::StaticDestroy();
+        // Closed and unmapped, so that the file a later test of the same program writes elsewhere
+        // is the one read (a remap that exists is never changed).
+        GetPersistentManager().UnloadStream(KorvaStr(kResourcePath));
+        GetPersistentManager().SetPathRemap(KorvaStr(kResourcePath), KorvaStr());
         DeleteFileOrDirectory(m_Contents);
         m_Loaded = false;
     }
