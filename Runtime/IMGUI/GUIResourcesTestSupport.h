@@ -32,18 +32,24 @@ inline bool AddGUITextureShader(DataFileBuilder& builder)
     DestroySingleObject(shader);
     return true;
 }
+
+struct Writer
+{
+    bool withFont;
+    bool operator()(DataFileBuilder& builder) const
+    {
+        return AddGUITextureShader(builder) && (!withFont || AddBuiltinFontResources(builder, SourceTreePath(kShaderFolder)));
+    }
+};
 }
 
 // The GUI texture shader and, when asked, the built-in font with its material and shader.
 class GUIResourcesFile
 {
 public:
-    void Load(bool withFont = true)
-    {
-        m_File.Load("GUIResources_", [withFont](DataFileBuilder& builder) {
-            return GUIResourcesTest::AddGUITextureShader(builder) && (!withFont || AddBuiltinFontResources(builder, SourceTreePath(GUIResourcesTest::kShaderFolder)));
-        });
-    }
+    void Load(bool withFont = true) { m_File.Load("GUIResources_", GUIResourcesTest::Writer { withFont }); }
+    // Into a folder of the caller's (one that does not exist yet), for the benchmarks.
+    bool LoadInto(const std::string& folder, bool withFont) { return m_File.LoadInto(folder, GUIResourcesTest::Writer { withFont }); }
 
     // The GUI material made from the shader goes with it, and the layouts made in its font.
     void Unload()

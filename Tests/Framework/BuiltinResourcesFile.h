@@ -24,17 +24,25 @@ public:
     template<class Fill>
     void Load(const char* folderPrefix, Fill fill)
     {
-        m_Contents = testing::TempDir() + folderPrefix + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectory(m_Contents));
-        ASSERT_TRUE(CreateDirectory(m_Contents + "/Resources"));
+        const std::string folder = testing::TempDir() + folderPrefix + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(LoadInto(folder, fill));
+    }
+
+    // The same into the folder, which must not exist yet, for programs without a test (the
+    // benchmarks); false when it cannot be written.
+    template<class Fill>
+    bool LoadInto(const std::string& folder, Fill fill)
+    {
+        m_Contents = folder;
+        if (!CreateDirectory(m_Contents) || !CreateDirectory(m_Contents + "/Resources"))
+            return false;
         BuiltinResourceManager::StaticInitialize();
         AddPathRemapsForBuiltinResources(m_Contents);
         BuiltinResourceManager::InitializeAllResources();
         // Unloaded from here on even if writing fails, so the table is torn down again.
         m_Loaded = true;
         DataFileBuilder builder;
-        ASSERT_TRUE(fill(builder));
-        ASSERT_TRUE(builder.WriteToFile(m_Contents + "/Resources/korva default resources"));
+        return fill(builder) && builder.WriteToFile(m_Contents + "/Resources/korva default resources");
     }
 
     void Unload()

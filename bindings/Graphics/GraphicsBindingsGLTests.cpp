@@ -325,7 +325,8 @@ TEST_F(GraphicsBindingsGL, AScreenTextureDrawsThroughTheGUITextureRoutine)
     LogRecorder log;
     Call("DrawCases", "DrawTexture", { Wrap(texture) });
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
-    ExpectPixel(32, 32, 0.0f, 0.5f, 1.0f, 1.0f, "the texture in its own colour");
+    // The default tint, 128 doubled, is a shade over the texel's own 128.
+    ExpectPixel(32, 32, 0.0f, 0.504f, 1.0f, 1.0f, "the texture in its own colour");
     resources.Unload();
 }
 
