@@ -1,10 +1,14 @@
 // Test support for GUI drawing: a built-in resources file holding the GUI texture shader (its
 // text read from the source tree by its row's name) and, when asked, the built-in font, written
-// with the data-folder builder; unloading forgets the GUI material and the text layouts.
+// with the data-folder builder (unloading forgets the GUI material and the text layouts); and
+// static fonts of box glyphs, whose text covers exactly its layout's block.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
 #include "Runtime/Shaders/Material.h"
@@ -31,6 +35,25 @@ inline bool AddGUITextureShader(DataFileBuilder& builder)
     builder.AddObject(row->pathID, *shader);
     DestroySingleObject(shader);
     return true;
+}
+
+// Glyphs of the characters' advances, each filling its advance from the pen down a whole line
+// from the whole texture, for a static font of that line spacing.
+inline void SetBoxGlyphs(Font& font, float lineSpacing, std::initializer_list<std::pair<uint32_t, float> > advances)
+{
+    font.SetLineSpacing(lineSpacing);
+    Font::CharacterInfos glyphs(kMemTempAlloc);
+    for (const std::pair<uint32_t, float>& made : advances)
+    {
+        Font::CharacterInfo glyph;
+        glyph.index = made.first;
+        glyph.width = made.second;
+        glyph.vert = Rectf(0.0f, 0.0f, made.second, -lineSpacing);
+        glyph.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        glyphs.push_back(glyph);
+    }
+    font.SetCharacterRects(glyphs);
+    font.AwakeFromLoad(kAwakeLoadedFromDisk);
 }
 
 struct Writer

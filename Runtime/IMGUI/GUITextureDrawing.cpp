@@ -114,6 +114,19 @@ float SnapGUITextureEdge(float value)
     return std::floor(value + 0.5f);
 }
 
+bool CalculateGUITextureEdges(const Rectf& rect, const Texture& texture, GUITextureEdges& edges)
+{
+    if (texture.GetDataWidth() <= 0 || texture.GetDataHeight() <= 0)
+        return false;
+    edges.texelWidth = 1.0f / (float)texture.GetDataWidth();
+    edges.texelHeight = 1.0f / (float)texture.GetDataHeight();
+    edges.x0 = SnapGUITextureEdge(rect.x);
+    edges.x1 = SnapGUITextureEdge(rect.x + rect.width);
+    edges.y0 = SnapGUITextureEdge(rect.y);
+    edges.y1 = SnapGUITextureEdge(rect.y + rect.height);
+    return true;
+}
+
 void WriteGUITextureQuadIndices(uint16_t* indices)
 {
     const uint16_t quad[6] = { 0, 2, 1, 1, 2, 3 };
@@ -151,19 +164,14 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
-    // A texture without data has no texel size: its coordinates would be infinite.
-    if (texture->GetDataWidth() <= 0 || texture->GetDataHeight() <= 0)
+    GUITextureEdges edges;
+    if (!CalculateGUITextureEdges(screenRect, *texture, edges))
         return;
     Korva::Material* drawn = material != nullptr ? material : GetGUI2DMaterial();
     if (drawn == nullptr)
         return;
 
-    const float texelWidth = 1.0f / (float)texture->GetDataWidth();
-    const float texelHeight = 1.0f / (float)texture->GetDataHeight();
-    const float x0 = SnapGUITextureEdge(screenRect.x);
-    const float x1 = SnapGUITextureEdge(screenRect.x + screenRect.width);
-    const float y0 = SnapGUITextureEdge(screenRect.y);
-    const float y1 = SnapGUITextureEdge(screenRect.y + screenRect.height);
+    const float x0 = edges.x0, x1 = edges.x1, y0 = edges.y0, y1 = edges.y1;
     const float s0 = sourceRect.x;
     const float s1 = sourceRect.x + sourceRect.width;
     const float t0 = sourceRect.y;
@@ -189,9 +197,9 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     else
     {
         const float rowY[4] = { y1, y1 - (float)bottomBorder, y0 + (float)topBorder, y0 };
-        const float rowV[4] = { t0, t0 + texelHeight * (float)bottomBorder, t1 - texelHeight * (float)topBorder, t1 };
+        const float rowV[4] = { t0, t0 + edges.texelHeight * (float)bottomBorder, t1 - edges.texelHeight * (float)topBorder, t1 };
         const float columnX[4] = { x0, x0 + (float)leftBorder, x1 - (float)rightBorder, x1 };
-        const float columnU[4] = { s0, s0 + texelWidth * (float)leftBorder, s1 - texelWidth * (float)rightBorder, s1 };
+        const float columnU[4] = { s0, s0 + edges.texelWidth * (float)leftBorder, s1 - edges.texelWidth * (float)rightBorder, s1 };
         FillGUITextureGrid(vertices, rowY, rowV, columnX, columnU, color);
         WriteGUITextureNineSliceIndices(indices);
     }

@@ -52,6 +52,14 @@ void ForgetGUIShaders();
 
 // Rounds half up to whole pixels: 10.5 gives 11, -0.5 gives 0 and -0.6 gives -1.
 float SnapGUITextureEdge(float value);
+// The rectangle's edges snapped to whole pixels and the texel size of the texture's data.
+struct GUITextureEdges
+{
+    float x0, x1, y0, y1;
+    float texelWidth, texelHeight;
+};
+// False for a texture without data: it has no texel size, so nothing is drawn of it.
+bool CalculateGUITextureEdges(const Rectf& rect, const Texture& texture, GUITextureEdges& edges);
 // The index tables of one quad (6 indices over 4 vertices) and of nine slices (54 over 16
 // vertices in 4 rows of 4).
 void WriteGUITextureQuadIndices(uint16_t* indices);

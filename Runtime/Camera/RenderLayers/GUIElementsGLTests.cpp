@@ -234,16 +234,7 @@ TEST_F(GUIElementsGL, ACentredPixelCorrectTextCoversItsScreenRectangle)
     Texture2D* atlas = MakeTexture(4, 4, [](int, int) { return kWhite; });
     Font* font = Make<Font>(kFontClassID);
     font->Reset();
-    font->SetLineSpacing(16.0f);
-    Font::CharacterInfos glyphs(kMemTempAlloc);
-    Font::CharacterInfo glyph;
-    glyph.index = 'A';
-    glyph.width = 10.0f;
-    glyph.vert = Rectf(0.0f, 0.0f, 10.0f, -16.0f);
-    glyph.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-    glyphs.push_back(glyph);
-    font->SetCharacterRects(glyphs);
-    font->AwakeFromLoad(kAwakeLoadedFromDisk);
+    GUIResourcesTest::SetBoxGlyphs(*font, 16.0f, { { 'A', 10.0f } });
     std::string shaderText;
     ASSERT_TRUE(ReadSourceTreeFile("Runtime/Misc/BuiltinShaders/Font.shader", shaderText));
     Shader* shader = MakeShaderObject();

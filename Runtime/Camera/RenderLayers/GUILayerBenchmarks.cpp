@@ -147,19 +147,7 @@ struct GUILayerBenchScene
         // Texts in a static font of two 5 x 8 glyphs over a white atlas, with the font shader.
         Texture2D* atlas = MakeTexture(255);
         Font* font = ProduceForBench<Font>(kFontClassID);
-        font->SetLineSpacing(8.0f);
-        Font::CharacterInfos glyphs(kMemTempAlloc);
-        for (uint32_t character : { (uint32_t)'A', (uint32_t)'B' })
-        {
-            Font::CharacterInfo glyph;
-            glyph.index = character;
-            glyph.width = 5.0f;
-            glyph.vert = Rectf(0.0f, 0.0f, 5.0f, -8.0f);
-            glyph.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-            glyphs.push_back(glyph);
-        }
-        font->SetCharacterRects(glyphs);
-        font->AwakeFromLoad(kAwakeLoadedFromDisk);
+        GUIResourcesTest::SetBoxGlyphs(*font, 8.0f, { { 'A', 5.0f }, { 'B', 5.0f } });
         std::string fontShaderText;
         if (!ReadSourceTreeFile("Runtime/Misc/BuiltinShaders/Font.shader", fontShaderText))
             return;

@@ -79,20 +79,8 @@ protected:
     {
         Font* font = Make<Font>(kFontClassID);
         font->Reset();
-        font->SetLineSpacing(16.0f);
         font->SetPixelScale(1.0f);
-        Font::CharacterInfos glyphs(kMemTempAlloc);
-        for (const auto& made : { std::make_pair('A', 10.0f), std::make_pair('a', 6.0f) })
-        {
-            Font::CharacterInfo glyph;
-            glyph.index = (uint32_t)made.first;
-            glyph.width = made.second;
-            glyph.vert = Rectf(0.0f, 0.0f, made.second, -16.0f);
-            glyph.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-            glyphs.push_back(glyph);
-        }
-        font->SetCharacterRects(glyphs);
-        font->AwakeFromLoad(kAwakeLoadedFromDisk);
+        GUIResourcesTest::SetBoxGlyphs(*font, 16.0f, { { 'A', 10.0f }, { 'a', 6.0f } });
         return font;
     }
 

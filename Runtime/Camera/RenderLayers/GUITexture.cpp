@@ -171,26 +171,21 @@ void GUITexture::DrawGUITexture(const Rectf& rect)
     const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
     if (texture == nullptr || runtimeShader == nullptr || m_Sheet == nullptr || subShader >= runtimeShader->GetSubShaderCount())
         return;
-    // A texture without data has no texel size: its coordinates would be infinite.
-    if (texture->GetDataWidth() <= 0 || texture->GetDataHeight() <= 0)
+    GUITextureEdges edges;
+    if (!CalculateGUITextureEdges(rect, *texture, edges))
         return;
 
     const ColorRGBA32 color = ColorRGBAfToBytes(m_Color);
-    const float texelWidth = 1.0f / (float)texture->GetDataWidth();
-    const float texelHeight = 1.0f / (float)texture->GetDataHeight();
-    const float x0 = SnapGUITextureEdge(rect.x);
-    const float x1 = SnapGUITextureEdge(rect.x + rect.width);
-    const float y0 = SnapGUITextureEdge(rect.y);
-    const float y1 = SnapGUITextureEdge(rect.y + rect.height);
+    const float x0 = edges.x0, x1 = edges.x1, y0 = edges.y0, y1 = edges.y1;
     const float left = (float)m_LeftBorder;
     const float right = (float)m_RightBorder;
     const float top = (float)m_TopBorder;
     const float bottom = (float)m_BottomBorder;
     // y grows upward here: the texture's bottom row is at y0. The inner rows are whole pixels.
     const float rowY[4] = { y0, (float)(int)(y0 + bottom), (float)(int)(y1 - top), y1 };
-    const float rowV[4] = { 0.0f, texelHeight * bottom, 1.0f - texelHeight * top, 1.0f };
+    const float rowV[4] = { 0.0f, edges.texelHeight * bottom, 1.0f - edges.texelHeight * top, 1.0f };
     const float columnX[4] = { x0, x0 + left, x1 - right, x1 };
-    const float columnU[4] = { 0.0f, texelWidth * left, 1.0f - texelWidth * right, 1.0f };
+    const float columnU[4] = { 0.0f, edges.texelWidth * left, 1.0f - edges.texelWidth * right, 1.0f };
 
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     CameraSpaceVertex* vertices = nullptr;
