@@ -312,7 +312,7 @@ TEST(KinetraHuman, QueriesReadTheBonesOwnAxes)
             continue;
         const math::Axes& stored = skeleton->m_AxesArray[skeleton->m_Node[node].m_AxesId];
         const math::Axes copy = kinetra::human::GetAxes(human, bone);
-        EXPECT_EQ(memcmp(&copy, &stored, sizeof(math::Axes)), 0) << kinetra::human::BoneName((uint32_t)bone);
+        EXPECT_TRUE(SameAxes(copy, stored)) << kinetra::human::BoneName((uint32_t)bone);
 
         const float4 q = random.Rotation();
         const float4 added = kinetra::human::AddAxis(human, node, q);
@@ -378,12 +378,12 @@ TEST(KinetraHuman, CopyAxesCopiesTheBonesBothHave)
         if (node < 0 || bone == kinetra::human::kJaw)
             continue;
         const math::Axes from = kinetra::human::GetAxes(source.m_Human, bone);
-        EXPECT_EQ(memcmp(&to->m_AxesArray[to->m_Node[node].m_AxesId], &from, sizeof(math::Axes)), 0) << kinetra::human::BoneName((uint32_t)bone);
+        EXPECT_TRUE(SameAxes(to->m_AxesArray[to->m_Node[node].m_AxesId], from)) << kinetra::human::BoneName((uint32_t)bone);
     }
-    EXPECT_EQ(memcmp(&to->m_AxesArray[jawAxes], &before[(size_t)jawAxes], sizeof(math::Axes)), 0);
+    EXPECT_TRUE(SameAxes(to->m_AxesArray[jawAxes], before[(size_t)jawAxes]));
     // The fingers are the hands' to copy.
     const int32_t thumbAxes = to->m_Node[destination.FingerNode(true, 0)].m_AxesId;
-    EXPECT_EQ(memcmp(&to->m_AxesArray[thumbAxes], &before[(size_t)thumbAxes], sizeof(math::Axes)), 0);
+    EXPECT_TRUE(SameAxes(to->m_AxesArray[thumbAxes], before[(size_t)thumbAxes]));
     to->m_Node[destination.Node(kinetra::human::kJaw)].m_AxesId = jawAxes;
 }
 

@@ -71,6 +71,9 @@ struct HumanoidOptions
     }
 };
 
+// Whether two axes records hold the same bits in every field (padding aside).
+inline bool SameAxes(const math::Axes& a, const math::Axes& b) { return memcmp(&a, &b, offsetof(math::Axes, m_Type) + sizeof(uint32_t)) == 0; }
+
 // Whether two human poses hold the same bits in every field (padding aside).
 inline bool SameHumanPose(const kinetra::human::HumanPose& a, const kinetra::human::HumanPose& b)
 {
