@@ -33,14 +33,6 @@ namespace
 {
 const float kDegrees = 0.0174532924f;
 
-template<class T>
-T ReadAt(const void* blob, size_t offset)
-{
-    T value;
-    memcpy(&value, static_cast<const uint8_t*>(blob) + offset, sizeof(T));
-    return value;
-}
-
 std::string LeftToRight(std::string text)
 {
     const size_t at = text.find("Left");
@@ -396,23 +388,23 @@ TEST(KinetraHuman, BlobLaysOutTheRecordThenWhatItPointsTo)
     Human* blob = CopyBlob(*humanoid.m_Human, engine, size);
     ASSERT_NE(blob, nullptr);
     // The record's fields at their stored offsets.
-    EXPECT_EQ(ReadAt<float>(blob, 0), human.m_RootX.t.x);
-    EXPECT_EQ(ReadAt<float>(blob, 16 + 12), human.m_RootX.q.w);
-    EXPECT_EQ(ReadAt<uint32_t>(blob, 112), 0u);
-    EXPECT_EQ(ReadAt<int64_t>(blob, 120), 0);
-    EXPECT_EQ(ReadAt<uint32_t>(blob, 136), human.m_ColliderCount);
-    EXPECT_EQ(ReadAt<int32_t>(blob, 160 + 4 * kinetra::human::kHead), human.m_HumanBoneIndex[kinetra::human::kHead]);
-    EXPECT_EQ(ReadAt<float>(blob, 256 + 4 * kinetra::human::kSpine), human.m_HumanBoneMass[kinetra::human::kSpine]);
-    EXPECT_EQ(ReadAt<int32_t>(blob, 352 + 4 * kinetra::human::kJaw), human.m_ColliderIndex[kinetra::human::kJaw]);
-    EXPECT_EQ(ReadAt<float>(blob, 448), human.m_Scale);
-    EXPECT_EQ(ReadAt<float>(blob, 452), 0.5f);
-    EXPECT_EQ(ReadAt<float>(blob, 468), 0.05f);
-    EXPECT_EQ(ReadAt<uint8_t>(blob, 480), 1);
-    EXPECT_EQ(ReadAt<uint8_t>(blob, 481), 1);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 0), human.m_RootX.t.x);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 16 + 12), human.m_RootX.q.w);
+    EXPECT_EQ(skeletontest::ReadAt<uint32_t>(blob, 112), 0u);
+    EXPECT_EQ(skeletontest::ReadAt<int64_t>(blob, 120), 0);
+    EXPECT_EQ(skeletontest::ReadAt<uint32_t>(blob, 136), human.m_ColliderCount);
+    EXPECT_EQ(skeletontest::ReadAt<int32_t>(blob, 160 + 4 * kinetra::human::kHead), human.m_HumanBoneIndex[kinetra::human::kHead]);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 256 + 4 * kinetra::human::kSpine), human.m_HumanBoneMass[kinetra::human::kSpine]);
+    EXPECT_EQ(skeletontest::ReadAt<int32_t>(blob, 352 + 4 * kinetra::human::kJaw), human.m_ColliderIndex[kinetra::human::kJaw]);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 448), human.m_Scale);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 452), 0.5f);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 468), 0.05f);
+    EXPECT_EQ(skeletontest::ReadAt<uint8_t>(blob, 480), 1);
+    EXPECT_EQ(skeletontest::ReadAt<uint8_t>(blob, 481), 1);
     // The skeleton, the first thing pointed to, follows the record directly.
-    EXPECT_EQ(ReadAt<int64_t>(blob, 48), 496 - 48);
+    EXPECT_EQ(skeletontest::ReadAt<int64_t>(blob, 48), 496 - 48);
     for (size_t pointer : { 64u, 80u, 96u, 144u })
-        EXPECT_GT(ReadAt<int64_t>(blob, pointer), (int64_t)(496 - pointer)) << "pointer at " << pointer;
+        EXPECT_GT(skeletontest::ReadAt<int64_t>(blob, pointer), (int64_t)(496 - pointer)) << "pointer at " << pointer;
 
     // Moved elsewhere and the original cleared, the copy still measures as the human.
     std::vector<uint8_t> moved(size + 16);
@@ -462,13 +454,13 @@ TEST(KinetraHuman, PoseRecordsLayOutAsTheyAreInMemory)
     ASSERT_NE(blob, nullptr);
     EXPECT_EQ(size, 832u);
     EXPECT_TRUE(SameHumanPose(*blob, pose));
-    EXPECT_EQ(ReadAt<float>(blob, 48 + 8), 3.0f);
-    EXPECT_EQ(ReadAt<float>(blob, 64 + 12), 0.4f);
-    EXPECT_EQ(ReadAt<float>(blob, 80 + 2 * 64 + 48), 0.5f);
-    EXPECT_EQ(ReadAt<float>(blob, 80 + 3 * 64 + 52), 0.875f);
-    EXPECT_EQ(ReadAt<float>(blob, 336 + 48 + 4 * 7), pose.m_LeftHandPose.m_DoFArray[7]);
-    EXPECT_EQ(ReadAt<float>(blob, 480 + 48 + 4 * 19), pose.m_RightHandPose.m_DoFArray[19]);
-    EXPECT_EQ(ReadAt<float>(blob, 624 + 4 * 51), pose.m_DoFArray[51]);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 48 + 8), 3.0f);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 64 + 12), 0.4f);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 80 + 2 * 64 + 48), 0.5f);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 80 + 3 * 64 + 52), 0.875f);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 336 + 48 + 4 * 7), pose.m_LeftHandPose.m_DoFArray[7]);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 480 + 48 + 4 * 19), pose.m_RightHandPose.m_DoFArray[19]);
+    EXPECT_EQ(skeletontest::ReadAt<float>(blob, 624 + 4 * 51), pose.m_DoFArray[51]);
     engine.Deallocate(blob);
 
     // A new pose: identity transforms, zero look-at data, weights and values.

@@ -47,6 +47,24 @@ void ForEachValue(HumanPose& result, const HumanPose& a, const HumanPose& b, App
     }
 }
 
+// Calls apply(pose value, layer value) for every muscle and finger value the mask selects.
+template<class Apply>
+void ForEachSelectedValue(HumanPose& pose, const HumanPose& layer, const HumanPoseMask& mask, Apply apply)
+{
+    for (int32_t m = 0; m < kLastDoF; ++m)
+        if (mask.test((size_t)(kMaskDoFStartIndex + m)))
+            apply(pose.m_DoFArray[m], layer.m_DoFArray[m]);
+    for (bool left : { true, false })
+    {
+        if (!mask.test(FingerBit(left)))
+            continue;
+        float* out = Fingers(pose, left);
+        const float* from = Fingers(layer, left);
+        for (int32_t f = 0; f < kFingerCount; ++f)
+            apply(out[f], from[f]);
+    }
+}
+
 // a's transform relative to b's, turned by b's rotation only, at unit scale.
 xform TransformDifference(const xform& a, const xform& b)
 {
@@ -241,18 +259,7 @@ void HumanPoseAddAdditiveLayer(HumanPose& pose, const HumanPose& layer, float we
     // A weight that is not a number would spread through every later layer.
     if (!(weight > 0.0f))
         return;
-    for (int32_t m = 0; m < kLastDoF; ++m)
-        if (mask.test((size_t)(kMaskDoFStartIndex + m)))
-            pose.m_DoFArray[m] += weight * layer.m_DoFArray[m];
-    for (bool left : { true, false })
-    {
-        if (!mask.test(FingerBit(left)))
-            continue;
-        float* out = Fingers(pose, left);
-        const float* from = Fingers(layer, left);
-        for (int32_t f = 0; f < kFingerCount; ++f)
-            out[f] += weight * from[f];
-    }
+    ForEachSelectedValue(pose, layer, mask, [weight](float& out, float from) { out += weight * from; });
     // Goals first, then the root.
     const float1 w(weight);
     for (int32_t k : { 1, 2, 3, 4, 0 })
@@ -266,19 +273,7 @@ void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float we
         return;
     const bool copy = weight >= 1.0f;
     const float keep = 1.0f - weight;
-    const auto blendValue = [copy, keep, weight](float& out, float from) { out = copy ? from : out * keep + from * weight; };
-    for (int32_t m = 0; m < kLastDoF; ++m)
-        if (mask.test((size_t)(kMaskDoFStartIndex + m)))
-            blendValue(pose.m_DoFArray[m], layer.m_DoFArray[m]);
-    for (bool left : { true, false })
-    {
-        if (!mask.test(FingerBit(left)))
-            continue;
-        float* out = Fingers(pose, left);
-        const float* from = Fingers(layer, left);
-        for (int32_t f = 0; f < kFingerCount; ++f)
-            blendValue(out[f], from[f]);
-    }
+    ForEachSelectedValue(pose, layer, mask, [copy, keep, weight](float& out, float from) { out = copy ? from : out * keep + from * weight; });
     const float1 w(weight);
     for (int32_t k = 0; k < kPoseTransformCount; ++k)
     {

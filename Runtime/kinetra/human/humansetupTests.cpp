@@ -24,9 +24,14 @@ using math::xform;
 
 namespace humantest
 {
-namespace
+// The set-up tests name the body's bones and operations throughout; in a namespace of their own
+// the names reach no other test file of a batch.
+namespace setup
 {
 using namespace kinetra::human;
+
+namespace
+{
 
 Imath::V3d ToVec(const float4& v) { return Imath::V3d(v.x, v.y, v.z); }
 
@@ -547,5 +552,6 @@ TEST(KinetraHumanSetup, MeasuresAgreeWithDoublePrecision)
     // Each branch of the rule was met, those of frames whose X.x is negative included.
     for (int branch = 0; branch < 4; ++branch)
         EXPECT_GT(branches[branch], 20) << "branch " << branch;
+}
 }
 }
