@@ -2,6 +2,7 @@
 #include "Runtime/kinetra/human/human.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -261,8 +262,9 @@ void GetMuscleRange(const Human* human, int32_t muscle, float* min, float* max)
         return;
     }
     const int32_t lane = DoF2BoneDoFIndex[muscle];
-    const float* minimum = &axes->m_Limit.m_Min.x;
-    const float* maximum = &axes->m_Limit.m_Max.x;
+    float minimum[4], maximum[4];
+    memcpy(minimum, &axes->m_Limit.m_Min, sizeof(minimum));
+    memcpy(maximum, &axes->m_Limit.m_Max, sizeof(maximum));
     *min = minimum[lane];
     *max = maximum[lane];
 }
