@@ -135,7 +135,7 @@ public:
     }
 
 private:
-    struct NodeSpec
+    struct PlannedNode
     {
         int32_t parent;
         float4 position;
@@ -143,7 +143,7 @@ private:
     };
 
     HumanoidOptions m_Options;
-    std::vector<NodeSpec> m_Specs;
+    std::vector<PlannedNode> m_Planned;
     int32_t m_BoneNodes[kinetra::human::kLastBone];
     int32_t m_HandNodes[2][kinetra::hand::kHandBoneCount];
 
@@ -154,8 +154,8 @@ private:
         float4 lifted = position;
         if (parent >= 0)
             lifted.y += m_Options.lift;
-        m_Specs.push_back({ parent, lifted, hasAxes });
-        return (int32_t)m_Specs.size() - 1;
+        m_Planned.push_back({ parent, lifted, hasAxes });
+        return (int32_t)m_Planned.size() - 1;
     }
 
     // A body bone's node, or −1 (its children then hang from the parent) when left out.
@@ -242,20 +242,20 @@ private:
     void Build()
     {
         int32_t axesCount = 0;
-        for (const NodeSpec& spec : m_Specs)
-            axesCount += spec.hasAxes ? 1 : 0;
-        const int32_t nodeCount = (int32_t)m_Specs.size();
+        for (const PlannedNode& planned : m_Planned)
+            axesCount += planned.hasAxes ? 1 : 0;
+        const int32_t nodeCount = (int32_t)m_Planned.size();
         m_Skeleton = kinetra::skeleton::CreateSkeleton(nodeCount, axesCount, m_Allocator);
         m_GlobalRest = kinetra::skeleton::CreateSkeletonPose(m_Skeleton, m_Allocator);
         m_LocalRest = kinetra::skeleton::CreateSkeletonPose(m_Skeleton, m_Allocator);
         int32_t nextAxes = 0;
         for (int32_t i = 0; i < nodeCount; ++i)
         {
-            const NodeSpec& spec = m_Specs[(size_t)i];
-            m_Skeleton->m_Node[i].m_ParentId = spec.parent;
-            m_Skeleton->m_Node[i].m_AxesId = spec.hasAxes ? nextAxes++ : -1;
+            const PlannedNode& planned = m_Planned[(size_t)i];
+            m_Skeleton->m_Node[i].m_ParentId = planned.parent;
+            m_Skeleton->m_Node[i].m_AxesId = planned.hasAxes ? nextAxes++ : -1;
             m_Skeleton->m_ID[i] = PathID(m_Paths[(size_t)i]);
-            m_GlobalRest->m_X[i].t = spec.position;
+            m_GlobalRest->m_X[i].t = planned.position;
             if (m_Options.turnedNodes && i > 0)
                 m_GlobalRest->m_X[i].q = TurnOf(i);
         }
