@@ -7,69 +7,11 @@
 
 namespace
 {
-void CombineMinMax(Vector2f& range, const Vector2f& other)
-{
-    CalculateMinMax(range, other.x);
-    CalculateMinMax(range, other.y);
-}
-
 // A state-3 curve keeps its constant in the first key; a curve without keys counts as 0.
 float FirstKeyValueOrZero(const AnimationCurve& curve)
 {
     return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
 }
-}
-
-void MinMaxOptimizedPolyCurves::Integrate()
-{
-    max.Integrate();
-    min.Integrate();
-}
-
-void MinMaxOptimizedPolyCurves::DoubleIntegrate()
-{
-    max.DoubleIntegrate();
-    min.DoubleIntegrate();
-}
-
-Vector2f MinMaxOptimizedPolyCurves::FindMinMaxIntegrated() const
-{
-    Vector2f range = max.FindMinMaxIntegrated();
-    CombineMinMax(range, min.FindMinMaxIntegrated());
-    return range;
-}
-
-Vector2f MinMaxOptimizedPolyCurves::FindMinMaxDoubleIntegrated() const
-{
-    Vector2f range = max.FindMinMaxDoubleIntegrated();
-    CombineMinMax(range, min.FindMinMaxDoubleIntegrated());
-    return range;
-}
-
-void MinMaxPolyCurves::Integrate()
-{
-    max.Integrate();
-    min.Integrate();
-}
-
-void MinMaxPolyCurves::DoubleIntegrate()
-{
-    max.DoubleIntegrate();
-    min.DoubleIntegrate();
-}
-
-Vector2f MinMaxPolyCurves::FindMinMaxIntegrated() const
-{
-    Vector2f range = max.FindMinMaxIntegrated();
-    CombineMinMax(range, min.FindMinMaxIntegrated());
-    return range;
-}
-
-Vector2f MinMaxPolyCurves::FindMinMaxDoubleIntegrated() const
-{
-    Vector2f range = max.FindMinMaxDoubleIntegrated();
-    CombineMinMax(range, min.FindMinMaxDoubleIntegrated());
-    return range;
 }
 
 bool BuildCurves(MinMaxOptimizedPolyCurves& polyCurves, const MinMaxAnimationCurves& editorCurves, float scale, int16_t state)

@@ -31,29 +31,38 @@ enum ParticleSystemCurveEvalMode
     kCurveEvalKeyframes = 3
 };
 
-// Pairs: the curve used as maximum, then the one used as minimum.
-struct MinMaxOptimizedPolyCurves
+// A pair of polynomial forms: the curve used as maximum, then the one used as minimum. Its
+// ranges take the smaller minimum and the larger maximum of the two.
+template<class Curve>
+struct MinMaxPolynomialPair
 {
-    OptimizedPolynomialCurve max;
-    OptimizedPolynomialCurve min;
+    Curve max;
+    Curve min;
 
-    void Integrate();
-    void DoubleIntegrate();
-    Vector2f FindMinMaxIntegrated() const;
-    Vector2f FindMinMaxDoubleIntegrated() const;
+    void Integrate()
+    {
+        max.Integrate();
+        min.Integrate();
+    }
+    void DoubleIntegrate()
+    {
+        max.DoubleIntegrate();
+        min.DoubleIntegrate();
+    }
+    Vector2f FindMinMaxIntegrated() const { return CombineRanges(max.FindMinMaxIntegrated(), min.FindMinMaxIntegrated()); }
+    Vector2f FindMinMaxDoubleIntegrated() const { return CombineRanges(max.FindMinMaxDoubleIntegrated(), min.FindMinMaxDoubleIntegrated()); }
     float Evaluate(float t, float random) const { return max.Evaluate(t) * random + min.Evaluate(t) * (1.0f - random); }
+
+    static Vector2f CombineRanges(Vector2f range, const Vector2f& other)
+    {
+        CalculateMinMax(range, other.x);
+        CalculateMinMax(range, other.y);
+        return range;
+    }
 };
 
-struct MinMaxPolyCurves
-{
-    PolynomialCurve max;
-    PolynomialCurve min;
-
-    void Integrate();
-    void DoubleIntegrate();
-    Vector2f FindMinMaxIntegrated() const;
-    Vector2f FindMinMaxDoubleIntegrated() const;
-};
+typedef MinMaxPolynomialPair<OptimizedPolynomialCurve> MinMaxOptimizedPolyCurves;
+typedef MinMaxPolynomialPair<PolynomialCurve> MinMaxPolyCurves;
 
 // The keyframe pair of a MinMaxCurve, seen in place.
 struct MinMaxAnimationCurves

@@ -39,6 +39,28 @@ void VisitPresentParticleArrays(Storage& storage, Visit visit)
     VisitParticleArrays(storage, storage, storage.usesAxisOfRotation, storage.numEmitAccumulators, [&](auto& array, auto&) { visit(array); });
 }
 
+// Calls visit(element i of a channel, the record's field) for every channel in use, in the
+// record's order.
+template<class Storage, class Record, class Visit>
+void VisitRecordFields(Storage& storage, Record& record, size_t i, Visit visit)
+{
+    visit(storage.position[i], record.position);
+    visit(storage.velocity[i], record.velocity);
+    visit(storage.animatedVelocity[i], record.animatedVelocity);
+    if (storage.usesAxisOfRotation)
+        visit(storage.axisOfRotation[i], record.axisOfRotation);
+    visit(storage.rotation[i], record.rotation);
+    if (storage.usesRotationalSpeed)
+        visit(storage.rotationalSpeed[i], record.rotationalSpeed);
+    visit(storage.size[i], record.size);
+    visit(storage.color[i], record.color);
+    visit(storage.randomSeed[i], record.randomSeed);
+    visit(storage.lifetime[i], record.lifetime);
+    visit(storage.startLifetime[i], record.startLifetime);
+    for (int k = 0; k < storage.numEmitAccumulators; ++k)
+        visit(storage.emitAccumulator[k][i], record.emitAccumulator[k]);
+}
+
 template<class T>
 void ResizeParticleChannelAndFill(dynamic_array<T>& array, size_t count, const T& value)
 {
@@ -184,48 +206,14 @@ void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* records, in
 {
     const size_t n = count > 0 ? std::min((size_t)count, array_size()) : 0;
     for (size_t i = 0; i < n; ++i)
-    {
-        ParticleSystemParticle& record = records[i];
-        record.position = position[i];
-        record.velocity = velocity[i];
-        record.animatedVelocity = animatedVelocity[i];
-        if (usesAxisOfRotation)
-            record.axisOfRotation = axisOfRotation[i];
-        record.rotation = rotation[i];
-        if (usesRotationalSpeed)
-            record.rotationalSpeed = rotationalSpeed[i];
-        record.size = size[i];
-        record.color = color[i];
-        record.randomSeed = randomSeed[i];
-        record.lifetime = lifetime[i];
-        record.startLifetime = startLifetime[i];
-        for (int k = 0; k < numEmitAccumulators; ++k)
-            record.emitAccumulator[k] = emitAccumulator[k][i];
-    }
+        VisitRecordFields(*this, records[i], i, [](const auto& channel, auto& field) { field = channel; });
 }
 
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* records, int count)
 {
     const size_t n = count > 0 ? std::min((size_t)count, array_size()) : 0;
     for (size_t i = 0; i < n; ++i)
-    {
-        const ParticleSystemParticle& record = records[i];
-        position[i] = record.position;
-        velocity[i] = record.velocity;
-        animatedVelocity[i] = record.animatedVelocity;
-        if (usesAxisOfRotation)
-            axisOfRotation[i] = record.axisOfRotation;
-        rotation[i] = record.rotation;
-        if (usesRotationalSpeed)
-            rotationalSpeed[i] = record.rotationalSpeed;
-        size[i] = record.size;
-        color[i] = record.color;
-        randomSeed[i] = record.randomSeed;
-        lifetime[i] = record.lifetime;
-        startLifetime[i] = record.startLifetime;
-        for (int k = 0; k < numEmitAccumulators; ++k)
-            emitAccumulator[k][i] = record.emitAccumulator[k];
-    }
+        VisitRecordFields(*this, records[i], i, [](auto& channel, const auto& field) { channel = field; });
 }
 
 void InitializeEmitAccumulator(dynamic_array<float>& accumulator, size_t count)

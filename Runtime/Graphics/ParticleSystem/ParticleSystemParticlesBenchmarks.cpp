@@ -31,19 +31,22 @@ std::vector<ParticleSystemParticle> MakeBenchmarkRecords()
     return records;
 }
 
+void UseEveryBenchmarkChannel(ParticleSystemParticles& storage)
+{
+    storage.SetUsesAxisOfRotation();
+    storage.SetUsesRotationalSpeed();
+    storage.SetUsesEmitAccumulator(2);
+}
+
 void BM_ParticleAgeAndRemoveStructureOfArrays(benchmark::State& state)
 {
     const std::vector<ParticleSystemParticle> records = MakeBenchmarkRecords();
     ParticleSystemParticles start;
-    start.SetUsesAxisOfRotation();
-    start.SetUsesRotationalSpeed();
-    start.SetUsesEmitAccumulator(2);
+    UseEveryBenchmarkChannel(start);
     start.array_resize(records.size());
     start.CopyFromArrayAOS(records.data(), (int)records.size());
     ParticleSystemParticles particles;
-    particles.SetUsesAxisOfRotation();
-    particles.SetUsesRotationalSpeed();
-    particles.SetUsesEmitAccumulator(2);
+    UseEveryBenchmarkChannel(particles);
     size_t survivors = 0;
     for (auto _ : state)
     {

@@ -36,6 +36,13 @@ void FillParticles(ParticleSystemParticles& storage, size_t count)
     }
 }
 
+void UseEveryChannel(ParticleSystemParticles& storage)
+{
+    storage.SetUsesAxisOfRotation();
+    storage.SetUsesRotationalSpeed();
+    storage.SetUsesEmitAccumulator(2);
+}
+
 ParticleSystemParticle MakeRecord(float base)
 {
     ParticleSystemParticle record;
@@ -66,9 +73,7 @@ TEST(ParticleSystemParticles, ChannelsSwitchedOnFillTheParticlesAlreadyThere)
     storage.emitAccumulator[0].resize_initialized(3, 7.0f);
     storage.emitAccumulator[1].resize_initialized(3, 7.0f);
 
-    storage.SetUsesAxisOfRotation();
-    storage.SetUsesRotationalSpeed();
-    storage.SetUsesEmitAccumulator(2);
+    UseEveryChannel(storage);
 
     for (size_t i = 0; i < 3; ++i)
     {
@@ -100,9 +105,7 @@ TEST(ParticleSystemParticles, FewerAccumulatorsLeaveTheRestOutOfStep)
 TEST(ParticleSystemParticles, AddParticleStartsAnimatedVelocityAndAccumulatorsAtZero)
 {
     ParticleSystemParticles storage;
-    storage.SetUsesAxisOfRotation();
-    storage.SetUsesRotationalSpeed();
-    storage.SetUsesEmitAccumulator(2);
+    UseEveryChannel(storage);
     storage.AddParticle(MakeRecord(1.0f));
 
     ASSERT_EQ(storage.array_size(), 1u);
@@ -208,9 +211,7 @@ TEST(ParticleSystemParticles, ABorrowedBlockHoldsTheChannelsInOrderAndIsCopiedBe
 {
     const int count = 2;
     ParticleSystemParticles storage;
-    storage.SetUsesRotationalSpeed();
-    storage.SetUsesAxisOfRotation();
-    storage.SetUsesEmitAccumulator(2);
+    UseEveryChannel(storage);
     // Regions, each count long: position, velocity, animated velocity (3 floats each), rotation,
     // rotational speed, size, colour, seed, lifetime, start lifetime (1 each), axis (3), then the
     // accumulators: 21 floats a particle, at most the record's 84 bytes.
@@ -252,9 +253,7 @@ TEST(ParticleSystemParticles, ABorrowedBlockHoldsTheChannelsInOrderAndIsCopiedBe
 TEST(ParticleSystemParticles, RemovingMovesTheLastParticleAndSwappingExchangesEveryChannel)
 {
     ParticleSystemParticles storage;
-    storage.SetUsesRotationalSpeed();
-    storage.SetUsesAxisOfRotation();
-    storage.SetUsesEmitAccumulator(2);
+    UseEveryChannel(storage);
     FillParticles(storage, 3);
 
     storage.element_assign(0, 2);
