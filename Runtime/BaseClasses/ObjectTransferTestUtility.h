@@ -74,14 +74,14 @@ bool ReadValue(T& value, const std::vector<uint8_t>& stored, int32_t flags = 0)
 }
 
 // True when the tolerant read through the object's slot, of bytes stored with the given tree,
-// met no error.
-inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored)
+// met no error; flags may say that the bytes are in the other byte order.
+inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored, int32_t flags = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(stored.begin(), stored.end());
     MemoryCacheReader source(bytes);
     SafeBinaryRead read;
-    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
+    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), flags);
     cache.InitRead(source, 0, bytes.size());
     object.VirtualRedirectTransfer(read);
     cache.End();
