@@ -22,13 +22,6 @@
 
 namespace
 {
-void AppendFloat(std::vector<uint8_t>& bytes, float value)
-{
-    int32_t bits;
-    memcpy(&bits, &value, 4);
-    ObjectTransferTest::AppendInt(bytes, bits);
-}
-
 // The Behaviour part every filter begins with: the game object reference (file and path ID) and
 // the enabled flag, padded to four bytes.
 std::vector<uint8_t> BehaviourBytes(bool enabled)
@@ -102,9 +95,9 @@ TEST_F(AudioFilterTest, StoredLayoutsReadFromHandMadeBytes)
     {
         std::vector<uint8_t> bytes = BehaviourBytes(true);
         ObjectTransferTest::AppendInt(bytes, 750);
-        AppendFloat(bytes, 0.25f);
-        AppendFloat(bytes, 0.75f);
-        AppendFloat(bytes, 0.125f);
+        ObjectTransferTest::AppendFloat(bytes, 0.25f);
+        ObjectTransferTest::AppendFloat(bytes, 0.75f);
+        ObjectTransferTest::AppendFloat(bytes, 0.125f);
         AudioEchoFilter* echo = Make<AudioEchoFilter>(kAudioEchoFilterClassID);
         ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*echo, bytes));
         EXPECT_EQ(echo->GetDelay(), 750u);
@@ -117,7 +110,7 @@ TEST_F(AudioFilterTest, StoredLayoutsReadFromHandMadeBytes)
         std::vector<uint8_t> bytes = BehaviourBytes(false);
         const float values[] = { -100, -200, -300, 4, 5, 0.6f, -700, -800, 0.09f, 10, 11, 1200, -1300, 1400, 0.15f };
         for (float value : values)
-            AppendFloat(bytes, value);
+            ObjectTransferTest::AppendFloat(bytes, value);
         ObjectTransferTest::AppendInt(bytes, 16);
         AudioReverbFilter* reverb = Make<AudioReverbFilter>(kAudioReverbFilterClassID);
         ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*reverb, bytes));
@@ -134,7 +127,7 @@ TEST_F(AudioFilterTest, StoredLayoutsReadFromHandMadeBytes)
     {
         std::vector<uint8_t> bytes = BehaviourBytes(true);
         for (float value : { 0.1f, 0.2f, 0.3f, 0.4f, 50.0f, 6.0f, 0.7f })
-            AppendFloat(bytes, value);
+            ObjectTransferTest::AppendFloat(bytes, value);
         AudioChorusFilter* chorus = Make<AudioChorusFilter>(kAudioChorusFilterClassID);
         ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*chorus, bytes));
         EXPECT_EQ(chorus->GetWetMix3(), 0.4f);
@@ -143,8 +136,8 @@ TEST_F(AudioFilterTest, StoredLayoutsReadFromHandMadeBytes)
     }
     {
         std::vector<uint8_t> bytes = BehaviourBytes(true);
-        AppendFloat(bytes, 800.0f);
-        AppendFloat(bytes, 3.0f);
+        ObjectTransferTest::AppendFloat(bytes, 800.0f);
+        ObjectTransferTest::AppendFloat(bytes, 3.0f);
         AudioHighPassFilter* highPass = Make<AudioHighPassFilter>(kAudioHighPassFilterClassID);
         ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*highPass, bytes));
         EXPECT_EQ(highPass->GetCutoffFrequency(), 800.0f);
@@ -261,12 +254,12 @@ TEST_F(AudioFilterTest, VersionTwoLowPassCurveIsRescaledOnceByTheSourcesMaximumD
     layout.lowpassLevelCustomCurve.AddKey(KeyframeFloat(50.0f, 1.0f));
     const TypeTree tree = ObjectTransferTest::DescribeStored(layout, "AudioLowPassFilter");
     std::vector<uint8_t> bytes = BehaviourBytes(true);
-    AppendFloat(bytes, 5000.0f);
-    AppendFloat(bytes, 1.0f);
+    ObjectTransferTest::AppendFloat(bytes, 5000.0f);
+    ObjectTransferTest::AppendFloat(bytes, 1.0f);
     // The curve: two keys of time, value and slopes, then the pre- and post-infinity modes.
     ObjectTransferTest::AppendInt(bytes, 2);
     for (float value : { 0.0f, 0.0f, 0.0f, 0.0f, 50.0f, 1.0f, 0.0f, 0.0f })
-        AppendFloat(bytes, value);
+        ObjectTransferTest::AppendFloat(bytes, value);
     ObjectTransferTest::AppendInt(bytes, 2);
     ObjectTransferTest::AppendInt(bytes, 2);
 
