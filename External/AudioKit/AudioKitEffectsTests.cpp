@@ -131,6 +131,17 @@ Parameters TailOnly(float decay, float hfRatio)
 {
     return { { 0, -10000.0f }, { 1, 0.0f }, { 3, decay }, { 4, hfRatio }, { 5, -10000.0f }, { 7, 0.0f }, { 8, 0.0f } };
 }
+// A room whose tail alone is heard, with a reverb of it at the origin of radii 10 and 20.
+FMOD::Reverb* RoomAtTheOrigin(AudioKitTestSystem& system)
+{
+    const FMOD_REVERB_PROPERTIES room = { 0, 0, 1.0f, 0, 0, 0, 1.0f, 1.0f, 1.0f, -10000, 0.0f, 0, 0.02f, 0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F };
+    FMOD::Reverb* reverb = nullptr;
+    EXPECT_EQ(system->createReverb(&reverb), FMOD_OK);
+    const FMOD_VECTOR origin = { 0.0f, 0.0f, 0.0f };
+    EXPECT_EQ(reverb->set3DAttributes(&origin, 10.0f, 20.0f), FMOD_OK);
+    EXPECT_EQ(reverb->setProperties(&room), FMOD_OK);
+    return reverb;
+}
 }
 
 TEST(AudioKitEffects, BiquadsMatchTheAnalyticResponseAtTenFrequencies)
@@ -263,7 +274,6 @@ TEST(AudioKitEffects, ValuesNoUnitCanPlayAreClampedAndTheMixStaysFinite)
 
 TEST(AudioKitEffects, ThreeDReverbIsWeighedByTheListenersPlaceBetweenItsRadii)
 {
-    FMOD_REVERB_PROPERTIES room = { 0, 0, 1.0f, 0, 0, 0, 1.0f, 1.0f, 1.0f, -10000, 0.0f, 0, 0.02f, 0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F };
     struct Case
     {
         const char* name;
@@ -277,11 +287,7 @@ TEST(AudioKitEffects, ThreeDReverbIsWeighedByTheListenersPlaceBetweenItsRadii)
     {
         AudioKitTestSystem system(At48k());
         ASSERT_TRUE(system.IsReady());
-        FMOD::Reverb* reverb = nullptr;
-        ASSERT_EQ(system->createReverb(&reverb), FMOD_OK);
-        const FMOD_VECTOR origin = { 0.0f, 0.0f, 0.0f };
-        ASSERT_EQ(reverb->set3DAttributes(&origin, 10.0f, 20.0f), FMOD_OK);
-        ASSERT_EQ(reverb->setProperties(&room), FMOD_OK);
+        RoomAtTheOrigin(system);
         const FMOD_VECTOR listener = { test.listenerX, 0.0f, 0.0f };
         system->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr);
         const std::vector<float> out = RenderThrough(system, Impulse(1024), {}, 20);
@@ -303,16 +309,11 @@ TEST(AudioKitEffects, ThreeDReverbIsWeighedByTheListenersPlaceBetweenItsRadii)
 
 TEST(AudioKitEffects, ChannelsWithoutReverbSendAndInactiveReverbsAddNothing)
 {
-    FMOD_REVERB_PROPERTIES room = { 0, 0, 1.0f, 0, 0, 0, 1.0f, 1.0f, 1.0f, -10000, 0.0f, 0, 0.02f, 0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3F };
     for (int variant = 0; variant < 2; ++variant)
     {
         AudioKitTestSystem system(At48k());
         ASSERT_TRUE(system.IsReady());
-        FMOD::Reverb* reverb = nullptr;
-        ASSERT_EQ(system->createReverb(&reverb), FMOD_OK);
-        const FMOD_VECTOR origin = { 0.0f, 0.0f, 0.0f };
-        reverb->set3DAttributes(&origin, 10.0f, 20.0f);
-        reverb->setProperties(&room);
+        FMOD::Reverb* reverb = RoomAtTheOrigin(system);
         FMOD::Sound* sound = system.MakeSample(Impulse(1024), 1, kRate);
         FMOD::Channel* channel = nullptr;
         ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);

@@ -40,9 +40,7 @@ protected:
     template<class T>
     T* Filter(int classID, const char* name = "filter")
     {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        gameObject->AddComponentInternal(transform);
+        Korva::GameObject* gameObject = MakePlacedGameObject(name);
         T* filter = Make<T>(classID);
         gameObject->AddComponentInternal(filter);
         gameObject->Activate();
@@ -271,8 +269,7 @@ TEST_F(AudioFilterTest, VersionTwoLowPassCurveIsRescaledOnceByTheSourcesMaximumD
     };
     for (const Case& test : { Case { "beside a source of maximum distance 500", true, 0.1f }, Case { "without a source", false, 50.0f } })
     {
-        Korva::GameObject* gameObject = MakeGameObject("holder");
-        gameObject->AddComponentInternal(Make<Transform>(kTransformClassID));
+        Korva::GameObject* gameObject = MakePlacedGameObject("holder");
         if (test.withSource)
         {
             AudioSource* source = Make<AudioSource>(kAudioSourceClassID);
@@ -295,8 +292,7 @@ TEST_F(AudioFilterTest, VersionTwoLowPassCurveIsRescaledOnceByTheSourcesMaximumD
 TEST_F(AudioFilterTest, DisabledFilterKeepsItsUnitBypassedAndEnablingWritesItsSettings)
 {
     // Made while disabled: bypassed, with the kit's defaults.
-    Korva::GameObject* gameObject = MakeGameObject("disabled");
-    gameObject->AddComponentInternal(Make<Transform>(kTransformClassID));
+    Korva::GameObject* gameObject = MakePlacedGameObject("disabled");
     AudioHighPassFilter* highPass = Make<AudioHighPassFilter>(kAudioHighPassFilterClassID);
     highPass->SetEnabled(false);
     gameObject->AddComponentInternal(highPass);

@@ -42,10 +42,7 @@ protected:
 
     AudioListener* Listener(const Vector3f& position, Korva::GameObject** holder = nullptr)
     {
-        Korva::GameObject* gameObject = MakeGameObject("ears");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        gameObject->AddComponentInternal(transform);
-        transform->SetPosition(position);
+        Korva::GameObject* gameObject = MakePlacedGameObject("ears", position);
         AudioListener* listener = Make<AudioListener>(kAudioListenerClassID);
         gameObject->AddComponentInternal(listener);
         if (holder != nullptr)

@@ -26,10 +26,7 @@ class AudioReverbZoneTest : public AudioKitFixture
 protected:
     AudioReverbZone* Zone(const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
     {
-        Korva::GameObject* gameObject = MakeGameObject("zone");
-        Transform* transform = Make<Transform>(kTransformClassID);
-        gameObject->AddComponentInternal(transform);
-        transform->SetPosition(position);
+        Korva::GameObject* gameObject = MakePlacedGameObject("zone", position);
         AudioReverbZone* zone = Make<AudioReverbZone>(kAudioReverbZoneClassID);
         gameObject->AddComponentInternal(zone);
         gameObject->Activate();

@@ -175,10 +175,8 @@ TEST_F(AudioSourceChainTest, TwoSettingsChooseTheManagerGroupAboveTheSource)
 
 TEST_F(AudioSourceChainTest, ListenerEffectsAndVolumeReachOnlyTheSourcesRoutedThroughThem)
 {
-    AudioListener* listener = Make<AudioListener>(kAudioListenerClassID);
-    Korva::GameObject* ears = MakeGameObject("ears");
-    ears->AddComponentInternal(Make<Transform>(kTransformClassID));
-    ears->AddComponentInternal(listener);
+    Korva::GameObject* ears = MakePlacedGameObject("ears");
+    ears->AddComponentInternal(Make<AudioListener>(kAudioListenerClassID));
     AudioHighPassFilter* closed = Make<AudioHighPassFilter>(kAudioHighPassFilterClassID);
     closed->SetCutoffFrequency(20000.0f);
     ears->AddComponentInternal(closed);
