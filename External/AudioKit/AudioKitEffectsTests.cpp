@@ -131,6 +131,14 @@ Parameters TailOnly(float decay, float hfRatio)
 {
     return { { 0, -10000.0f }, { 1, 0.0f }, { 3, decay }, { 4, hfRatio }, { 5, -10000.0f }, { 7, 0.0f }, { 8, 0.0f } };
 }
+// A unit of a type told the parameters, named for the failure message.
+struct UnitCase
+{
+    const char* name;
+    FMOD_DSP_TYPE type;
+    Parameters parameters;
+};
+
 // A room whose tail alone is heard, with a reverb of it at the origin of radii 10 and 20.
 FMOD::Reverb* RoomAtTheOrigin(AudioKitTestSystem& system)
 {
@@ -208,26 +216,17 @@ TEST(AudioKitEffects, SfxReverbDecaysInItsDecayTimeAndFasterAtTheHighFrequencyRe
 
 TEST(AudioKitEffects, NeutralSettingsPassTheSoundUnchanged)
 {
-    struct Case
-    {
-        const char* name;
-        FMOD_DSP_TYPE type;
-        Parameters parameters;
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         { "distortion at level 0", FMOD_DSP_TYPE_DISTORTION, { { 0, 0.0f } } },
         { "chorus without wet mixes", FMOD_DSP_TYPE_CHORUS, { { 0, 1.0f }, { 1, 0.0f }, { 2, 0.0f }, { 3, 0.0f } } },
         { "echo without wet mix", FMOD_DSP_TYPE_ECHO, { { 3, 1.0f }, { 4, 0.0f } } },
     };
     const std::vector<float> sine = Sine(440.0, 8 * 1024, 0.8f);
-    for (const Case& test : cases)
+    for (const UnitCase& test : cases)
     {
         AudioKitTestSystem system(At48k());
         ASSERT_TRUE(system.IsReady());
-        FMOD::DSP* unit = nullptr;
-        ASSERT_EQ(system->createDSPByType(test.type, &unit), FMOD_OK);
-        for (const auto& parameter : test.parameters)
-            unit->setParameter(parameter.first, parameter.second);
+        FMOD::DSP* unit = Unit(system, test.type, test.parameters);
         const std::vector<float> out = RenderThrough(system, sine, { unit }, 8);
         for (size_t i = 0; i < sine.size(); ++i)
             ASSERT_EQ(out[i], sine[i]) << test.name << ", frame " << i;
@@ -236,27 +235,18 @@ TEST(AudioKitEffects, NeutralSettingsPassTheSoundUnchanged)
 
 TEST(AudioKitEffects, ValuesNoUnitCanPlayAreClampedAndTheMixStaysFinite)
 {
-    struct Case
-    {
-        const char* name;
-        FMOD_DSP_TYPE type;
-        Parameters parameters;
-    };
-    const Case cases[] = {
+    const UnitCase cases[] = {
         { "low-pass above the Nyquist frequency, Q 0", FMOD_DSP_TYPE_LOWPASS, { { 0, 1e9f }, { 1, 0.0f } } },
         { "high-pass at 0 Hz, negative Q", FMOD_DSP_TYPE_HIGHPASS, { { 0, 0.0f }, { 1, -5.0f } } },
         { "echo of no delay and a growing decay", FMOD_DSP_TYPE_ECHO, { { 0, 0.0f }, { 1, 7.0f }, { 4, 3.0f } } },
         { "chorus far past its depth", FMOD_DSP_TYPE_CHORUS, { { 4, 1e6f }, { 6, 50.0f }, { 7, 10.0f } } },
         { "reverb of no decay", FMOD_DSP_TYPE_SFXREVERB, { { 3, 0.0f }, { 4, -1.0f }, { 9, 1000.0f } } },
     };
-    for (const Case& test : cases)
+    for (const UnitCase& test : cases)
     {
         AudioKitTestSystem system(At48k());
         ASSERT_TRUE(system.IsReady());
-        FMOD::DSP* unit = nullptr;
-        ASSERT_EQ(system->createDSPByType(test.type, &unit), FMOD_OK);
-        for (const auto& parameter : test.parameters)
-            ASSERT_EQ(unit->setParameter(parameter.first, parameter.second), FMOD_OK) << test.name;
+        FMOD::DSP* unit = Unit(system, test.type, test.parameters);
         // The unit keeps what it was told; only what it plays is clamped.
         float kept = 0.0f;
         unit->getParameter(test.parameters[0].first, &kept, nullptr, 0);
