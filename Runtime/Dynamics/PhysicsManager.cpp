@@ -721,7 +721,7 @@ void PhysicsManager::Update()
 
     TimeManager* time = GetTimeManagerPtr();
     float elapsed = 0.0f;
-    const float t = time != nullptr ? CalculateInterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
+    const float t = time != nullptr ? CalculateFixedStepInterpolation(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
 
     for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
@@ -744,15 +744,6 @@ void PhysicsManager::Update()
     if (handler != nullptr)
         handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, true);
     SetTransformMessageEnabled(true);
-}
-
-float PhysicsManager::CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed)
-{
-    // In double: after a long run the clocks' difference has no precision left in float.
-    elapsed = (float)(currentTime - fixedTime);
-    if (!(fixedDeltaTime > 0.0f))
-        return 1.0f;
-    return std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f);
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()

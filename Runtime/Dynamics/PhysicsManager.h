@@ -166,10 +166,6 @@ public:
     const SortedBodies& GetSortedBodies(int depth) const { return m_SortedBodies[depth]; }
     InterpolatedBodies& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
-    // How far the frame is between the last fixed step and the next: the elapsed seconds (from
-    // the clocks' doubles) and that over the fixed step, 0..1 (1 when the step is 0).
-    static float CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed);
-
     // The cloth scene pool's size on a machine with that many processors.
     static int CalculateClothingScenePoolSize(int processorCount);
     static size_t GetClothingScenePoolSize();
