@@ -50,6 +50,15 @@ inline bool AddGUIShaders(DataFileBuilder& builder)
     return true;
 }
 
+// A new object of the class, reset; the test destroys it.
+template<class T>
+T* Produce(int classID)
+{
+    T* object = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateOnMainThread));
+    object->Reset();
+    return object;
+}
+
 // Glyphs of the characters' advances, each filling its advance from the pen down a whole line
 // from the whole texture, for a static font of that line spacing.
 inline void SetBoxGlyphs(Font& font, float lineSpacing, std::initializer_list<std::pair<uint32_t, float> > advances)
