@@ -316,3 +316,53 @@ TEST_F(GUIStateScripting, AnUnbalancedOnGUIIsReportedAtItsEndUnlessItsEventWasUs
         EXPECT_EQ(0, log.Count("GUI Error"));
     }
 }
+
+TEST(GUIStateMoves, PushedStatesAndTheManagersKeyboardStateCarryFocusNamesAndWindows)
+{
+    GUIState& state = GetGUIState();
+    state.m_MultiFrameGUIState.Reset();
+    state.m_MultiFrameGUIState.m_KeyboardControl = 5;
+    state.m_MultiFrameGUIState.AddNamedControl("field", 5, -1);
+    IMGUI::GUIWindowState* windows = KORVA_NEW(IMGUI::GUIWindowState, kMemManager)();
+    state.m_MultiFrameGUIState.m_Windows = windows;
+    state.m_OnGUIState.m_Depth = 3;
+    state.m_OnGUIState.SetMouseTooltip(UTF16String("tip"));
+    InputEvent& event = state.GetCurrentEvent();
+    event.type = InputEvent::kMouseDown;
+
+    GUIState* pushed = state.GetPushState();
+    EXPECT_EQ(5, pushed->m_MultiFrameGUIState.m_KeyboardControl);
+    EXPECT_EQ(windows, pushed->m_MultiFrameGUIState.m_Windows);
+    EXPECT_EQ(nullptr, state.m_MultiFrameGUIState.m_Windows);
+    EXPECT_EQ(nullptr, state.m_MultiFrameGUIState.m_NamedKeyControlList);
+    EXPECT_EQ(nullptr, state.m_OnGUIState.m_MouseTooltip);
+    EXPECT_EQ(3, pushed->m_OnGUIState.m_Depth);
+    EXPECT_EQ(5, pushed->GetIDOfNamedControl("field"));
+    // What runs meanwhile changes the event; popping gives the saved one back.
+    event.type = InputEvent::kUsed;
+    GUIState::PopAndDelete(pushed);
+    EXPECT_EQ((uint64_t)InputEvent::kMouseDown, event.type);
+    EXPECT_EQ(windows, state.m_MultiFrameGUIState.m_Windows);
+    EXPECT_EQ(5, state.GetIDOfNamedControl("field"));
+    ASSERT_NE(nullptr, state.m_OnGUIState.m_MouseTooltip);
+    EXPECT_EQ(3, state.m_OnGUIState.m_MouseTooltip->length);
+
+    // The manager's master copy: windows move in and out, the names stay shared meanwhile.
+    GUIKeyboardState master;
+    master.m_KeyboardControl = 9;
+    master.m_ShowKeyboardControl = 0;
+    master.SaveFromGUIState(state);
+    EXPECT_EQ(5, master.m_KeyboardControl);
+    EXPECT_EQ(windows, master.m_Windows);
+    EXPECT_EQ(nullptr, state.m_MultiFrameGUIState.m_Windows);
+    state.m_MultiFrameGUIState.m_KeyboardControl = 0;
+    master.LoadIntoGUIState(state);
+    EXPECT_EQ(5, state.m_MultiFrameGUIState.m_KeyboardControl);
+    EXPECT_EQ(windows, state.m_MultiFrameGUIState.m_Windows);
+    EXPECT_EQ(nullptr, master.m_Windows);
+    EXPECT_EQ(master.m_NamedKeyControlList, state.m_MultiFrameGUIState.m_NamedKeyControlList);
+    master.SaveFromGUIState(state);
+    EXPECT_EQ(nullptr, state.m_MultiFrameGUIState.m_NamedKeyControlList);
+    state.m_OnGUIState.EndOnGUI();
+    state.m_OnGUIState.m_Depth = 0;
+}
