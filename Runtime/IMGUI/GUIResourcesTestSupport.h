@@ -11,6 +11,7 @@
 
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
 #include "Runtime/Shaders/Material.h"
@@ -57,6 +58,20 @@ T* Produce(int classID)
     T* object = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateOnMainThread));
     object->Reset();
     return object;
+}
+
+// Point-sampled RGBA pixels colour(x, y), y counted from the bottom row, uploaded.
+template<class Colour>
+bool FillPointSampledTexture(Texture2D& texture, int width, int height, Colour colour)
+{
+    if (!texture.InitTexture(width, height, kTexFormatRGBA32, 0, 1))
+        return false;
+    texture.SetFilterMode(kTexFilterNearest);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            texture.SetPixel(0, x, y, colour(x, y));
+    texture.Apply(false, false);
+    return true;
 }
 
 // Glyphs of the characters' advances, each filling its advance from the pen down a whole line

@@ -16,16 +16,6 @@ namespace
 {
 using GUIResourcesTest::Produce;
 
-RectOffset Offset(int left, int right, int top, int bottom)
-{
-    RectOffset offset;
-    offset.m_Left = left;
-    offset.m_Right = right;
-    offset.m_Top = top;
-    offset.m_Bottom = bottom;
-    return offset;
-}
-
 // A style whose font is a static font of box glyphs: 'A' 10 wide, 'W' 20, a space 10, lines of 16.
 class StyleMeasuring : public testing::Test
 {
@@ -35,7 +25,7 @@ protected:
         font = Produce<Font>(kFontClassID);
         GUIResourcesTest::SetBoxGlyphs(*font, 16.0f, { { 'A', 10.0f }, { 'W', 20.0f }, { ' ', 10.0f } });
         style.m_Font = PPtr<Font>(font);
-        style.m_Padding = Offset(2, 3, 4, 5);
+        style.m_Padding = RectOffset { 2, 3, 4, 5 };
     }
 
     void TearDown() override

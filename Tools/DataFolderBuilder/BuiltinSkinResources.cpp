@@ -113,16 +113,6 @@ Texture2D* MakePanel(const PanelLook& look)
     return texture;
 }
 
-RectOffset Offset(int left, int right, int top, int bottom)
-{
-    RectOffset offset;
-    offset.m_Left = left;
-    offset.m_Right = right;
-    offset.m_Top = top;
-    offset.m_Bottom = bottom;
-    return offset;
-}
-
 // The GUISkin class's stored fields after the script object's own, in the class's order.
 struct StoredGUISkin
 {
@@ -196,37 +186,37 @@ void FillSkin(StoredGUISkin& skin, const SkinBuilder& make)
 {
     const char* const box[GUIStyle::kStateCount] = { "GameSkin/box.png" };
     skin.m_Box = make.Style("box", box, kLightText, kLightText);
-    skin.m_Box.m_Border = Offset(6, 6, 6, 6);
-    skin.m_Box.m_Margin = Offset(4, 4, 4, 4);
-    skin.m_Box.m_Padding = Offset(4, 4, 4, 4);
+    skin.m_Box.m_Border = RectOffset { 6, 6, 6, 6 };
+    skin.m_Box.m_Margin = RectOffset { 4, 4, 4, 4 };
+    skin.m_Box.m_Padding = RectOffset { 4, 4, 4, 4 };
     skin.m_Box.m_Alignment = kTextAnchorUpperCenter;
 
     const char* const button[GUIStyle::kStateCount] = { "GameSkin/button.png", "GameSkin/button hover.png", "GameSkin/button active.png", nullptr,
         "GameSkin/button on.png", "GameSkin/button on hover.png", "GameSkin/button active.png", nullptr };
     skin.m_Button = make.Style("button", button, kLightText, kWhiteText);
-    skin.m_Button.m_Border = Offset(6, 6, 6, 4);
-    skin.m_Button.m_Margin = Offset(4, 4, 4, 4);
-    skin.m_Button.m_Padding = Offset(6, 6, 3, 3);
+    skin.m_Button.m_Border = RectOffset { 6, 6, 6, 4 };
+    skin.m_Button.m_Margin = RectOffset { 4, 4, 4, 4 };
+    skin.m_Button.m_Padding = RectOffset { 6, 6, 3, 3 };
     skin.m_Button.m_Alignment = kTextAnchorMiddleCenter;
 
     const char* const toggle[GUIStyle::kStateCount] = { "GameSkin/toggle.png", "GameSkin/toggle hover.png", "GameSkin/toggle active.png", nullptr,
         "GameSkin/toggle on.png", "GameSkin/toggle on hover.png", "GameSkin/toggle on active.png", nullptr };
     skin.m_Toggle = make.Style("toggle", toggle, kLightText, kWhiteText);
-    skin.m_Toggle.m_Border = Offset(14, 0, 14, 0);
-    skin.m_Toggle.m_Margin = Offset(4, 4, 4, 4);
-    skin.m_Toggle.m_Padding = Offset(15, 0, 3, 0);
-    skin.m_Toggle.m_Overflow = Offset(-1, 0, -4, 0);
+    skin.m_Toggle.m_Border = RectOffset { 14, 0, 14, 0 };
+    skin.m_Toggle.m_Margin = RectOffset { 4, 4, 4, 4 };
+    skin.m_Toggle.m_Padding = RectOffset { 15, 0, 3, 0 };
+    skin.m_Toggle.m_Overflow = RectOffset { -1, 0, -4, 0 };
 
     skin.m_Label = make.Style("label", kNoBackgrounds, kLightText, kLightText);
-    skin.m_Label.m_Padding = Offset(3, 3, 3, 3);
+    skin.m_Label.m_Padding = RectOffset { 3, 3, 3, 3 };
     skin.m_Label.m_WordWrap = true;
 
     const char* const textField[GUIStyle::kStateCount] = { "GameSkin/textfield.png", "GameSkin/textfield hover.png", nullptr, "GameSkin/textfield on.png",
         "GameSkin/textfield on.png" };
     skin.m_TextField = make.Style("textfield", textField, kLightText, kWhiteText);
-    skin.m_TextField.m_Border = Offset(3, 3, 3, 3);
-    skin.m_TextField.m_Margin = Offset(4, 4, 4, 4);
-    skin.m_TextField.m_Padding = Offset(3, 3, 3, 3);
+    skin.m_TextField.m_Border = RectOffset { 3, 3, 3, 3 };
+    skin.m_TextField.m_Margin = RectOffset { 4, 4, 4, 4 };
+    skin.m_TextField.m_Padding = RectOffset { 3, 3, 3, 3 };
     skin.m_TextField.m_TextClipping = 1;
     skin.m_TextArea = skin.m_TextField;
     skin.m_TextArea.m_Name = "textarea";
@@ -234,26 +224,26 @@ void FillSkin(StoredGUISkin& skin, const SkinBuilder& make)
 
     const char* const window[GUIStyle::kStateCount] = { "GameSkin/window.png", nullptr, nullptr, nullptr, "GameSkin/window on.png" };
     skin.m_Window = make.Style("window", window, kLightText, kLightText);
-    skin.m_Window.m_Border = Offset(8, 8, 18, 8);
-    skin.m_Window.m_Padding = Offset(8, 8, 20, 8);
+    skin.m_Window.m_Border = RectOffset { 8, 8, 18, 8 };
+    skin.m_Window.m_Padding = RectOffset { 8, 8, 20, 8 };
     skin.m_Window.m_Alignment = kTextAnchorUpperCenter;
     skin.m_Window.m_ContentOffset = Vector2f(0.0f, -18.0f);
 
     const char* const horizontalSlider[GUIStyle::kStateCount] = { "GameSkin/horizontalslider.png" };
     skin.m_HorizontalSlider = make.Style("horizontalslider", horizontalSlider, kLightText, kLightText);
-    skin.m_HorizontalSlider.m_Border = Offset(3, 3, 0, 0);
-    skin.m_HorizontalSlider.m_Margin = Offset(4, 4, 4, 4);
+    skin.m_HorizontalSlider.m_Border = RectOffset { 3, 3, 0, 0 };
+    skin.m_HorizontalSlider.m_Margin = RectOffset { 4, 4, 4, 4 };
     skin.m_HorizontalSlider.m_FixedHeight = 12.0f;
     const char* const verticalSlider[GUIStyle::kStateCount] = { "GameSkin/verticalslider.png" };
     skin.m_VerticalSlider = make.Style("verticalslider", verticalSlider, kLightText, kLightText);
-    skin.m_VerticalSlider.m_Border = Offset(0, 0, 3, 3);
-    skin.m_VerticalSlider.m_Margin = Offset(4, 4, 4, 4);
+    skin.m_VerticalSlider.m_Border = RectOffset { 0, 0, 3, 3 };
+    skin.m_VerticalSlider.m_Margin = RectOffset { 4, 4, 4, 4 };
     skin.m_VerticalSlider.m_FixedWidth = 12.0f;
     skin.m_VerticalSlider.m_StretchWidth = false;
     skin.m_VerticalSlider.m_StretchHeight = true;
     const char* const thumb[GUIStyle::kStateCount] = { "GameSkin/slider thumb.png", "GameSkin/slidert humb hover.png", "GameSkin/slider thumb active.png" };
     skin.m_HorizontalSliderThumb = make.Style("horizontalsliderthumb", thumb, kLightText, kLightText);
-    skin.m_HorizontalSliderThumb.m_Border = Offset(4, 4, 4, 4);
+    skin.m_HorizontalSliderThumb.m_Border = RectOffset { 4, 4, 4, 4 };
     skin.m_HorizontalSliderThumb.m_FixedWidth = 12.0f;
     skin.m_HorizontalSliderThumb.m_FixedHeight = 12.0f;
     skin.m_VerticalSliderThumb = skin.m_HorizontalSliderThumb;
@@ -261,25 +251,25 @@ void FillSkin(StoredGUISkin& skin, const SkinBuilder& make)
 
     const char* const horizontalScrollbar[GUIStyle::kStateCount] = { "GameSkin/horizontal scrollbar.png" };
     skin.m_HorizontalScrollbar = make.Style("horizontalscrollbar", horizontalScrollbar, kLightText, kLightText);
-    skin.m_HorizontalScrollbar.m_Border = Offset(9, 9, 0, 0);
-    skin.m_HorizontalScrollbar.m_Margin = Offset(4, 4, 1, 4);
+    skin.m_HorizontalScrollbar.m_Border = RectOffset { 9, 9, 0, 0 };
+    skin.m_HorizontalScrollbar.m_Margin = RectOffset { 4, 4, 1, 4 };
     skin.m_HorizontalScrollbar.m_FixedHeight = 15.0f;
     const char* const horizontalThumb[GUIStyle::kStateCount] = { "GameSkin/horizontal scrollbar thumb.png" };
     skin.m_HorizontalScrollbarThumb = make.Style("horizontalscrollbarthumb", horizontalThumb, kLightText, kLightText);
-    skin.m_HorizontalScrollbarThumb.m_Border = Offset(6, 6, 6, 6);
+    skin.m_HorizontalScrollbarThumb.m_Border = RectOffset { 6, 6, 6, 6 };
     skin.m_HorizontalScrollbarThumb.m_FixedHeight = 13.0f;
     skin.m_HorizontalScrollbarLeftButton = make.Style("horizontalscrollbarleftbutton", kNoBackgrounds, kLightText, kLightText);
     skin.m_HorizontalScrollbarRightButton = make.Style("horizontalscrollbarrightbutton", kNoBackgrounds, kLightText, kLightText);
     const char* const verticalScrollbar[GUIStyle::kStateCount] = { "GameSkin/vertical scrollbar.png" };
     skin.m_VerticalScrollbar = make.Style("verticalscrollbar", verticalScrollbar, kLightText, kLightText);
-    skin.m_VerticalScrollbar.m_Border = Offset(0, 0, 9, 9);
-    skin.m_VerticalScrollbar.m_Margin = Offset(1, 4, 4, 4);
+    skin.m_VerticalScrollbar.m_Border = RectOffset { 0, 0, 9, 9 };
+    skin.m_VerticalScrollbar.m_Margin = RectOffset { 1, 4, 4, 4 };
     skin.m_VerticalScrollbar.m_FixedWidth = 15.0f;
     skin.m_VerticalScrollbar.m_StretchWidth = false;
     skin.m_VerticalScrollbar.m_StretchHeight = true;
     const char* const verticalThumb[GUIStyle::kStateCount] = { "GameSkin/vertical scrollbar thumb.png" };
     skin.m_VerticalScrollbarThumb = make.Style("verticalscrollbarthumb", verticalThumb, kLightText, kLightText);
-    skin.m_VerticalScrollbarThumb.m_Border = Offset(6, 6, 6, 6);
+    skin.m_VerticalScrollbarThumb.m_Border = RectOffset { 6, 6, 6, 6 };
     skin.m_VerticalScrollbarThumb.m_FixedWidth = 15.0f;
     skin.m_VerticalScrollbarThumb.m_StretchWidth = false;
     skin.m_VerticalScrollbarThumb.m_StretchHeight = true;
