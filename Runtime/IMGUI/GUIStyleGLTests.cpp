@@ -57,6 +57,8 @@ protected:
             return;
         Tintcraft::InitTintcraft();
         RenderBufferManager::InitRenderBufferManager();
+        // FreeType, for the built-in dynamic font.
+        Font::InitializeClass();
         builtintex::GenerateBuiltinTextures();
         // Made once per process: on this test's new device the carets' white texture is
         // uploaded again.
@@ -65,7 +67,7 @@ protected:
         ScreenManager* screen = KORVA_NEW(ScreenManager, kMemManager)();
         screen->SetupScreenManagerEditor((float)kSize, (float)kSize);
         SetScreenManager(screen);
-        m_Resources.Load(false);
+        m_Resources.Load(true);
         m_Font = Make<Font>(kFontClassID);
         GUIResourcesTest::SetBoxGlyphs(*m_Font, 16.0f, { { 'A', 10.0f }, { ' ', 10.0f } });
         m_Font->SetTexture(PPtr<Texture>(MakeTexture(2, 2, [](int, int) { return ColorRGBAf(1, 1, 1, 1); })));
@@ -83,6 +85,7 @@ protected:
             if (Object* object = Object::IDToPointer(instanceID))
                 DestroySingleObject(object);
         DestroyAllShadersForTest();
+        Font::CleanupClass();
         SetScreenManager(nullptr);
         RenderTexture::SetActive(nullptr);
         device->UnbindObjects();
@@ -379,4 +382,23 @@ TEST_F(GUIStyleGL, TheClipRectangleMapsOntoTheMasksInterior)
 
     GUIStyle::SetGUIClipRect(Rectf(10, 20, 0, 50));
     EXPECT_TRUE(std::isinf(device->GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClip).Get(0, 0)));
+}
+
+TEST_F(GUIStyleGL, ADynamicFontMeasuresTheCharactersThatFitAtTheStylesOwnSize)
+{
+    GUIStyle style;
+    style.m_Font = PPtr<Font>(GUIStyle::GetBuiltinFont());
+    ASSERT_NE(nullptr, (Font*)style.m_Font);
+    ASSERT_TRUE(style.m_Font->IsDynamic());
+    const UTF16String text("iiii");
+    for (int size : { 0, 24, 40 })
+    {
+        SCOPED_TRACE(size);
+        style.m_FontSize = size;
+        // The glyphs are put into the atlas at the size they are measured at.
+        EXPECT_EQ(4, style.GetNumCharactersThatFitWithinWidth(text, 1000.0f));
+        const float advance = style.m_Font->GetCharacterWidth('i', size, 0);
+        ASSERT_GT(advance, 0.0f);
+        EXPECT_EQ(2, style.GetNumCharactersThatFitWithinWidth(text, advance * 2.5f));
+    }
 }
