@@ -24,7 +24,9 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 
 namespace
@@ -352,6 +354,12 @@ TEST_F(GUIStyleGL, TheMaskIsClearOnItsBorderAndTheMaterialsAndMaskAreMadeOnce)
             wrong += texels[y * 16 + x] != (border ? 0 : 255) ? 1 : 0;
         }
     EXPECT_EQ(0, wrong);
+    // Bound for every shader, its coordinates generated in eye space through the clip matrix.
+    const Tintcraft::TexEnv* binding = Tintcraft::g_GlobalProperties->GetTexEnv(Tintcraft::FastPropertyName("_GUIClipTexture"));
+    ASSERT_NE(nullptr, binding);
+    EXPECT_EQ(mask, binding->GetTexture());
+    EXPECT_EQ(kTexGenEyeLinear, binding->GetTexGen());
+    EXPECT_EQ(Tintcraft::FastPropertyName("_GUIClipTextureMatrix").index, binding->GetMatrixName());
 
     Korva::Material* blend = GetGUIBlendMaterial();
     Korva::Material* blit = GetGUIBlitMaterial();
