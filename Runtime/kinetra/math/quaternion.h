@@ -70,6 +70,29 @@ inline float4 quatArcRotate(const float4& u, const float4& v)
     return arc * rsqrt(squaredLength);
 }
 
+// The rotation of the matrix whose columns are the frame axes x, y and z, normalised, from the
+// branch whose divisor is largest, so that no branch divides by a small number. The branch also
+// fixes the sign of the result, which blends of the rotations it measures depend on.
+inline float4 quatFromFrame(const float4& x, const float4& y, const float4& z)
+{
+    float4 q;
+    if (x.x >= 0.0f)
+    {
+        if (y.y + z.z >= 0.0f)
+            q = float4(y.z - z.y, z.x - x.z, x.y - y.x, 1.0f + x.x + y.y + z.z);
+        else
+            q = float4(1.0f + x.x - y.y - z.z, x.y + y.x, z.x + x.z, y.z - z.y);
+    }
+    else
+    {
+        if (y.y - z.z >= 0.0f)
+            q = float4(x.y + y.x, 1.0f - x.x + y.y - z.z, y.z + z.y, z.x - x.z);
+        else
+            q = float4(z.x + x.z, y.z + z.y, 1.0f - x.x - y.y + z.z, x.y - y.x);
+    }
+    return quatNormalize(q);
+}
+
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
 // the three angles of the rotation.
 inline float4 qtan(const float4& q)

@@ -64,6 +64,15 @@ inline void ExpectPoseUnchanged(const kinetra::skeleton::SkeletonPose* pose, con
         EXPECT_TRUE(memcmp(&pose->m_X[i], &snapshot[i], sizeof(xform)) == 0) << "transform " << i;
 }
 
+// A value of a blob at a byte offset, for tests that pin a stored layout.
+template<class T>
+T ReadAt(const void* blob, size_t offset)
+{
+    T value;
+    memcpy(&value, static_cast<const uint8_t*>(blob) + offset, sizeof(T));
+    return value;
+}
+
 inline bool IsFinite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 
 inline void ExpectFloat4Near(const float4& actual, const float4& expected, float tolerance)

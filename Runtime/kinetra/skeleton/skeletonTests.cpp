@@ -47,14 +47,6 @@ protected:
     }
 };
 
-template<class T>
-T ReadAt(const void* blob, size_t offset)
-{
-    T value;
-    memcpy(&value, static_cast<const uint8_t*>(blob) + offset, sizeof(T));
-    return value;
-}
-
 TEST_F(KinetraSkeleton, CreateSetsDefaultsAndDestroyGivesBackEachBlock)
 {
     BudgetAllocator allocator(100);

@@ -38,28 +38,6 @@ float4 ForcedAxis(int32_t forceAxis)
     }
 }
 
-// The rotation of the matrix whose columns are x, y and z, from the branch whose divisor is
-// largest, so that no branch divides by a small number.
-float4 FrameQuat(const float4& x, const float4& y, const float4& z)
-{
-    float4 q;
-    if (x.x >= 0.0f)
-    {
-        if (y.y + z.z >= 0.0f)
-            q = float4(y.z - z.y, z.x - x.z, x.y - y.x, 1.0f + x.x + y.y + z.z);
-        else
-            q = float4(1.0f + x.x - y.y - z.z, x.y + y.x, z.x + x.z, y.z - z.y);
-    }
-    else
-    {
-        if (y.y - z.z >= 0.0f)
-            q = float4(x.y + y.x, 1.0f - x.x + y.y - z.z, y.z + z.y, z.x - x.z);
-        else
-            q = float4(z.x + x.z, y.z + z.y, 1.0f - x.x - y.y + z.z, x.y - y.x);
-    }
-    return math::quatNormalize(q);
-}
-
 float4 Vector3(const float (&v)[4], float w) { return float4(v[0], v[1], v[2], w); }
 }
 
@@ -104,7 +82,7 @@ void SetupAxes(Skeleton* skeleton, const SkeletonPose* global, const SetupAxesIn
     }
     axes.m_Length = length * std::fabs(lengthFactor);
 
-    const float4 frame = FrameQuat(axisX, axisY, axisZ);
+    const float4 frame = math::quatFromFrame(axisX, axisY, axisZ);
     axes.m_PostQ = math::quatNormalize(math::quatMul(math::quatConj(x[index].q), frame));
     const int32_t parent = skeleton->m_Node[index].m_ParentId;
     const float4 parentRotation = parent != -1 ? x[parent].q : math::quatIdentity();
