@@ -30,13 +30,13 @@ std::string Text(const UTF16String& text)
     return ascii;
 }
 
-MonoObject* ScriptContent(const char* text, Object* image, const char* tooltip)
+MonoObject* ScriptContent(const char* text, MonoObject* image, const char* tooltip)
 {
     MonoClass* klass = MonoTestEnvironment::Manager().GetMonoClass("GUIContent", "KorvaEngine");
     EXPECT_NE(nullptr, klass);
     MonoObject* content = mono_object_new(mono_domain_get(), klass);
     mono_field_set_value(content, mono_class_get_field_from_name(klass, "m_Text"), text != nullptr ? MonoStringNew(text) : nullptr);
-    mono_field_set_value(content, mono_class_get_field_from_name(klass, "m_Image"), image != nullptr ? Scripting::ScriptingWrapperFor(image) : nullptr);
+    mono_field_set_value(content, mono_class_get_field_from_name(klass, "m_Image"), image);
     mono_field_set_value(content, mono_class_get_field_from_name(klass, "m_Tooltip"), tooltip != nullptr ? MonoStringNew(tooltip) : nullptr);
     return content;
 }
@@ -47,8 +47,10 @@ using GUIResourcesTest::Produce;
 TEST(GUIContent, ScriptContentsConvertIntoCopiesThatOutliveTheirStrings)
 {
     Texture2D* image = Produce<Texture2D>(kTexture2DClassID);
-    MonoObject* script = ScriptContent("label", image, "tip");
-    uint32_t handle = mono_gchandle_new(script, false);
+    MonoObject* imageWrapper = Scripting::ScriptingWrapperFor(image);
+    const uint32_t imageHandle = mono_gchandle_new(imageWrapper, false);
+    MonoObject* script = ScriptContent("label", imageWrapper, "tip");
+    const uint32_t handle = mono_gchandle_new(script, false);
     GUIContent& content = MonoGUIContentToTempNative(script);
     EXPECT_EQ("label", Text(content.m_Text));
     EXPECT_EQ("tip", Text(content.m_Tooltip));
@@ -64,7 +66,8 @@ TEST(GUIContent, ScriptContentsConvertIntoCopiesThatOutliveTheirStrings)
     // A texture that is gone is no image; null strings are empty texts.
     DestroySingleObject(image);
     GUIContent converted;
-    MonoGUIContentToNative(ScriptContent(nullptr, image, nullptr), converted);
+    MonoGUIContentToNative(ScriptContent(nullptr, imageWrapper, nullptr), converted);
+    mono_gchandle_free(imageHandle);
     EXPECT_EQ(0, converted.m_Image.GetInstanceID());
     EXPECT_EQ(0, converted.m_Text.length);
     EXPECT_EQ(0, converted.m_Tooltip.length);
@@ -73,7 +76,7 @@ TEST(GUIContent, ScriptContentsConvertIntoCopiesThatOutliveTheirStrings)
 TEST(GUIContent, ANullContentIsWarnedAboutAndDrawnEmpty)
 {
     Texture2D* image = Produce<Texture2D>(kTexture2DClassID);
-    GUIContent& content = MonoGUIContentToTempNative(ScriptContent("before", image, "tip"));
+    GUIContent& content = MonoGUIContentToTempNative(ScriptContent("before", Scripting::ScriptingWrapperFor(image), "tip"));
     ASSERT_EQ(6, content.m_Text.length);
     TestLogCapture log;
     MonoGUIContentToTempNative(nullptr);
