@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/NamedKeyControlList.h"
 #include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
@@ -47,6 +48,13 @@ void MakeMasterEventCurrent()
     ScriptingInvocationNoArgs invocation(method);
     invocation.Invoke();
 }
+}
+
+bool EndGUIFromException(ScriptingExceptionPtr exception)
+{
+    void* arguments[1] = { exception };
+    ScriptingObjectPtr handled = CallStaticMonoMethod("GUIUtility", "EndGUIFromException", arguments);
+    return handled != nullptr && *static_cast<const MonoBoolean*>(mono_object_unbox(handled)) != 0;
 }
 
 EternalGUIState* GetEternalGUIState()

@@ -25,7 +25,7 @@
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
-#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/IMGUI/IMGUIBindings.h"
 #include "bindings/Input/CursorBindings.h"
 #include "bindings/Light/LightBindings.h"
 #include "bindings/Light/LightProbeBindings.h"
