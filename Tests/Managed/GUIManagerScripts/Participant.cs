@@ -1,7 +1,7 @@
 // OnGUI scripts of the GUI manager and window tests: a participant that logs every event it and
-// its windows see (as "<label>:<type>", or "window<id>:<type>"), sets its GUI depth, presses
-// buttons, asks for Tab stops, declares windows that may be dragged, draws a solid box for
-// read-back and may destroy another participant while it runs.
+// its windows get (as "<label>:<raw type>", or "window<id>:<raw type>"), sets its GUI depth, presses
+// buttons, asks for Tab stops, sets a tooltip, declares windows that may be dragged, draws a solid
+// box for read-back and may destroy another participant while it runs.
 using System.Collections.Generic;
 using System.Reflection;
 using KorvaEngine;
@@ -55,6 +55,8 @@ namespace GUIManagerScripts
         public Rect boxRect;
         public Texture2D windowTexture;
         public MonoBehaviour destroyOnMouseDown;
+        // Set as the tooltip, then read back, in every OnGUI.
+        public string tooltip;
         public int depthInOnGUI = -1;
         public int depthInWindow = -1;
 
@@ -71,6 +73,11 @@ namespace GUIManagerScripts
             Log(label, current);
             if (current.rawType == EventType.MouseDown && destroyOnMouseDown != null)
                 DestroyImmediate(destroyOnMouseDown);
+            if (tooltip != null)
+            {
+                GUI.tooltip = tooltip;
+                Seen.Add("tooltip=" + GUI.tooltip);
+            }
 
             if (boxTexture != null)
             {
@@ -116,9 +123,9 @@ namespace GUIManagerScripts
 
         void Log(string who, Event current)
         {
-            if (current.type == EventType.Layout && !logLayout)
+            if (current.rawType == EventType.Layout && !logLayout)
                 return;
-            string line = who + ":" + current.type;
+            string line = who + ":" + current.rawType;
             if (logMouse)
                 line += "@" + current.mousePosition.x + "," + current.mousePosition.y;
             Seen.Add(line);
