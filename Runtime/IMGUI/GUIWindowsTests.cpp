@@ -184,6 +184,19 @@ TEST_F(GUIWindowsScripting, AClickOutsideAModalWindowIsIgnoredOnceTheModalWindow
     EXPECT_EQ("window3:KeyDown panel:KeyDown", Seen());
 }
 
+TEST_F(GUIWindowsScripting, AWindowDeclaredInsideAWindowFunctionJoinsTheListAfterTheWalk)
+{
+    MonoBehaviour& panel = Participant("panel");
+    SetWindows(panel, { 1 }, { Rectf(0.0f, 0.0f, 50.0f, 50.0f) });
+    SetInt(panel, "nestedWindow", 2);
+    Send(InputEvent::kKeyUp, Vector2f(0.0f, 0.0f));
+    // The layout walk visited window 1 alone; its function added window 2, in front.
+    EXPECT_EQ(std::vector<int>({ 2, 1 }), WindowOrder());
+    Seen();
+    Send(InputEvent::kMouseDown, Vector2f(205.0f, 205.0f));
+    EXPECT_EQ("window2:MouseDown panel:MouseDown", Seen());
+}
+
 TEST_F(GUIWindowsScripting, ADraggedWindowMovesAndItsNextDeclarationReturnsTheMovedRectangle)
 {
     MonoBehaviour& panel = Participant("panel");

@@ -49,6 +49,8 @@ namespace GUIManagerScripts
         public Rect[] windowRects = new Rect[0];
         public bool[] modal = new bool[0];
         public bool dragWindows;
+        // Declared by the other windows' functions.
+        public int nestedWindow;
         // What the window declarations of the last pass returned.
         public Rect[] declared = new Rect[0];
         public Texture2D boxTexture;
@@ -119,6 +121,8 @@ namespace GUIManagerScripts
             Log("window" + id, Event.current);
             if (dragWindows)
                 GUI.DragWindow();
+            if (nestedWindow != 0 && id != nestedWindow)
+                GUI.Window(nestedWindow, new Rect(200, 200, 10, 10), WindowFunction, "nested", GUIStyle.none);
         }
 
         void Log(string who, Event current)
