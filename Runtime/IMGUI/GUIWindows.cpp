@@ -478,42 +478,39 @@ void DragWindow(GUIState& state, const Rectf& dragRect)
 
 // ---- depth, focus and queries ----
 
-void BringWindowToFront(GUIState& state, int windowID)
+namespace
+{
+// Gives the list window a depth one step past the extreme the rule picks of 0 and the list's
+// depths, unless it is the modal window; a new depth means a sort at the next sort point.
+template<class Rule>
+void RerankWindow(GUIState& state, int windowID, Rule rule, int32_t step)
 {
     GUIWindowState* windows = state.m_MultiFrameGUIState.m_Windows;
     if (windows == nullptr || (windows->m_ModalWindow != nullptr && windows->m_ModalWindow->m_ID == windowID))
         return;
-    int32_t front = 0;
+    int32_t extreme = 0;
     GUIWindow* window = nullptr;
     for (GUIWindow* listed : windows->m_WindowList)
     {
-        front = std::min(front, listed->m_Depth);
+        extreme = rule(extreme, listed->m_Depth);
         if (listed->m_ID == windowID)
             window = listed;
     }
     if (window == nullptr)
         return;
-    window->m_Depth = front - 1;
+    window->m_Depth = extreme + step;
     windows->m_LayersChanged = true;
+}
+}
+
+void BringWindowToFront(GUIState& state, int windowID)
+{
+    RerankWindow(state, windowID, [](int32_t a, int32_t b) { return std::min(a, b); }, -1);
 }
 
 void BringWindowToBack(GUIState& state, int windowID)
 {
-    GUIWindowState* windows = state.m_MultiFrameGUIState.m_Windows;
-    if (windows == nullptr || (windows->m_ModalWindow != nullptr && windows->m_ModalWindow->m_ID == windowID))
-        return;
-    int32_t back = 0;
-    GUIWindow* window = nullptr;
-    for (GUIWindow* listed : windows->m_WindowList)
-    {
-        back = std::max(back, listed->m_Depth);
-        if (listed->m_ID == windowID)
-            window = listed;
-    }
-    if (window == nullptr)
-        return;
-    window->m_Depth = back + 1;
-    windows->m_LayersChanged = true;
+    RerankWindow(state, windowID, [](int32_t a, int32_t b) { return std::max(a, b); }, 1);
 }
 
 void FocusWindow(GUIState& state, int windowID)

@@ -116,65 +116,25 @@ void Event_CUSTOM_Internal_GetMouseDelta(ScriptEvent self, Vector2f* value)
     *value = self->delta;
 }
 
-int Event_Get_Custom_PropButton(ScriptEvent self)
-{
-    SCRIPTINGAPI_THREAD_CHECK("get_button");
-    return self->button;
-}
+#define EVENT_FIELD(Prop, getName, setName, Type, field)                        \
+    Type Event_Get_Custom_Prop##Prop(ScriptEvent self)                           \
+    {                                                                           \
+        SCRIPTINGAPI_THREAD_CHECK(getName);                                     \
+        return self->field;                                                     \
+    }                                                                           \
+    void Event_Set_Custom_Prop##Prop(ScriptEvent self, Type value)               \
+    {                                                                           \
+        SCRIPTINGAPI_THREAD_CHECK(setName);                                     \
+        self->field = value;                                                    \
+    }
 
-void Event_Set_Custom_PropButton(ScriptEvent self, int value)
-{
-    SCRIPTINGAPI_THREAD_CHECK("set_button");
-    self->button = value;
-}
+EVENT_FIELD(Button, "get_button", "set_button", int, button)
+EVENT_FIELD(Modifiers, "get_modifiers", "set_modifiers", int, modifiers)
+EVENT_FIELD(Pressure, "get_pressure", "set_pressure", float, pressure)
+EVENT_FIELD(ClickCount, "get_clickCount", "set_clickCount", int, clickCount)
+EVENT_FIELD(Character, "get_character", "set_character", uint16_t, character)
 
-int Event_Get_Custom_PropModifiers(ScriptEvent self)
-{
-    SCRIPTINGAPI_THREAD_CHECK("get_modifiers");
-    return self->modifiers;
-}
-
-void Event_Set_Custom_PropModifiers(ScriptEvent self, int value)
-{
-    SCRIPTINGAPI_THREAD_CHECK("set_modifiers");
-    self->modifiers = value;
-}
-
-float Event_Get_Custom_PropPressure(ScriptEvent self)
-{
-    SCRIPTINGAPI_THREAD_CHECK("get_pressure");
-    return self->pressure;
-}
-
-void Event_Set_Custom_PropPressure(ScriptEvent self, float value)
-{
-    SCRIPTINGAPI_THREAD_CHECK("set_pressure");
-    self->pressure = value;
-}
-
-int Event_Get_Custom_PropClickCount(ScriptEvent self)
-{
-    SCRIPTINGAPI_THREAD_CHECK("get_clickCount");
-    return self->clickCount;
-}
-
-void Event_Set_Custom_PropClickCount(ScriptEvent self, int value)
-{
-    SCRIPTINGAPI_THREAD_CHECK("set_clickCount");
-    self->clickCount = value;
-}
-
-uint16_t Event_Get_Custom_PropCharacter(ScriptEvent self)
-{
-    SCRIPTINGAPI_THREAD_CHECK("get_character");
-    return self->character;
-}
-
-void Event_Set_Custom_PropCharacter(ScriptEvent self, uint16_t value)
-{
-    SCRIPTINGAPI_THREAD_CHECK("set_character");
-    self->character = value;
-}
+#undef EVENT_FIELD
 
 ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptEvent self)
 {

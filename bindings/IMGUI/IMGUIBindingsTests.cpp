@@ -13,6 +13,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "bindings/Graphics/GraphicsScriptsTestUtility.h"
 
 namespace
 {
@@ -179,10 +180,13 @@ TEST_F(GUIBindings, TheSystemCopyBufferGivesBackTheTextSetInIt)
 
 TEST(GUIBindingsThreads, EveryMemberButTheLifeCycleOnesRefusesAnotherThreadNamingItself)
 {
-    ASSERT_NE(nullptr, GUIBindingImage());
+    ASSERT_NE(nullptr, GraphicsScripts::Image());
     LogRecorder log;
     // 35 + 20 + 14 + 3 + 1 + 28 + 51 + 6 + 14 members, less the 11 that run anywhere.
-    EXPECT_EQ("161 called", CaseText("OffMainThread"));
+    const char* classes = "GUI GUIUtility GUIClip GUILayoutUtility GUISettings Event GUIStyle GUIStyleState RectOffset";
+    const char* anyThread = "Event.Init,Event.Cleanup,Event.InitCopy,Event.InitPtr,GUIStyle.Init,GUIStyle.InitCopy,GUIStyle.Cleanup,"
+                            "GUIStyleState.Init,GUIStyleState.Cleanup,RectOffset.Init,RectOffset.Cleanup";
+    EXPECT_EQ("161 called", GraphicsScripts::CallText("ThreadCases", "OffMainThread", { MonoStringNew(classes), MonoStringNew(""), MonoStringNew(anyThread) }));
     int refusals = 0;
     for (const LogRecorder::Entry& entry : log.Entries())
         if (entry.message.find(" can only be called from the main thread.") != std::string::npos && (entry.mode & kError) != 0)

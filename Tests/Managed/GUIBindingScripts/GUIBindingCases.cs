@@ -1,11 +1,8 @@
 // Static cases of the GUI binding tests: events made, copied and used by script; offsets added
 // and removed; styles, their states and offsets; the GUI settings and flags; control IDs outside
-// any OnGUI; and every GUI internal call made from another thread.
+// any OnGUI; and the copy buffer.
 using System;
-using System.Collections.Generic;
 using System.Reflection;
-using System.Runtime.Serialization;
-using System.Threading;
 using KorvaEngine;
 
 namespace GUIBindingScripts
@@ -205,61 +202,6 @@ namespace GUIBindingScripts
         {
             GUIUtility.systemCopyBuffer = text;
             return GUIUtility.systemCopyBuffer;
-        }
-
-        // ---- threads ----
-
-        static readonly string[] s_AnyThread = { "Event.Init", "Event.Cleanup", "Event.InitCopy", "Event.InitPtr", "GUIStyle.Init", "GUIStyle.InitCopy",
-            "GUIStyle.Cleanup", "GUIStyleState.Init", "GUIStyleState.Cleanup", "RectOffset.Init", "RectOffset.Cleanup" };
-
-        static object DefaultOf(Type type)
-        {
-            if (type.IsByRef)
-                type = type.GetElementType();
-            return type.IsValueType ? Activator.CreateInstance(type) : null;
-        }
-
-        // "<calls> called" and every member that did not refuse with the thread check naming it;
-        // the members that run anywhere are left out.
-        public static string OffMainThread()
-        {
-            int called = 0;
-            List<string> wrong = new List<string>();
-            foreach (string name in new[] { "GUI", "GUIUtility", "GUIClip", "GUILayoutUtility", "GUISettings", "Event", "GUIStyle", "GUIStyleState", "RectOffset" })
-            {
-                Type type = typeof(GUI).Assembly.GetType("KorvaEngine." + name, true);
-                // Made without their constructors, so nothing native is made; never finalised.
-                object target = FormatterServices.GetUninitializedObject(type);
-                GC.SuppressFinalize(target);
-                foreach (MethodInfo method in type.GetMethods(kAnyMember | BindingFlags.DeclaredOnly))
-                {
-                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) == 0 || Array.IndexOf(s_AnyThread, name + "." + method.Name) >= 0)
-                        continue;
-                    ParameterInfo[] parameters = method.GetParameters();
-                    object[] arguments = new object[parameters.Length];
-                    for (int i = 0; i < parameters.Length; ++i)
-                        arguments[i] = DefaultOf(parameters[i].ParameterType);
-                    string outcome = null;
-                    Thread thread = new Thread(() =>
-                    {
-                        try
-                        {
-                            method.Invoke(method.IsStatic ? null : target, arguments);
-                            outcome = "none";
-                        }
-                        catch (TargetInvocationException e)
-                        {
-                            outcome = e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-                        }
-                    });
-                    thread.Start();
-                    thread.Join();
-                    ++called;
-                    if (!outcome.StartsWith("ArgumentException:" + method.Name + " can only be called from the main thread.\n"))
-                        wrong.Add(name + "." + method.Name + " " + outcome);
-                }
-            }
-            return called + " called" + (wrong.Count > 0 ? "; " + string.Join("; ", wrong.ToArray()) : "");
         }
     }
 }
