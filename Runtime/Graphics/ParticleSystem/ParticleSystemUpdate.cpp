@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemArrayMath.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -363,29 +364,28 @@ void ParticleSystem::UpdateModulesPreSimulationIncremental(ParticleSystem& syste
 void ParticleSystem::SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt)
 {
     size_t count = particles.array_size();
-    // A dead particle's slot takes the last particle, which is then aged in that slot.
+    if (fromIndex >= count)
+        return;
+    // Every particle ages first: a particle moved into a dead one's slot is then seen aged, as
+    // it would be were it aged on arrival.
+    AddToEach(particles.lifetime.data() + fromIndex, count - fromIndex, -dt);
     for (size_t i = fromIndex; i < count;)
     {
-        particles.lifetime[i] -= dt;
         if (particles.lifetime[i] < 0.0f)
             KillParticle(readOnlyState, state, particles, i, count);
         else
             ++i;
     }
     particles.array_resize(count);
+    if (fromIndex >= count)
+        return;
 
-    Vector3f* position = particles.position.data();
-    const Vector3f* velocity = particles.velocity.data();
-    const Vector3f* animatedVelocity = particles.animatedVelocity.data();
-    for (size_t i = fromIndex; i < count; ++i)
-        position[i] += (velocity[i] + animatedVelocity[i]) * dt;
+    // Three floats a particle, taken as one run of floats.
+    const size_t moving = count - fromIndex;
+    AddScaledSum(reinterpret_cast<float*>(particles.position.data() + fromIndex), reinterpret_cast<const float*>(particles.velocity.data() + fromIndex),
+        reinterpret_cast<const float*>(particles.animatedVelocity.data() + fromIndex), moving * 3, dt);
     if (particles.usesRotationalSpeed)
-    {
-        float* rotation = particles.rotation.data();
-        const float* rotationalSpeed = particles.rotationalSpeed.data();
-        for (size_t i = fromIndex; i < count; ++i)
-            rotation[i] += rotationalSpeed[i] * dt;
-    }
+        AddScaled(particles.rotation.data() + fromIndex, particles.rotationalSpeed.data() + fromIndex, moving, dt);
 }
 
 void ParticleSystem::UpdateModulesPostSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemArrayMath.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -134,20 +135,14 @@ Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& readOnlySt
 
 void InitialModule::Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, size_t first, size_t end, float dt) const
 {
+    if (first >= end)
+        return;
+    const size_t count = end - first;
     const Vector3f velocityChange = GetGravity(readOnlyState, state) * dt;
     if (SqrMagnitude(velocityChange) >= 1e-4f * 1e-4f)
-    {
-        Vector3f* velocity = particles.velocity.data();
-        for (size_t i = first; i < end; ++i)
-            velocity[i] += velocityChange;
-    }
-    Vector3f* animatedVelocity = particles.animatedVelocity.data();
-    for (size_t i = first; i < end; ++i)
-        animatedVelocity[i] = Vector3f::zero;
+        AddToEach(particles.velocity.data() + first, count, velocityChange);
+    // The modules after this one add this step's values into them.
+    ClearEach(particles.animatedVelocity.data() + first, count);
     if (particles.usesRotationalSpeed)
-    {
-        float* rotationalSpeed = particles.rotationalSpeed.data();
-        for (size_t i = first; i < end; ++i)
-            rotationalSpeed[i] = 0.0f;
-    }
+        ClearEach(particles.rotationalSpeed.data() + first, count);
 }
