@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemArrayMath.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemModuleMath.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
@@ -591,6 +593,97 @@ TEST_F(ParticleSystemTest, ClosedFormRecordsKeepOnlyTheParticlesStillAliveAndDra
     particles.array_resize(1);
     initial.Start(system->GetReadOnlyState(), system->GetState(), particles, Matrix4x4f::identity, 0, 0.0f);
     EXPECT_EQ(particles.lifetime[0], 0.0f);
+}
+
+TEST(ParticleSystemArrayMath, TheFourWideLoopsAgreeWithTheirMeaningForEveryRemainder)
+{
+    for (size_t count = 0; count <= 9; ++count)
+    {
+        SCOPED_TRACE(count);
+        std::vector<Vector3f> vectors(count), expectedVectors(count);
+        std::vector<float> values(count * 3), a(count * 3), b(count * 3), expected(count * 3);
+        for (size_t i = 0; i < count * 3; ++i)
+        {
+            values[i] = (float)i;
+            a[i] = 0.5f * (float)i;
+            b[i] = 1.0f + (float)i;
+        }
+        for (size_t i = 0; i < count; ++i)
+            vectors[i] = expectedVectors[i] = Vector3f((float)i, 10.0f * (float)i, 100.0f * (float)i);
+
+        const Vector3f addend(1.0f, 2.0f, 3.0f);
+        AddToEach(vectors.data(), count, addend);
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(vectors[i], expectedVectors[i] + addend) << i;
+
+        expected = values;
+        AddToEach(values.data(), count * 3, -0.25f);
+        for (size_t i = 0; i < count * 3; ++i)
+            EXPECT_EQ(values[i], expected[i] - 0.25f) << i;
+
+        expected = values;
+        AddScaledSum(values.data(), a.data(), b.data(), count * 3, 0.5f);
+        for (size_t i = 0; i < count * 3; ++i)
+            EXPECT_EQ(values[i], expected[i] + (a[i] + b[i]) * 0.5f) << i;
+
+        expected = values;
+        AddScaled(values.data(), a.data(), count * 3, 2.0f);
+        for (size_t i = 0; i < count * 3; ++i)
+            EXPECT_EQ(values[i], expected[i] + a[i] * 2.0f) << i;
+
+        ClearEach(vectors.data(), count);
+        for (const Vector3f& vector : vectors)
+            EXPECT_EQ(vector, Vector3f::zero);
+    }
+}
+
+TEST(ParticleSystemModuleMath, SpacesConvertOnlyWhenTheyDiffer)
+{
+    Matrix4x4f localToWorld;
+    localToWorld.SetTR(Vector3f(1.0f, 2.0f, 3.0f), FromToQuaternion(Vector3f::zAxis, Vector3f::xAxis));
+    Matrix4x4f toSimulation, fromSimulation;
+    EXPECT_FALSE(GetTransformationMatrix(toSimulation, true, true, localToWorld));
+    EXPECT_EQ(toSimulation.GetPosition(), Vector3f::zero);
+    // World values into a local simulation: the inverse. The emitter's z axis is the world's x,
+    // so its x axis is the world's -z.
+    ASSERT_TRUE(GetTransformationMatrix(toSimulation, false, true, localToWorld));
+    const Vector3f local = toSimulation.MultiplyPoint3(Vector3f(1.0f, 2.0f, 4.0f));
+    EXPECT_NEAR(local.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(local.z, 0.0f, 1e-5f);
+    ASSERT_TRUE(GetTransformationMatrices(toSimulation, fromSimulation, true, false, localToWorld));
+    EXPECT_EQ(toSimulation.GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    const Vector3f back = fromSimulation.MultiplyPoint3(toSimulation.MultiplyPoint3(Vector3f(5.0f, 6.0f, 7.0f)));
+    EXPECT_NEAR(back.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(back.z, 7.0f, 1e-5f);
+
+    // Speeds 2 to 6 map onto 0 to 1.
+    const Vector2f scaleOffset = CalculateInverseLerpOffsetScale(Vector2f(2.0f, 6.0f));
+    EXPECT_FLOAT_EQ(2.0f * scaleOffset.x + scaleOffset.y, 0.0f);
+    EXPECT_FLOAT_EQ(6.0f * scaleOffset.x + scaleOffset.y, 1.0f);
+}
+
+TEST_F(ParticleSystemTest, PrewarmingStartsALoopingSystemFullOfParticlesAtTheStartOfItsCycle)
+{
+    ParticleSystem* system = MakePlainSystem();
+    system->GetReadOnlyState().prewarm = true;
+    system->SetEmissionRate(10.0f);
+    system->SetStartLifeTime(2.0f);
+    system->Play();
+    // A lifetime's worth of particles, spread over their ages.
+    EXPECT_GE(system->GetParticleCount(), 19);
+    EXPECT_LE(system->GetParticleCount(), 21);
+    float youngest = 2.0f, oldest = 0.0f;
+    for (int i = 0; i < system->GetParticleCount(); ++i)
+    {
+        youngest = std::min(youngest, AgeOf(system->GetParticles(), i));
+        oldest = std::max(oldest, AgeOf(system->GetParticles(), i));
+    }
+    EXPECT_LT(youngest, 0.15f);
+    EXPECT_GT(oldest, 1.8f);
+    EXPECT_TRUE(system->IsPlaying());
+    EXPECT_EQ(system->GetState().t, 0.0f);
+    EXPECT_EQ(system->GetEmittersIndex(), 0);
+    system->Pause();
 }
 
 class ParticleSystemJobsTest : public ParticleSystemTest
