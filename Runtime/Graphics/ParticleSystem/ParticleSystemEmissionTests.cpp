@@ -324,6 +324,21 @@ TEST_F(ParticleSystemTest, SubEmissionsRecordedInAFrameReplayInOrderAndAFullBuff
     child->Pause();
 }
 
+TEST_F(ParticleSystemTest, TheCommandEstimateCountsTheFramesStepsAndEnds)
+{
+    ParticleSystem* system = MakePlainSystem();
+    system->SetEmissionRate(10.0f);
+    ParticleSystemState& state = system->GetState();
+    for (int i = 0; i < 3; ++i)
+        system->GetParticles().AddParticle(RestingParticle());
+    // A frame of 0.1 s in four steps: a particle of its own at 2.5 per step on top of the three.
+    EXPECT_GE(ParticleSystem::CalculateMaximumSubEmitterEmitCount(*system, state, 0.1f, false), 3 + 4 * 3 + 5);
+    // The estimate leaves the system's own emission where it was.
+    EXPECT_EQ(state.emissionState.toEmitAccumulator, 0.0f);
+    // A span whose fixed steps no longer change it in single precision ends all the same.
+    EXPECT_GE(ParticleSystem::CalculateMaximumSubEmitterEmitCount(*system, state, 1.0e7f, true), 8);
+}
+
 TEST_F(ParticleSystemTest, ACommandStartsAtItsRecordedPlaceAndTheWrappedParentTime)
 {
     ParticleSystem* target = MakePlainSystem("target");

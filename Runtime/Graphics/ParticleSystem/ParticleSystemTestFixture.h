@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Tests/Framework/GravityOnlyPhysics.h"
+#include "Tests/Framework/TestPhysics.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 class ParticleSystemTest : public RendererFixture
@@ -84,7 +84,7 @@ protected:
     static Transform& TransformOf(ParticleSystem& system) { return *system.GetGameObjectPtr()->GetComponentT<Transform>(); }
 
     // Gravity of the test physics, times the systems' modifiers.
-    GravityOnlyPhysics& InstallGravity(const Vector3f& gravity)
+    TestPhysics& InstallGravity(const Vector3f& gravity)
     {
         m_Physics.gravity = gravity;
         SetIPhysics(&m_Physics);
@@ -120,5 +120,5 @@ protected:
     LightingTestFiles m_Files { "ParticleSystem" };
     bool m_WasWorldPlaying = false;
     IPhysics* m_SavedPhysics = nullptr;
-    GravityOnlyPhysics m_Physics;
+    TestPhysics m_Physics;
 };

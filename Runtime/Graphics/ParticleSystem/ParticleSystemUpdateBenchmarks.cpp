@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
-#include "Tests/Framework/GravityOnlyPhysics.h"
+#include "Tests/Framework/TestPhysics.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ void BM_ParticleSystemUpdateJob(benchmark::State& state)
         RegisterAllClasses();
         Object::InitializeAllClasses();
     }
-    GravityOnlyPhysics physics;
+    TestPhysics physics;
     physics.gravity = kUpdateBenchmarkGravity;
     IPhysics* previousPhysics = GetIPhysics();
     SetIPhysics(&physics);

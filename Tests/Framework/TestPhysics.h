@@ -1,10 +1,11 @@
-// A stand-in for the physics module's interface that answers a gravity the caller sets and
-// nothing else: for tests and benchmarks of code that only asks the physics for its gravity.
+// A stand-in for the physics module's interface in tests and benchmarks: every call does nothing
+// and answers nothing, except the gravity, which the caller sets. Doubles that observe calls
+// derive from it and override those.
 #pragma once
 
 #include "Runtime/Interfaces/IPhysics.h"
 
-class GravityOnlyPhysics : public IPhysics
+class TestPhysics : public IPhysics
 {
 public:
     void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
@@ -27,5 +28,5 @@ public:
     void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t) override {}
     void GetProfilerStats(PhysicsStats&) override {}
 
-    Vector3f gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    Vector3f gravity = Vector3f::zero;
 };
