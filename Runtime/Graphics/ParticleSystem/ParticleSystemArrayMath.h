@@ -75,9 +75,10 @@ inline void AddScaled(float* __restrict values, const float* __restrict a, size_
         values[i] += a[i] * scale;
 }
 
-// Every element becomes zero: all bits clear is 0.0f.
+// Every element becomes zero: all bits clear is 0.0f. An empty array may have no buffer at all.
 template<class T>
 inline void ClearEach(T* values, size_t count)
 {
-    std::memset(static_cast<void*>(values), 0, count * sizeof(T));
+    if (count > 0)
+        std::memset(static_cast<void*>(values), 0, count * sizeof(T));
 }
