@@ -45,7 +45,7 @@ const int kLowQualityFramesBetweenRays = 4;
 // The most sub-emissions a system records in one frame; later ones are dropped.
 const int64_t kMaxSubEmitterCommands = 1024;
 
-// Each playback time at a step's end: wrapped into the cycle when looping, else held at its end.
+// A playback time past the cycle: wrapped into it when looping, else held at its end.
 float CycleTime(const ParticleSystemReadOnlyState& readOnlyState, float t)
 {
     return readOnlyState.looping ? std::fmod(t, readOnlyState.lengthInSec) : std::min(t, readOnlyState.lengthInSec);
@@ -61,6 +61,13 @@ bool CastsRays(const ParticleSystem& system)
 bool TracesEveryParticle(const CollisionModule& collision)
 {
     return collision.quality <= 0;
+}
+
+// The frame's time; no frame runs without a time manager.
+float GetFrameDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
 }
 
 int GetParticleRaycastBudget()
@@ -83,7 +90,7 @@ void ParticleSystem::BeginUpdateAll()
 {
     // A frame whose completion was skipped is completed before the next one begins.
     SyncJobs();
-    const float dt = GetTimeManager().GetDeltaTime();
+    const float dt = GetFrameDeltaTime();
     if (dt < kMinimumFrameTime)
         return;
     PROFILER_AUTO(gParticleSystemUpdateProfile, nullptr);
@@ -141,7 +148,7 @@ void ParticleSystem::SyncJobs()
     // Cleared before the completion, which plays sub-emissions back into other systems: whatever
     // it reaches that waits for the jobs again finds them done.
     manager.needSync = false;
-    if (GetTimeManager().GetDeltaTime() < kMinimumFrameTime)
+    if (GetFrameDeltaTime() < kMinimumFrameTime)
         return;
     dynamic_array<ParticleSystem*>& systems = manager.activeEmitters;
     for (size_t i = 0; i < systems.size(); ++i)
