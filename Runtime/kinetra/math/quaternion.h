@@ -93,6 +93,20 @@ inline float4 quatFromFrame(const float4& x, const float4& y, const float4& z)
     return quatNormalize(q);
 }
 
+// The rotation about the vertical axis that is left of q once its tilt is taken away: the
+// shortest arc that brings q's rotated up axis back up, turned onto q, with its x and z lanes
+// dropped. For a unit quaternion this is normalise(0, q.y, 0, q.w), found without trigonometry.
+// A q that turns the up axis straight down has no such arc and gives the identity.
+inline float4 quatYaw(const float4& q)
+{
+    const float4 up(0.0f, 1.0f, 0.0f, 0.0f);
+    const float4 turnedUp = quatMulVec(q, up);
+    const float1 arcScalar = length3(turnedUp) + dot3(turnedUp, up);
+    const float4 arc = cross(turnedUp, up) + float4(_mm_andnot_ps(detail::XYZBits(), arcScalar.v));
+    const __m128 yAndW = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));
+    return quatNormalize(float4(_mm_and_ps(quatMul(arc, q).v, yAndW)));
+}
+
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
 // the three angles of the rotation.
 inline float4 qtan(const float4& q)
