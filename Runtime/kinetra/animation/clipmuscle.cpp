@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -90,71 +91,64 @@ void BuildMuscleClipTables()
 float ReadValue(float value) { return value; }
 float ReadValue(const ValueDelta& value) { return value.m_Start; }
 
-// Channel values from one value per clip curve; a channel the clip lacks reads the missing value.
+// What the channels of the motion, root and goal groups read where the clip lacks them:
+// translation 0 and the identity rotation.
+const float kTransformChannelDefaults[kMuscleCurveStart] = {
+    0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1,
+};
+
+// What muscle and finger channels read where the clip lacks them.
+const float kMuscleChannelDefaults[human::kLastDoF] = {};
+
+// count channels from first on, each the value of its curve or the default where it has none.
 template<class Value>
-struct CurveValues
+void ReadChannels(const ClipMuscleConstant& constant, const Value* values, int32_t first, int32_t count, const float* defaults, float* out)
 {
-    const ClipMuscleConstant& constant;
-    const Value* values;
+    const int32_t* curves = constant.m_IndexArray + first;
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = curves[i] < 0 ? defaults[i] : ReadValue(values[curves[i]]);
+}
 
-    float operator()(int32_t channel, float missing) const
-    {
-        const int32_t curve = constant.m_IndexArray[channel];
-        return curve < 0 ? missing : ReadValue(values[curve]);
-    }
-};
-
-// Channel values of the constant's clip at one clip time, curve by curve.
-struct ClipTimeValues
+// The same channels of the constant's clip at a clip time, the key cache sought once.
+void EvaluateChannels(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, int32_t first, int32_t count, float* out)
 {
-    const ClipMuscleConstant& constant;
-    ClipMemory& memory;
+    memcpy(out, kTransformChannelDefaults + first, sizeof(float) * (size_t)count);
+    if (constant.m_Clip.IsNull())
+        return;
     ClipInput input;
+    input.m_Time = clipTime;
+    EvaluateClipAtIndices(*constant.m_Clip, input, memory, constant.m_IndexArray + first, (uint32_t)count, out);
+}
 
-    float operator()(int32_t channel, float missing)
-    {
-        const int32_t curve = constant.m_IndexArray[channel];
-        return curve < 0 ? missing : EvaluateClipAtIndex(*constant.m_Clip, input, memory, (uint32_t)curve);
-    }
-};
-
-// A transform group: translation from its first three channels, rotation from the next four
-// (w 1 where the clip lacks it) normalised, unit scale.
-template<class Values>
-xform ReadTransformGroup(Values& value, int32_t first)
+// A transform from the seven channels of its group: the rotation normalised, unit scale.
+xform TransformFromChannels(const float* lanes)
 {
-    float lanes[kTransformCurveCount];
-    for (int32_t lane = 0; lane < kTransformCurveCount; ++lane)
-        lanes[lane] = value(first + lane, lane == kTransformCurveCount - 1 ? 1.0f : 0.0f);
-    return xform(float4(lanes[0], lanes[1], lanes[2], 0.0f), math::quatNormalize(float4(lanes[3], lanes[4], lanes[5], lanes[6])), math::unitScale());
+    return xform(float4(lanes[0], lanes[1], lanes[2], 0.0f), math::quatNormalize(float4(_mm_loadu_ps(lanes + 3))), math::unitScale());
 }
 
 template<class Value>
 void ReadHumanPose(const ClipMuscleConstant& constant, const Value* values, human::HumanPose& pose)
 {
-    CurveValues<Value> value { constant, values };
-    pose.m_RootX = ReadTransformGroup(value, kRootCurveStart);
+    const int32_t transformChannels = kMuscleCurveStart - kRootCurveStart;
+    float lanes[transformChannels];
+    ReadChannels(constant, values, kRootCurveStart, transformChannels, kTransformChannelDefaults + kRootCurveStart, lanes);
+    pose.m_RootX = TransformFromChannels(lanes);
     for (int32_t goal = 0; goal < human::kLastGoal; ++goal)
     {
-        const xform goalX = ReadTransformGroup(value, kGoalCurveStart + kTransformCurveCount * goal);
+        const xform goalX = TransformFromChannels(lanes + kTransformCurveCount * (1 + goal));
         pose.m_GoalArray[goal].m_X.t = goalX.t;
         pose.m_GoalArray[goal].m_X.q = goalX.q;
     }
-    for (int32_t muscle = 0; muscle < human::kLastDoF; ++muscle)
-        pose.m_DoFArray[muscle] = value(kMuscleCurveStart + muscle, 0.0f);
-    for (int32_t finger = 0; finger < hand::kHandMuscleCount; ++finger)
-    {
-        pose.m_LeftHandPose.m_DoFArray[finger] = value(kLeftFingerCurveStart + finger, 0.0f);
-        pose.m_RightHandPose.m_DoFArray[finger] = value(kRightFingerCurveStart + finger, 0.0f);
-    }
+    ReadChannels(constant, values, kMuscleCurveStart, human::kLastDoF, kMuscleChannelDefaults, pose.m_DoFArray);
+    ReadChannels(constant, values, kLeftFingerCurveStart, hand::kHandMuscleCount, kMuscleChannelDefaults, pose.m_LeftHandPose.m_DoFArray);
+    ReadChannels(constant, values, kRightFingerCurveStart, hand::kHandMuscleCount, kMuscleChannelDefaults, pose.m_RightHandPose.m_DoFArray);
 }
 
 xform EvaluateTransformGroup(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, int32_t first)
 {
-    ClipInput input;
-    input.m_Time = clipTime;
-    ClipTimeValues value { constant, memory, input };
-    return ReadTransformGroup(value, first);
+    float lanes[kTransformCurveCount];
+    EvaluateChannels(constant, memory, clipTime, first, kTransformCurveCount, lanes);
+    return TransformFromChannels(lanes);
 }
 
 float Lane(const float4& v, int32_t lane)
@@ -431,10 +425,20 @@ xform EvaluateMotion(const ClipMuscleConstant& constant, ClipMemory& memory, flo
     return EvaluateTransformGroup(constant, memory, clipTime, kMotionCurveStart);
 }
 
+void EvaluateRootAndFeet(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, xform& root, xform& leftFoot, xform& rightFoot)
+{
+    float lanes[3 * kTransformCurveCount];
+    EvaluateChannels(constant, memory, clipTime, kRootCurveStart, 3 * kTransformCurveCount, lanes);
+    root = TransformFromChannels(lanes);
+    leftFoot = TransformFromChannels(lanes + kTransformCurveCount);
+    rightFoot = TransformFromChannels(lanes + 2 * kTransformCurveCount);
+}
+
 xform GetMotionX(const ClipMuscleConstant& constant, const float* values)
 {
-    CurveValues<float> value { constant, values };
-    return ReadTransformGroup(value, kMotionCurveStart);
+    float lanes[kTransformCurveCount];
+    ReadChannels(constant, values, kMotionCurveStart, kTransformCurveCount, kTransformChannelDefaults, lanes);
+    return TransformFromChannels(lanes);
 }
 
 float GetXformCurveValue(const xform& x, int32_t index)

@@ -201,6 +201,9 @@ void GetHumanPose(const ClipMuscleConstant& constant, const ValueDelta* values, 
 math::xform EvaluateRoot(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime);
 math::xform EvaluateGoal(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, int32_t goal);
 math::xform EvaluateMotion(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime);
+// EvaluateRoot and EvaluateGoal of both feet in one pass over their 21 curves.
+void EvaluateRootAndFeet(const ClipMuscleConstant& constant, ClipMemory& memory, float clipTime, math::xform& root, math::xform& leftFoot,
+    math::xform& rightFoot);
 // The motion transform from one value per clip curve.
 math::xform GetMotionX(const ClipMuscleConstant& constant, const float* values);
 // Lane 0 to 6 of a transform (t.x, t.y, t.z, q.x, q.y, q.z, q.w), else 0.

@@ -408,6 +408,7 @@ TEST_F(KinetraMuscleClipWalk, AverageSpeedOfTheWalkAndItsSettings)
         { "as made", [](ClipMuscleConstant&) {}, 0.0, false, false, false },
         { "mirrored", [](ClipMuscleConstant& k) { k.m_Mirror = true; }, 0.0, true, false, false },
         { "turned by 90 degrees", [](ClipMuscleConstant& k) { k.m_OrientationOffsetY = 90.0f; }, clipmuscletest::kPi / 2, false, false, false },
+        { "measured from the start's rotation", [](ClipMuscleConstant& k) { k.m_KeepOriginalOrientation = true; }, -m_Walk.RootYaw(m_Walk.startTime), false, false, false },
         { "loop pose in x and z", [](ClipMuscleConstant& k) { k.m_LoopBlendPositionXZ = true; }, 0.0, false, true, false },
         { "loop pose in y", [](ClipMuscleConstant& k) { k.m_LoopBlendPositionY = true; }, 0.0, false, false, true },
     };

@@ -50,17 +50,23 @@ xform RelativeTo(const xform& x, const MotionFrame& frame)
 
 xform Inverse(const xform& x) { return math::invMul(x, xform()); }
 
-// What the motion frames are measured with: a turn added to their yaw and a shift added to
-// their positions.
+// What the motion frames are measured with: a turn added to their yaw (none when turns is false)
+// and a shift added to their positions.
 struct MotionOffset
 {
     float4 rotation;
     float4 position;
+    bool turns;
 };
 
 MotionOffset ComputeMotionOffset(const ClipMuscleConstant& constant, const float4& startPosition, const float4& startYaw)
 {
-    MotionOffset offset { OrientationOffsetRotation(constant.m_OrientationOffsetY), float4(0.0f, constant.m_Level, 0.0f, 0.0f) };
+    MotionOffset offset { math::quatIdentity(), float4(0.0f, constant.m_Level, 0.0f, 0.0f), false };
+    if (constant.m_OrientationOffsetY != 0.0f)
+    {
+        offset.rotation = OrientationOffsetRotation(constant.m_OrientationOffsetY);
+        offset.turns = true;
+    }
     if (constant.m_KeepOriginalPositionY)
         offset.position.y = constant.m_Level - startPosition.y;
     if (constant.m_KeepOriginalPositionXZ)
@@ -69,11 +75,15 @@ MotionOffset ComputeMotionOffset(const ClipMuscleConstant& constant, const float
         offset.position.z = -startPosition.z;
     }
     if (constant.m_KeepOriginalOrientation)
+    {
         offset.rotation = math::quatNormalize(math::quatMul(offset.rotation, math::quatConj(startYaw)));
+        offset.turns = true;
+    }
     return offset;
 }
 
-float4 MotionYaw(const MotionOffset& offset, const float4& rotation) { return math::quatNormalize(math::quatMul(offset.rotation, math::quatYaw(rotation))); }
+// A motion frame's rotation from the yaw of its root: the yaw itself without an offset.
+float4 TurnedYaw(const MotionOffset& offset, const float4& yaw) { return offset.turns ? math::quatNormalize(math::quatMul(offset.rotation, yaw)) : yaw; }
 
 // The motion frames of the previous, current and stop times, and of the target for the humanoid
 // path, once the start frame is known: offset, turned, and baked by the loop blend settings.
@@ -85,7 +95,7 @@ void PlaceMotionFrames(const ClipMuscleConstant& constant, const MotionOffset& o
     {
         MotionFrame& frame = *frames[i];
         frame.p += offset.position;
-        frame.y = constant.m_LoopBlendOrientation ? start.y : MotionYaw(offset, *rotations[i]);
+        frame.y = constant.m_LoopBlendOrientation ? start.y : TurnedYaw(offset, math::quatYaw(*rotations[i]));
         // The root's height or horizontal place stays in the pose and makes no motion.
         if (constant.m_LoopBlendPositionY)
             frame.p.y = start.p.y;
@@ -197,9 +207,7 @@ float ComputeClipTime(float normalizedTime, float startTime, float stopTime, flo
 void EvaluateClipMusclePrevTime(const ClipMuscleConstant& constant, const ClipMuscleInput& input, MotionOutput& output, ClipMemory& memory)
 {
     const float previousTime = MapTime(constant, input, input.m_PreviousTime).clipTime;
-    output.m_PrevRootX = EvaluateRoot(constant, memory, previousTime);
-    output.m_PrevLeftFootX = EvaluateGoal(constant, memory, previousTime, human::kLeftFootGoal);
-    output.m_PrevRightFootX = EvaluateGoal(constant, memory, previousTime, human::kRightFootGoal);
+    EvaluateRootAndFeet(constant, memory, previousTime, output.m_PrevRootX, output.m_PrevLeftFootX, output.m_PrevRightFootX);
 }
 
 void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInput& input, const float* values, MotionOutput& output, human::HumanPose& pose,
@@ -224,10 +232,20 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
 
     ClipTimes targetTimes { 1.0f, 0.0f, constant.m_StopTime };
     xform targetRoot = stopRoot;
+    xform targetFeet[2];
     if (input.m_TargetTime != 1.0f)
     {
         targetTimes = MapTime(constant, input, input.m_TargetTime);
-        targetRoot = EvaluateRoot(constant, memory, targetTimes.clipTime);
+        if (constant.m_HeightFromFeet)
+            EvaluateRootAndFeet(constant, memory, targetTimes.clipTime, targetRoot, targetFeet[0], targetFeet[1]);
+        else
+            targetRoot = EvaluateRoot(constant, memory, targetTimes.clipTime);
+    }
+    else if (constant.m_HeightFromFeet)
+    {
+        // The feet at the stop time from their curves, the root rebuilt.
+        xform unused;
+        EvaluateRootAndFeet(constant, memory, targetTimes.clipTime, unused, targetFeet[0], targetFeet[1]);
     }
     int32_t targetGoal = -1;
     xform targetGoalX;
@@ -250,18 +268,24 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
         start.p.y = LowestOf(startRoot, constant.m_LeftFootStartX, constant.m_RightFootStartX);
         stop.p.y = LowestOf(stopRoot, math::mul(constant.m_LeftFootStartX, Inverse(delta.m_GoalArray[human::kLeftFootGoal].m_X)),
             math::mul(constant.m_RightFootStartX, Inverse(delta.m_GoalArray[human::kRightFootGoal].m_X)));
-        target.p.y = LowestOf(targetRoot, EvaluateGoal(constant, memory, targetTimes.clipTime, human::kLeftFootGoal),
-            EvaluateGoal(constant, memory, targetTimes.clipTime, human::kRightFootGoal));
+        target.p.y = LowestOf(targetRoot, targetFeet[0], targetFeet[1]);
     }
 
     const float4 startYaw = math::quatYaw(startRoot.q);
     const MotionOffset offset = ComputeMotionOffset(constant, start.p, startYaw);
-    start.y = math::quatNormalize(math::quatMul(offset.rotation, startYaw));
-    MotionFrame* const frames[] = { &target, &current, &previous, &stop };
-    const float4* const rotations[] = { &targetRoot.q, &currentRoot.q, &previousRoot.q, &stopRoot.q };
-    PlaceMotionFrames(constant, offset, start, frames, rotations, 4);
+    start.y = TurnedYaw(offset, startYaw);
+    // The target at the stop time is the stop frame, unless the feet place them apart.
+    const bool targetIsStop = input.m_TargetTime == 1.0f && !constant.m_HeightFromFeet;
+    MotionFrame* const frames[] = { &current, &previous, &stop, &target };
+    const float4* const rotations[] = { &currentRoot.q, &previousRoot.q, &stopRoot.q, &targetRoot.q };
+    PlaceMotionFrames(constant, offset, start, frames, rotations, targetIsStop ? 3 : 4);
+    if (targetIsStop)
+        target = stop;
 
-    xform targetInFrame = RelativeTo(targetRoot, target);
+    // The target root in its motion frame matters only to a target that is not the motion frame.
+    xform targetInFrame;
+    if (targetIndex > 0)
+        targetInFrame = RelativeTo(targetRoot, target);
     xform currentInFrame = RelativeTo(currentRoot, current);
     xform previousInFrame = RelativeTo(previousRoot, previous);
 
@@ -275,7 +299,8 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
         const xform stopInFrame = RelativeTo(stopRoot, stop);
         const float4 fromStop = math::quatConj(stopInFrame.q);
         const xform loop(math::quatMulVec(fromStop, startInFrame.t - stopInFrame.t), math::quatNormalize(math::quatMul(fromStop, startInFrame.q)), math::unitScale());
-        targetInFrame = LoopCorrected(targetInFrame, loop, targetTimes.normalized);
+        if (targetIndex > 0)
+            targetInFrame = LoopCorrected(targetInFrame, loop, targetTimes.normalized);
         currentInFrame = LoopCorrected(currentInFrame, loop, currentTimes.normalized);
         previousInFrame = LoopCorrected(previousInFrame, loop, previousTimes.normalized);
         previousLeftFoot = math::mul(previousLeftFoot, math::xformWeight(delta.m_GoalArray[human::kLeftFootGoal].m_X, float1(previousTimes.normalized)));
@@ -343,7 +368,7 @@ void EvaluateClipRootMotionDeltaX(const ClipMuscleConstant& constant, const Clip
 
     const float4 startYaw = math::quatYaw(startMotion.q);
     const MotionOffset offset = ComputeMotionOffset(constant, startMotion.t, startYaw);
-    MotionFrame start { startMotion.t, math::quatNormalize(math::quatMul(offset.rotation, startYaw)) };
+    MotionFrame start { startMotion.t, TurnedYaw(offset, startYaw) };
     MotionFrame previous { previousMotion.t, float4() };
     MotionFrame current { currentMotion.t, float4() };
     MotionFrame stop { stopMotion.t, float4() };

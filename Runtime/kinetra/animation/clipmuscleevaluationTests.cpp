@@ -192,6 +192,31 @@ TEST_F(KinetraClipMuscleEvaluation, TimeMappingAndEvaluation)
                 }
                 EXPECT_NEAR(m_Walk.RootPosition(m_Walk.startTime).x + 3.0, shifted.RootPosition(shifted.startTime).x, 1e-12);
             } },
+        { "the orientation offset turns the motion frame, m_KeepOriginalOrientation measures it from the start's yaw",
+            [&] {
+                const double start = m_Walk.RootYaw(m_Walk.startTime);
+                const double at = m_Walk.RootYaw(ClipTime(0.4f));
+                struct Setting
+                {
+                    float offset;
+                    bool keep;
+                    double yaw;
+                };
+                for (const Setting& setting : { Setting { 0.0f, false, at }, Setting { 90.0f, false, at + clipmuscletest::kPi / 2 },
+                         Setting { 0.0f, true, at - start }, Setting { -30.0f, true, at - start - clipmuscletest::kPi / 6 } })
+                {
+                    Constant().m_OrientationOffsetY = setting.offset;
+                    Constant().m_KeepOriginalOrientation = setting.keep;
+                    const MotionOutput output = Play(0.35f, 0.4f);
+                    EXPECT_NEAR(clipmuscletest::WrapAngle(clipmuscletest::YawAngle(output.m_MotionX.q) - setting.yaw), 0.0, 1e-5)
+                        << setting.offset << " degrees, keep " << setting.keep;
+                    // The positions are not turned: the motion leaves at the offset to the facing.
+                    const Frame step = clipmuscletest::Relative(m_Walk.RootFrame(ClipTime(0.35f)), m_Walk.RootFrame(ClipTime(0.4f)));
+                    const Vec expected = clipmuscletest::TurnYaw(-(setting.yaw - at), step.p);
+                    EXPECT_NEAR(output.m_DX.t.x, expected.x, 1e-5);
+                    EXPECT_NEAR(output.m_DX.t.z, expected.z, 1e-5);
+                }
+            } },
         { "mirrored by both the constant and the input mirrors nothing",
             [&] {
                 ClipMuscleInput input;

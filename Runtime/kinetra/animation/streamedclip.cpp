@@ -35,12 +35,6 @@ void RewindStreamedClipMemory(StreamedClipMemory& memory)
     memory.m_ReadByteOffset = 0;
 }
 
-float EvaluateStreamedKey(const StreamedClipKeyCache& key, float time)
-{
-    const float delta = time - key.time;
-    return ((key.a * delta + key.b) * delta + key.c) * delta + key.d;
-}
-
 void StreamedClipError(const char* ownerName, const std::string& cause)
 {
     ErrorString(std::string("The streamed curves of '") + ownerName + "' are invalid: " + cause);
@@ -135,8 +129,9 @@ void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time
 float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int32_t index, float time)
 {
     SeekClip(clip, memory, time);
-    return EvaluateStreamedKey(memory.m_KeyCache[index], time);
+    return SampleSeekedClipAtIndex(memory, index, time);
 }
+
 
 bool ValidateStreamedClip(const StreamedClip& clip, const char* ownerName)
 {

@@ -94,17 +94,21 @@ inline float4 quatFromFrame(const float4& x, const float4& y, const float4& z)
 }
 
 // The rotation about the vertical axis that is left of q once its tilt is taken away: the
-// shortest arc that brings q's rotated up axis back up, turned onto q, with its x and z lanes
-// dropped. For a unit quaternion this is normalise(0, q.y, 0, q.w), found without trigonometry.
-// A q that turns the up axis straight down has no such arc and gives the identity.
+// shortest arc (v × up, |v| + v · up) that brings q's rotated up axis v back up, turned onto q,
+// with its x and z lanes dropped; normalise(0, q.y, 0, q.w) for a unit quaternion, found without
+// trigonometry. Only the y and w lanes of the product are formed. A q that turns the up axis
+// straight down has no such arc and gives the identity.
 inline float4 quatYaw(const float4& q)
 {
-    const float4 up(0.0f, 1.0f, 0.0f, 0.0f);
-    const float4 turnedUp = quatMulVec(q, up);
-    const float1 arcScalar = length3(turnedUp) + dot3(turnedUp, up);
-    const float4 arc = cross(turnedUp, up) + float4(_mm_andnot_ps(detail::XYZBits(), arcScalar.v));
-    const __m128 yAndW = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));
-    return quatNormalize(float4(_mm_and_ps(quatMul(arc, q).v, yAndW)));
+    // v is the second column of q's matrix, scaled by |q|² as the rest of the construction is.
+    const float vx = 2.0f * (q.x * q.y - q.w * q.z);
+    const float vy = q.w * q.w - q.x * q.x + q.y * q.y - q.z * q.z;
+    const float vz = 2.0f * (q.y * q.z + q.w * q.x);
+    const float arcW = (float)sqrt(float1(vx * vx + vy * vy + vz * vz)) + vy;
+    // The arc is (−vz, 0, vx, arcW).
+    const float y = arcW * q.y + vx * q.x + vz * q.z;
+    const float w = arcW * q.w + vz * q.x - vx * q.z;
+    return quatNormalize(float4(0.0f, y, 0.0f, w));
 }
 
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
