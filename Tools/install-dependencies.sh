@@ -23,6 +23,8 @@ packages=(
   libsparsehash-dev
   # the rigid-body library under the physics kit layer (External/PhysicsKit)
   libbullet-dev
+  # the 2D rigid-body library that 2D physics calls (Runtime/Physics2D)
+  libbox2d-dev
   # DXT block compressor (stb_dxt); stb_image_resize is a benchmark baseline
   libstb-dev
   # OpenGL and headless EGL contexts on Mesa's software renderer

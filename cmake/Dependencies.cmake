@@ -23,10 +23,11 @@ pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
 # HTTP and HTTPS downloads through libcurl's easy interface (the OpenSSL build).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The rigid-body library behind the physics kit layer. Only the layer's sources and the physics
-# benchmark see its headers, so the rest of the runtime compiles as before.
+# benchmarks see its headers, so the rest of the runtime compiles as before.
 pkg_check_modules(BULLET REQUIRED bullet)
 file(GLOB korvaBulletSources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/External/PhysicsKit/*.cpp ${CMAKE_SOURCE_DIR}/Runtime/Dynamics/*Benchmarks.cpp)
+  ${CMAKE_SOURCE_DIR}/External/PhysicsKit/*.cpp ${CMAKE_SOURCE_DIR}/Runtime/Dynamics/*Benchmarks.cpp
+  ${CMAKE_SOURCE_DIR}/bindings/Physics/*Benchmarks.cpp)
 list(FILTER korvaBulletSources EXCLUDE REGEX "Tests\\.cpp$")
 # As system headers: the library's own warnings are not ours.
 list(TRANSFORM BULLET_INCLUDE_DIRS PREPEND "-isystem" OUTPUT_VARIABLE korvaBulletIncludes)
@@ -35,6 +36,10 @@ set_source_files_properties(${korvaBulletSources} PROPERTIES COMPILE_OPTIONS "${
 add_library(korva_dependencies INTERFACE)
 target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA PkgConfig::CURL ${CMAKE_DL_LIBS})
 target_link_libraries(korva_dependencies INTERFACE ${BULLET_LINK_LIBRARIES})
+
+# The 2D rigid-body library (Box2D 2.4) that 2D physics calls directly.
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::BOX2D)
 
 # Dynamic fonts: faces and glyphs through FreeType, the installed font folders from fontconfig.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

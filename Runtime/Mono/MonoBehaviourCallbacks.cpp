@@ -166,7 +166,12 @@ void MonoBehaviour::RemoveImageFilterFromCamera()
 
 bool MonoBehaviour::HaveAudioCallback() const
 {
-    return GetMethod(kAudioFilterRead) != nullptr;
+    return GetAudioCallback() != nullptr;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetAudioCallback() const
+{
+    return GetMethod(kAudioFilterRead);
 }
 
 FMOD::DSP* MonoBehaviour::GetDSP() const
