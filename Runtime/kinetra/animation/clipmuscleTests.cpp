@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
@@ -83,6 +84,68 @@ TEST_F(KinetraMuscleClipTable, NamesAreTheListedOnesFoundByTheirZlibCRC)
     // Building again finds the table built and changes nothing.
     kinetra::animation::InitializeMuscleClipTables();
     EXPECT_EQ(kinetra::animation::FindMuscleIndex(ZlibCRC("Jaw Close")), 58);
+}
+
+TEST(KinetraMuscleClipThreads, TableBuiltOnceForThreadsAskingAtOnceAndAConstantSharedByThem)
+{
+    // Threads that build the table at once all find it whole.
+    std::vector<std::thread> threads;
+    std::vector<int32_t> found(8, -2);
+    for (size_t t = 0; t < found.size(); ++t)
+        threads.emplace_back([&found, t]() {
+            kinetra::animation::InitializeMuscleClipTables();
+            found[t] = kinetra::animation::FindMuscleIndex(ZlibCRC(kListedNames[100 + t]));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < found.size(); ++t)
+        EXPECT_EQ(found[t], (int32_t)(100 + t));
+
+    // One constant read by evaluations on four threads, each with its own records, gives what one
+    // thread alone gives.
+    clipmuscletest::Walk walk;
+    clipmuscletest::TestMuscleClip clip(walk.Curves());
+    walk.Configure(*clip.m_Constant);
+    clip.InitHumanoid();
+    const auto play = [&clip](kinetra::memory::Allocator& allocator, kinetra::animation::MotionOutput& last, kinetra::human::HumanPose& pose) {
+        kinetra::animation::ClipMemory* memory = kinetra::animation::CreateClipMemory(*clip.m_Clip, allocator);
+        kinetra::animation::ClipOutput* output = kinetra::animation::CreateClipOutput(*clip.m_Clip, allocator);
+        for (int frame = 1; frame <= 100; ++frame)
+        {
+            kinetra::animation::ClipMuscleInput input;
+            input.m_PreviousTime = (float)(frame - 1) / 36.0f;
+            input.m_Time = (float)frame / 36.0f;
+            input.m_TargetIndex = 2;
+            input.m_TargetTime = 1.5f;
+            kinetra::animation::EvaluateClipMusclePrevTime(*clip.m_Constant, input, last, *memory);
+            float normalized, cycles;
+            kinetra::animation::ClipInput clipInput;
+            clipInput.m_Time = kinetra::animation::ComputeClipTime(input.m_Time, 0.5f, 1.7f, 0.0f, true, false, normalized, cycles);
+            kinetra::animation::EvaluateClip(*clip.m_Clip, clipInput, *memory, *output);
+            kinetra::animation::EvaluateClipMuscle(*clip.m_Constant, input, output->m_Values, last, pose, *memory);
+        }
+        kinetra::animation::DestroyClipOutput(output, allocator);
+        kinetra::animation::DestroyClipMemory(memory, allocator);
+    };
+    kinetra::memory::KinetraAllocator engine(kMemAnimation);
+    kinetra::animation::MotionOutput alone;
+    kinetra::human::HumanPose alonePose;
+    play(engine, alone, alonePose);
+    kinetra::animation::MotionOutput outputs[4];
+    kinetra::human::HumanPose poses[4];
+    threads.clear();
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t]() {
+            kinetra::memory::KinetraAllocator allocator(kMemAnimation);
+            play(allocator, outputs[t], poses[t]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+    {
+        EXPECT_EQ(memcmp(&outputs[t], &alone, offsetof(kinetra::animation::MotionOutput, m_GravityWeight)), 0) << "thread " << t;
+        EXPECT_TRUE(humantest::SameHumanPose(poses[t], alonePose)) << "thread " << t;
+    }
 }
 
 TEST_F(KinetraMuscleClipTable, TransformLanesAndMaskSelection)

@@ -243,9 +243,9 @@ void EvaluateClipMuscle(const ClipMuscleConstant& constant, const ClipMuscleInpu
     }
     else if (constant.m_HeightFromFeet)
     {
-        // The feet at the stop time from their curves, the root rebuilt.
-        xform unused;
-        EvaluateRootAndFeet(constant, memory, targetTimes.clipTime, unused, targetFeet[0], targetFeet[1]);
+        // The feet at the stop time from their curves; the root is the one rebuilt.
+        targetFeet[0] = EvaluateGoal(constant, memory, targetTimes.clipTime, human::kLeftFootGoal);
+        targetFeet[1] = EvaluateGoal(constant, memory, targetTimes.clipTime, human::kRightFootGoal);
     }
     int32_t targetGoal = -1;
     xform targetGoalX;
