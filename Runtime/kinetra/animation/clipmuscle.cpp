@@ -123,7 +123,7 @@ void EvaluateChannels(const ClipMuscleConstant& constant, ClipMemory& memory, fl
 // A transform from the seven channels of its group: the rotation normalised, unit scale.
 xform TransformFromChannels(const float* lanes)
 {
-    return xform(float4(lanes[0], lanes[1], lanes[2], 0.0f), math::quatNormalize(float4(_mm_loadu_ps(lanes + 3))), math::unitScale());
+    return xform(float4(lanes[0], lanes[1], lanes[2], 0.0f), math::quatNormalize(float4(lanes[3], lanes[4], lanes[5], lanes[6])), math::unitScale());
 }
 
 template<class Value>

@@ -194,8 +194,17 @@ xform MirrorGoal(const xform& x, const float4& turn)
 
 float ComputeClipTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse, float& normalizedTimeOut, float& cycleOut)
 {
+    const float shifted = normalizedTime + cycleOffset;
     float cycles;
-    const float fraction = std::modf(normalizedTime + cycleOffset, &cycles);
+    float fraction;
+    // The whole part through an integer where one holds it exactly, as modf gives it.
+    if (std::fabs(shifted) < 8388608.0f)
+    {
+        cycles = (float)(int32_t)shifted;
+        fraction = shifted - cycles;
+    }
+    else
+        fraction = std::modf(shifted, &cycles);
     cycleOut = cycles;
     float time = loop ? fraction : (normalizedTime < 0.0f ? 0.0f : normalizedTime > 1.0f ? 1.0f : normalizedTime);
     if (reverse)

@@ -105,6 +105,15 @@ TEST_F(KinetraClipMuscleEvaluation, TimeMappingAndEvaluation)
                 EXPECT_NEAR(normalized, 0.15f, 1e-6);
                 EXPECT_EQ(cycles, 1.0f);
                 EXPECT_NEAR(time, 0.5f + 1.2f * 0.15f, 1e-6);
+                // The whole part and the fraction as modf gives them, for times of any size and sign.
+                for (float t : { -2.75f, -0.25f, 3.5f, 8388607.5f, 1e9f, 3e38f, INFINITY, -INFINITY })
+                {
+                    float whole;
+                    const float fraction = std::modf(t, &whole);
+                    kinetra::animation::ComputeClipTime(t, 0.5f, 1.7f, 0.0f, true, false, normalized, cycles);
+                    EXPECT_EQ(cycles, whole) << t;
+                    EXPECT_EQ(normalized, fraction) << t;
+                }
                 // The offset is the constant's and the input's added.
                 Constant().m_CycleOffset = 0.1f;
                 ClipMuscleInput input;
