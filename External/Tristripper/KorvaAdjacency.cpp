@@ -20,13 +20,32 @@ namespace Korva
         }
 
         inline uint32_t Smaller(uint64_t key) { return (uint32_t)(key >> 32); }
+
+        // References below the group count are their own group, which keeps the groups in the
+        // order of the mesh's vertices; larger ones are spread by a multiplicative hash.
+        inline uint32_t EdgeGroup(uint32_t smaller, uint32_t groupBits)
+        {
+            return smaller < (1u << groupBits) ? smaller : (uint32_t)((smaller * 2654435761u) >> (32 - groupBits));
+        }
         inline uint32_t Larger(uint64_t key) { return (uint32_t)key; }
 
+        // An edge with its references and where it lies: its triangle's number times four plus
+        // its number there.
         struct KeyedEdge
         {
             uint64_t key;
-            uint32_t triangle;
+            uint32_t edge;
         };
+
+        // The number FindEdge gives the edge of this slot: the slot itself when the triangle's
+        // three references differ, since then no other edge has the same two.
+        inline uint8_t EdgeNumber(const AdjTriangle& face, uint32_t slot, uint32_t ref0, uint32_t ref1)
+        {
+            const uint32_t* refs = face.vertexReferences;
+            if (refs[0] != refs[1] && refs[0] != refs[2] && refs[1] != refs[2])
+                return (uint8_t)slot;
+            return face.FindEdge(ref0, ref1);
+        }
 
         // Groups are small (the edges that start at one vertex), so insertion sort serves all
         // but a vertex that many triangles share.
@@ -95,10 +114,7 @@ namespace Korva
 
     uint32_t Adjacencies::GroupOf(uint32_t smaller) const
     {
-        // References below the group count are their own group, which keeps the groups in the
-        // order of the mesh's vertices; larger ones are spread by a multiplicative hash.
-        const uint32_t groupCount = 1u << m_GroupBits;
-        return smaller < groupCount ? smaller : (uint32_t)((smaller * 2654435761u) >> (32 - m_GroupBits));
+        return EdgeGroup(smaller, m_GroupBits);
     }
 
     bool Adjacencies::AddTriangle(uint32_t ref0, uint32_t ref1, uint32_t ref2)
@@ -125,16 +141,17 @@ namespace Korva
         return true;
     }
 
-    bool Adjacencies::UpdateLink(uint32_t firstTriangle, uint32_t secondTriangle, uint32_t ref0, uint32_t ref1)
+    bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
     {
+        const uint32_t firstTriangle = firstEdge >> 2, secondTriangle = secondEdge >> 2;
         AdjTriangle& first = m_Faces[firstTriangle];
         AdjTriangle& second = m_Faces[secondTriangle];
-        const uint8_t firstEdge = first.FindEdge(ref0, ref1);
-        const uint8_t secondEdge = second.FindEdge(ref0, ref1);
-        if (firstEdge == 0xFF || secondEdge == 0xFF)
+        const uint8_t firstNumber = EdgeNumber(first, firstEdge & 3, ref0, ref1);
+        const uint8_t secondNumber = EdgeNumber(second, secondEdge & 3, ref0, ref1);
+        if (firstNumber == 0xFF || secondNumber == 0xFF)
             return false;
-        first.adjacentTriangles[firstEdge] = secondTriangle | ((uint32_t)secondEdge << 30);
-        second.adjacentTriangles[secondEdge] = firstTriangle | ((uint32_t)firstEdge << 30);
+        first.adjacentTriangles[firstNumber] = secondTriangle | ((uint32_t)secondNumber << 30);
+        second.adjacentTriangles[secondNumber] = firstTriangle | ((uint32_t)firstNumber << 30);
         return true;
     }
 
@@ -151,11 +168,15 @@ namespace Korva
         for (uint32_t group = 0; group < groupCount; ++group)
             m_GroupStarts[group + 1] += m_GroupStarts[group];
         uint32_t* grouped = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
-        // Each group's cursor is its start until its edges are placed, then its end.
+        // Each group's cursor is its start until its edges are placed, then its end. The loops
+        // work on locals: their stores could otherwise change any member of the same type.
         uint32_t* cursors = m_GroupStarts;
-        for (uint32_t triangle = 0; triangle < m_NbFaces; ++triangle)
+        const AdjTriangle* const faces = m_Faces;
+        const uint32_t faceCount = m_NbFaces;
+        const uint32_t groupBits = m_GroupBits;
+        for (uint32_t triangle = 0; triangle < faceCount; ++triangle)
             for (uint32_t k = 0; k < 3; ++k)
-                grouped[cursors[GroupOf(Smaller(EdgeKey(m_Faces[triangle], k)))]++] = triangle << 2 | k;
+                grouped[cursors[EdgeGroup(Smaller(EdgeKey(faces[triangle], k)), groupBits)]++] = triangle << 2 | k;
 
         // Within a group, a run of equal (smaller, larger) pairs is one edge's triangles: two are
         // linked, a third fails the whole build. Each edge sets only its own links, so the order
@@ -179,7 +200,7 @@ namespace Korva
             for (uint32_t i = 0; i < size; ++i)
             {
                 const uint32_t edge = grouped[groupStart + i];
-                keyed[i] = KeyedEdge{ EdgeKey(m_Faces[edge >> 2], edge & 3), edge >> 2 };
+                keyed[i] = KeyedEdge{ EdgeKey(faces[edge >> 2], edge & 3), edge };
             }
             SortByKey(keyed, keyed + size);
             for (uint32_t run = 0; run < size && success;)
@@ -189,7 +210,7 @@ namespace Korva
                     ++runEnd;
                 if (runEnd - run > 2)
                     success = false;
-                else if (runEnd - run == 2 && !UpdateLink(keyed[run].triangle, keyed[run + 1].triangle, Smaller(keyed[run].key), Larger(keyed[run].key)))
+                else if (runEnd - run == 2 && !UpdateLink(keyed[run].edge, keyed[run + 1].edge, Smaller(keyed[run].key), Larger(keyed[run].key)))
                     success = false;
                 run = runEnd;
             }

@@ -85,7 +85,10 @@ namespace Korva
         AdjTriangle* m_Faces = nullptr;
 
     private:
-        bool UpdateLink(uint32_t firstTriangle, uint32_t secondTriangle, uint32_t ref0, uint32_t ref1);
+        // Links the two triangles across the edge {ref0, ref1}; each edge is given as its
+        // triangle's number times four plus its number there, which spares FindEdge for
+        // triangles of three different references.
+        bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1);
         // The group of the edges whose smaller reference this is.
         uint32_t GroupOf(uint32_t smaller) const;
         void Free();
