@@ -23,6 +23,8 @@ packages=(
   libsparsehash-dev
   # the rigid-body library under the physics kit layer (External/PhysicsKit)
   libbullet-dev
+  # the 2D rigid-body library that 2D physics calls (Runtime/Physics2D)
+  libbox2d-dev
   # DXT block compressor (stb_dxt); stb_image_resize is a benchmark baseline
   libstb-dev
   # OpenGL and headless EGL contexts on Mesa's software renderer
@@ -58,8 +60,10 @@ packages=(
   # Vorbis decoding, tracker modules (IT, XM, S3M, MOD); libasound only to keep the messages
   # OpenAL Soft's ALSA backend makes it print off the standard error
   libopenal-dev libvorbis-dev libogg-dev libopenmpt-dev libasound2-dev
-  # the audio tests' reference tools: sox reads back written WAV files, oggenc makes Ogg Vorbis
-  sox vorbis-tools
+  # the audio tests' reference tools and inputs: sox writes and reads back WAV files, espeak-ng
+  # speaks test phrases to WAV, oggenc makes Ogg Vorbis, the sound theme's .oga files are Ogg
+  # Vorbis made elsewhere
+  sox vorbis-tools espeak-ng sound-theme-freedesktop
 )
 
 missing=()

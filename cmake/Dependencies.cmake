@@ -36,6 +36,10 @@ add_library(korva_dependencies INTERFACE)
 target_link_libraries(korva_dependencies INTERFACE Threads::Threads PkgConfig::MONO OpenGL::OpenGL OpenGL::EGL OpenGL::GLX OpenGL::GLU PkgConfig::SDL2 PkgConfig::XKBCOMMON PkgConfig::CRYPTO PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG PkgConfig::LZMA PkgConfig::CURL ${CMAKE_DL_LIBS})
 target_link_libraries(korva_dependencies INTERFACE ${BULLET_LINK_LIBRARIES})
 
+# The 2D rigid-body library (Box2D 2.4) that 2D physics calls directly.
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::BOX2D)
+
 # Dynamic fonts: faces and glyphs through FreeType, the installed font folders from fontconfig.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

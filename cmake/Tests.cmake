@@ -10,8 +10,10 @@ enable_testing()
 # that a build in another folder still shares the compiler cache.
 file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
-set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics Physics2D External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
+# The raycast service's batches on job workers and the scene queries under them.
+list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)
 # The audio kit's mixer and stream threads, and the audio manager that drives them.
 list(APPEND KORVA_SANITIZE_AREAS_thread External Audio)
 
@@ -38,10 +40,9 @@ list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
 # The shared test entry point and helpers, compiled once for every test program.
 add_library(KorvaTestFramework OBJECT ${testFramework})
 target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest::gmock)
-target_compile_options(KorvaTestFramework PRIVATE -g1)
-if(NOT KORVA_SANITIZE STREQUAL "")
-  target_compile_options(KorvaTestFramework PRIVATE -O0)
-endif()
+# Test code is compiled unoptimised in every build: half the compile time, and the code under
+# test is still the optimised runtime's.
+target_compile_options(KorvaTestFramework PRIVATE -g1 -O0)
 
 # Test files whose file-local types share their names with those of another test file of their
 # program (test types whose names the type trees they write store; the reference math of the
@@ -72,12 +73,8 @@ function(korva_add_test_program area)
   target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
   # Line tables are debug information enough for a test's failures and stack traces, and full
   # debug information takes half of a test file's compile time.
-  target_compile_options(${target} PRIVATE -g1)
-  # A sanitizer build compiles the tests themselves unoptimised: half the compile time, and the
-  # code under test is still the runtime's.
-  if(NOT KORVA_SANITIZE STREQUAL "")
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  # The tests themselves are unoptimised (see the test framework above).
+  target_compile_options(${target} PRIVATE -g1 -O0)
   set(labels ${KORVA_TEST_LABELS_${area}})
   set(allLabels ${area} ${labels})
   set(environment ${KORVA_SANITIZE_ENVIRONMENT_${KORVA_SANITIZE}})

@@ -1,16 +1,23 @@
 // Tests of the kit's memory hooks: every block goes through the hooks the engine installs, from
-// whichever thread asks, the counts come back to nothing when the objects go, and running out of
-// memory at any allocation of a sound's creation fails it cleanly, without leaks.
+// whichever thread asks, the counts come back to nothing when the objects go, running out of
+// memory at any allocation of a sound's creation fails it cleanly, without leaks, and the mixer
+// thread mixes without allocating.
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "External/AudioKit/AudioKit.h"
+#include "External/AudioKit/AudioKitTestSystem.h"
+#include "Tests/Framework/WaitUntil.h"
 
 namespace
 {
@@ -18,10 +25,34 @@ std::atomic<int> gHookBlocks { 0 };
 std::atomic<int> gHookCalls { 0 };
 std::atomic<int> gHookAllowed { -1 };
 std::atomic<bool> gHookMisaligned { false };
+std::atomic<int> gMixerThreadCalls { 0 };
+
+const char kMixerThreadName[] = "AudioKit Mixer";
+
+bool OnMixerThread()
+{
+    char name[16] = {};
+    return pthread_getname_np(pthread_self(), name, sizeof(name)) == 0 && strcmp(name, kMixerThreadName) == 0;
+}
+
+// Whether a thread of this process has the mixer thread's name.
+bool MixerThreadRuns()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == kMixerThreadName)
+            return true;
+    }
+    return false;
+}
 
 void* HookAlloc(unsigned int size, FMOD_MEMORY_TYPE, const char*)
 {
     ++gHookCalls;
+    if (OnMixerThread())
+        ++gMixerThreadCalls;
     if (gHookAllowed.load() == 0)
         return nullptr;
     if (gHookAllowed.load() > 0)
@@ -81,6 +112,7 @@ protected:
     {
         gHookBlocks = 0;
         gHookCalls = 0;
+        gMixerThreadCalls = 0;
         gHookAllowed = -1;
         // Nothing of the kit may be alive when the hooks change.
         ASSERT_EQ(FMOD_Memory_Initialize(nullptr, 0, &HookAlloc, &HookRealloc, &HookFree, FMOD_MEMORY_ALL), FMOD_OK);
@@ -174,5 +206,50 @@ TEST_F(AudioKitMemoryTest, RunningOutWhileMakingASoundFailsItWithoutLeaks)
         sound->release();
     }
     system->release();
+    EXPECT_EQ(gHookBlocks.load(), 0);
+}
+
+// The mixer thread runs against the device's demand; a block it cannot mix without memory would
+// be a gap in the sound, so it takes none, whatever plays.
+TEST_F(AudioKitMemoryTest, TheMixerThreadMixesWithoutAllocating)
+{
+    {
+        AudioKitTestSystem::Options options;
+        options.mixerThread = true;
+        AudioKitTestSystem system(options);
+        ASSERT_TRUE(system.IsReady());
+        // The thread names itself when it starts, before it mixes.
+        ASSERT_TRUE(WaitUntil(MixerThreadRuns));
+        std::vector<float> tone(4096);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = (float)(i % 64) / 64.0f - 0.5f;
+        FMOD::Channel* looping = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, system.MakeSample(tone, 1, 22050, FMOD_LOOP_NORMAL | FMOD_2D), false, &looping), FMOD_OK);
+        looping->setFrequency(30000.0f);
+        const std::string bytes = MemoryWave(30000);
+        FMOD::Sound* stream = nullptr;
+        ASSERT_EQ(MemorySound(system.Get(), bytes, FMOD_CREATESTREAM, &stream), FMOD_OK);
+        FMOD::Channel* streaming = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, stream, false, &streaming), FMOD_OK);
+        FMOD::DSP* lowpass = nullptr;
+        ASSERT_EQ(system->createDSPByType(FMOD_DSP_TYPE_LOWPASS, &lowpass), FMOD_OK);
+        FMOD::ChannelGroup* master = nullptr;
+        ASSERT_EQ(system->getMasterChannelGroup(&master), FMOD_OK);
+        ASSERT_EQ(master->addDSP(lowpass, nullptr), FMOD_OK);
+
+        const int frames = AudioKitTestSystem::kBlockFrames;
+        std::vector<float> out((size_t)frames * system.Channels());
+        const int callsBefore = gHookCalls.load();
+        for (uint64_t rendered = 0; rendered < 32u * frames; rendered += frames)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return system.Clock() >= rendered + 2 * frames; }));
+            system.RenderOnly(out.data(), frames);
+            system->update();
+        }
+        EXPECT_GE(system.Clock(), 32u * frames);
+        EXPECT_EQ(gMixerThreadCalls.load(), 0) << "of " << gHookCalls.load() - callsBefore << " allocations while mixing";
+        lowpass->release();
+        stream->release();
+    }
     EXPECT_EQ(gHookBlocks.load(), 0);
 }

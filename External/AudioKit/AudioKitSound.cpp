@@ -32,9 +32,13 @@ FMOD_RESULT DecodeWholeSound(AudioKit::Decoder& decoder, uint8_t*& data, uint64_
     if (data == nullptr)
         return FMOD_ERR_MEMORY;
     dataBytes = 0;
+    const uint64_t knownBytes = decoder.Format().lengthFrames != AudioKit::kUnknownLength ? capacity : 0;
     for (;;)
     {
-        if (capacity - dataBytes < (uint64_t)frameBytes * 1024)
+        // A sound of known length is decoded into its exact size, and ends there.
+        if (knownBytes > 0 && dataBytes >= knownBytes)
+            break;
+        if (capacity - dataBytes < (uint64_t)frameBytes * (knownBytes > 0 ? 1 : 1024))
         {
             if (capacity >= AudioKit::kMaxSampleBytes)
                 break;

@@ -1,18 +1,64 @@
-// Ogg Vorbis through libvorbisfile, read through the kit's byte sources: decoded to 16-bit
-// samples. A source whose bytes are still arriving makes the decoder answer "not ready" rather
-// than end; a chained stream whose later part changes its channels or rate ends there.
+// Ogg Vorbis through libvorbisfile, read through the kit's byte sources: decoded to floats and
+// turned into 16-bit samples. A source whose bytes are still arriving makes the decoder answer
+// "not ready" rather than end; a chained stream whose later part changes its channels or rate
+// ends there.
 #include "External/AudioKit/AudioKitDecoder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vorbis/vorbisfile.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "External/AudioKit/AudioKitFile.h"
 #include "External/AudioKit/AudioKitMemory.h"
 
 namespace
 {
+// The decoder's floats as interleaved 16-bit samples, rounded to nearest and held to the 16-bit
+// range as libvorbisfile's own 16-bit output is; four frames at a time where SSE2 serves.
+void FloatsToPcm16(float* const* channels, int channelCount, uint32_t frames, int16_t* out)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    auto convert = [&](const float* values) {
+        return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(values), scale), low), high));
+    };
+    if (channelCount == 2)
+    {
+        for (; i + 4 <= frames; i += 4)
+        {
+            const __m128i left = convert(channels[0] + i);
+            const __m128i right = convert(channels[1] + i);
+            const __m128i interleaved = _mm_packs_epi32(_mm_unpacklo_epi32(left, right), _mm_unpackhi_epi32(left, right));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (size_t)i * 2), interleaved);
+        }
+    }
+    else if (channelCount == 1)
+    {
+        for (; i + 8 <= frames; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(convert(channels[0] + i), convert(channels[0] + i + 4)));
+    }
+    for (; i < frames; ++i)
+        for (int c = 0; c < channelCount; ++c)
+            out[(size_t)i * channelCount + c] = (int16_t)_mm_cvtss_si32(_mm_min_ss(_mm_max_ss(_mm_set_ss(channels[c][i] * 32768.0f), low), high));
+#else
+    for (; i < frames; ++i)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const float value = channels[c][i] * 32768.0f;
+            out[(size_t)i * channelCount + c] = (int16_t)std::lrint(value > 32767.0f ? 32767.0f : (value >= -32768.0f ? value : -32768.0f));
+        }
+#endif
+}
+
 class VorbisDecoder : public AudioKit::Decoder
 {
 public:
@@ -54,14 +100,13 @@ public:
     FMOD_RESULT Read(void* out, uint32_t frames, uint32_t& framesRead) override
     {
         framesRead = 0;
-        char* bytes = static_cast<char*>(out);
-        const uint32_t frameBytes = FrameBytes();
+        int16_t* samples = static_cast<int16_t*>(out);
         while (framesRead < frames && !m_Ended)
         {
             m_Starved = false;
             int section = 0;
-            const uint32_t wanted = (frames - framesRead) * frameBytes;
-            const long got = ov_read(&m_Vorbis, bytes + framesRead * frameBytes, (int)std::min<uint32_t>(wanted, 1u << 20), 0, 2, 1, &section);
+            float** pcm = nullptr;
+            const long got = ov_read_float(&m_Vorbis, &pcm, (int)std::min<uint32_t>(frames - framesRead, 1u << 16), &section);
             if (got == OV_HOLE)
                 continue;
             if (got < 0)
@@ -82,7 +127,8 @@ public:
                 m_Ended = true;
                 break;
             }
-            framesRead += (uint32_t)got / frameBytes;
+            FloatsToPcm16(pcm, m_Format.channels, (uint32_t)got, samples + (size_t)framesRead * m_Format.channels);
+            framesRead += (uint32_t)got;
         }
         return FMOD_OK;
     }

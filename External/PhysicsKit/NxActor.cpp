@@ -100,6 +100,13 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_SleepAngularVelocity(desc.body != nullptr ? desc.body->sleepAngularVelocity : -1.0f)
     , m_SolverIterationCount(desc.body != nullptr ? desc.body->solverIterationCount : 4)
     , m_HasMoveTarget(false)
+    , m_Force(0.0f, 0.0f, 0.0f)
+    , m_Torque(0.0f, 0.0f, 0.0f)
+    , m_Impulse(0.0f, 0.0f, 0.0f)
+    , m_AngularImpulse(0.0f, 0.0f, 0.0f)
+    , m_SmoothImpulse(0.0f, 0.0f, 0.0f)
+    , m_SmoothAngularImpulse(0.0f, 0.0f, 0.0f)
+    , m_HasAccumulated(false)
 {
     for (const NxShapeDesc* shapeDesc : desc.shapes)
         m_Shapes.push_back(NxKitNew<NxShape>(*this, *shapeDesc, NxCreateCollisionShape(*shapeDesc), scene.takeShapeIndex()));
@@ -203,8 +210,12 @@ void NxActor::rebuildCollisionShape()
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
     const btTransform offsetInverse = ToBullet(offset).inverse();
     for (NxShape* shape : m_Shapes)
+    {
+        const btTransform relative = offsetInverse * ToBullet(shape->getLocalPose());
+        shape->setBodyRelativePose(FromBullet(relative));
         if (!shape->isTrigger())
-            m_Compound->addChildShape(offsetInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
+            m_Compound->addChildShape(relative, shape->getCollisionShape());
+    }
     btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
     // One shape where the body sits needs no compound around it: the library's collision of two
     // plain shapes is much cheaper than that of two compounds.
@@ -265,10 +276,26 @@ void NxActor::setBodyPose(const NxMat34& actorPose, bool teleport)
     btTransform actor = ToBullet(actorPose);
     actor.getBasis() = btMatrix3x3(actor.getRotation());
     const btTransform body = actor * ToBullet(m_BodyOffset);
-    if (teleport)
-        m_Body->setCenterOfMassTransform(body);
-    else
+    if (!teleport)
+    {
         m_Body->setWorldTransform(body);
+        return;
+    }
+    m_Body->setCenterOfMassTransform(body);
+    // Queries between steps find the actor where it is now: the broad phase's boxes of the body
+    // and of its trigger volumes move with it.
+    btSoftRigidDynamicsWorld* world = m_Scene.getWorld();
+    if (m_Body->getBroadphaseHandle() != nullptr)
+        world->updateSingleAabb(m_Body);
+    for (NxShape* shape : m_Shapes)
+    {
+        if (btCollisionObject* volume = shape->getTriggerVolume())
+        {
+            volume->setWorldTransform(ToBullet(shape->getGlobalPose()));
+            if (volume->getBroadphaseHandle() != nullptr)
+                world->updateSingleAabb(volume);
+        }
+    }
 }
 
 NxMat34 NxActor::bodyPoseToActorPose(const NxMat34& bodyPose) const
@@ -356,6 +383,20 @@ void NxActor::moveGlobalOrientationQuat(const NxQuat& orientation)
     }
     const NxVec3 position = m_HasMoveTarget ? m_MoveTarget.t : getGlobalPosition();
     moveGlobalPose(NxMat34(FromBullet(ToBullet(orientation).normalized()), position));
+}
+
+void NxActor::setGlobalOrientation(const NxMat33& orientation)
+{
+    NxQuat rotation;
+    MatrixToQuaternion(orientation, rotation);
+    setGlobalOrientationQuat(rotation);
+}
+
+void NxActor::moveGlobalOrientation(const NxMat33& orientation)
+{
+    NxQuat rotation;
+    MatrixToQuaternion(orientation, rotation);
+    moveGlobalOrientationQuat(rotation);
 }
 
 void NxActor::raiseBodyFlag(NxBodyFlag flag)
@@ -589,6 +630,114 @@ NxVec3 NxActor::getAngularVelocity() const
     return FromBullet(m_Body->getAngularVelocity());
 }
 
+void NxActor::accumulate(const NxVec3& force, const NxVec3& torque, NxForceMode mode, bool wake, const char* operation)
+{
+    if (!m_Dynamic)
+    {
+        NX_KIT_REPORT(NXE_INVALID_OPERATION, "NxActor::%s: a static actor takes no forces", operation);
+        return;
+    }
+    if ((int)mode < (int)NX_FORCE || (int)mode > (int)NX_ACCELERATION || !IsFiniteValue(force) || !IsFiniteValue(torque))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::%s: the force must be finite and the mode one of the kit's", operation);
+        return;
+    }
+    // Kinematic bodies go where they are moved.
+    if (m_Body->isKinematicObject())
+        return;
+    // Accelerations and velocity changes are forces and impulses for the body's mass and
+    // inertia (in the world's frame) as they are now.
+    const btMatrix3x3 basis = m_Body->getWorldTransform().getBasis();
+    const btVector3 angular = basis * (basis.transpose() * ToBullet(torque) * ToBullet(m_Inertia));
+    const NxVec3 massTorque = FromBullet(angular);
+    switch (mode)
+    {
+    case NX_FORCE:
+        m_Force += force;
+        m_Torque += torque;
+        break;
+    case NX_ACCELERATION:
+        m_Force += force * m_Mass;
+        m_Torque += massTorque;
+        break;
+    case NX_IMPULSE:
+        m_Impulse += force;
+        m_AngularImpulse += torque;
+        break;
+    case NX_VELOCITY_CHANGE:
+        m_Impulse += force * m_Mass;
+        m_AngularImpulse += massTorque;
+        break;
+    case NX_SMOOTH_IMPULSE:
+        m_SmoothImpulse += force;
+        m_SmoothAngularImpulse += torque;
+        break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        m_SmoothImpulse += force * m_Mass;
+        m_SmoothAngularImpulse += massTorque;
+        break;
+    }
+    m_HasAccumulated = true;
+    if (wake)
+        wakeUp();
+}
+
+void NxActor::applyAccumulatedForces(float timeStep)
+{
+    if (!m_HasAccumulated || !(timeStep > 0.0f))
+        return;
+    m_Body->applyCentralForce(ToBullet(m_Force + m_SmoothImpulse / timeStep));
+    m_Body->applyTorque(ToBullet(m_Torque + m_SmoothAngularImpulse / timeStep));
+    m_Body->applyCentralImpulse(ToBullet(m_Impulse));
+    m_Body->applyTorqueImpulse(ToBullet(m_AngularImpulse));
+    m_Force = m_Torque = m_Impulse = m_AngularImpulse = m_SmoothImpulse = m_SmoothAngularImpulse = NxVec3(0.0f, 0.0f, 0.0f);
+    m_HasAccumulated = false;
+}
+
+void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wake)
+{
+    accumulate(force, NxVec3(0.0f, 0.0f, 0.0f), mode, wake, "addForce");
+}
+
+void NxActor::addLocalForce(const NxVec3& force, NxForceMode mode, bool wake)
+{
+    accumulate(getGlobalPose().M.MultiplyVector3(force), NxVec3(0.0f, 0.0f, 0.0f), mode, wake, "addLocalForce");
+}
+
+void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wake)
+{
+    accumulate(NxVec3(0.0f, 0.0f, 0.0f), torque, mode, wake, "addTorque");
+}
+
+void NxActor::addLocalTorque(const NxVec3& torque, NxForceMode mode, bool wake)
+{
+    accumulate(NxVec3(0.0f, 0.0f, 0.0f), getGlobalPose().M.MultiplyVector3(torque), mode, wake, "addLocalTorque");
+}
+
+void NxActor::addForceAtPos(const NxVec3& force, const NxVec3& position, NxForceMode mode, bool wake)
+{
+    if (!IsFiniteValue(position))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::addForceAtPos: the position must be finite");
+        return;
+    }
+    // Off the centre of mass a force also turns the body.
+    accumulate(force, Cross(position - getCMassGlobalPosition(), force), mode, wake, "addForceAtPos");
+}
+
+NxVec3 NxActor::getPointVelocity(const NxVec3& point) const
+{
+    if (!m_Dynamic)
+        return NxVec3(0.0f, 0.0f, 0.0f);
+    return getLinearVelocity() + Cross(getAngularVelocity(), point - getCMassGlobalPosition());
+}
+
+NxVec3 NxActor::getLocalPointVelocity(const NxVec3& point) const
+{
+    const NxMat34 pose = getGlobalPose();
+    return getPointVelocity(pose.M.MultiplyVector3(point) + pose.t);
+}
+
 void NxActor::setLinearDamping(float damping)
 {
     if (!m_Dynamic || !IsFiniteValue(damping) || damping < 0.0f)
@@ -713,6 +862,7 @@ void NxActor::prepareStep(float timeStep)
         return;
     }
     m_Body->setSleepingThresholds(getSleepLinearVelocity(), getSleepAngularVelocity());
+    applyAccumulatedForces(timeStep);
     // Frozen axes keep no velocity of their own.
     m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_Body->getLinearFactor());
     m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_Body->getAngularFactor());

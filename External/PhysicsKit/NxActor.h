@@ -6,9 +6,11 @@
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxQueries.h"
 #include "External/PhysicsKit/NxShape.h"
 
 class NxScene;
+class NxSweepCache;
 class btRigidBody;
 class btCompoundShape;
 class btCollisionShape;
@@ -35,6 +37,19 @@ enum NxActorFlag
 };
 
 typedef uint16_t NxActorGroup;
+
+// How a force call acts: as a force or acceleration through the next step, as an impulse or a
+// change of velocity at once, or as an impulse or velocity change spread over the next step.
+// Every int is a value of the type: callers pass modes from scripts, which the kit checks.
+enum NxForceMode : int
+{
+    NX_FORCE = 0,
+    NX_IMPULSE = 1,
+    NX_VELOCITY_CHANGE = 2,
+    NX_SMOOTH_IMPULSE = 3,
+    NX_SMOOTH_VELOCITY_CHANGE = 4,
+    NX_ACCELERATION = 5
+};
 
 // The wake counter a woken body starts with: it falls asleep after this long at rest.
 const float NX_DEFAULT_WAKE_UP_COUNTER = 0.4f;
@@ -115,6 +130,8 @@ public:
     void moveGlobalPose(const NxMat34& pose);
     void moveGlobalPosition(const NxVec3& position);
     void moveGlobalOrientationQuat(const NxQuat& orientation);
+    void setGlobalOrientation(const NxMat33& orientation);
+    void moveGlobalOrientation(const NxMat33& orientation);
 
     // Body flags (dynamic actors).
     void raiseBodyFlag(NxBodyFlag flag);
@@ -149,6 +166,23 @@ public:
     void setSolverIterationCount(NxU32 count);
     NxU32 getSolverIterationCount() const { return m_SolverIterationCount; }
 
+    // Forces act on a dynamic body that is not kinematic (a kinematic one takes none; a static
+    // actor reports the call) when the next step begins; "local" values are in the actor's frame.
+    // A mode outside NxForceMode, or a value that is not finite, is reported and changes nothing.
+    void addForce(const NxVec3& force, NxForceMode mode = NX_FORCE, bool wakeUp = true);
+    void addLocalForce(const NxVec3& force, NxForceMode mode = NX_FORCE, bool wakeUp = true);
+    void addTorque(const NxVec3& torque, NxForceMode mode = NX_FORCE, bool wakeUp = true);
+    void addLocalTorque(const NxVec3& torque, NxForceMode mode = NX_FORCE, bool wakeUp = true);
+    void addForceAtPos(const NxVec3& force, const NxVec3& position, NxForceMode mode = NX_FORCE, bool wakeUp = true);
+    // The velocity of a point moving with the body, given in the world or in the actor's frame.
+    NxVec3 getPointVelocity(const NxVec3& point) const;
+    NxVec3 getLocalPointVelocity(const NxVec3& point) const;
+
+    // Each solid shape swept from where it is by the motion against the scene's other shapes;
+    // the same rules and results as the scene's sweeps, each hit naming the shape that swept.
+    NxU32 linearSweep(const NxVec3& motion, NxU32 flags, void* userData, NxU32 maxHits, NxSweepQueryHit* hits, NxUserEntityReport<NxSweepQueryHit>* callback,
+        const NxSweepCache* sweepCache = nullptr);
+
     // Sleeping. Sleep velocities are thresholds, not squared; negative means the SDK's default.
     void wakeUp(float wakeCounter = NX_DEFAULT_WAKE_UP_COUNTER);
     void putToSleep();
@@ -176,6 +210,9 @@ public:
 
 private:
     void applyBodyFlags();
+    // Adds a world-space force and torque of the mode to what the next step applies.
+    void accumulate(const NxVec3& force, const NxVec3& torque, NxForceMode mode, bool wakeUp, const char* operation);
+    void applyAccumulatedForces(float timeStep);
     void applyMassProperties();
     void setBodyPose(const NxMat34& actorPose, bool teleport);
     NxMat34 bodyPoseToActorPose(const NxMat34& bodyPose) const;
@@ -204,4 +241,13 @@ private:
     NxU32 m_SolverIterationCount;
     bool m_HasMoveTarget;
     NxMat34 m_MoveTarget;
+    // What force calls left for the next step: forces, impulses and impulses over the step, each
+    // linear and angular, in the world's frame.
+    NxVec3 m_Force;
+    NxVec3 m_Torque;
+    NxVec3 m_Impulse;
+    NxVec3 m_AngularImpulse;
+    NxVec3 m_SmoothImpulse;
+    NxVec3 m_SmoothAngularImpulse;
+    bool m_HasAccumulated;
 };

@@ -12,6 +12,7 @@
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
 #include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxQueries.h"
 
 class NxPhysicsSDK;
 class NxJoint;
@@ -22,6 +23,9 @@ class btSequentialImpulseConstraintSolver;
 class btSoftBodyRigidBodyCollisionConfiguration;
 struct btOverlapFilterCallback;
 class btIDebugDraw;
+class btConvexShape;
+class btTransform;
+struct NxGroupsMask;
 
 enum NxTimeStepMethod
 {
@@ -184,6 +188,51 @@ public:
     void addTriggerShape(NxShape& shape);
     void removeTriggerShape(NxShape& shape);
     btSoftRigidDynamicsWorld* getWorld() const { return m_World; }
+
+    // Scene queries against the shapes of the types asked for whose group's bit is set in the
+    // active groups. Rays and sweeps pass over shapes that disable raycasting; overlaps see
+    // every shape, triggers included. Groups masks are not used. Rays answer the first entry
+    // into each shape from outside; sweeps start their volume where it is and report the first
+    // touch along the motion. The queries only read the scene: they may run on several threads
+    // at once, but not while anything changes it.
+    NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapesType, NxRaycastHit& hit, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
+        NxU32 hintFlags = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
+    bool raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
+        const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
+    // Every hit, in the order the broad phase finds the shapes; the number reported.
+    NxU32 raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapesType, NxU32 activeGroups = 0xFFFFFFFFu,
+        float maxDistance = NX_MAX_F32, NxU32 hintFlags = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr) const;
+    // Hits go into the buffer (at most its size) or, without one, to the callback in batches.
+    // Without NX_SF_ALL_HITS only the nearest hit counts. The number of hits found.
+    NxU32 linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData, NxU32 maxHits, NxSweepQueryHit* hits,
+        NxUserEntityReport<NxSweepQueryHit>* callback, NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr) const;
+    NxU32 linearSphereSweep(const NxSphere& worldSphere, const NxVec3& motion, NxU32 flags, void* userData, NxU32 maxHits, NxSweepQueryHit* hits,
+        NxUserEntityReport<NxSweepQueryHit>* callback, NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr) const;
+    bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapesType = NX_ALL_SHAPES, NxU32 activeGroups = 0xFFFFFFFFu,
+        const NxGroupsMask* groupsMask = nullptr) const;
+    bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapesType = NX_ALL_SHAPES, NxU32 activeGroups = 0xFFFFFFFFu,
+        const NxGroupsMask* groupsMask = nullptr) const;
+    // The shapes whose bounds meet the sphere (whose exact shape does, when accurate); into the
+    // buffer (at most its size) or, without one, to the callback in batches. The number found.
+    NxU32 overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapesType, NxU32 maxShapes, NxShape** shapes, NxUserEntityReport<NxShape*>* callback,
+        NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr, bool accurateCollision = false) const;
+    // The shapes whose bounds meet the box, in the broad phase's order; the same rules.
+    NxU32 overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shapesType, NxU32 maxShapes, NxShape** shapes, NxUserEntityReport<NxShape*>* callback,
+        NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr, bool accurateCollision = false) const;
+
+    // What the queries above, an actor's sweep and the character controllers share: a convex
+    // volume of the library swept from its pose by the motion against the shapes that pass,
+    // each shape's first touch handed to the report by itself (an answer of false ends it).
+    struct SweepTarget
+    {
+        NxU32 shapesType;
+        NxU32 activeGroups;
+        // Shapes of this actor are never hit.
+        const NxActor* ignoredActor;
+        // Trigger shapes and shapes or actors that do not collide are never hit either.
+        bool solidOnly;
+    };
+    void sweepVolume(const btConvexShape& volume, const btTransform& pose, const NxVec3& motion, const SweepTarget& target, NxUserEntityReport<NxSweepQueryHit>& report) const;
 
     void* userData = nullptr;
 

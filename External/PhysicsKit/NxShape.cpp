@@ -5,6 +5,8 @@
 #include "External/PhysicsKit/NxShape.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxActor.h"
@@ -86,6 +88,7 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
     , m_CreationIndex(creationIndex)
     , m_Type(desc.type)
     , m_LocalPose(desc.localPose)
+    , m_BodyRelativePose(desc.localPose)
     , m_Flags(desc.shapeFlags)
     , m_Group(desc.group)
     , m_Material(desc.materialIndex)
@@ -170,7 +173,7 @@ void NxShape::setGlobalPose(const NxMat34& pose)
 
 NxMat34 NxShape::getGlobalPose() const
 {
-    return FromBullet(ToBullet(m_Actor.getGlobalPose()) * ToBullet(m_LocalPose));
+    return FromBullet(m_Actor.getRigidBody()->getWorldTransform() * ToBullet(m_BodyRelativePose));
 }
 
 NxBounds3 NxShape::getWorldBounds() const
@@ -252,43 +255,203 @@ void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton)
     m_Actor.updateContinuousCollision();
 }
 
+namespace
+{
+// The first entries of a ray (unit direction, in the shape's own frame) into the primitives, as
+// distances along the ray with the outward normal there; a ray that starts inside a primitive
+// does not enter it.
+struct RayEntry
+{
+    float distance;
+    btVector3 normal;
+};
+
+// Solved from the ray's closest approach to the centre, so that a far ray keeps its precision.
+bool EnterSphere(const btVector3& origin, const btVector3& direction, const btVector3& centre, float radius, RayEntry& entry)
+{
+    const btVector3 offset = origin - centre;
+    if (offset.length2() <= radius * radius)
+        return false;
+    const float closest = -offset.dot(direction);
+    const btVector3 across = offset + direction * closest;
+    const float missSquared = across.length2();
+    if (missSquared > radius * radius)
+        return false;
+    const float half = std::sqrt(radius * radius - missSquared);
+    if (closest - half < 0.0f)
+        return false;
+    entry.distance = closest - half;
+    entry.normal = (across - direction * half) / radius;
+    return true;
+}
+
+bool EnterBox(const btVector3& origin, const btVector3& direction, const btVector3& halfSize, RayEntry& entry)
+{
+    float enter = -std::numeric_limits<float>::infinity();
+    float exit = std::numeric_limits<float>::infinity();
+    int enterAxis = -1;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(direction[axis]) < 1e-12f)
+        {
+            if (std::fabs(origin[axis]) > halfSize[axis])
+                return false;
+            continue;
+        }
+        float near = (-halfSize[axis] - origin[axis]) / direction[axis];
+        float far = (halfSize[axis] - origin[axis]) / direction[axis];
+        if (near > far)
+            std::swap(near, far);
+        if (near > enter)
+        {
+            enter = near;
+            enterAxis = axis;
+        }
+        exit = std::min(exit, far);
+    }
+    // Inside the box the ray only leaves it.
+    if (enterAxis < 0 || enter > exit || enter < 0.0f)
+        return false;
+    entry.distance = enter;
+    entry.normal = btVector3(0.0f, 0.0f, 0.0f);
+    entry.normal[enterAxis] = direction[enterAxis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
+// Along the Y axis: the cylinder between the caps' centres and the two cap spheres. The earliest
+// entry into any of them is the entry into the capsule.
+bool EnterCapsule(const btVector3& origin, const btVector3& direction, float radius, float halfHeight, RayEntry& entry)
+{
+    const float axial = std::clamp(origin.y(), -halfHeight, halfHeight);
+    if ((origin - btVector3(0.0f, axial, 0.0f)).length2() <= radius * radius)
+        return false;
+    bool found = false;
+    RayEntry candidate;
+    for (float capY : { -halfHeight, halfHeight })
+    {
+        if (EnterSphere(origin, direction, btVector3(0.0f, capY, 0.0f), radius, candidate) && (!found || candidate.distance < entry.distance))
+        {
+            entry = candidate;
+            found = true;
+        }
+    }
+    // The side, in the plane across the axis.
+    const float a = direction.x() * direction.x() + direction.z() * direction.z();
+    if (a > 1e-12f)
+    {
+        const float closest = -(origin.x() * direction.x() + origin.z() * direction.z()) / a;
+        const float acrossX = origin.x() + direction.x() * closest;
+        const float acrossZ = origin.z() + direction.z() * closest;
+        const float missSquared = acrossX * acrossX + acrossZ * acrossZ;
+        if (missSquared <= radius * radius)
+        {
+            const float half = std::sqrt((radius * radius - missSquared) / a);
+            const float distance = closest - half;
+            const float y = origin.y() + direction.y() * distance;
+            if (distance >= 0.0f && y >= -halfHeight && y <= halfHeight && (!found || distance < entry.distance))
+            {
+                entry.distance = distance;
+                entry.normal = btVector3(acrossX - direction.x() * half, 0.0f, acrossZ - direction.z() * half) / radius;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// The solid side of a plane lies below it.
+bool EnterPlane(const btVector3& origin, const btVector3& direction, const btVector3& normal, float planeDistance, RayEntry& entry)
+{
+    const float height = normal.dot(origin) - planeDistance;
+    const float approach = normal.dot(direction);
+    if (height <= 0.0f || approach >= 0.0f)
+        return false;
+    entry.distance = -height / approach;
+    entry.normal = normal;
+    return true;
+}
+
+// Reports whether any point of the two objects lies at or inside the other.
+struct OverlapFound : public btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int, int) override
+    {
+        if (point.getDistance() <= 0.0f)
+            found = true;
+        return 0.0f;
+    }
+    bool found = false;
+};
+}
+
 bool NxShape::raycast(const NxRay& worldRay, float maxDistance, NxU32, NxRaycastHit& hit, bool) const
 {
     if (!IsFiniteValue(worldRay.orig) || !IsFiniteValue(worldRay.dir) || !(maxDistance >= 0.0f))
         return false;
-    const float directionLength = std::sqrt(worldRay.dir.x * worldRay.dir.x + worldRay.dir.y * worldRay.dir.y + worldRay.dir.z * worldRay.dir.z);
-    if (directionLength <= 1e-6f)
-        return false;
-    const btVector3 direction = ToBullet(worldRay.dir) / directionLength;
-
-    // The library tests the segment, whose far end must stay finite: a longer ray is cut where it
-    // has passed the shape's bounds.
-    const NxBounds3 bounds = getWorldBounds();
-    const btVector3 centre = (ToBullet(bounds.min) + ToBullet(bounds.max)) * 0.5f;
-    const float reach = (ToBullet(worldRay.orig) - centre).length() + (ToBullet(bounds.max) - ToBullet(bounds.min)).length() + 1.0f;
-    const float length = std::min(maxDistance, reach);
-    if (!(length > 0.0f))
+    const btVector3 worldDirection = ToBullet(worldRay.dir);
+    const float directionLength = worldDirection.length();
+    if (!(directionLength > 1e-6f))
         return false;
 
-    const btTransform from(btQuaternion::getIdentity(), ToBullet(worldRay.orig));
-    const btTransform to(btQuaternion::getIdentity(), ToBullet(worldRay.orig) + direction * length);
+    // The library's convex ray casts stop a centimetre or so from the surface: the primitives'
+    // entries are solved exactly in the shape's frame.
     const btTransform pose = ToBullet(getGlobalPose());
-    btCollisionObject probe;
-    probe.setCollisionShape(m_CollisionShape);
-    probe.setWorldTransform(pose);
-    btCollisionWorld::ClosestRayResultCallback result(from.getOrigin(), to.getOrigin());
-    btCollisionWorld::rayTestSingle(from, to, &probe, m_CollisionShape, pose, result);
-    if (!result.hasHit())
+    const btVector3 direction = pose.getBasis().transpose() * (worldDirection / directionLength);
+    const btVector3 origin = pose.invXform(ToBullet(worldRay.orig));
+    RayEntry entry;
+    bool entered = false;
+    switch (m_Type)
+    {
+    case NX_SHAPE_SPHERE:
+        entered = EnterSphere(origin, direction, btVector3(0.0f, 0.0f, 0.0f), m_Radius, entry);
+        break;
+    case NX_SHAPE_BOX:
+        entered = EnterBox(origin, direction, ToBullet(m_Dimensions), entry);
+        break;
+    case NX_SHAPE_CAPSULE:
+        entered = EnterCapsule(origin, direction, m_Radius, m_Height * 0.5f, entry);
+        break;
+    case NX_SHAPE_PLANE:
+        entered = EnterPlane(origin, direction, ToBullet(m_Dimensions).normalized(), m_Radius, entry);
+        break;
+    }
+    if (!entered || entry.distance > maxDistance)
         return false;
     hit.shape = const_cast<NxShape*>(this);
-    hit.worldImpact = FromBullet(result.m_hitPointWorld);
-    hit.worldNormal = FromBullet(result.m_hitNormalWorld.normalized());
+    hit.worldImpact = worldRay.orig + FromBullet(worldDirection / directionLength) * entry.distance;
+    hit.worldNormal = FromBullet(pose.getBasis() * entry.normal);
     hit.faceID = 0;
-    hit.distance = result.m_closestHitFraction * length;
+    hit.distance = entry.distance;
     hit.u = 0.0f;
     hit.v = 0.0f;
     hit.materialIndex = m_Material;
     return true;
+}
+
+btCollisionObject* NxShape::getCollisionObject() const
+{
+    return m_TriggerVolume != nullptr ? m_TriggerVolume : m_Actor.getRigidBody();
+}
+
+bool NxShape::overlapsVolume(const btCollisionShape& volume, const btTransform& volumePose) const
+{
+    btCollisionObject query;
+    query.setCollisionShape(const_cast<btCollisionShape*>(&volume));
+    query.setWorldTransform(volumePose);
+    btCollisionObject probe;
+    probe.setCollisionShape(m_CollisionShape);
+    probe.setWorldTransform(ToBullet(getGlobalPose()));
+    OverlapFound overlap;
+    m_Actor.getScene().getWorld()->contactPairTest(&query, &probe, overlap);
+    return overlap.found;
+}
+
+bool NxShape::checkOverlapSphere(const NxSphere& worldSphere) const
+{
+    if (!IsFiniteValue(worldSphere.center) || !(worldSphere.radius >= 0.0f))
+        return false;
+    btSphereShape sphere(std::max(worldSphere.radius, 1e-6f));
+    return overlapsVolume(sphere, btTransform(btQuaternion::getIdentity(), ToBullet(worldSphere.center)));
 }
 
 void NxShape::updateTriggerVolume()

@@ -6,12 +6,14 @@
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxQueries.h"
 
 class NxActor;
 class NxCCDSkeleton;
 class NxShape;
 class btCollisionShape;
 class btCollisionObject;
+class btTransform;
 
 enum NxShapeType
 {
@@ -150,6 +152,9 @@ public:
 
     void setLocalPose(const NxMat34& pose);
     const NxMat34& getLocalPose() const { return m_LocalPose; }
+    // Where the shape sits relative to its actor's library body, which the actor keeps up to
+    // date: the world pose is the body's times this.
+    void setBodyRelativePose(const NxMat34& pose) { m_BodyRelativePose = pose; }
     // Setting the global pose sets the local pose that puts the shape there on its actor.
     void setGlobalPose(const NxMat34& pose);
     NxMat34 getGlobalPose() const;
@@ -172,11 +177,18 @@ public:
     void setCCDSkeleton(NxCCDSkeleton* skeleton);
     NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
 
-    // The first point where the ray meets the shape within the distance (a distance past the
-    // shape is cut to its bounds). The flags do not hide the shape from its own ray test.
+    // The first point where the ray meets the shape's surface from outside within the distance
+    // (a ray that starts inside the shape does not hit it). The flags do not hide the shape from
+    // its own ray test. Safe to call from several threads while nothing changes the scene.
     bool raycast(const NxRay& worldRay, float maxDistance, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;
+    // Whether the shape and the sphere share a point (the exact shapes, not their bounds).
+    bool checkOverlapSphere(const NxSphere& worldSphere) const;
+    // The same for a volume of the library placed in the world.
+    bool overlapsVolume(const btCollisionShape& volume, const btTransform& volumePose) const;
 
     btCollisionShape* getCollisionShape() const { return m_CollisionShape; }
+    // The library object that carries the shape in the world: its trigger volume or its actor's body.
+    btCollisionObject* getCollisionObject() const;
     // A trigger's own object in the world, placed where the shape is; null for other shapes.
     btCollisionObject* getTriggerVolume() const { return m_TriggerVolume; }
     // What the actor does when it rebuilds: the trigger volume made, dropped or moved.
@@ -195,6 +207,7 @@ private:
     NxU32 m_CreationIndex;
     NxShapeType m_Type;
     NxMat34 m_LocalPose;
+    NxMat34 m_BodyRelativePose;
     NxU32 m_Flags;
     NxCollisionGroup m_Group;
     NxMaterialIndex m_Material;

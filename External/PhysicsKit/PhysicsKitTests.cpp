@@ -809,3 +809,398 @@ TEST_F(PhysicsKit, CCDSkeletonsKeepTheirMeshAndStopAFastBodyAtAThinWall)
     }
     EXPECT_EQ(sdk->getNbCCDSkeletons(), 0u);
 }
+
+// The entry of a ray into a box or a sphere worked out from the ray and the solid alone, in
+// double precision, so that grazing rays are not decided by the reference's own rounding.
+struct AnalyticEntry
+{
+    bool hit = false;
+    float distance = 0.0f;
+    NxVec3 normal;
+};
+
+struct Double3
+{
+    double v[3];
+    double operator[](int i) const { return v[i]; }
+};
+
+Double3 ToDouble(const NxVec3& v)
+{
+    return Double3 { { v.x, v.y, v.z } };
+}
+
+double DotDouble(const Double3& a, const Double3& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+AnalyticEntry EnterRotatedBox(const NxVec3& origin, const NxVec3& direction, const NxVec3& centre, const NxQuat& rotation, const NxVec3& halfSize)
+{
+    AnalyticEntry entry;
+    // The box's axes in the world.
+    Double3 axes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        NxVec3 unit(0.0f, 0.0f, 0.0f);
+        unit[i] = 1.0f;
+        axes[i] = ToDouble(RotateVectorByQuat(rotation, unit));
+    }
+    const Double3 offset = ToDouble(origin - centre);
+    const Double3 d = ToDouble(direction);
+    double enter = -1e30, exit = 1e30;
+    int axis = -1;
+    double sign = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double o = DotDouble(axes[i], offset);
+        const double along = DotDouble(axes[i], d);
+        if (std::fabs(along) < 1e-12)
+        {
+            if (std::fabs(o) > halfSize[i])
+                return entry;
+            continue;
+        }
+        double t0 = (-halfSize[i] - o) / along, t1 = (halfSize[i] - o) / along;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter)
+        {
+            enter = t0;
+            axis = i;
+            sign = along > 0.0 ? -1.0 : 1.0;
+        }
+        exit = std::min(exit, t1);
+    }
+    if (axis < 0 || enter > exit || enter < 0.0)
+        return entry;
+    entry.hit = true;
+    entry.distance = (float)enter;
+    entry.normal = NxVec3((float)(axes[axis][0] * sign), (float)(axes[axis][1] * sign), (float)(axes[axis][2] * sign));
+    return entry;
+}
+
+AnalyticEntry EnterSphere(const NxVec3& origin, const NxVec3& direction, const NxVec3& centre, float radius)
+{
+    AnalyticEntry entry;
+    const Double3 offset = ToDouble(origin - centre);
+    const Double3 d = ToDouble(direction);
+    const double b = DotDouble(offset, d);
+    const double c = DotDouble(offset, offset) - (double)radius * radius;
+    const double discriminant = b * b - c;
+    if (c <= 0.0 || discriminant < 0.0 || -b - std::sqrt(discriminant) < 0.0)
+        return entry;
+    const double t = -b - std::sqrt(discriminant);
+    entry.hit = true;
+    entry.distance = (float)t;
+    entry.normal = NxVec3((float)((offset[0] + d[0] * t) / radius), (float)((offset[1] + d[1] * t) / radius), (float)((offset[2] + d[2] * t) / radius));
+    return entry;
+}
+
+float Random(float low, float high)
+{
+    return low + (high - low) * (float)std::rand() / (float)RAND_MAX;
+}
+
+TEST_F(PhysicsKit, RandomRaysMeetRotatedBoxesAndSpheresWhereTheSolidsSayToAThousandth)
+{
+    std::srand(106);
+    struct Solid
+    {
+        bool box;
+        NxVec3 centre;
+        NxQuat rotation;
+        NxVec3 halfSize;
+        float radius;
+        NxShape* shape;
+    };
+    std::vector<Solid> solids;
+    for (int i = 0; i < 12; ++i)
+    {
+        Solid solid;
+        solid.box = i % 2 == 0;
+        solid.centre = NxVec3(Random(-8.0f, 8.0f), Random(-8.0f, 8.0f), Random(-8.0f, 8.0f));
+        solid.rotation = Normalize(NxQuat(Random(-1.0f, 1.0f), Random(-1.0f, 1.0f), Random(-1.0f, 1.0f), Random(-1.0f, 1.0f)));
+        solid.halfSize = NxVec3(Random(0.2f, 2.0f), Random(0.2f, 2.0f), Random(0.2f, 2.0f));
+        solid.radius = Random(0.3f, 2.0f);
+        NxActorDesc desc;
+        NxBoxShapeDesc box;
+        box.dimensions = solid.halfSize;
+        NxSphereShapeDesc sphere;
+        sphere.radius = solid.radius;
+        desc.shapes.push_back(solid.box ? static_cast<NxShapeDesc*>(&box) : &sphere);
+        desc.globalPose = NxMat34(solid.rotation, solid.centre);
+        NxActor* actor = scene->createActor(desc);
+        ASSERT_NE(actor, nullptr);
+        solid.shape = actor->getShapes()[0];
+        solids.push_back(solid);
+    }
+    int hits = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const NxVec3 origin(Random(-20.0f, 20.0f), Random(-20.0f, 20.0f), Random(-20.0f, 20.0f));
+        const Solid& aimed = solids[(size_t)i % solids.size()];
+        const NxVec3 direction = Normalize(aimed.centre + NxVec3(Random(-1.5f, 1.5f), Random(-1.5f, 1.5f), Random(-1.5f, 1.5f)) - origin);
+        AnalyticEntry nearest;
+        const Solid* nearestSolid = nullptr;
+        for (const Solid& solid : solids)
+        {
+            const AnalyticEntry entry = solid.box ? EnterRotatedBox(origin, direction, solid.centre, solid.rotation, solid.halfSize)
+                                                  : EnterSphere(origin, direction, solid.centre, solid.radius);
+            if (entry.hit && (!nearest.hit || entry.distance < nearest.distance))
+            {
+                nearest = entry;
+                nearestSolid = &solid;
+            }
+        }
+        NxRaycastHit hit;
+        NxShape* shape = scene->raycastClosestShape(NxRay { origin, direction }, NX_ALL_SHAPES, hit);
+        ASSERT_EQ(shape != nullptr, nearest.hit) << "ray " << i;
+        if (shape == nullptr)
+            continue;
+        ++hits;
+        EXPECT_EQ(shape, nearestSolid->shape) << "ray " << i;
+        EXPECT_NEAR(hit.distance, nearest.distance, 1e-3f) << "ray " << i;
+        EXPECT_LT(Magnitude(hit.worldNormal - nearest.normal), 1e-3f) << "ray " << i;
+        EXPECT_LT(Magnitude(hit.worldImpact - (origin + direction * nearest.distance)), 1e-3f) << "ray " << i;
+    }
+    EXPECT_GT(hits, 500);
+}
+
+TEST_F(PhysicsKit, SceneRaysHonourTheActiveGroupsTheShapeKindsAndShapesThatDisableRaycasting)
+{
+    // Along +z: a static box of group 3 at z = 5, a body's box of group 4 at z = 10, a static
+    // box at z = 15 that disables raycasting.
+    NxActor* near = Box(NxVec3(0.0f, 0.0f, 5.0f), NxVec3(1.0f, 1.0f, 1.0f), false, 3);
+    NxActor* middle = Box(NxVec3(0.0f, 0.0f, 10.0f), NxVec3(1.0f, 1.0f, 1.0f), true, 4);
+    NxActor* far = Box(NxVec3(0.0f, 0.0f, 15.0f), NxVec3(1.0f, 1.0f, 1.0f), false, 3);
+    far->getShapes()[0]->setFlag(NX_SF_DISABLE_RAYCASTING, true);
+    const NxRay ray { NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 1.0f) };
+    struct Row
+    {
+        const char* name;
+        NxShapesType types;
+        NxU32 groups;
+        NxActor* expected;
+    };
+    const Row rows[] = {
+        { "every group", NX_ALL_SHAPES, 0xFFFFFFFFu, near },
+        { "no group", NX_ALL_SHAPES, 0u, nullptr },
+        { "group 4 only", NX_ALL_SHAPES, 1u << 4, middle },
+        { "dynamic shapes only", NX_DYNAMIC_SHAPES, 0xFFFFFFFFu, middle },
+        { "static shapes of group 3, the far one hidden", NX_STATIC_SHAPES, 1u << 3, near },
+    };
+    for (const Row& row : rows)
+    {
+        NxRaycastHit hit;
+        NxShape* shape = scene->raycastClosestShape(ray, row.types, hit, row.groups);
+        EXPECT_EQ(shape != nullptr ? &shape->getActor() : nullptr, row.expected) << row.name;
+        EXPECT_EQ(scene->raycastAnyShape(ray, row.types, row.groups), row.expected != nullptr) << row.name;
+    }
+    // Every shape the ray meets, the hidden one left out.
+    struct Collect : NxUserRaycastReport
+    {
+        bool onHit(const NxRaycastHit& hit) override
+        {
+            distances.push_back(hit.distance);
+            return true;
+        }
+        std::vector<float> distances;
+    } all;
+    EXPECT_EQ(scene->raycastAllShapes(ray, all, NX_ALL_SHAPES), 2u);
+    std::sort(all.distances.begin(), all.distances.end());
+    ASSERT_EQ(all.distances.size(), 2u);
+    EXPECT_NEAR(all.distances[0], 4.0f, 1e-5f);
+    EXPECT_NEAR(all.distances[1], 9.0f, 1e-5f);
+    // The distance limit, and a ray of no length limit that reaches any distance.
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 3.9f), nullptr);
+    NxActor* distant = Box(NxVec3(0.0f, 0.0f, -100000.0f), NxVec3(1.0f, 1.0f, 1.0f), false);
+    const NxRay back { NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, -1.0f) };
+    ASSERT_EQ(scene->raycastClosestShape(back, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, NX_MAX_F32), distant->getShapes()[0]);
+    EXPECT_NEAR(hit.distance, 99999.0f, 1e-1f);
+    // A ray that starts inside a box does not hit it.
+    const NxRay inside { NxVec3(0.0f, 0.0f, 5.0f), NxVec3(0.0f, 0.0f, 1.0f) };
+    ASSERT_NE(scene->raycastClosestShape(inside, NX_ALL_SHAPES, hit), nullptr);
+    EXPECT_EQ(&hit.shape->getActor(), middle);
+}
+
+TEST_F(PhysicsKit, CapsuleAndPlaneRaysEnterWhereTheirSurfacesAre)
+{
+    NxCapsuleShapeDesc capsule;
+    capsule.radius = 0.5f;
+    capsule.height = 2.0f;
+    NxActorDesc desc;
+    desc.shapes.push_back(&capsule);
+    desc.globalPose.t = NxVec3(0.0f, 5.0f, 0.0f);
+    scene->createActor(desc);
+    // The plane's actor lifted by 1: the ground lies at y = 1.
+    NxPlaneShapeDesc plane;
+    NxActorDesc ground;
+    ground.shapes.push_back(&plane);
+    ground.globalPose.t = NxVec3(0.0f, 1.0f, 0.0f);
+    scene->createActor(ground);
+    struct Row
+    {
+        const char* name;
+        NxVec3 origin;
+        NxVec3 direction;
+        float distance;
+        NxVec3 normal;
+    };
+    const Row rows[] = {
+        { "the cylinder's side", NxVec3(-5.0f, 5.5f, 0.0f), NxVec3(1.0f, 0.0f, 0.0f), 4.5f, NxVec3(-1.0f, 0.0f, 0.0f) },
+        { "the top cap", NxVec3(0.0f, 10.0f, 0.0f), NxVec3(0.0f, -1.0f, 0.0f), 3.5f, NxVec3(0.0f, 1.0f, 0.0f) },
+        { "the plane beside it", NxVec3(3.0f, 10.0f, 0.0f), NxVec3(0.0f, -1.0f, 0.0f), 9.0f, NxVec3(0.0f, 1.0f, 0.0f) },
+    };
+    for (const Row& row : rows)
+    {
+        NxRaycastHit hit;
+        ASSERT_NE(scene->raycastClosestShape(NxRay { row.origin, row.direction }, NX_ALL_SHAPES, hit), nullptr) << row.name;
+        EXPECT_NEAR(hit.distance, row.distance, 1e-4f) << row.name;
+        EXPECT_LT(Magnitude(hit.worldNormal - row.normal), 1e-4f) << row.name;
+    }
+    // From below the plane nothing is met going up.
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(NxRay { NxVec3(3.0f, 0.0f, 0.0f), NxVec3(0.0f, 1.0f, 0.0f) }, NX_ALL_SHAPES, hit), nullptr);
+}
+
+TEST_F(PhysicsKit, CapsuleSweepsReportWhereAlongTheMotionTheyFirstTouchAndEveryShapeWhenAskedTo)
+{
+    NxActor* near = Box(NxVec3(0.0f, 0.0f, 5.5f), NxVec3(2.0f, 2.0f, 0.5f), false);
+    NxActor* far = Box(NxVec3(0.0f, 0.0f, 8.5f), NxVec3(2.0f, 2.0f, 0.5f), true);
+    // A capsule of radius 0.5 along x: its front reaches the near box's face at z = 5 after 4.5.
+    const NxCapsule capsule(NxSegment(NxVec3(-0.5f, 0.0f, 0.0f), NxVec3(0.5f, 0.0f, 0.0f)), 0.5f);
+    NxSweepQueryHit hits[4];
+    ASSERT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 9.0f), NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 4, hits, nullptr), 1u);
+    EXPECT_EQ(&hits[0].hitShape->getActor(), near);
+    EXPECT_NEAR(hits[0].t * 9.0f, 4.5f, 1e-3f);
+    EXPECT_LT(Magnitude(hits[0].normal - NxVec3(0.0f, 0.0f, -1.0f)), 1e-3f);
+    EXPECT_NEAR(hits[0].point.z, 5.0f, 1e-3f);
+    ASSERT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 9.0f), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 4, hits, nullptr), 2u);
+    EXPECT_NE(hits[0].hitShape, hits[1].hitShape);
+    EXPECT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 9.0f), NX_SF_DYNAMICS, nullptr, 4, hits, nullptr), 1u);
+    EXPECT_EQ(&hits[0].hitShape->getActor(), far);
+    EXPECT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 4.0f), NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 4, hits, nullptr), 0u) << "too short";
+    EXPECT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 0.0f), NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 4, hits, nullptr), 0u) << "no motion";
+    EXPECT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 9.0f), NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 4, hits, nullptr, 0u), 0u) << "no group";
+    // A sweep a million units long still finds the near box to the thousandth.
+    ASSERT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0.0f, 0.0f, 1000000.0f), NX_SF_STATICS, nullptr, 4, hits, nullptr), 1u);
+    EXPECT_NEAR(hits[0].t * 1000000.0f, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsKit, SweepsOntoALiftedPlaneTouchItWhereItLies)
+{
+    NxPlaneShapeDesc plane;
+    NxActorDesc ground;
+    ground.shapes.push_back(&plane);
+    ground.globalPose.t = NxVec3(3.0f, 2.0f, -1.0f);
+    scene->createActor(ground);
+    NxSweepQueryHit hit;
+    ASSERT_EQ(scene->linearSphereSweep(NxSphere(NxVec3(1.0f, 10.0f, 1.0f), 0.5f), NxVec3(0.0f, -20.0f, 0.0f), NX_SF_STATICS, nullptr, 1, &hit, nullptr), 1u);
+    EXPECT_NEAR(hit.t * 20.0f, 7.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 1.0f, 1e-3f);
+    EXPECT_LT(Magnitude(hit.normal - NxVec3(0.0f, 1.0f, 0.0f)), 1e-3f);
+}
+
+TEST_F(PhysicsKit, AnActorsSweepMovesEachOfItsShapesAndNeverHitsItself)
+{
+    NxActor* wall = Box(NxVec3(0.0f, 0.0f, 6.0f), NxVec3(3.0f, 3.0f, 0.5f), false);
+    NxActor* body = Box(NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
+    // A second box 1 ahead of the first: it meets the wall first.
+    NxBoxShapeDesc front;
+    front.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+    front.localPose.t = NxVec3(0.0f, 0.0f, 1.0f);
+    NxShape* frontShape = body->createShape(front);
+    NxSweepQueryHit hit;
+    ASSERT_EQ(body->linearSweep(NxVec3(0.0f, 0.0f, 10.0f), NX_SF_STATICS | NX_SF_DYNAMICS, nullptr, 1, &hit, nullptr), 1u);
+    EXPECT_EQ(&hit.hitShape->getActor(), wall);
+    EXPECT_EQ(hit.sweepShape, frontShape);
+    EXPECT_NEAR(hit.t * 10.0f, 4.0f, 1e-3f);
+    NxSweepQueryHit all[4];
+    EXPECT_EQ(body->linearSweep(NxVec3(0.0f, 0.0f, 10.0f), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 4, all, nullptr), 2u) << "both shapes meet the wall";
+}
+
+TEST_F(PhysicsKit, OverlapsTestTheExactShapesOrTheirBoundsAsAsked)
+{
+    // A box turned 45 degrees about z: its bounds reach x = 1.414, its face only x = 1 along
+    // the diagonal's normal; a sphere at (1.6, 1.6, 0) of radius 0.5 meets the bounds only.
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(1.0f, 1.0f, 1.0f);
+    NxActorDesc desc;
+    desc.shapes.push_back(&box);
+    desc.globalPose = NxMat34(NxQuat(0.0f, 0.0f, 0.38268343f, 0.92387953f), NxVec3(0.0f, 0.0f, 0.0f));
+    NxActor* turned = scene->createActor(desc);
+    NxShape* shape = turned->getShapes()[0];
+    const NxSphere beside(NxVec3(1.2f, 1.2f, 0.0f), 0.5f);
+    const NxSphere touching(NxVec3(1.0f, 1.0f, 0.0f), 0.5f);
+    EXPECT_FALSE(shape->checkOverlapSphere(beside));
+    EXPECT_TRUE(shape->checkOverlapSphere(touching));
+    EXPECT_FALSE(scene->checkOverlapSphere(beside));
+    EXPECT_TRUE(scene->checkOverlapSphere(touching));
+    EXPECT_FALSE(scene->checkOverlapSphere(touching, NX_DYNAMIC_SHAPES));
+    EXPECT_FALSE(scene->checkOverlapSphere(touching, NX_ALL_SHAPES, 0u));
+    NxShape* found[4] = {};
+    EXPECT_EQ(scene->overlapSphereShapes(beside, NX_ALL_SHAPES, 4, found, nullptr), 1u) << "the bounds meet";
+    EXPECT_EQ(found[0], shape);
+    EXPECT_EQ(scene->overlapSphereShapes(beside, NX_ALL_SHAPES, 4, found, nullptr, 0xFFFFFFFFu, nullptr, true), 0u) << "the box does not";
+    EXPECT_TRUE(scene->checkOverlapCapsule(NxCapsule(NxSegment(NxVec3(-3.0f, 0.0f, 0.0f), NxVec3(3.0f, 0.0f, 0.0f)), 0.1f)));
+    EXPECT_FALSE(scene->checkOverlapCapsule(NxCapsule(NxSegment(NxVec3(-3.0f, 3.0f, 0.0f), NxVec3(3.0f, 3.0f, 0.0f)), 0.1f)));
+}
+
+TEST_F(PhysicsKit, BoxOverlapsFillTheBufferUpToItsSizeOrHandTheCallbackEveryShape)
+{
+    for (int i = 0; i < 10; ++i)
+        Box(NxVec3((float)i * 3.0f, 0.0f, 0.0f), NxVec3(1.0f, 1.0f, 1.0f), false);
+    NxBounds3 bounds;
+    bounds.min = NxVec3(-1.0f, -1.0f, -1.0f);
+    bounds.max = NxVec3(30.0f, 1.0f, 1.0f);
+    NxShape* found[4] = {};
+    EXPECT_EQ(scene->overlapAABBShapes(bounds, NX_ALL_SHAPES, 4, found, nullptr), 4u);
+    struct Count : NxUserEntityReport<NxShape*>
+    {
+        bool onEvent(NxU32 count, NxShape**) override
+        {
+            total += count;
+            return true;
+        }
+        NxU32 total = 0;
+    } count;
+    EXPECT_EQ(scene->overlapAABBShapes(bounds, NX_ALL_SHAPES, 0, nullptr, &count), 10u);
+    EXPECT_EQ(count.total, 10u);
+}
+
+TEST_F(PhysicsKit, ForcesActOnDynamicBodiesInTheNextStepAndKinematicOnesTakeNone)
+{
+    scene->setGravity(NxVec3(0.0f, 0.0f, 0.0f));
+    NxActor* body = EmptyBody(NxVec3(0.0f, 0.0f, 0.0f));
+    body->setMass(2.0f);
+    body->addForce(NxVec3(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(body->getLinearVelocity().x, 0.0f) << "a force waits for the step";
+    Step();
+    EXPECT_NEAR(body->getLinearVelocity().x, 10.0f / 2.0f * kStep, 1e-5f);
+    Step();
+    EXPECT_NEAR(body->getLinearVelocity().x, 0.1f, 1e-5f) << "and acts for that step only";
+    body->addForce(NxVec3(0.0f, 3.0f, 0.0f), NX_VELOCITY_CHANGE);
+    body->addForce(NxVec3(0.0f, 0.0f, 4.0f), NX_IMPULSE);
+    Step();
+    EXPECT_NEAR(body->getLinearVelocity().y, 3.0f, 1e-5f);
+    EXPECT_NEAR(body->getLinearVelocity().z, 2.0f, 1e-5f);
+    // Off the centre of mass a force turns the body too.
+    body->addForceAtPos(NxVec3(0.0f, 1.0f, 0.0f), NxVec3(1.0f, 0.0f, 0.0f), NX_IMPULSE);
+    Step();
+    EXPECT_GT(body->getAngularVelocity().z, 0.0f);
+    const NxVec3 pointVelocity = body->getPointVelocity(body->getCMassGlobalPosition() + NxVec3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(pointVelocity.y, body->getLinearVelocity().y + body->getAngularVelocity().z, 1e-5f);
+
+    NxActor* kinematic = EmptyBody(NxVec3(5.0f, 0.0f, 0.0f));
+    kinematic->raiseBodyFlag(NX_BF_KINEMATIC);
+    kinematic->addForce(NxVec3(100.0f, 0.0f, 0.0f), NX_IMPULSE);
+    Step();
+    EXPECT_EQ(kinematic->getGlobalPosition().x, 5.0f);
+    const size_t reports = stream.errors.size();
+    body->addForce(NxVec3(kNaN, 0.0f, 0.0f));
+    body->addTorque(NxVec3(1.0f, 0.0f, 0.0f), (NxForceMode)9);
+    EXPECT_EQ(stream.errors.size(), reports + 2);
+}

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/kinetra/statemachine/statemachine.h"
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
@@ -11,6 +12,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 
 void Animator::InitializeClass()
 {
+    kinetra::statemachine::StateConstant::InitializeClass();
 }
 
 void Animator::CleanupClass()

@@ -1,4 +1,4 @@
-// AudioLowPassFilter's registration and factory.
+// AudioLowPassFilter's registration and factory, and its cutoff and level curve.
 #include "Runtime/Audio/AudioLowPassFilter.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,6 +6,12 @@
 
 AudioLowPassFilter::AudioLowPassFilter(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_CutoffFrequency(5000.0f)
+{
+}
+
+// The filter has no kit unit yet to hand the cutoff to.
+void AudioLowPassFilter::Update()
 {
 }
 

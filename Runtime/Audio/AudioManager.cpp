@@ -436,7 +436,7 @@ void AudioManager::ProcessScheduledSources()
             source.m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, (unsigned int)(target >> 32), (unsigned int)target);
             source.m_HasScheduledStartDelay = true;
         }
-        const bool paused = source.m_pause || (m_IsPaused && !source.m_IgnoreListenerPause);
+        const bool paused = source.m_pause || (m_IsPaused && !source.m_AudioParameters.ignoreListenerPause);
         if (source.m_Channel != nullptr)
             source.m_Channel->setPaused(paused);
         AddAudioSource(&source, paused);

@@ -1,6 +1,6 @@
-// Tests of the audio manager over the real audio kit, with an installed output standing in for
-// the sound device: it reports its drivers and speaker mode, may refuse to start, and takes
-// blocks only when the test lets it, so the DSP clock moves exactly as far as a test says.
+// Tests of the audio manager over the real audio kit, with the installed test output of
+// AudioTestSupport.h standing in for the sound device, so the DSP clock moves exactly as far as a
+// test says.
 #include "Runtime/Audio/AudioManager.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioTestSupport.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -30,82 +31,7 @@
 
 namespace
 {
-// The sound device: its drivers, their speaker mode, whether it starts, and the blocks the test
-// lets it take.
-struct ManagerDevice
-{
-    std::atomic<int> drivers { 1 };
-    FMOD_SPEAKERMODE mode = FMOD_SPEAKERMODE_STEREO;
-    std::atomic<int> initResult { FMOD_OK };
-    std::atomic<int> inits { 0 };
-    int initChannels = 0;
-    std::atomic<int> granted { 0 };
-    std::atomic<int> written { 0 };
-
-    static ManagerDevice& Of(FMOD_OUTPUT_STATE* state) { return *static_cast<ManagerDevice*>(state->plugindata); }
-
-    FMOD_OUTPUT_DESCRIPTION Description()
-    {
-        FMOD_OUTPUT_DESCRIPTION description = {};
-        description.name = "test device";
-        description.getnumdrivers = [](FMOD_OUTPUT_STATE* state, int* count) {
-            *count = Of(state).drivers.load();
-            return FMOD_OK;
-        };
-        description.getdrivercaps = [](FMOD_OUTPUT_STATE* state, int, FMOD_CAPS* caps, int* rate, FMOD_SPEAKERMODE* mode) {
-            *caps = FMOD_CAPS_OUTPUT_MULTICHANNEL | FMOD_CAPS_OUTPUT_FORMAT_PCMFLOAT;
-            *rate = 48000;
-            *mode = Of(state).mode;
-            return FMOD_OK;
-        };
-        description.init = [](FMOD_OUTPUT_STATE* state, int, FMOD_INITFLAGS, int, int channels, int) {
-            ManagerDevice& device = Of(state);
-            ++device.inits;
-            device.initChannels = channels;
-            return (FMOD_RESULT)device.initResult.load();
-        };
-        description.write = [](FMOD_OUTPUT_STATE* state, const float*, unsigned int) {
-            ManagerDevice& device = Of(state);
-            --device.granted;
-            ++device.written;
-            return FMOD_OK;
-        };
-        description.getblockswanted = [](FMOD_OUTPUT_STATE* state) { return Of(state).granted.load(); };
-        description.userdata = this;
-        return description;
-    }
-};
-
-// The stored record of the manager, byte by byte: four floats, two ints and a bool, no padding.
-struct StoredAudioSettings
-{
-    float volume = 1.0f;
-    float rolloffScale = 1.0f;
-    float speedOfSound = 347.0f;
-    float dopplerFactor = 1.0f;
-    int speakerMode = 2;
-    int dspBufferSize = 0;
-    bool disableAudio = false;
-
-    dynamic_array<uint8_t> Bytes() const
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        auto put = [&bytes](const void* value, size_t size) {
-            const uint8_t* at = static_cast<const uint8_t*>(value);
-            for (size_t i = 0; i < size; ++i)
-                bytes.push_back(at[i]);
-        };
-        put(&volume, 4);
-        put(&rolloffScale, 4);
-        put(&speedOfSound, 4);
-        put(&dopplerFactor, 4);
-        put(&speakerMode, 4);
-        put(&dspBufferSize, 4);
-        const uint8_t disable = disableAudio ? 1 : 0;
-        put(&disable, 1);
-        return bytes;
-    }
-};
+typedef AudioTestDevice ManagerDevice;
 
 class AudioManagerTest : public GameObjectFixture
 {
@@ -146,13 +72,7 @@ protected:
         ASSERT_TRUE(SerializeTest::ReadFromBytes<false>(*m_Manager, bytes));
     }
 
-    // Lets the device take the blocks and waits until the mixer has handed them over.
-    void Advance(int blocks)
-    {
-        const int target = m_Device.written.load() + blocks;
-        m_Device.granted += blocks;
-        ASSERT_TRUE(WaitUntil([&] { return m_Device.written.load() >= target; }));
-    }
+    void Advance(int blocks) { m_Device.Advance(blocks); }
 
     uint64_t RawClock() const
     {

@@ -1,60 +1,341 @@
-// AudioSource's registration and factory, and what the audio manager asks of a source: resuming
-// and pausing its main channel, its playing state, the correction of its scheduled start and end
-// after a pause, and dropping its channel when the kit closes.
+// AudioSource: registration, defaults and consistency, playing, scheduling, stopping and pausing
+// the main sound, the one-shots, positions, the settings on every channel, the per-frame update
+// and how the source follows enable, disable, load and destruction. The 3D step and the roll-off
+// are in AudioSource3D.cpp.
 #include "Runtime/Audio/AudioSource.h"
 
+#include <algorithm>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
 #include "External/AudioKit/AudioKit.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+ProfilerInformation gAudioSourceUpdateProfile("AudioSource.Update", kProfilerAudio);
+
+// One-shot channels carry their record's address with the lowest bit set.
+void* OneShotUserData(AudioSource::OneShot* oneShot)
+{
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(oneShot) | 1);
+}
+
+void AudioSourceDidAddComponent(void* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->OnAddComponent();
+}
+
+void ClampCurveSingleKey(AnimationCurve& curve)
+{
+    if (curve.GetKeyCount() == 1)
+        curve.GetKey(0).value = std::clamp(curve.GetKey(0).value, 0.0f, 1.0f);
+    curve.InvalidateCache();
+}
+}
 
 int AudioSource::s_AudioSourceCount = 0;
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_OneShots(kMemAudio)
     , m_Node(this)
     , m_Channel(nullptr)
     , m_ScheduledNode(this)
     , m_StartTime(0.0)
-    , m_IgnoreListenerPause(false)
+    , m_DryGroup(nullptr)
+    , m_WetGroup(nullptr)
+    , m_IgnoreListenerVolume(false)
+    , m_PlayOnAwake(true)
     , m_HasScheduledStartDelay(false)
     , m_HasScheduledEndDelay(false)
+    , m_VelocityUpdateMode(kVelocityUpdateAuto)
+    , m_LastUpdatePosition(0.0f, 0.0f, 0.0f)
+    , m_StartSample(0)
     , m_pause(true)
+    , m_PlayingDSP(nullptr)
 {
+    m_AudioParameters.panLevelCustomCurve.AddKey(KeyframeFloat(0.0f, 1.0f));
+    m_AudioParameters.spreadCustomCurve.AddKey(KeyframeFloat(0.0f, 0.0f));
     ++s_AudioSourceCount;
+    if (GetAudioManagerPtr() != nullptr)
+        AssignProps();
 }
 
 AudioSource::~AudioSource()
 {
-    Cleanup();
     --s_AudioSourceCount;
+    // Channels still sounding name the source no longer, so that the kit's roll-off callback
+    // never reaches it once it is gone.
+    if (m_Channel != nullptr)
+    {
+        m_Channel->setUserData(nullptr);
+        m_Channel->stop();
+    }
+    for (OneShot* oneShot : m_OneShots)
+    {
+        oneShot->channel->setUserData(nullptr);
+        oneShot->channel->stop();
+        KORVA_DELETE(oneShot, kMemAudio);
+    }
+    m_OneShots.clear();
+    TearDownGroups();
+    m_ScheduledNode.RemoveFromList();
+    m_Node.RemoveFromList();
 }
 
 void AudioSource::InitializeClass()
 {
+    Korva::GameObject::RegisterMessageHandler(kAudioSourceClassID, kDidAddComponent, &AudioSourceDidAddComponent, kComponentClassID);
 }
 
 void AudioSource::CleanupClass()
 {
 }
 
+// ---- defaults and consistency ----------------------------------------------------------------
+
+void AudioSource::Reset()
+{
+    Super::Reset();
+    AudioParameters& parameters = m_AudioParameters;
+    parameters.volume = 1.0f;
+    parameters.pitch = 1.0f;
+    parameters.priority = 128;
+    parameters.loop = false;
+    parameters.pan = 0.0f;
+    parameters.dopplerLevel = 1.0f;
+    parameters.minDistance = 1.0f;
+    parameters.maxDistance = 500.0f;
+    parameters.insideConeAngle = 360.0f;
+    parameters.outsideConeAngle = 360.0f;
+    parameters.outsideConeVolume = 1.0f;
+    parameters.mute = false;
+    parameters.rolloffMode = kRolloffLogarithmic;
+    parameters.bypassEffects = false;
+    parameters.bypassListenerEffects = false;
+    parameters.bypassReverbZones = false;
+    parameters.ignoreListenerPause = false;
+    m_PlayOnAwake = true;
+    parameters.rolloffCustomCurve.RemoveKeys(0, parameters.rolloffCustomCurve.GetKeyCount());
+    parameters.panLevelCustomCurve.RemoveKeys(0, parameters.panLevelCustomCurve.GetKeyCount());
+    parameters.spreadCustomCurve.RemoveKeys(0, parameters.spreadCustomCurve.GetKeyCount());
+    CheckConsistency();
+}
+
+void AudioSource::CheckConsistency()
+{
+    Super::CheckConsistency();
+    AudioParameters& parameters = m_AudioParameters;
+    parameters.volume = std::clamp(parameters.volume, 0.0f, 1.0f);
+    parameters.priority = std::clamp(parameters.priority, 0, 255);
+    parameters.pitch = std::clamp(parameters.pitch, -3.0f, 3.0f);
+    parameters.dopplerLevel = std::clamp(parameters.dopplerLevel, 0.0f, 5.0f);
+    parameters.minDistance = std::max(parameters.minDistance, 0.0f);
+    parameters.maxDistance = std::max(parameters.maxDistance, parameters.minDistance + 0.000001f);
+    if (parameters.rolloffCustomCurve.GetKeyCount() == 0)
+    {
+        parameters.rolloffCustomCurve.AddKey(KeyframeFloat(0.0f, 1.0f));
+        parameters.rolloffCustomCurve.AddKey(KeyframeFloat(1.0f, 0.0f));
+    }
+    if (parameters.panLevelCustomCurve.GetKeyCount() == 0)
+        parameters.panLevelCustomCurve.AddKey(KeyframeFloat(0.0f, 1.0f));
+    if (parameters.spreadCustomCurve.GetKeyCount() == 0)
+        parameters.spreadCustomCurve.AddKey(KeyframeFloat(0.0f, 0.0f));
+    ClampCurveSingleKey(parameters.rolloffCustomCurve);
+    ClampCurveSingleKey(parameters.panLevelCustomCurve);
+    ClampCurveSingleKey(parameters.spreadCustomCurve);
+}
+
+// ---- groups and filters ----------------------------------------------------------------------
+
+// The source's own dry and wet groups and its filter chain come with the filter components; until
+// then its channels mix in the kit's master group.
+void AudioSource::SetupGroups()
+{
+}
+
+void AudioSource::TearDownGroups()
+{
+    m_DryGroup = nullptr;
+    m_WetGroup = nullptr;
+}
+
+void AudioSource::ApplyFilters()
+{
+}
+
+void AudioSource::RemoveFilterDSPs()
+{
+}
+
+void AudioSource::OnAddComponent()
+{
+    ApplyFilters();
+}
+
+// ---- playing ---------------------------------------------------------------------------------
+
 bool AudioSource::ChannelPauseState() const
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager != nullptr && manager->GetPause() && !m_IgnoreListenerPause;
+    return manager != nullptr && manager->GetPause() && !m_AudioParameters.ignoreListenerPause;
 }
 
-void AudioSource::Play(double)
+bool AudioSource::CanPlay() const
+{
+    if (GetEnabled() && GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive())
+        return true;
+    WarningStringObject("Can not play a disabled audio source", this);
+    return false;
+}
+
+AudioClip* AudioSource::GetAudioClip() const
+{
+    return m_AudioClip;
+}
+
+void AudioSource::Play(double time)
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled() || m_Channel == nullptr)
+    if (manager == nullptr || manager->IsAudioDisabled() || !CanPlay())
         return;
-    bool paused = false;
-    if (m_Channel->getPaused(&paused) != FMOD_OK || !paused)
+    SetupGroups();
+    AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && !clip->ReadyToPlay())
         return;
+    if (m_Channel != nullptr)
+    {
+        m_Channel->setChannelGroup(m_DryGroup);
+        bool paused = false;
+        if (m_Channel->getPaused(&paused) == FMOD_OK && paused)
+        {
+            AssignProps();
+            const bool pause = ChannelPauseState();
+            m_Channel->setPaused(pause);
+            m_Node.RemoveFromList();
+            manager->AddAudioSource(this, pause);
+            return;
+        }
+        Stop(false);
+    }
+    // Without a clip the source's first script filter plays as its sound, with the filter chain.
+    if (m_Channel == nullptr && clip != nullptr)
+        m_Channel = clip->CreateChannel(this);
+    if (m_Channel == nullptr)
+        return;
+    m_Channel->setChannelGroup(m_DryGroup);
+    ApplyFilters();
+    m_Channel->setUserData(this);
+    AssignProps();
+    UpdateParameters(m_Channel);
+    m_Channel->setPosition(m_StartSample, FMOD_TIMEUNIT_PCM);
+    manager->ScheduleSource(this, time);
+    m_pause = false;
     const bool pause = ChannelPauseState();
-    m_Channel->setPaused(pause);
+    // A delayed or scheduled start stays silent until the next manager update sets its clock.
+    m_Channel->setPaused(pause || time != 0.0);
+    m_Node.RemoveFromList();
     manager->AddAudioSource(this, pause);
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled() || !CanPlay())
+        return;
+    SetupGroups();
+    OneShot* oneShot = KORVA_NEW(OneShot, kMemAudio)();
+    oneShot->clip = &clip;
+    oneShot->volumeScale = volumeScale;
+    oneShot->audioSource = this;
+    oneShot->channel = clip.CreateChannel(this);
+    if (oneShot->channel == nullptr)
+    {
+        KORVA_DELETE(oneShot, kMemAudio);
+        return;
+    }
+    ApplyFilters();
+    oneShot->channel->setUserData(OneShotUserData(oneShot));
+    if (m_DryGroup != nullptr)
+        oneShot->channel->setChannelGroup(m_DryGroup);
+    Transform* transform = GetGameObjectPtr()->GetComponentT<Transform>();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const FMOD_VECTOR kitPosition = { position.x, position.y, position.z };
+    const FMOD_VECTOR still = { 0.0f, 0.0f, 0.0f };
+    oneShot->channel->set3DAttributes(&kitPosition, &still);
+    m_OneShots.push_back(oneShot);
+    AssignProps();
+    const bool pause = ChannelPauseState();
+    oneShot->channel->setPaused(pause);
+    m_Node.RemoveFromList();
+    manager->AddAudioSource(this, pause);
+}
+
+void AudioSource::FreeOneShot(size_t index)
+{
+    OneShot* oneShot = m_OneShots[index];
+    if (oneShot->channel != nullptr)
+        oneShot->channel->stop();
+    KORVA_DELETE(oneShot, kMemAudio);
+    m_OneShots.erase(m_OneShots.begin() + index);
+}
+
+void AudioSource::Stop(bool stopOneShots)
+{
+    m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
+    if (m_Channel != nullptr)
+        m_Channel->stop();
+    m_Channel = nullptr;
+    if (stopOneShots)
+        while (!m_OneShots.empty())
+            FreeOneShot(m_OneShots.size() - 1);
+    m_PlayingDSP = nullptr;
+    if (!m_OneShots.empty())
+        return;
+    RemoveFilterDSPs();
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveAudioSource(this);
+}
+
+void AudioSource::Stop(FMOD::Channel* channel)
+{
+    if (channel == nullptr)
+        return;
+    if (channel == m_Channel)
+    {
+        m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
+        m_Channel->stop();
+        m_Channel = nullptr;
+        m_PlayingDSP = nullptr;
+    }
+    else
+    {
+        for (size_t i = 0; i < m_OneShots.size(); ++i)
+            if (m_OneShots[i]->channel == channel)
+            {
+                FreeOneShot(i);
+                break;
+            }
+    }
+    if (m_Channel == nullptr && m_OneShots.empty())
+    {
+        RemoveFilterDSPs();
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->RemoveAudioSource(this);
+    }
 }
 
 void AudioSource::Pause()
@@ -62,6 +343,19 @@ void AudioSource::Pause()
     m_pause = true;
     if (m_Channel != nullptr)
         m_Channel->setPaused(true);
+}
+
+void AudioSource::PauseOneShots()
+{
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setPaused(true);
+}
+
+void AudioSource::ResumeOneShots()
+{
+    const bool pause = ChannelPauseState();
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setPaused(pause);
 }
 
 bool AudioSource::IsPlaying() const
@@ -78,12 +372,58 @@ bool AudioSource::IsPlaying() const
     return playing && !paused;
 }
 
-void AudioSource::PauseOneShots()
+bool AudioSource::IsPaused() const
 {
+    bool paused = false;
+    return m_Channel != nullptr && m_Channel->getPaused(&paused) == FMOD_OK && paused;
 }
 
-void AudioSource::ResumeOneShots()
+bool AudioSource::IsPlayingScripting()
 {
+    const bool playing = IsPlaying();
+    if (!RunningReproduction())
+        return playing;
+    if (std::ostream* out = GetReproduceOutStream())
+    {
+        *out << "Audio_IsPlaying " << (playing ? 1 : 0) << std::endl;
+        return playing;
+    }
+    std::istream* in = GetReproduceInStream();
+    if (in == nullptr || GetReproduceVersion() <= 3)
+        return playing;
+    if (!CheckReproduceTag("Audio_IsPlaying", *in))
+    {
+        ErrorString("Grabbing Audio.IsPlaying but there are Audio_IsPlaying calls recorded");
+        return playing;
+    }
+    int recorded = 0;
+    *in >> recorded;
+    return recorded != 0;
+}
+
+// ---- scheduling ------------------------------------------------------------------------------
+
+// The DSP time t as the kit's clock: t × the output rate, after the pauses so far.
+void AudioSource::SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (m_Channel == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    scheduled = true;
+    int rate = 0;
+    manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const uint64_t clock = (uint64_t)(time * rate) + manager->GetAccumulatedPauseTicks();
+    m_Channel->setDelay(type, (unsigned int)(clock >> 32), (unsigned int)clock);
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledTime(FMOD_DELAYTYPE_DSPCLOCK_START, m_HasScheduledStartDelay, time);
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    SetScheduledTime(FMOD_DELAYTYPE_DSPCLOCK_END, m_HasScheduledEndDelay, time);
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
@@ -102,18 +442,292 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(uint64_t ticks)
     }
 }
 
-void AudioSource::Cleanup()
+// ---- positions -------------------------------------------------------------------------------
+
+void AudioSource::SetSecPosition(float seconds)
 {
-    m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
     if (m_Channel != nullptr)
-        m_Channel->stop();
-    m_Channel = nullptr;
+        m_Channel->setPosition((unsigned int)(seconds * 1000.0f), FMOD_TIMEUNIT_MS);
+    AudioClip* clip = m_AudioClip;
+    m_StartSample = clip != nullptr ? (uint32_t)(seconds * (float)clip->GetFrequency()) : 0;
 }
 
-float AudioSource::rolloffCallback(FMOD_CHANNEL*, float)
+float AudioSource::GetSecPosition()
 {
-    // Full level until sources carry their roll-off curves.
-    return 1.0f;
+    float position = 0.0f;
+    AudioClip* clip = m_AudioClip;
+    unsigned int milliseconds = 0;
+    if (m_Channel != nullptr)
+    {
+        m_Channel->getPosition(&milliseconds, FMOD_TIMEUNIT_MS);
+        position = (float)milliseconds / 1000.0f;
+    }
+    else if (clip != nullptr && clip->GetFrequency() > 0)
+        position = (float)m_StartSample / (float)clip->GetFrequency();
+    if (!RunningReproduction())
+        return position;
+    if (std::ostream* out = GetReproduceOutStream())
+    {
+        *out << "Audio_Position ";
+        WriteFloat(*out, position);
+        *out << std::endl;
+        return position;
+    }
+    std::istream* in = GetReproduceInStream();
+    if (in == nullptr || GetReproduceVersion() <= 3)
+        return position;
+    if (!CheckReproduceTag("Audio_Position", *in))
+    {
+        ErrorString("Grabbing Audio.time but there are no Audio_Position calls recorded");
+        return position;
+    }
+    return ReadFloat(*in);
+}
+
+void AudioSource::SetSamplePosition(unsigned int sample)
+{
+    if (m_Channel != nullptr)
+        m_Channel->setPosition(sample, FMOD_TIMEUNIT_PCM);
+    m_StartSample = sample;
+}
+
+unsigned int AudioSource::GetSamplePosition() const
+{
+    unsigned int position = m_StartSample;
+    if (m_Channel != nullptr)
+        m_Channel->getPosition(&position, FMOD_TIMEUNIT_PCM);
+    return position;
+}
+
+void AudioSource::SetAudioClip(AudioClip* clip)
+{
+    if (m_AudioClip.GetInstanceID() == (clip != nullptr ? clip->GetInstanceID() : 0))
+        return;
+    Stop(true);
+    m_AudioClip = clip;
+}
+
+void AudioSource::GetSpectrumData(float* samples, int count, int channelOffset, int window) const
+{
+    if (m_Channel != nullptr)
+        m_Channel->getSpectrum(samples, count, channelOffset, (FMOD_DSP_FFT_WINDOW)window);
+}
+
+void AudioSource::GetOutputData(float* samples, int count, int channelOffset) const
+{
+    if (m_Channel != nullptr)
+        m_Channel->getWaveData(samples, count, channelOffset);
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+void AudioSource::ApplyPitch(FMOD::Channel* channel)
+{
+    FMOD::Sound* sound = nullptr;
+    float frequency = 0.0f;
+    if (channel->getCurrentSound(&sound) == FMOD_OK && sound != nullptr && sound->getDefaults(&frequency, nullptr, nullptr, nullptr) == FMOD_OK)
+        channel->setFrequency(m_AudioParameters.pitch * frequency);
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    if (std::isinf(pitch))
+    {
+        ErrorStringObject("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", this);
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        ErrorStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", this);
+        return;
+    }
+    AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && clip->GetSound() != nullptr)
+        pitch = std::clamp(pitch, 0.0f, 3.0f);
+    m_AudioParameters.pitch = pitch;
+    if (clip == nullptr)
+        return;
+    if (m_Channel != nullptr)
+        ApplyPitch(m_Channel);
+    for (OneShot* oneShot : m_OneShots)
+        ApplyPitch(oneShot->channel);
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    m_AudioParameters.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (m_Channel != nullptr)
+        m_Channel->setVolume(m_AudioParameters.volume);
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setVolume(m_AudioParameters.volume * oneShot->volumeScale);
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    m_AudioParameters.loop = loop;
+    if (m_Channel != nullptr)
+        m_Channel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
+}
+
+void AudioSource::SetMute(bool mute)
+{
+    m_AudioParameters.mute = mute;
+    if (m_Channel != nullptr)
+        m_Channel->setMute(mute);
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setMute(mute);
+}
+
+void AudioSource::SetPriority(int priority)
+{
+    m_AudioParameters.priority = std::clamp(priority, 0, 255);
+    if (m_Channel != nullptr)
+        m_Channel->setPriority(m_AudioParameters.priority);
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setPriority(m_AudioParameters.priority);
+}
+
+// Every setting on one channel, in the order the kit is told them.
+void AudioSource::ApplySettings(FMOD::Channel* channel, float volumeScale, bool isMain)
+{
+    const AudioParameters& parameters = m_AudioParameters;
+    channel->set3DConeSettings(parameters.insideConeAngle, parameters.outsideConeAngle, parameters.outsideConeVolume);
+    channel->set3DDopplerLevel(parameters.dopplerLevel);
+    ApplyPitch(channel);
+    channel->setPriority(parameters.priority);
+    channel->set3DMinMaxDistance(parameters.minDistance, parameters.maxDistance);
+    channel->setPan(parameters.pan);
+    channel->setVolume(parameters.volume * volumeScale);
+    channel->setMode(isMain && parameters.loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
+    channel->setMute(parameters.mute);
+}
+
+void AudioSource::AssignProps()
+{
+    AudioParameters& parameters = m_AudioParameters;
+    parameters.outsideConeVolume = std::clamp(parameters.outsideConeVolume, 0.0f, 1.0f);
+    SetupGroups();
+    parameters.dopplerLevel = std::clamp(parameters.dopplerLevel, 0.0f, 5.0f);
+    if (!std::isfinite(parameters.pitch))
+        parameters.pitch = 1.0f;
+    AudioClip* clip = m_AudioClip;
+    if (clip != nullptr && clip->GetSound() != nullptr)
+        parameters.pitch = std::clamp(parameters.pitch, 0.0f, 3.0f);
+    parameters.priority = std::clamp(parameters.priority, 0, 255);
+    parameters.minDistance = std::max(parameters.minDistance, 0.0f);
+    parameters.maxDistance = std::max(parameters.maxDistance, parameters.minDistance);
+    parameters.pan = std::clamp(parameters.pan, -1.0f, 1.0f);
+    parameters.volume = std::clamp(parameters.volume, 0.0f, 1.0f);
+    if (m_Channel != nullptr)
+        ApplySettings(m_Channel, 1.0f, true);
+    for (OneShot* oneShot : m_OneShots)
+        ApplySettings(oneShot->channel, oneShot->volumeScale, false);
+    if (clip != nullptr && m_Channel != nullptr)
+        m_Channel->setMode(clip->Is3D() ? FMOD_3D : FMOD_2D);
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void AudioSource::DoUpdate()
+{
+    if (!GetEnabled() || GetGameObjectPtr() == nullptr || !GetGameObjectPtr()->IsActive())
+        return;
+    for (size_t i = 0; i < m_OneShots.size();)
+    {
+        bool playing = true;
+        if (m_OneShots[i]->channel->isPlaying(&playing) != FMOD_OK)
+            playing = true;
+        if (playing && UpdateParameters(m_OneShots[i]->channel))
+            ++i;
+        else
+            FreeOneShot(i);
+    }
+    if (m_Channel == nullptr)
+        return;
+    bool paused = false;
+    if (m_Channel->getPaused(&paused) == FMOD_ERR_INVALID_HANDLE)
+    {
+        // The sound ended; the source stays in the manager's list.
+        m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
+        m_Channel = nullptr;
+    }
+    else if (!paused)
+        UpdateParameters(m_Channel);
+}
+
+void AudioSource::SettleVelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode != kVelocityUpdateAuto)
+        return;
+    AudioManager* manager = GetAudioManagerPtr();
+    m_VelocityUpdateMode = manager != nullptr ? manager->GetAutomaticUpdateMode(GetGameObjectPtr()) : kVelocityUpdateDynamic;
+}
+
+void AudioSource::Update()
+{
+    SettleVelocityUpdateMode();
+    if (m_VelocityUpdateMode != kVelocityUpdateDynamic)
+        return;
+    PROFILER_AUTO(gAudioSourceUpdateProfile, this);
+    DoUpdate();
+}
+
+void AudioSource::FixedUpdate()
+{
+    SettleVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateFixed)
+        DoUpdate();
+}
+
+// ---- enable, disable, load and clean-up ------------------------------------------------------
+
+void AudioSource::AddToManager()
+{
+    if (!m_PlayOnAwake || !IsWorldPlaying())
+        return;
+    bool paused = false;
+    if (m_Channel != nullptr && m_Channel->getPaused(&paused) == FMOD_OK)
+    {
+        bool playing = false;
+        m_Channel->isPlaying(&playing);
+        if (!m_pause || (playing && !paused))
+            return;
+    }
+    if (GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive() && GetEnabled())
+        Play(0.0);
+}
+
+void AudioSource::RemoveFromManager()
+{
+    Stop(true);
+}
+
+void AudioSource::Deactivate(DeactivateOperation operation)
+{
+    if (operation == kDeactivateKeepingState)
+        return;
+    Super::Deactivate(operation);
+    TearDownGroups();
+}
+
+void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActive();
+    if (active)
+        SetupGroups();
+    AssignProps();
+    if (active && (mode & (0x1 | 0x4 | 0x8)) != 0)
+        if (Transform* transform = gameObject->GetComponentT<Transform>())
+            m_LastUpdatePosition = transform->GetPosition();
+    Super::AwakeFromLoad(mode);
+}
+
+void AudioSource::Cleanup()
+{
+    Stop(true);
+    RemoveFilterDSPs();
+    TearDownGroups();
 }
 
 IMPLEMENT_CLASS(AudioSource)

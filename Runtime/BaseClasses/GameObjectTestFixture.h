@@ -63,13 +63,19 @@ protected:
 
     void TearDown() override
     {
-        // By the ID taken when it was made: an object a test destroyed is freed memory.
+        DestroyCreatedObjects();
+        Object::CleanupAllClasses();
+        ObjectRegistryFixture::TearDown();
+    }
+
+    // By the ID taken when it was made: an object a test destroyed is freed memory. Fixtures
+    // whose managers must outlive the objects call it before they destroy the managers.
+    void DestroyCreatedObjects()
+    {
         for (const CreatedObject& created : m_Created)
             if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object)
                 DestroySingleObject(created.object);
         m_Created.clear();
-        Object::CleanupAllClasses();
-        ObjectRegistryFixture::TearDown();
     }
 
     void QueueExtraClasses() override
@@ -99,6 +105,18 @@ protected:
         Korva::Component* component = Make<Korva::Component>(classID);
         gameObject.AddComponentInternal(component);
         return component;
+    }
+    // An active game object with a reset Transform under parent, moved to the world position.
+    Transform* MakeTransform(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Transform* transform = static_cast<Transform*>(AddNew(*gameObject, kTransformClassID));
+        transform->Reset();
+        if (parent != nullptr)
+            transform->SetParent(parent, 0);
+        gameObject->Activate();
+        transform->SetPosition(position);
+        return transform;
     }
 
 public:

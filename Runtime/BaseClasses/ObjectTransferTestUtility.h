@@ -19,22 +19,23 @@
 
 namespace ObjectTransferTest
 {
-template<bool kSwap>
-std::vector<uint8_t> WriteObject(Object& object, int32_t flags = 0)
+// The bytes that visit (given the streamed writer) writes.
+template<bool kSwap, class Visit>
+std::vector<uint8_t> WriteWith(Visit visit, int32_t flags = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     MemoryCacheWriter sink(bytes);
     StreamedBinaryWrite<kSwap> write;
     write.Init(flags, BuildTargetSelection::NoTarget());
     write.GetCache().InitWrite(sink);
-    object.VirtualRedirectTransfer(write);
+    visit(write);
     EXPECT_TRUE(write.GetCache().CompleteWriting());
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// True when the read met no error and consumed exactly the bytes.
-template<bool kSwap>
-bool ReadObject(Object& object, const std::vector<uint8_t>& stored, int32_t flags = 0)
+// True when visit (given the streamed reader) met no error and consumed exactly the bytes.
+template<bool kSwap, class Visit>
+bool ReadWith(Visit visit, const std::vector<uint8_t>& stored, int32_t flags = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(stored.begin(), stored.end());
@@ -42,20 +43,45 @@ bool ReadObject(Object& object, const std::vector<uint8_t>& stored, int32_t flag
     StreamedBinaryRead<kSwap> read;
     read.Init(flags);
     read.GetCache().InitRead(source, 0, bytes.size());
-    object.VirtualRedirectTransfer(read);
+    visit(read);
     const size_t end = read.GetCache().End();
     return !read.DidReadFail() && end == bytes.size();
 }
 
+template<bool kSwap>
+std::vector<uint8_t> WriteObject(Object& object, int32_t flags = 0)
+{
+    return WriteWith<kSwap>([&object](auto& write) { object.VirtualRedirectTransfer(write); }, flags);
+}
+
+template<bool kSwap>
+bool ReadObject(Object& object, const std::vector<uint8_t>& stored, int32_t flags = 0)
+{
+    return ReadWith<kSwap>([&object](auto& read) { object.VirtualRedirectTransfer(read); }, stored, flags);
+}
+
+// A value with a Transfer template, written and read as it is stored inside an object.
+template<bool kSwap, class T>
+std::vector<uint8_t> WriteValue(T& value, int32_t flags = 0)
+{
+    return WriteWith<kSwap>([&value](auto& write) { value.Transfer(write); }, flags);
+}
+
+template<bool kSwap, class T>
+bool ReadValue(T& value, const std::vector<uint8_t>& stored, int32_t flags = 0)
+{
+    return ReadWith<kSwap>([&value](auto& read) { value.Transfer(read); }, stored, flags);
+}
+
 // True when the tolerant read through the object's slot, of bytes stored with the given tree,
-// met no error.
-inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored)
+// met no error; flags may say that the bytes are in the other byte order.
+inline bool ReadWithTree(Object& object, const TypeTree& tree, const std::vector<uint8_t>& stored, int32_t flags = 0)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(stored.begin(), stored.end());
     MemoryCacheReader source(bytes);
     SafeBinaryRead read;
-    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
+    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), flags);
     cache.InitRead(source, 0, bytes.size());
     object.VirtualRedirectTransfer(read);
     cache.End();

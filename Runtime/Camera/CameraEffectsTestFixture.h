@@ -1,65 +1,17 @@
-// Test support for the effects drawn alongside a camera's scene (lens flares, halos, projectors):
-// a dynamic vertex buffer that keeps every chunk it hands out, a renderer that logs the subsets
-// it draws, and a camera fixture with a shader name registry and a current camera.
+// Test support for the effects drawn alongside a camera's scene (lens flares, halos, projectors,
+// GUI textures): a renderer that logs the subsets it draws, and a camera fixture on the device
+// that keeps every chunk drawn, with a shader name registry and a current camera.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraRenderingTestFixture.h"
-#include "Runtime/Camera/CameraSpaceEffect.h"
-#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Camera/EffectChunkTestDevice.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Utilities/Word.h"
-
-// Keeps the vertices of each chunk drawn; refuses chunks while told to.
-class EffectChunkVBO : public DynamicVBO
-{
-public:
-    struct Chunk
-    {
-        unsigned int channelMask;
-        RenderMode mode;
-        unsigned int reservedVertices;
-        std::vector<CameraSpaceVertex> vertices;
-    };
-
-    bool GetChunk(unsigned int channelMask, unsigned int vertices, unsigned int indices, RenderMode mode, void** outVertices, void** outIndices) override
-    {
-        if (refuse || indices != 0)
-            return false;
-        m_Pending = Chunk { channelMask, mode, vertices, {} };
-        m_Memory.assign((size_t)vertices * sizeof(CameraSpaceVertex), 0);
-        *outVertices = m_Memory.data();
-        if (outIndices != nullptr)
-            *outIndices = nullptr;
-        return true;
-    }
-    void ReleaseChunk(unsigned int vertices, unsigned int) override
-    {
-        m_Pending.vertices.resize(vertices);
-        if (vertices != 0)
-            memcpy(m_Pending.vertices.data(), m_Memory.data(), (size_t)vertices * sizeof(CameraSpaceVertex));
-    }
-    void DrawChunk(const ChannelAssigns&) override { drawn.push_back(m_Pending); }
-
-    bool refuse = false;
-    std::vector<Chunk> drawn;
-
-private:
-    Chunk m_Pending {};
-    std::vector<uint8_t> m_Memory;
-};
-
-class EffectRecordingDevice : public StateRecordingDevice
-{
-public:
-    DynamicVBO& GetDynamicVBO() override { return chunks; }
-    EffectChunkVBO chunks;
-};
 
 // Logs "<label> <subset>" for each subset drawn. Class ID 37 is unused by the engine.
 class ReceiverRenderer : public BoxRenderer

@@ -23,9 +23,9 @@ CameraSpaceScope::~CameraSpaceScope()
     device.SetWorldMatrix(m_SavedWorld.GetPtr());
 }
 
-void SubmitCameraSpaceChunk(const ChannelAssigns& channels)
+void SubmitCameraSpaceChunk(const ChannelAssigns& channels, const Object* object)
 {
-    PROFILER_AUTO(gCameraSpaceSubmitVBOProfile, nullptr);
+    PROFILER_AUTO(gCameraSpaceSubmitVBOProfile, object);
     GetGfxDevice().GetDynamicVBO().DrawChunk(channels);
     GPUProfiler::GPUTimeSample();
 }

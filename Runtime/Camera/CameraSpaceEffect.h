@@ -1,6 +1,7 @@
 // What lens flares and halos share: both write camera-space vertices of position, colour and one
 // texture coordinate into the dynamic vertex buffer and draw them with an identity view, the
-// camera's projection kept, and the view and world matrices given back afterwards.
+// camera's projection kept, and the view and world matrices given back afterwards. GUI textures
+// write the same vertices in pixels.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 class ChannelAssigns;
 class GfxDevice;
+class Object;
 
 struct CameraSpaceVertex
 {
@@ -50,5 +52,6 @@ private:
     Matrix4x4f m_SavedWorld;
 };
 
-// Draws the chunk just released under "Mesh.SubmitVBO" and takes a GPU time sample.
-void SubmitCameraSpaceChunk(const ChannelAssigns& channels);
+// Draws the chunk just released under "Mesh.SubmitVBO" (for the object, when given) and takes a
+// GPU time sample.
+void SubmitCameraSpaceChunk(const ChannelAssigns& channels, const Object* object = nullptr);

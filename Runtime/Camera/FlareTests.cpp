@@ -15,6 +15,8 @@
 #include "Runtime/Camera/FlareLayer.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/IRaycast.h"
@@ -26,7 +28,7 @@ namespace
 class ScriptedRaycast : public IRaycast
 {
 public:
-    size_t BatchIntersect(const dynamic_array<BatchedRaycast>&, BatchedRaycastResult*, uint32_t, bool) override { return 0; }
+    size_t BatchIntersect(const dynamic_array<BatchedRaycast>&, dynamic_array<BatchedRaycastResult>&, uint32_t, bool) override { return 0; }
     bool Raycast(const Ray& ray, float maxDistance, int layerMask, HitInfo&) override
     {
         ++calls;
@@ -555,4 +557,38 @@ TEST_F(FlareTest, SourcesSharingATextureShareThePassSetUp)
     for (const std::string& line : effects.trace)
         passes += line.rfind("SetColor", 0) == 0 ? 1 : 0;
     EXPECT_EQ(passes, 2) << "set again only for the second texture";
+}
+
+TEST_F(FlareTest, ASourceBehindABoxColliderIsHiddenThroughThePhysicsRaycastService)
+{
+    // The physics module's own service, as the player has it, and a box between the camera and
+    // the source on the default layer.
+    SetRaycastInterface(m_InstalledRaycast);
+    ASSERT_NE(GetRaycastInterface(), nullptr);
+    PhysicsManager* physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+    physics->AwakeFromLoad(kAwakeDefault);
+    Korva::GameObject* wall = MakeGameObject("wall");
+    Transform* transform = static_cast<Transform*>(AddNew(*wall, kTransformClassID));
+    transform->Reset();
+    wall->Activate();
+    transform->SetPosition(Vector3f(0.0f, 0.0f, 5.0f));
+    BoxCollider* box = static_cast<BoxCollider*>(AddNew(*wall, kBoxColliderClassID));
+    box->Reset();
+    box->AwakeFromLoad(kAwakeDefault);
+
+    FlareManager::Get().AddCamera(camera);
+    const int behind = AddSource(Vector3f(0.0f, 0.0f, 10.0f));
+    const int beside = AddSource(Vector3f(2.0f, 0.0f, 10.0f));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(Visibility(behind), 0.0f);
+    EXPECT_FLOAT_EQ(Visibility(beside), 1.0f);
+
+    DestroySingleObject(box);
+    DestroySingleObject(transform);
+    DestroySingleObject(wall);
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+    DestroySingleObject(physics);
+    SetRaycastInterface(&raycast);
 }

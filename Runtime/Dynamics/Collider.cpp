@@ -526,11 +526,7 @@ bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
     NxRaycastHit kitHit;
     if (!m_Shape->raycast(kitRay, maxDistance, 0xFFFFFFFFu, kitHit, false))
         return false;
-    hit.point = kitHit.worldImpact;
-    hit.normal = kitHit.worldNormal;
-    hit.faceID = kitHit.faceID;
-    hit.distance = kitHit.distance;
-    hit.barycentricCoordinate = Vector2f(kitHit.u, kitHit.v);
+    NxToRaycastHit(kitHit, hit);
     hit.collider = this;
     return true;
 }

@@ -18,12 +18,14 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ErrorStream.h"
 #include "Runtime/Dynamics/NovodexAllocator.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/SystemInfo.h"
@@ -197,6 +199,12 @@ PhysicsManager* GetPhysicsManagerPtr()
     return static_cast<PhysicsManager*>(GetManagerPtrFromContext(ManagerContext::kPhysicsManager));
 }
 
+Vector3f GetCurrentGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : kDefaultGravity;
+}
+
 int PhysicsManager::CalculateClothingScenePoolSize(int processorCount)
 {
     if (processorCount < 2)
@@ -280,6 +288,7 @@ void PhysicsManager::InitializeClass()
         {
             gSDK->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
             CreateDynamicsScene();
+            CharacterController::CreateControllerManager();
         }
     }
 
@@ -305,6 +314,7 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gSDK == nullptr)
         return;
+    CharacterController::CleanupControllerManager();
     dynamic_array<PhysicMaterial*> materials(kMemTempAlloc);
     dynamic_array<NxMaterialDesc> descs(kMemTempAlloc);
     ReleaseMaterials(materials, descs);
@@ -333,6 +343,9 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_RecordedContacts(kMemPhysics)
     , m_RecordedContactPoints(kMemPhysics)
     , m_RecordedJointBreaks(kMemPhysics)
+    , m_RaycastAllHits(kMemPhysics)
+    , m_CapsuleCastAllHits(kMemPhysics)
+    , m_OverlapColliders(kMemPhysics)
     , m_TriggerReport(nullptr)
     , m_ContactReport(nullptr)
     , m_UserNotify(nullptr)
@@ -692,7 +705,7 @@ void PhysicsManager::Update()
 
     TimeManager* time = GetTimeManagerPtr();
     float elapsed = 0.0f;
-    const float t = time != nullptr ? CalculateInterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
+    const float t = time != nullptr ? CalculateFixedStepInterpolation(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), elapsed) : 1.0f;
 
     for (ListNode<RigidbodyInterpolationInfo>* node = m_InterpolatedBodies.begin(); node != m_InterpolatedBodies.end(); node = node->GetNext())
     {
@@ -715,15 +728,6 @@ void PhysicsManager::Update()
     if (handler != nullptr)
         handler->SetMessageEnabled(kTransformChanged.messageID, kRigidbodyClassID, true);
     SetTransformMessageEnabled(true);
-}
-
-float PhysicsManager::CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed)
-{
-    // In double: after a long run the clocks' difference has no precision left in float.
-    elapsed = (float)(currentTime - fixedTime);
-    if (!(fixedDeltaTime > 0.0f))
-        return 1.0f;
-    return std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f);
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -23,6 +24,7 @@ class NxUserContactReport;
 class NxUserNotify;
 class Collider;
 class PhysicMaterial;
+class Ray;
 class Rigidbody;
 struct PhysicsStats;
 
@@ -65,7 +67,11 @@ public:
     typedef dynamic_array<Collision> RecordedContacts;
     typedef dynamic_array<ContactPoint> RecordedContactPoints;
     typedef dynamic_array<RecordedJointBreak> RecordedJointBreaks;
+    typedef dynamic_array<RaycastHit> RaycastHits;
+    typedef dynamic_array<Collider*> OverlapColliders;
     enum { kMaxSortedBodyDepth = 64, kLayerCount = 32, kDefaultSolverIterationCount = 6 };
+    // The most hits a sweep for all hits gathers.
+    enum { kMaxSweepHits = 128 };
 
     PhysicsManager(MemLabelId label, ObjectCreationMode mode);
     ~PhysicsManager() override;
@@ -124,6 +130,21 @@ public:
     RecordedContactPoints& GetRecordedContactPoints() { return m_RecordedContactPoints; }
     RecordedJointBreaks& GetRecordedJointBreaks() { return m_RecordedJointBreaks; }
 
+    // Scene queries on the main scene; a layer mask selects layer n with bit n, and nothing is
+    // hit without a main scene. A hit record is left alone when nothing is hit. Rays go to the
+    // kit as given, an infinite distance as the largest float; sweeps move along the direction
+    // normalised (a zero one hits nothing), an infinite distance as 1000000. Each list-answering
+    // query fills a list of its own, which its next call overwrites.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask);
+    bool RaycastTest(const Ray& ray, float distance, int layerMask);
+    const RaycastHits& RaycastAll(const Ray& ray, float distance, int layerMask);
+    bool CapsuleCast(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction, float distance, RaycastHit& hit, int layerMask);
+    const RaycastHits& CapsuleCastAll(const Vector3f& start, const Vector3f& end, float radius, const Vector3f& direction, float distance, int layerMask);
+    bool CapsuleTest(const Vector3f& start, const Vector3f& end, float radius, int layerMask);
+    bool SphereTest(const Vector3f& centre, float radius, int layerMask);
+    // Every collider whose shape overlaps the sphere, once per overlapping shape.
+    const OverlapColliders& OverlapSphere(const Vector3f& centre, float radius, int layerMask);
+
     // The player loop's slots.
     void FixedUpdate();
     void Update();
@@ -140,10 +161,6 @@ public:
     void AddBody(int depth, ListNode<Rigidbody>& node);
     const SortedBodies& GetSortedBodies(int depth) const { return m_SortedBodies[depth]; }
     InterpolatedBodies& GetInterpolatedBodies() { return m_InterpolatedBodies; }
-
-    // How far the frame is between the last fixed step and the next: the elapsed seconds (from
-    // the clocks' doubles) and that over the fixed step, 0..1 (1 when the step is 0).
-    static float CalculateInterpolationFactor(double currentTime, double fixedTime, float fixedDeltaTime, float& elapsed);
 
     // The cloth scene pool's size on a machine with that many processors.
     static int CalculateClothingScenePoolSize(int processorCount);
@@ -176,6 +193,9 @@ private:
     // The points of every recorded contact, each record naming its range.
     RecordedContactPoints m_RecordedContactPoints;
     RecordedJointBreaks m_RecordedJointBreaks;
+    RaycastHits m_RaycastAllHits;
+    RaycastHits m_CapsuleCastAllHits;
+    OverlapColliders m_OverlapColliders;
     // This manager's report callbacks, installed on the main scene by CreateReports.
     NxUserTriggerReport* m_TriggerReport;
     NxUserContactReport* m_ContactReport;
@@ -184,6 +204,8 @@ private:
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();
+// The manager's gravity; without a manager the default (0, -9.81, 0).
+Vector3f GetCurrentGravity();
 
 // The process's kit objects; null while physics could not start (or before it did).
 NxPhysicsSDK* GetDynamicsSDK();
@@ -191,6 +213,10 @@ NxScene* GetDynamicsScene();
 NxScene* GetInactiveDynamicsScene();
 // Makes the inactive scene once and a new main scene.
 void CreateDynamicsScene();
+
+// The motion of a sweep along a direction: the unit direction times the distance (1000000 for
+// an infinite one); false for a zero or unusable direction or a distance not above 0.
+bool SweepMotion(const Vector3f& direction, float distance, Vector3f& motion, float& sweepDistance);
 
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)

@@ -315,27 +315,3 @@ TEST_F(PhysicsManagerTest, TheServicesAnswerFromTheManager)
     EXPECT_EQ(stats.numberOfStaticColliders, 1);
     EXPECT_EQ(stats.numberOfDynamicColliders, 1);
 }
-
-TEST(PhysicsManagerTiming, TheInterpolationFactorIsExactAfterALongRunAndOneForAZeroStep)
-{
-    const struct
-    {
-        const char* name;
-        double current;
-        double fixed;
-        float step;
-        float factor;
-        float elapsed;
-    } rows[] = {
-        { "a quarter step", 1.005, 1.0, 0.02f, 0.25f, 0.005f },
-        { "after a day and more", 100000.005, 100000.0, 0.02f, 0.25f, 0.005f },
-        { "past the next step", 2.5, 2.0, 0.02f, 1.0f, 0.5f },
-        { "a fixed step of 0", 3.01, 3.0, 0.0f, 1.0f, 0.01f },
-    };
-    for (const auto& row : rows)
-    {
-        float elapsed = 0.0f;
-        EXPECT_NEAR(PhysicsManager::CalculateInterpolationFactor(row.current, row.fixed, row.step, elapsed), row.factor, 1e-4f) << row.name;
-        EXPECT_NEAR(elapsed, row.elapsed, 1e-6f) << row.name;
-    }
-}

@@ -63,8 +63,7 @@ Vector3f PhysicsModule::GetRigidBodyVelocity(Rigidbody& rigidbody)
 
 Vector3f PhysicsModule::GetGravity()
 {
-    const PhysicsManager* manager = GetPhysicsManagerPtr();
-    return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+    return GetCurrentGravity();
 }
 
 void* PhysicsModule::CreateNxMeshFromNxStream(bool, const NxStream&)

@@ -36,27 +36,12 @@ protected:
     void TearDown() override
     {
         // Bodies leave their scenes before the manager and the kit go.
-        for (const CreatedObject& created : m_Created)
-            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object)
-                DestroySingleObject(created.object);
-        m_Created.clear();
+        DestroyCreatedObjects();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
         DestroySingleObject(m_Physics);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
         GameObjectFixture::TearDown();
-    }
-
-    Transform* MakeTransform(const char* name, const Vector3f& position, Transform* parent = nullptr)
-    {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = static_cast<Transform*>(AddNew(*gameObject, kTransformClassID));
-        transform->Reset();
-        if (parent != nullptr)
-            transform->SetParent(parent, 0);
-        gameObject->Activate();
-        transform->SetPosition(position);
-        return transform;
     }
 
     Rigidbody* AddBody(Transform& transform)

@@ -8,6 +8,8 @@
 #include "Runtime/Math/Vector3.h"
 
 class Collider;
+struct NxRaycastHit;
+struct NxSweepQueryHit;
 
 struct RaycastHit
 {
@@ -21,3 +23,9 @@ struct RaycastHit
 };
 
 static_assert(sizeof(RaycastHit) == 48, "the script side's RaycastHit is 48 bytes");
+
+// A kit ray hit; the collider is the hit shape's user data.
+void NxToRaycastHit(const NxRaycastHit& kitHit, RaycastHit& hit);
+// A kit sweep hit of a sweep of that distance: the distance along it is t times the distance,
+// and a sweep finds no point inside a triangle.
+void NxToRaycastHit(const NxSweepQueryHit& kitHit, float sweepDistance, RaycastHit& hit);

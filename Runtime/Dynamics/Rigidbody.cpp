@@ -9,6 +9,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
@@ -27,6 +28,12 @@ const float kMinimumInertia = 1.1920929e-7f;
 void RigidbodyTransformChanged(void* receiver, int, MessageData& data)
 {
     Korva::MessageReceiver<Rigidbody>(receiver).TransformChanged((int)data.data);
+}
+
+void RigidbodyAnimatorMove(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* rootMotion = data.GetPointer<RootMotionData>())
+        Korva::MessageReceiver<Rigidbody>(receiver).ApplyRootMotionBuiltin(*rootMotion);
 }
 
 float UsableMass(float mass)
@@ -70,6 +77,7 @@ Rigidbody::~Rigidbody()
 void Rigidbody::InitializeClass()
 {
     Korva::GameObject::RegisterMessageHandler(kRigidbodyClassID, kTransformChanged, &RigidbodyTransformChanged, kMessageParamInt);
+    Korva::GameObject::RegisterMessageHandler(kRigidbodyClassID, kAnimatorMoveBuiltin, &RigidbodyAnimatorMove, kMessageParamRootMotion);
 }
 
 void Rigidbody::CleanupClass()
@@ -686,6 +694,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
     {
         m_Actor->setGlobalPosition(position);
         m_Actor->moveGlobalPosition(position);
+        m_TransformDriven = 0;
         return;
     }
     DisableInterpolationUntilNextStep();
@@ -705,6 +714,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     {
         m_Actor->setGlobalOrientationQuat(rotation);
         m_Actor->moveGlobalOrientationQuat(rotation);
+        m_TransformDriven = 0;
         return;
     }
     DisableInterpolationUntilNextStep();

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -16,6 +17,7 @@
 class NxActor;
 class Collider;
 struct RigidbodyInterpolationInfo;
+struct RootMotionData;
 
 enum RigidbodyInterpolation
 {
@@ -126,6 +128,32 @@ public:
     bool IsSleeping() const;
     void Sleep();
     void WakeUp();
+
+    // Forces go to the kit's actor with the mode unchanged, waking it; a kinematic body (or one
+    // without an actor) takes none. Relative values are in the body's frame.
+    void AddForce(const Vector3f& force, int mode);
+    void AddRelativeForce(const Vector3f& force, int mode);
+    void AddTorque(const Vector3f& torque, int mode);
+    void AddRelativeTorque(const Vector3f& torque, int mode);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    // Pushes from the position lowered by the upwards modifier towards the body's nearest bounds
+    // point, the force falling off to 0 at the radius (a radius of 0 pushes at full force).
+    void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
+    // The nearest point of the boxes around the body's shapes, with its squared distance; the
+    // centre of mass when the body has no shapes.
+    void ClosestPointOnBounds(const Vector3f& position, Vector3f& point, float& sqrDistance) const;
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
+    Vector3f GetRelativePointVelocity(const Vector3f& localPoint) const;
+    // A kinematic body moves there in the next step; a dynamic one is put there now (and still
+    // interpolated).
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    // The body's shapes swept along the direction (normalised) for the distance; nothing is hit
+    // without an actor. SweepTestAll's list is shared by every body and overwritten by its next call.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const dynamic_array<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
+    // An animator's root motion, once per record.
+    void ApplyRootMotionBuiltin(RootMotionData& rootMotion);
     // Set while a kinematic body follows its Transform: the step then leaves the Transform alone.
     bool IsTransformDriven() const { return m_TransformDriven != 0; }
 

@@ -183,14 +183,6 @@ bool IntersectAABBAABB(const AABB& lhs, const AABB& rhs)
     return true;
 }
 
-bool IntersectAABBAABBInclusive(const AABB& lhs, const AABB& rhs)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        if (!(std::fabs(lhs.m_Center[axis] - rhs.m_Center[axis]) <= lhs.m_Extent[axis] + rhs.m_Extent[axis]))
-            return false;
-    return true;
-}
-
 bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere)
 {
     return CalculateSqrDistance(sphere.GetCenter(), aabb) < sphere.GetRadius() * sphere.GetRadius();

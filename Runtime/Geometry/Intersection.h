@@ -2,9 +2,11 @@
 // fixes whether touching counts; none allocates, logs or keeps state, so any thread may call.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-class AABB;
+#include "Runtime/Geometry/AABB.h"
+
 class Plane;
 class Ray;
 class Sphere;
@@ -32,7 +34,14 @@ bool IntersectRaySphere(const Ray& ray, const Sphere& sphere, float* outEntry, f
 
 // The plain forms are strict (touching does not intersect), the Inclusive forms are not.
 bool IntersectAABBAABB(const AABB& lhs, const AABB& rhs);
-bool IntersectAABBAABBInclusive(const AABB& lhs, const AABB& rhs);
+// Inline: the raycast service runs it for every segment and candidate of a batch.
+inline bool IntersectAABBAABBInclusive(const AABB& lhs, const AABB& rhs)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(std::fabs(lhs.m_Center[axis] - rhs.m_Center[axis]) <= lhs.m_Extent[axis] + rhs.m_Extent[axis]))
+            return false;
+    return true;
+}
 bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere);
 bool IntersectAABBSphereInclusive(const AABB& aabb, const Sphere& sphere);
 bool IntersectSphereSphere(const Sphere& lhs, const Sphere& rhs);

@@ -1,7 +1,7 @@
 // Cursors from textures: the cursor image (rows from the top, transparent when the texture
 // cannot be read), the cache of SDL colour cursors per texture and hotspot on a display, the
-// software and hardware modes, the default restored, and the software cursor's rectangle on a
-// recording device.
+// software and hardware modes, the default restored, and the software cursor's quad on a recording
+// device that keeps the chunks the GUI texture routine draws.
 #include "Runtime/Input/Cursors.h"
 
 #include <SDL2/SDL.h>
@@ -10,10 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "Runtime/Camera/EffectChunkTestDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
+#include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputManagerTestScope.h"
+#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tests/Framework/XDisplayVideo.h"
 
@@ -25,6 +28,10 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
+        // The software cursor draws through the GUI texture shader.
+        SetGfxDevice(&guiDevice);
+        Tintcraft::InitTintcraft();
+        m_Resources.Load(false);
         InitScreenManager();
         GetScreenManager().SetResolutionImmediate(320, 240, false, 0);
         // After the fixture's fresh registries.
@@ -36,6 +43,7 @@ protected:
         Cursors::CleanupCursors();
         m_InputScope.reset();
         ReleaseScreenManager();
+        m_Resources.Unload();
         TextureTest::TearDown();
     }
     // Pixel (x, y) counted from the bottom row holds (x, y, 7, 255).
@@ -67,6 +75,10 @@ protected:
 
     std::optional<InputManagerTestScope> m_InputScope;
     InputManager* m_Input = nullptr;
+    EffectRecordingDevice guiDevice;
+
+private:
+    GUIResourcesFile m_Resources;
 };
 
 // With SDL's video on a display: real colour cursors.
@@ -132,32 +144,35 @@ TEST_F(CursorTest, SoftwareCursorHangsFromTheHotspot)
     m_Input->SetMousePosition(Vector2f(100.0f, 50.0f));
     Cursors::SetCursor(texture, Vector2f(4.0f, 4.0f), Cursors::kForceSoftwareCursor);
     ASSERT_EQ(texture, Cursors::GetSoftwareCursor());
-    device.trace.clear();
+    guiDevice.trace.clear();
+    guiDevice.chunks.drawn.clear();
     Cursors::RenderSoftwareCursor();
-    const std::vector<std::string> corners = { "ImmediateVertex 96 54 0", "ImmediateVertex 112 54 0", "ImmediateVertex 112 46 0", "ImmediateVertex 96 46 0" };
-    std::vector<std::string> drawn;
-    for (const std::string& line : device.trace)
-    {
-        if (line.rfind("ImmediateVertex", 0) == 0)
-            drawn.push_back(line);
-    }
-    EXPECT_EQ(corners, drawn);
-    EXPECT_NE(device.trace.end(), std::find(device.trace.begin(), device.trace.end(), "SetColor 1 1 1 1")) << "128 is the texture's own colour";
-    EXPECT_EQ("SetProjectionMatrix", device.trace.back()) << "the matrices are put back last";
+    // The window's pixels grow upward: the texture's top row (v 1) is the hotspot's 4 pixels
+    // above the mouse, its left column 4 pixels to its left.
+    ASSERT_EQ(guiDevice.chunks.drawn.size(), 1u);
+    std::vector<std::vector<float> > corners;
+    for (const CameraSpaceVertex& vertex : guiDevice.chunks.drawn[0].vertices)
+        corners.push_back({ vertex.x, vertex.y, vertex.u, vertex.v });
+    EXPECT_EQ(corners, (std::vector<std::vector<float> > { { 96, 46, 0, 0 }, { 112, 46, 1, 0 }, { 96, 54, 0, 1 }, { 112, 54, 1, 1 } }));
+    EXPECT_EQ(guiDevice.chunks.drawn[0].vertices[0].color, ColorRGBA32(128, 128, 128, 128)) << "128 is the texture's own colour";
+    EXPECT_EQ("SetProjectionMatrix", guiDevice.trace.back()) << "the matrices are put back last";
 
     // Hidden by the screen manager: nothing is drawn.
     GetScreenManager().SetShowCursor(false);
-    device.trace.clear();
+    guiDevice.trace.clear();
+    guiDevice.chunks.drawn.clear();
     Cursors::RenderSoftwareCursor();
-    EXPECT_TRUE(device.trace.empty());
+    EXPECT_TRUE(guiDevice.trace.empty());
+    EXPECT_TRUE(guiDevice.chunks.drawn.empty());
     GetScreenManager().SetShowCursor(true);
 
     // No texture: the default again, and nothing to draw.
     Cursors::SetCursor(nullptr, Vector2f(0.0f, 0.0f), Cursors::kForceSoftwareCursor);
     EXPECT_EQ(nullptr, Cursors::GetSoftwareCursor());
-    device.trace.clear();
+    guiDevice.trace.clear();
     Cursors::RenderSoftwareCursor();
-    EXPECT_TRUE(device.trace.empty());
+    EXPECT_TRUE(guiDevice.trace.empty());
+    EXPECT_TRUE(guiDevice.chunks.drawn.empty());
 }
 
 TEST_F(CursorTest, ASoftwareCursorWhoseTextureIsGoneDrawsNothing)
@@ -166,9 +181,10 @@ TEST_F(CursorTest, ASoftwareCursorWhoseTextureIsGoneDrawsNothing)
     Cursors::SetCursor(texture, Vector2f(0.0f, 0.0f), Cursors::kForceSoftwareCursor);
     Forget(texture);
     DestroySingleObject(texture);
-    device.trace.clear();
+    guiDevice.trace.clear();
     Cursors::RenderSoftwareCursor();
-    EXPECT_TRUE(device.trace.empty());
+    EXPECT_TRUE(guiDevice.trace.empty());
+    EXPECT_TRUE(guiDevice.chunks.drawn.empty());
 }
 
 TEST_F(CursorsGL, OneHardwareCursorPerTextureAndHotspot)

@@ -31,12 +31,24 @@ struct BatchedRaycast
     Vector3f end;
 };
 
-struct BatchedRaycastResult;
+// A segment of a batch that hit: its place in the batch (not its user data) and the hit.
+struct BatchedRaycastResult
+{
+    BatchedRaycastResult() = default;
+    BatchedRaycastResult(uint32_t segmentIndex, const HitInfo& hit) : index(segmentIndex), hitInfo(hit) {}
+
+    uint32_t index;
+    HitInfo hitInfo;
+};
 
 class IRaycast
 {
 public:
-    virtual size_t BatchIntersect(const dynamic_array<BatchedRaycast>& raycasts, BatchedRaycastResult* results, uint32_t mask, bool useSphere) = 0;
+    // The nearest hits of a batch of segments against the colliders on the mask (static ones
+    // only when asked), written from the start of the results in segment order, at most as many
+    // as the results hold (one per segment when they hold as many as the batch); the number
+    // written. May run on several threads at once, between physics steps.
+    virtual size_t BatchIntersect(const dynamic_array<BatchedRaycast>& raycasts, dynamic_array<BatchedRaycastResult>& results, uint32_t mask, bool staticOnly) = 0;
     virtual bool Raycast(const Ray& ray, float maxDistance, int layerMask, HitInfo& hit) = 0;
 
     static MinMaxAABB ComputeBatchAABB(const dynamic_array<BatchedRaycast>& raycasts);

@@ -67,3 +67,22 @@ public:
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "a ColorRGBA32 is stored as one 32-bit value");
+
+// Each component clamped to 0..1, scaled to 255 and rounded half up.
+inline ColorRGBA32 ColorRGBAfToBytes(const ColorRGBAf& color)
+{
+    const float components[4] = { color.r, color.g, color.b, color.a };
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float clamped = components[i] < 0.0f ? 0.0f : (components[i] > 1.0f ? 1.0f : components[i]);
+        bytes[i] = (uint8_t)(int)(clamped * 255.0f + 0.5f);
+    }
+    return ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+// Each byte over 255.
+inline ColorRGBAf ColorRGBA32ToFloats(const ColorRGBA32& color)
+{
+    return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}

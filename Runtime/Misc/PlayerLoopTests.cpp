@@ -262,17 +262,23 @@ TEST_F(PlayerLoopFixture, ThreeFixedIntervalsRunTheFixedBlockThreeTimesWithOneIn
     RunFrame(true);
     RunFrame(true);
     const std::vector<std::string> trace = RunFrame(true, 0.06);
-    int resets = 0;
-    int fixedSteps = 0;
-    for (const std::string& step : trace)
-    {
-        resets += step == "PhysicsResetInterpolatedTransformPosition";
-        fixedSteps += step == "PhysicsFixedUpdate";
-    }
-    EXPECT_EQ(fixedSteps, 3);
-    EXPECT_EQ(resets, 1);
-    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "PhysicsFixedUpdate"), 3);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Physics2DFixedUpdate"), 3);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "PhysicsResetInterpolatedTransformPosition"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Physics2DResetInterpolatedTransformPosition"), 1);
+    ASSERT_GE(trace.size(), 3u);
     EXPECT_EQ(trace[1], "PhysicsResetInterpolatedTransformPosition");
+    EXPECT_EQ(trace[2], "Physics2DResetInterpolatedTransformPosition");
+}
+
+TEST_F(PlayerLoopFixture, AFrameShorterThanTheFixedStepRunsNoFixedSlotButStillInterpolates)
+{
+    RunFrame(true);
+    RunFrame(true);
+    const std::vector<std::string> trace = RunFrame(true, 0.005);
+    for (const char* slot : { "PhysicsFixedUpdate", "Physics2DFixedUpdate", "PhysicsResetInterpolatedTransformPosition", "Physics2DResetInterpolatedTransformPosition" })
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), slot), 0) << slot;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Physics2DUpdate"), 1);
 }
 
 TEST_F(PlayerLoopFixture, StoppedTimeRefreshesPhysicsAndRunsNoFixedStep)

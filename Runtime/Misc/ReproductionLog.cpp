@@ -4,6 +4,7 @@
 // check are what the records of other subsystems are read and written with.
 #include "Runtime/Misc/ReproductionLog.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -119,7 +120,17 @@ bool ReadReproductionString(std::istream& in, KorvaStr& text)
     return true;
 }
 
-bool CheckReproduceTagAndExit(const char* tag, std::istream& in)
+std::ostream* GetReproduceOutStream()
+{
+    return nullptr;
+}
+
+std::istream* GetReproduceInStream()
+{
+    return nullptr;
+}
+
+bool CheckReproduceTag(const char* tag, std::istream& in)
 {
     const std::streampos start = in.tellg();
     std::string word;
@@ -129,6 +140,25 @@ bool CheckReproduceTagAndExit(const char* tag, std::istream& in)
     in.clear();
     if (start != std::streampos(-1))
         in.seekg(start);
+    return false;
+}
+
+void WriteFloat(std::ostream& out, float value)
+{
+    out << (long long)std::floor((double)value * 1000.0 + 0.5);
+}
+
+float ReadFloat(std::istream& in)
+{
+    long long stored = 0;
+    in >> stored;
+    return (float)((double)stored / 1000.0);
+}
+
+bool CheckReproduceTagAndExit(const char* tag, std::istream& in)
+{
+    if (CheckReproduceTag(tag, in))
+        return true;
     ReproductionReadFailed(tag);
     return false;
 }

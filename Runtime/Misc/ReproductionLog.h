@@ -34,6 +34,16 @@ void WriteReproductionString(std::ostream& out, const KorvaStr& text);
 // nothing and answers false.
 bool ReadReproductionString(std::istream& in, KorvaStr& text);
 
+// The log being written while a run records, and the one being read while it replays; null
+// otherwise.
+std::ostream* GetReproduceOutStream();
+std::istream* GetReproduceInStream();
+// Reads the next word; when it is the tag answers true, else puts the read position back and
+// answers false.
+bool CheckReproduceTag(const char* tag, std::istream& in);
+// Floats are kept as the value times 1000 plus 0.5, floored, as an integer.
+void WriteFloat(std::ostream& out, float value);
+float ReadFloat(std::istream& in);
 // Reads the next word; when it is not the tag the stream goes back, the replay fails with the
 // tag and the answer is false.
 bool CheckReproduceTagAndExit(const char* tag, std::istream& in);

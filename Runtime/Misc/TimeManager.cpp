@@ -105,6 +105,14 @@ float CalcInvDeltaTime(float delta)
     return delta > kMinimumStep ? 1.0f / delta : 0.0f;
 }
 
+float CalculateFixedStepInterpolation(double frameTime, double fixedTime, float fixedDeltaTime, float& elapsed)
+{
+    elapsed = (float)(frameTime - fixedTime);
+    if (!(fixedDeltaTime > 0.0f))
+        return 1.0f;
+    return std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f);
+}
+
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_ManualTime(false)

@@ -92,6 +92,12 @@ TimeManager* GetTimeManagerPtr();
 // 1 / delta when delta > 1e-5, else 0.
 float CalcInvDeltaTime(float delta);
 
+// How far a frame at frameTime is between the fixed step at fixedTime and the next, for the
+// physics interpolation: the elapsed seconds (taken in double, since after a long run the clocks'
+// difference has no precision left in float) and that over the fixed step, 0..1 (1 for a step
+// of 0).
+float CalculateFixedStepInterpolation(double frameTime, double fixedTime, float fixedDeltaTime, float& elapsed);
+
 // The per-frame pacing (unless the display's vertical sync paces the frames) and time update.
 void PlayerUpdateTime();
 

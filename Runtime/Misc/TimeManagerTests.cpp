@@ -399,6 +399,29 @@ TEST(FrameRate, InverseDeltaIsZeroForTinySteps)
     EXPECT_EQ(CalcInvDeltaTime(0.0f), 0.0f);
 }
 
+TEST(FixedStepInterpolation, IsTheElapsedShareOfTheStepClampedToZeroAndOneAndExactAfterALongRun)
+{
+    const struct
+    {
+        const char* name;
+        double frameTime, fixedTime;
+        float step, factor, elapsed;
+    } rows[] = {
+        { "a quarter step", 1.005, 1.0, 0.02f, 0.25f, 0.005f },
+        // Both clocks as floats would round to the same 1/128 s.
+        { "after a day and more", 100000.005, 100000.0, 0.02f, 0.25f, 0.005f },
+        { "slightly behind the step", 0.999, 1.0, 0.02f, 0.0f, -0.001f },
+        { "past the next step", 2.5, 2.0, 0.02f, 1.0f, 0.5f },
+        { "a fixed step of 0", 3.01, 3.0, 0.0f, 1.0f, 0.01f },
+    };
+    for (const auto& row : rows)
+    {
+        float elapsed = 0.0f;
+        EXPECT_NEAR(CalculateFixedStepInterpolation(row.frameTime, row.fixedTime, row.step, elapsed), row.factor, 1e-4f) << row.name;
+        EXPECT_NEAR(elapsed, row.elapsed, 1e-6f) << row.name;
+    }
+}
+
 TEST(TimeSinceStartup, AClockSetBackByMoreThanASecondIsAbsorbed)
 {
     gClockStepPerReading = 0.0;

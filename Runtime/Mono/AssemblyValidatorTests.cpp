@@ -20,8 +20,11 @@ typedef std::vector<uint8_t> Bytes;
 
 Bytes ReadAssembly(const std::filesystem::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    Bytes bytes(stream ? static_cast<size_t>(stream.tellg()) : 0);
+    stream.seekg(0);
+    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::string EngineAssemblyPath()

@@ -145,6 +145,12 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "TextMesh", 24 },
         { "TrailRenderer", 8 },
         { "LineRenderer", 6 },
+        // The GUI element and font families of the graphics table.
+        { "GUIElement", 2 },
+        { "GUITexture", 8 },
+        { "GUIText", 24 },
+        { "Font", 10 },
+        { "GUILayer", 1 },
         // The camera, GL, light, light-probe and LOD families.
         { "Camera", 82 },
         { "GL", 32 },

@@ -1,4 +1,5 @@
-// Collider2D's registration and factory.
+// Collider2D's registration and factory, and the fixture life its rigid body drives. No collider
+// builds fixtures yet, so rebuilding and clean-up have nothing to do.
 #include "Runtime/Physics2D/Collider2D.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -14,6 +15,14 @@ void Collider2D::InitializeClass()
 }
 
 void Collider2D::CleanupClass()
+{
+}
+
+void Collider2D::RecreateCollider(const Rigidbody2D*)
+{
+}
+
+void Collider2D::Cleanup()
 {
 }
 

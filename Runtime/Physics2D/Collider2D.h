@@ -1,8 +1,10 @@
-// Collider2D: the abstract engine class with class ID 53, derived from Behaviour; its declaration,
-// stored form and factory.
+// Collider2D: the abstract engine class with class ID 53, derived from Behaviour, the base of the
+// 2D colliders whose fixtures sit on a Rigidbody2D's body or on the world's shared static body.
 #pragma once
 
 #include "Runtime/GameCode/Behaviour.h"
+
+class Rigidbody2D;
 
 class Collider2D : public Behaviour
 {
@@ -13,6 +15,11 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Builds the fixtures again on the body the collider joins, never on the ignored rigid body's.
+    void RecreateCollider(const Rigidbody2D* ignoreRigidbody);
+    // Destroys the collider's fixtures; a second call finds nothing left to do.
+    void Cleanup();
 };
 
 template<class TransferFunction>

@@ -1,4 +1,5 @@
-// Joint2D's registration and factory.
+// Joint2D's registration and factory, and the joint life its rigid body drives. No joint builds a
+// Box2D joint yet, so clean-up and rebuilding have nothing to do.
 #include "Runtime/Physics2D/Joint2D.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -6,6 +7,14 @@
 
 Joint2D::Joint2D(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+{
+}
+
+void Joint2D::Cleanup()
+{
+}
+
+void Joint2D::ReCreate()
 {
 }
 

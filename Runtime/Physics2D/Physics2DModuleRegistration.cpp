@@ -1,5 +1,5 @@
 // The 2D physics module's registration: its record in the module table and the 14 classes it
-// queues when the engine registers all classes.
+// queues when the engine registers all classes, settings and bodies first.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -8,15 +8,15 @@ void RegisterClass_Rigidbody2D();
 void RegisterClass_Collider2D();
 void RegisterClass_CircleCollider2D();
 void RegisterClass_PolygonCollider2D();
-void RegisterClass_BoxCollider2D();
-void RegisterClass_PhysicsMaterial2D();
-void RegisterClass_EdgeCollider2D();
 void RegisterClass_PolygonColliderBase2D();
+void RegisterClass_BoxCollider2D();
+void RegisterClass_EdgeCollider2D();
 void RegisterClass_Joint2D();
 void RegisterClass_SpringJoint2D();
 void RegisterClass_DistanceJoint2D();
 void RegisterClass_HingeJoint2D();
 void RegisterClass_SliderJoint2D();
+void RegisterClass_PhysicsMaterial2D();
 
 void RegisterPhysics2DClasses(ClassRegistrationContext&)
 {
@@ -25,15 +25,15 @@ void RegisterPhysics2DClasses(ClassRegistrationContext&)
     RegisterClass_Collider2D();
     RegisterClass_CircleCollider2D();
     RegisterClass_PolygonCollider2D();
-    RegisterClass_BoxCollider2D();
-    RegisterClass_PhysicsMaterial2D();
-    RegisterClass_EdgeCollider2D();
     RegisterClass_PolygonColliderBase2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_EdgeCollider2D();
     RegisterClass_Joint2D();
     RegisterClass_SpringJoint2D();
     RegisterClass_DistanceJoint2D();
     RegisterClass_HingeJoint2D();
     RegisterClass_SliderJoint2D();
+    RegisterClass_PhysicsMaterial2D();
 }
 
 void RegisterModule_Physics2D()

@@ -102,7 +102,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.waitForSeconds = f.Required("WaitForSeconds");
     c.waitForFixedUpdate = f.Required("WaitForFixedUpdate");
     c.waitForEndOfFrame = f.Required("WaitForEndOfFrame");
-    c.characterInfo = f.Awaited("CharacterInfo");
+    c.characterInfo = f.Required("CharacterInfo");
     c.fontInvokeFontTextureRebuildCallback = f.Method("Font", "InvokeFontTextureRebuildCallback_Internal");
     c.assetBundleCreateRequest = f.Awaited("AssetBundleCreateRequest");
     c.www = f.Optional("WWW");

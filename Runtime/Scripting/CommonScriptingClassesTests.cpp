@@ -53,8 +53,10 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     ASSERT_NE(nullptr, common.displayRecreateDisplayList);
     EXPECT_STREQ("RecreateDisplayList", mono_method_get_name(common.displayRecreateDisplayList->monoMethod));
     EXPECT_NE(nullptr, common.displayFireDisplaysUpdated);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit", "KorvaEngine"), common.raycastHit);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("ControllerColliderHit", "KorvaEngine"), common.controllerColliderHit);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.raycastHit);
+    EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(nullptr, common.gameCenterPlatform);
 }
 

@@ -1,5 +1,6 @@
 // Test support: a built-in resources file holding only the rows a test's writer fills, mapped in
-// the way the start-up maps the real one, and the objects loaded from it destroyed again.
+// the way the start-up maps the real one, and the objects loaded from it destroyed and the file
+// closed again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 class BuiltinResourcesFile
@@ -22,17 +24,25 @@ public:
     template<class Fill>
     void Load(const char* folderPrefix, Fill fill)
     {
-        m_Contents = testing::TempDir() + folderPrefix + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectory(m_Contents));
-        ASSERT_TRUE(CreateDirectory(m_Contents + "/Resources"));
+        const std::string folder = testing::TempDir() + folderPrefix + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(LoadInto(folder, fill));
+    }
+
+    // The same into the folder, which must not exist yet, for programs without a test (the
+    // benchmarks); false when it cannot be written.
+    template<class Fill>
+    bool LoadInto(const std::string& folder, Fill fill)
+    {
+        m_Contents = folder;
+        if (!CreateDirectory(m_Contents) || !CreateDirectory(m_Contents + "/Resources"))
+            return false;
         BuiltinResourceManager::StaticInitialize();
         AddPathRemapsForBuiltinResources(m_Contents);
         BuiltinResourceManager::InitializeAllResources();
         // Unloaded from here on even if writing fails, so the table is torn down again.
         m_Loaded = true;
         DataFileBuilder builder;
-        ASSERT_TRUE(fill(builder));
-        ASSERT_TRUE(builder.WriteToFile(m_Contents + "/Resources/korva default resources"));
+        return fill(builder) && builder.WriteToFile(m_Contents + "/Resources/korva default resources");
     }
 
     void Unload()
@@ -41,6 +51,10 @@ public:
             return;
         GetBuiltinResourceManager().DestroyAllResources();
         BuiltinResourceManager::StaticDestroy();
+        // Closed and unmapped, so that the file a later test of the same program writes elsewhere
+        // is the one read (a remap that exists is never changed).
+        GetPersistentManager().UnloadStream(KorvaStr(kResourcePath));
+        GetPersistentManager().SetPathRemap(KorvaStr(kResourcePath), KorvaStr());
         DeleteFileOrDirectory(m_Contents);
         m_Loaded = false;
     }

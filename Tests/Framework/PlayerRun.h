@@ -21,6 +21,14 @@ inline std::string ReadPlayerLog(const std::string& logFile)
     return text.str();
 }
 
+// Put before a windowed player's command: an X server of the command's own. On a shared one the
+// windows of tests running beside it take the focus, and a game that does not run in the
+// background pauses without it.
+inline const char* OwnDisplayCommand()
+{
+    return "xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp -noreset'";
+}
+
 inline int RunPlayerCommand(const std::string& command, const std::string& logFile, std::string& log)
 {
     const int status = system(command.c_str());

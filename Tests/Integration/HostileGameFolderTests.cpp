@@ -96,11 +96,13 @@ protected:
 
     std::string LogFile() const { return m_Folder + "/player.log"; }
 
-    // Plays the game, in batch mode unless a window is asked for; a bound stops a player that
-    // never quits. The player's own output (a sanitizer's report) goes to the log's end.
+    // Plays the game, in batch mode unless a window is asked for (on an X server of its own); a
+    // bound stops a player that never quits. The player's own output (a sanitizer's report) goes
+    // to the log's end.
     int Play(std::string& log, bool windowed = false)
     {
-        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 240 '" + m_Game
+        const std::string display = windowed ? std::string(OwnDisplayCommand()) + " " : std::string();
+        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + display + "timeout -s KILL 240 '" + m_Game
             + "/KorvaPlayer' " + (windowed ? "" : "-batchmode ") + "-logfile '" + LogFile() + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
         const int status = RunPlayerCommand(command, LogFile(), log);
         log += ReadPlayerLog(m_Folder + "/output.txt");

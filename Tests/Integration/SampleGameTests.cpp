@@ -39,9 +39,8 @@ namespace
 {
 // Runs the sample player with its log in a fresh folder (also its home, for the preferences);
 // a bound stops a player that never quits. Batch mode needs no display: the test takes it away.
-// In a window the game writes its screenshot into the folder, read back into *screenshot; the
-// window gets an X server of its own, because on a shared one the windows of tests running
-// beside it take the focus, and a game that does not run in the background pauses without it.
+// In a window (on an X server of its own) the game writes its screenshot into the folder, read
+// back into *screenshot.
 int RunSampleGame(bool windowed, std::string& log, PngPixels* screenshot = nullptr)
 {
     char pattern[] = "/tmp/korva-sample-XXXXXX";
@@ -50,7 +49,7 @@ int RunSampleGame(bool windowed, std::string& log, PngPixels* screenshot = nullp
     const std::string folder = pattern;
     const std::string logFile = folder + "/player.log";
     const std::string screenshotFile = folder + "/screenshot.png";
-    const std::string environment = windowed ? "env HOME='" + folder + "' xvfb-run -a -s '-screen 0 640x480x24 -nolisten tcp -noreset'"
+    const std::string environment = windowed ? "env HOME='" + folder + "' " + OwnDisplayCommand()
                                              : "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME='" + folder + "'";
     const std::string options = windowed ? "-screenshot '" + screenshotFile + "'" : "-batchmode";
     const std::string command = environment + " timeout 60 '" KORVA_SAMPLE_GAME_PLAYER "' " + options + " -logfile '" + logFile + "' </dev/null >/dev/null 2>&1";

@@ -169,14 +169,14 @@ void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectWithInt
     DrawUtil::DrawProceduralIndirect((GfxPrimitiveType)topology, bufferWithArgs.GetPtr(), (unsigned int)argsOffset);
 }
 
-// The drawing routine takes the whole texture, tinted: source rectangles and borders come with
-// its longer forms.
+// A null texture is logged by the drawing routine; a null material draws with the GUI texture's.
 void Graphics_CUSTOM_DrawTexture(const MonoInternalDrawTextureArguments* arguments)
 {
     SCRIPTINGAPI_THREAD_CHECK("DrawTexture");
     Texture* texture = ReadOnlyScriptingObjectOfType<Texture>(arguments->texture).GetPtr();
     Korva::Material* material = ReadOnlyScriptingObjectOfType<Korva::Material>(arguments->material).GetPtr();
-    DrawGUITexture(arguments->screenRect, texture, arguments->color, material);
+    DrawGUITexture(arguments->screenRect, texture, arguments->sourceRect, arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
+        arguments->bottomBorder, arguments->color, material);
 }
 
 void Graphics_CUSTOM_Blit(ReadOnlyScriptingObjectOfType<Texture> source, ReadOnlyScriptingObjectOfType<RenderTexture> dest)
@@ -510,10 +510,11 @@ const void* const s_Graphics_IcallFuncs[] = {
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
-    // The mesh, renderer, line and GL families, each defined beside its own binding code.
+    // The mesh, renderer, line, GUI element and GL families, each defined beside its own binding code.
     RegisterMeshICalls();
     RegisterRendererICalls();
     RegisterTextMeshAndLineICalls();
+    RegisterGUIElementICalls();
     ExportGLBindings();
     // The settings, screen, light-probe, utility and scene-component classes of the same family,
     // each from its own table.

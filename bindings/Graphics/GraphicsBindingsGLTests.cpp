@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/ObjectRenderSetup.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -317,12 +318,16 @@ TEST_F(GraphicsBindingsGL, AMeshQueuedWithAPropertyBlockDrawsTheBlocksValuesOfTh
 
 TEST_F(GraphicsBindingsGL, AScreenTextureDrawsThroughTheGUITextureRoutine)
 {
+    GUIResourcesFile resources;
+    resources.Load(false);
     Texture2D* texture = MakeTexture("Blue", ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f));
     ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     LogRecorder log;
     Call("DrawCases", "DrawTexture", { Wrap(texture) });
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
-    ExpectPixel(32, 32, 0.0f, 0.5f, 1.0f, 1.0f, "the texture in its own colour");
+    // The default tint, 128 doubled, is a shade over the texel's own 128.
+    ExpectPixel(32, 32, 0.0f, 0.504f, 1.0f, 1.0f, "the texture in its own colour");
+    resources.Unload();
 }
 
 TEST_F(GraphicsBindingsGL, BlitsWithoutAMaterialOrOffsetsAreLogged)

@@ -21,23 +21,6 @@ typedef ReadOnlyScriptingObjectOfType<TextMesh> ScriptTextMeshArg;
 typedef ReadOnlyScriptingObjectOfType<TrailRenderer> ScriptTrailRendererArg;
 typedef ReadOnlyScriptingObjectOfType<LineRenderer> ScriptLineRendererArg;
 
-// Each channel clamped to 0..1, scaled to 255 and rounded half up.
-uint8_t ColorChannelToByte(float value)
-{
-    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return (uint8_t)(clamped * 255.0f + 0.5f);
-}
-
-ColorRGBA32 ColorToBytes(const ColorRGBAf& color)
-{
-    return ColorRGBA32(ColorChannelToByte(color.r), ColorChannelToByte(color.g), ColorChannelToByte(color.b), ColorChannelToByte(color.a));
-}
-
-ColorRGBAf BytesToColor(const ColorRGBA32& color)
-{
-    return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-}
-
 // ---- TextMesh ----
 
 ScriptingStringPtr TextMesh_Get_Custom_PropText(ScriptTextMeshArg self)
@@ -183,13 +166,13 @@ void TextMesh_Set_Custom_PropRichText(ScriptTextMeshArg self, ScriptingBool valu
 void TextMesh_CUSTOM_INTERNAL_get_color(ScriptTextMeshArg self, ColorRGBAf* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_get_color");
-    *value = BytesToColor(self->GetColor());
+    *value = ColorRGBA32ToFloats(self->GetColor());
 }
 
 void TextMesh_CUSTOM_INTERNAL_set_color(ScriptTextMeshArg self, const ColorRGBAf* value)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_set_color");
-    self->SetColor(ColorToBytes(*value));
+    self->SetColor(ColorRGBAfToBytes(*value));
 }
 
 // ---- TrailRenderer: plain fields, no checks ----
@@ -253,7 +236,7 @@ void LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth(ScriptLineRendererArg self, floa
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetColors(ScriptLineRendererArg self, const ColorRGBAf* start, const ColorRGBAf* end)
 {
     SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_SetColors");
-    self->SetColors(ColorToBytes(*start), ColorToBytes(*end));
+    self->SetColors(ColorRGBAfToBytes(*start), ColorRGBAfToBytes(*end));
 }
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetVertexCount(ScriptLineRendererArg self, int count)

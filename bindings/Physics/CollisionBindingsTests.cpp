@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bindings/Physics/CollisionBindings.h"
+#include "bindings/Physics/PhysicsBindingTestFixture.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -15,37 +16,9 @@
 
 namespace
 {
-class CollisionBindings : public testing::Test
+class CollisionBindings : public PhysicsBindingFixture
 {
 protected:
-    void TearDown() override
-    {
-        for (Object* object : m_Made)
-            DestroySingleObject(object);
-    }
-
-    template<class T>
-    T* Add(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        component->Reset();
-        gameObject.AddComponentInternal(component);
-        m_Made.insert(m_Made.begin(), component);
-        return component;
-    }
-
-    Korva::GameObject& MakeGameObject(const char* name, const Vector3f& position)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        m_Made.push_back(gameObject);
-        Add<Transform>(*gameObject, kTransformClassID);
-        gameObject->Activate();
-        gameObject->GetComponentT<Transform>()->SetPosition(position);
-        return *gameObject;
-    }
-
     // Side A: a body with a box; side B: a static box. Two points, the second of whose shapes on
     // side B the kit had deleted.
     Collision Record()
@@ -78,7 +51,6 @@ protected:
         return collision != nullptr ? CallBindingCaseText("CollisionCases", "Describe", { collision }) : std::string();
     }
 
-    std::vector<Object*> m_Made;
     std::vector<ContactPoint> m_Points;
     BoxCollider* m_Moving = nullptr;
     BoxCollider* m_Standing = nullptr;

@@ -23,7 +23,9 @@ namespace Korva
 class Material;
 }
 
-enum TextAnchor
+// Both are stored as plain integers by text meshes and scripts, so any int is a value of the
+// type; values out of range lay out as upper left and left.
+enum TextAnchor : int
 {
     kTextAnchorUpperLeft = 0,
     kTextAnchorUpperCenter = 1,
@@ -38,7 +40,7 @@ enum TextAnchor
     kTextAnchorAny = 9
 };
 
-enum TextAlignment
+enum TextAlignment : int
 {
     kTextAlignmentLeft = 0,
     kTextAlignmentCenter = 1,

@@ -4,6 +4,16 @@
 
 #include "Runtime/Filters/Renderer.h"
 
+// How the particles are drawn.
+enum ParticleSystemRenderMode
+{
+    kParticleRenderModeBillboard = 0,
+    kParticleRenderModeStretch = 1,
+    kParticleRenderModeHorizontalBillboard = 2,
+    kParticleRenderModeVerticalBillboard = 3,
+    kParticleRenderModeMesh = 4
+};
+
 class ParticleSystemRenderer : public Renderer
 {
     REGISTER_DERIVED_CLASS(ParticleSystemRenderer, Renderer)

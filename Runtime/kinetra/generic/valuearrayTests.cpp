@@ -9,55 +9,22 @@
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinetra/math/quaternion.h"
+#include "Runtime/kinetra/memory/allocatorTestUtility.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
-#include "Runtime/kinetra/memory/kinetraallocator.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 using kinetra::ValueArray;
 using kinetra::ValueArrayConstant;
 using kinetra::ValueArrayMask;
+using kinetra_test::BudgetAllocator;
 using math::float4;
 
 namespace
 {
-// Hands out engine blocks until its budget of allocations is spent, and tracks what is live.
-class BudgetAllocator : public kinetra::memory::Allocator
-{
-public:
-    explicit BudgetAllocator(int budget) : m_Budget(budget), m_Engine(kMemAnimation) {}
-    ~BudgetAllocator()
-    {
-        for (void* p : m_Live)
-            m_Engine.Deallocate(p);
-    }
-    void* Allocate(size_t size, size_t align) override
-    {
-        if (m_Budget-- <= 0)
-            return nullptr;
-        void* p = m_Engine.Allocate(size, align);
-        m_Live.insert(p);
-        return p;
-    }
-    void Deallocate(void* p) override
-    {
-        if (p == nullptr)
-            return;
-        EXPECT_EQ(m_Live.erase(p), 1u) << "gave back a block it did not hand out";
-        m_Engine.Deallocate(p);
-    }
-    size_t LiveCount() const { return m_Live.size(); }
-
-private:
-    int m_Budget;
-    kinetra::memory::KinetraAllocator m_Engine;
-    std::set<void*> m_Live;
-};
-
 // Double-precision quaternions (x, y, z, w) for the reference formulas.
 struct Quat64
 {

@@ -162,11 +162,12 @@ inline float1 dot3(const float4& a, const float4& b) { return float1(detail::Hor
 inline float1 length3(const float4& a) { return sqrt(dot3(a, a)); }
 
 // Cross product of the x, y, z parts; w is 0 for finite inputs.
+// Three shuffles: the products are formed with z, x, y in the x, y, z lanes and turned once.
 inline float4 cross(const float4& a, const float4& b)
 {
     using detail::Swizzle;
-    return float4(_mm_sub_ps(_mm_mul_ps(Swizzle<1, 2, 0, 3>(a.v), Swizzle<2, 0, 1, 3>(b.v)),
-        _mm_mul_ps(Swizzle<2, 0, 1, 3>(a.v), Swizzle<1, 2, 0, 3>(b.v))));
+    const __m128 turned = _mm_sub_ps(_mm_mul_ps(a.v, Swizzle<1, 2, 0, 3>(b.v)), _mm_mul_ps(Swizzle<1, 2, 0, 3>(a.v), b.v));
+    return float4(Swizzle<1, 2, 0, 3>(turned));
 }
 
 // 1/√x from the hardware estimate (about 12 bits) refined by one Newton step: 0.5·r·(3 − x·r²).

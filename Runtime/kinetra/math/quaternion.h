@@ -30,10 +30,10 @@ inline float4 quatMul(const float4& a, const float4& b)
 // of v passes through.
 inline float4 quatMulVec(const float4& q, const float4& v)
 {
-    const float4 twice(_mm_set1_ps(2.0f));
-    const float4 qv = cross(q, v);
+    // With t = 2·(q.xyz × v) this is v + q.w·t + q.xyz × t, the same values in fewer steps.
+    const float4 t = float4(_mm_set1_ps(2.0f)) * cross(q, v);
     const float1 qw(detail::Swizzle<3, 3, 3, 3>(q.v));
-    return v + twice * qw * qv + twice * cross(q, qv);
+    return v + qw * t + cross(q, t);
 }
 
 // q scaled to unit length; a quaternion too short to normalise becomes the identity rather
@@ -49,6 +49,48 @@ inline float4 quatWeight(const float4& q, const float1& w)
 {
     const __m128 weights = _mm_or_ps(_mm_and_ps(w.v, detail::XYZBits()), _mm_andnot_ps(detail::XYZBits(), _mm_set1_ps(1.0f)));
     return quatNormalize(float4(_mm_mul_ps(q.v, weights)));
+}
+
+// The X axis of the frame that the unit quaternion q turns to: the first column of its matrix.
+inline float4 quatXAxis(const float4& q)
+{
+    return float4(2.0f * (q.w * q.w + q.x * q.x) - 1.0f, 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y), 0.0f);
+}
+
+// The shortest arc that turns the direction of u onto that of v, normalise(u × v, √(|u|²·|v|²) + u·v),
+// from the x, y, z parts. Where it has no direction (a zero vector, or u and v opposite) it is
+// the identity, so a rotation it turns stays as it was instead of becoming NaN.
+inline float4 quatArcRotate(const float4& u, const float4& v)
+{
+    const float1 lengths = dot3(u, u) * dot3(v, v);
+    const float4 arc = cross(u, v) + float4(_mm_andnot_ps(detail::XYZBits(), (sqrt(lengths) + dot3(u, v)).v));
+    const float1 squaredLength = dot(arc, arc);
+    if (!(squaredLength > lengths * float1(1e-12f)) || !all(isNormalizable(squaredLength)))
+        return quatIdentity();
+    return arc * rsqrt(squaredLength);
+}
+
+// The rotation of the matrix whose columns are the frame axes x, y and z, normalised, from the
+// branch whose divisor is largest, so that no branch divides by a small number. The branch also
+// fixes the sign of the result, which blends of the rotations it measures depend on.
+inline float4 quatFromFrame(const float4& x, const float4& y, const float4& z)
+{
+    float4 q;
+    if (x.x >= 0.0f)
+    {
+        if (y.y + z.z >= 0.0f)
+            q = float4(y.z - z.y, z.x - x.z, x.y - y.x, 1.0f + x.x + y.y + z.z);
+        else
+            q = float4(1.0f + x.x - y.y - z.z, x.y + y.x, z.x + x.z, y.z - z.y);
+    }
+    else
+    {
+        if (y.y - z.z >= 0.0f)
+            q = float4(x.y + y.x, 1.0f - x.x + y.y - z.z, y.z + z.y, z.x - x.z);
+        else
+            q = float4(z.x + x.z, y.z + z.y, 1.0f - x.x - y.y + z.z, x.y - y.x);
+    }
+    return quatNormalize(q);
 }
 
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives

@@ -65,6 +65,16 @@ namespace RenderingBindingScripts
                 return (bool)value ? "true" : "false";
             if (value is float)
                 return ((float)value).ToString("0.#####", CultureInfo.InvariantCulture);
+            if (value is Vector2)
+            {
+                Vector2 v = (Vector2)value;
+                return "(" + Show(v.x) + "," + Show(v.y) + ")";
+            }
+            if (value is Rect)
+            {
+                Rect rect = (Rect)value;
+                return "(" + Show(rect.x) + "," + Show(rect.y) + "," + Show(rect.width) + "," + Show(rect.height) + ")";
+            }
             if (value is Vector3)
             {
                 Vector3 v = (Vector3)value;

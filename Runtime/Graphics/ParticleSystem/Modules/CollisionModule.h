@@ -1,0 +1,64 @@
+// CollisionModule: particles bouncing off, sliding along or dying at up to six planes given by
+// transforms, or at the world's colliders; its stored settings.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/BitField.h"
+
+class Transform;
+
+enum ParticleSystemCollisionType
+{
+    kCollisionTypePlanes = 0,
+    kCollisionTypeWorld = 1
+};
+
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    enum { kMaxNumPlanes = 6 };
+
+    CollisionModule();
+
+    void CheckConsistency();
+
+    int32_t type;
+    float dampen;
+    float bounce;
+    float energyLossOnCollision;
+    float minKillSpeed;
+    float particleRadius;
+    BitField collidesWith;
+    // 0 traces every particle; 1 and 2 share a ray budget (2 only every fifth frame). Not
+    // clamped: below 0 acts as 0, above 2 as 1.
+    int32_t quality;
+    float voxelSize;
+    bool collisionMessages;
+    PPtr<Transform> planes[kMaxNumPlanes];
+
+    DECLARE_SERIALIZE(CollisionModule)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kPlaneNames[kMaxNumPlanes] = { "plane0", "plane1", "plane2", "plane3", "plane4", "plane5" };
+        TransferModuleBase(transfer);
+        TRANSFER(type);
+        for (int i = 0; i < kMaxNumPlanes; ++i)
+            transfer.Transfer(planes[i], kPlaneNames[i]);
+        TRANSFER(dampen);
+        TRANSFER(bounce);
+        TRANSFER(energyLossOnCollision);
+        TRANSFER(minKillSpeed);
+        TRANSFER(particleRadius);
+        transfer.Align();
+        TRANSFER(collidesWith);
+        TRANSFER(quality);
+        transfer.Align();
+        TRANSFER(voxelSize);
+        TRANSFER(collisionMessages);
+    }
+};

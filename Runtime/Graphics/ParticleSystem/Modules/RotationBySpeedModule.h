@@ -1,0 +1,27 @@
+// RotationBySpeedModule: an angular velocity over particle speed, mapped from a range onto 0 to
+// 1, added into the particles' rotational speed each simulation step.
+#pragma once
+
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Math/Vector2.h"
+
+class RotationBySpeedModule : public ParticleSystemModule
+{
+public:
+    RotationBySpeedModule();
+
+    void CheckConsistency();
+
+    MinMaxCurve curve;
+    Vector2f range;
+
+    DECLARE_SERIALIZE(RotationBySpeedModule)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferModuleBase(transfer);
+        TRANSFER(curve);
+        TRANSFER(range);
+    }
+};

@@ -1,0 +1,7 @@
+// The size module's defaults.
+#include "Runtime/Graphics/ParticleSystem/Modules/SizeModule.h"
+
+SizeModule::SizeModule()
+    : ParticleSystemModule(false)
+{
+}

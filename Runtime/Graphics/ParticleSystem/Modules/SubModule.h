@@ -1,0 +1,41 @@
+// SubModule: up to six other particle systems that emit from this system's particles, two when
+// a particle is born, two when it collides and two when it dies.
+#pragma once
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+class ParticleSystem;
+
+class SubModule : public ParticleSystemModule
+{
+public:
+    enum { kMaxNumSubEmitters = 6 };
+
+    SubModule();
+
+    // Sets all six to null, then packs the systems the slots resolve to, birth, collision and
+    // death in that order; resolving may load a system.
+    int GetSubEmitterPtrs(ParticleSystem** subEmitters) const;
+
+    PPtr<ParticleSystem> subEmitterBirth;
+    PPtr<ParticleSystem> subEmitterBirth1;
+    PPtr<ParticleSystem> subEmitterCollision;
+    PPtr<ParticleSystem> subEmitterCollision1;
+    PPtr<ParticleSystem> subEmitterDeath;
+    PPtr<ParticleSystem> subEmitterDeath1;
+
+    DECLARE_SERIALIZE(SubModule)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferModuleBase(transfer);
+        TRANSFER(subEmitterBirth);
+        TRANSFER(subEmitterBirth1);
+        TRANSFER(subEmitterCollision);
+        TRANSFER(subEmitterCollision1);
+        TRANSFER(subEmitterDeath);
+        TRANSFER(subEmitterDeath1);
+    }
+};

@@ -1,0 +1,40 @@
+// UVModule: the texture-sheet animation, one sheet position per particle at render time, over
+// the whole sheet or along one row.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
+
+class UVModule : public ParticleSystemModule
+{
+public:
+    UVModule();
+
+    void CheckConsistency();
+
+    MinMaxCurve frameOverTime;
+    int32_t tilesX;
+    int32_t tilesY;
+    // 0 over the whole sheet, 1 over one row.
+    int32_t animationType;
+    int32_t rowIndex;
+    float cycles;
+    bool randomRow;
+
+    DECLARE_SERIALIZE(UVModule)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferModuleBase(transfer);
+        TRANSFER(frameOverTime);
+        TRANSFER(tilesX);
+        TRANSFER(tilesY);
+        TRANSFER(animationType);
+        TRANSFER(rowIndex);
+        TRANSFER(cycles);
+        TRANSFER(randomRow);
+        transfer.Align();
+    }
+};

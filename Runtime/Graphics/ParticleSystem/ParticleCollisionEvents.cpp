@@ -1,0 +1,8 @@
+// The particle collision event store.
+#include "Runtime/Graphics/ParticleSystem/ParticleCollisionEvents.h"
+
+void CollisionEvents::Clear()
+{
+    m_CollisionEvents[0].clear();
+    m_CollisionEvents[1].clear();
+}

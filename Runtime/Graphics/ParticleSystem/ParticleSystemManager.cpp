@@ -1,0 +1,18 @@
+// The one particle system manager of the process, made at start-up and gone at exit.
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemManager.h"
+
+namespace
+{
+ParticleSystemManager gParticleSystemManager;
+}
+
+ParticleSystemManager::ParticleSystemManager()
+    : activeEmitters(MemLabelId(kMemDynamicArrayId))
+{
+    activeEmitters.reserve(32);
+}
+
+ParticleSystemManager& GetParticleSystemManager()
+{
+    return gParticleSystemManager;
+}

@@ -1,0 +1,158 @@
+// One fixed step of 1000 boxes resting on a floor, through the 2D manager's FixedUpdate (the
+// Box2D step and the write-back of 1000 Transforms with their change messages), against
+// b2World::Step on an identical world built with Box2D directly. The boxes never sleep, so that
+// every iteration steps the same resting contacts, and each has the mass and inertia that the
+// rigid body's mass policy gives it.
+#include "Runtime/Physics2D/Physics2DManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+namespace
+{
+const int kBoxCount2D = 1000;
+const float kStep2D = 0.02f;
+const float kBoxHalfSize2D = 0.5f;
+const int kVelocityIterations2D = 8;
+const int kPositionIterations2D = 3;
+
+b2Vec2 BoxPosition2D(int index)
+{
+    // A row with room between the boxes, each resting on the floor's top at y = 0.
+    return b2Vec2((float)index * 1.5f, kBoxHalfSize2D);
+}
+
+b2Fixture* AddFloor(b2Body& body)
+{
+    b2PolygonShape floor;
+    floor.SetAsBox(kBoxCount2D * 0.75f + 1.0f, 0.5f, b2Vec2(kBoxCount2D * 0.75f, -0.5f), 0.0f);
+    return body.CreateFixture(&floor, 0.0f);
+}
+
+b2Fixture* AddBox(b2Body& body)
+{
+    b2PolygonShape box;
+    box.SetAsBox(kBoxHalfSize2D, kBoxHalfSize2D);
+    return body.CreateFixture(&box, 1.0f);
+}
+
+// The engine's classes, a time manager and 2D settings, and the boxes as game objects with a
+// Transform and a never-sleeping Rigidbody2D each, their box fixtures put straight on the bodies
+// (on the shared static body for the floor).
+class Physics2DWorldForBenchmark
+{
+public:
+    Physics2DWorldForBenchmark()
+    {
+        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
+            StartEngineClasses();
+        if (GetPhysics2DWorld() == nullptr)
+            InitializePhysics2DManager();
+        if (GetTimeManagerPtr() == nullptr)
+        {
+            m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+            SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        }
+        GetTimeManager().SetFixedDeltaTime(kStep2D);
+        if (GetPhysics2DSettingsPtr() == nullptr)
+        {
+            m_Settings = static_cast<Physics2DSettings*>(CreateGameManager(kPhysics2DSettingsClassID));
+            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+        }
+        m_Floor = AddFloor(*GetPhysicsGroundBody());
+        for (int i = 0; i < kBoxCount2D; ++i)
+        {
+            Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            gameObject->Reset();
+            Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            transform->Reset();
+            gameObject->AddComponentInternal(transform);
+            gameObject->Activate();
+            const b2Vec2 position = BoxPosition2D(i);
+            transform->SetPosition(Vector3f(position.x, position.y, 0.0f));
+            Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            body->Reset();
+            body->SetSleepMode(kNeverSleep2D);
+            gameObject->AddComponentInternal(body);
+            AddBox(*body->GetBody());
+            body->CalculateColliderBodyMass();
+            m_GameObjects.push_back(gameObject);
+        }
+    }
+
+    ~Physics2DWorldForBenchmark()
+    {
+        for (Korva::GameObject* gameObject : m_GameObjects)
+            DestroyObjectHighLevel(gameObject);
+        if (GetPhysicsGroundBody() != nullptr && m_Floor != nullptr)
+            GetPhysicsGroundBody()->DestroyFixture(m_Floor);
+        if (m_Settings != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+            DestroySingleObject(m_Settings);
+        }
+        if (m_Time != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+            DestroySingleObject(m_Time);
+        }
+    }
+
+private:
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+    b2Fixture* m_Floor = nullptr;
+    std::vector<Korva::GameObject*> m_GameObjects;
+};
+
+void Physics2DFixedStep1000Boxes_Box2DDirect(benchmark::State& state)
+{
+    b2World world(b2Vec2(0.0f, -9.81f));
+    b2BodyDef groundDefinition;
+    AddFloor(*world.CreateBody(&groundDefinition));
+    for (int i = 0; i < kBoxCount2D; ++i)
+    {
+        b2BodyDef definition;
+        definition.type = b2_dynamicBody;
+        definition.position = BoxPosition2D(i);
+        definition.allowSleep = false;
+        definition.angularDamping = 0.05f;
+        AddBox(*world.CreateBody(&definition));
+    }
+    for (int i = 0; i < 10; ++i)
+        world.Step(kStep2D, kVelocityIterations2D, kPositionIterations2D);
+    for (auto _ : state)
+    {
+        world.Step(kStep2D, kVelocityIterations2D, kPositionIterations2D);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBoxCount2D);
+}
+BENCHMARK(Physics2DFixedStep1000Boxes_Box2DDirect)->Unit(benchmark::kMicrosecond);
+
+void Physics2DFixedStep1000Boxes_Manager(benchmark::State& state)
+{
+    Physics2DWorldForBenchmark world;
+    Physics2DManager& manager = *GetPhysics2DManager();
+    for (int i = 0; i < 10; ++i)
+        manager.FixedUpdate();
+    for (auto _ : state)
+        manager.FixedUpdate();
+    state.SetItemsProcessed(state.iterations() * kBoxCount2D);
+}
+BENCHMARK(Physics2DFixedStep1000Boxes_Manager)->Unit(benchmark::kMicrosecond);
+}

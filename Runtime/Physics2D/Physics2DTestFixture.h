@@ -1,0 +1,174 @@
+// Test support for 2D physics: every class started (so the 2D world and its manager exist), a
+// time manager in slot 7 with a fixed step of 0.02 s and 2D settings in slot 16, game objects with
+// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), fixtures put
+// straight onto bodies, frames run through the player-loop slots as the player loop runs them, and
+// stored forms taken through every transfer function and the data-file builder.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_world.h>
+
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+class Physics2DFixture : public GameObjectFixture
+{
+protected:
+    static constexpr float kFixedStep = 0.02f;
+
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Time->SetFixedDeltaTime(kFixedStep);
+        m_Settings = static_cast<Physics2DSettings*>(CreateGameManager(kPhysics2DSettingsClassID));
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+    }
+
+    void TearDown() override
+    {
+        // Bodies leave the world before the classes clean up.
+        DestroyCreatedObjects();
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        DestroySingleObject(m_Settings);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        GameObjectFixture::TearDown();
+    }
+
+    // Added to an active game object, as a script or the editor adds it: woken as it is added.
+    Rigidbody2D* AddBody(Transform& transform)
+    {
+        Rigidbody2D* body = Make<Rigidbody2D>(kRigidbody2DClassID);
+        body->Reset();
+        transform.GetGameObjectPtr()->AddComponentInternal(body);
+        return body;
+    }
+
+    Rigidbody2D* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddBody(*MakeTransform(name, position, parent));
+    }
+
+    // As a scene loads it: the stored fields set first, then woken as loaded from disk.
+    template<class Configure>
+    Rigidbody2D* MakeLoadedBody(const char* name, const Vector3f& position, Configure configure)
+    {
+        Transform* transform = MakeTransform(name, position);
+        Rigidbody2D* body = Make<Rigidbody2D>(kRigidbody2DClassID);
+        body->Reset();
+        configure(*body);
+        Korva::GameObject::AddComponentInternal(*transform->GetGameObjectPtr(), *body);
+        body->AwakeFromLoad(kAwakeLoadedFromDisk);
+        return body;
+    }
+
+    static Transform& TransformOf(Korva::Component& component) { return *component.GetGameObjectPtr()->GetComponentT<Transform>(); }
+
+    static b2Fixture* AddBoxFixture(b2Body& body, float halfWidth, float halfHeight, float density = 1.0f, const b2Vec2& centre = b2Vec2(0.0f, 0.0f))
+    {
+        b2PolygonShape box;
+        box.SetAsBox(halfWidth, halfHeight, centre, 0.0f);
+        return body.CreateFixture(&box, density);
+    }
+
+    static b2Fixture* AddCircleFixture(b2Body& body, float radius, float density = 1.0f, const b2Vec2& centre = b2Vec2(0.0f, 0.0f))
+    {
+        b2CircleShape circle;
+        circle.m_radius = radius;
+        circle.m_p = centre;
+        return body.CreateFixture(&circle, density);
+    }
+
+    static Physics2DManager& Manager() { return *GetPhysics2DManager(); }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            Manager().FixedUpdate();
+    }
+
+    // One frame of 1/framesPerSecond seconds through the 2D slots, in the player loop's order;
+    // the number of fixed steps it ran.
+    int RunFrame(int framesPerSecond)
+    {
+        m_Time->SetCaptureFramerate(framesPerSecond);
+        m_Time->Update();
+        int steps = 0;
+        while (m_Time->StepFixedTime())
+        {
+            if (steps == 0)
+                gPlayerLoopCallbacks.Physics2DResetInterpolatedTransformPosition();
+            gPlayerLoopCallbacks.Physics2DFixedUpdate();
+            ++steps;
+        }
+        gPlayerLoopCallbacks.Physics2DUpdate();
+        return steps;
+    }
+
+    // Written and read back by the streamed reader (native and byte-swapped), by the tolerant
+    // reader with the generated type tree, and through a data file in each byte order loaded by
+    // the persistent manager; check sees each copy read.
+    template<class T, class Check>
+    void RoundTripThroughEveryTransferFunction(T& written, Check check)
+    {
+        const std::vector<uint8_t> bytes = ObjectTransferTest::WriteObject<false>(written);
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadObject<false>(*read, bytes));
+            check(*read, "native");
+        }
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadObject<true>(*read, ObjectTransferTest::WriteObject<true>(written)));
+            check(*read, "byte-swapped");
+        }
+        {
+            T* read = Make<T>(T::GetClassIDStatic());
+            EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*read, ObjectTransferTest::GenerateObjectTree(written), bytes));
+            check(*read, "tolerant");
+        }
+        for (bool bigEndian : { false, true })
+        {
+            const std::string what = bigEndian ? "data file, big-endian" : "data file, little-endian";
+            DataFileOptions options;
+            options.bigEndian = bigEndian;
+            DataFileBuilder builder(options);
+            builder.AddObject(1, written);
+            const std::string pathText = testing::TempDir() + written.GetClassName() + "_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
+            ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
+            const KorvaStr path(pathText.c_str());
+            T* read = dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+            EXPECT_NE(read, nullptr) << what;
+            if (read != nullptr)
+            {
+                check(*read, what);
+                UnloadObject(read);
+            }
+            GetPersistentManager().UnloadStream(path);
+            std::remove(pathText.c_str());
+        }
+    }
+
+    TimeManager* m_Time = nullptr;
+    Physics2DSettings* m_Settings = nullptr;
+};
