@@ -45,9 +45,9 @@ namespace Korva
         const uint32_t to = reverse ? a : b;
         const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
         uint8_t edge = 0xFF;
-        edge = (q == from) & (r == to) ? 2 : edge;
-        edge = (r == from) & (p == to) ? 1 : edge;
-        edge = (p == from) & (q == to) ? 0 : edge;
+        edge = ((q == from) & (r == to)) ? 2 : edge;
+        edge = ((r == from) & (p == to)) ? 1 : edge;
+        edge = ((p == from) & (q == to)) ? 0 : edge;
         return edge;
     }
 

@@ -373,7 +373,7 @@ template<int column>
 inline void PivotUp(EliminationRow& upper, EliminationRow& lower)
 {
     const Int4 larger = Magnitudes(lower.left) > Magnitudes(upper.left);
-    const Int4 swap = __builtin_shuffle(larger, Int4{ column, column, column, column });
+    const Int4 swap = __builtin_shufflevector(larger, larger, column, column, column, column);
     const Int4 leftDifference = ((Int4)upper.left ^ (Int4)lower.left) & swap;
     const Int4 rightDifference = ((Int4)upper.right ^ (Int4)lower.right) & swap;
     upper.left = (Float4)((Int4)upper.left ^ leftDifference);
@@ -385,14 +385,14 @@ inline void PivotUp(EliminationRow& upper, EliminationRow& lower)
 // The transpose of four rows of four.
 inline void Transpose(Float4& a, Float4& b, Float4& c, Float4& d)
 {
-    const Float4 ab01 = __builtin_shuffle(a, b, Int4{ 0, 4, 1, 5 });
-    const Float4 ab23 = __builtin_shuffle(a, b, Int4{ 2, 6, 3, 7 });
-    const Float4 cd01 = __builtin_shuffle(c, d, Int4{ 0, 4, 1, 5 });
-    const Float4 cd23 = __builtin_shuffle(c, d, Int4{ 2, 6, 3, 7 });
-    a = __builtin_shuffle(ab01, cd01, Int4{ 0, 1, 4, 5 });
-    b = __builtin_shuffle(ab01, cd01, Int4{ 2, 3, 6, 7 });
-    c = __builtin_shuffle(ab23, cd23, Int4{ 0, 1, 4, 5 });
-    d = __builtin_shuffle(ab23, cd23, Int4{ 2, 3, 6, 7 });
+    const Float4 ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Float4 ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Float4 cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
 }
 
 // Elimination also touches the already-eliminated columns of the left half; those entries are
