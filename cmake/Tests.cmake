@@ -142,6 +142,11 @@ foreach(target Testkinetra TestAnimation)
   endif()
 endforeach()
 
+# The movie tests make their movies with libtheora's encoder and libvorbisenc.
+if(TARGET TestVideo)
+  target_link_libraries(TestVideo PRIVATE PkgConfig::MOVIEENC)
+endif()
+
 # The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
 if(TARGET TestFilters)
   find_package(meshoptimizer REQUIRED)

@@ -62,6 +62,7 @@ WWW::WWW(bool cached, int cacheVersion, uint32_t expectedCRC)
     , m_ExpectedCRC(expectedCRC)
     , m_ThreadPriority(kNormalPriority)
     , m_RefCount(1)
+    , m_AudioClip(nullptr)
 {
 }
 
