@@ -154,7 +154,12 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
     if (m_Readable)
     {
         const int64_t pixels = (int64_t)(m_PaddedHeight + 1) * m_PaddedWidth;
-        if (width > kMaxVideoSize || height > kMaxVideoSize || pixels * 4 > INT32_MAX)
+        if (width > kMaxVideoSize || height > kMaxVideoSize)
+        {
+            ErrorStringObject(Format("A video picture of %d x %d is larger than %d pixels a side.", width, height, (int)kMaxVideoSize), this);
+            return;
+        }
+        if (pixels * 4 > INT32_MAX)
         {
             ErrorStringObject("integer overflow in multiplication", this);
             return;

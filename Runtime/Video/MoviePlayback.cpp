@@ -185,6 +185,18 @@ void MoviePlayback::QueueOggPageIntoStream()
         ogg_stream_pagein(&m_VorbisStream, &m_OggPage);
 }
 
+bool MoviePlayback::QueuePendingPages()
+{
+    bool queued = false;
+    while (ogg_sync_pageout(&m_OggSync, &m_OggPage) > 0)
+    {
+        QueueOggPageIntoStream();
+        m_EndOfData = false;
+        queued = true;
+    }
+    return queued;
+}
+
 bool MoviePlayback::InitStreams(int& theoraHeaders, int& vorbisHeaders)
 {
     m_ReadPosition = 0;
@@ -508,7 +520,9 @@ bool MoviePlayback::StreamImage(bool soundPlaying)
             if (decoded == 0 && m_VideoFrameTime >= GetMovieTime(soundPlaying))
                 m_VideoFrameReady = true;
         }
-        if (!m_VideoFrameReady && !(m_AudioBufferReady && soundPlaying) && m_ReadPosition >= m_DataSize)
+        // Pages read with the headers may still wait in the synchroniser: a movie read whole
+        // while its headers were looked for has not ended.
+        if (!m_VideoFrameReady && !(m_AudioBufferReady && soundPlaying) && m_ReadPosition >= m_DataSize && !QueuePendingPages())
         {
             m_EndOfData = true;
             return false;
@@ -517,11 +531,8 @@ bool MoviePlayback::StreamImage(bool soundPlaying)
         {
             if (ReadBufferIntoOggStream() > 0)
                 progressed = true;
-            while (ogg_sync_pageout(&m_OggSync, &m_OggPage) > 0)
-            {
-                QueueOggPageIntoStream();
-                m_EndOfData = false;
-            }
+            if (QueuePendingPages())
+                progressed = true;
         }
         if (m_PlaybackStarted && m_HasAudio && soundPlaying && m_AudioBufferReady && m_MovieAudioClip != nullptr)
         {

@@ -91,6 +91,8 @@ private:
     bool IsSoundPlaying() const;
     int ReadBufferIntoOggStream();
     void QueueOggPageIntoStream();
+    // Every page the synchroniser holds into its stream; true when there was one.
+    bool QueuePendingPages();
     // Pauses the sound: through the audio source that plays it, else the channel itself.
     void PauseSound();
     void ResetPlaybackState();

@@ -39,6 +39,8 @@ struct Options
     // A pattern that changes every frame (for timing the decoder on real work).
     bool pattern = false;
     int quality = 48;
+    // Bits per second of a constant-rate picture stream; 0 encodes at the quality instead.
+    int targetBitrate = 0;
     std::vector<std::string> theoraComments;
 
     int audioChannels = 0;
@@ -96,6 +98,7 @@ inline EncodedStream EncodeTheora(const Options& options, int serial, int width,
     info.colorspace = TH_CS_UNSPECIFIED;
     info.pixel_fmt = TH_PF_420;
     info.quality = options.quality;
+    info.target_bitrate = options.targetBitrate;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     th_comment comment;
     th_comment_init(&comment);
