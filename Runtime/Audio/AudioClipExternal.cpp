@@ -171,9 +171,10 @@ bool AudioClip::QueueAudioData(const void* data, uint32_t count)
 bool AudioClip::GetQueuedAudioData(void* destination, uint32_t count)
 {
     Mutex::AutoLock lock(m_AudioQueueMutex);
-    if (destination == nullptr || m_AudioQueue.size() < count)
+    if ((destination == nullptr && count > 0) || m_AudioQueue.size() < count)
         return false;
-    memcpy(destination, m_AudioQueue.data(), count);
+    if (count > 0)
+        memcpy(destination, m_AudioQueue.data(), count);
     const size_t rest = m_AudioQueue.size() - count;
     memmove(m_AudioQueue.data(), m_AudioQueue.data() + count, rest);
     m_AudioQueue.resize_uninitialized(rest);
