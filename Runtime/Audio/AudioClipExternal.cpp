@@ -160,11 +160,12 @@ FMOD::Sound* AudioClip::CreateExternalSound()
 bool AudioClip::QueueAudioData(const void* data, uint32_t count)
 {
     Mutex::AutoLock lock(m_AudioQueueMutex);
-    if (data == nullptr || (uint64_t)m_AudioQueue.size() + count >= kAudioQueueLimit)
+    if ((data == nullptr && count > 0) || (uint64_t)m_AudioQueue.size() + count >= kAudioQueueLimit)
         return false;
     const size_t queued = m_AudioQueue.size();
     m_AudioQueue.resize_uninitialized(queued + count);
-    memcpy(m_AudioQueue.data() + queued, data, count);
+    if (count > 0)
+        memcpy(m_AudioQueue.data() + queued, data, count);
     return true;
 }
 
