@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -19,6 +21,8 @@ namespace
 {
 MovieTexture* gMovie = nullptr;
 double gClock = 0.0;
+int gNullFile = -1;
+int gStandardError = -1;
 
 bool DropLogEntry(LogType, const char*, va_list)
 {
@@ -35,9 +39,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     MemoryManager::StaticInitialize();
     SetLogEntryHandler(&DropLogEntry);
-    // The header search's end-of-file message goes to the standard error stream.
-    if (freopen("/dev/null", "w", stderr) == nullptr)
-        return 0;
+    // The header search's end-of-file message goes to the standard error stream, which is
+    // libFuzzer's own between inputs.
+    gNullFile = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    gStandardError = dup(2);
     RegisterAllClasses();
     Object::InitializeAllClasses();
     GetGraphicsCaps().npot = 0;
@@ -47,12 +52,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static void PlayMovie(const uint8_t* data, size_t size)
 {
     gMovie->SetMovieData(data, size);
     gMovie->TryLoadMovie();
     if (!gMovie->IsMovieOpen())
-        return 0;
+        return;
     gMovie->GetMoviePlayback().SetLoop(size > 0 && (data[size - 1] & 1) != 0);
     gMovie->Play();
     for (int frame = 0; frame < 64 && gMovie->IsPlaying(); ++frame)
@@ -61,5 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gMovie->Update();
     }
     gMovie->Stop();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fflush(stderr);
+    if (gNullFile >= 0)
+        dup2(gNullFile, 2);
+    PlayMovie(data, size);
+    fflush(stderr);
+    if (gStandardError >= 0)
+        dup2(gStandardError, 2);
     return 0;
 }
