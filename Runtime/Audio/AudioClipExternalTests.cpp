@@ -124,6 +124,31 @@ TEST_F(AudioClipExternalTest, ANonStreamedDownloadPlaysOnceComplete)
     download->Release();
 }
 
+TEST_F(AudioClipExternalTest, DownloadedOggDataBecomesAStreamFromMemoryNamedAfterTheURL)
+{
+    const std::vector<uint8_t> ogg = ThemeSound("bell.oga");
+    ScriptedDownload* download = ScriptedDownload::Make("http://127.0.0.1/sounds/bell.oga", ogg);
+    download->ArriveAll();
+    AudioClip* clip = m_Module.CreateAudioClipOGGFromWWW(*download);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "bell.oga");
+    EXPECT_EQ(clip->GetType(), FMOD_SOUND_TYPE_OGGVORBIS);
+    EXPECT_FALSE(clip->Is3D());
+    EXPECT_TRUE(clip->IsFMODStream());
+    EXPECT_EQ(clip->GetAudioDataSize(), ogg.size()) << "the bytes are the clip's own copy";
+    EXPECT_EQ(download->GetAudioClip(), nullptr) << "nothing of the download is kept";
+    DestroySingleObject(clip);
+    download->Release();
+
+    // Data that is no Ogg Vorbis gives no clip.
+    const int before = AudioClip::s_AudioClipCount;
+    ScriptedDownload* text = ScriptedDownload::Make("http://127.0.0.1/readme.txt", std::vector<uint8_t>(100, 'x'));
+    text->ArriveAll();
+    EXPECT_EQ(m_Module.CreateAudioClipOGGFromWWW(*text), nullptr);
+    EXPECT_EQ(AudioClip::s_AudioClipCount, before);
+    text->Release();
+}
+
 TEST_F(AudioClipExternalTest, FileCallbacksReadWhatHasArrived)
 {
     std::vector<uint8_t> bytes(4000);

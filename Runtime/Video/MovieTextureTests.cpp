@@ -273,10 +273,17 @@ TEST_F(MovieTextureTest, DownloadedMovieIsReadyWhenItsRestArrivesWithinItsDurati
     download->Arrive(10000, 0.0025f);
     EXPECT_FALSE(movie->ReadyToPlay()) << "10000 bytes do not open";
     EXPECT_FALSE(movie->IsMovieOpen());
+    download->Arrive(16383, 0.004f);
+    movie->Play();
+    EXPECT_FALSE(movie->IsMovieOpen()) << "one byte short of 16384";
+    download->Arrive(16384, 0.004f);
+    movie->Play();
+    EXPECT_TRUE(movie->IsMovieOpen()) << "16384 bytes open";
+    movie->Stop();
     download->Arrive(1000000, 0.0f);
     download->SetETA(1.0);
     EXPECT_FALSE(movie->ReadyToPlay()) << "no progress, no estimate";
-    ASSERT_TRUE(movie->IsMovieOpen()) << "16384 bytes and more open";
+    ASSERT_TRUE(movie->IsMovieOpen());
     EXPECT_EQ(movie->GetMoviePlayback().GetMovieBitrate(), 800000);
     EXPECT_FLOAT_EQ(movie->GetMoviePlayback().m_Duration, -1.0f);
     // 1,000,000 bytes at a quarter: 4,000,000 bytes, 40 s at 100,000 bytes a second.
