@@ -45,18 +45,6 @@ std::string ExtensionOfURL(const char* url)
     return extension;
 }
 
-// The download's partial data, held for the life of the guard.
-class PartialDataLock
-{
-public:
-    explicit PartialDataLock(WWW& download) : m_Download(download) { m_Download.LockPartialData(); }
-    ~PartialDataLock() { m_Download.UnlockPartialData(); }
-    PartialDataLock(const PartialDataLock&) = delete;
-    PartialDataLock& operator=(const PartialDataLock&) = delete;
-
-private:
-    WWW& m_Download;
-};
 }
 
 bool AudioClip::InitStream(WWW* download, MoviePlayback* movie, bool stream, FMOD_SOUND_TYPE type)
@@ -85,7 +73,7 @@ bool AudioClip::InitStream(WWW* download, MoviePlayback* movie, bool stream, FMO
             UnbindWWW();
             download->Retain();
             m_WWW = download;
-            PartialDataLock lock(*download);
+            WWWPartialDataLock lock(download);
             download->SetAudioClip(this);
         }
         m_ExternalStream = true;
@@ -126,7 +114,7 @@ void AudioClip::UnbindWWW()
     if (m_WWW == nullptr)
         return;
     {
-        PartialDataLock lock(*m_WWW);
+        WWWPartialDataLock lock(m_WWW);
         if (m_WWW->GetAudioClip() == this)
             m_WWW->SetAudioClip(nullptr);
     }
@@ -209,7 +197,7 @@ FMOD_RESULT AudioClip::WWWOpen(const char* name, int, unsigned int* fileSize, vo
     WWW* download = reinterpret_cast<WWW*>(const_cast<char*>(name));
     if (download == nullptr || fileSize == nullptr || handle == nullptr || userData == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    PartialDataLock lock(*download);
+    WWWPartialDataLock lock(download);
     const size_t arrived = download->GetPartialSize();
     const float progress = download->GetProgress();
     // The size is estimated from the share that has arrived, which tells nothing until some has.
@@ -234,7 +222,7 @@ FMOD_RESULT AudioClip::WWWRead(void* handle, void* buffer, unsigned int sizeByte
         return FMOD_ERR_INVALID_PARAM;
     *bytesRead = 0;
     WWW& download = *static_cast<WWW*>(handle);
-    PartialDataLock lock(download);
+    WWWPartialDataLock lock(&download);
     const size_t available = download.GetPartialSize();
     if (cursor->position > available)
         return FMOD_ERR_NOTREADY;
@@ -257,7 +245,7 @@ FMOD_RESULT AudioClip::WWWSeek(void* handle, unsigned int position, void* userDa
     WWW& download = *static_cast<WWW*>(handle);
     bool streamed = true;
     {
-        PartialDataLock lock(download);
+        WWWPartialDataLock lock(&download);
         const AudioClip* clip = download.GetAudioClip();
         streamed = clip == nullptr || clip->m_WWWStreamed;
     }

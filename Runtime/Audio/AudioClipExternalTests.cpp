@@ -47,7 +47,9 @@ protected:
         const int before = AudioClip::s_AudioClipCount;
         AudioClip* clip = m_Module.CreateAudioClipFromWWW(download, false, stream, type);
         if (clip == nullptr)
+        {
             EXPECT_EQ(AudioClip::s_AudioClipCount, before) << "the refused clip was destroyed";
+        }
         return clip;
     }
 

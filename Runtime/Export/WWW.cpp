@@ -86,6 +86,17 @@ void WWW::Release()
     }
 }
 
+void RetainDownloadIn(WWW*& held, WWW* download)
+{
+    if (download == held)
+        return;
+    if (download != nullptr)
+        download->Retain();
+    if (held != nullptr)
+        held->Release();
+    held = download;
+}
+
 bool WWW::IsCached() const
 {
     if (m_KorvaWebStream != nullptr)

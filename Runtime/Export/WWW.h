@@ -102,3 +102,27 @@ private:
     std::atomic<int> m_RefCount;
     AudioClip* m_AudioClip;
 };
+
+// Holds a download's partial data locked for its life; a null download locks nothing.
+class WWWPartialDataLock
+{
+public:
+    explicit WWWPartialDataLock(WWW* download) : m_Download(download)
+    {
+        if (m_Download != nullptr)
+            m_Download->LockPartialData();
+    }
+    ~WWWPartialDataLock()
+    {
+        if (m_Download != nullptr)
+            m_Download->UnlockPartialData();
+    }
+    WWWPartialDataLock(const WWWPartialDataLock&) = delete;
+    WWWPartialDataLock& operator=(const WWWPartialDataLock&) = delete;
+
+private:
+    WWW* m_Download;
+};
+
+// Makes held the download (or null) with a reference of its own, releasing the one it held.
+void RetainDownloadIn(WWW*& held, WWW* download);

@@ -73,25 +73,6 @@ FMOD_MODE WithLoopMode(FMOD_MODE mode, bool loop)
     return mode | (loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
 }
 
-class MoviePartialDataLock
-{
-public:
-    explicit MoviePartialDataLock(WWW* download) : m_Download(download)
-    {
-        if (m_Download != nullptr)
-            m_Download->LockPartialData();
-    }
-    ~MoviePartialDataLock()
-    {
-        if (m_Download != nullptr)
-            m_Download->UnlockPartialData();
-    }
-    MoviePartialDataLock(const MoviePartialDataLock&) = delete;
-    MoviePartialDataLock& operator=(const MoviePartialDataLock&) = delete;
-
-private:
-    WWW* m_Download;
-};
 }
 
 MoviePlayback::MoviePlayback()
@@ -362,19 +343,12 @@ bool MoviePlayback::BindAudioClip()
 
 bool MoviePlayback::LoadMovieData(WWW* download)
 {
-    if (download != m_WWW)
-    {
-        if (m_WWW != nullptr)
-            m_WWW->Release();
-        m_WWW = download;
-        if (m_WWW != nullptr)
-            m_WWW->Retain();
-    }
+    RetainDownloadIn(m_WWW, download);
     if (m_WWW == nullptr)
         return false;
     bool loaded = false;
     {
-        MoviePartialDataLock lock(m_WWW);
+        WWWPartialDataLock lock(m_WWW);
         if (m_WWW->GetPartialSize() < kMinimumDownloadBytes)
             return false;
         loaded = LoadMovieDataUnbound(m_WWW->GetPartialData(), (int64_t)m_WWW->GetPartialSize());
@@ -573,7 +547,7 @@ bool MoviePlayback::Update()
     bool result = false;
     bool endOfMovie = false;
     {
-        MoviePartialDataLock lock(m_WWW);
+        WWWPartialDataLock lock(m_WWW);
         // A download's data grows, and may move, as it arrives.
         if (m_WWW != nullptr)
         {
@@ -646,7 +620,7 @@ void MoviePlayback::Rewind()
     bool loaded = false;
     if (m_WWW != nullptr)
     {
-        MoviePartialDataLock lock(m_WWW);
+        WWWPartialDataLock lock(m_WWW);
         loaded = LoadMovieDataUnbound(m_WWW->GetPartialData(), (int64_t)m_WWW->GetPartialSize());
     }
     else

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include <theora/theoradec.h>
-
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Tests/Framework/TestMovieEncoder.h"
+#include "Tests/Framework/TheoraReferenceDecoder.h"
 
 namespace
 {
@@ -111,61 +110,15 @@ void TheoraDecodeWithFloatConversion640x480(benchmark::State& state)
     int64_t pixels = 0;
     for (auto _ : state)
     {
-        ogg_sync_state sync;
-        ogg_sync_init(&sync);
-        th_info info;
-        th_comment comment;
-        th_setup_info* setup = nullptr;
-        th_info_init(&info);
-        th_comment_init(&comment);
-        ogg_stream_state stream;
-        bool found = false;
-        int headers = 0;
-        th_dec_ctx* decoder = nullptr;
         int shown = 0;
-        for (size_t fed = 0; fed < bytes.size();)
-        {
-            const size_t count = std::min<size_t>(4096, bytes.size() - fed);
-            memcpy(ogg_sync_buffer(&sync, 4096), bytes.data() + fed, count);
-            ogg_sync_wrote(&sync, (long)count);
-            fed += count;
-            ogg_page page;
-            while (ogg_sync_pageout(&sync, &page) > 0)
-            {
-                if (!found)
-                {
-                    ogg_stream_init(&stream, ogg_page_serialno(&page));
-                    found = true;
-                }
-                if (ogg_stream_pagein(&stream, &page) != 0)
-                    continue;
-                ogg_packet packet;
-                while (ogg_stream_packetout(&stream, &packet) == 1)
-                {
-                    if (headers < 3)
-                    {
-                        if (th_decode_headerin(&info, &comment, &setup, &packet) > 0 && ++headers == 3)
-                            decoder = th_decode_alloc(&info, setup);
-                        continue;
-                    }
-                    th_ycbcr_buffer planes;
-                    if (decoder != nullptr && th_decode_packetin(decoder, &packet, nullptr) >= 0 && th_decode_ycbcr_out(decoder, planes) == 0)
-                    {
-                        ConvertPlaneByPlane(planes, info, image);
-                        ++shown;
-                    }
-                }
-            }
-        }
+        DecodeTheoraReference(bytes, [&](th_dec_ctx* decoder, const th_info& info, ogg_int64_t) {
+            th_ycbcr_buffer planes;
+            if (th_decode_ycbcr_out(decoder, planes) != 0)
+                return;
+            ConvertPlaneByPlane(planes, info, image);
+            ++shown;
+        });
         benchmark::DoNotOptimize(image.data());
-        if (decoder != nullptr)
-            th_decode_free(decoder);
-        th_setup_free(setup);
-        if (found)
-            ogg_stream_clear(&stream);
-        th_comment_clear(&comment);
-        th_info_clear(&info);
-        ogg_sync_clear(&sync);
         pixels += (int64_t)shown * kBenchWidth * kBenchHeight;
     }
     state.counters["MPix/s"] = benchmark::Counter((double)pixels / 1e6, benchmark::Counter::kIsRate);

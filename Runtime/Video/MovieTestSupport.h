@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include <theora/theoradec.h>
 #include <vorbis/vorbisfile.h>
 
 #include "Runtime/Misc/TimeManager.h"
 #include "Tests/Framework/TestMovieEncoder.h"
+#include "Tests/Framework/TheoraReferenceDecoder.h"
 
 namespace MovieTest
 {
@@ -46,63 +46,7 @@ public:
 inline std::vector<double> ReferenceFrameTimes(const std::vector<uint8_t>& movie)
 {
     std::vector<double> times;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, (long)movie.size());
-    memcpy(buffer, movie.data(), movie.size());
-    ogg_sync_wrote(&sync, (long)movie.size());
-    th_info info;
-    th_comment comment;
-    th_setup_info* setup = nullptr;
-    th_info_init(&info);
-    th_comment_init(&comment);
-    ogg_stream_state stream;
-    bool found = false;
-    int headers = 0;
-    th_dec_ctx* decoder = nullptr;
-    ogg_page page;
-    while (ogg_sync_pageout(&sync, &page) > 0)
-    {
-        if (!found && ogg_page_bos(&page))
-        {
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            ogg_stream_pagein(&stream, &page);
-            ogg_packet packet;
-            if (ogg_stream_packetout(&stream, &packet) == 1 && th_decode_headerin(&info, &comment, &setup, &packet) > 0)
-            {
-                found = true;
-                headers = 1;
-                continue;
-            }
-            ogg_stream_clear(&stream);
-            continue;
-        }
-        if (!found || ogg_stream_pagein(&stream, &page) != 0)
-            continue;
-        ogg_packet packet;
-        while (ogg_stream_packetout(&stream, &packet) == 1)
-        {
-            if (headers < 3)
-            {
-                if (th_decode_headerin(&info, &comment, &setup, &packet) > 0)
-                    ++headers;
-                if (headers == 3)
-                    decoder = th_decode_alloc(&info, setup);
-                continue;
-            }
-            ogg_int64_t granule = 0;
-            if (decoder != nullptr && th_decode_packetin(decoder, &packet, &granule) >= 0)
-                times.push_back(th_granule_time(decoder, granule));
-        }
-    }
-    if (decoder != nullptr)
-        th_decode_free(decoder);
-    th_setup_free(setup);
-    if (found)
-        ogg_stream_clear(&stream);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
-    ogg_sync_clear(&sync);
+    DecodeTheoraReference(movie, [&times](th_dec_ctx* decoder, const th_info&, ogg_int64_t granule) { times.push_back(th_granule_time(decoder, granule)); });
     return times;
 }
 

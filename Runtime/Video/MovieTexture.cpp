@@ -20,9 +20,7 @@ MovieTexture::MovieTexture(MemLabelId label, ObjectCreationMode mode)
 
 MovieTexture::~MovieTexture()
 {
-    if (m_WWW != nullptr)
-        m_WWW->Release();
-    m_WWW = nullptr;
+    RetainDownloadIn(m_WWW, nullptr);
 }
 
 void MovieTexture::AwakeFromLoad(AwakeFromLoadMode)
@@ -58,14 +56,7 @@ void MovieTexture::TryLoadMovie()
 
 void MovieTexture::InitStream(WWW* download)
 {
-    if (download != m_WWW)
-    {
-        if (m_WWW != nullptr)
-            m_WWW->Release();
-        m_WWW = download;
-        if (m_WWW != nullptr)
-            m_WWW->Retain();
-    }
+    RetainDownloadIn(m_WWW, download);
     if (m_WWW == nullptr)
     {
         m_AudioClip = nullptr;
