@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,15 +18,16 @@
 
 namespace MovieTest
 {
-inline double& Clock()
+// Atomic: a download's thread reads the real-time clock too.
+inline std::atomic<double>& Clock()
 {
-    static double seconds = 0.0;
+    static std::atomic<double> seconds { 0.0 };
     return seconds;
 }
 
 inline double ReadClock()
 {
-    return Clock();
+    return Clock().load();
 }
 
 // The real-time clock at 0, moved only by the test, for the life of the guard.
@@ -34,12 +36,12 @@ class TestClock
 public:
     TestClock()
     {
-        Clock() = 0.0;
+        Clock().store(0.0);
         SetTimeSinceStartupSource(&ReadClock);
     }
     ~TestClock() { SetTimeSinceStartupSource(nullptr); }
-    void Set(double seconds) { Clock() = seconds; }
-    double Now() const { return Clock(); }
+    void Set(double seconds) { Clock().store(seconds); }
+    double Now() const { return Clock().load(); }
 };
 
 // The time libtheora gives each picture of the movie's first Theora stream, in stream order.
