@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -144,5 +146,13 @@ inline void AppendInt(std::vector<uint8_t>& bytes, int32_t value, bool bigEndian
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back((uint8_t)((uint32_t)value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+}
+
+// Appends a float's 32 bits in the given byte order.
+inline void AppendFloat(std::vector<uint8_t>& bytes, float value, bool bigEndian = false)
+{
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    AppendInt(bytes, bits, bigEndian);
 }
 }
