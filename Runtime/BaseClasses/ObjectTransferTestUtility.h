@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -148,11 +147,11 @@ inline void AppendInt(std::vector<uint8_t>& bytes, int32_t value, bool bigEndian
         bytes.push_back((uint8_t)((uint32_t)value >> (bigEndian ? 24 - 8 * i : 8 * i)));
 }
 
-// Appends a float's 32 bits in the given byte order.
+// Appends a float's bits in the given byte order.
 inline void AppendFloat(std::vector<uint8_t>& bytes, float value, bool bigEndian = false)
 {
     int32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
+    memcpy(&bits, &value, 4);
     AppendInt(bytes, bits, bigEndian);
 }
 }
