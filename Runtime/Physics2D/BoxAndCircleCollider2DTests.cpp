@@ -96,7 +96,7 @@ TEST_F(BoxAndCircleCollider2DTest, SettersStoreTheirLimitsAndShapesFollowScaleRo
         Collider2D* collider;
         if (row.circle)
         {
-            CircleCollider2D* circle = AddCollider<CircleCollider2D>(*transform, kCircleCollider2DClassID);
+            CircleCollider2D* circle = AddReset<CircleCollider2D>(*transform, kCircleCollider2DClassID);
             circle->SetRadius(row.size.x);
             circle->SetCenter(row.centre);
             EXPECT_EQ(circle->GetRadius(), row.storedSize.x) << row.name;
@@ -104,7 +104,7 @@ TEST_F(BoxAndCircleCollider2DTest, SettersStoreTheirLimitsAndShapesFollowScaleRo
         }
         else
         {
-            BoxCollider2D* box = AddCollider<BoxCollider2D>(*transform, kBoxCollider2DClassID);
+            BoxCollider2D* box = AddReset<BoxCollider2D>(*transform, kBoxCollider2DClassID);
             box->SetSize(row.size);
             box->SetCenter(row.centre);
             EXPECT_EQ(box->GetSize(), row.storedSize) << row.name;

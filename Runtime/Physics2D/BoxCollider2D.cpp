@@ -3,7 +3,6 @@
 // size (a negative scale mirrors the centre, not the size), at the angle of the collider's frame.
 #include "Runtime/Physics2D/BoxCollider2D.h"
 
-#include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <cmath>
@@ -93,12 +92,10 @@ void BoxCollider2D::SetCenter(const Vector2f& center)
 void BoxCollider2D::Create(const Rigidbody2D* ignoreRigidbody)
 {
     PROFILER_AUTO(gBoxColliderCreateProfile2D, this);
-    Cleanup();
-    if (!HasActiveGameObject())
-        return;
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransformation(ignoreRigidbody, &body, &matrix);
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
+        return;
     const Vector2f scale = GetScale2D();
     const Vector2f offset = ToBodyFrame(matrix, scale, m_Center);
     Quaternionf rotation;
@@ -113,9 +110,7 @@ void BoxCollider2D::Create(const Rigidbody2D* ignoreRigidbody)
     }
     b2PolygonShape box;
     box.SetAsBox(halfWidth, halfHeight, b2Vec2(offset.x, offset.y), angle);
-    b2FixtureDef definition;
-    definition.shape = &box;
-    FinalizeCreate(definition, body);
+    FinalizeCreate(box, body);
 }
 
 IMPLEMENT_CLASS(BoxCollider2D)

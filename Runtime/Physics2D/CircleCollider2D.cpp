@@ -4,7 +4,6 @@
 #include "Runtime/Physics2D/CircleCollider2D.h"
 
 #include <box2d/b2_circle_shape.h>
-#include <box2d/b2_fixture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,12 +89,10 @@ void CircleCollider2D::SetCenter(const Vector2f& center)
 void CircleCollider2D::Create(const Rigidbody2D* ignoreRigidbody)
 {
     PROFILER_AUTO(gCircleColliderCreateProfile2D, this);
-    Cleanup();
-    if (!HasActiveGameObject())
-        return;
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    CalculateColliderTransformation(ignoreRigidbody, &body, &matrix);
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
+        return;
     const Vector2f scale = GetScale2D();
     const Vector2f centre = ToBodyFrame(matrix, scale, m_Center);
     const float radius = ClampRadius(std::max(std::fabs(scale.x), std::fabs(scale.y)) * m_Radius);
@@ -107,9 +104,7 @@ void CircleCollider2D::Create(const Rigidbody2D* ignoreRigidbody)
     b2CircleShape circle;
     circle.m_p.Set(centre.x, centre.y);
     circle.m_radius = radius;
-    b2FixtureDef definition;
-    definition.shape = &circle;
-    FinalizeCreate(definition, body);
+    FinalizeCreate(circle, body);
 }
 
 IMPLEMENT_CLASS(CircleCollider2D)

@@ -233,6 +233,22 @@ void Collider2D::CalculateColliderTransformation(const Rigidbody2D* ignoreRigidb
     m_UsesGroundBody = true;
 }
 
+bool Collider2D::BeginCreate(const Rigidbody2D* ignoreRigidbody, b2Body*& body, Matrix4x4f& matrix)
+{
+    Cleanup();
+    if (!HasActiveGameObject())
+        return false;
+    CalculateColliderTransformation(ignoreRigidbody, &body, &matrix);
+    return true;
+}
+
+void Collider2D::FinalizeCreate(const b2Shape& shape, b2Body* body)
+{
+    b2FixtureDef definition;
+    definition.shape = &shape;
+    FinalizeCreate(definition, body);
+}
+
 void Collider2D::FinalizeCreate(b2FixtureDef& definition, b2Body* body, const dynamic_array<b2Shape*>* shapes)
 {
     PROFILER_AUTO(gColliderShapeGenerationProfile2D, this);

@@ -72,12 +72,17 @@ public:
     // Completes the definition (material, density, trigger, user data) and creates one fixture,
     // or one per shape of the array.
     void FinalizeCreate(b2FixtureDef& definition, b2Body* body, const dynamic_array<b2Shape*>* shapes = nullptr);
+    // One fixture of the shape, from Box2D's default definition.
+    void FinalizeCreate(const b2Shape& shape, b2Body* body);
     void UpdateLocalTransform();
     bool HasLocalTransformChanged() const;
     void TransformChanged(int changeMask);
 
 protected:
     void Rebuild() { Create(nullptr); }
+    // The start of every Create: the old fixtures go; false when the game object cannot have
+    // any, else the body the shapes go on and the matrix into its frame.
+    bool BeginCreate(const Rigidbody2D* ignoreRigidbody, b2Body*& body, Matrix4x4f& matrix);
     bool HasActiveGameObject() const;
     // Fixtures exist only while the collider is enabled on an active game object.
     bool IsActiveAndEnabled() const;

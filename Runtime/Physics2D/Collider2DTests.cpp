@@ -68,7 +68,7 @@ TEST_F(Collider2DTest, AChildsColliderBuildsOnTheRigidBodyRelativeToItWithTheChi
     TransformOf(*body).SetRotation(RotationAboutZDegrees(90.0f));
     Transform* child = MakeTransform("child", Vector3f(1.0f, 3.0f, 0.0f), &TransformOf(*body));
     child->SetLocalScale(Vector3f(2.0f, 3.0f, 1.0f));
-    BoxCollider2D* box = AddCollider<BoxCollider2D>(*child, kBoxCollider2DClassID);
+    BoxCollider2D* box = AddReset<BoxCollider2D>(*child, kBoxCollider2DClassID);
     box->SetCenter(Vector2f(0.5f, 0.0f));
 
     ASSERT_EQ(box->GetFixtures().size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(Collider2DTest, ARigidBodyWithoutABodyOrTheExcludedOneIsPassedOver)
     Korva::GameObject::AddComponentInternal(*middle->GetGameObjectPtr(), *bodiless);
     ASSERT_EQ(bodiless->GetBody(), nullptr);
     Transform* leaf = MakeTransform("leaf", Vector3f(0.0f, 0.0f, 0.0f), middle);
-    CircleCollider2D* circle = AddCollider<CircleCollider2D>(*leaf, kCircleCollider2DClassID);
+    CircleCollider2D* circle = AddReset<CircleCollider2D>(*leaf, kCircleCollider2DClassID);
     EXPECT_EQ(circle->GetRigidbody(), outer);
 
     b2Body* chosen = nullptr;
@@ -115,7 +115,7 @@ TEST_F(Collider2DTest, ARigidBodyWithoutABodyOrTheExcludedOneIsPassedOver)
 TEST_F(Collider2DTest, MovingARigidBodyKeepsItsFixturesWhileMovingAChildColliderRebuildsIt)
 {
     Rigidbody2D* body = MakeBody("body", Vector3f(0.0f, 0.0f, 0.0f));
-    BoxCollider2D* own = AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+    BoxCollider2D* own = AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
     CircleCollider2D* child = MakeCircle("child", Vector3f(2.0f, 0.0f, 0.0f), &TransformOf(*body));
     BoxCollider2D* scenery = MakeBox("scenery", Vector3f(0.0f, -5.0f, 0.0f));
     MarkFixtures(*own);
@@ -141,7 +141,7 @@ TEST_F(Collider2DTest, MovingARigidBodyKeepsItsFixturesWhileMovingAChildCollider
 TEST_F(Collider2DTest, EveryScaleChangeRebuildsOnTheColliderOrAnAncestor)
 {
     Rigidbody2D* body = MakeBody("body", Vector3f(0.0f, 0.0f, 0.0f));
-    BoxCollider2D* own = AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+    BoxCollider2D* own = AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
     BoxCollider2D* child = MakeBox("child", Vector3f(0.0f, 0.0f, 0.0f), &TransformOf(*body));
     MarkFixtures(*own);
     MarkFixtures(*child);
@@ -227,7 +227,7 @@ TEST_F(Collider2DTest, TheTriggerFlagRebuildsOnlyWhenItChangesOnAnEnabledCollide
 TEST_F(Collider2DTest, FixturesExistOnlyWhileTheGameObjectIsActiveAndTheColliderEnabled)
 {
     Rigidbody2D* body = MakeBody("body", Vector3f(0.0f, 0.0f, 0.0f));
-    BoxCollider2D* box = AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+    BoxCollider2D* box = AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
     ASSERT_EQ(box->GetFixtures().size(), 1u);
 
     body->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
@@ -240,7 +240,7 @@ TEST_F(Collider2DTest, FixturesExistOnlyWhileTheGameObjectIsActiveAndTheCollider
     // A collider woken on an inactive game object builds nothing.
     Transform* inactive = MakeTransform("inactive", Vector3f(0.0f, 0.0f, 0.0f));
     inactive->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
-    BoxCollider2D* unbuilt = AddCollider<BoxCollider2D>(*inactive, kBoxCollider2DClassID);
+    BoxCollider2D* unbuilt = AddReset<BoxCollider2D>(*inactive, kBoxCollider2DClassID);
     unbuilt->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_TRUE(unbuilt->GetFixtures().empty());
     unbuilt->RecreateCollider(nullptr);
@@ -251,7 +251,7 @@ TEST_F(Collider2DTest, OverlapPointTestsEveryFixtureOnItsBodysPose)
 {
     Rigidbody2D* body = MakeBody("body", Vector3f(5.0f, 0.0f, 0.0f));
     body->SetGravityScale(0.0f);
-    CircleCollider2D* circle = AddCollider<CircleCollider2D>(TransformOf(*body), kCircleCollider2DClassID);
+    CircleCollider2D* circle = AddReset<CircleCollider2D>(TransformOf(*body), kCircleCollider2DClassID);
     EXPECT_TRUE(circle->OverlapPoint(Vector2f(5.4f, 0.0f)));
     EXPECT_FALSE(circle->OverlapPoint(Vector2f(5.6f, 0.0f)));
     body->GetBody()->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
@@ -261,7 +261,7 @@ TEST_F(Collider2DTest, OverlapPointTestsEveryFixtureOnItsBodysPose)
 TEST_F(Collider2DTest, CleanupDestroysEveryFixtureThroughItsOwnBodyWhenTheRigidBodyCannotBeFound)
 {
     Rigidbody2D* body = MakeBody("body", Vector3f(0.0f, 0.0f, 0.0f));
-    BoxCollider2D* box = AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+    BoxCollider2D* box = AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
     b2Body* b2body = body->GetBody();
     ASSERT_NE(b2body->GetFixtureList(), nullptr);
     // As if the rigid body could not be found from its body.
@@ -276,7 +276,7 @@ TEST_F(Collider2DTest, CollidersThatOutliveTheWorldForgetTheirFixtures)
 {
     BoxCollider2D* scenery = MakeBox("scenery", Vector3f(0.0f, 0.0f, 0.0f));
     Rigidbody2D* body = MakeBody("body", Vector3f(0.0f, 0.5f, 0.0f));
-    BoxCollider2D* box = AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+    BoxCollider2D* box = AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
     Step();
     ASSERT_NE(GetCollisionListener2D().FindPair(scenery, box), nullptr);
 
@@ -310,7 +310,7 @@ TEST_F(Collider2DTest, BodiesWhoseShapesBox2DCannotWeighInFloatsAreWeighedWithou
         body->SetMass(2.0f);
         Transform* child = MakeTransform(row.name, row.childPosition, &TransformOf(*body));
         child->SetLocalScale(row.childScale);
-        BoxCollider2D* box = AddCollider<BoxCollider2D>(*child, kBoxCollider2DClassID);
+        BoxCollider2D* box = AddReset<BoxCollider2D>(*child, kBoxCollider2DClassID);
         box->SetSize(row.size);
         ASSERT_EQ(box->GetRigidbody(), body) << row.name;
         b2Body& b2body = *body->GetBody();

@@ -7,6 +7,7 @@
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
+#include "External/MurmurHash/MurmurHash3.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -32,16 +33,6 @@ bool TakesPartInContacts(const Collider2D& collider)
     return gameObject != nullptr && gameObject->IsActive() && collider.GetEnabled();
 }
 
-uint64_t MixPointerBits(uint64_t bits)
-{
-    bits ^= bits >> 33;
-    bits *= 0xFF51AFD7ED558CCDull;
-    bits ^= bits >> 33;
-    bits *= 0xC4CEB9FE1A85EC53ull;
-    bits ^= bits >> 33;
-    return bits;
-}
-
 const MessageIdentifier& MessageForState(int32_t state, bool trigger)
 {
     if (state == kCollision2DEnter)
@@ -65,7 +56,7 @@ bool Names(const Collision2D& record, const Collider2D* collider)
 
 size_t CollisionListener2D::ColliderKeyHashFunctor::operator()(const ColliderKey& key) const
 {
-    return (size_t)MixPointerBits((uint64_t)(uintptr_t)key.first * 31u + MixPointerBits((uint64_t)(uintptr_t)key.second));
+    return (size_t)MurmurHash3_FinalMix64((uint64_t)(uintptr_t)key.first * 31u + MurmurHash3_FinalMix64((uint64_t)(uintptr_t)key.second));
 }
 
 CollisionListener2D::CollisionListener2D()
@@ -131,20 +122,25 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     m_HasEnteringPairs = true;
 }
 
+CollisionListener2D::PairMap::iterator CollisionListener2D::FindContactPair(b2Contact* contact)
+{
+    Collider2D* colliderA = ColliderOfFixture(contact->GetFixtureA());
+    Collider2D* colliderB = ColliderOfFixture(contact->GetFixtureB());
+    if (colliderA == nullptr || colliderB == nullptr)
+        return m_Pairs.end();
+    return m_Pairs.find(MakeKey(colliderA, colliderB));
+}
+
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     if (!m_HasEnteringPairs)
         return;
     PROFILER_AUTO(gContactPreSolveProfile2D, nullptr);
-    b2Fixture* fixtureA = contact->GetFixtureA();
-    b2Fixture* fixtureB = contact->GetFixtureB();
-    Collider2D* colliderA = ColliderOfFixture(fixtureA);
-    Collider2D* colliderB = ColliderOfFixture(fixtureB);
-    if (colliderA == nullptr || colliderB == nullptr)
-        return;
-    PairMap::iterator found = m_Pairs.find(MakeKey(colliderA, colliderB));
+    PairMap::iterator found = FindContactPair(contact);
     if (found == m_Pairs.end() || found->second.state != kCollision2DEnter)
         return;
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
     Collision2D& record = found->second;
     const b2Manifold* manifold = contact->GetManifold();
     const b2Body* bodyA = fixtureA->GetBody();
@@ -153,7 +149,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     record.worldManifold.Initialize(manifold, bodyA->GetTransform(), fixtureA->GetShape()->m_radius, bodyB->GetTransform(), fixtureB->GetShape()->m_radius);
     // A later contact of the pair may have its fixtures the other way round; the record keeps
     // the normal from its first collider toward its second.
-    const bool reversed = colliderA != record.collider;
+    const bool reversed = ColliderOfFixture(fixtureA) != record.collider;
     if (reversed)
         record.worldManifold.normal = -record.worldManifold.normal;
     const b2Body* first = reversed ? bodyB : bodyA;
@@ -166,11 +162,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
     PROFILER_AUTO(gContactEndProfile2D, nullptr);
-    Collider2D* colliderA = ColliderOfFixture(contact->GetFixtureA());
-    Collider2D* colliderB = ColliderOfFixture(contact->GetFixtureB());
-    if (colliderA == nullptr || colliderB == nullptr)
-        return;
-    PairMap::iterator found = m_Pairs.find(MakeKey(colliderA, colliderB));
+    PairMap::iterator found = FindContactPair(contact);
     if (found == m_Pairs.end() || found->second.state == kCollision2DNone)
         return;
     Collision2D& record = found->second;

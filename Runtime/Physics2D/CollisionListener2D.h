@@ -58,6 +58,8 @@ public:
 
 private:
     static ColliderKey MakeKey(Collider2D* colliderA, Collider2D* colliderB);
+    // The record of the contact's two colliders, or the end.
+    PairMap::iterator FindContactPair(b2Contact* contact);
     // State 1 or 3 becomes 3 (the pair touches on); state 0 or 2 is erased. A pair whose last
     // contact ended while handlers ran ends now, and reports exit at the next report.
     void SettleAfterReport();

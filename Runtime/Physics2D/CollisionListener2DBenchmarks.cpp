@@ -50,15 +50,15 @@ class EnginePile
 public:
     EnginePile()
     {
-        m_Floor = Physics2DBenchmarkEnvironment::MakeGameObject(Vector3f(0.0f, -0.5f, 0.0f));
-        Physics2DBenchmarkEnvironment::AddComponentTo<BoxCollider2D>(*m_Floor, kBoxCollider2DClassID)->SetSize(Vector2f(kPileFloorHalfWidth2D * 2.0f, 1.0f));
+        m_Floor = MakeActiveGameObjectForTest(Vector3f(0.0f, -0.5f, 0.0f));
+        AddResetComponentForTest<BoxCollider2D>(*m_Floor, kBoxCollider2DClassID)->SetSize(Vector2f(kPileFloorHalfWidth2D * 2.0f, 1.0f));
         for (int column = 0; column < kPileColumns2D; ++column)
             for (int row = 0; row < kPileRows2D; ++row)
             {
                 const b2Vec2 position = PileBoxPosition(column, row);
-                Korva::GameObject* box = Physics2DBenchmarkEnvironment::MakeGameObject(Vector3f(position.x, position.y, 0.0f));
-                Physics2DBenchmarkEnvironment::AddComponentTo<Rigidbody2D>(*box, kRigidbody2DClassID);
-                Physics2DBenchmarkEnvironment::AddComponentTo<BoxCollider2D>(*box, kBoxCollider2DClassID);
+                Korva::GameObject* box = MakeActiveGameObjectForTest(Vector3f(position.x, position.y, 0.0f));
+                AddResetComponentForTest<Rigidbody2D>(*box, kRigidbody2DClassID);
+                AddResetComponentForTest<BoxCollider2D>(*box, kBoxCollider2DClassID);
                 m_Boxes.push_back(box);
             }
     }

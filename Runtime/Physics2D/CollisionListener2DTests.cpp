@@ -95,7 +95,7 @@ protected:
     BoxCollider2D* MakeBodyBox(const char* name, const Vector3f& position)
     {
         Rigidbody2D* body = MakeBody(name, position);
-        return Listen(AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID));
+        return Listen(AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID));
     }
 
     BoxCollider2D* MakeStaticBox(const char* name, const Vector3f& position) { return Listen(MakeBox(name, position)); }
@@ -390,10 +390,10 @@ TEST_F(CollisionListener2DTest, LayersKeptApartByTheMatrixNeitherTouchNorTrigger
     zone->SetIsTrigger(true);
     Rigidbody2D* body = MakeBody("box", Vector3f(0.0f, 1.01f, 0.0f));
     body->GetGameObjectPtr()->SetLayer(9);
-    Listen(AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID));
+    Listen(AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID));
     Rigidbody2D* riser = MakeBody("riser", Vector3f(0.0f, 3.2f, 0.0f));
     riser->GetGameObjectPtr()->SetLayer(9);
-    Listen(AddCollider<CircleCollider2D>(TransformOf(*riser), kCircleCollider2DClassID));
+    Listen(AddReset<CircleCollider2D>(TransformOf(*riser), kCircleCollider2DClassID));
 
     m_Settings->SetGravity(Vector2f(0.0f, -9.81f));
     for (int i = 0; i < 20; ++i)
@@ -411,7 +411,7 @@ TEST_F(CollisionListener2DTest, AStackOfBoxesOnAStaticBoxComesToRestAndSleeps)
     for (int i = 0; i < 6; ++i)
     {
         Rigidbody2D* body = MakeBody("stacked", Vector3f(0.0f, 0.5f + 1.05f * (float)i, 0.0f));
-        AddCollider<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
+        AddReset<BoxCollider2D>(TransformOf(*body), kBoxCollider2DClassID);
         stack.push_back(body);
     }
     Step(300);

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -45,29 +44,6 @@ public:
             SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
             DestroySingleObject(m_Time);
         }
-    }
-
-    // An active game object with a Transform at the position.
-    static Korva::GameObject* MakeGameObject(const Vector3f& position)
-    {
-        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        gameObject->Reset();
-        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        gameObject->Activate();
-        transform->SetPosition(position);
-        return gameObject;
-    }
-
-    // A component of the class, reset and added to the game object.
-    template<class T>
-    static T* AddComponentTo(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        component->Reset();
-        gameObject.AddComponentInternal(component);
-        return component;
     }
 
     Physics2DBenchmarkEnvironment(const Physics2DBenchmarkEnvironment&) = delete;

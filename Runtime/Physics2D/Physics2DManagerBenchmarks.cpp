@@ -59,7 +59,7 @@ public:
         for (int i = 0; i < kBoxCount2D; ++i)
         {
             const b2Vec2 position = BoxPosition2D(i);
-            Korva::GameObject* gameObject = Physics2DBenchmarkEnvironment::MakeGameObject(Vector3f(position.x, position.y, 0.0f));
+            Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f(position.x, position.y, 0.0f));
             // Never sleeping from the start: set before the body is made from it.
             Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
             body->Reset();

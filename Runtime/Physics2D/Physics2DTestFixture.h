@@ -65,10 +65,7 @@ protected:
     // Added to an active game object, as a script or the editor adds it: woken as it is added.
     Rigidbody2D* AddBody(Transform& transform)
     {
-        Rigidbody2D* body = Make<Rigidbody2D>(kRigidbody2DClassID);
-        body->Reset();
-        transform.GetGameObjectPtr()->AddComponentInternal(body);
-        return body;
+        return AddReset<Rigidbody2D>(transform, kRigidbody2DClassID);
     }
 
     Rigidbody2D* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
@@ -89,24 +86,14 @@ protected:
         return body;
     }
 
-    // Reset and added to the Transform's game object, woken as an added component.
-    template<class T>
-    T* AddCollider(Transform& transform, int classID)
-    {
-        T* collider = Make<T>(classID);
-        collider->Reset();
-        transform.GetGameObjectPtr()->AddComponentInternal(collider);
-        return collider;
-    }
-
     BoxCollider2D* MakeBox(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddCollider<BoxCollider2D>(*MakeTransform(name, position, parent), kBoxCollider2DClassID);
+        return AddReset<BoxCollider2D>(*MakeTransform(name, position, parent), kBoxCollider2DClassID);
     }
 
     CircleCollider2D* MakeCircle(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddCollider<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
+        return AddReset<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
     }
 
     // Builds keep no fixture: every fixture of a rebuilt collider has the material's friction
