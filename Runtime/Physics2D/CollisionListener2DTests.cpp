@@ -222,6 +222,18 @@ TEST_F(CollisionListener2DTest, DisablingOrDeactivatingATouchingColliderSendsNoE
     }
 }
 
+TEST_F(CollisionListener2DTest, AColliderFreedWithoutDeactivationTakesItsRecordsAlong)
+{
+    // As unloading a scene frees it: no deactivation first.
+    BoxCollider2D* floor = MakeStaticBox("floor", Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider2D* box = MakeBodyBox("box", Vector3f(0.0f, 1.01f, 0.0f));
+    StepTexts();
+    ASSERT_NE(GetCollisionListener2D().FindPair(floor, box), nullptr);
+    DestroySingleObject(box);
+    EXPECT_TRUE(GetCollisionListener2D().GetPairs().empty());
+    EXPECT_TRUE(StepTexts().empty());
+}
+
 TEST_F(CollisionListener2DTest, RebuildingATouchingColliderSendsNoExitAndEnterAgainAtTheNextStep)
 {
     MakeStaticBox("floor", Vector3f(0.0f, 0.0f, 0.0f));
