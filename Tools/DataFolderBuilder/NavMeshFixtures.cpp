@@ -3,7 +3,6 @@
 // from a table of field widths rather than through the library's own conversion.
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -63,13 +62,13 @@ bool ReverseFields(std::vector<uint8_t>& bytes, size_t& offset, const char* layo
     return true;
 }
 
+// The tile bits the tiles need and the rest of 22 bits for polygons, which leaves dynamic
+// off-mesh links room above each tile's polygons.
 std::vector<uint8_t> BuildFixtureSet(const NavMeshFixtureOptions& options, const std::vector<NavMeshTileInput>& tiles)
 {
-    int maxPolys = 1;
-    for (const NavMeshTileInput& tile : tiles)
-        maxPolys = std::max(maxPolys, (int)(tile.flags.size() + tile.connections.size()));
+    const uint32_t tileBits = tiles.size() <= 1 ? 0 : dtIlog2(dtNextPow2((uint32_t)tiles.size()));
     std::vector<uint8_t> set;
-    BuildNavMeshSet(MakeNavMeshFixtureParams(options, (int)tiles.size(), maxPolys), tiles, set);
+    BuildNavMeshSet(MakeNavMeshFixtureParams(options, (int)tiles.size(), 1 << (22 - tileBits)), tiles, set);
     return set;
 }
 }

@@ -84,7 +84,8 @@ bool BuildNavMeshSet(const dtNavMeshParams& params, const std::vector<NavMeshTil
 bool NavMeshSetInOtherByteOrder(const std::vector<uint8_t>& set, std::vector<uint8_t>& swapped);
 
 // The fixture sets. Unit squares; walkable radius 0.5, climb 0.4, height 2; tiles 4 squares
-// wide unless said otherwise.
+// wide unless said otherwise. The references take 10 salt bits, the tile bits the tiles need and
+// the rest for polygons.
 // One tile of side x side squares.
 std::vector<uint8_t> MakeNavMeshQuadGridSet(int side = 4);
 // One 6 x 6 tile: a corridor two squares wide up the x = 0..2 side and along the z = 4..6 side.

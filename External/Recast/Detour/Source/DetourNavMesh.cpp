@@ -595,8 +595,10 @@ void dtQuantizeTileBox(const dtMeshTile* tile, const float* qmin, const float* q
 
 bool dtNavMesh::ClampToOccupiedTileRange(int& minX, int& minY, int& maxX, int& maxY) const
 {
-    const int64_t locations = ((int64_t)maxX - minX + 1) * ((int64_t)maxY - minY + 1);
-    if (locations <= (int64_t)m_maxTiles)
+    // Each side is at most 2^32 locations, so the product is taken only once both are small.
+    const int64_t width = (int64_t)maxX - minX + 1;
+    const int64_t depth = (int64_t)maxY - minY + 1;
+    if (width <= m_maxTiles && depth <= m_maxTiles && width * depth <= m_maxTiles)
         return true;
     int lowX = INT_MAX, lowY = INT_MAX, highX = INT_MIN, highY = INT_MIN;
     for (int i = 0; i < m_maxTiles; ++i)

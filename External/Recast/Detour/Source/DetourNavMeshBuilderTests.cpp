@@ -223,21 +223,21 @@ TEST(DetourNavMeshBuilder, LayeredSetMatchesTheStoredLayout)
     const std::vector<uint8_t> set = MakeNavMeshLayeredSet();
     ASSERT_GE(set.size(), 40u);
     // Set header: "TESM" is "MSET" stored little-endian; 5 tiles; tile size 4 x 4; room for 5
-    // tiles of 18 polygons (3 tile bits, 5 polygon bits).
+    // tiles (3 tile bits) of 2^19 polygons.
     EXPECT_EQ(memcmp(&set[0], "TESM", 4), 0);
     EXPECT_EQ(BuilderBytesAt<int32_t>(set, 4), 1);
     EXPECT_EQ(BuilderBytesAt<int32_t>(set, 8), 5);
     EXPECT_EQ(BuilderBytesAt<float>(set, 24), 4.0f);
     EXPECT_EQ(BuilderBytesAt<float>(set, 28), 4.0f);
     EXPECT_EQ(BuilderBytesAt<int32_t>(set, 32), 5);
-    EXPECT_EQ(BuilderBytesAt<int32_t>(set, 36), 18);
+    EXPECT_EQ(BuilderBytesAt<int32_t>(set, 36), 1 << 19);
 
     const std::vector<size_t> tiles = TileOffsets(set);
     ASSERT_EQ(tiles.size(), 5u);
     size_t end = 40;
     for (size_t i = 0; i < tiles.size(); ++i)
     {
-        EXPECT_EQ(BuilderBytesAt<uint32_t>(set, tiles[i] - 8), (1u << 8) | ((uint32_t)i << 5)) << i;
+        EXPECT_EQ(BuilderBytesAt<uint32_t>(set, tiles[i] - 8), (1u << 22) | ((uint32_t)i << 19)) << i;
         const size_t size = (size_t)BuilderBytesAt<int32_t>(set, tiles[i] - 4);
         EXPECT_EQ(size, TileSizeByFormula(set, tiles[i])) << i;
         end = tiles[i] + size;
