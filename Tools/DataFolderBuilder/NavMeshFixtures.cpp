@@ -220,9 +220,8 @@ dtNavMeshParams MakeNavMeshFixtureParams(const NavMeshFixtureOptions& options, i
     return params;
 }
 
-bool BuildNavMeshTile(const NavMeshTileInput& tile, std::vector<uint8_t>& data)
+bool BuildNavMeshTileData(const dtNavMeshCreateParams& params, std::vector<uint8_t>& data)
 {
-    const dtNavMeshCreateParams params = tile.Params();
     unsigned char* built = nullptr;
     int size = 0;
     if (!dtCreateNavMeshTileData(&params, &built, &size))
@@ -230,6 +229,11 @@ bool BuildNavMeshTile(const NavMeshTileInput& tile, std::vector<uint8_t>& data)
     data.assign(built, built + size);
     dtFree(built);
     return true;
+}
+
+bool BuildNavMeshTile(const NavMeshTileInput& tile, std::vector<uint8_t>& data)
+{
+    return BuildNavMeshTileData(tile.Params(), data);
 }
 
 bool BuildNavMeshSet(const dtNavMeshParams& params, const std::vector<NavMeshTileInput>& tiles, std::vector<uint8_t>& set)

@@ -75,6 +75,7 @@ dtNavMeshParams MakeNavMeshFixtureParams(const NavMeshFixtureOptions& options, i
 
 // The tile data of one tile; false when the builder refuses the input.
 bool BuildNavMeshTile(const NavMeshTileInput& tile, std::vector<uint8_t>& data);
+bool BuildNavMeshTileData(const dtNavMeshCreateParams& params, std::vector<uint8_t>& data);
 
 // The set of the tiles in this machine's byte order, tile i stored for slot i with salt 1.
 // False when a tile cannot be built.

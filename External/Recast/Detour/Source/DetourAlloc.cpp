@@ -24,18 +24,18 @@ bool NavigationAllocationFails()
 }
 }
 
-void* dtAlloc(size_t size, const std::source_location& location)
+void* dtAlloc(size_t size, const char* file, int line)
 {
     if (NavigationAllocationFails())
         return nullptr;
-    return malloc_internal(size, kNavigationAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, location.file_name(), (int)location.line());
+    return malloc_internal(size, kNavigationAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, file, line);
 }
 
-void* dtRealloc(void* block, size_t size, const std::source_location& location)
+void* dtRealloc(void* block, size_t size, const char* file, int line)
 {
     if (NavigationAllocationFails())
         return nullptr;
-    return realloc_internal(block, size, kNavigationAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, location.file_name(), (int)location.line());
+    return realloc_internal(block, size, kNavigationAlignment, kMemNavigation, kAllocateOptionReturnNullIfOutOfMemory, file, line);
 }
 
 void dtFree(void* block)
@@ -43,11 +43,11 @@ void dtFree(void* block)
     free_alloc_internal(block, kMemNavigation);
 }
 
-void* dtAllocTemp(size_t size, const std::source_location& location)
+void* dtAllocTemp(size_t size, const char* file, int line)
 {
     if (NavigationAllocationFails())
         return nullptr;
-    return malloc_internal(size, kNavigationAlignment, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, location.file_name(), (int)location.line());
+    return malloc_internal(size, kNavigationAlignment, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, file, line);
 }
 
 void dtFreeTemp(void* block)

@@ -314,8 +314,8 @@ private:
     int getTilesAtMutable(int x, int y, dtMeshTile** tiles, int maxTiles) const;
     int getNeighbourTilesAtMutable(int x, int y, int side, dtMeshTile** tiles, int maxTiles) const;
     void AdvanceChangeCounter();
-    // The static off-mesh connection a reference names; false when it names none.
-    bool FindOffMeshConnection(dtPolyRef ref, dtMeshTile** tile, dtPoly** poly, dtOffMeshConnection** con) const;
+    // The static off-mesh connection a reference names, and its polygon; null when it names none.
+    dtOffMeshConnection* FindOffMeshConnection(dtPolyRef ref, dtPoly** poly) const;
     // Pushes a link from the tile's free links at the head of the polygon's list; false when the
     // tile has no free link left.
     bool LinkIntoPolygon(dtMeshTile* tile, dtPoly* poly, dtPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax);
@@ -343,6 +343,15 @@ private:
     uint32_t m_polyBits;
     uint32_t m_changeCounter;
 };
+
+// The vertex a detail triangle's index names: below the polygon's vertex count one of the
+// polygon's vertices, above it one of the detail record's own vertices.
+inline const float* dtDetailTriangleVertex(const dtMeshTile* tile, const dtPoly& poly, const dtPolyDetail& detail, uint16_t index)
+{
+    if (index < poly.vertCount)
+        return &tile->verts[poly.verts[index] * 3];
+    return &tile->detailVerts[(detail.vertBase + (uint32_t)(index - poly.vertCount)) * 3];
+}
 
 // The change counter after one more change: it skips 0.
 inline uint32_t dtNextChangeCounter(uint32_t counter)

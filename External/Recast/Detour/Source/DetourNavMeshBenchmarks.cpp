@@ -241,22 +241,25 @@ void BM_NavMeshSetMemcpyBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)set.size());
 }
 
+// The loaded mesh, its query and its polygons for the scan; usable once both searches have been
+// seen to agree.
 struct NearestPolyBench
 {
     NavMeshFixtureMesh loaded{ BenchmarkSet() };
     dtNavMeshQuery* query = loaded.mesh != nullptr ? dtAllocNavMeshQuery(loaded.mesh, 64) : nullptr;
     std::vector<PlainPolygon> polygons = loaded.mesh != nullptr ? PlainPolygons(*loaded.mesh) : std::vector<PlainPolygon>();
+
+    explicit NearestPolyBench(benchmark::State& state)
+    {
+        if (query == nullptr || !NearestPointsAgree(*query, polygons))
+            state.SkipWithError("the nearest points differ from the scan's");
+    }
     ~NearestPolyBench() { dtFreeNavMeshQuery(query); }
 };
 
 void BM_NavMeshNearestPoly(benchmark::State& state)
 {
-    NearestPolyBench bench;
-    if (bench.query == nullptr || !NearestPointsAgree(*bench.query, bench.polygons))
-    {
-        state.SkipWithError("the nearest points differ from the scan's");
-        return;
-    }
+    NearestPolyBench bench(state);
     const dtQueryFilter filter;
     const std::vector<float>& probes = Probes();
     for (auto _ : state)
@@ -275,12 +278,7 @@ void BM_NavMeshNearestPoly(benchmark::State& state)
 
 void BM_NavMeshNearestPolyScanBaseline(benchmark::State& state)
 {
-    NearestPolyBench bench;
-    if (bench.query == nullptr || !NearestPointsAgree(*bench.query, bench.polygons))
-    {
-        state.SkipWithError("the nearest points differ from the scan's");
-        return;
-    }
+    NearestPolyBench bench(state);
     const std::vector<float>& probes = Probes();
     for (auto _ : state)
     {

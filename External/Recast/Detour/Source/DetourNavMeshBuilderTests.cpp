@@ -84,17 +84,6 @@ struct SingleTriangle
     }
 };
 
-bool BuildTileData(const dtNavMeshCreateParams& params, std::vector<uint8_t>& out)
-{
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshTileData(&params, &data, &size))
-        return false;
-    out.assign(data, data + size);
-    dtFree(data);
-    return true;
-}
-
 // Where each tile's data lies in a set blob.
 std::vector<size_t> TileOffsets(const std::vector<uint8_t>& set)
 {
@@ -121,7 +110,7 @@ TEST(DetourNavMeshBuilder, SingleTriangleMatchesHandWrittenBytes)
 {
     SingleTriangle triangle;
     std::vector<uint8_t> built;
-    ASSERT_TRUE(BuildTileData(triangle.params, built));
+    ASSERT_TRUE(BuildNavMeshTileData(triangle.params, built));
 
     HandWrittenBytes expected;
     // Header: "VAND" is the magic 0x444E4156 stored little-endian.
@@ -198,7 +187,7 @@ TEST(DetourNavMeshBuilder, WritesStoredNeighbourCodes)
         SingleTriangle triangle;
         triangle.polys[7] = c.input;
         std::vector<uint8_t> built;
-        ASSERT_TRUE(BuildTileData(triangle.params, built));
+        ASSERT_TRUE(BuildNavMeshTileData(triangle.params, built));
         // Neighbour slot 1 of the first polygon: header, 3 vertices, first link, 6 vertex slots.
         EXPECT_EQ(BuilderBytesAt<uint16_t>(built, 104 + 36 + 4 + 12 + 2), c.stored) << std::hex << c.input;
     }
@@ -213,7 +202,7 @@ TEST(DetourNavMeshBuilder, TruncatesTileOptionsTowardZero)
         SingleTriangle triangle;
         triangle.params.tileOptions = options[i];
         std::vector<uint8_t> built;
-        ASSERT_TRUE(BuildTileData(triangle.params, built));
+        ASSERT_TRUE(BuildNavMeshTileData(triangle.params, built));
         EXPECT_EQ(BuilderBytesAt<int32_t>(built, 60), stored[i]) << options[i];
     }
 }

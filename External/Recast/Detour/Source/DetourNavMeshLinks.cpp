@@ -268,30 +268,25 @@ void dtNavMesh::connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int
     }
 }
 
-bool dtNavMesh::FindOffMeshConnection(dtPolyRef ref, dtMeshTile** tile, dtPoly** poly, dtOffMeshConnection** con) const
+dtOffMeshConnection* dtNavMesh::FindOffMeshConnection(dtPolyRef ref, dtPoly** poly) const
 {
-    const dtMeshTile* foundTile;
-    const dtPoly* foundPoly;
-    if (dtStatusFailed(getTileAndPolyByRef(ref, &foundTile, &foundPoly)))
-        return false;
-    if (foundPoly->getType() != kPolyTypeOffMeshConnection)
-        return false;
-    const int index = (int)(foundPoly - foundTile->polys) - foundTile->header->offMeshBase;
-    if (index < 0 || index >= foundTile->header->offMeshConCount)
-        return false;
+    const dtMeshTile* tile;
+    const dtPoly* found;
+    if (dtStatusFailed(getTileAndPolyByRef(ref, &tile, &found)) || found->getType() != kPolyTypeOffMeshConnection)
+        return nullptr;
+    const int index = (int)(found - tile->polys) - tile->header->offMeshBase;
+    if (index < 0 || index >= tile->header->offMeshConCount)
+        return nullptr;
     // The mesh owns its tiles; the const accessors are for its readers.
-    *tile = const_cast<dtMeshTile*>(foundTile);
-    *poly = const_cast<dtPoly*>(foundPoly);
-    *con = &(*tile)->offMeshCons[index];
-    return true;
+    if (poly != nullptr)
+        *poly = const_cast<dtPoly*>(found);
+    return &tile->offMeshCons[index];
 }
 
 dtStatus dtNavMesh::setOffMeshPolyAccess(dtPolyRef ref, bool active)
 {
-    dtMeshTile* tile;
     dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!FindOffMeshConnection(ref, &tile, &poly, &con))
+    if (FindOffMeshConnection(ref, &poly) == nullptr)
         return kDtFailure;
     poly->flags = active ? 1u << (poly->getArea() % kDtMaxAreas) : 0u;
     AdvanceChangeCounter();
@@ -307,10 +302,8 @@ dtStatus dtNavMesh::setOffMeshPolyCostOverride(dtPolyRef ref, float cost)
         AdvanceChangeCounter();
         return kDtSuccess;
     }
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!FindOffMeshConnection(ref, &tile, &poly, &con))
+    dtOffMeshConnection* con = FindOffMeshConnection(ref, nullptr);
+    if (con == nullptr)
         return kDtFailure;
     con->costOverride = stored;
     AdvanceChangeCounter();
@@ -319,10 +312,8 @@ dtStatus dtNavMesh::setOffMeshPolyCostOverride(dtPolyRef ref, float cost)
 
 dtStatus dtNavMesh::setOffMeshPolyInstanceID(dtPolyRef ref, int instanceID)
 {
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!FindOffMeshConnection(ref, &tile, &poly, &con))
+    dtOffMeshConnection* con = FindOffMeshConnection(ref, nullptr);
+    if (con == nullptr)
         return kDtFailure;
     con->userId = instanceID;
     return kDtSuccess;
@@ -335,10 +326,8 @@ dtStatus dtNavMesh::getOffMeshLinkInstanceIDByRef(dtPolyRef ref, int* instanceID
         *instanceID = link->instanceID;
         return kDtSuccess;
     }
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!FindOffMeshConnection(ref, &tile, &poly, &con))
+    const dtOffMeshConnection* con = FindOffMeshConnection(ref, nullptr);
+    if (con == nullptr)
         return kDtFailure;
     *instanceID = con->userId;
     return kDtSuccess;
@@ -353,10 +342,9 @@ bool dtNavMesh::GetOffMeshLinkData(dtPolyRef ref, int* instanceID, uint16_t* lin
         *activated = true;
         return true;
     }
-    dtMeshTile* tile;
     dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!FindOffMeshConnection(ref, &tile, &poly, &con))
+    const dtOffMeshConnection* con = FindOffMeshConnection(ref, &poly);
+    if (con == nullptr)
         return false;
     *instanceID = con->userId;
     *linkType = poly->verts[5];
@@ -393,12 +381,11 @@ dtStatus dtNavMesh::getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyR
 
 bool dtNavMesh::getOffMeshConnectionAndPoly(dtPolyRef ref, const dtOffMeshConnection** con, const dtPoly** poly) const
 {
-    dtMeshTile* foundTile;
     dtPoly* foundPoly;
-    dtOffMeshConnection* foundCon;
-    if (!FindOffMeshConnection(ref, &foundTile, &foundPoly, &foundCon))
+    const dtOffMeshConnection* found = FindOffMeshConnection(ref, &foundPoly);
+    if (found == nullptr)
         return false;
-    *con = foundCon;
+    *con = found;
     *poly = foundPoly;
     return true;
 }

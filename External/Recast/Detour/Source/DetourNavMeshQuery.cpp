@@ -197,15 +197,8 @@ dtStatus dtNavMeshQuery::getDetailMeshPolyHeight(const dtMeshTile* tile, const d
     for (int j = 0; j < detail.triCount; ++j)
     {
         const uint16_t* triangle = &tile->detailTris[(detail.triBase + (uint32_t)j) * 4];
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (triangle[k] < poly->vertCount)
-                v[k] = &tile->verts[poly->verts[triangle[k]] * 3];
-            else
-                v[k] = &tile->detailVerts[(detail.vertBase + (triangle[k] - poly->vertCount)) * 3];
-        }
-        if (dtClosestHeightPointTriangle(pos, v[0], v[1], v[2], *height))
+        if (dtClosestHeightPointTriangle(pos, dtDetailTriangleVertex(tile, *poly, detail, triangle[0]), dtDetailTriangleVertex(tile, *poly, detail, triangle[1]),
+                dtDetailTriangleVertex(tile, *poly, detail, triangle[2]), *height))
             return kDtSuccess;
     }
     return kDtFailure | kDtInvalidParam;
