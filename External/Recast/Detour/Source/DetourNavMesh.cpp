@@ -224,6 +224,10 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
         return kDtFailure | kDtOutOfMemory;
     if (getTileAt(header->x, header->y, header->layer) != nullptr)
         return kDtFailure;
+    // A salt of 0 would give polygon 0 of slot 0 the reference 0, which names nothing; the mesh
+    // itself never hands out salt 0.
+    if (lastRef != 0 && decodePolyIdSalt(lastRef) == 0)
+        return kDtFailure | kDtInvalidParam;
 
     // Taken before the slot, so that running out of memory changes nothing.
     uint32_t* polyLinks = (uint32_t*)dtAlloc(sizeof(uint32_t) * (size_t)dtMax(header->polyCount, 1));
@@ -593,29 +597,28 @@ void dtQuantizeTileBox(const dtMeshTile* tile, const float* qmin, const float* q
     }
 }
 
-bool dtNavMesh::ClampToOccupiedTileRange(int& minX, int& minY, int& maxX, int& maxY) const
+bool dtNavMesh::NextTileLocation(int minX, int minY, int maxX, int maxY, int64_t& key, int& x, int& y) const
 {
-    // Each side is at most 2^32 locations, so the product is taken only once both are small.
-    const int64_t width = (int64_t)maxX - minX + 1;
-    const int64_t depth = (int64_t)maxY - minY + 1;
-    if (width <= m_maxTiles && depth <= m_maxTiles && width * depth <= m_maxTiles)
-        return true;
-    int lowX = INT_MAX, lowY = INT_MAX, highX = INT_MIN, highY = INT_MIN;
+    // Row-major order: y, then x shifted to be non-negative.
+    const auto locationKey = [](int tileX, int tileY) { return (int64_t)tileY * ((int64_t)1 << 32) + ((int64_t)tileX - INT_MIN); };
+    bool found = false;
+    int64_t next = INT64_MAX;
     for (int i = 0; i < m_maxTiles; ++i)
     {
         const dtMeshHeader* header = m_tiles[i].header;
-        if (header == nullptr)
+        if (header == nullptr || header->x < minX || header->x > maxX || header->y < minY || header->y > maxY)
             continue;
-        lowX = dtMin(lowX, header->x);
-        lowY = dtMin(lowY, header->y);
-        highX = dtMax(highX, header->x);
-        highY = dtMax(highY, header->y);
+        const int64_t candidate = locationKey(header->x, header->y);
+        if (candidate > key && candidate < next)
+        {
+            next = candidate;
+            x = header->x;
+            y = header->y;
+            found = true;
+        }
     }
-    minX = dtMax(minX, lowX);
-    minY = dtMax(minY, lowY);
-    maxX = dtMin(maxX, highX);
-    maxY = dtMin(maxY, highY);
-    return minX <= maxX && minY <= maxY;
+    key = next;
+    return found;
 }
 
 int dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, const float* qmax, dtPolyRef* polys, int maxPolys) const

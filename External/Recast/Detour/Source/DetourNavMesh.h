@@ -250,8 +250,36 @@ public:
     void getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
     bool isValidPolyRef(dtPolyRef ref) const;
 
-    // Narrows a range of grid locations to those tiles occupy; false when no tile lies in it.
-    bool ClampToOccupiedTileRange(int& minX, int& minY, int& maxX, int& maxY) const;
+    // Calls visit(x, y) for the grid locations of the range in rows (y outer, x inner): every
+    // location of a range no larger than the slot count, else, in the same order, only those
+    // that hold a tile, so that a range far larger than the mesh costs no more than its tiles.
+    template<typename Visit>
+    void VisitTileLocations(int minX, int minY, int maxX, int maxY, Visit visit) const
+    {
+        if (minX > maxX || minY > maxY)
+            return;
+        const int64_t width = (int64_t)maxX - minX + 1;
+        const int64_t depth = (int64_t)maxY - minY + 1;
+        if (width <= m_maxTiles && depth <= m_maxTiles && width * depth <= m_maxTiles)
+        {
+            for (int y = minY;; ++y)
+            {
+                for (int x = minX;; ++x)
+                {
+                    visit(x, y);
+                    if (x == maxX)
+                        break;
+                }
+                if (y == maxY)
+                    break;
+            }
+            return;
+        }
+        int x, y;
+        int64_t key = INT64_MIN;
+        while (NextTileLocation(minX, minY, maxX, maxY, key, x, y))
+            visit(x, y);
+    }
 
     // References of the tile's ground polygons whose bounds overlap the box.
     int queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, const float* qmax, dtPolyRef* polys, int maxPolys) const;
@@ -313,6 +341,9 @@ public:
 private:
     int getTilesAtMutable(int x, int y, dtMeshTile** tiles, int maxTiles) const;
     int getNeighbourTilesAtMutable(int x, int y, int side, dtMeshTile** tiles, int maxTiles) const;
+    // The first location of the range after the one whose row-major key is given that holds a
+    // tile; false when none is left.
+    bool NextTileLocation(int minX, int minY, int maxX, int maxY, int64_t& key, int& x, int& y) const;
     void AdvanceChangeCounter();
     // The static off-mesh connection a reference names, and its polygon; null when it names none.
     dtOffMeshConnection* FindOffMeshConnection(dtPolyRef ref, dtPoly** poly) const;

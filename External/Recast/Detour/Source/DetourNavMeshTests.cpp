@@ -319,6 +319,10 @@ TEST(DetourNavMesh, RefusesSetsWhoseRecordsRunPastTheBlob)
     std::vector<uint8_t> sized = base;
     PutMeshBytes<int32_t>(sized, kFirstTile - 4, 0x7fffffff);
     EXPECT_EQ(LoadSet(sized), 0x80000008u);
+    // A stored reference of salt 0 would name the slot's polygon 0 with reference 0.
+    std::vector<uint8_t> saltless = base;
+    PutMeshBytes<uint32_t>(saltless, kFirstTile - 8, 3);
+    EXPECT_EQ(LoadSet(saltless), 0x80000008u);
     // A record without a tile is skipped, data and all.
     std::vector<uint8_t> skipped = base;
     PutMeshBytes<uint32_t>(skipped, kFirstTile - 8, 0);

@@ -36,22 +36,11 @@ void dtNearestPolyQuery::Find()
     mesh->calcTileLoc(m_BoxMax, &maxX, &maxY);
     if ((minX == maxX && minY == maxY) || minX > maxX || minY > maxY)
         return;
-    // A box far larger than the mesh would visit locations by the billion: only locations
-    // that can hold a tile are walked, in the same order.
-    if (!mesh->ClampToOccupiedTileRange(minX, minY, maxX, maxY))
-        return;
-    for (int y = minY; y <= maxY; ++y)
-    {
-        for (int x = minX; x <= maxX; ++x)
-        {
-            if (x != centerX || y != centerY)
-                ProcessTilesAt(x, y);
-            if (x == maxX)
-                break;
-        }
-        if (y == maxY)
-            break;
-    }
+    // A box far larger than the mesh visits only the locations that hold tiles.
+    mesh->VisitTileLocations(minX, minY, maxX, maxY, [&](int x, int y) {
+        if (x != centerX || y != centerY)
+            ProcessTilesAt(x, y);
+    });
 }
 
 void dtNearestPolyQuery::ProcessTilesAt(int x, int y)

@@ -176,6 +176,23 @@ TEST(DetourNearestPolyQuery, SurvivesBoxesFarLargerThanTheMesh)
     EXPECT_NE(search.Find(1.0f, 0.0f, 1.0f, infinity, infinity).ref, 0u);
 }
 
+TEST(DetourNearestPolyQuery, FarApartTilesAreSearchedInGridOrder)
+{
+    // Tiles 50000 locations either side of the centre's empty location, equally far from it: the
+    // search takes only their locations, row by row, so the western one is tested first.
+    NavMeshFixtureOptions options;
+    const std::vector<std::string> square = { "#" };
+    std::vector<uint8_t> set;
+    ASSERT_TRUE(BuildNavMeshSet(MakeNavMeshFixtureParams(options, 2, 64),
+        { MakeNavMeshPictureTile(options, 50000, 0, 0, square), MakeNavMeshPictureTile(options, -50000, 0, 0, square) }, set));
+    NearestPolySearch search(set);
+    ASSERT_NE(search.query, nullptr);
+    const NearestResult result = search.Find(0.5f, 0.0f, 0.5f, 1e30f, 1.0f);
+    ASSERT_NE(result.ref, 0u);
+    EXPECT_EQ(search.Slot(result.ref), 1u);
+    EXPECT_FLOAT_EQ(result.point[0], -199999.0f);
+}
+
 TEST(DetourNearestPolyQuery, QueryPoolsFollowTheNodeCount)
 {
     NavMeshFixtureMesh loaded(MakeNavMeshQuadGridSet());
