@@ -70,6 +70,9 @@ bool ValidCreateParams(const dtNavMeshCreateParams& params)
     {
         const uint16_t* poly = &params.polys[i * 2 * params.nvp];
         const int n = PolygonVertexCount(poly, params.nvp);
+        // Bounds and the detail fan start from a polygon's first vertices.
+        if (n < 3)
+            return false;
         for (int j = 0; j < n; ++j)
         {
             if (poly[j] >= params.vertCount)

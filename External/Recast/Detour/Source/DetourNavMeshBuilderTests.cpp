@@ -149,21 +149,22 @@ TEST(DetourNavMeshBuilder, RefusesInvalidInput)
     struct Case
     {
         const char* name;
-        void (*spoil)(dtNavMeshCreateParams&);
+        void (*spoil)(SingleTriangle&);
     };
     const Case cases[] = {
-        { "seven vertices per polygon", [](dtNavMeshCreateParams& p) { p.nvp = 7; } },
-        { "no vertices", [](dtNavMeshCreateParams& p) { p.vertCount = 0; } },
-        { "too many vertices", [](dtNavMeshCreateParams& p) { p.vertCount = 0xffff; } },
-        { "null vertices", [](dtNavMeshCreateParams& p) { p.verts = nullptr; } },
-        { "no polygons", [](dtNavMeshCreateParams& p) { p.polyCount = 0; } },
-        { "null polygons", [](dtNavMeshCreateParams& p) { p.polys = nullptr; } },
-        { "vertex index beyond the vertices", [](dtNavMeshCreateParams& p) { p.vertCount = 2; } },
+        { "seven vertices per polygon", [](SingleTriangle& t) { t.params.nvp = 7; } },
+        { "no vertices", [](SingleTriangle& t) { t.params.vertCount = 0; } },
+        { "too many vertices", [](SingleTriangle& t) { t.params.vertCount = 0xffff; } },
+        { "null vertices", [](SingleTriangle& t) { t.params.verts = nullptr; } },
+        { "no polygons", [](SingleTriangle& t) { t.params.polyCount = 0; } },
+        { "null polygons", [](SingleTriangle& t) { t.params.polys = nullptr; } },
+        { "vertex index beyond the vertices", [](SingleTriangle& t) { t.params.vertCount = 2; } },
+        { "a polygon of two vertices", [](SingleTriangle& t) { t.polys[2] = 0xffff; } },
     };
     for (const Case& c : cases)
     {
         SingleTriangle triangle;
-        c.spoil(triangle.params);
+        c.spoil(triangle);
         unsigned char* data = nullptr;
         int size = -1;
         EXPECT_FALSE(dtCreateNavMeshTileData(&triangle.params, &data, &size)) << c.name;
