@@ -158,10 +158,16 @@ TEST(DetourNavMesh, ReferenceBitWidthsFollowTheParameters)
         }
         dtFreeNavMesh(mesh);
     }
-    // More slots than the tile bits can name would alias references of different slots.
+    // More slots than the tile bits can name would alias references of different slots, and so
+    // would more polygons than the polygon bits can name.
     dtNavMesh* mesh = dtAllocNavMesh();
-    dtNavMeshParams params = MakeNavMeshFixtureParams(NavMeshFixtureOptions(), 4, 16);
+    dtNavMeshParams params = MakeNavMeshFixtureParams(NavMeshFixtureOptions(), 4, 8);
     EXPECT_EQ(mesh->init(&params, 5), 0x80000008u);
+    ASSERT_EQ(mesh->init(&params, 4), kDtSuccess);
+    const std::vector<uint8_t> data = FirstTileData(MakeNavMeshQuadGridSet());
+    unsigned char* copy = CopyForMesh(data);
+    EXPECT_EQ(mesh->addTile(copy, (int)data.size(), 0, 0, nullptr), 0x80000008u);
+    dtFree(copy);
     dtFreeNavMesh(mesh);
 }
 
