@@ -13,11 +13,6 @@ static testing::Environment* const s_BindingTestEnvironment = BindingTestEnviron
 
 namespace
 {
-const char kThreadExplanation[] =
-    " can only be called from the main thread.\n"
-    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
-    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
-
 Korva::GameObject& NewGameObject(const char* name)
 {
     return CreateGameObject(name, "Transform", nullptr);
@@ -50,15 +45,15 @@ TEST(BindingFrame, OtherThreadsGetTheArgumentExceptionAndOneErrorEach)
 {
     Korva::GameObject& gameObject = NewGameObject("Threaded");
     LogRecorder log;
-    const std::string nameError = std::string("get_name") + kThreadExplanation;
-    const std::string lookAtError = std::string("INTERNAL_CALL_LookAt") + kThreadExplanation;
+    const std::string nameError = std::string("get_name") + kMainThreadOnlyExplanation;
+    const std::string lookAtError = std::string("INTERNAL_CALL_LookAt") + kMainThreadOnlyExplanation;
     EXPECT_EQ("getName=System.ArgumentException(" + nameError + ");lookAt=System.ArgumentException(" + lookAtError + ");nameAfter=Threaded",
         CallBindingCaseText("FrameCases", "FromOtherThread", { WrapperOf(gameObject) }));
     Korva::Component* camera = AddComponent(gameObject, "Camera", nullptr);
     ASSERT_NE(nullptr, camera);
-    EXPECT_EQ(std::string("System.ArgumentException(get_enabled") + kThreadExplanation + ")",
+    EXPECT_EQ(std::string("System.ArgumentException(get_enabled") + kMainThreadOnlyExplanation + ")",
         CallBindingCaseText("FrameCases", "EnabledFromOtherThread", { WrapperOf(*camera) }));
-    EXPECT_EQ(std::string("System.ArgumentException(Internal_CreateGameObject") + kThreadExplanation + ")",
+    EXPECT_EQ(std::string("System.ArgumentException(Internal_CreateGameObject") + kMainThreadOnlyExplanation + ")",
         CallBindingCaseText("FrameCases", "CreateFromOtherThread"));
 
     const std::vector<LogRecorder::Entry> entries = log.Entries();

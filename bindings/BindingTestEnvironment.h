@@ -66,6 +66,12 @@ private:
     static inline double s_Clock = 0.0;
 };
 
+// What follows the member's name in the error of a call from another thread than the main one.
+inline constexpr char kMainThreadOnlyExplanation[] =
+    " can only be called from the main thread.\n"
+    "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
+    "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
+
 // Calls a static method of a test script class; a missing class or method, or a script
 // exception that escapes, fails the test (the exception reads as its class name) and gives null.
 inline MonoObject* CallScriptCase(MonoClass* klass, const char* className, const char* method, std::vector<void*> arguments)

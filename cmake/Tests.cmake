@@ -16,6 +16,8 @@ set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra 
 list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)
 # The audio kit's mixer and stream threads, and the audio manager that drives them.
 list(APPEND KORVA_SANITIZE_AREAS_thread External Audio)
+# The particle systems' update jobs and the sub-emissions they record.
+list(APPEND KORVA_SANITIZE_AREAS_thread Graphics)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.

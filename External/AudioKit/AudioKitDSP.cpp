@@ -1,6 +1,6 @@
 // DSP units: custom units whose read callback processes the sound that passes them (the
-// engine's script filters), and units by type, which keep their parameters; the effects of
-// the typed units are not processed yet, so they pass the sound through unchanged.
+// engine's script filters), and units by type, which keep their parameters and process the
+// sound through their effect (AudioKitEffects.cpp); the types without one pass it unchanged.
 #include "External/AudioKit/AudioKitInternal.h"
 
 #include <algorithm>
@@ -45,6 +45,14 @@ void LinkDsp(AudioKit::Kit& kit, AudioKit::DspObject& dsp)
     if (kit.dsps != nullptr)
         kit.dsps->previous = &dsp;
     kit.dsps = &dsp;
+}
+}
+
+namespace AudioKit
+{
+bool Kit::PrepareEffect(Effect& effect) const
+{
+    return effect.Prepare(sampleRate, initialised ? outputChannels : SpeakerModeChannels(speakerMode, softwareOutputChannels));
 }
 }
 
@@ -102,6 +110,13 @@ FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
     unit->type = type;
     unit->parameterCount = defaults->count;
     memcpy(unit->parameters, defaults->values, sizeof(unit->parameters));
+    unit->effect = CreateEffect(type);
+    if (unit->effect != nullptr && !kit->PrepareEffect(*unit->effect))
+    {
+        DestroyEffect(unit->effect);
+        Delete(unit);
+        return FMOD_ERR_MEMORY;
+    }
     unit->state.instance = reinterpret_cast<FMOD_DSP*>(static_cast<FMOD::DSP*>(unit));
     LinkDsp(*kit, *unit);
     *dsp = unit;
@@ -118,6 +133,7 @@ FMOD_RESULT DSP::release()
     remove();
     if (unit->custom && unit->description.release != nullptr)
         unit->description.release(&unit->state);
+    DestroyEffect(unit->effect);
     if (unit->previous != nullptr)
         unit->previous->next = unit->next;
     else if (kit->dsps == unit)

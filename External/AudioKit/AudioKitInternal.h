@@ -12,6 +12,7 @@
 
 #include "External/AudioKit/AudioKit.h"
 #include "External/AudioKit/AudioKitDecoder.h"
+#include "External/AudioKit/AudioKitEffects.h"
 #include "External/AudioKit/AudioKitFile.h"
 #include "External/AudioKit/AudioKitMemory.h"
 
@@ -100,6 +101,8 @@ struct DspObject : FMOD::DSP
     enum { kMaxParameters = 16 };
     float parameters[kMaxParameters] = {};
     int parameterCount = 0;
+    // The processing of a typed unit; null for a type whose sound passes unchanged.
+    Effect* effect = nullptr;
     // The group whose chain holds it, or whose head it is.
     GroupObject* chainOwner = nullptr;
     GroupObject* headOf = nullptr;
@@ -137,6 +140,9 @@ struct ReverbObject : FMOD::Reverb
     float minDistance = 0.0f;
     float maxDistance = 0.0f;
     FMOD_REVERB_PROPERTIES properties = {};
+    // The properties as the SFX reverb's parameters, and the reverb that plays them.
+    float parameters[kSfxParameterCount] = {};
+    Effect* effect = nullptr;
     bool active = true;
     void* userData = nullptr;
     ReverbObject* next = nullptr;
@@ -285,10 +291,14 @@ struct Kit : FMOD::System
 
     // The mixer's buffers, made at init.
     FloatBuffer groupBuffers[kMaxGroupDepth];
+    // One channel's block, when the channel also feeds the 3D reverbs.
     FloatBuffer scratch;
     FloatBuffer chainBuffer;
     FloatBuffer generatorBuffer;
     FloatBuffer masterBlock;
+    // What the channels send to the 3D reverbs, and one reverb's return.
+    FloatBuffer reverbSend;
+    FloatBuffer reverbReturn;
     FloatBuffer history;
     uint32_t historyWrite = 0;
     float cpuUsage = 0.0f;
@@ -327,6 +337,11 @@ struct Kit : FMOD::System
     FMOD_RESULT FillStream(SoundObject& sound, uint32_t maxFrames);
     FMOD_RESULT SeekStream(SoundObject& sound, uint64_t frame, bool dropBuffered);
     void ResetStreamForPlay(SoundObject& sound);
+
+    // Sizes an effect for the mixer's rate and channels (those the speaker mode gives before init).
+    bool PrepareEffect(Effect& effect) const;
+    // Mixes the active 3D reverbs' returns into the master block.
+    void MixReverbs(float* master, uint32_t frames);
 
     void DetachGroup(GroupObject& group);
     FMOD_RESULT StartOutput(void* extraDriverData);

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -267,6 +270,20 @@ void SpreadToOutputs(int channel, int channels, int outputChannels, float left, 
     }
 }
 
+// Decaying filter and reverb states would otherwise end in denormal floats, which cost the
+// processor many times a normal one; the mixer treats them as zero while it mixes a block.
+class DenormalsAsZero
+{
+public:
+#if defined(__SSE__)
+    DenormalsAsZero() : m_Saved(_mm_getcsr()) { _mm_setcsr(m_Saved | 0x8040); }
+    ~DenormalsAsZero() { _mm_setcsr(m_Saved); }
+
+private:
+    unsigned int m_Saved;
+#endif
+};
+
 double MixerNow()
 {
     timespec now;
@@ -401,9 +418,41 @@ struct MixContext
     uint32_t frames;
     int outputChannels;
     uint64_t clock;
+    // Whether any 3D reverb plays: only then do the channels feed the reverb send.
+    bool reverbs;
 };
 
-void MixChannel(MixContext& context, int index, float* out)
+// A channel's reverb send: its room level in millibels as a gain, none at -10000 and below.
+float ReverbSendGain(const ChannelSlot& slot)
+{
+    return slot.reverb.Room <= -10000 ? 0.0f : std::pow(10.0f, (float)std::min(slot.reverb.Room, 0) / 2000.0f);
+}
+
+void MixChannelInto(MixContext& context, int index, float* out);
+
+// gain is what the groups above the channel make of its sound on the way to the master group.
+void MixChannel(MixContext& context, int index, float* out, float gain)
+{
+    ChannelSlot& slot = context.kit.slots[index];
+    const float send = context.reverbs ? ReverbSendGain(slot) * gain : 0.0f;
+    if (send <= 0.0f)
+    {
+        MixChannelInto(context, index, out);
+        return;
+    }
+    const size_t samples = (size_t)context.frames * context.outputChannels;
+    float* own = context.kit.scratch.Data();
+    memset(own, 0, samples * sizeof(float));
+    MixChannelInto(context, index, own);
+    float* reverbSend = context.kit.reverbSend.Data();
+    for (size_t i = 0; i < samples; ++i)
+    {
+        out[i] += own[i];
+        reverbSend[i] += own[i] * send;
+    }
+}
+
+void MixChannelInto(MixContext& context, int index, float* out)
 {
     Kit& kit = context.kit;
     ChannelSlot& slot = kit.slots[index];
@@ -468,14 +517,20 @@ void RunChain(MixContext& context, GroupObject& group, float* buffer)
     float* scratch = context.kit.chainBuffer.Data();
     for (DspObject* dsp : group.chain)
     {
-        if (dsp->bypass || !dsp->active || !dsp->custom || dsp->description.read == nullptr)
+        if (dsp->bypass || !dsp->active)
             continue;
-        memcpy(scratch, buffer, samples * sizeof(float));
-        dsp->description.read(&dsp->state, scratch, buffer, context.frames, context.outputChannels, context.outputChannels);
+        if (dsp->effect != nullptr)
+            dsp->effect->Process(dsp->parameters, buffer, context.frames, context.outputChannels);
+        else if (dsp->custom && dsp->description.read != nullptr)
+        {
+            memcpy(scratch, buffer, samples * sizeof(float));
+            dsp->description.read(&dsp->state, scratch, buffer, context.frames, context.outputChannels, context.outputChannels);
+        }
     }
 }
 
-void MixGroup(MixContext& context, GroupObject& group, int depth, bool paused)
+// gain: the product of the volumes from this group up to (not including) the master group.
+void MixGroup(MixContext& context, GroupObject& group, int depth, bool paused, float gain)
 {
     float* buffer = context.kit.groupBuffers[depth].Data();
     const size_t samples = (size_t)context.frames * context.outputChannels;
@@ -486,7 +541,7 @@ void MixGroup(MixContext& context, GroupObject& group, int depth, bool paused)
         for (int index = group.firstSlot; index >= 0;)
         {
             const int next = context.kit.slots[index].nextInGroup;
-            MixChannel(context, index, buffer);
+            MixChannel(context, index, buffer, gain);
             index = next;
         }
     }
@@ -495,7 +550,8 @@ void MixGroup(MixContext& context, GroupObject& group, int depth, bool paused)
         const float* childBuffer = context.kit.groupBuffers[depth + 1].Data();
         for (GroupObject* child : group.children)
         {
-            MixGroup(context, *child, depth + 1, paused);
+            const float childGain = child->outputConnected && !child->mute ? gain * child->volume : 0.0f;
+            MixGroup(context, *child, depth + 1, paused, childGain);
             if (!child->outputConnected || child->mute)
                 continue;
             const float volume = child->volume;
@@ -510,11 +566,19 @@ void MixGroup(MixContext& context, GroupObject& group, int depth, bool paused)
 void Kit::MixBlock(float* out)
 {
     const double started = MixerNow();
-    MixContext context { *this, blockFrames, outputChannels, dspClock.load(std::memory_order_relaxed) };
+    DenormalsAsZero flushed;
+    bool reverbsPlay = false;
+    for (const ReverbObject* reverb = reverbs; reverb != nullptr && !reverbsPlay; reverb = reverb->next)
+        reverbsPlay = reverb->active;
+    MixContext context { *this, blockFrames, outputChannels, dspClock.load(std::memory_order_relaxed), reverbsPlay };
     const size_t samples = (size_t)blockFrames * outputChannels;
     if (master != nullptr)
     {
-        MixGroup(context, *master, 0, false);
+        if (reverbsPlay)
+            memset(reverbSend.Data(), 0, samples * sizeof(float));
+        MixGroup(context, *master, 0, false, 1.0f);
+        if (reverbsPlay)
+            MixReverbs(groupBuffers[0].Data(), blockFrames);
         const float volume = master->mute ? 0.0f : master->volume;
         const float* mixed = groupBuffers[0].Data();
         for (size_t i = 0; i < samples; ++i)

@@ -265,6 +265,8 @@ void Kit::ReleaseMixerBuffers()
     chainBuffer.Resize(0);
     generatorBuffer.Resize(0);
     masterBlock.Resize(0);
+    reverbSend.Resize(0);
+    reverbReturn.Resize(0);
     history.Resize(0);
 }
 
@@ -639,7 +641,13 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
         kit->probe = nullptr;
         const size_t blockSamples = (size_t)kit->blockFrames * kit->outputChannels;
         bool buffers = kit->chainBuffer.Resize(blockSamples) && kit->generatorBuffer.Resize(blockSamples) && kit->masterBlock.Resize(blockSamples)
-            && kit->history.Resize((size_t)kHistoryFrames * kit->outputChannels);
+            && kit->reverbSend.Resize(blockSamples) && kit->reverbReturn.Resize(blockSamples) && kit->scratch.Resize(blockSamples) && kit->history.Resize((size_t)kHistoryFrames * kit->outputChannels);
+        // Units and reverbs made before init, or before a change of rate or speaker mode, are
+        // sized again for the mixer they now play in.
+        for (DspObject* dsp = kit->dsps; dsp != nullptr; dsp = dsp->next)
+            buffers = buffers && (dsp->effect == nullptr || kit->PrepareEffect(*dsp->effect));
+        for (ReverbObject* reverb = kit->reverbs; reverb != nullptr; reverb = reverb->next)
+            buffers = buffers && kit->PrepareEffect(*reverb->effect);
         for (FloatBuffer& buffer : kit->groupBuffers)
             buffers = buffers && buffer.Resize(blockSamples);
         ChannelSlot* slots = static_cast<ChannelSlot*>(Allocate(sizeof(ChannelSlot) * maxchannels));
@@ -834,7 +842,7 @@ FMOD_RESULT System::getMemoryInfo(unsigned int memorybits, unsigned int, unsigne
     FMOD_MEMORY_USAGE_DETAILS usage = {};
     usage.values[FMOD_MEMORY_USAGE_DETAILS::kSystem] = (unsigned int)sizeof(Kit);
     usage.values[FMOD_MEMORY_USAGE_DETAILS::kChannels] = (unsigned int)(sizeof(ChannelSlot) * kit->slotCount);
-    size_t mixer = kit->chainBuffer.Size() + kit->generatorBuffer.Size() + kit->masterBlock.Size() + kit->history.Size();
+    size_t mixer = kit->chainBuffer.Size() + kit->generatorBuffer.Size() + kit->masterBlock.Size() + kit->reverbSend.Size() + kit->reverbReturn.Size() + kit->scratch.Size() + kit->history.Size();
     for (const FloatBuffer& buffer : kit->groupBuffers)
         mixer += buffer.Size();
     usage.values[FMOD_MEMORY_USAGE_DETAILS::kDSPBuffers] = (unsigned int)(mixer * sizeof(float));

@@ -11,6 +11,7 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioScriptThreadScope.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
@@ -142,25 +143,6 @@ void WriteNormalisedFloats(const float* values, uint32_t count, FMOD_SOUND_FORMA
         }
     }
 }
-
-// The calling thread attached to the script runtime for one callback when it is not the main
-// thread.
-class ScriptThreadScope
-{
-public:
-    explicit ScriptThreadScope(MonoDomain* domain)
-        : m_Handle(!Thread::CurrentThreadIsMainThread() && domain != nullptr ? AttachMonoThread(domain) : nullptr) {}
-    ~ScriptThreadScope()
-    {
-        if (m_Handle != nullptr)
-            DetachMonoThread(m_Handle);
-    }
-    ScriptThreadScope(const ScriptThreadScope&) = delete;
-    ScriptThreadScope& operator=(const ScriptThreadScope&) = delete;
-
-private:
-    void* m_Handle;
-};
 
 AudioClip* ClipOfSound(FMOD_SOUND* handle)
 {
@@ -857,7 +839,7 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsi
     AudioScriptBufferManager* buffers = manager != nullptr ? manager->GetScriptBufferManager() : nullptr;
     if (clip->m_PCMReaderMethod == nullptr || buffers == nullptr)
         return FMOD_OK;
-    ScriptThreadScope attached(clip->m_ScriptDomain);
+    AudioScriptThreadScope attached(clip->m_ScriptDomain);
     AudioScriptBufferManager::PCMReadArray array(*buffers, dataLength / 4);
     if (array.Get() == nullptr)
         return FMOD_OK;
@@ -871,7 +853,7 @@ FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int, unsi
     AudioClip* clip = ClipOfSound(sound);
     if (clip == nullptr || clip->m_PCMSetPositionMethod == nullptr)
         return FMOD_OK;
-    ScriptThreadScope attached(clip->m_ScriptDomain);
+    AudioScriptThreadScope attached(clip->m_ScriptDomain);
     InvokeClipCallback(*clip, clip->m_PCMSetPositionMethod, nullptr, (int)position);
     return FMOD_OK;
 }

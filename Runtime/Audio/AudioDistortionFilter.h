@@ -1,5 +1,5 @@
-// AudioDistortionFilter: the engine class with class ID 170, derived from AudioFilter; its declaration,
-// stored form and factory.
+// AudioDistortionFilter: the engine class with class ID 170, derived from AudioFilter: a soft
+// clipper driven by its level.
 #pragma once
 
 #include "Runtime/Audio/AudioFilter.h"
@@ -10,10 +10,21 @@ class AudioDistortionFilter : public AudioFilter
     DECLARE_OBJECT_SERIALIZE()
 public:
     AudioDistortionFilter(MemLabelId label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void Update() override;
+
+    float GetDistortionLevel() const { return m_DistortionLevel; }
+    void SetDistortionLevel(float value) { m_DistortionLevel = value; Update(); }
+
+private:
+    float m_DistortionLevel;
 };
 
 template<class TransferFunction>
 void AudioDistortionFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_DistortionLevel, "m_DistortionLevel");
 }

@@ -12,6 +12,8 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
@@ -278,6 +280,17 @@ void AudioManager::CloseFMOD()
         FindAllOfClass(kAudioReverbZoneClassID, zones);
         for (AudioReverbZone* zone : zones)
             zone->Cleanup();
+        // Filters beside neither a source nor a listener hold units too, which must not outlive
+        // the kit; they make new ones on their next use.
+        dynamic_array<AudioFilter*> filters;
+        FindAllOfClass(kAudioFilterClassID, filters);
+        for (AudioFilter* filter : filters)
+            filter->Cleanup();
+        dynamic_array<MonoBehaviour*> behaviours;
+        FindAllOfClass(kMonoBehaviourClassID, behaviours);
+        for (MonoBehaviour* behaviour : behaviours)
+            if (AudioCustomFilter* custom = behaviour->GetAudioCustomFilter())
+                custom->Cleanup();
         ReleaseGroup(m_ChannelGroup_FX_IgnoreVolume);
         ReleaseGroup(m_ChannelGroup_NoFX_IgnoreVolume);
         ReleaseGroup(m_ChannelGroup_FX_UseVolume);

@@ -82,8 +82,16 @@ TEST_F(AudioModuleTest, CustomFiltersAndBypass)
     AudioManager& manager = StartManager();
     AudioCustomFilter* filter = m_Module.CreateAudioCustomFilter(nullptr);
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(m_Module.GetDSPFromAudioCustomFilter(filter), nullptr);
-    EXPECT_EQ(m_Module.GetOrCreateDSPFromCustomFilter(filter), nullptr);
+    // The filter makes its custom unit at once, bypassed, carrying the filter as its user data.
+    FMOD::DSP* unit = m_Module.GetDSPFromAudioCustomFilter(filter);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(m_Module.GetOrCreateDSPFromCustomFilter(filter), unit);
+    bool unitBypass = false;
+    unit->getBypass(&unitBypass);
+    EXPECT_TRUE(unitBypass);
+    void* userData = nullptr;
+    unit->getUserData(&userData);
+    EXPECT_EQ(userData, filter);
     KORVA_DELETE(filter, kMemAudio);
 
     FMOD::DSP* dsp = nullptr;

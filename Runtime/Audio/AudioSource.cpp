@@ -12,6 +12,8 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,8 +22,10 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -91,6 +95,7 @@ AudioSource::~AudioSource()
         KORVA_DELETE(oneShot, kMemAudio);
     }
     m_OneShots.clear();
+    StopPlayingDSP();
     TearDownGroups();
     m_ScheduledNode.RemoveFromList();
     m_Node.RemoveFromList();
@@ -161,29 +166,181 @@ void AudioSource::CheckConsistency()
 
 // ---- groups and filters ----------------------------------------------------------------------
 
-// The source's own dry and wet groups and its filter chain come with the filter components; until
-// then its channels mix in the kit's master group.
+namespace
+{
+// A kit failure of the group and chain work: logged with the kit's text, and the work goes on.
+void LogKitFailure(FMOD_RESULT result)
+{
+    if (result != FMOD_OK)
+        ErrorString(FMOD_ErrorString(result));
+}
+}
+
 void AudioSource::SetupGroups()
 {
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    if (system == nullptr)
+        return;
+    if (m_DryGroup == nullptr)
+        LogKitFailure(system->createChannelGroup("Dry Group", &m_DryGroup));
+    if (m_WetGroup == nullptr)
+        LogKitFailure(system->createChannelGroup("Wet Group", &m_WetGroup));
+    const AudioParameters& parameters = m_AudioParameters;
+    FMOD::ChannelGroup* above = parameters.bypassListenerEffects
+        ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume())
+        : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume());
+    if (m_DryGroup != nullptr && m_WetGroup != nullptr && above != nullptr)
+    {
+        FMOD::ChannelGroup* parent = nullptr;
+        LogKitFailure(m_DryGroup->getParentGroup(&parent));
+        if (parameters.bypassEffects)
+        {
+            // The dry group skips the wet one, whose head no longer reaches anything.
+            if (parent != above)
+                LogKitFailure(above->addGroup(m_DryGroup));
+            FMOD::DSP* head = nullptr;
+            LogKitFailure(m_WetGroup->getDSPHead(&head));
+            if (head != nullptr)
+                LogKitFailure(head->disconnectAll(false, true));
+        }
+        else
+        {
+            if (parent != m_WetGroup)
+                LogKitFailure(m_WetGroup->addGroup(m_DryGroup));
+            LogKitFailure(above->addGroup(m_WetGroup));
+        }
+    }
+    const FMOD_REVERB_CHANNELPROPERTIES reverb = { 0, parameters.bypassReverbZones ? -10000 : 0, 0, nullptr };
+    if (m_Channel != nullptr)
+        m_Channel->setReverbProperties(&reverb);
+    for (OneShot* oneShot : m_OneShots)
+        oneShot->channel->setReverbProperties(&reverb);
 }
 
 void AudioSource::TearDownGroups()
 {
+    if (m_DryGroup != nullptr)
+        LogKitFailure(m_DryGroup->release());
+    if (m_WetGroup != nullptr)
+        LogKitFailure(m_WetGroup->release());
     m_DryGroup = nullptr;
     m_WetGroup = nullptr;
 }
 
+bool AudioSource::GetFilterComponents(dynamic_array<FMOD::DSP*>& dsps, bool create) const
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Korva::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        FMOD::DSP* dsp = nullptr;
+        if (AudioFilter* filter = ClassTestedCast<AudioFilter>(component))
+            dsp = filter->GetDSP();
+        else if (MonoBehaviour* behaviour = ClassTestedCast<MonoBehaviour>(component))
+            dsp = create ? behaviour->GetOrCreateDSP() : behaviour->GetDSP();
+        if (dsp != nullptr)
+            dsps.push_back(dsp);
+    }
+    return !dsps.empty();
+}
+
 void AudioSource::ApplyFilters()
 {
+    if (m_WetGroup == nullptr)
+        return;
+    dynamic_array<FMOD::DSP*> dsps(kMemTempAlloc);
+    GetFilterComponents(dsps, true);
+    // Each unit goes to the end of the chain: the sound passes them in component order.
+    for (FMOD::DSP* dsp : dsps)
+    {
+        if (dsp == m_PlayingDSP)
+            continue;
+        LogKitFailure(dsp->remove());
+        LogKitFailure(m_WetGroup->addDSP(dsp, nullptr));
+    }
 }
 
 void AudioSource::RemoveFilterDSPs()
 {
+    dynamic_array<FMOD::DSP*> dsps(kMemTempAlloc);
+    GetFilterComponents(dsps, false);
+    for (FMOD::DSP* dsp : dsps)
+        LogKitFailure(dsp->remove());
 }
 
 void AudioSource::OnAddComponent()
 {
     ApplyFilters();
+}
+
+void AudioSource::PlayFilterDSP()
+{
+    dynamic_array<FMOD::DSP*> dsps(kMemTempAlloc);
+    if (!GetFilterComponents(dsps, true))
+        return;
+    FMOD::DSP* dsp = dsps[0];
+    void* userData = nullptr;
+    dsp->getUserData(&userData);
+    if (userData == nullptr)
+    {
+        Korva::GameObject* gameObject = GetGameObjectPtr();
+        WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+            gameObject != nullptr ? gameObject->GetName() : ""));
+        return;
+    }
+    // Only script filters carry user data: their AudioCustomFilter.
+    static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(this);
+    m_PlayingDSP = dsp;
+    LogKitFailure(dsp->remove());
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    const FMOD_RESULT result = system->playDSP(FMOD_CHANNEL_FREE, dsp, true, &m_Channel);
+    if (result != FMOD_OK)
+    {
+        ErrorString(FMOD_ErrorString(result));
+        m_Channel = nullptr;
+        return;
+    }
+    LogKitFailure(m_Channel->setMode(FMOD_3D));
+}
+
+void AudioSource::StopPlayingDSP()
+{
+    if (m_PlayingDSP == nullptr)
+        return;
+    LogKitFailure(m_PlayingDSP->remove());
+    void* userData = nullptr;
+    if (m_PlayingDSP->getUserData(&userData) == FMOD_OK && userData != nullptr)
+        static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
+    m_PlayingDSP = nullptr;
+}
+
+void AudioSource::SetBypassEffects(bool bypass)
+{
+    m_AudioParameters.bypassEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassListenerEffects(bool bypass)
+{
+    m_AudioParameters.bypassListenerEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassReverbZones(bool bypass)
+{
+    m_AudioParameters.bypassReverbZones = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetIgnoreListenerVolume(bool ignore)
+{
+    if (m_IgnoreListenerVolume == ignore)
+        return;
+    m_IgnoreListenerVolume = ignore;
+    SetupGroups();
 }
 
 // ---- playing ---------------------------------------------------------------------------------
@@ -231,9 +388,10 @@ void AudioSource::Play(double time)
         }
         Stop(false);
     }
-    // Without a clip the source's first script filter plays as its sound, with the filter chain.
     if (m_Channel == nullptr && clip != nullptr)
         m_Channel = clip->CreateChannel(this);
+    else if (m_Channel == nullptr)
+        PlayFilterDSP();
     if (m_Channel == nullptr)
         return;
     m_Channel->setChannelGroup(m_DryGroup);
@@ -302,7 +460,7 @@ void AudioSource::Stop(bool stopOneShots)
     if (stopOneShots)
         while (!m_OneShots.empty())
             FreeOneShot(m_OneShots.size() - 1);
-    m_PlayingDSP = nullptr;
+    StopPlayingDSP();
     if (!m_OneShots.empty())
         return;
     RemoveFilterDSPs();
@@ -319,7 +477,7 @@ void AudioSource::Stop(FMOD::Channel* channel)
         m_HasScheduledStartDelay = m_HasScheduledEndDelay = false;
         m_Channel->stop();
         m_Channel = nullptr;
-        m_PlayingDSP = nullptr;
+        StopPlayingDSP();
     }
     else
     {
@@ -726,7 +884,16 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
 void AudioSource::Cleanup()
 {
     Stop(true);
-    RemoveFilterDSPs();
+    if (Korva::GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Korva::Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (AudioFilter* filter = ClassTestedCast<AudioFilter>(component))
+                filter->Cleanup();
+            else if (MonoBehaviour* behaviour = ClassTestedCast<MonoBehaviour>(component))
+                if (AudioCustomFilter* custom = behaviour->GetAudioCustomFilter())
+                    custom->Cleanup();
+        }
     TearDownGroups();
 }
 

@@ -10,6 +10,7 @@
 #include "External/AudioKit/AudioKitTypes.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
@@ -155,11 +156,26 @@ public:
     // The kit's gain for a 3D channel of a source at a distance from the listener.
     static float rolloffCallback(FMOD_CHANNEL* channel, float distance);
 
-    // The source's own groups and its filter chain: the dry group every channel is put in.
+    // The source's own groups and its filter chain: every channel is put in the dry group, below
+    // the wet group whose chain holds the filter units of the game object, below one of the
+    // manager's four groups.
     void SetupGroups();
     void TearDownGroups();
+    // The units of the game object's filter components, in component order; false for none.
+    bool GetFilterComponents(dynamic_array<FMOD::DSP*>& dsps, bool create) const;
     void ApplyFilters();
     void OnAddComponent();
+
+    bool GetBypassEffects() const { return m_AudioParameters.bypassEffects; }
+    void SetBypassEffects(bool bypass);
+    bool GetBypassListenerEffects() const { return m_AudioParameters.bypassListenerEffects; }
+    void SetBypassListenerEffects(bool bypass);
+    bool GetBypassReverbZones() const { return m_AudioParameters.bypassReverbZones; }
+    void SetBypassReverbZones(bool bypass);
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
+    void SetIgnoreListenerVolume(bool ignore);
+    FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
 
     FMOD::Channel* GetChannel() const { return m_Channel; }
     size_t GetOneShotCount() const { return m_OneShots.size(); }
@@ -180,6 +196,9 @@ private:
     void ApplyPitch(FMOD::Channel* channel);
     void ApplySettings(FMOD::Channel* channel, float volumeScale, bool isMain);
     void RemoveFilterDSPs();
+    // Without a clip: the first script filter of the game object as the main sound.
+    void PlayFilterDSP();
+    void StopPlayingDSP();
     void FreeOneShot(size_t index);
     void SetScheduledTime(FMOD_DELAYTYPE type, bool& scheduled, double time);
     void SettleVelocityUpdateMode();

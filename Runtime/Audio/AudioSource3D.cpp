@@ -181,7 +181,6 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel)
             {
                 const float level = CurveValueClamped(curve, x);
                 lowPass.SetCutoffFrequency(22000.0f - 21990.0f * level);
-                lowPass.Update();
             }
         }
     }

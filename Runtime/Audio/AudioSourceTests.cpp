@@ -379,6 +379,14 @@ TEST_F(AudioSourceTest, LowPassFilterFollowsDistanceWithACurveOfTwoKeys)
     transform->SetPosition(Vector3f(0.0f, 0.0f, 500.0f));
     source->DoUpdate();
     EXPECT_EQ(filter->GetCutoffFrequency(), 10.0f);
+    // Half the maximum distance: half closed, and the unit hears it.
+    transform->SetPosition(Vector3f(0.0f, 0.0f, 250.0f));
+    source->DoUpdate();
+    EXPECT_EQ(filter->GetCutoffFrequency(), 11005.0f);
+    float cutoff = 0.0f;
+    ASSERT_NE(filter->GetDSP(), nullptr);
+    filter->GetDSP()->getParameter(0, &cutoff, nullptr, 0);
+    EXPECT_EQ(cutoff, 11005.0f);
 }
 
 TEST_F(AudioSourceTest, StepOfNoTimeGivesNoVelocity)

@@ -234,13 +234,20 @@ protected:
         GameObjectFixture::TearDown();
     }
 
-    // A source on an active game object of its own at the position.
-    AudioSource* MakeSource(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
+    // A game object with a Transform at the position, not yet active.
+    Korva::GameObject* MakePlacedGameObject(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
     {
         Korva::GameObject* gameObject = MakeGameObject(name);
         Transform* transform = Make<Transform>(kTransformClassID);
         gameObject->AddComponentInternal(transform);
         transform->SetPosition(position);
+        return gameObject;
+    }
+
+    // A source on an active game object of its own at the position.
+    AudioSource* MakeSource(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))
+    {
+        Korva::GameObject* gameObject = MakePlacedGameObject(name, position);
         AudioSource* source = Make<AudioSource>(kAudioSourceClassID);
         gameObject->AddComponentInternal(source);
         gameObject->Activate();

@@ -1,6 +1,7 @@
 // Test and benchmark support: the engine's classes started as the player starts them.
 #pragma once
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -18,4 +19,21 @@ inline void StartEngineClasses(void (*registerHandlers)() = nullptr)
     if (registerHandlers != nullptr)
         registerHandlers();
     Korva::GameObject::InitializeMessageHandlers();
+}
+
+// For benchmarks that share one process: starts only what no earlier benchmark started (the
+// script runtime's start registers the classes without initialising them).
+inline void StartEngineClassesOnce()
+{
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+    {
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+    }
+    if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
+    {
+        Korva::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Korva::GameObject::InitializeMessageHandlers();
+    }
 }

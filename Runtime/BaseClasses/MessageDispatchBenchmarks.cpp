@@ -2,6 +2,7 @@
 // one bit per component from the class IDs in the list, while the baseline loop calls a virtual
 // function on every component, as asking each component would.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -21,17 +22,7 @@ struct DispatchData
 
     DispatchData()
     {
-        if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
-        {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-        }
-        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
-        {
-            Korva::GameObject::InitializeMessageIdentifiers();
-            Object::CallInitializeClass();
-            Korva::GameObject::InitializeMessageHandlers();
-        }
+        StartEngineClassesOnce();
         const int classes[] = { kTransformClassID, kMeshFilterClassID, kCameraClassID, kLightClassID, kAudioSourceClassID, kRigidbodyClassID, kBoxColliderClassID, kSkyboxClassID };
         gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
         for (int i = 0; i < kComponentCount; ++i)

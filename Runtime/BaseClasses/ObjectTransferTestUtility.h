@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,5 +145,13 @@ inline void AppendInt(std::vector<uint8_t>& bytes, int32_t value, bool bigEndian
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back((uint8_t)((uint32_t)value >> (bigEndian ? 24 - 8 * i : 8 * i)));
+}
+
+// Appends a float's bits in the given byte order.
+inline void AppendFloat(std::vector<uint8_t>& bytes, float value, bool bigEndian = false)
+{
+    int32_t bits;
+    memcpy(&bits, &value, 4);
+    AppendInt(bytes, bits, bigEndian);
 }
 }

@@ -2,7 +2,10 @@
 // stored form and factory.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Collider.h"
+
+class Mesh;
 
 class MeshCollider : public Collider
 {
@@ -17,6 +20,11 @@ public:
     // Its kit shape comes with the rest of its class; until then it has none.
     void Create(const Rigidbody*) override {}
     void ScaleChanged() override {}
+
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+
+private:
+    PPtr<Mesh> m_Mesh;
 };
 
 template<class TransferFunction>

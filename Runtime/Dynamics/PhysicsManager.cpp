@@ -332,6 +332,7 @@ void PhysicsManager::CleanupClass()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_Gravity(kDefaultGravity)
+    , m_PublishedGravity(kDefaultGravity)
     , m_RaycastsHitTriggers(true)
     , m_TransformMessageEnabled(true)
     , m_CachedDefaultMaterial(nullptr)
@@ -388,6 +389,7 @@ void PhysicsManager::Reset()
     if (gSDK == nullptr)
         return;
     m_Gravity = kDefaultGravity;
+    m_PublishedGravity.Store(m_Gravity);
     ResizeLayerCollisionMatrix();
     m_SolverIterationCount = kDefaultSolverIterationCount;
     gSDK->setParameter(NX_SKIN_WIDTH, 0.01f);
@@ -446,6 +448,7 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (gravity.x == m_Gravity.x && gravity.y == m_Gravity.y && gravity.z == m_Gravity.z)
         return;
     m_Gravity = gravity;
+    m_PublishedGravity.Store(gravity);
     if (gScene == nullptr)
         return;
     gScene->setGravity(gravity);
@@ -545,6 +548,19 @@ void PhysicsManager::IgnoreCollision(int layer1, int layer2, bool ignore)
         m_LayerCollisionMatrix[(size_t)layer1] |= 1u << layer2;
         m_LayerCollisionMatrix[(size_t)layer2] |= 1u << layer1;
     }
+}
+
+void PhysicsManager::IgnoreCollision(Collider& collider1, Collider& collider2, bool ignore)
+{
+    NxShape* shape1 = collider1.GetShape();
+    NxShape* shape2 = collider2.GetShape();
+    if (shape1 == nullptr || shape2 == nullptr || gScene == nullptr)
+    {
+        ErrorString("Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision");
+        return;
+    }
+    const NxU32 flags = gScene->getShapePairFlags(*shape1, *shape2);
+    gScene->setShapePairFlags(*shape1, *shape2, ignore ? flags | NX_IGNORE_PAIR : flags & ~(NxU32)NX_IGNORE_PAIR);
 }
 
 bool PhysicsManager::GetIgnoreCollision(int layer1, int layer2) const

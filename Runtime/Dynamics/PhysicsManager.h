@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/SequencedValue.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class NxPhysicsSDK;
@@ -85,7 +86,8 @@ public:
     static void CleanupClass();
 
     // Settings. Those that live in the kit do nothing, and read their defaults, without an SDK.
-    const Vector3f& GetGravity() const { return m_Gravity; }
+    // Gravity may be read on any thread (particles on job workers) while the main thread sets it.
+    Vector3f GetGravity() const { return m_PublishedGravity.Load(); }
     void SetGravity(const Vector3f& gravity);
     float GetBounceThreshold() const;
     void SetBounceThreshold(float threshold);
@@ -105,6 +107,8 @@ public:
 
     // Layers 0..31; the matrix keeps both bits of a pair.
     void IgnoreCollision(int layer1, int layer2, bool ignore);
+    // The two colliders' shapes stop (or start again) touching each other; both need a shape.
+    void IgnoreCollision(Collider& collider1, Collider& collider2, bool ignore);
     bool GetIgnoreCollision(int layer1, int layer2) const;
     uint32_t GetLayerCollisionMask(int layer) const;
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
@@ -177,7 +181,9 @@ private:
     void ApplyLayerCollisionMatrix();
     void GatherColliderClasses();
 
+    // The stored gravity (main thread) and the copy every thread reads.
     Vector3f m_Gravity;
+    SequencedValue<Vector3f> m_PublishedGravity;
     bool m_RaycastsHitTriggers;
     bool m_TransformMessageEnabled;
     PPtr<PhysicMaterial> m_DefaultMaterial;
@@ -249,5 +255,6 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
         SetMinPenetrationForPenalty(minPenetrationForPenalty);
         SetSolverIterationCount(solverIterationCount);
         ResizeLayerCollisionMatrix();
+        m_PublishedGravity.Store(m_Gravity);
     }
 }

@@ -1,14 +1,17 @@
 // The physics service: rigid-body state for network synchronisation, velocity for audio, gravity
-// for particles, the capsule height and collider material of the primitives and the profiler's
-// statistics. Collision meshes, height fields, contacts for scripts and skinned cloth answer that
-// there is nothing yet: they come with cooking, the physics script service and cloth.
+// for particles (on any thread), the capsule height and collider material of the primitives,
+// script collisions, mesh colliders' meshes and the profiler's statistics. Collision meshes,
+// height fields and skinned cloth answer that there is nothing yet: they come with cooking,
+// terrain colliders and cloth.
 #include "Runtime/Dynamics/PhysicsModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+#include "bindings/Physics/CollisionBindings.h"
 
 namespace
 {
@@ -84,9 +87,9 @@ void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider& collider, float he
     collider.SetHeight(height);
 }
 
-ScriptingObjectPtr PhysicsModule::ConvertContactToMono(Collision*)
+ScriptingObjectPtr PhysicsModule::ConvertContactToMono(Collision* collision)
 {
-    return ScriptingObjectPtr();
+    return ::ConvertContactToMono(collision);
 }
 
 int PhysicsModule::GetColliderMaterialInstanceID(Collider& collider)
@@ -94,9 +97,9 @@ int PhysicsModule::GetColliderMaterialInstanceID(Collider& collider)
     return collider.GetMaterial().GetInstanceID();
 }
 
-int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider&)
+int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider& collider)
 {
-    return 0;
+    return collider.GetSharedMesh().GetInstanceID();
 }
 
 bool PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&)

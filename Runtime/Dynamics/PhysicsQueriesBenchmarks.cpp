@@ -14,94 +14,13 @@
 #include <vector>
 
 #include "External/PhysicsKit/NxScene.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/RayWorldForBenchmark.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/IRaycast.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
-const int kGridSide = 100;
-const float kCellSpacing = 3.0f;
-const int kTileSide = 16;
-const float kRayHeight = 2.0f;
-const float kRayLength = 4.0f;
-
-// The grid of boxes and the rays over it, in tile order.
-class RayWorldForBenchmark
-{
-public:
-    RayWorldForBenchmark()
-    {
-        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
-            StartEngineClasses();
-        m_Physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Physics);
-        m_Physics->AwakeFromLoad(kAwakeDefault);
-        for (int row = 0; row < kGridSide; ++row)
-        {
-            for (int column = 0; column < kGridSide; ++column)
-            {
-                Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                gameObject->Reset();
-                Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                transform->Reset();
-                gameObject->AddComponentInternal(transform);
-                gameObject->Activate();
-                transform->SetPosition(Vector3f((float)column * kCellSpacing, 0.0f, (float)row * kCellSpacing));
-                BoxCollider* box = static_cast<BoxCollider*>(Object::Produce(kBoxColliderClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                box->Reset();
-                gameObject->AddComponentInternal(box);
-                m_GameObjects.push_back(gameObject);
-            }
-        }
-        // One ray per cell, a tile after another, off the cell's centre by up to a unit.
-        for (int tileRow = 0; tileRow < kGridSide; tileRow += kTileSide)
-        {
-            for (int tileColumn = 0; tileColumn < kGridSide; tileColumn += kTileSide)
-            {
-                m_TileStarts.push_back(m_Segments.size());
-                for (int row = tileRow; row < std::min(tileRow + kTileSide, kGridSide); ++row)
-                {
-                    for (int column = tileColumn; column < std::min(tileColumn + kTileSide, kGridSide); ++column)
-                    {
-                        const int cell = row * kGridSide + column;
-                        const float offsetX = (float)((cell * 37) % 200 - 100) / 100.0f;
-                        const float offsetZ = (float)((cell * 61) % 200 - 100) / 100.0f;
-                        const Vector3f from((float)column * kCellSpacing + offsetX, kRayHeight, (float)row * kCellSpacing + offsetZ);
-                        m_Segments.push_back(BatchedRaycast((uint32_t)cell, from, from - Vector3f(0.0f, kRayLength, 0.0f)));
-                    }
-                }
-            }
-        }
-        m_TileStarts.push_back(m_Segments.size());
-        // The broad phase settles its tree in the steps of a running game.
-        for (int i = 0; i < 10; ++i)
-            m_Physics->FixedUpdate();
-    }
-
-    ~RayWorldForBenchmark()
-    {
-        for (Korva::GameObject* gameObject : m_GameObjects)
-            DestroyObjectHighLevel(gameObject);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Physics);
-    }
-
-    PhysicsManager& Physics() { return *m_Physics; }
-    const std::vector<BatchedRaycast>& Segments() const { return m_Segments; }
-    // Where each tile's rays start in the segments, and the end after the last.
-    const std::vector<size_t>& TileStarts() const { return m_TileStarts; }
-
-private:
-    PhysicsManager* m_Physics = nullptr;
-    std::vector<Korva::GameObject*> m_GameObjects;
-    std::vector<BatchedRaycast> m_Segments;
-    std::vector<size_t> m_TileStarts;
-};
+using namespace PhysicsBenchmarks;
 
 void PhysicsRaycast10000Rays_Manager(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 // RaycastHit (48 bytes, no gaps): the collider is a native pointer while the engine fills it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Vector2.h"
@@ -22,7 +23,11 @@ struct RaycastHit
     Collider* collider;
 };
 
+// Hits are copied into script memory as raw bytes: the layout is the script struct's.
 static_assert(sizeof(RaycastHit) == 48, "the script side's RaycastHit is 48 bytes");
+static_assert(offsetof(RaycastHit, point) == 0 && offsetof(RaycastHit, normal) == 12 && offsetof(RaycastHit, faceID) == 24
+        && offsetof(RaycastHit, distance) == 28 && offsetof(RaycastHit, barycentricCoordinate) == 32 && offsetof(RaycastHit, collider) == 40,
+    "RaycastHit's fields lie where the script side's do");
 
 // A kit ray hit; the collider is the hit shape's user data.
 void NxToRaycastHit(const NxRaycastHit& kitHit, RaycastHit& hit);

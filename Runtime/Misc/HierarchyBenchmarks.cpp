@@ -4,6 +4,7 @@
 // pointer tree walked once per operation, setting a flag on every node: the least that any
 // operation touching every node costs.
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/CloneObject.h"
@@ -17,21 +18,6 @@
 
 namespace
 {
-void EnsureObjectModel()
-{
-    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
-    {
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-    }
-    if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
-    {
-        Korva::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Korva::GameObject::InitializeMessageHandlers();
-    }
-}
-
 Transform& TransformOf(Korva::GameObject& gameObject) { return *gameObject.GetComponentT<Transform>(); }
 
 // Game objects with a Transform each, linked without awake or message as loading links them;
@@ -78,7 +64,7 @@ Korva::GameObject* BuildAwake(int count, bool chain)
 
 void HierarchyActivateChain(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     Korva::GameObject* root = BuildAwake((int)state.range(0), true);
     for (auto _ : state)
     {
@@ -94,7 +80,7 @@ BENCHMARK(HierarchyActivateChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->
 
 void HierarchyCloneChain(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     Korva::GameObject* root = BuildAwake((int)state.range(0), true);
     for (auto _ : state)
     {
@@ -110,7 +96,7 @@ BENCHMARK(HierarchyCloneChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg
 
 void HierarchyWakeLoadedChain(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -130,7 +116,7 @@ BENCHMARK(HierarchyWakeLoadedChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)
 // active state checked over it, each way.
 void HierarchyReparentActiveChain(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     Korva::GameObject* root = BuildAwake((int)state.range(0), true);
     Korva::GameObject& holder = CreateGameObject("Holder", "Transform", nullptr);
     for (auto _ : state)
@@ -146,7 +132,7 @@ BENCHMARK(HierarchyReparentActiveChain)->RangeMultiplier(2)->Range(1 << 10, 1 <<
 
 void HierarchyDetachFlatChildrenFromTheBack(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -213,7 +199,7 @@ BENCHMARK(HierarchyPlainPointerChainWalk)->RangeMultiplier(2)->Range(1 << 10, 1 
 // 64k: each 4× step should cost about 4×. The baseline links the same number of plain nodes.
 void HierarchyBuildChainKeepingWorldPose(benchmark::State& state)
 {
-    EnsureObjectModel();
+    StartEngineClassesOnce();
     const int count = (int)state.range(0);
     for (auto _ : state)
     {

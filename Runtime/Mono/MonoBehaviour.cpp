@@ -78,13 +78,15 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // The audio filter goes first: it waits for a callback the mixer may be running into this
+    // component, and once it is gone no callback reaches the component again.
+    KORVA_DELETE(m_AudioCustomFilter, kMemAudio);
     LockObjectCreation();
     DetachInstance();
     StopAllCoroutines();
     UnlockObjectCreation();
 
     KORVA_DELETE(m_GUIState, kMemBaseObject);
-    KORVA_DELETE(m_AudioCustomFilter, kMemAudio);
     RemoveBehaviourCallbacksFromManagers();
 }
 

@@ -131,6 +131,10 @@ public:
     FMOD::DSP* GetOrCreateDSP();
     void SetByPassOnDSP(bool bypass);
     bool HaveAudioCallback() const;
+    // The script's "OnAudioFilterRead", or null.
+    ScriptingMethodPtr GetAudioCallback() const;
+    // The script filter made for the component, or null.
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
     MonoBehaviourListNode& GetGUINode() { return m_GUINode; }
     MonoBehaviourListNode& GetRenderObjectNode() { return m_RenderObjectNode; }
 

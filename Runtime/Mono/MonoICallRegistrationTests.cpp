@@ -175,6 +175,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Cursor", 1 },
         { "PlayerPrefs", 10 },
         { "Gizmos", 12 },
+        // The physics module's table.
+        { "Physics", 27 },
+        { "Rigidbody", 62 },
+        { "ConstantForce", 8 },
+        { "CharacterController", 17 },
     };
     for (const auto& row : classes)
     {

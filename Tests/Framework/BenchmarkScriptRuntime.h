@@ -3,6 +3,7 @@
 // a script manager with the engine and game script assemblies. Null when they are not built.
 #pragma once
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -31,8 +32,12 @@ inline MonoManager* StartScriptRuntime()
     const std::string managed = ManagedFolder();
     if (access((managed + "/GameScripts.dll").c_str(), R_OK) != 0)
         return nullptr;
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
+    // A benchmark that ran before may have started the classes already.
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+    {
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+    }
     InitPathNamePersistentManager();
     const char* arguments[] = { "KorvaBenchmarks", "-batchmode" };
     if (!InitializeMonoFromMain(MonoPathList { managed }, "/etc", 2, arguments, false))

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Misc/FontAtlasTestSupport.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -1,15 +1,44 @@
-// The script arrays of query hits.
+// The hit records of physics queries in script memory, and the direction rule of the queries.
 #include "bindings/Physics/RaycastHitBindings.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+
+bool UnitQueryDirection(const Vector3f& direction, Vector3f& unit)
+{
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (!(length > Vector3f::epsilon))
+        return false;
+    unit = direction / length;
+    return true;
+}
+
+void ClearScriptingRaycastHitCollider(ScriptingRaycastHit* scriptHit)
+{
+    InScriptRunningState([&]() { scriptHit->collider = nullptr; });
+}
+
+void StoreScriptingRaycastHit(const RaycastHit& hit, ScriptingRaycastHit* scriptHit)
+{
+    // The wrapper is made here, where engine locks may be waited for; the record, which may lie
+    // in the script heap, is written in the running state.
+    ScriptingObjectPtr collider = Scripting::ScriptingWrapperFor(hit.collider);
+    InScriptRunningState([&]() {
+        scriptHit->point = hit.point;
+        scriptHit->normal = hit.normal;
+        scriptHit->faceID = hit.faceID;
+        scriptHit->distance = hit.distance;
+        scriptHit->barycentricCoordinate = hit.barycentricCoordinate;
+        mono_gc_wbarrier_generic_store(&scriptHit->collider, collider);
+    });
+}
 
 ScriptingObjectPtr ConvertNativeRaycastHitsToManaged(const dynamic_array<RaycastHit>* hits)
 {
@@ -27,9 +56,8 @@ ScriptingObjectPtr ConvertNativeRaycastHitsToManaged(const dynamic_array<Raycast
             return nullptr;
         for (size_t i = 0; i < count; ++i)
         {
-            RaycastHit* element = reinterpret_cast<RaycastHit*>(mono_array_addr_with_size(array, sizeof(RaycastHit), i));
-            std::memcpy(element, &(*hits)[i], sizeof(RaycastHit));
-            element->collider = nullptr;
+            ScriptingRaycastHit* element = reinterpret_cast<ScriptingRaycastHit*>(mono_array_addr_with_size(array, sizeof(RaycastHit), i));
+            std::memcpy(element, &(*hits)[i], offsetof(RaycastHit, collider));
             mono_gc_wbarrier_generic_store(&element->collider, Scripting::ScriptingWrapperFor((*hits)[i].collider));
         }
         return (MonoObject*)array;

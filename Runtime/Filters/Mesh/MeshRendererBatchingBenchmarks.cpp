@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -40,17 +41,7 @@ struct MeshRendererBenchScene
 
     MeshRendererBenchScene()
     {
-        if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
-        {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-        }
-        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
-        {
-            Korva::GameObject::InitializeMessageIdentifiers();
-            Object::CallInitializeClass();
-            Korva::GameObject::InitializeMessageHandlers();
-        }
+        StartEngineClassesOnce();
         if (!BenchmarkGL::StartDevice())
             return;
         buildSettings = GetBuildSettingsPtr();

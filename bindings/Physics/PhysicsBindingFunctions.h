@@ -1,0 +1,145 @@
+// The binding functions of the physics script classes, grouped by class in the order of the
+// registration table (PhysicsBindings.cpp). Each is named for its member: the class, then
+// "_Get_Custom_Prop" / "_Set_Custom_Prop" and the property for plain accessors, "_CUSTOM_" and
+// the member for the rest. Every one checks the thread first, except Physics' INTERNAL_get_gravity.
+#pragma once
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+
+class CharacterController;
+class Collider;
+class ConstantForce;
+class Rigidbody;
+struct ScriptingRaycastHit;
+
+typedef ReadOnlyScriptingObjectOfType<Rigidbody> ScriptRigidbody;
+typedef ReadOnlyScriptingObjectOfType<ConstantForce> ScriptConstantForce;
+typedef ReadOnlyScriptingObjectOfType<CharacterController> ScriptCharacterController;
+typedef ScriptingObjectOfType<Collider> ScriptCollider;
+
+// Physics
+void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value);
+void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value);
+float Physics_Get_Custom_PropMinPenetrationForPenalty();
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value);
+float Physics_Get_Custom_PropBounceThreshold();
+void Physics_Set_Custom_PropBounceThreshold(float value);
+float Physics_Get_Custom_PropSleepVelocity();
+void Physics_Set_Custom_PropSleepVelocity(float value);
+float Physics_Get_Custom_PropSleepAngularVelocity();
+void Physics_Set_Custom_PropSleepAngularVelocity(float value);
+float Physics_Get_Custom_PropMaxAngularVelocity();
+void Physics_Set_Custom_PropMaxAngularVelocity(float value);
+int Physics_Get_Custom_PropSolverIterationCount();
+void Physics_Set_Custom_PropSolverIterationCount(int value);
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction, ScriptingRaycastHit* hit, float distance, int layerMask);
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const Vector3f* point2, float radius, const Vector3f* direction,
+    ScriptingRaycastHit* hit, float distance, int layerMask);
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask);
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask);
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask);
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, const Vector3f* point2, float radius, const Vector3f* direction,
+    float distance, int layerMask);
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckSphere(const Vector3f* position, float radius, int layerMask);
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f* end, float radius, int layerMask);
+float Physics_Get_Custom_PropPenetrationPenaltyForce();
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+void Physics_CUSTOM_IgnoreCollision(ScriptCollider collider1, ScriptCollider collider2, ScriptingBool ignore);
+void Physics_CUSTOM_IgnoreLayerCollision(int layer1, int layer2, ScriptingBool ignore);
+ScriptingBool Physics_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2);
+
+// Rigidbody
+void Rigidbody_CUSTOM_INTERNAL_get_velocity(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_set_velocity(ScriptRigidbody self, const Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_get_angularVelocity(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_set_angularVelocity(ScriptRigidbody self, const Vector3f* value);
+float Rigidbody_Get_Custom_PropDrag(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropDrag(ScriptRigidbody self, float value);
+float Rigidbody_Get_Custom_PropAngularDrag(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropAngularDrag(ScriptRigidbody self, float value);
+float Rigidbody_Get_Custom_PropMass(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropMass(ScriptRigidbody self, float value);
+ScriptingBool Rigidbody_Get_Custom_PropUseGravity(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropUseGravity(ScriptRigidbody self, ScriptingBool value);
+ScriptingBool Rigidbody_Get_Custom_PropIsKinematic(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropIsKinematic(ScriptRigidbody self, ScriptingBool value);
+ScriptingBool Rigidbody_Get_Custom_PropFreezeRotation(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropFreezeRotation(ScriptRigidbody self, ScriptingBool value);
+int Rigidbody_Get_Custom_PropConstraints(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropConstraints(ScriptRigidbody self, int value);
+void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptRigidbody self, const Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation(ScriptRigidbody self, Quaternionf* value);
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(ScriptRigidbody self, const Quaternionf* value);
+void Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(ScriptRigidbody self, const Vector3f* value);
+ScriptingBool Rigidbody_Get_Custom_PropDetectCollisions(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropDetectCollisions(ScriptRigidbody self, ScriptingBool value);
+ScriptingBool Rigidbody_Get_Custom_PropUseConeFriction(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropUseConeFriction(ScriptRigidbody self, ScriptingBool value);
+void Rigidbody_CUSTOM_INTERNAL_get_position(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_set_position(ScriptRigidbody self, const Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_get_rotation(ScriptRigidbody self, Quaternionf* value);
+void Rigidbody_CUSTOM_INTERNAL_set_rotation(ScriptRigidbody self, const Quaternionf* value);
+int Rigidbody_Get_Custom_PropSolverIterationCount(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropSolverIterationCount(ScriptRigidbody self, int value);
+float Rigidbody_Get_Custom_PropSleepVelocity(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropSleepVelocity(ScriptRigidbody self, float value);
+float Rigidbody_Get_Custom_PropSleepAngularVelocity(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropSleepAngularVelocity(ScriptRigidbody self, float value);
+float Rigidbody_Get_Custom_PropMaxAngularVelocity(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropMaxAngularVelocity(ScriptRigidbody self, float value);
+void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptRigidbody self, float density);
+int Rigidbody_Get_Custom_PropCollisionDetectionMode(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropCollisionDetectionMode(ScriptRigidbody self, int value);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptRigidbody self, const Vector3f* force, int mode);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptRigidbody self, const Vector3f* force, int mode);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptRigidbody self, const Vector3f* torque, int mode);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque(ScriptRigidbody self, const Vector3f* torque, int mode);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptRigidbody self, const Vector3f* force, const Vector3f* position, int mode);
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(ScriptRigidbody self, float explosionForce, const Vector3f* explosionPosition, float explosionRadius,
+    float upwardsModifier, int mode);
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptRigidbody self, const Vector3f* position);
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(ScriptRigidbody self, const Vector3f* relativePoint);
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(ScriptRigidbody self, const Vector3f* worldPoint);
+void Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass(ScriptRigidbody self, Vector3f* value);
+void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptRigidbody self, const Vector3f* position);
+void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptRigidbody self, const Quaternionf* rotation);
+int Rigidbody_Get_Custom_PropInterpolation(ScriptRigidbody self);
+void Rigidbody_Set_Custom_PropInterpolation(ScriptRigidbody self, int value);
+void Rigidbody_CUSTOM_INTERNAL_CALL_Sleep(ScriptRigidbody self);
+ScriptingBool Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping(ScriptRigidbody self);
+void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(ScriptRigidbody self);
+ScriptingBool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptRigidbody self, const Vector3f* direction, ScriptingRaycastHit* hit, float distance);
+ScriptingArrayPtr Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptRigidbody self, const Vector3f* direction, float distance);
+
+// ConstantForce
+void ConstantForce_CUSTOM_INTERNAL_get_force(ScriptConstantForce self, Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_set_force(ScriptConstantForce self, const Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_get_relativeForce(ScriptConstantForce self, Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(ScriptConstantForce self, const Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_get_torque(ScriptConstantForce self, Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_set_torque(ScriptConstantForce self, const Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(ScriptConstantForce self, Vector3f* value);
+void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(ScriptConstantForce self, const Vector3f* value);
+
+// CharacterController
+ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptCharacterController self, const Vector3f* speed);
+int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptCharacterController self, const Vector3f* motion);
+ScriptingBool CharacterController_Get_Custom_PropIsGrounded(ScriptCharacterController self);
+void CharacterController_CUSTOM_INTERNAL_get_velocity(ScriptCharacterController self, Vector3f* value);
+int CharacterController_Get_Custom_PropCollisionFlags(ScriptCharacterController self);
+float CharacterController_Get_Custom_PropRadius(ScriptCharacterController self);
+void CharacterController_Set_Custom_PropRadius(ScriptCharacterController self, float value);
+float CharacterController_Get_Custom_PropHeight(ScriptCharacterController self);
+void CharacterController_Set_Custom_PropHeight(ScriptCharacterController self, float value);
+void CharacterController_CUSTOM_INTERNAL_get_center(ScriptCharacterController self, Vector3f* value);
+void CharacterController_CUSTOM_INTERNAL_set_center(ScriptCharacterController self, const Vector3f* value);
+float CharacterController_Get_Custom_PropSlopeLimit(ScriptCharacterController self);
+void CharacterController_Set_Custom_PropSlopeLimit(ScriptCharacterController self, float value);
+float CharacterController_Get_Custom_PropStepOffset(ScriptCharacterController self);
+void CharacterController_Set_Custom_PropStepOffset(ScriptCharacterController self, float value);
+ScriptingBool CharacterController_Get_Custom_PropDetectCollisions(ScriptCharacterController self);
+void CharacterController_Set_Custom_PropDetectCollisions(ScriptCharacterController self, ScriptingBool value);

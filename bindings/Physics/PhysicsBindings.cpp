@@ -1,0 +1,465 @@
+// The internal calls of KorvaEngine.Physics (the world's settings, ray and capsule queries,
+// overlap tests and ignored collisions) and the one registration table of every physics script
+// class, grouped by class.
+#include "bindings/Physics/PhysicsBindings.h"
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Mono/InternalCallTable.h"
+#include "Runtime/Scripting/ScriptingArray.h"
+#include "Runtime/Scripting/ScriptingObjectArray.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "bindings/Physics/PhysicsBindingFunctions.h"
+#include "bindings/Physics/RaycastHitBindings.h"
+
+// Read on any thread: particle scripts and job code ask for it.
+void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value)
+{
+    *value = GetPhysicsManager().GetGravity();
+}
+
+void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_set_gravity");
+    GetPhysicsManager().SetGravity(*value);
+}
+
+float Physics_Get_Custom_PropMinPenetrationForPenalty()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_minPenetrationForPenalty");
+    return GetPhysicsManager().GetMinPenetrationForPenalty();
+}
+
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_minPenetrationForPenalty");
+    GetPhysicsManager().SetMinPenetrationForPenalty(value);
+}
+
+float Physics_Get_Custom_PropBounceThreshold()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_bounceThreshold");
+    return GetPhysicsManager().GetBounceThreshold();
+}
+
+void Physics_Set_Custom_PropBounceThreshold(float value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_bounceThreshold");
+    GetPhysicsManager().SetBounceThreshold(value);
+}
+
+float Physics_Get_Custom_PropSleepVelocity()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_sleepVelocity");
+    return GetPhysicsManager().GetSleepVelocity();
+}
+
+void Physics_Set_Custom_PropSleepVelocity(float value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_sleepVelocity");
+    GetPhysicsManager().SetSleepVelocity(value);
+}
+
+float Physics_Get_Custom_PropSleepAngularVelocity()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_sleepAngularVelocity");
+    return GetPhysicsManager().GetSleepAngularVelocity();
+}
+
+void Physics_Set_Custom_PropSleepAngularVelocity(float value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_sleepAngularVelocity");
+    GetPhysicsManager().SetSleepAngularVelocity(value);
+}
+
+float Physics_Get_Custom_PropMaxAngularVelocity()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_maxAngularVelocity");
+    return GetPhysicsManager().GetMaxAngularVelocity();
+}
+
+void Physics_Set_Custom_PropMaxAngularVelocity(float value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_maxAngularVelocity");
+    GetPhysicsManager().SetMaxAngularVelocity(value);
+}
+
+int Physics_Get_Custom_PropSolverIterationCount()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_solverIterationCount");
+    return GetPhysicsManager().GetSolverIterationCount();
+}
+
+// Held to 1..100 by the manager.
+void Physics_Set_Custom_PropSolverIterationCount(int value)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_solverIterationCount");
+    GetPhysicsManager().SetSolverIterationCount(value);
+}
+
+// The closest hit along the unit direction; the record is written only on a hit, but its collider
+// is cleared first.
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f* origin, const Vector3f* direction, ScriptingRaycastHit* hit, float distance, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Internal_Raycast");
+    ClearScriptingRaycastHitCollider(hit);
+    Vector3f unit;
+    if (!UnitQueryDirection(*direction, unit))
+        return 0;
+    RaycastHit found;
+    if (!GetPhysicsManager().Raycast(Ray(*origin, unit), distance, found, layerMask))
+        return 0;
+    StoreScriptingRaycastHit(found, hit);
+    return 1;
+}
+
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, const Vector3f* point2, float radius, const Vector3f* direction,
+    ScriptingRaycastHit* hit, float distance, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Internal_CapsuleCast");
+    ClearScriptingRaycastHitCollider(hit);
+    Vector3f unit;
+    if (!UnitQueryDirection(*direction, unit))
+        return 0;
+    RaycastHit found;
+    if (!GetPhysicsManager().CapsuleCast(*point1, *point2, radius, unit, distance, found, layerMask))
+        return 0;
+    StoreScriptingRaycastHit(found, hit);
+    return 1;
+}
+
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Internal_RaycastTest");
+    Vector3f unit;
+    if (!UnitQueryDirection(*direction, unit))
+        return 0;
+    return GetPhysicsManager().RaycastTest(Ray(*origin, unit), distance, layerMask) ? 1 : 0;
+}
+
+// Every hit in the order the scene finds them, not sorted by distance.
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_RaycastAll");
+    Vector3f unit;
+    if (!UnitQueryDirection(*direction, unit))
+        return (ScriptingArrayPtr)ConvertNativeRaycastHitsToManaged(nullptr);
+    return (ScriptingArrayPtr)ConvertNativeRaycastHitsToManaged(&GetPhysicsManager().RaycastAll(Ray(*origin, unit), distance, layerMask));
+}
+
+// A collider appears once for each of its shapes that the sphere overlaps, in the order found.
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_OverlapSphere");
+    const PhysicsManager::OverlapColliders& colliders = GetPhysicsManager().OverlapSphere(*position, radius, layerMask);
+    ScriptingArrayPtr array = Scripting::NewScriptingObjectArray(Scripting::ScriptingClassForClassID(kColliderClassID), (int)colliders.size());
+    for (size_t i = 0; array != nullptr && i < colliders.size(); ++i)
+        SetScriptingArrayObjectElementImpl(array, (int)i, Scripting::ScriptingWrapperFor(colliders[i]));
+    return array;
+}
+
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, const Vector3f* point2, float radius, const Vector3f* direction,
+    float distance, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_CapsuleCastAll");
+    Vector3f unit;
+    if (!UnitQueryDirection(*direction, unit))
+        return (ScriptingArrayPtr)ConvertNativeRaycastHitsToManaged(nullptr);
+    return (ScriptingArrayPtr)ConvertNativeRaycastHitsToManaged(&GetPhysicsManager().CapsuleCastAll(*point1, *point2, radius, unit, distance, layerMask));
+}
+
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckSphere(const Vector3f* position, float radius, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_CheckSphere");
+    return GetPhysicsManager().SphereTest(*position, radius, layerMask) ? 1 : 0;
+}
+
+ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f* end, float radius, int layerMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_CheckCapsule");
+    return GetPhysicsManager().CapsuleTest(*start, *end, radius, layerMask) ? 1 : 0;
+}
+
+// The kit has no penalty force: it reads 0 whatever is set.
+float Physics_Get_Custom_PropPenetrationPenaltyForce()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_penetrationPenaltyForce");
+    return 0.0f;
+}
+
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_penetrationPenaltyForce");
+}
+
+void Physics_CUSTOM_IgnoreCollision(ScriptCollider collider1, ScriptCollider collider2, ScriptingBool ignore)
+{
+    SCRIPTINGAPI_THREAD_CHECK("IgnoreCollision");
+    Collider& second = *collider2;
+    Collider& first = *collider1;
+    GetPhysicsManager().IgnoreCollision(first, second, ignore != 0);
+}
+
+void Physics_CUSTOM_IgnoreLayerCollision(int layer1, int layer2, ScriptingBool ignore)
+{
+    SCRIPTINGAPI_THREAD_CHECK("IgnoreLayerCollision");
+    GetPhysicsManager().IgnoreCollision(layer1, layer2, ignore != 0);
+}
+
+ScriptingBool Physics_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
+{
+    SCRIPTINGAPI_THREAD_CHECK("GetIgnoreLayerCollision");
+    return GetPhysicsManager().GetIgnoreCollision(layer1, layer2) ? 1 : 0;
+}
+
+namespace
+{
+const char* const s_NewDynamics_IcallNames[] = {
+    // Physics
+    "KorvaEngine.Physics::INTERNAL_get_gravity",
+    "KorvaEngine.Physics::INTERNAL_set_gravity",
+    "KorvaEngine.Physics::get_minPenetrationForPenalty",
+    "KorvaEngine.Physics::set_minPenetrationForPenalty",
+    "KorvaEngine.Physics::get_bounceThreshold",
+    "KorvaEngine.Physics::set_bounceThreshold",
+    "KorvaEngine.Physics::get_sleepVelocity",
+    "KorvaEngine.Physics::set_sleepVelocity",
+    "KorvaEngine.Physics::get_sleepAngularVelocity",
+    "KorvaEngine.Physics::set_sleepAngularVelocity",
+    "KorvaEngine.Physics::get_maxAngularVelocity",
+    "KorvaEngine.Physics::set_maxAngularVelocity",
+    "KorvaEngine.Physics::get_solverIterationCount",
+    "KorvaEngine.Physics::set_solverIterationCount",
+    "KorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast",
+    "KorvaEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast",
+    "KorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest",
+    "KorvaEngine.Physics::INTERNAL_CALL_RaycastAll",
+    "KorvaEngine.Physics::INTERNAL_CALL_OverlapSphere",
+    "KorvaEngine.Physics::INTERNAL_CALL_CapsuleCastAll",
+    "KorvaEngine.Physics::INTERNAL_CALL_CheckSphere",
+    "KorvaEngine.Physics::INTERNAL_CALL_CheckCapsule",
+    "KorvaEngine.Physics::get_penetrationPenaltyForce",
+    "KorvaEngine.Physics::set_penetrationPenaltyForce",
+    "KorvaEngine.Physics::IgnoreCollision",
+    "KorvaEngine.Physics::IgnoreLayerCollision",
+    "KorvaEngine.Physics::GetIgnoreLayerCollision",
+    // Rigidbody
+    "KorvaEngine.Rigidbody::INTERNAL_get_velocity",
+    "KorvaEngine.Rigidbody::INTERNAL_set_velocity",
+    "KorvaEngine.Rigidbody::INTERNAL_get_angularVelocity",
+    "KorvaEngine.Rigidbody::INTERNAL_set_angularVelocity",
+    "KorvaEngine.Rigidbody::get_drag",
+    "KorvaEngine.Rigidbody::set_drag",
+    "KorvaEngine.Rigidbody::get_angularDrag",
+    "KorvaEngine.Rigidbody::set_angularDrag",
+    "KorvaEngine.Rigidbody::get_mass",
+    "KorvaEngine.Rigidbody::set_mass",
+    "KorvaEngine.Rigidbody::get_useGravity",
+    "KorvaEngine.Rigidbody::set_useGravity",
+    "KorvaEngine.Rigidbody::get_isKinematic",
+    "KorvaEngine.Rigidbody::set_isKinematic",
+    "KorvaEngine.Rigidbody::get_freezeRotation",
+    "KorvaEngine.Rigidbody::set_freezeRotation",
+    "KorvaEngine.Rigidbody::get_constraints",
+    "KorvaEngine.Rigidbody::set_constraints",
+    "KorvaEngine.Rigidbody::INTERNAL_get_centerOfMass",
+    "KorvaEngine.Rigidbody::INTERNAL_set_centerOfMass",
+    "KorvaEngine.Rigidbody::INTERNAL_get_inertiaTensorRotation",
+    "KorvaEngine.Rigidbody::INTERNAL_set_inertiaTensorRotation",
+    "KorvaEngine.Rigidbody::INTERNAL_get_inertiaTensor",
+    "KorvaEngine.Rigidbody::INTERNAL_set_inertiaTensor",
+    "KorvaEngine.Rigidbody::get_detectCollisions",
+    "KorvaEngine.Rigidbody::set_detectCollisions",
+    "KorvaEngine.Rigidbody::get_useConeFriction",
+    "KorvaEngine.Rigidbody::set_useConeFriction",
+    "KorvaEngine.Rigidbody::INTERNAL_get_position",
+    "KorvaEngine.Rigidbody::INTERNAL_set_position",
+    "KorvaEngine.Rigidbody::INTERNAL_get_rotation",
+    "KorvaEngine.Rigidbody::INTERNAL_set_rotation",
+    "KorvaEngine.Rigidbody::get_solverIterationCount",
+    "KorvaEngine.Rigidbody::set_solverIterationCount",
+    "KorvaEngine.Rigidbody::get_sleepVelocity",
+    "KorvaEngine.Rigidbody::set_sleepVelocity",
+    "KorvaEngine.Rigidbody::get_sleepAngularVelocity",
+    "KorvaEngine.Rigidbody::set_sleepAngularVelocity",
+    "KorvaEngine.Rigidbody::get_maxAngularVelocity",
+    "KorvaEngine.Rigidbody::set_maxAngularVelocity",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_SetDensity",
+    "KorvaEngine.Rigidbody::get_collisionDetectionMode",
+    "KorvaEngine.Rigidbody::set_collisionDetectionMode",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddForce",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddRelativeForce",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddTorque",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddRelativeTorque",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddForceAtPosition",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_ClosestPointOnBounds",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_GetRelativePointVelocity",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_GetPointVelocity",
+    "KorvaEngine.Rigidbody::INTERNAL_get_worldCenterOfMass",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation",
+    "KorvaEngine.Rigidbody::get_interpolation",
+    "KorvaEngine.Rigidbody::set_interpolation",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_Sleep",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_IsSleeping",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_WakeUp",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_SweepTest",
+    "KorvaEngine.Rigidbody::INTERNAL_CALL_SweepTestAll",
+    // ConstantForce
+    "KorvaEngine.ConstantForce::INTERNAL_get_force",
+    "KorvaEngine.ConstantForce::INTERNAL_set_force",
+    "KorvaEngine.ConstantForce::INTERNAL_get_relativeForce",
+    "KorvaEngine.ConstantForce::INTERNAL_set_relativeForce",
+    "KorvaEngine.ConstantForce::INTERNAL_get_torque",
+    "KorvaEngine.ConstantForce::INTERNAL_set_torque",
+    "KorvaEngine.ConstantForce::INTERNAL_get_relativeTorque",
+    "KorvaEngine.ConstantForce::INTERNAL_set_relativeTorque",
+    // CharacterController
+    "KorvaEngine.CharacterController::INTERNAL_CALL_SimpleMove",
+    "KorvaEngine.CharacterController::INTERNAL_CALL_Move",
+    "KorvaEngine.CharacterController::get_isGrounded",
+    "KorvaEngine.CharacterController::INTERNAL_get_velocity",
+    "KorvaEngine.CharacterController::get_collisionFlags",
+    "KorvaEngine.CharacterController::get_radius",
+    "KorvaEngine.CharacterController::set_radius",
+    "KorvaEngine.CharacterController::get_height",
+    "KorvaEngine.CharacterController::set_height",
+    "KorvaEngine.CharacterController::INTERNAL_get_center",
+    "KorvaEngine.CharacterController::INTERNAL_set_center",
+    "KorvaEngine.CharacterController::get_slopeLimit",
+    "KorvaEngine.CharacterController::set_slopeLimit",
+    "KorvaEngine.CharacterController::get_stepOffset",
+    "KorvaEngine.CharacterController::set_stepOffset",
+    "KorvaEngine.CharacterController::get_detectCollisions",
+    "KorvaEngine.CharacterController::set_detectCollisions",
+};
+
+const void* const s_NewDynamics_IcallFuncs[] = {
+    // Physics
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_get_gravity),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_set_gravity),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropMinPenetrationForPenalty),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropMinPenetrationForPenalty),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropBounceThreshold),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropBounceThreshold),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropSleepVelocity),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropSleepVelocity),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropSleepAngularVelocity),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropSleepAngularVelocity),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropMaxAngularVelocity),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropMaxAngularVelocity),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropSolverIterationCount),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropSolverIterationCount),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_RaycastAll),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_OverlapSphere),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CheckSphere),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_INTERNAL_CALL_CheckCapsule),
+    reinterpret_cast<const void*>(&Physics_Get_Custom_PropPenetrationPenaltyForce),
+    reinterpret_cast<const void*>(&Physics_Set_Custom_PropPenetrationPenaltyForce),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_IgnoreCollision),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_IgnoreLayerCollision),
+    reinterpret_cast<const void*>(&Physics_CUSTOM_GetIgnoreLayerCollision),
+    // Rigidbody
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_velocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_velocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_angularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_angularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropDrag),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropDrag),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropAngularDrag),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropAngularDrag),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropMass),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropMass),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropUseGravity),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropUseGravity),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropIsKinematic),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropIsKinematic),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropFreezeRotation),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropFreezeRotation),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropConstraints),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropConstraints),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_centerOfMass),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_centerOfMass),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_inertiaTensorRotation),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_inertiaTensor),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropDetectCollisions),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropDetectCollisions),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropUseConeFriction),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropUseConeFriction),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_position),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_position),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_rotation),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_set_rotation),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropSolverIterationCount),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropSolverIterationCount),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropSleepVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropSleepVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropSleepAngularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropSleepAngularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropMaxAngularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropMaxAngularVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropCollisionDetectionMode),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropCollisionDetectionMode),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddForce),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_get_worldCenterOfMass),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation),
+    reinterpret_cast<const void*>(&Rigidbody_Get_Custom_PropInterpolation),
+    reinterpret_cast<const void*>(&Rigidbody_Set_Custom_PropInterpolation),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_Sleep),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest),
+    reinterpret_cast<const void*>(&Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll),
+    // ConstantForce
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_get_force),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_set_force),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_get_relativeForce),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_set_relativeForce),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_get_torque),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_set_torque),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_get_relativeTorque),
+    reinterpret_cast<const void*>(&ConstantForce_CUSTOM_INTERNAL_set_relativeTorque),
+    // CharacterController
+    reinterpret_cast<const void*>(&CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove),
+    reinterpret_cast<const void*>(&CharacterController_CUSTOM_INTERNAL_CALL_Move),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropIsGrounded),
+    reinterpret_cast<const void*>(&CharacterController_CUSTOM_INTERNAL_get_velocity),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropCollisionFlags),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropRadius),
+    reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropRadius),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropHeight),
+    reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropHeight),
+    reinterpret_cast<const void*>(&CharacterController_CUSTOM_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&CharacterController_CUSTOM_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropSlopeLimit),
+    reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropSlopeLimit),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropStepOffset),
+    reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropStepOffset),
+    reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropDetectCollisions),
+    reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropDetectCollisions),
+};
+}
+
+void ExportNewDynamics()
+{
+    AddInternalCalls(s_NewDynamics_IcallNames, s_NewDynamics_IcallFuncs);
+}
