@@ -275,6 +275,19 @@ TEST_F(GUIManagerScripting, ATooltipSetInAnOnGUIIsReadBackThereAndGoneAfterIt)
     EXPECT_EQ(nullptr, GetGUIState().m_OnGUIState.m_KeyTooltip);
 }
 
+TEST_F(GUIManagerScripting, AWindowDeclaredOutsideAnyEventIsDroppedByTheNextEvent)
+{
+    MonoBehaviour& panel = Participant("panel");
+    SetWindows(panel, { 1 }, { Rectf(0.0f, 0.0f, 10.0f, 10.0f) });
+    GUIContent title;
+    IMGUI::DoWindow(GetGUIState(), 9, Rectf(0.0f, 0.0f, 10.0f, 10.0f), nullptr, title, nullptr, nullptr, true, false);
+    GetGUIState().m_MultiFrameGUIState.AddNamedControl("stray", 5, -1);
+    Send(InputEvent::kKeyUp, Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(std::vector<int>({ 1 }), WindowOrder());
+    EXPECT_EQ(nullptr, GetGUIState().m_MultiFrameGUIState.m_Windows);
+    EXPECT_EQ(nullptr, GetGUIManager().GetMasterGUIState().m_NamedKeyControlList);
+}
+
 TEST_F(GUIManagerScripting, AParticipantDestroyedByAnEarlierOneIsSkipped)
 {
     MonoBehaviour& victim = Participant("victim", 1);

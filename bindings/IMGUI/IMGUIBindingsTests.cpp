@@ -25,15 +25,15 @@ MonoImage* GUIBindingImage()
     return s_Image;
 }
 
-MonoObject* Case(const char* method, std::vector<void*> arguments = {})
+MonoObject* GUICase(const char* method, std::vector<void*> arguments = {})
 {
     MonoClass* klass = GUIBindingImage() != nullptr ? mono_class_from_name(GUIBindingImage(), "GUIBindingScripts", "GUIBindingCases") : nullptr;
     return CallScriptCase(klass, "GUIBindingCases", method, std::move(arguments));
 }
 
-std::string CaseText(const char* method, std::vector<void*> arguments = {})
+std::string GUICaseText(const char* method, std::vector<void*> arguments = {})
 {
-    return MonoStringToCpp(reinterpret_cast<MonoString*>(Case(method, std::move(arguments))));
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(GUICase(method, std::move(arguments))));
 }
 
 class GUIBindings : public testing::Test
@@ -58,12 +58,12 @@ protected:
 
 TEST_F(GUIBindings, ANewEventIsAnIgnoredEventOfZerosAndAnEmptyCommandName)
 {
-    EXPECT_EQ("11 (0.0, 0.0) (0.0, 0.0) 0 0 0 0 0 0 ''", CaseText("NewEvent"));
+    EXPECT_EQ("11 (0.0, 0.0) (0.0, 0.0) 0 0 0 0 0 0 ''", GUICaseText("NewEvent"));
 }
 
 TEST_F(GUIBindings, UseMarksTheEventUsedAndKeyCodesKeepTheirLow16Bits)
 {
-    EXPECT_EQ("12 1", CaseText("UsedAndKeyCodes"));
+    EXPECT_EQ("12 1", GUICaseText("UsedAndKeyCodes"));
 }
 
 TEST_F(GUIBindings, ADisabledGUIReadsAMouseDownAsIgnoredButItsRawTypeStays)
@@ -71,15 +71,15 @@ TEST_F(GUIBindings, ADisabledGUIReadsAMouseDownAsIgnoredButItsRawTypeStays)
     // The mouse inside the screen's clip, as in any OnGUI.
     GUIState& state = GetGUIState();
     state.m_ClipState.BeginOnGUI(state.GetCurrentEvent());
-    EXPECT_EQ("0 0", CaseText("TypesOfAMouseDown"));
+    EXPECT_EQ("0 0", GUICaseText("TypesOfAMouseDown"));
     state.m_OnGUIState.m_Enabled = 0;
-    EXPECT_EQ("11 0", CaseText("TypesOfAMouseDown"));
+    EXPECT_EQ("11 0", GUICaseText("TypesOfAMouseDown"));
     state.m_ClipState.EndThroughException();
 }
 
 TEST_F(GUIBindings, ACopiedEventHasACommandNameOfItsOwn)
 {
-    EXPECT_EQ("Copy Paste ''", CaseText("CopiesOwnTheirCommandNames"));
+    EXPECT_EQ("Copy Paste ''", GUICaseText("CopiesOwnTheirCommandNames"));
 }
 
 TEST_F(GUIBindings, AnEventWrappingANativeEventItDoesNotOwnNeverFreesIt)
@@ -87,7 +87,7 @@ TEST_F(GUIBindings, AnEventWrappingANativeEventItDoesNotOwnNeverFreesIt)
     InputEvent* native = KORVA_NEW(InputEvent, kMemManager)();
     native->button = 42;
     void* pointer = native;
-    EXPECT_EQ("cleared", CaseText("WrapAndCleanUp", { &pointer }));
+    EXPECT_EQ("cleared", GUICaseText("WrapAndCleanUp", { &pointer }));
     EXPECT_EQ(42, native->button);
     // Freed here once: a wrapper that had freed it would make this a double free.
     KORVA_DELETE(native, kMemManager);
@@ -96,40 +96,40 @@ TEST_F(GUIBindings, AnEventWrappingANativeEventItDoesNotOwnNeverFreesIt)
 TEST_F(GUIBindings, ANullNativeEventIsRefusedAndTheCurrentEventStays)
 {
     InputEvent* current = GetGUIState().m_CurrentEvent;
-    EXPECT_EQ("ArgumentException", CaseText("SetNullNativeEvent"));
+    EXPECT_EQ("ArgumentException", GUICaseText("SetNullNativeEvent"));
     EXPECT_EQ(current, GetGUIState().m_CurrentEvent);
 }
 
 TEST_F(GUIBindings, AnEventWithoutItsNativeEventRaisesTheNullReferenceException)
 {
-    EXPECT_EQ("NullReferenceException NullReferenceException", CaseText("CopyOfANullEvent"));
+    EXPECT_EQ("NullReferenceException NullReferenceException", GUICaseText("CopyOfANullEvent"));
 }
 
 TEST_F(GUIBindings, AnOffsetGrowsAndShrinksARectangleBySides)
 {
-    EXPECT_EQ("8 6 105 59 12 14 95 41 5 9", CaseText("AddAndRemove"));
+    EXPECT_EQ("8 6 105 59 12 14 95 41 5 9", GUICaseText("AddAndRemove"));
 }
 
 TEST_F(GUIBindings, AStylesNativeStyleIsFreedOnceAndItsFieldCleared)
 {
-    EXPECT_EQ("cleared", CaseText("InitTwiceAndCleanUpTwice"));
+    EXPECT_EQ("cleared", GUICaseText("InitTwiceAndCleanUpTwice"));
 }
 
 TEST_F(GUIBindings, StatesAndOffsetsReadFromAStyleKeepItAliveAndAreNeverFreedByTheirWrappers)
 {
     Texture2D* background = MakeTexture();
-    EXPECT_EQ("7 True 0.5", CaseText("ViewsKeepTheirStyle", { Scripting::ScriptingWrapperFor(background) }));
+    EXPECT_EQ("7 True 0.5", GUICaseText("ViewsKeepTheirStyle", { Scripting::ScriptingWrapperFor(background) }));
     DestroySingleObject(background);
 }
 
 TEST_F(GUIBindings, StateAndOffsetIndicesOutsideTheirListsRaise)
 {
-    EXPECT_EQ("IndexOutOfRangeException IndexOutOfRangeException IndexOutOfRangeException none none", CaseText("IndicesOutsideTheStatesAndOffsets"));
+    EXPECT_EQ("IndexOutOfRangeException IndexOutOfRangeException IndexOutOfRangeException none none", GUICaseText("IndicesOutsideTheStatesAndOffsets"));
 }
 
 TEST_F(GUIBindings, AStyleWithoutItsNativeStyleRaisesTheNullReferenceException)
 {
-    EXPECT_EQ("NullReferenceException NullReferenceException NullReferenceException NullReferenceException", CaseText("AStyleWithoutItsNativeStyle"));
+    EXPECT_EQ("NullReferenceException NullReferenceException NullReferenceException NullReferenceException", GUICaseText("AStyleWithoutItsNativeStyle"));
 }
 
 TEST_F(GUIBindings, ADestroyedBackgroundIsStoredAsNone)
@@ -137,20 +137,20 @@ TEST_F(GUIBindings, ADestroyedBackgroundIsStoredAsNone)
     Texture2D* texture = MakeTexture();
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(texture);
     DestroySingleObject(texture);
-    EXPECT_EQ("none", CaseText("DestroyedBackground", { wrapper }));
+    EXPECT_EQ("none", GUICaseText("DestroyedBackground", { wrapper }));
 }
 
 TEST_F(GUIBindings, TheCursorBlinksTwiceASecondAndScrollBarsPageWithoutAPreference)
 {
-    EXPECT_EQ("2 2", CaseText("CursorFlashSpeeds"));
-    MonoObject* paging = Case("UsePageScrollbars");
+    EXPECT_EQ("2 2", GUICaseText("CursorFlashSpeeds"));
+    MonoObject* paging = GUICase("UsePageScrollbars");
     ASSERT_NE(nullptr, paging);
     EXPECT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(paging)));
 }
 
 TEST_F(GUIBindings, PermanentControlIDsAreConsecutiveAndNeverGivenToControls)
 {
-    MonoObject* result = Case("PermanentThenControlIDs");
+    MonoObject* result = GUICase("PermanentThenControlIDs");
     ASSERT_NE(nullptr, result);
     MonoArray* ids = reinterpret_cast<MonoArray*>(result);
     ASSERT_EQ(4u, mono_array_length(ids));
@@ -175,7 +175,7 @@ TEST_F(GUIBindings, PermanentControlIDsAreConsecutiveAndNeverGivenToControls)
 TEST_F(GUIBindings, TheSystemCopyBufferGivesBackTheTextSetInIt)
 {
     MonoString* text = MonoStringNew("copied \xC3\xA9");
-    EXPECT_EQ("copied \xC3\xA9", CaseText("CopyBuffer", { text }));
+    EXPECT_EQ("copied \xC3\xA9", GUICaseText("CopyBuffer", { text }));
 }
 
 TEST(GUIBindingsThreads, EveryMemberButTheLifeCycleOnesRefusesAnotherThreadNamingItself)
