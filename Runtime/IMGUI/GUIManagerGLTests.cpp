@@ -6,26 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIDrawingGLTestFixture.h"
 #include "Runtime/IMGUI/GUIManagerTestSupport.h"
-#include "Runtime/IMGUI/GUIResourcesTestSupport.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Shaders/ShaderAssetTestFixture.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/PngPixels.h"
 
 namespace
 {
-typedef std::array<int, 4> Texel;
-
 // The participants' fixture, run as a part of the device's.
 class Participants : public GUIManagerTest::Fixture
 {
@@ -42,60 +32,39 @@ public:
     using GUIManagerTest::Fixture::GetInt;
 };
 
-class GUIManagerGL : public GfxDeviceGLTest
+class GUIManagerGL : public GUIDrawingGLTest
 {
 protected:
+    GUIManagerGL() : GUIDrawingGLTest(false) {}
+
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        GUIDrawingGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        ScreenManager* screen = KORVA_NEW(ScreenManager, kMemManager)();
-        screen->SetupScreenManagerEditor((float)kSize, (float)kSize);
-        SetScreenManager(screen);
-        m_Resources.Load(false);
         m_Participants.SetUp();
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     }
 
     void TearDown() override
     {
-        if (m_Skipped)
-            return;
-        m_Participants.TearDown();
-        m_Resources.Unload();
-        for (int instanceID : m_Textures)
-            if (Object* object = Object::IDToPointer(instanceID))
-                DestroySingleObject(object);
-        DestroyAllShadersForTest();
-        SetScreenManager(nullptr);
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        GfxDeviceGLTest::TearDown();
+        if (!m_Skipped)
+            m_Participants.TearDown();
+        GUIDrawingGLTest::TearDown();
     }
 
-    // A point-sampled texture of one colour, as a script argument.
-    MonoObject* Solid(const ColorRGBAf& colour)
-    {
-        Texture2D* texture = GUIResourcesTest::Produce<Texture2D>(kTexture2DClassID);
-        m_Textures.push_back(texture->GetInstanceID());
-        EXPECT_TRUE(GUIResourcesTest::FillPointSampledTexture(*texture, 2, 2, [colour](int, int) { return colour; }));
-        return Scripting::ScriptingWrapperFor(texture);
-    }
+    // A texture of one colour, as a script argument.
+    MonoObject* SolidWrapper(const ColorRGBAf& colour) { return Scripting::ScriptingWrapperFor(Solid(colour)); }
 
     MonoBehaviour& Box(const char* label, int depth, const Rectf& rect, const ColorRGBAf& colour)
     {
         MonoBehaviour& box = m_Participants.Participant(label, depth);
-        m_Participants.SetObject(box, "boxTexture", Solid(colour));
+        m_Participants.SetObject(box, "boxTexture", SolidWrapper(colour));
         m_Participants.SetRect(box, "boxRect", rect);
         return box;
     }
 
-    // The frame in GUI coordinates: x to the right, y down from the top row.
+    // A pixel in GUI coordinates: x to the right, y down from the top row.
     Texel At(int x, int y) { return Pixel(x, kSize - 1 - y); }
 
     // The strongest channel: 0 red, 1 green, 2 blue; -1 for black.
@@ -112,9 +81,7 @@ protected:
         return strongest;
     }
 
-    GUIResourcesFile m_Resources;
     Participants m_Participants;
-    std::vector<int> m_Textures;
 };
 
 const ColorRGBAf kRed(1.0f, 0.0f, 0.0f, 1.0f);
@@ -125,7 +92,7 @@ TEST_F(GUIManagerGL, ARepaintDrawsTheDepthOneScriptThenTheWindowThenTheDepthZero
 {
     MonoBehaviour& back = Box("back", 1, Rectf(0.0f, 0.0f, 40.0f, 40.0f), kRed);
     m_Participants.SetWindows(back, { 1 }, { Rectf(10.0f, 10.0f, 40.0f, 40.0f) });
-    m_Participants.SetObject(back, "windowTexture", Solid(kGreen));
+    m_Participants.SetObject(back, "windowTexture", SolidWrapper(kGreen));
     Box("front", 0, Rectf(20.0f, 20.0f, 40.0f, 40.0f), kBlue);
     GetGUIManager().Repaint();
 
