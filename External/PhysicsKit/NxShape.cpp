@@ -60,7 +60,9 @@ btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
         // Each shape has its own cloud (it carries the shape as user data) over the mesh's points.
         const NxConvexMesh& mesh = *static_cast<const NxConvexShapeDesc&>(desc).meshData;
         btConvexPointCloudShape* hull = new btConvexPointCloudShape(const_cast<btVector3*>(mesh.getHullPoints()), (int)mesh.getNbHullPoints(), btVector3(1.0f, 1.0f, 1.0f), true);
+        // The cloud keeps a box of itself that its margin is part of.
         hull->setMargin(kHullMargin);
+        hull->recalcLocalAabb();
         return hull;
     }
     case NX_SHAPE_MESH:

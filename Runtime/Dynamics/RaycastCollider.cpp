@@ -102,6 +102,8 @@ void RaycastCollider::SetLength(float length)
         return;
     m_Shape->setHeight(GetGlobalLength());
     ShapeResized(false);
+    // The capsule sits at the segment's lower end, which the length moves.
+    TransformChanged(kPoseChanged);
 }
 
 void RaycastCollider::Create(const Rigidbody* ignoreRigidbody)
