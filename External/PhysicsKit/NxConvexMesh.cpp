@@ -13,8 +13,6 @@ NxConvexMesh::NxConvexMesh(NxPhysicsSDK& sdk)
     : m_SDK(sdk)
     , m_Volume(0.0f)
     , m_HullPoints(nullptr)
-    , m_References(0)
-    , m_ReleaseRequested(false)
 {
 }
 
@@ -136,14 +134,6 @@ const btVector3* NxConvexMesh::getHullPoints() const
 
 void NxConvexMesh::removeReference()
 {
-    if (m_References > 0)
-        --m_References;
-    if (m_References == 0 && m_ReleaseRequested)
+    if (dropReference())
         m_SDK.destroyConvexMesh(*this);
-}
-
-bool NxConvexMesh::requestRelease()
-{
-    m_ReleaseRequested = true;
-    return m_References == 0;
 }

@@ -19,18 +19,11 @@ enum NxConvexFlags
     NX_CF_COMPUTE_CONVEX = 1 << 2
 };
 
-struct NxConvexMeshDesc
+struct NxConvexMeshDesc : NxSimpleTriangleMesh
 {
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
 };
 
-class NxConvexMesh
+class NxConvexMesh : public NxSharedMesh
 {
 public:
     // Null (reported) for bytes that are not a cooked convex mesh.
@@ -46,7 +39,6 @@ public:
     NxU32 getNbPolygons() const { return (NxU32)m_PolygonSizes.size(); }
     // Zero for a flat hull.
     float getVolume() const { return m_Volume; }
-    NxU32 getReferenceCount() const { return m_References; }
 
     // The first outward face the ray meets within the distance (a ray from inside meets none);
     // the direction is a unit vector. Hulls report no triangle and no (u, v).
@@ -55,9 +47,7 @@ public:
     // The corners as the library's points, which the shapes' point clouds read.
     const btVector3* getHullPoints() const;
     NxU32 getNbHullPoints() const { return (NxU32)m_Points.size(); }
-    void addReference() { ++m_References; }
     void removeReference();
-    bool requestRelease();
 
 private:
     NxPhysicsSDK& m_SDK;
@@ -68,6 +58,4 @@ private:
     NxKitArray<NxU32> m_Triangles;
     float m_Volume;
     btAlignedObjectArray<btVector3>* m_HullPoints;
-    NxU32 m_References;
-    bool m_ReleaseRequested;
 };

@@ -10,30 +10,6 @@
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCookedFormat.h"
 
-namespace
-{
-NxVec3 ReadPoint(const void* points, NxU32 stride, NxU32 index)
-{
-    float point[3];
-    std::memcpy(point, static_cast<const char*>(points) + (size_t)index * stride, sizeof(point));
-    return NxVec3(point[0], point[1], point[2]);
-}
-
-NxU32 ReadIndex(const void* triangles, NxU32 stride, bool sixteenBit, NxU32 triangle, int corner)
-{
-    const char* at = static_cast<const char*>(triangles) + (size_t)triangle * stride;
-    if (sixteenBit)
-    {
-        uint16_t index;
-        std::memcpy(&index, at + corner * 2, sizeof(index));
-        return index;
-    }
-    NxU32 index;
-    std::memcpy(&index, at + corner * 4, sizeof(index));
-    return index;
-}
-}
-
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
 {
     if (!desc.isValid())
@@ -47,16 +23,15 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
         return false;
     }
     const bool flip = (desc.flags & NX_MF_FLIPNORMALS) != 0;
-    const bool sixteenBit = (desc.flags & NX_MF_16_BIT_INDICES) != 0;
     NxKitArray<NxVec3> points(desc.numVertices);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
-        points[i] = ReadPoint(desc.points, desc.pointStrideBytes, i);
+        points[i] = desc.getPoint(i);
     NxKitArray<uint16_t> triangles((size_t)desc.numTriangles * 3);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
     {
         uint16_t* triangle = triangles.data() + (size_t)t * 3;
         for (int corner = 0; corner < 3; ++corner)
-            triangle[corner] = (uint16_t)ReadIndex(desc.triangles, desc.triangleStrideBytes, sixteenBit, t, corner);
+            triangle[corner] = (uint16_t)desc.getTriangleIndex(t, corner);
         if (flip)
             std::swap(triangle[1], triangle[2]);
     }
@@ -76,7 +51,7 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
     }
     NxKitArray<NxVec3> points(desc.numVertices);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
-        points[i] = ReadPoint(desc.points, desc.pointStrideBytes, i);
+        points[i] = desc.getPoint(i);
     if (!NxCookedPointsAreFinite(points))
     {
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxCookConvexMesh: the points must be finite");

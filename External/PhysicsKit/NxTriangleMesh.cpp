@@ -11,42 +11,6 @@
 #include "External/PhysicsKit/NxMeshRaycast.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 
-bool NxTriangleMeshDesc::isValid() const
-{
-    const bool sixteenBit = (flags & NX_MF_16_BIT_INDICES) != 0;
-    const NxU32 indexSize = sixteenBit ? 2u : 4u;
-    if (numVertices == 0 || numTriangles == 0 || points == nullptr || triangles == nullptr)
-        return false;
-    if (pointStrideBytes < 3 * sizeof(float) || triangleStrideBytes < 3 * indexSize)
-        return false;
-    for (NxU32 i = 0; i < numVertices; ++i)
-    {
-        float point[3];
-        std::memcpy(point, static_cast<const char*>(points) + (size_t)i * pointStrideBytes, sizeof(point));
-        if (!IsFiniteValue(NxVec3(point[0], point[1], point[2])))
-            return false;
-    }
-    for (NxU32 i = 0; i < numTriangles; ++i)
-    {
-        const char* triangle = static_cast<const char*>(triangles) + (size_t)i * triangleStrideBytes;
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            NxU32 index = 0;
-            if (sixteenBit)
-            {
-                uint16_t small;
-                std::memcpy(&small, triangle + corner * 2, sizeof(small));
-                index = small;
-            }
-            else
-                std::memcpy(&index, triangle + corner * 4, sizeof(index));
-            if (index >= numVertices)
-                return false;
-        }
-    }
-    return true;
-}
-
 NxTriangleMesh::NxTriangleMesh(NxPhysicsSDK& sdk)
     : m_SDK(sdk)
     , m_BoundsMin(0.0f, 0.0f, 0.0f)
@@ -54,8 +18,6 @@ NxTriangleMesh::NxTriangleMesh(NxPhysicsSDK& sdk)
     , m_Flipped(false)
     , m_Arrays(nullptr)
     , m_Bvh(nullptr)
-    , m_References(0)
-    , m_ReleaseRequested(false)
 {
 }
 
@@ -196,14 +158,6 @@ bool NxTriangleMesh::raycast(const NxVec3& origin, const NxVec3& direction, floa
 
 void NxTriangleMesh::removeReference()
 {
-    if (m_References > 0)
-        --m_References;
-    if (m_References == 0 && m_ReleaseRequested)
+    if (dropReference())
         m_SDK.destroyTriangleMesh(*this);
-}
-
-bool NxTriangleMesh::requestRelease()
-{
-    m_ReleaseRequested = true;
-    return m_References == 0;
 }

@@ -6,38 +6,20 @@
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxSharedMesh.h"
+#include "External/PhysicsKit/NxSimpleTriangleMesh.h"
 
 class NxPhysicsSDK;
 class NxStream;
 class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
 
-enum NxMeshFlags
-{
-    // The triangles wind the other way: a mirroring transform was baked into the points.
-    NX_MF_FLIPNORMALS = 1 << 0,
-    NX_MF_16_BIT_INDICES = 1 << 1,
-    NX_MF_HARDWARE_MESH = 1 << 2
-};
-
 // The vertical axis of a mesh that is not a height field.
 const NxU32 NX_NOT_HEIGHTFIELD = 255;
 
-// Points of three floats and triangles of three indices (16-bit with NX_MF_16_BIT_INDICES, else
-// 32-bit), each list with its stride.
-struct NxTriangleMeshDesc
+// A simple triangle mesh with the rest of what cooking is told.
+struct NxTriangleMeshDesc : NxSimpleTriangleMesh
 {
-    // Points and triangles present, strides at least their element size, finite points,
-    // indices below the point count.
-    bool isValid() const;
-
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
     NxU32 materialIndexStride = 0;
     const void* materialIndices = nullptr;
     NxU32 heightFieldVerticalAxis = NX_NOT_HEIGHTFIELD;
@@ -58,7 +40,7 @@ struct NxMeshRaycastHit
     float v;
 };
 
-class NxTriangleMesh
+class NxTriangleMesh : public NxSharedMesh
 {
 public:
     // Null (reported) for bytes that are not a cooked triangle mesh.
@@ -73,17 +55,13 @@ public:
     // the mesh.
     bool saveToDesc(NxTriangleMeshDesc& desc) const;
     NxU32 getNbTriangles() const { return (NxU32)m_Triangles.size() / 3; }
-    NxU32 getReferenceCount() const { return m_References; }
 
     // The first front face the ray meets within the distance; the direction is a unit vector.
     bool raycast(const NxVec3& origin, const NxVec3& direction, float maxDistance, NxMeshRaycastHit& hit) const;
 
-    // What shapes do with the mesh: the library's tree they wrap, and their references.
+    // The library's tree that shapes wrap; a shape that goes lets the mesh go with it.
     btBvhTriangleMeshShape* getBvhShape() const { return m_Bvh; }
-    void addReference() { ++m_References; }
     void removeReference();
-    // The SDK's release: at once without shapes, else when the last shape lets the mesh go.
-    bool requestRelease();
 
 private:
     NxPhysicsSDK& m_SDK;
@@ -94,6 +72,4 @@ private:
     bool m_Flipped;
     btTriangleIndexVertexArray* m_Arrays;
     btBvhTriangleMeshShape* m_Bvh;
-    NxU32 m_References;
-    bool m_ReleaseRequested;
 };

@@ -447,6 +447,16 @@ bool Collider::ApplyRelativePose(Transform& transform, Rigidbody& body)
     return true;
 }
 
+void Collider::MoveStaticActorTo(const Matrix4x4f& pose)
+{
+    if (m_Shape == nullptr)
+        return;
+    Quaternionf rotation;
+    MatrixToQuaternion(pose, rotation);
+    m_Shape->getActor().setGlobalPosition(pose.GetPosition());
+    m_Shape->getActor().setGlobalOrientationQuat(rotation);
+}
+
 void Collider::FetchPoseFromTransform()
 {
     FetchPoseFromTransformUtility(Vector3f(0.0f, 0.0f, 0.0f));

@@ -9,10 +9,8 @@
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
-#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Profiler/Profiler.h"
 
 namespace
 {
@@ -130,37 +128,15 @@ bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
 
 void RaycastCollider::TransformChanged(int changeMask)
 {
-    if (m_Shape == nullptr)
-        return;
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    // The segment has no mass: a new pose on the body changes nothing of the body's.
-    if (Rigidbody* body = GetRigidbody())
-        ApplyRelativePose(*transform, *body);
-    else
-    {
-        PROFILER_AUTO(gStaticColliderMove, this);
-        MoveStaticActor();
-    }
-    if ((changeMask & kChangedScale) != 0)
-        ScaleChanged();
+    // No look for a new body on a parent change; the segment adds no mass, so the body's mass
+    // update after a new pose finds what it had.
+    FollowTransformChange(changeMask);
 }
 
 void RaycastCollider::FetchPoseFromTransform()
 {
-    MoveStaticActor();
-}
-
-void RaycastCollider::MoveStaticActor()
-{
-    if (m_Shape == nullptr)
-        return;
-    const Matrix4x4f pose = CalculateTransform();
-    Quaternionf rotation;
-    MatrixToQuaternion(pose, rotation);
-    m_Shape->getActor().setGlobalPosition(pose.GetPosition());
-    m_Shape->getActor().setGlobalOrientationQuat(rotation);
+    if (m_Shape != nullptr)
+        MoveStaticActorTo(CalculateTransform());
 }
 
 IMPLEMENT_CLASS(RaycastCollider)

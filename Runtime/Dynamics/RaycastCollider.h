@@ -45,8 +45,6 @@ public:
     Matrix4x4f CalculateTransform() const;
 
 private:
-    void MoveStaticActor();
-
     Vector3f m_Center;
     float m_Length;
 };
