@@ -53,14 +53,6 @@ struct StoredBoxVersion1
     }
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-
 float Read(const std::vector<uint8_t>& bytes, size_t offset)
 {
     float value = 0.0f;
