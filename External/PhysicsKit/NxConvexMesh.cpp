@@ -47,7 +47,7 @@ NxConvexMesh* NxConvexMesh::createFromStream(NxPhysicsSDK& sdk, const NxStream& 
     }
 
     NxConvexMesh* mesh = NxKitNew<NxConvexMesh>(sdk);
-    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreFinite(mesh->m_Points)
+    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreUsable(mesh->m_Points)
         && NxReadCookedArray(stream, polygonCount, mesh->m_PolygonSizes) && NxReadCookedArray(stream, cornerCount, mesh->m_PolygonCorners);
     uint64_t cornersNamed = 0;
     for (size_t i = 0; valid && i < mesh->m_PolygonSizes.size(); ++i)

@@ -35,11 +35,15 @@ bool NxReadCookedArray(const NxStream& stream, uint64_t count, NxKitArray<T>& ou
     return true;
 }
 
-// Finite points only: a cooked point that is not would reach the library's trees and bounds.
-inline bool NxCookedPointsAreFinite(const NxKitArray<NxVec3>& points)
+// Points within a trillion units of the origin only: a point that is not finite, or so far out
+// that volumes and products of its coordinates overflow, would reach the library's trees, bounds
+// and masses.
+const float kNxMaxCookedCoordinate = 1e12f;
+
+inline bool NxCookedPointsAreUsable(const NxKitArray<NxVec3>& points)
 {
     for (const NxVec3& point : points)
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        if (!(std::fabs(point.x) <= kNxMaxCookedCoordinate && std::fabs(point.y) <= kNxMaxCookedCoordinate && std::fabs(point.z) <= kNxMaxCookedCoordinate))
             return false;
     return true;
 }

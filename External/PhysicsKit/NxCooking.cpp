@@ -26,6 +26,11 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
     NxKitArray<NxVec3> points(desc.numVertices);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
         points[i] = desc.getPoint(i);
+    if (!NxCookedPointsAreUsable(points))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxCookTriangleMesh: the points must be within a trillion units of the origin");
+        return false;
+    }
     NxKitArray<uint16_t> triangles((size_t)desc.numTriangles * 3);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
     {
@@ -52,9 +57,9 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
     NxKitArray<NxVec3> points(desc.numVertices);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
         points[i] = desc.getPoint(i);
-    if (!NxCookedPointsAreFinite(points))
+    if (!NxCookedPointsAreUsable(points))
     {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxCookConvexMesh: the points must be finite");
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxCookConvexMesh: the points must be finite and within a trillion units of the origin");
         return false;
     }
 

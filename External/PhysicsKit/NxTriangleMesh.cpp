@@ -53,7 +53,7 @@ NxTriangleMesh* NxTriangleMesh::createFromStream(NxPhysicsSDK& sdk, const NxStre
 
     NxTriangleMesh* mesh = NxKitNew<NxTriangleMesh>(sdk);
     mesh->m_Flipped = (flags & kNxCookedFlipped) != 0;
-    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreFinite(mesh->m_Points)
+    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreUsable(mesh->m_Points)
         && NxReadCookedArray(stream, (uint64_t)triangleCount * 3, mesh->m_Triangles);
     for (size_t i = 0; valid && i < mesh->m_Triangles.size(); ++i)
         valid = mesh->m_Triangles[i] < vertexCount;

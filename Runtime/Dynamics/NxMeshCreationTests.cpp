@@ -405,6 +405,7 @@ TEST_F(NxMeshCreationTest, BytesThatAreNotACookedMeshMakeNoMeshAndAreReported)
         { "more triangles than the tree numbers", false, UnitTriangles(3, 1u << 21), false },
         { "an index past the points", false, UnitTriangles(3, 2, 3), false },
         { "a point that is not finite", false, UnitTriangles(3, 2, 2, nan), false },
+        { "a point too far out for its products to be finite", false, UnitTriangles(3, 2, 2, 3e37f), false },
         { "a tetrahedron", true, Tetrahedron(4, 12), true },
         { "a triangle mesh's tag", true, []() { CookedBytes c = Tetrahedron(4, 12); c.bytes[1] = 'T'; return c; }(), false },
         { "one face", true, Tetrahedron(1, 3), false },
@@ -412,6 +413,7 @@ TEST_F(NxMeshCreationTest, BytesThatAreNotACookedMeshMakeNoMeshAndAreReported)
         { "a face of two corners", true, Tetrahedron(4, 11, 2), false },
         { "face sizes that do not add up to the corners", true, Tetrahedron(4, 12, 4), false },
         { "a corner past the points", true, Tetrahedron(4, 12, 3, 4), false },
+        { "a corner too far out for the volume to be finite", true, []() { CookedBytes c = Tetrahedron(4, 12); const float far = 3e37f; std::memcpy(&c.bytes[20 + 12], &far, 4); return c; }(), false },
     };
     for (const auto& row : rows)
     {
