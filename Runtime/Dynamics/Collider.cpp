@@ -287,6 +287,9 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool setMaterial, const Rigidbo
         ErrorStringObject(kIllegalParameters, this);
         return;
     }
+    // The static actor is placed by FetchPoseFromTransform, centre and all: a centre the
+    // descriptor carried for the validity test would move the shape a second time.
+    desc.localPose = NxMat34();
     NxActorDesc actorDesc;
     actorDesc.shapes.push_back(&desc);
     NxActor* actor = scene->createActor(actorDesc);

@@ -195,6 +195,24 @@ TEST_F(MeshColliderTest, SharedMeshSetToTheBuiltFromMeshDoesNothingWhileNullAndB
     EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
 }
 
+TEST_F(MeshColliderTest, ADisabledColliderStoresANewMeshAndBuildsNothingUntilEnabled)
+{
+    Mesh* first = MakeProcedural(kProceduralGrid, 2);
+    Mesh* second = MakeProcedural(kProceduralCube, 0);
+    MeshCollider* collider = AddMeshCollider(*MakeTransform("ground", Vector3f(0, 0, 0)), first);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    collider->SetEnabled(false);
+    collider->SetSharedMesh(second);
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    // Back to the mesh the last shape was built from: the reference still follows.
+    collider->SetSharedMesh(first);
+    EXPECT_EQ(collider->GetSharedMesh().GetInstanceID(), first->GetInstanceID());
+    EXPECT_EQ(collider->GetShape(), nullptr);
+    collider->SetEnabled(true);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(KitMeshOf(*collider), first->GetSharedNxMesh());
+}
+
 TEST_F(MeshColliderTest, ConvexAndSmoothSphereCollisionsOnALiveColliderRebuildTheShape)
 {
     Mesh* mesh = MakeProcedural(kProceduralSphere, 8);

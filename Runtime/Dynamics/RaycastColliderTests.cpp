@@ -252,3 +252,20 @@ TEST_F(RaycastColliderTest, ARayThroughAMeshColliderGivesTheCoordinatesAtItsImpa
         x += 10.0f;
     }
 }
+
+TEST_F(RaycastColliderTest, ALoadUnderALiveShapeGivesItTheStoredLengthAndCentre)
+{
+    Transform* transform = MakeTransform("segment", Vector3f(0, 0, 0));
+    RaycastCollider* live = AddSegment(*transform, 1.0f);
+    ASSERT_NE(live->GetShape(), nullptr);
+    // Its own stored form with another centre and length, read back over it as a reload would.
+    std::vector<uint8_t> bytes = ObjectTransferTest::WriteObject<false>(*live);
+    const float stored[4] = { 0.0f, 1.0f, 0.0f, 5.0f };
+    std::memcpy(bytes.data() + 20, stored, sizeof(stored));
+    ASSERT_TRUE(ObjectTransferTest::ReadWithTree(*live, ObjectTransferTest::GenerateObjectTree(*live), bytes));
+    EXPECT_EQ(live->GetLength(), 5.0f);
+    live->AwakeFromLoad(kAwakeLoadedFromDisk);
+    ASSERT_NE(live->GetShape(), nullptr);
+    EXPECT_FLOAT_EQ(live->GetShape()->getHeight(), 5.0f);
+    ExpectNear(live->GetShape()->getGlobalPose().t, Vector3f(0, -1.5f, 0));
+}
