@@ -43,6 +43,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderBuilder/BuiltinFontResources.h"
+#include "Tools/DataFolderBuilder/BuiltinSkinResources.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
 #include "Tools/DataFolderBuilder/CookieTextures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -350,7 +351,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     {
         if (row.classID == -1 || row.classID == kMonoBehaviourClassID)
             continue;
-        if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name))
+        if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name) || IsBuiltinSkinResource(row.name))
             continue;
         Object* object = Produce(row.classID);
         if (object == nullptr)
@@ -372,7 +373,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
     }
     for (Object* object : objects)
         DestroySingleObject(object);
-    if (!filled || !AddDefaultSpriteResources(builder) || !AddBuiltinFontResources(builder, shaderFolder))
+    if (!filled || !AddDefaultSpriteResources(builder) || !AddBuiltinFontResources(builder, shaderFolder) || !AddBuiltinSkinResources(builder))
         return false;
     return builder.WriteToFile(path);
 }

@@ -71,7 +71,7 @@ list(APPEND managedOutputs ${monoNativeLibrary})
 add_custom_target(KorvaManaged ${korvaAllInPlainBuild} DEPENDS ${managedOutputs})
 
 # The script tests find the build's "Managed" from their own folder (Tests/Framework).
-foreach(area Mono Scripting bindings Integration)
+foreach(area Mono Scripting bindings Integration IMGUI)
   if(TARGET Test${area})
     add_dependencies(Test${area} KorvaManaged)
   endif()

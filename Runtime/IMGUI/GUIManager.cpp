@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 
@@ -49,10 +50,12 @@ void InitGUIManager()
 {
     if (gGUIManager == nullptr)
         gGUIManager = KORVA_NEW(GUIManager, kMemManager)();
+    InitGUIState();
 }
 
 void CleanupGUIManager()
 {
+    CleanupGUIState();
     if (gGUIManager != nullptr)
         KORVA_DELETE(gGUIManager, kMemManager);
 }

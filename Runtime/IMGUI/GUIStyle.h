@@ -1,6 +1,8 @@
 // GUIStyle: how one kind of immediate-mode GUI control looks: a background and text colour for
 // each of eight interaction states, the four rectangle offsets, font and text settings, and
-// fixed or stretching sizes; and GUIStyleState, one of those states.
+// fixed or stretching sizes; and GUIStyleState, one of those states. A style measures content
+// and draws it in three layers (background, content, text-editing visuals) through the GUI
+// materials, masked by the GUI clip texture. Also the default and built-in fonts and skins.
 #pragma once
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -9,9 +11,16 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/StoredCompactValues.h"
+
+class GUIState;
+class MonoBehaviour;
+class TextMeshGenerator2;
+struct GUIContent;
+struct UTF16String;
 
 // The look of one interaction state; without a background the state is not used for drawing.
 struct GUIStyleState
@@ -38,6 +47,63 @@ public:
     GUIStyle() = default;
     GUIStyle(const GUIStyle&) = default;
     GUIStyle& operator=(const GUIStyle&) = default;
+
+    // ---- fonts and skins ----
+    // The style's font when it resolves, else the default GUI font, else the built-in font.
+    Font* GetCurrentFont() const;
+    // Null selects the built-in "Arial.ttf" (none when that resource is missing).
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
+    // Null (logged) when the built-in resources have no "Arial.ttf".
+    static Font* GetBuiltinFont();
+    // The built-in skin component of entry 0 to 2 (only entry 0 is ever filled); null for any
+    // other number and for an entry without a skin.
+    static MonoBehaviour* GetBuiltinSkin(int index);
+    static MonoBehaviour* GetDefaultSkin(int mode);
+
+    // ---- the clip texture every GUI material masks with ----
+    static Texture2D* GetClipTexture();
+    // The rectangle, in the current GUI drawing coordinates, outside which GUI drawing vanishes.
+    static void SetGUIClipRect(const Rectf& rect);
+    static const Rectf& GetGUIClipRect();
+
+    // ---- states and geometry ----
+    // The states in the stored order: normal, hover, active, focused, then the four "on" looks.
+    GUIStyleState& GetStyleState(int index);
+    void SetStyleState(int index, const ColorRGBAf& textColor, Texture2D* background);
+    Rectf ClampRect(const Rectf& rect) const;
+    // The state to draw: only states whose background resolves count, the hover look also stands
+    // for keyboard focus, and a disabled GUI draws the normal (or on-normal) look.
+    const GUIStyleState& GetGUIStyleState(const GUIState& state, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
+    // Lays out an image and a text of these sizes inside the rectangle by image position and
+    // alignment; a rectangle of width 0 is not to be drawn.
+    static void CalcContentRects(const Rectf& contentRect, const Vector2f& imageSize, const Vector2f& textSize, Rectf& imageRect, Rectf& textRect,
+        float& contentWidth, float& contentHeight, int imagePosition, int alignment, const Vector2f& offset);
+    // The layout of the content's text inside the rectangle less the padding, in the measured-text
+    // colour or the one given.
+    TextMeshGenerator2* GetGenerator(const Rectf& rect, const GUIContent& content) const;
+    TextMeshGenerator2* GetGenerator(const Rectf& rect, const GUIContent& content, ColorRGBA32 color) const;
+
+    // ---- measuring ----
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    // The characters that fit in the width less the padding; the text length when all fit; -1
+    // when the font cannot measure a character.
+    int GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
+    float GetLineHeight() const;
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+
+    // ---- drawing ----
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
+    // The four flags from the control's ID, the mouse, the hot and the keyboard control; also
+    // records the mouse as used and the content's tooltip.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on) const;
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+        bool drawSelectionAsComposition, int firstSelected, int lastSelected, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index, const ColorRGBAf& cursorColor) const;
+    static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
 
 
     KorvaStr m_Name;
@@ -73,6 +139,17 @@ public:
     DECLARE_SERIALIZE(GUIStyle)
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+private:
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& styleState) const;
+    void RenderText(const Rectf& textRect, TextMeshGenerator2& generator) const;
+    // The caret, selection and underline; the clip rectangle and the line's horizontal extent.
+    void DrawTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, int first, int last, const ColorRGBAf& cursorColor,
+        const ColorRGBAf& selectionColor) const;
+    void DrawTextUnderline(GUIState& state, const Rectf& rect, const GUIContent& content, int first, int last, const GUIStyleState& styleState) const;
+    void BeginLineExtent(GUIState& state, const Rectf& rect, float& lineX, float& lineWidth) const;
+    Vector2f GetCaretPosition(const Rectf& rect, const GUIContent& content, int index) const;
 };
 
 template<class TransferFunction>

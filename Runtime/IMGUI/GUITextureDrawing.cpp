@@ -26,8 +26,6 @@
 namespace
 {
 const char kGUITextureShaderName[] = "Internal-GUITexture.shader";
-// Hidden and never saved.
-const int kGUIMaterialHideFlags = 13;
 
 // Held by instance ID: a shader or material destroyed behind our back is looked up again.
 PPtr<Shader> gGUI2DShader;

@@ -42,6 +42,9 @@ void HandleGUITextureProps(Tintcraft::PropertySheet* sheet, Texture* texture);
 // enlarged such textures; false otherwise.
 bool GetGUITextureNPOTScale(const Texture& texture, int dataWidth, int dataHeight, Vector2f& outScale);
 
+// The GUI's own materials are hidden and never saved.
+const int kGUIMaterialHideFlags = 13;
+
 // The built-in shader "Internal-GUITexture.shader" and a hidden material made from it, looked up
 // on first use and again whenever either is gone; null while the built-in resources lack it.
 void InitializeGUIShaders();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class RectOffset
@@ -13,6 +14,18 @@ public:
     int32_t m_Right = 0;
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
+
+    int GetHorizontal() const { return m_Left + m_Right; }
+    int GetVertical() const { return m_Top + m_Bottom; }
+    // The rectangle grown by the offsets on every side, and shrunk by them.
+    Rectf Add(const Rectf& rect) const
+    {
+        return Rectf(rect.x - (float)m_Left, rect.y - (float)m_Top, rect.width + (float)GetHorizontal(), rect.height + (float)GetVertical());
+    }
+    Rectf Remove(const Rectf& rect) const
+    {
+        return Rectf(rect.x + (float)m_Left, rect.y + (float)m_Top, rect.width - (float)GetHorizontal(), rect.height - (float)GetVertical());
+    }
 
     bool operator==(const RectOffset& other) const
     {

@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/Cursors.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -400,6 +401,7 @@ bool PlayerInitEngineGraphics(bool batchmode)
         printf_console("PlayerInitEngineGraphics: the engine assembly could not be loaded\n");
         return false;
     }
+    GUIStyle::SetDefaultFont(nullptr);
     return true;
 }
 

@@ -71,7 +71,7 @@ bool MonoBehaviour::DoGUI(int layoutType, int extraArgument)
     GUIState& state = GetGUIState();
     InputEvent& event = state.GetCurrentEvent();
     const int instanceID = GetInstanceID();
-    state.GetClipState().BeginOnGUI(event);
+    state.m_ClipState.BeginOnGUI(event);
     state.BeginOnGUI(GetObjectGUIState());
 
     int beginArguments[3] = { extraArgument, instanceID, layoutType };
@@ -90,7 +90,7 @@ bool MonoBehaviour::DoGUI(int layoutType, int extraArgument)
         // The engine assembly decides which exceptions end the GUI pass quietly.
         void* arguments[1] = { exception };
         MonoObject* handled = CallStaticMonoMethod("GUIUtility", "EndGUIFromException", arguments);
-        state.GetClipState().EndThroughException();
+        state.m_ClipState.EndThroughException();
         state.EndOnGUI();
         if (handled == nullptr || *static_cast<const bool*>(mono_object_unbox(handled)) == false)
         {
@@ -103,7 +103,7 @@ bool MonoBehaviour::DoGUI(int layoutType, int extraArgument)
         void* endPointers[1] = { &layoutType };
         CallStaticGUIUtility(common.endGUI, endPointers);
         state.EndOnGUI();
-        state.GetClipState().EndOnGUI(event);
+        state.m_ClipState.EndOnGUI(event);
     }
     return event.type == InputEvent::kUsed;
 }

@@ -75,8 +75,8 @@ TEST_F(ScriptCallbacks, FirstOnGUIRunsStartAndHandsTheCallToTheGUIBracket)
     EXPECT_FALSE(behaviour.DoGUI(0, 5));
     const std::string id = std::to_string(behaviour.GetInstanceID());
     EXPECT_EQ((Calls { "A.Start", "A.OnGUI " + id + " 0 5" }), Take());
-    EXPECT_EQ(1, behaviour.GetObjectGUIState().GetOnGUICount());
-    EXPECT_FALSE(GetGUIState().GetClipState().IsInsideOnGUI());
+    EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+    EXPECT_TRUE(GetGUIState().m_ClipState.GetClips().empty());
 
     GetGUIState().GetCurrentEvent().type = InputEvent::kUsed;
     EXPECT_TRUE(behaviour.DoGUI(1, 0));
@@ -101,7 +101,8 @@ TEST_F(ScriptCallbacks, OnGUIExceptionsAreLoggedUnlessTheGUIBracketTakesThem)
         EXPECT_FALSE(behaviour.DoGUI(0, 0));
         EXPECT_EQ(1, log.Count("GUI failed"));
     }
-    EXPECT_FALSE(GetGUIState().GetClipState().IsInsideOnGUI());
+    EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+    EXPECT_TRUE(GetGUIState().m_ClipState.GetClips().empty());
 }
 
 TEST_F(ScriptCallbacks, DoGUIWithoutOnGUIDoesNothing)

@@ -129,6 +129,12 @@ protected:
     {
         MonoClass* klass = ScriptClass(className);
         EXPECT_NE(nullptr, klass) << className;
+        return Script(klass, executionOrder);
+    }
+
+    // The same for a class of any test assembly.
+    MonoScript* Script(MonoClass* klass, int executionOrder = 0)
+    {
         MonoScript* script = Track(static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, kMemBaseObject, kCreateOnMainThread)));
         script->Reset();
         script->Init(klass);
@@ -164,8 +170,13 @@ protected:
     // A loaded game object with one script, woken by its activation.
     MonoBehaviour& Loaded(const char* name, const char* className, bool enabled = true, int executionOrder = 0)
     {
+        return Loaded(name, Script(className, executionOrder), enabled);
+    }
+
+    MonoBehaviour& Loaded(const char* name, MonoScript* script, bool enabled = true)
+    {
         Korva::GameObject& gameObject = MakeGameObject(name);
-        MonoBehaviour& behaviour = Attach(gameObject, Script(className, executionOrder), enabled);
+        MonoBehaviour& behaviour = Attach(gameObject, script, enabled);
         gameObject.Activate();
         return behaviour;
     }

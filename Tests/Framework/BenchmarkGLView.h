@@ -1,8 +1,11 @@
-// The OpenGL device that the drawing benchmarks share, made by whichever of them runs first, and
-// the 64 x 64 view over -1..1 that each of them draws into.
+// The OpenGL device that the drawing benchmarks share, made by whichever of them runs first, the
+// 64 x 64 view over -1..1 that each of them draws into, and the plain GL programs of baselines.
 #pragma once
 
+#include <utility>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace BenchmarkGL
@@ -25,5 +28,23 @@ inline GfxDevice& UseView()
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     return device;
+}
+
+// A GLSL program of the two stages' sources; 0 when it does not link.
+inline GLuint MakeProgram(const char* vertex, const char* fragment)
+{
+    const GLuint program = glCreateProgram();
+    for (const auto& stage : { std::make_pair(GL_VERTEX_SHADER, vertex), std::make_pair(GL_FRAGMENT_SHADER, fragment) })
+    {
+        const GLuint shader = glCreateShader(stage.first);
+        glShaderSource(shader, 1, &stage.second, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked != 0 ? program : 0;
 }
 }

@@ -114,12 +114,7 @@ protected:
     {
         Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
         texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1));
-        texture->SetFilterMode(kTexFilterNearest);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                texture->SetPixel(0, x, y, colour(x, y));
-        texture->Apply(false, false);
+        EXPECT_TRUE(GUIResourcesTest::FillPointSampledTexture(*texture, width, height, colour));
         return texture;
     }
 

@@ -78,19 +78,7 @@ GLuint MakeBaselineProgram()
                          "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; tint = gl_Color; uv = gl_MultiTexCoord0.xy; }\n";
     const char* fragment = "uniform sampler2D tex; varying vec4 tint; varying vec2 uv;\n"
                            "void main() { gl_FragColor = 2.0 * tint * texture2D(tex, uv); }\n";
-    const GLuint program = glCreateProgram();
-    for (const auto& stage : { std::make_pair(GL_VERTEX_SHADER, vertex), std::make_pair(GL_FRAGMENT_SHADER, fragment) })
-    {
-        const GLuint shader = glCreateShader(stage.first);
-        glShaderSource(shader, 1, &stage.second, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked != 0 ? program : 0;
+    return BenchmarkGL::MakeProgram(vertex, fragment);
 }
 
 struct GUILayerBenchScene

@@ -122,6 +122,21 @@ float EvaluateClipAtIndex(const Clip& clip, const ClipInput& input, ClipMemory& 
     return SampleClipAtIndex(clip.m_ConstantClip, (int32_t)(index - clip.m_DenseClip.m_CurveCount));
 }
 
+void EvaluateClipAtIndices(const Clip& clip, const ClipInput& input, ClipMemory& memory, const int32_t* indices, uint32_t count, float* values)
+{
+    const uint32_t streamed = clip.m_StreamedClip.curveCount;
+    if (streamed > 0)
+        SeekClip(clip.m_StreamedClip, memory.m_StreamedClipCache, input.m_Time);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int32_t index = indices[i];
+        if (index < 0)
+            continue;
+        values[i] = (uint32_t)index < streamed ? SampleSeekedClipAtIndex(memory.m_StreamedClipCache, index, input.m_Time)
+                                               : EvaluateClipAtIndex(clip, input, memory, (uint32_t)index);
+    }
+}
+
 bool ValidateClip(const Clip& clip, const char* ownerName)
 {
     const uint64_t curveCount = (uint64_t)clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.dataSize;

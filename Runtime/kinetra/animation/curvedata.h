@@ -78,6 +78,9 @@ void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
 void EvaluateClip(const Clip& clip, const ClipInput& input, ClipMemory& memory, ClipOutput& output);
 // One curve's value at the input's time; a streamed curve seeks the key cache.
 float EvaluateClipAtIndex(const Clip& clip, const ClipInput& input, ClipMemory& memory, uint32_t index);
+// The values of count curves at the input's time, curve indices[i] into values[i], the key cache
+// sought once; an index below 0 leaves its value as it was.
+void EvaluateClipAtIndices(const Clip& clip, const ClipInput& input, ClipMemory& memory, const int32_t* indices, uint32_t count, float* values);
 
 // The checks a clip from data passes before it is evaluated: the key stream, the dense samples,
 // the binding, and a curve count that outputs can hold. A bad clip gets an error naming the owner

@@ -10,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/kinetra/animation/streamedclipTestUtility.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 
@@ -33,28 +32,11 @@ struct ClipBenchmarkData
     ClipBenchmarkData() : curves(kBenchmarkCurveCount), curveValues(kBenchmarkCurveCount)
     {
         std::mt19937 random(121);
-        std::uniform_real_distribution<float> value(-3.0f, 3.0f);
-        std::uniform_int_distribution<int> keyCount(8, 40);
         std::vector<std::vector<kinetra_test::CurveSegment> > segments(kBenchmarkCurveCount);
         for (uint32_t c = 0; c < kBenchmarkCurveCount; ++c)
         {
-            const int keys = keyCount(random);
-            for (int k = 0; k < keys; ++k)
-            {
-                KeyframeFloat key(10.0f * (float)k / (float)(keys - 1), value(random));
-                key.inSlope = value(random);
-                key.outSlope = value(random);
-                curves[c].AddKey(key);
-            }
-            // Each segment as the curve itself evaluates it, then the last value held.
-            for (int k = 0; k + 1 < keys; ++k)
-            {
-                AnimationCurve::Cache cache;
-                curves[c].CalculateCacheData(cache, k, k + 1, 0.0f);
-                segments[c].push_back(kinetra_test::CurveSegment { cache.time, cache.coeff[0], cache.coeff[1], cache.coeff[2], cache.coeff[3] });
-            }
-            const KeyframeFloat& last = curves[c].GetKey(keys - 1);
-            segments[c].push_back(kinetra_test::CurveSegment { last.time, 0, 0, 0, last.value });
+            curves[c] = kinetra_test::MakeRandomAnimationCurve(random);
+            segments[c] = kinetra_test::AnimationCurveSegments(curves[c]);
         }
         clip = kinetra_test::BuildTestClip(kinetra_test::MakeKeyStream(segments), kBenchmarkCurveCount, {}, {}, allocator);
         memory = kinetra::animation::CreateClipMemory(*clip, allocator);

@@ -296,6 +296,11 @@ TEST_F(KinetraClip, MemoriesEvaluateTheirShareOfTheCurvesInOrder)
         // Every curve stays reachable by index.
         for (uint32_t i = 0; i < 6; ++i)
             EXPECT_EQ(kinetra::animation::EvaluateClipAtIndex(*clip, input, *memory, i), cases[0].expected[i]) << "curve " << i;
+        // Several at once, in any order; an index below 0 leaves its value.
+        const int32_t indices[] = { 5, -1, 0, 2, 1, 3 };
+        float values[6] = { kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched };
+        kinetra::animation::EvaluateClipAtIndices(*clip, input, *memory, indices, 6, values);
+        EXPECT_EQ(std::vector<float>(values, values + 6), (std::vector<float> { 300.0f, kUntouched, 0.5f, 15.0f, -1.0f, 100.0f }));
     }
 
     // A clip of constants alone writes them from the first slot.

@@ -35,12 +35,6 @@ void RewindStreamedClipMemory(StreamedClipMemory& memory)
     memory.m_ReadByteOffset = 0;
 }
 
-float EvaluateStreamedKey(const StreamedClipKeyCache& key, float time)
-{
-    const float delta = time - key.time;
-    return ((key.a * delta + key.b) * delta + key.c) * delta + key.d;
-}
-
 void StreamedClipError(const char* ownerName, const std::string& cause)
 {
     ErrorString(std::string("The streamed curves of '") + ownerName + "' are invalid: " + cause);
@@ -111,6 +105,8 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
     memory.m_SeekTime = time;
 }
 
+static_assert(sizeof(StreamedClipKeyCache) == 5 * sizeof(float), "the key cache is read as consecutive floats");
+
 void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time, float* output)
 {
     SeekClip(clip, memory, time);
@@ -120,12 +116,20 @@ void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const StreamedClipKeyCache* key = cache + i;
-        const math::float4 delta = t - math::float4(key[0].time, key[1].time, key[2].time, key[3].time);
-        const math::float4 a(key[0].a, key[1].a, key[2].a, key[3].a);
-        const math::float4 b(key[0].b, key[1].b, key[2].b, key[3].b);
-        const math::float4 c(key[0].c, key[1].c, key[2].c, key[3].c);
-        const math::float4 d(key[0].d, key[1].d, key[2].d, key[3].d);
+        // Four entries are twenty floats, five registers: (t0 a0 b0 c0) (d0 t1 a1 b1) (c1 d1 t2 a2)
+        // (b2 c2 d2 t3) (a3 b3 c3 d3), turned into one register per field by pairs of lanes.
+        const float* fields = &cache[i].time;
+        const __m128 v0 = _mm_loadu_ps(fields);
+        const __m128 v1 = _mm_loadu_ps(fields + 4);
+        const __m128 v2 = _mm_loadu_ps(fields + 8);
+        const __m128 v3 = _mm_loadu_ps(fields + 12);
+        const __m128 v4 = _mm_loadu_ps(fields + 16);
+        const auto gather = [](__m128 lowPair, __m128 highPair) { return math::float4(_mm_shuffle_ps(lowPair, highPair, _MM_SHUFFLE(2, 0, 2, 0))); };
+        const math::float4 delta = t - gather(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(v2, v3, _MM_SHUFFLE(3, 3, 2, 2)));
+        const math::float4 a = gather(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 2, 1, 1)), _mm_shuffle_ps(v2, v4, _MM_SHUFFLE(0, 0, 3, 3)));
+        const math::float4 b = gather(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 3, 2, 2)), _mm_shuffle_ps(v3, v4, _MM_SHUFFLE(1, 1, 0, 0)));
+        const math::float4 c = gather(_mm_shuffle_ps(v0, v2, _MM_SHUFFLE(0, 0, 3, 3)), _mm_shuffle_ps(v3, v4, _MM_SHUFFLE(2, 2, 1, 1)));
+        const math::float4 d = gather(_mm_shuffle_ps(v1, v2, _MM_SHUFFLE(1, 1, 0, 0)), _mm_shuffle_ps(v3, v4, _MM_SHUFFLE(3, 3, 2, 2)));
         _mm_storeu_ps(output + i, (((a * delta + b) * delta + c) * delta + d).v);
     }
     for (; i < count; ++i)
@@ -135,8 +139,9 @@ void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time
 float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int32_t index, float time)
 {
     SeekClip(clip, memory, time);
-    return EvaluateStreamedKey(memory.m_KeyCache[index], time);
+    return SampleSeekedClipAtIndex(memory, index, time);
 }
+
 
 bool ValidateStreamedClip(const StreamedClip& clip, const char* ownerName)
 {

@@ -69,6 +69,14 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time);
 // Seeks, then writes the S curve values.
 void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time, float* output);
 float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int32_t index, float time);
+// A curve's value at the time from its current segment.
+inline float EvaluateStreamedKey(const StreamedClipKeyCache& key, float time)
+{
+    const float delta = time - key.time;
+    return ((key.a * delta + key.b) * delta + key.c) * delta + key.d;
+}
+// A curve's value at the time from a key cache that SeekClip has brought to that time.
+inline float SampleSeekedClipAtIndex(const StreamedClipMemory& memory, int32_t index, float time) { return EvaluateStreamedKey(memory.m_KeyCache[index], time); }
 
 // Whether the stream can be walked: every frame inside the words, times ascending, curve indices
 // below curveCount, and the +infinity end frame. A clip loader calls this once; a bad stream gets

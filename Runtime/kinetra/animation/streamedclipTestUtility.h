@@ -1,15 +1,18 @@
 // Test-side producer of clips for the tests and benchmarks: key streams from per-curve cubic
 // segments, framed as a clip producer frames them (a constant first key at −3.4028235e38 for every
-// curve, keys of one time in one frame in curve order, a closing +infinity frame), and clips built
-// from a stream, dense samples and constants.
+// curve, keys of one time in one frame in curve order, a closing +infinity frame), clips built
+// from a stream, dense samples and constants, and random AnimationCurves with the segments they
+// evaluate, for benchmarks against them.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/kinetra/animation/curvedata.h"
 #include "Runtime/kinetra/memory/allocator.h"
 
@@ -116,5 +119,37 @@ inline kinetra::animation::Clip* BuildTestClip(const std::vector<uint32_t>& word
     if (!constants.empty())
         memcpy(clip->m_ConstantClip.data.Get(), constants.data(), constants.size() * sizeof(float));
     return clip;
+}
+
+// A curve of 8 to 40 keys over 0 … 10 s with random values and slopes in −3 … 3.
+inline AnimationCurve MakeRandomAnimationCurve(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    const int keys = std::uniform_int_distribution<int>(8, 40)(random);
+    AnimationCurve curve;
+    for (int k = 0; k < keys; ++k)
+    {
+        KeyframeFloat key(10.0f * (float)k / (float)(keys - 1), value(random));
+        key.inSlope = value(random);
+        key.outSlope = value(random);
+        curve.AddKey(key);
+    }
+    return curve;
+}
+
+// Each segment as the curve itself evaluates it, then its last value held.
+inline std::vector<CurveSegment> AnimationCurveSegments(const AnimationCurve& curve)
+{
+    std::vector<CurveSegment> segments;
+    const int keys = curve.GetKeyCount();
+    for (int k = 0; k + 1 < keys; ++k)
+    {
+        AnimationCurve::Cache cache;
+        curve.CalculateCacheData(cache, k, k + 1, 0.0f);
+        segments.push_back(CurveSegment { cache.time, cache.coeff[0], cache.coeff[1], cache.coeff[2], cache.coeff[3] });
+    }
+    const KeyframeFloat& last = curve.GetKey(keys - 1);
+    segments.push_back(CurveSegment { last.time, 0, 0, 0, last.value });
+    return segments;
 }
 }

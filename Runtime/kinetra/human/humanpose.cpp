@@ -72,18 +72,6 @@ xform TransformDifference(const xform& a, const xform& b)
     return xform(math::quatMulVec(inverseRotation, a.t - b.t), math::quatNormalize(math::quatMul(inverseRotation, a.q)), kUnitScale);
 }
 
-// The layer's transform over the pose's by a weight between 0 and 1.
-xform BlendTransform(const xform& pose, const xform& layer, const float1& w)
-{
-    const float4 t = pose.t + (layer.t - pose.t) * w;
-    // The layer's rotation on the pose's side of the sphere; a dot product of +0 keeps it.
-    const float4 near = math::sign(math::dot(pose.q, layer.q)) * layer.q;
-    const float4 q = math::quatNormalize(pose.q + (near - pose.q) * w);
-    const float4 magnitude = math::spow(math::abs(pose.s), float1(1.0f) - w) * math::spow(math::abs(layer.s), w);
-    const float4 s = math::copySign(magnitude, w > float1(0.5f) ? layer.s : pose.s);
-    return xform(t, q, s);
-}
-
 // Mirrors a goal's rotation across the body's left-right plane and turns it by R onto the other
 // side's goal frame.
 float4 MirrorGoalRotation(const float4& q, const float4& turn)
@@ -280,7 +268,7 @@ void HumanPoseAddOverrideLayer(HumanPose& pose, const HumanPose& layer, float we
         if (!mask.test(TransformBit(k)))
             continue;
         xform& x = PoseTransform(pose, k);
-        x = copy ? PoseTransform(layer, k) : BlendTransform(x, PoseTransform(layer, k), w);
+        x = copy ? PoseTransform(layer, k) : math::xformBlend(x, PoseTransform(layer, k), w);
     }
 }
 

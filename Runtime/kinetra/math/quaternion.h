@@ -93,6 +93,24 @@ inline float4 quatFromFrame(const float4& x, const float4& y, const float4& z)
     return quatNormalize(q);
 }
 
+// The rotation about the vertical axis that is left of q once its tilt is taken away: the
+// shortest arc (v × up, |v| + v · up) that brings q's rotated up axis v back up, turned onto q,
+// with its x and z lanes dropped; normalise(0, q.y, 0, q.w) for a unit quaternion, found without
+// trigonometry. Only the y and w lanes of the product are formed. A q that turns the up axis
+// straight down has no such arc and gives the identity.
+inline float4 quatYaw(const float4& q)
+{
+    // v is the second column of q's matrix, scaled by |q|² as the rest of the construction is.
+    const float vx = 2.0f * (q.x * q.y - q.w * q.z);
+    const float vy = q.w * q.w - q.x * q.x + q.y * q.y - q.z * q.z;
+    const float vz = 2.0f * (q.y * q.z + q.w * q.x);
+    const float arcW = (float)sqrt(float1(vx * vx + vy * vy + vz * vz)) + vy;
+    // The arc is (−vz, 0, vx, arcW).
+    const float y = arcW * q.y + vx * q.x + vz * q.z;
+    const float w = arcW * q.w + vz * q.x - vx * q.z;
+    return quatNormalize(float4(0.0f, y, 0.0f, w));
+}
+
 // (q.x, q.y, q.z) / q.w with q.w taken as 1e-6 when it is 0; w is 0. 2·atan of each lane gives
 // the three angles of the rotation.
 inline float4 qtan(const float4& q)

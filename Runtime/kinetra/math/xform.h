@@ -8,6 +8,9 @@
 
 namespace math
 {
+// The scale of a transform that does not scale.
+inline float4 unitScale() { return float4(_mm_set1_ps(1.0f)); }
+
 struct alignas(16) xform
 {
     float4 t;
@@ -15,7 +18,7 @@ struct alignas(16) xform
     float4 s;
 
     // The identity: t (0, 0, 0, 0), q (0, 0, 0, 1), s (1, 1, 1, 1).
-    xform() : t(), q(quatIdentity()), s(_mm_set1_ps(1.0f)) {}
+    xform() : t(), q(quatIdentity()), s(unitScale()) {}
     xform(const float4& translation, const float4& rotation, const float4& scale) : t(translation), q(rotation), s(scale) {}
 
     DECLARE_SERIALIZE(xform)
@@ -51,5 +54,17 @@ inline xform invMul(const xform& a, const xform& b)
 inline xform xformWeight(const xform& x, const float1& w)
 {
     return xform(x.t * w, quatWeight(x.q, w), spow(x.s, w));
+}
+
+// x moved towards y by a weight w between 0 and 1: translations and rotations interpolated, y's
+// rotation taken on x's side of the sphere (a dot product of −0 counts as the far side), scale
+// magnitudes as |x.s|^(1−w)·|y.s|^w with y's signs above a weight of 0.5 and x's otherwise.
+inline xform xformBlend(const xform& x, const xform& y, const float1& w)
+{
+    const float4 t = x.t + (y.t - x.t) * w;
+    const float4 near = sign(dot(x.q, y.q)) * y.q;
+    const float4 q = quatNormalize(x.q + (near - x.q) * w);
+    const float4 magnitude = spow(abs(x.s), float1(1.0f) - w) * spow(abs(y.s), w);
+    return xform(t, q, copySign(magnitude, w > float1(0.5f) ? y.s : x.s));
 }
 }
