@@ -10,24 +10,14 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Animation/AnimationCurveTestUtility.h"
+
+using AnimationCurveTest::Curve;
+using AnimationCurveTest::Key;
+
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
-
-KeyframeFloat Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
-{
-    KeyframeFloat key(time, value);
-    key.inSlope = inSlope;
-    key.outSlope = outSlope;
-    return key;
-}
-
-AnimationCurve Curve(std::initializer_list<KeyframeFloat> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
 
 std::vector<float> KeyTimes(const AnimationCurve& curve)
 {
