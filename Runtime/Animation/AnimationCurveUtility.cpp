@@ -32,10 +32,11 @@ T Filled(float value)
     return result;
 }
 
+// Value-initialised: every component 0.
 template<class T>
-T Zero()
+inline T Zero()
 {
-    return Filled<T>(0.0f);
+    return T();
 }
 
 // Per component: (a − b) / dt, or 0 where dt is not above the slope interval (unless unguarded).
@@ -62,6 +63,14 @@ void SetSlopes(KeyframeTpl<T>& key, const T& slope)
 {
     key.inSlope = slope;
     key.outSlope = slope;
+}
+
+template<class T>
+inline void WriteComponent(KeyframeTpl<T>& to, int component, const KeyframeFloat& from)
+{
+    TToArray::Index(to.value, component) = from.value;
+    TToArray::Index(to.inSlope, component) = from.inSlope;
+    TToArray::Index(to.outSlope, component) = from.outSlope;
 }
 
 // The key nearest to time: a tie takes the earlier key.
@@ -242,22 +251,18 @@ void CombineCurve(const AnimationCurve& componentCurve, int component, Animation
     }
 
     const int sourceCount = c.GetKeyCount();
+    const KeyframeFloat* from = sourceCount > 0 ? &c.GetKey(0) : nullptr;
     if (d.GetKeyCount() == 0)
     {
-        dynamic_array<KeyframeTpl<T> > keys(kMemDynamicArray);
-        keys.resize_uninitialized((size_t)sourceCount);
+        d.ResizeUninitialized(sourceCount);
         for (int j = 0; j < sourceCount; ++j)
         {
-            const KeyframeFloat& from = c.GetKey(j);
-            KeyframeTpl<T>& to = keys[(size_t)j];
-            to.time = from.time;
+            KeyframeTpl<T>& to = d.GetKey(j);
+            to.time = from[j].time;
             to.value = Zero<T>();
             SetSlopes(to, Zero<T>());
-            TToArray::Index(to.value, component) = from.value;
-            TToArray::Index(to.inSlope, component) = from.inSlope;
-            TToArray::Index(to.outSlope, component) = from.outSlope;
+            WriteComponent(to, component, from[j]);
         }
-        d.Assign(keys.begin(), keys.end());
         return;
     }
 
@@ -265,57 +270,64 @@ void CombineCurve(const AnimationCurve& componentCurve, int component, Animation
     // z in turn) adds no key and reads each value straight from its key, as the searches below
     // would where no two keys lie within the match distance.
     bool sameTimes = sourceCount == d.GetKeyCount();
-    for (int j = 0; sameTimes && j < sourceCount; ++j)
-        sameTimes = c.GetKey(j).time == d.GetKey(j).time && (j == 0 || c.GetKey(j).time - c.GetKey(j - 1).time >= kCombineTimeMatch);
-
-    if (!sameTimes)
+    if (sameTimes)
     {
-        typename AnimationCurveTpl<T>::Cache hint;
+        const KeyframeTpl<T>* to = &d.GetKey(0);
+        for (int j = 0; sameTimes && j < sourceCount; ++j)
+            sameTimes = from[j].time == to[j].time && (j == 0 || from[j].time - from[j - 1].time >= kCombineTimeMatch);
+    }
+    if (sameTimes)
+    {
+        KeyframeTpl<T>* to = &d.GetKey(0);
         for (int j = 0; j < sourceCount; ++j)
-        {
-            const float t = c.GetKey(j).time;
-            if (d.GetKeyCount() < 2)
-            {
-                KeyframeTpl<T> copy = d.GetKey(0);
-                copy.time = t;
-                d.AddKey(copy);
-                continue;
-            }
-            const int i = d.FindIndex(hint, t);
-            hint.index = i;
-            if (std::fabs(t - d.GetKey(i).time) < kCombineTimeMatch || std::fabs(t - d.GetKey(i + 1).time) < kCombineTimeMatch)
-                continue;
-            d.AddKey(CalculateInbetweenKey(d.GetKey(i), d.GetKey(i + 1), t));
-            hint = typename AnimationCurveTpl<T>::Cache();
-        }
+            WriteComponent(to[j], component, from[j]);
+        d.InvalidateCache();
+        return;
     }
 
+    // First the component's key times, each on the destination's own shape.
+    typename AnimationCurveTpl<T>::Cache destinationHint;
+    for (int j = 0; j < sourceCount; ++j)
+    {
+        const float t = from[j].time;
+        if (d.GetKeyCount() < 2)
+        {
+            KeyframeTpl<T> copy = d.GetKey(0);
+            copy.time = t;
+            d.AddKey(copy);
+            continue;
+        }
+        const int i = d.FindIndex(destinationHint, t);
+        destinationHint.index = i;
+        if (std::fabs(t - d.GetKey(i).time) < kCombineTimeMatch || std::fabs(t - d.GetKey(i + 1).time) < kCombineTimeMatch)
+            continue;
+        d.AddKey(CalculateInbetweenKey(d.GetKey(i), d.GetKey(i + 1), t));
+        destinationHint = typename AnimationCurveTpl<T>::Cache();
+    }
+
+    // Then the component of every destination key.
     AnimationCurve::Cache hint;
     for (int j = 0; j < d.GetKeyCount(); ++j)
     {
         KeyframeTpl<T>& to = d.GetKey(j);
-        KeyframeFloat from;
-        if (sameTimes)
-            from = c.GetKey(j);
-        else if (sourceCount < 2)
+        KeyframeFloat value;
+        if (sourceCount < 2)
         {
-            from.value = sourceCount == 1 ? c.GetKey(0).value : 0.0f;
-            from.inSlope = from.outSlope = 0.0f;
+            value.value = sourceCount == 1 ? from[0].value : 0.0f;
+            value.inSlope = value.outSlope = 0.0f;
         }
         else
         {
             const int i = c.FindIndex(hint, to.time);
             hint.index = i;
-            if (std::fabs(to.time - c.GetKey(i).time) < kCombineTimeMatch)
-                from = c.GetKey(i);
-            else if (std::fabs(to.time - c.GetKey(i + 1).time) < kCombineTimeMatch)
-                from = c.GetKey(i + 1);
+            if (std::fabs(to.time - from[i].time) < kCombineTimeMatch)
+                value = from[i];
+            else if (std::fabs(to.time - from[i + 1].time) < kCombineTimeMatch)
+                value = from[i + 1];
             else
-                from = CalculateInbetweenKey(c.GetKey(i), c.GetKey(i + 1), to.time);
+                value = CalculateInbetweenKey(from[i], from[i + 1], to.time);
         }
-        TToArray::Index(to.value, component) = from.value;
-        TToArray::Index(to.inSlope, component) = from.inSlope;
-        TToArray::Index(to.outSlope, component) = from.outSlope;
+        WriteComponent(to, component, value);
     }
     d.InvalidateCache();
 }
