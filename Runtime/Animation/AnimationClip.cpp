@@ -292,17 +292,8 @@ void AnimationClip::SetCurve(const KorvaStr& path, int classID, PPtr<MonoScript>
         ClipWasModified(true);
         return;
     }
-    if (found == m_FloatCurves.end())
-    {
-        m_FloatCurves.emplace_back();
-        FloatCurve& record = m_FloatCurves.back();
-        record.path = path;
-        record.attribute = attribute;
-        record.classID = classID;
-        record.script = script;
-        found = m_FloatCurves.end() - 1;
-    }
-    found->curve = *curve;
+    FloatCurve& record = found != m_FloatCurves.end() ? *found : AppendFloatCurve(path, classID, script, attribute);
+    record.curve = *curve;
     ClipWasModified(true);
 }
 
@@ -319,12 +310,18 @@ void AnimationClip::ClearCurves()
 void AnimationClip::AddFloatCurve(const AnimationCurve& curve, const KorvaStr& path, int classID, const KorvaStr& attribute)
 {
     ObjectAllocationRootScope root(this);
+    AppendFloatCurve(path, classID, PPtr<MonoScript>(), attribute).curve = curve;
+}
+
+AnimationClip::FloatCurve& AnimationClip::AppendFloatCurve(const KorvaStr& path, int classID, PPtr<MonoScript> script, const KorvaStr& attribute)
+{
     m_FloatCurves.emplace_back();
     FloatCurve& record = m_FloatCurves.back();
     record.path = path;
     record.attribute = attribute;
     record.classID = classID;
-    record.curve = curve;
+    record.script = script;
+    return record;
 }
 
 void AnimationClip::AddPositionCurve(const AnimationCurveTpl<Vector3f>& curve, const KorvaStr& path)

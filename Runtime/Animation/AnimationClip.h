@@ -168,6 +168,8 @@ public:
 
 private:
     friend struct AnimationClipTestAccess;
+    // A new record with an empty curve and hash 0.
+    FloatCurve& AppendFloatCurve(const KorvaStr& path, int classID, PPtr<MonoScript> script, const KorvaStr& attribute);
     FloatCurves::iterator FindFloatCurve(const KorvaStr& path, int classID, PPtr<MonoScript> script, const KorvaStr& attribute);
 
     kinetra::memory::ChainedAllocator m_ClipAllocator;

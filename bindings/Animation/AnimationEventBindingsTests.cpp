@@ -13,9 +13,7 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 namespace
@@ -94,24 +92,9 @@ protected:
         return *gameObject;
     }
 
-    // A script component added as a game adds it.
     MonoBehaviour* AddScript(Korva::GameObject& gameObject, const char* className)
     {
-        MonoClass* klass = EventScriptClass(className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Made.push_back(script);
-        script->Reset();
-        script->Init(klass);
-        script->Rebuild(klass);
-        std::string error;
-        Korva::Component* behaviour = AddComponent(gameObject, kMonoBehaviourClassID, script, &error);
-        EXPECT_NE(behaviour, nullptr) << error;
-        if (behaviour != nullptr)
-            m_Made.insert(m_Made.begin(), behaviour);
-        return static_cast<MonoBehaviour*>(behaviour);
+        return static_cast<MonoBehaviour*>(AddTestScriptComponent(gameObject, EventScriptClass(className), className, m_Made));
     }
 
     Korva::Component& Source() { return *m_Animated->GetComponentT<Transform>(); }
