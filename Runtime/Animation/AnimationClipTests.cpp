@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Runtime/Animation/AnimationCurveTestUtility.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/kinetra/animation/clipmuscle.h"
 #include "Runtime/kinetra/generic/crc32.h"
@@ -373,4 +375,54 @@ TEST_F(AnimationClipFixture, CuttingAClipKeepsCurvesOfTwoKeysOrMore)
     EXPECT_EQ(cut->GetFloatCurves()[0].classID, 23);
     EXPECT_EQ(cut->GetFloatCurves()[0].script.GetInstanceID(), 4);
     EXPECT_EQ(cut->GetFloatCurves()[0].hash, 77);
+}
+
+TEST_F(AnimationClipFixture, RotationCurvesCompressAndComeBack)
+{
+    AnimationClip* clip = MakeClip();
+    clip->SetName("Wave");
+    // Only the first curve starts before 0.
+    for (const char* path : { "Arm", "Hand" })
+    {
+        AnimationCurveTpl<Quaternionf> curve;
+        KeyframeTpl<Quaternionf> keys[3] = { KeyframeTpl<Quaternionf>(path[0] == 'A' ? -0.5f : 0.0f, Quaternionf(0, 0, 0, 1)),
+            KeyframeTpl<Quaternionf>(0.5f, EulerToQuaternion(Vector3f(0, 1, 0))), KeyframeTpl<Quaternionf>(1, EulerToQuaternion(Vector3f(1, 0, 0))) };
+        curve.Assign(keys, keys + 3);
+        clip->AddRotationCurve(curve, path);
+    }
+    AnimationClip::CompressedCurves compressed;
+    SerializeTest::LogCapture log;
+    clip->CompressCurves(compressed);
+    EXPECT_EQ(log.Count("Animation Clip Wave contains negative time keys."), 1) << "once per call";
+    ASSERT_EQ(compressed.size(), 2u);
+
+    AnimationClip* read = MakeClip();
+    read->DecompressCurves(compressed);
+    ASSERT_EQ(read->GetRotationCurves().size(), 2u);
+    EXPECT_EQ(read->GetRotationCurves()[1].path, "Hand");
+    const AnimationCurveTpl<Quaternionf>& curve = read->GetRotationCurves()[1].curve;
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_NEAR(curve.GetKey(2).time, 1.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(Dot(curve.GetKey(2).value, EulerToQuaternion(Vector3f(1, 0, 0)))), 1.0f, 1e-3f);
+}
+
+TEST_F(AnimationClipFixture, QuaternionContinuityRefreshesOnlyTheStates)
+{
+    AnimationClip* clip = MakeClip();
+    AnimationCurveTpl<Quaternionf> curve;
+    KeyframeTpl<Quaternionf> keys[3] = { KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)), KeyframeTpl<Quaternionf>(0.5f, Quaternionf(0, 0, 0, -1)),
+        KeyframeTpl<Quaternionf>(1, Quaternionf(0, 0, 0, 1)) };
+    curve.Assign(keys, keys + 3);
+    clip->AddRotationCurve(curve, "Arm");
+    clip->AwakeFromLoad(kAwakeLoadedFromDisk);
+    AnimationClipTestAccess::GiveMuscleClip(*clip, {});
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+    AddUser(*clip);
+    gNotified.clear();
+    gCallbackClips.clear();
+    clip->EnsureQuaternionContinuity();
+    EXPECT_EQ(clip->GetRotationCurves()[0].curve.GetKey(1).value, Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(gCallbackClips, std::vector<AnimationClip*> { clip });
+    EXPECT_TRUE(gNotified.empty());
+    EXPECT_NE(clip->GetRuntimeAsset(), nullptr);
 }
