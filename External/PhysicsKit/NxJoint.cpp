@@ -109,7 +109,7 @@ public:
     }
 
     // Axes 0 to 2 are linear, 3 to 5 angular.
-    void Apply(int axis, const AxisPlan& plan)
+    void Apply(int axis, const AxisPlan& plan, float timeStep)
     {
         if (axis < 3)
         {
@@ -125,7 +125,7 @@ public:
         enableSpring(axis, plan.spring);
         if (plan.spring)
         {
-            setStiffness(axis, plan.stiffness);
+            setStiffness(axis, std::min(plan.stiffness, StableStiffness(axis, timeStep)), false);
             setDamping(axis, plan.damping);
             setEquilibriumPoint(axis, plan.equilibrium);
         }
@@ -140,6 +140,25 @@ public:
     // Where the axis is now: the second actor's frame origin in the first's, or the first's
     // rotation against the second's as the library's angles.
     float Position(int axis) const { return axis < 3 ? getRelativePivotPosition(axis) : getAngle(axis - 3); }
+
+private:
+    // The library's springs act through the solver step by step, stable while the lighter body
+    // swings less than a radian a step: the stiffness is kept there. Its own limit keeps it far
+    // softer than that.
+    float StableStiffness(int axis, float timeStep) const
+    {
+        if (!(timeStep > 0.0f))
+            return SIMD_INFINITY;
+        float inverseMass = 0.0f;
+        const btRigidBody* bodies[2] = { &m_rbA, &m_rbB };
+        const btVector3 direction = m_rbA.getWorldTransform().getBasis() * m_frameInA.getBasis().getColumn(axis % 3);
+        for (const btRigidBody* body : bodies)
+        {
+            const float inverse = axis < 3 ? body->getInvMass() : direction.dot(body->getInvInertiaTensorWorld() * direction);
+            inverseMass = std::max(inverseMass, inverse);
+        }
+        return inverseMass > 0.0f ? 1.0f / (inverseMass * timeStep * timeStep) : SIMD_INFINITY;
+    }
 };
 
 // The library's Euler angles of a rotation, as the constraint measures its angular axes.
@@ -433,6 +452,7 @@ NxJoint::NxJoint(NxScene& scene, const NxJointDesc& desc)
     , m_Constraint(nullptr)
     , m_Feedback(new btJointFeedback())
     , m_PlanHolds(false)
+    , m_PlannedStep(0.0f)
 {
     for (int i = 0; i < 2; ++i)
     {
@@ -597,8 +617,12 @@ void NxJoint::prepareStep(float timeStep)
     m_Feedback->m_appliedTorqueBodyA.setZero();
     m_Feedback->m_appliedForceBodyB.setZero();
     m_Feedback->m_appliedTorqueBodyB.setZero();
-    if (!m_PlanHolds)
+    // A plan is for the length of step it was made for.
+    if (!m_PlanHolds || timeStep != m_PlannedStep)
+    {
         m_PlanHolds = prepareConstraint(timeStep);
+        m_PlannedStep = timeStep;
+    }
 }
 
 bool NxJoint::finishStep(float, float& breakingForce)
@@ -749,14 +773,14 @@ void NxRevoluteJoint::setConstraintFrames(const btTransform& frameInA, const btT
     static_cast<SixDofConstraint*>(constraint())->setFrames(frameInA, frameInB);
 }
 
-bool NxRevoluteJoint::prepareConstraint(float)
+bool NxRevoluteJoint::prepareConstraint(float timeStep)
 {
     SixDofConstraint& sixDof = *static_cast<SixDofConstraint*>(constraint());
     AxisPlan locked;
     locked.Lock();
     for (int axis = 0; axis < 6; ++axis)
         if (axis != 3)
-            sixDof.Apply(axis, locked);
+            sixDof.Apply(axis, locked, timeStep);
 
     AxisPlan twist;
     const bool limited = (m_Flags & NX_RJF_LIMIT_ENABLED) != 0;
@@ -790,7 +814,7 @@ bool NxRevoluteJoint::prepareConstraint(float)
         twist.damping = m_Spring.damper;
         twist.equilibrium = m_Spring.targetValue;
     }
-    sixDof.Apply(3, twist);
+    sixDof.Apply(3, twist, timeStep);
     return !followsBodies;
 }
 
@@ -892,12 +916,16 @@ AxisPlan PlanD6Axis(NxD6JointMotion motion, const NxJointLimitSoftDesc& low, con
     const bool velocityDrive = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
     if (positionDrive && drive.spring > 0.0f)
     {
+        // The spring's pull and then the damping's share what the limit allows; with the velocity
+        // drive the damping is the motor's.
         const float error = std::fabs(position - targetPosition);
-        plan.spring = true;
-        plan.stiffness = error * drive.spring > drive.forceLimit ? drive.forceLimit / error : drive.spring;
-        // With the velocity drive the damping is the motor's.
+        const float speed = std::fabs(rate);
         const float damping = velocityDrive ? 0.0f : drive.damping;
-        plan.damping = std::fabs(rate) * damping > drive.forceLimit ? drive.forceLimit / std::fabs(rate) : damping;
+        const float springForce = std::min(error * drive.spring, drive.forceLimit);
+        const float dampingForce = std::min(speed * damping, drive.forceLimit - springForce);
+        plan.spring = true;
+        plan.stiffness = error > 0.0f ? springForce / error : drive.spring;
+        plan.damping = speed > 0.0f ? dampingForce / speed : damping;
         plan.equilibrium = targetPosition;
     }
     if (velocityDrive)
@@ -1047,7 +1075,7 @@ bool NxD6Joint::prepareConstraint(float timeStep)
                 plan.Limit(-plan.upper, -plan.lower);
             plan.equilibrium = -plan.equilibrium;
         }
-        sixDof.Apply(axis, plan);
+        sixDof.Apply(axis, plan, timeStep);
     }
     m_HasLastPositions = followsBodies;
     return !followsBodies;

@@ -98,6 +98,7 @@ private:
     // Where the first actor's frame sits on its body, for the torque at the anchor.
     NxVec3 m_AnchorInFirstBody;
     bool m_PlanHolds;
+    float m_PlannedStep;
 };
 
 class NxRevoluteJoint : public NxJoint
