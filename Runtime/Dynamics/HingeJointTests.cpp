@@ -161,17 +161,20 @@ TEST_F(HingeJointTest, ChangingTheLimitsSendsTheStoredMotorAgain)
 TEST_F(HingeJointTest, APendulumSwingsWithThePeriodOfItsLength)
 {
     const float length = 2.0f;
-    HingeJoint* hinge = Pendulum(Vector3f(0.0f, 3.0f, 0.0f), length, 0.087f);
-    // The times the angle crosses zero downwards, found between steps.
+    // Swung a quarter radian: the period of small swings within half a per cent, and fast enough
+    // never to fall asleep at the ends.
+    HingeJoint* hinge = Pendulum(Vector3f(0.0f, 3.0f, 0.0f), length, 0.25f);
+    Transform& bob = TransformOf(*hinge);
+    // The times the bob passes under the pivot from the side it started on, found between steps.
     std::vector<float> crossings;
-    float previous = hinge->GetAngle();
+    float previous = bob.GetPosition().x;
     for (int i = 1; i <= 600; ++i)
     {
         Step();
-        const float angle = hinge->GetAngle();
-        if (previous > 0.0f && angle <= 0.0f)
-            crossings.push_back(kFixedStep * ((float)(i - 1) + previous / (previous - angle)));
-        previous = angle;
+        const float side = bob.GetPosition().x;
+        if (previous > 0.0f && side <= 0.0f)
+            crossings.push_back(kFixedStep * ((float)(i - 1) + previous / (previous - side)));
+        previous = side;
     }
     ASSERT_GE(crossings.size(), 3u);
     const float period = (crossings.back() - crossings.front()) / (float)(crossings.size() - 1);

@@ -5,6 +5,8 @@
 
 #include "Runtime/Dynamics/Joint.h"
 
+class NxDistanceJointDesc;
+
 class SpringJoint : public Joint
 {
     REGISTER_DERIVED_CLASS(SpringJoint, Joint)
