@@ -61,21 +61,14 @@ void CharacterJoint::CheckConsistency()
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
+    if (!CalculateSpaceFromAxes(m_SwingAxis, false, anchor, axis, normal))
         return;
-    Vector3f twistAxis = SqrMagnitude(m_Axis) < kSmallestAxis ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
-    Vector3f swingAxis = m_SwingAxis;
-    OrthoNormalize(&twistAxis, &swingAxis);
-    anchor = transform->TransformPoint(m_Anchor);
-    axis = transform->TransformDirection(twistAxis);
-    normal = transform->TransformDirection(swingAxis);
 
     Matrix3x3f basis;
     basis.SetOrthoNormalBasisInverse(axis, normal, Cross(axis, normal));
     Quaternionf joint;
     MatrixToQuaternion(basis, joint);
-    m_ConfigurationSpace = joint * Conjugate(transform->GetRotation());
+    m_ConfigurationSpace = joint * Conjugate(GetTransformPtr()->GetRotation());
 }
 
 void CharacterJoint::LimitAngularMotions(NxD6JointDesc& desc)

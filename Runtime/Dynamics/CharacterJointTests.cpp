@@ -23,16 +23,6 @@ protected:
 
     static NxD6JointDesc Kit(const CharacterJoint& joint) { return KitDesc<NxD6Joint, NxD6JointDesc>(joint); }
 
-    static SoftJointLimit Limit(float degrees, float bounciness = 0.0f, float spring = 0.0f, float damper = 0.0f)
-    {
-        SoftJointLimit limit;
-        limit.limit = degrees;
-        limit.bounciness = bounciness;
-        limit.spring = spring;
-        limit.damper = damper;
-        return limit;
-    }
-
     static float Radians(float degrees) { return degrees / 360.0f * 2.0f * kKitPi; }
 };
 }

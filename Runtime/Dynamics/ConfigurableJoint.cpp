@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/JointKit.h"
-#include "Runtime/Graphics/Transform.h"
 
 namespace
 {
@@ -68,15 +67,7 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    Vector3f primary = SqrMagnitude(m_Axis) < kSmallestAxis ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
-    Vector3f secondary = m_SecondaryAxis;
-    OrthoNormalize(&primary, &secondary);
-    anchor = transform->TransformPoint(m_Anchor);
-    axis = m_ConfiguredInWorldSpace ? primary : transform->TransformDirection(primary);
-    normal = m_ConfiguredInWorldSpace ? secondary : transform->TransformDirection(secondary);
+    CalculateSpaceFromAxes(m_SecondaryAxis, m_ConfiguredInWorldSpace, anchor, axis, normal);
 }
 
 void ConfigurableJoint::SetupD6Desc(NxD6JointDesc& desc) const

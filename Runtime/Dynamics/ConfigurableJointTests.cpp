@@ -23,16 +23,6 @@ protected:
 
     static NxD6JointDesc Kit(const ConfigurableJoint& joint) { return KitDesc<NxD6Joint, NxD6JointDesc>(joint); }
 
-    static SoftJointLimit Limit(float limit, float bounciness = 0.0f, float spring = 0.0f, float damper = 0.0f)
-    {
-        SoftJointLimit soft;
-        soft.limit = limit;
-        soft.bounciness = bounciness;
-        soft.spring = spring;
-        soft.damper = damper;
-        return soft;
-    }
-
     static void LockAll(ConfigurableJoint& joint)
     {
         joint.SetXMotion(0);

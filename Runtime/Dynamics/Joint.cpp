@@ -201,17 +201,29 @@ void Joint::SetBreakTorque(float torque)
         m_Joint->setBreakable(ToNovodexInfinity(m_BreakForce), ToNovodexInfinity(m_BreakTorque));
 }
 
-void Joint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+Vector3f Joint::GetPrimaryAxis() const
+{
+    return SqrMagnitude(m_Axis) < kSmallestAxis ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
+}
+
+bool Joint::CalculateSpaceFromAxes(const Vector3f& secondAxis, bool axesInWorld, Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
-        return;
-    Vector3f localAxis = SqrMagnitude(m_Axis) < kSmallestAxis ? Vector3f(1.0f, 0.0f, 0.0f) : m_Axis;
+        return false;
+    Vector3f primary = GetPrimaryAxis();
+    Vector3f secondary = secondAxis;
+    OrthoNormalize(&primary, &secondary);
     anchor = transform->TransformPoint(m_Anchor);
-    Vector3f localNormal = Cross(localAxis, m_Anchor);
-    OrthoNormalize(&localAxis, &localNormal);
-    axis = transform->TransformDirection(localAxis);
-    normal = transform->TransformDirection(localNormal);
+    axis = axesInWorld ? primary : transform->TransformDirection(primary);
+    normal = axesInWorld ? secondary : transform->TransformDirection(secondary);
+    return true;
+}
+
+void Joint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+{
+    // The normal across the axis towards the anchor: the hinge's zero angle.
+    CalculateSpaceFromAxes(Cross(GetPrimaryAxis(), m_Anchor), false, anchor, axis, normal);
 }
 
 Vector3f Joint::CalculateGlobalConnectedAnchor(bool autoConfigure)

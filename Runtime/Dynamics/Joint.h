@@ -107,6 +107,10 @@ protected:
     template<class KindJoint, class KindDesc, class Change>
     void ChangeLiveJoint(Change change);
 
+    // The world anchor, and the axis with a second axis made perpendicular to it, turned by the
+    // Transform unless they are world directions; false without a Transform.
+    bool CalculateSpaceFromAxes(const Vector3f& secondAxis, bool axesInWorld, Vector3f& anchor, Vector3f& axis, Vector3f& normal);
+    Vector3f GetPrimaryAxis() const;
     bool IsGameObjectActive() const;
     Transform* GetTransformPtr() const;
     Rigidbody* GetOwnBody() const;

@@ -66,12 +66,7 @@ protected:
     void WriteGame()
     {
         DataFileBuilder builder;
-        PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-        player.SetUsePlayerLog(false);
-        builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
-        BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-        build.levels.push_back("Assets/Pendulum.scene");
-        builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
+        AddStartSettings(builder, { "Assets/Pendulum.scene" });
         Object* physics = Produce(kPhysicsManagerClassID);
         physics->Reset();
         builder.AddObject(3, *physics);

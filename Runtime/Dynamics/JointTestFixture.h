@@ -84,6 +84,16 @@ protected:
         return desc;
     }
 
+    static SoftJointLimit Limit(float limit, float bounciness = 0.0f, float spring = 0.0f, float damper = 0.0f)
+    {
+        SoftJointLimit soft;
+        soft.limit = limit;
+        soft.bounciness = bounciness;
+        soft.spring = spring;
+        soft.damper = damper;
+        return soft;
+    }
+
     void Listen(Korva::Component& component) { AddNew(*component.GetGameObjectPtr(), ProbeComponent::kTestClassID); }
 
     static bool Near(const Vector3f& a, const Vector3f& b, float tolerance = 1e-5f) { return Magnitude(a - b) <= tolerance; }
