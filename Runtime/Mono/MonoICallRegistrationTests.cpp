@@ -179,6 +179,14 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Physics", 27 },
         { "Rigidbody", 62 },
         { "ConstantForce", 8 },
+        { "Collider", 12 },
+        { "BoxCollider", 4 },
+        { "SphereCollider", 4 },
+        { "MeshCollider", 6 },
+        { "CapsuleCollider", 8 },
+        { "RaycastCollider", 4 },
+        { "RaycastHit", 1 },
+        { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
     };
     for (const auto& row : classes)
