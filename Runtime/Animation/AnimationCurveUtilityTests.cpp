@@ -264,3 +264,41 @@ TEST(AnimationCurveUtility, EulerCurvesRoundTripThroughARotationCurve)
         EXPECT_TRUE(SameRotation(again, eulerAt(t), 1e-5f)) << "key " << i << " at " << t;
     }
 }
+
+TEST(AnimationCurveUtility, FittedTangentsPassThroughBothValues)
+{
+    KeyframeTpl<Vector3f> k0(1.0f, Vector3f(0, 1, 2));
+    KeyframeTpl<Vector3f> k1(3.0f, Vector3f(1, -1, 2));
+    const Vector3f va(0.5f, 2.0f, 2.0f);
+    const Vector3f vb(1.5f, -2.0f, 2.0f);
+    FitTangents(k0, k1, 0.25f, 0.75f, va, vb);
+    const Vector3f atA = InterpolateKeyframe(k0, k1, 1.5f);
+    const Vector3f atB = InterpolateKeyframe(k0, k1, 2.5f);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(atA[c], va[c], 1e-5f) << c;
+        EXPECT_NEAR(atB[c], vb[c], 1e-5f) << c;
+    }
+    // Keys at one time: flat, and the left value.
+    KeyframeTpl<Vector3f> same(1.0f, Vector3f(4, 4, 4));
+    FitTangents(k0, same, 0.25f, 0.75f, va, vb);
+    EXPECT_EQ(k0.outSlope, Vector3f(0, 0, 0));
+    EXPECT_EQ(InterpolateKeyframe(k0, same, 1.0f), k0.value);
+}
+
+TEST(AnimationCurveUtility, UpdatingAKeyOverwritesInnerKeysAndMovesTheOthers)
+{
+    AnimationCurve curve = Curve({ Key(0, 0), Key(1, 1), Key(2, 2) });
+    EXPECT_EQ(UpdateCurveKey(curve, 1, Key(1.5f, 5)), 1);
+    EXPECT_EQ(KeyTimes(curve), (std::vector<float> { 0, 1.5f, 2 }));
+    // Past its neighbour the key is moved into order; the last key always is.
+    EXPECT_EQ(UpdateCurveKey(curve, 1, Key(3, 6)), 2);
+    EXPECT_EQ(KeyTimes(curve), (std::vector<float> { 0, 2, 3 }));
+    EXPECT_EQ(UpdateCurveKey(curve, 2, Key(-1, 7)), 0);
+    EXPECT_EQ(KeyTimes(curve), (std::vector<float> { -1, 0, 2 }));
+
+    RecalculateSplineSlopeLinear(curve);
+    EXPECT_FLOAT_EQ(curve.GetKey(0).outSlope, -7.0f);
+    EXPECT_FLOAT_EQ(curve.GetKey(1).inSlope, -7.0f);
+    EXPECT_FLOAT_EQ(curve.GetKey(2).inSlope, 1.0f);
+}
