@@ -269,20 +269,34 @@ void CombineCurve(const AnimationCurve& componentCurve, int component, Animation
     // Another component of keys at the same times (the usual case of a script setting x, y and
     // z in turn) adds no key and reads each value straight from its key, as the searches below
     // would where no two keys lie within the match distance.
-    bool sameTimes = sourceCount == d.GetKeyCount();
-    if (sameTimes)
-    {
-        const KeyframeTpl<T>* to = &d.GetKey(0);
-        for (int j = 0; sameTimes && j < sourceCount; ++j)
-            sameTimes = from[j].time == to[j].time && (j == 0 || from[j].time - from[j - 1].time >= kCombineTimeMatch);
-    }
-    if (sameTimes)
+    if (sourceCount == d.GetKeyCount() && from[0].time == d.GetKey(0).time)
     {
         KeyframeTpl<T>* to = &d.GetKey(0);
-        for (int j = 0; j < sourceCount; ++j)
-            WriteComponent(to[j], component, from[j]);
-        d.InvalidateCache();
-        return;
+        bool differ = false;
+        if constexpr (kCount<T> == 3)
+        {
+            // Vector components are split and evaluated apart, so writing while comparing is
+            // safe: where the times differ, the passes below rewrite this component of every key.
+            WriteComponent(to[0], component, from[0]);
+            for (int j = 1; j < sourceCount; ++j)
+            {
+                differ |= (from[j].time != to[j].time) | !(from[j].time - from[j - 1].time >= kCombineTimeMatch);
+                WriteComponent(to[j], component, from[j]);
+            }
+        }
+        else
+        {
+            // A rotation steps as a whole: its keys are compared before any is written.
+            for (int j = 1; j < sourceCount; ++j)
+                differ |= (from[j].time != to[j].time) | !(from[j].time - from[j - 1].time >= kCombineTimeMatch);
+            for (int j = 0; j < sourceCount && !differ; ++j)
+                WriteComponent(to[j], component, from[j]);
+        }
+        if (!differ)
+        {
+            d.InvalidateCache();
+            return;
+        }
     }
 
     // First the component's key times, each on the destination's own shape.
