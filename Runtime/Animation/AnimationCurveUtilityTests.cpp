@@ -120,6 +120,15 @@ TEST(AnimationCurveUtility, KeyEditsAndCutsOnSmallCurves)
              return std::vector<float> { (float)position.GetKeyCount(), position.GetKey(2).time, position.GetKey(2).value.x - xBefore,
                  position.GetKey(2).value.y };
          }, { 4, 1, 0, 3 }, 1e-5f },
+        { "combining keys of the same count but other times puts every key on the component's curve", [] {
+             AnimationCurveTpl<Vector3f> position;
+             const AnimationCurve x = Curve({ Key(0, 0), Key(1, 1), Key(2, 4) });
+             const AnimationCurve y = Curve({ Key(0, 0), Key(1.5f, 5), Key(2, 0) });
+             CombineCurve(x, 0, position);
+             CombineCurve(y, 1, position);
+             return std::vector<float> { (float)position.GetKeyCount(), position.GetKey(1).value.x, position.GetKey(1).value.y - y.Evaluate(1.0f),
+                 position.GetKey(2).time, position.GetKey(2).value.y };
+         }, { 4, 1, 0, 1.5f, 5 }, 1e-5f },
         { "a position key outside the component's range gets its end value, flat", [] {
              AnimationCurveTpl<Vector3f> position;
              CombineCurve(Curve({ Key(0, 0), Key(2, 2) }), 0, position);
