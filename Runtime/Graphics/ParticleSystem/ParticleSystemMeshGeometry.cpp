@@ -113,7 +113,8 @@ int BuildParticleMeshData(ParticleMeshData records[kMaxParticleMeshes], Mesh* co
         record.vertexCount = vertexCount;
         ChannelSource(vertices, kShaderChannelNormal, kChannelFormatFloat, 3, kZeroVector, record.normals, record.normalStride);
         ChannelSource(vertices, kShaderChannelTangent, kChannelFormatFloat, 4, kZeroVector, record.tangents, record.tangentStride);
-        ChannelSource(vertices, kShaderChannelColor, kChannelFormatColor, 4, kWhite, record.colors, record.colorStride);
+        // Packed colours are one four-byte element.
+        ChannelSource(vertices, kShaderChannelColor, kChannelFormatColor, 1, kWhite, record.colors, record.colorStride);
         ChannelSource(vertices, kShaderChannelTexCoord0, kChannelFormatFloat, 2, kZeroVector, record.uvs, record.uvStride);
         record.indexCount = indexCounts[count];
         record.indices = indices[count];
@@ -123,7 +124,11 @@ int BuildParticleMeshData(ParticleMeshData records[kMaxParticleMeshes], Mesh* co
 
 int ChooseParticleMesh(uint32_t randomSeed, int meshCount)
 {
-    const float r = GenerateRandom(randomSeed + kMeshChoiceSeed);
+    return ParticleMeshForFactor(GenerateRandom(randomSeed + kMeshChoiceSeed), meshCount);
+}
+
+int ParticleMeshForFactor(float r, int meshCount)
+{
     const float step = 1.0f / (float)meshCount;
     for (int j = 0; j < meshCount; ++j)
         if ((float)j * step <= r && r <= (float)(j + 1) * step)

@@ -43,6 +43,8 @@ int BuildParticleMeshData(ParticleMeshData records[kMaxParticleMeshes], Mesh* co
 
 // The mesh of a particle among meshCount: the same for the same seed and count.
 int ChooseParticleMesh(uint32_t randomSeed, int meshCount);
+// The first mesh j whose share [j, j + 1] / meshCount holds the random factor r.
+int ParticleMeshForFactor(float r, int meshCount);
 
 // Writes the mesh's vertices placed by scaled (positions) and rotation (normals, tangents), tinted
 // by color, at out, and moves out past them.
