@@ -68,31 +68,39 @@ void Sort(const Matrix4x4f& matrix, ParticleSystemParticles& particles, Particle
     PROFILER_AUTO(gParticleSystemSortProfile, nullptr);
     const Vector3f axis(matrix.Get(2, 0), matrix.Get(2, 1), matrix.Get(2, 2));
     const size_t count = particles.array_size();
-    ParticleSort onStack[kMaxStackParticleSortCount];
-    ParticleSort* sorted = ParticleSortFitsOnStack(count) ? onStack : static_cast<ParticleSort*>(KORVA_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(ParticleSort), 16));
+    // The keys, and the permutation's cycles after them.
+    ParticleSort sortOnStack[kMaxStackParticleSortCount];
+    int32_t cyclesOnStack[kMaxStackParticleSortCount];
+    void* heap = ParticleSortFitsOnStack(count) ? nullptr : KORVA_MALLOC_ALIGNED(kMemTempAlloc, count * (sizeof(ParticleSort) + sizeof(int32_t)), 16);
+    ParticleSort* sorted = heap != nullptr ? static_cast<ParticleSort*>(heap) : sortOnStack;
+    int32_t* cycles = heap != nullptr ? reinterpret_cast<int32_t*>(sorted + count) : cyclesOnStack;
 
     GenerateSortIndices(sorted, axis, particles, mode);
-    std::sort(sorted, sorted + count, &ParticleSort::CompareValue);
-    // Each entry's key becomes its particle's destination; the indices keep the sorted order.
-    for (size_t j = 0; j < count; ++j)
-        sorted[sorted[j].index].key = (int32_t)j;
-    const bool withTemp = swapTemp && temp != nullptr;
-    for (size_t i = 0; i < count; ++i)
+    std::sort(sorted, sorted + count, [](const ParticleSort& a, const ParticleSort& b) { return ParticleSort::CompareValue(a, b); });
+    // Position j is to take particle sorted[j].index: the cycles of that permutation, each
+    // walked once and its last entry stored negated, so that each particle moves once.
+    size_t length = 0;
+    for (size_t start = 0; start < count; ++start)
     {
-        // The particle at i goes to its destination d, and the one from d takes its place here.
-        while ((size_t)sorted[i].key != i)
+        if (sorted[start].index < 0 || (size_t)sorted[start].index == start)
+            continue;
+        for (size_t j = start;;)
         {
-            const size_t d = (size_t)sorted[i].key;
-            particles.element_swap(i, d);
-            if (withTemp)
-                temp->element_swap(i, d);
-            const int32_t oldIndex = sorted[i].index;
-            sorted[i] = sorted[d];
-            sorted[d].index = oldIndex;
-            sorted[d].key = (int32_t)d;
+            const int32_t next = sorted[j].index;
+            sorted[j].index = -1;
+            if ((size_t)next == start)
+            {
+                cycles[length++] = -(int32_t)j - 1;
+                break;
+            }
+            cycles[length++] = (int32_t)j;
+            j = (size_t)next;
         }
     }
+    particles.array_permute_cycles(cycles, length);
+    if (swapTemp && temp != nullptr)
+        temp->array_permute_cycles(cycles, length);
 
-    if (sorted != onStack)
-        KORVA_FREE(kMemTempAlloc, sorted);
+    if (heap != nullptr)
+        KORVA_FREE(kMemTempAlloc, heap);
 }
