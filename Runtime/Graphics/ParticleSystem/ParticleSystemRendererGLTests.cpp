@@ -10,30 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObjectManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/TestSceneObjects.h"
+#include "Runtime/Camera/SceneFrameGLTestFixture.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/ReferenceImage.h"
 
 namespace
@@ -83,40 +75,9 @@ float DistanceOutside(const std::vector<Vector3f>& polygon, float x, float y)
     return distance;
 }
 
-class ParticleSystemRendererGL : public GfxDeviceGLTest, public TestSceneObjects
+class ParticleSystemRendererGL : public SceneFrameGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GfxDeviceGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
-            return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        Renderer::PostInitializeClass();
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        GetRenderManager().SetCurrentCamera(0);
-        DestroySceneObjects();
-        DestroyAllShadersForTest();
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        Object::CleanupAllClasses();
-        CleanupPersistentManager();
-        GfxDeviceGLTest::TearDown();
-    }
-
     Camera* MakeCamera()
     {
         Korva::GameObject* gameObject = MakeGameObject("Camera", Vector3f::zero);
