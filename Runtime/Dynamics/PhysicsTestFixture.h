@@ -47,10 +47,7 @@ protected:
     Rigidbody* AddBody(Transform& transform)
     {
         // Added to an active game object, the body wakes as it is added.
-        Rigidbody* body = Make<Rigidbody>(kRigidbodyClassID);
-        body->Reset();
-        transform.GetGameObjectPtr()->AddComponentInternal(body);
-        return body;
+        return AddReset<Rigidbody>(transform, kRigidbodyClassID);
     }
 
     Rigidbody* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
@@ -70,10 +67,7 @@ protected:
     template<class T>
     T* AddCollider(Transform& transform, int classID)
     {
-        T* collider = Make<T>(classID);
-        collider->Reset();
-        transform.GetGameObjectPtr()->AddComponentInternal(collider);
-        return collider;
+        return AddReset<T>(transform, classID);
     }
 
     template<class T>
