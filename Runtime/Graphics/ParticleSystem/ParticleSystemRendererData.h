@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // How the particles are drawn.
-enum ParticleSystemRenderMode
+enum ParticleSystemRenderMode : int32_t
 {
     kParticleRenderModeBillboard = 0,
     kParticleRenderModeStretch = 1,
@@ -16,8 +16,8 @@ enum ParticleSystemRenderMode
 };
 
 // The order the particles are drawn in: none, farthest first, youngest first (the oldest end up
-// in front), oldest first.
-enum ParticleSystemSortMode
+// in front), oldest first. Stored and scripted values outside these pass through as they are.
+enum ParticleSystemSortMode : int32_t
 {
     kParticleSortModeNone = 0,
     kParticleSortModeDistance = 1,
