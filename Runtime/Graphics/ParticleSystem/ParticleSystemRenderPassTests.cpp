@@ -44,14 +44,6 @@ void FillSortStorage(ParticleSystemParticles& particles, const std::vector<float
         particles.AddParticle(particle);
     }
 }
-
-std::vector<float> AgesOf(const ParticleSystemParticles& particles)
-{
-    std::vector<float> ages;
-    for (size_t i = 0; i < particles.array_size(); ++i)
-        ages.push_back(particles.startLifetime[i] - particles.lifetime[i]);
-    return ages;
-}
 }
 
 TEST_F(ParticleRenderPassTest, BatchesHoldUpTo5333ParticlesAndLargerRenderersDrawAloneInSlices)
@@ -247,21 +239,47 @@ TEST_F(ParticleRenderPassTest, SortsUpTo248ParticlesOnTheStackAndLargerOnesFromT
 {
     EXPECT_TRUE(ParticleSortFitsOnStack(248));
     EXPECT_FALSE(ParticleSortFitsOnStack(249));
+    // Both ways of sorting, over keys of both signs (the youngest-in-front keys are all negative)
+    // and, by depth, keys at both ends of their range.
     for (size_t count : { (size_t)248, (size_t)249, (size_t)5000 })
     {
-        Rand random(7);
-        std::vector<float> ages(count);
-        for (float& age : ages)
-            age = random.GetFloat() * 10.0f;
-        ParticleSystemParticles particles;
-        FillSortStorage(particles, ages);
-        Sort(Matrix4x4f::identity, particles, kParticleSortModeOldestInFront, nullptr, false);
-        std::vector<float> sorted = ages;
-        std::sort(sorted.begin(), sorted.end());
-        const std::vector<float> result = AgesOf(particles);
-        ASSERT_EQ(result.size(), count);
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_NEAR(result[i], sorted[i], 1e-4f) << count << " particles, entry " << i;
+        for (ParticleSystemSortMode mode : { kParticleSortModeOldestInFront, kParticleSortModeYoungestInFront, kParticleSortModeDistance })
+        {
+            SCOPED_TRACE(testing::Message() << count << " particles, mode " << (int)mode);
+            Rand random(7);
+            std::vector<float> ages(count);
+            std::vector<float> depths(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                ages[i] = random.GetFloat() * 10.0f;
+                depths[i] = i % 97 == 0 ? (i % 2 == 0 ? 70000.0f : -70000.0f) : random.GetFloat() * 200.0f - 100.0f;
+            }
+            ParticleSystemParticles particles;
+            FillSortStorage(particles, ages, depths);
+            Sort(Matrix4x4f::identity, particles, mode, nullptr, false);
+            ASSERT_EQ(particles.array_size(), count);
+            // Each particle ends at a place its key orders it into, and none is lost or doubled.
+            std::vector<bool> seen(count, false);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const size_t original = (size_t)particles.position[i].x;
+                ASSERT_LT(original, count);
+                EXPECT_FALSE(seen[original]) << "entry " << i;
+                seen[original] = true;
+                EXPECT_EQ(particles.position[i].z, depths[original]) << "entry " << i;
+            }
+            for (size_t i = 1; i < count; ++i)
+            {
+                const float age = ages[(size_t)particles.position[i].x];
+                const float previousAge = ages[(size_t)particles.position[i - 1].x];
+                if (mode == kParticleSortModeOldestInFront)
+                    EXPECT_LE(previousAge, age + 1e-4f) << "entry " << i;
+                else if (mode == kParticleSortModeYoungestInFront)
+                    EXPECT_GE(previousAge, age - 1e-4f) << "entry " << i;
+                else
+                    EXPECT_LE(particles.position[i - 1].z, particles.position[i].z + 1e-4f) << "entry " << i;
+            }
+        }
     }
 }
 
