@@ -68,6 +68,15 @@ void RenderAlone(ParticleSystem& system, ParticleSystemRenderer& renderer, const
     device.EndProfileEvent();
 }
 
+// The sort shows in the device's frame capture as well as in the profiler.
+void SortForDrawing(const Matrix4x4f& matrix, ParticleSystemParticles& particles, ParticleSystemSortMode mode, ParticleSystemParticlesTempData* temp, bool swapTemp)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.BeginProfileEvent("ParticleSystem.Sort");
+    Sort(matrix, particles, mode, temp, swapTemp);
+    device.EndProfileEvent();
+}
+
 template<class T>
 T* AllocateScratch(size_t count)
 {
@@ -322,7 +331,7 @@ void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, ParticleSyst
         if ((size_t)offset < count)
             scratch.array_resize((size_t)offset);
         if (sortMode != kParticleSortModeNone)
-            Sort(view, scratch, sortMode, &temp, true);
+            SortForDrawing(view, scratch, sortMode, &temp, true);
     }
     else
     {
@@ -336,7 +345,7 @@ void ParticleSystemRenderer::RenderInternal(ParticleSystem& system, ParticleSyst
             // This reorders the system's live particles until its next update moves them.
             Matrix4x4f modelView;
             MultiplyMatrices3x4(view, world, modelView);
-            Sort(modelView, own, sortMode, nullptr, false);
+            SortForDrawing(modelView, own, sortMode, nullptr, false);
         }
         ParticleSystem::UpdateModulesNonIncremental(system, own, temp, 0, count);
     }
