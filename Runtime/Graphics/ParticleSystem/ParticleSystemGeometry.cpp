@@ -170,9 +170,11 @@ void CalculateParticleGeomConstants(ParticleSystemGeomConstInputData& constants,
 
     const float angle = data.m_NormalDirection * 90.0f * kNormalBendDegreesToRadians;
     const float factor = data.m_RenderMode == kParticleRenderModeBillboard ? kBillboardCornerNormalFactor : 1.0f;
+    // Camera-facing quads face the viewer; flat and upright ones face along their world plane's
+    // normal, taken from the world axes: the view-space spans would turn it by the view twice.
     Vector3f facing(0.0f, 0.0f, 1.0f);
     if (data.m_RenderMode == kParticleRenderModeHorizontalBillboard || data.m_RenderMode == kParticleRenderModeVerticalBillboard)
-        facing = view.MultiplyVector3(NormalizeSafe(Cross(constants.xSpan, constants.ySpan)));
+        facing = view.MultiplyVector3(NormalizeSafe(Cross(xSpan0, ySpan0)));
     constants.bentNormalFactor = factor * std::cos(angle);
     constants.bentNormalVector = inverseView.MultiplyVector3(facing * std::sin(angle));
 }

@@ -243,6 +243,29 @@ TEST(ParticleQuadGeometry, TheNormalDirectionBendsCornerNormalsTowardsTheViewer)
     const std::vector<ParticleSystemVertex> bent = MakeQuads(input, data, CameraView(), WideCamera());
     ExpectNear(bent[0].normal, Vector3f(-0.70710677f, 0.70710677f, 0.0f), "corner 0 bent out fully");
     ExpectNear(bent[2].normal, Vector3f(0.70710677f, -0.70710677f, 0.0f), "corner 2 bent out fully");
+
+    // Flat quads face up and upright ones face the camera's side level with the ground, however
+    // the camera is turned.
+    const struct
+    {
+        const char* name;
+        int mode;
+        Matrix4x4f view;
+        Vector3f expected;
+    } planes[] = {
+        { "flat, seen level", kParticleRenderModeHorizontalBillboard, CameraView(), Vector3f(0.0f, 1.0f, 0.0f) },
+        { "flat, seen from above", kParticleRenderModeHorizontalBillboard, CameraView(Vector3f(0.0f, 20.0f, 10.0f), AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 90.0f)), Vector3f(0.0f, 1.0f, 0.0f) },
+        { "flat, seen from a turned camera", kParticleRenderModeHorizontalBillboard, CameraView(Vector3f(-5.0f, 3.0f, 0.0f), AxisAngle(Vector3f(0.0f, 1.0f, 0.0f), 40.0f) * AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 20.0f)), Vector3f(0.0f, 1.0f, 0.0f) },
+        { "upright, seen level", kParticleRenderModeVerticalBillboard, CameraView(), Vector3f(0.0f, 0.0f, -1.0f) },
+        { "upright, seen from a camera tilted down", kParticleRenderModeVerticalBillboard, CameraView(Vector3f(0.0f, 5.0f, 0.0f), AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 30.0f)), Vector3f(0.0f, 0.0f, -1.0f) },
+    };
+    for (const auto& row : planes)
+    {
+        ParticleSystemRendererData planeData = DataOfMode(row.mode);
+        planeData.m_NormalDirection = 1.0f;
+        for (const ParticleSystemVertex& vertex : MakeQuads(input, planeData, row.view, WideCamera()))
+            ExpectNear(vertex.normal, row.expected, row.name, 1e-4f);
+    }
 }
 
 TEST(ParticleQuadGeometry, HorizontalAndVerticalBillboardsLieInTheirWorldPlanes)
