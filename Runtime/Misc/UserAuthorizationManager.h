@@ -17,6 +17,8 @@ public:
     AsyncOperation* RequestUserAuthorization(int mode);
     // The second argument is accepted and has no effect.
     void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    // Takes granted rights back (the player never does; tests do). Reset grants them again.
+    void WithdrawUserAuthorization(int mode) { m_AuthorizationMode &= ~mode; }
     void Reset();
 
     bool HasUserAuthorization(int mode) const { return (mode & m_AuthorizationMode) == mode; }
