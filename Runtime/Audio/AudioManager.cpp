@@ -91,6 +91,7 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     , m_DSPBufferSize(0)
     , m_LastFMODErrorResult(FMOD_OK)
     , m_ScriptBufferManager(nullptr)
+    , m_PauseChanges(0)
     , m_accPausedTicks(0)
     , m_pauseStartTicks(0)
     , m_DisableAudio(false)
@@ -339,6 +340,7 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
         InitFMOD();
         Mutex::AutoLock lock(m_DSPTimeLock);
         m_IsPaused = false;
+        ++m_PauseChanges;
     }
     if (m_FMODSystem == nullptr)
         return;
@@ -502,6 +504,7 @@ void AudioManager::SetPause(bool pause)
     {
         Mutex::AutoLock lock(m_DSPTimeLock);
         m_IsPaused = pause;
+        ++m_PauseChanges;
         if (pause)
             m_pauseStartTicks = clock;
         else
@@ -544,11 +547,22 @@ double AudioManager::GetDSPTime() const
     const int rate = GetOutputSampleRate();
     if (rate <= 0)
         return 0.0;
-    // The kit's lock is never taken under this one.
-    const uint64_t now = GetDSPClock();
-    Mutex::AutoLock lock(m_DSPTimeLock);
-    const uint64_t clock = m_IsPaused ? m_pauseStartTicks : now;
-    return (double)(clock - m_accPausedTicks) / (double)rate;
+    // The kit's lock is never taken under this one (the mixer thread holds the kit's while script
+    // filters run), so the clock is read outside it; a pause or resume meanwhile reads it again.
+    for (;;)
+    {
+        uint64_t changes;
+        {
+            Mutex::AutoLock lock(m_DSPTimeLock);
+            changes = m_PauseChanges;
+        }
+        const uint64_t now = GetDSPClock();
+        Mutex::AutoLock lock(m_DSPTimeLock);
+        if (changes != m_PauseChanges)
+            continue;
+        const uint64_t clock = m_IsPaused ? m_pauseStartTicks : now;
+        return (double)(clock - m_accPausedTicks) / (double)rate;
+    }
 }
 
 // ---- the lists -------------------------------------------------------------------------------

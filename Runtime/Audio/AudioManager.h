@@ -180,6 +180,7 @@ private:
     AudioScriptBufferManager* m_ScriptBufferManager;
     // The pause time line; other threads read it through GetDSPTime.
     mutable Mutex m_DSPTimeLock;
+    uint64_t m_PauseChanges;
     uint64_t m_accPausedTicks;
     uint64_t m_pauseStartTicks;
     bool m_DisableAudio;
