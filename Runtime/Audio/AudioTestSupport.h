@@ -275,6 +275,16 @@ protected:
         return left;
     }
 
+    // The first frame from the given one on that is not silent, or -1.
+    long FirstSound(uint64_t from)
+    {
+        const std::vector<float> left = LeftFrom(from);
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i] != 0.0f)
+                return (long)i;
+        return -1;
+    }
+
     AudioTestDevice m_Device;
     FMOD_OUTPUT_DESCRIPTION m_Description = {};
     AudioManager* m_Manager = nullptr;

@@ -83,26 +83,7 @@ protected:
         return clip;
     }
 
-    // The first frame from the given one on that is not silent, or -1.
-    long FirstSound(uint64_t from)
-    {
-        const std::vector<float> left = LeftFrom(from);
-        for (size_t i = 0; i < left.size(); ++i)
-            if (left[i] != 0.0f)
-                return (long)i;
-        return -1;
-    }
-
     static MonoObject* WrapperOf(Object* object) { return Scripting::ScriptingWrapperFor(object); }
-
-    // A wrapper of the engine script class that holds only an instance ID.
-    static MonoObject* UnboundWrapper(const char* className, int instanceID)
-    {
-        MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "KorvaEngine");
-        MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
-        Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
-        return wrapper;
-    }
 
     // A static method of the audio test scripts; an exception that escapes fails the test.
     static MonoObject* Call(const char* className, const char* method, std::vector<void*> arguments = {})
