@@ -253,6 +253,24 @@ TEST_F(AudioSourceBindings, AnOutputRateChangeRebuildsEveryClipAndSourceEvenWhen
     EXPECT_EQ(FirstSound(played), 0);
 }
 
+TEST_F(AudioSourceBindings, WithoutAKitTheSettingsAndTheMicrophoneReadZeroAndChangeNothing)
+{
+    // A manager that has not woken has made no kit.
+    StopManager();
+    AudioManager* manager = static_cast<AudioManager*>(Object::Produce(kAudioManagerClassID, 0, kMemBaseObject, kCreateOnMainThread));
+    manager->Reset();
+    SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+    ASSERT_EQ(manager->GetFMODSystem(), nullptr);
+    LogRecorder log;
+    EXPECT_EQ(CallText("SourceCases", "WithoutAKit"), "raised=none;rate=0;dspTime=0;buffer=0x0;devices=0;start=null;recording=false;position=0");
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(manager->GetVolume(), 0.5f) << "the listener volume is kept for the kit to come";
+    SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+    DestroySingleObject(manager);
+    // And without a manager at all.
+    EXPECT_EQ(CallText("SourceCases", "WithoutAKit"), "raised=none;rate=0;dspTime=0;buffer=0x0;devices=0;start=null;recording=false;position=0");
+}
+
 TEST_F(AudioSourceBindings, ASpeakerModeOutsideTheKitsTableIsRefusedByTheKit)
 {
     int mode = 99;

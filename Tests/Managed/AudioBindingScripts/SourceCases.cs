@@ -165,6 +165,23 @@ namespace AudioBindingScripts
             return AudioSettings.outputSampleRate;
         }
 
+        // What the static members read, and whether they raise, without an audio system.
+        public static string WithoutAKit()
+        {
+            int length = -1, count = -1;
+            string raised = Text.Raised(() =>
+            {
+                AudioSettings.GetDSPBufferSize(out length, out count);
+                AudioSettings.outputSampleRate = 44100;
+                AudioSettings.SetDSPBufferSize(256, 4);
+                AudioListener.volume = 0.5f;
+                AudioListener.GetOutputData(256, 0);
+            });
+            return Text.Pairs("raised", raised, "rate", AudioSettings.outputSampleRate, "dspTime", AudioSettings.dspTime, "buffer", length + "x" + count,
+                "devices", Microphone.devices.Length, "start", Microphone.Start(null, false, 1, 8000), "recording", Microphone.IsRecording(null),
+                "position", Microphone.GetPosition(null));
+        }
+
         public static string SpeakerModes(int mode)
         {
             AudioSettings.speakerMode = (AudioSpeakerMode)mode;
