@@ -1,6 +1,7 @@
-// Tests of the reverb zone and the built-in filters as scripts use them: values the zone clamps
-// or keeps, the echo's delay in whole milliseconds, the reverb filter's values under a preset and
-// without one, the chorus's retired feedback, and a filter that has no kit unit.
+// Tests of the reverb zone and the built-in filters as scripts use them: every property of them
+// and of the source read back through its script declaration, values the zone clamps or keeps,
+// the echo's delay in whole milliseconds, the reverb filter's values under a preset and without
+// one, the chorus's retired feedback, and a filter that has no kit unit.
 #include "bindings/Audio/AudioBindingTestFixture.h"
 
 #include <limits>
@@ -8,7 +9,9 @@
 
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -30,7 +33,59 @@ protected:
         gameObject->AddComponentInternal(component);
         return component;
     }
+
+    // Sets the properties through the script declarations in the order given and reads them back.
+    static std::string SetAndRead(Object* component, const char* settings)
+    {
+        return CallText("PropertyCases", "SetAndRead", { WrapperOf(component), mono_string_new(mono_domain_get(), settings) });
+    }
 };
+}
+
+// Distinct values within every range, so that a property reading another's field, or a script
+// declaration of another type than its internal call's, shows. The presets come first: 27 selects
+// no row, so the values after it stick.
+TEST_F(AudioComponentBindings, EveryPropertyReadsBackWhatItsSetterStored)
+{
+    const char kSource[] = "volume=0.25;pitch=1.5;loop=true;ignoreListenerVolume=true;playOnAwake=false;ignoreListenerPause=true;"
+                           "velocityUpdateMode=17;panLevel=0.5;bypassEffects=true;bypassListenerEffects=true;bypassReverbZones=true;"
+                           "dopplerLevel=2.5;spread=90;priority=7;mute=true;minDistance=2;maxDistance=300;pan=-0.5;rolloffMode=1";
+    const char kZone[] = "reverbPreset=27;minDistance=5;maxDistance=20;room=-100;roomHF=-200;roomLF=-300;decayTime=2.5;decayHFRatio=0.75;"
+                         "reflections=-400;reflectionsDelay=0.125;reverb=-500;reverbDelay=0.0625;HFReference=4000;LFReference=300;"
+                         "roomRolloffFactor=1.5;diffusion=50;density=75";
+    const char kLowPass[] = "cutoffFrequency=5000;lowpassResonaceQ=3";
+    const char kHighPass[] = "cutoffFrequency=800;highpassResonaceQ=2.5";
+    const char kDistortion[] = "distortionLevel=0.75";
+    const char kEcho[] = "delay=250;decayRatio=0.25;dryMix=0.75;wetMix=0.5";
+    const char kChorus[] = "dryMix=0.25;wetMix1=0.125;wetMix2=0.375;wetMix3=0.625;delay=30;rate=1.5;depth=0.875";
+    const char kReverb[] = "reverbPreset=27;dryLevel=-100;room=-200;roomHF=-300;roomRolloff=1.5;decayTime=2.5;decayHFRatio=0.75;"
+                           "reflectionsLevel=-400;reflectionsDelay=0.125;reverbLevel=-500;reverbDelay=0.0625;diffusion=50;density=75;"
+                           "hfReference=4000;roomLF=-600;lFReference=300";
+
+    AudioSource* source = MakeComponent<AudioSource>(kAudioSourceClassID);
+    EXPECT_EQ(SetAndRead(source, kSource), kSource);
+    EXPECT_EQ(source->GetVelocityUpdateMode(), 17) << "any number is stored";
+    EXPECT_EQ(source->GetPriority(), 7);
+    EXPECT_EQ(source->GetDopplerLevel(), 2.5f);
+
+    AudioReverbZone* zone = MakeComponent<AudioReverbZone>(kAudioReverbZoneClassID);
+    EXPECT_EQ(SetAndRead(zone, kZone), kZone);
+    EXPECT_EQ(zone->GetRoomLF(), -300);
+    EXPECT_EQ(zone->GetLFReference(), 300.0f);
+
+    EXPECT_EQ(SetAndRead(MakeComponent<AudioLowPassFilter>(kAudioLowPassFilterClassID), kLowPass), kLowPass);
+    EXPECT_EQ(SetAndRead(MakeComponent<AudioHighPassFilter>(kAudioHighPassFilterClassID), kHighPass), kHighPass);
+    EXPECT_EQ(SetAndRead(MakeComponent<AudioDistortionFilter>(kAudioDistortionFilterClassID), kDistortion), kDistortion);
+    EXPECT_EQ(SetAndRead(MakeComponent<AudioEchoFilter>(kAudioEchoFilterClassID), kEcho), kEcho);
+
+    AudioChorusFilter* chorus = MakeComponent<AudioChorusFilter>(kAudioChorusFilterClassID);
+    EXPECT_EQ(SetAndRead(chorus, kChorus), kChorus);
+    EXPECT_EQ(chorus->GetWetMix2(), 0.375f);
+
+    AudioReverbFilter* reverb = MakeComponent<AudioReverbFilter>(kAudioReverbFilterClassID);
+    EXPECT_EQ(SetAndRead(reverb, kReverb), kReverb);
+    EXPECT_EQ(reverb->GetRoomLF(), -600.0f);
+    EXPECT_EQ(reverb->GetLFReference(), 300.0f);
 }
 
 TEST_F(AudioComponentBindings, AZoneClampsWhatIsOutOfRangeAndKeepsFractions)
