@@ -138,7 +138,7 @@ struct alignas(16) ClipMuscleConstant
         TRANSFER(m_Level);
         TRANSFER(m_CycleOffset);
         TRANSFER(m_AverageAngularSpeed);
-        TRANSFER(m_IndexArray);
+        TRANSFER_STATIC_ARRAY(m_IndexArray);
         TRANSFER_BLOB_ARRAY(m_ValueArrayDeltaCount, m_ValueArrayDelta);
         TRANSFER(m_Mirror);
         TRANSFER(m_LoopTime);
