@@ -29,12 +29,17 @@ constexpr bool IsTypeTreeOrRemap()
     return std::is_same<TransferFunction, ProxyTransfer>::value || std::is_same<TransferFunction, RemapPPtrTransfer>::value;
 }
 
-// The bytes a reader has left; the reservation for a muscle clip never exceeds them.
+// A muscle clip in memory takes at most its stored bytes plus its records' fixed parts (offset
+// pointers and padding are not stored).
+const size_t kMuscleClipMemoryOverhead = 2 * (sizeof(kinetra::animation::ClipMuscleConstant) + sizeof(kinetra::animation::Clip) + sizeof(kinetra::ValueArrayConstant));
+
+// The most a reader may reserve for the muscle clip: what the bytes it has left can fill, so
+// that a stored size from bad data cannot make it reserve as it likes.
 template<class TransferFunction>
-size_t BytesLeftToRead(TransferFunction& transfer)
+size_t MuscleClipReservationLimit(TransferFunction& transfer)
 {
     if constexpr (requires { transfer.GetCache().GetBytesLeft(); })
-        return transfer.IsReading() ? transfer.GetCache().GetBytesLeft() : SIZE_MAX;
+        return transfer.IsReading() ? transfer.GetCache().GetBytesLeft() + kMuscleClipMemoryOverhead : SIZE_MAX;
     else
         return SIZE_MAX;
 }
@@ -117,12 +122,14 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
 
 // The muscle clip lives in the clip's own allocator, which every array and pointee under it is
 // taken from (the transfer's user data). A first read reserves one block of the stored size,
-// at most what the stream still holds, so that a well-sized clip lands in one allocation.
+// bounded by what the stream still holds, so that a well-sized clip lands in one allocation.
 template<class TransferFunction>
 void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
-    if (m_MuscleClip == nullptr)
-        m_ClipAllocator.Reserve(std::min<size_t>(m_MuscleClipSize, BytesLeftToRead(transfer)));
+    // The allocator's fit test asks every request for its full alignment slack, so the block
+    // carries that of a last request (at most 16-byte aligned) beyond the stored size.
+    if (m_MuscleClip == nullptr && m_MuscleClipSize != 0)
+        m_ClipAllocator.Reserve(std::min<size_t>((size_t)m_MuscleClipSize + kMuscleClipAlignment - 1, MuscleClipReservationLimit(transfer)));
     void* const previousUserData = transfer.GetUserData();
     transfer.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_ClipAllocator));
     if constexpr (std::is_same<TransferFunction, ProxyTransfer>::value)
