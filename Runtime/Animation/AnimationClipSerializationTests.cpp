@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinetra/animation/curvedata.h"
@@ -26,6 +27,7 @@
 #include "Runtime/kinetra/generic/valuearray.h"
 
 using namespace ObjectTransferTest;
+using SerializeTest::LogCapture;
 using kinetra::animation::ClipMuscleConstant;
 
 namespace
@@ -570,5 +572,254 @@ TEST_F(AnimationClipStoredForm, AnExactSizeReadsTheMuscleClipIntoOneBlock)
             EXPECT_GT(blocks, 1);
             EXPECT_EQ(copy->GetRuntimeAsset(), nullptr);
         }
+    }
+}
+
+namespace
+{
+TypeTree& Node(TypeTree& tree, std::initializer_list<const char*> path)
+{
+    TypeTree* node = FindPath(tree, path);
+    EXPECT_NE(node, nullptr);
+    return *node;
+}
+
+// Removes count ints at the offset of the bytes.
+void EraseInts(std::vector<uint8_t>& bytes, long offset, size_t count)
+{
+    bytes.erase(bytes.begin() + offset, bytes.begin() + offset + 4 * (long)count);
+}
+
+void SetInt(std::vector<uint8_t>& bytes, long offset, int32_t value)
+{
+    memcpy(bytes.data() + offset, &value, 4);
+}
+}
+
+// Stored cases of the muscle clip and its bindings, each read into a fresh clip.
+TEST_F(AnimationClipStoredForm, StoredEdgeCases)
+{
+    const uint32_t pathHash = kinetra::processCRC32("Hips");
+    const uint32_t valueID = 0xABCD;
+    struct Row
+    {
+        const char* name;
+        // Prepares the source clip (already written once, so its muscle clip exists).
+        std::function<void(AnimationClip&)> prepare;
+        // Edits the stored bytes and the tolerant reader's tree; a null tree reads plainly.
+        std::function<void(std::vector<uint8_t>&, TypeTree*)> edit;
+        bool tolerant;
+        std::function<void(AnimationClip&)> check;
+    };
+    auto muscleClipOf = [](AnimationClip& clip) -> ClipMuscleConstant& { return *AnimationClipTestAccess::GetMuscleClip(clip); };
+    auto giveValues = [&](AnimationClip& clip, std::vector<std::pair<uint32_t, const char*> > values) {
+        kinetra::ValueArrayConstant& constant = *muscleClipOf(clip).m_Clip->m_Binding;
+        constant.m_Count = (uint32_t)values.size();
+        constant.m_ValueArray = AnimationClipTestAccess::GetAllocator(clip).ConstructArray<kinetra::ValueConstant>(values.size(), 4);
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            constant.m_ValueArray[i].m_ID = values[i].first;
+            constant.m_ValueArray[i].m_TypeID = kinetra::processCRC32(values[i].second);
+        }
+        GenericBinding stored;
+        stored.path = 77;
+        stored.classID = kTransformClassID;
+        stored.attribute = 1;
+        AnimationClipTestAccess::GetBindings(clip).genericBindings.push_back(stored);
+    };
+    const std::vector<std::pair<uint32_t, const char*> > transformAndAnimatorValues = { { pathHash, "PositionX" }, { pathHash, "PositionY" },
+        { pathHash, "PositionZ" }, { pathHash, "QuaternionX" }, { pathHash, "QuaternionY" }, { pathHash, "QuaternionZ" }, { pathHash, "QuaternionW" },
+        { valueID, "Speed" } };
+    const Row rows[] = {
+        { "a size of 0 still constructs a muscle clip, and the clip reports none", nullptr, nullptr, false, [&](AnimationClip& clip) {
+             EXPECT_NE(AnimationClipTestAccess::GetMuscleClip(clip), nullptr);
+             EXPECT_EQ(clip.GetRuntimeAsset(), nullptr);
+         } },
+        { "a null clip is written as an empty clip and read back so, its empty arrays null", nullptr, nullptr, false, [&](AnimationClip& clip) {
+             const kinetra::animation::Clip* read = muscleClipOf(clip).m_Clip.Get();
+             ASSERT_NE(read, nullptr);
+             EXPECT_EQ(read->m_StreamedClip.dataSize, 0u);
+             EXPECT_TRUE(read->m_StreamedClip.data.IsNull());
+             EXPECT_EQ(read->m_StreamedClip.curveCount, 0u);
+             EXPECT_EQ(read->m_DenseClip.m_FrameCount, 0);
+             EXPECT_TRUE(read->m_DenseClip.m_SampleArray.IsNull());
+             EXPECT_TRUE(read->m_ConstantClip.data.IsNull());
+             ASSERT_FALSE(read->m_Binding.IsNull());
+             EXPECT_EQ(read->m_Binding->m_Count, 0u);
+             EXPECT_TRUE(read->m_Binding->m_ValueArray.IsNull());
+             EXPECT_TRUE(muscleClipOf(clip).m_ValueArrayDelta.IsNull());
+         } },
+        { "version 1: loop blend sets loop time",
+            [&](AnimationClip& clip) { muscleClipOf(clip).m_LoopBlend = true; },
+            [](std::vector<uint8_t>&, TypeTree* tree) { Node(*tree, { "m_MuscleClip" }).m_Version = 1; }, true,
+            [&](AnimationClip& clip) { EXPECT_TRUE(muscleClipOf(clip).m_LoopTime); } },
+        { "version 2 keeps loop time",
+            [&](AnimationClip& clip) { muscleClipOf(clip).m_LoopBlend = true; }, [](std::vector<uint8_t>&, TypeTree*) {}, true,
+            [&](AnimationClip& clip) {
+                EXPECT_FALSE(muscleClipOf(clip).m_LoopTime);
+                EXPECT_TRUE(muscleClipOf(clip).m_LoopBlend);
+            } },
+        { "a missing m_KeepOriginalPositionY stays true",
+            [&](AnimationClip& clip) { muscleClipOf(clip).m_KeepOriginalPositionY = false; },
+            [](std::vector<uint8_t>&, TypeTree* tree) { Node(*tree, { "m_MuscleClip", "m_KeepOriginalPositionY" }).m_Name = "m_RetiredFlag"; }, true,
+            [&](AnimationClip& clip) { EXPECT_TRUE(muscleClipOf(clip).m_KeepOriginalPositionY); } },
+        { "fewer than 134 index entries leave the rest -1",
+            [&](AnimationClip& clip) {
+                for (int32_t& index : muscleClipOf(clip).m_IndexArray)
+                    index = 3;
+            },
+            [](std::vector<uint8_t>& bytes, TypeTree*) {
+                const long at = FindInts(bytes, { 134, 3, 3, 3 });
+                ASSERT_GT(at, 0);
+                SetInt(bytes, at, 2);
+                EraseInts(bytes, at + 12, 132);
+            },
+            true,
+            [&](AnimationClip& clip) {
+                EXPECT_EQ(muscleClipOf(clip).m_IndexArray[1], 3);
+                EXPECT_EQ(muscleClipOf(clip).m_IndexArray[2], -1);
+                EXPECT_EQ(muscleClipOf(clip).m_IndexArray[133], -1);
+            } },
+        { "values of Transform groups and an Animator value add bindings after the stored ones",
+            [&](AnimationClip& clip) { giveValues(clip, transformAndAnimatorValues); }, [](std::vector<uint8_t>&, TypeTree*) {}, true,
+            [&](AnimationClip& clip) {
+                const dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+                ASSERT_EQ(bindings.size(), 4u);
+                EXPECT_EQ(bindings[0].path, 77u);
+                EXPECT_TRUE(SameBinding(bindings[1], GenericBinding { pathHash, 1, 0, kTransformClassID, 0, 0 }));
+                EXPECT_TRUE(SameBinding(bindings[2], GenericBinding { pathHash, 2, 0, kTransformClassID, 0, 0 }));
+                EXPECT_TRUE(SameBinding(bindings[3], GenericBinding { 0, valueID, 0, kAnimatorClassID, 0, 0 }));
+            } },
+        { "the plain reader converts no values",
+            [&](AnimationClip& clip) { giveValues(clip, transformAndAnimatorValues); }, nullptr, false,
+            [&](AnimationClip& clip) { EXPECT_EQ(clip.GetBindingConstant().genericBindings.size(), 1u); } },
+        { "an empty value array adds none",
+            [&](AnimationClip& clip) { giveValues(clip, {}); }, [](std::vector<uint8_t>&, TypeTree*) {}, true,
+            [&](AnimationClip& clip) { EXPECT_EQ(clip.GetBindingConstant().genericBindings.size(), 1u); } },
+        { "a missing m_Binding adds none",
+            [&](AnimationClip& clip) { giveValues(clip, transformAndAnimatorValues); },
+            [](std::vector<uint8_t>&, TypeTree* tree) { Node(*tree, { "m_MuscleClip", "m_Clip", "data", "m_Binding" }).m_Name = "m_RetiredBinding"; }, true,
+            [&](AnimationClip& clip) { EXPECT_EQ(clip.GetBindingConstant().genericBindings.size(), 1u); } },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AnimationClip* source = MakeClip();
+        WriteObject<false>(*source);
+        if (row.prepare)
+            row.prepare(*source);
+        std::vector<uint8_t> bytes = WriteObject<false>(*source);
+        TypeTree tree = GenerateObjectTree(*source);
+        if (row.edit)
+            row.edit(bytes, &tree);
+        AnimationClip* copy = MakeClip("copy");
+        LogCapture log;
+        EXPECT_TRUE(row.tolerant ? ReadWithTree(*copy, tree, bytes) : ReadObject<false>(*copy, bytes));
+        EXPECT_EQ(log.Stop(), "");
+        row.check(*copy);
+    }
+}
+
+TEST_F(AnimationClipStoredForm, RemappingVisitsCurveReferencesBeforeBindings)
+{
+    AnimationClip* clip = MakeClip();
+    clip->AddFloatCurve(CurveOf<float>({ { 0.0f, 1.0f } }), "", 114, "m_Value");
+    clip->GetFloatCurves().back().script = PPtr<MonoScript>(10);
+    for (int curve = 0; curve < 2; ++curve)
+    {
+        AnimationClip::PPtrCurve pptrCurve;
+        pptrCurve.script = PPtr<MonoScript>(100 * (curve + 1) + 9);
+        pptrCurve.curve.push_back(PPtrKeyframe { 0.0f, PPtr<Object>(100 * (curve + 1) + 1) });
+        pptrCurve.curve.push_back(PPtrKeyframe { 1.0f, PPtr<Object>(100 * (curve + 1) + 2) });
+        clip->GetPPtrCurves().push_back(pptrCurve);
+    }
+    GenericBinding binding;
+    binding.script = 300;
+    AnimationClipTestAccess::GetBindings(*clip).genericBindings.push_back(binding);
+    AnimationClipTestAccess::GetBindings(*clip).pptrCurveMapping.push_back(PPtr<Object>(301));
+    AnimationEvent event;
+    event.objectReferenceParameter = PPtr<Object>(400);
+    clip->AddRuntimeEvent(event);
+
+    RecordingRemap remap;
+    RemapPPtrTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&remap);
+    clip->VirtualRedirectTransfer(transfer);
+    const std::vector<std::pair<int32_t, int> > expected = { { 10, 1 }, { 101, 1 }, { 102, 1 }, { 109, 1 }, { 201, 1 }, { 202, 1 }, { 209, 1 },
+        { 300, 0 }, { 301, 0 }, { 400, 1 } };
+    std::vector<std::pair<int32_t, int> > visits;
+    for (const auto& visit : remap.visits)
+        if (visit.first != 0)
+            visits.push_back({ visit.first, visit.second & 1 });
+    EXPECT_EQ(visits, expected);
+    // Remapping neither visits nor makes a muscle clip.
+    EXPECT_EQ(AnimationClipTestAccess::GetMuscleClip(*clip), nullptr);
+}
+
+// Bad stored data: a line naming the clip, a failed read, no crash, and no muscle clip.
+TEST_F(AnimationClipStoredForm, BadDataFailsTheReadAndNamesTheClip)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(AnimationClip&)> prepare;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        bool tolerant;
+        bool readFails;
+        const char* message;
+    };
+    auto muscleClipOf = [](AnimationClip& clip) -> ClipMuscleConstant& { return *AnimationClipTestAccess::GetMuscleClip(clip); };
+    auto markIndexArray = [&](AnimationClip& clip) { muscleClipOf(clip).m_IndexArray[0] = 4321; };
+    auto indexArrayAt = [](std::vector<uint8_t>& bytes) {
+        const long at = FindInts(bytes, { 134, 4321 });
+        EXPECT_GT(at, 0);
+        return at;
+    };
+    const char* const kCorrupt = "The AnimationClip 'Walk' could not be read";
+    const Row rows[] = {
+        { "a huge blob-array count", markIndexArray, [&](std::vector<uint8_t>& bytes) { SetInt(bytes, indexArrayAt(bytes) + 540, 0x7FFFFFF0); }, false, true, kCorrupt },
+        { "a negative blob-array count", markIndexArray, [&](std::vector<uint8_t>& bytes) { SetInt(bytes, indexArrayAt(bytes) + 540, -3); }, false, true, kCorrupt },
+        { "a huge blob-array count, tolerant reader", markIndexArray, [&](std::vector<uint8_t>& bytes) { SetInt(bytes, indexArrayAt(bytes) + 540, 0x7FFFFFF0); }, true, true, kCorrupt },
+        { "a muscle clip size beyond the stream", markIndexArray,
+            [&](std::vector<uint8_t>& bytes) {
+                // The size field lies just before the muscle clip's 1,072 fixed bytes.
+                const long indexArray = indexArrayAt(bytes);
+                const long sizeField = indexArray - 1072 - 36 - 24 - 4;
+                SetInt(bytes, sizeField, (int32_t)0xFFFFFF00);
+                bytes.resize((size_t)indexArray);
+            },
+            false, true, kCorrupt },
+        { "a staticvector of N + 3", markIndexArray,
+            [&](std::vector<uint8_t>& bytes) {
+                const long at = indexArrayAt(bytes);
+                SetInt(bytes, at, 137);
+                const std::vector<uint8_t> surplus(12, 0xFF);
+                bytes.insert(bytes.begin() + at + 540, surplus.begin(), surplus.end());
+            },
+            false, true, kCorrupt },
+        { "a muscle clip failing its checks",
+            [&](AnimationClip& clip) {
+                muscleClipOf(clip).m_IndexArray[0] = 500;
+                AnimationClipTestAccess::SetMuscleClipSize(clip, 4096);
+            },
+            nullptr, false, false, "The AnimationClip 'Walk' holds an invalid muscle clip" },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AnimationClip* source = MakeClip();
+        WriteObject<false>(*source);
+        row.prepare(*source);
+        std::vector<uint8_t> bytes = WriteObject<false>(*source);
+        const TypeTree tree = GenerateObjectTree(*source);
+        if (row.edit)
+            row.edit(bytes);
+        AnimationClip* copy = MakeClip("copy");
+        LogCapture log;
+        const bool read = row.tolerant ? ReadWithTree(*copy, tree, bytes) : ReadObject<false>(*copy, bytes);
+        EXPECT_EQ(read, !row.readFails);
+        EXPECT_EQ(log.Count(row.message), 1) << log.Stop();
+        EXPECT_EQ(copy->GetRuntimeAsset(), nullptr);
+        EXPECT_TRUE(copy->GetBindingConstant().genericBindings.empty());
     }
 }

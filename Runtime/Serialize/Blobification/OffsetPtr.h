@@ -112,8 +112,8 @@ struct OffsetPtrArrayTransfer
 };
 
 // A fixed array of N elements, stored as a "staticvector": its count (always N when written),
-// then the elements. Readers fill min(stored count, N) elements; the streamed reader consumes
-// the surplus so that the stream stays in step.
+// then the elements. Readers fill min(stored count, N) elements and leave the rest; the streamed
+// reader consumes a surplus so that the stream stays in step.
 template<class T, size_t N>
 struct StaticArrayTransfer
 {
@@ -244,8 +244,18 @@ struct SerializeTraits<OffsetPtrArrayTransfer<T> > : SerializeTraitsArray<Offset
     }
 };
 
+// Writers always store N elements: more is bad data, read past (the streamed reader) but failed.
 template<class T, size_t N>
-struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<StaticArrayTransfer<T, N>, SerializeTypeName_staticvector> {};
+struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<StaticArrayTransfer<T, N>, SerializeTypeName_staticvector>
+{
+    template<class TransferFunction>
+    static void Transfer(StaticArrayTransfer<T, N>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+        if (data.GetSurplusCount() > 0)
+            FailBlobRead(transfer);
+    }
+};
 
 template<class T> struct IsContiguousContainer<OffsetPtrArrayTransfer<T> > : std::true_type {};
 template<class T, size_t N> struct IsContiguousContainer<StaticArrayTransfer<T, N> > : std::true_type {};
