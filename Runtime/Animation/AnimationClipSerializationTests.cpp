@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClipTestAccess.h"
 #include "Runtime/Animation/KinetraClipBuilder.h"
+#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -21,7 +24,10 @@
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Runtime/kinetra/animation/curvedata.h"
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
@@ -822,4 +828,56 @@ TEST_F(AnimationClipStoredForm, BadDataFailsTheReadAndNamesTheClip)
         EXPECT_EQ(copy->GetRuntimeAsset(), nullptr);
         EXPECT_TRUE(copy->GetBindingConstant().genericBindings.empty());
     }
+}
+
+// A clip made in code and written into data files of either byte order loads through the
+// persistent manager with its curves and muscle clip.
+TEST_F(AnimationClipStoredForm, ClipsInDataFilesLoadInEitherByteOrder)
+{
+    AnimationClip* written = MakeClip();
+    FillSampleAnimatorClip(*written);
+    for (bool bigEndian : { false, true })
+    {
+        const std::string what = bigEndian ? "big-endian" : "little-endian";
+        DataFileOptions options;
+        options.bigEndian = bigEndian;
+        DataFileBuilder builder(options);
+        builder.AddObject(1, *written);
+        const std::string pathText = testing::TempDir() + "AnimationClip_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
+        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
+        const KorvaStr path(pathText.c_str());
+        LogCapture log;
+        AnimationClip* read = dynamic_instanceID_cast<AnimationClip*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        EXPECT_EQ(log.Stop(), "") << what;
+        ASSERT_NE(read, nullptr) << what;
+        EXPECT_STREQ(read->GetName(), "Walk");
+        ASSERT_EQ(read->GetRotationCurves().size(), 1u) << what;
+        ExpectSameKeys(written->GetRotationCurves()[0].curve, read->GetRotationCurves()[0].curve);
+        ASSERT_EQ(read->GetFloatCurves().size(), 1u) << what;
+        ExpectSameKeys(written->GetFloatCurves()[0].curve, read->GetFloatCurves()[0].curve);
+        ASSERT_NE(read->GetRuntimeAsset(), nullptr) << what;
+        ExpectSameMuscleClip(*written->GetRuntimeAsset(), *read->GetRuntimeAsset());
+        EXPECT_EQ(read->GetBindingConstant().genericBindings.size(), 5u);
+        UnloadObject(read);
+        GetPersistentManager().UnloadStream(path);
+        std::remove(pathText.c_str());
+    }
+}
+
+// A compressed record whose counts do not fit together costs its own curve only, also when the
+// clip held keys from an earlier read.
+TEST_F(AnimationClipStoredForm, ARefusedCompressedRecordLeavesItsCurveEmpty)
+{
+    AnimationClip* clip = MakeSampleClip(false);
+    AnimationClip::CompressedCurves compressed;
+    clip->CompressCurves(compressed);
+    ASSERT_EQ(compressed.size(), 2u);
+    compressed[0].m_Times.m_NumItems += 1;
+    LogCapture log;
+    clip->DecompressCurves(compressed);
+    EXPECT_EQ(log.Count("The compressed rotation curve 'Hips' is refused"), 1);
+    ASSERT_EQ(clip->GetRotationCurves().size(), 2u);
+    EXPECT_EQ(clip->GetRotationCurves()[0].curve.GetKeyCount(), 0);
+    EXPECT_EQ(clip->GetRotationCurves()[1].curve.GetKeyCount(), 2);
+    EXPECT_EQ(clip->GetRotationCurves()[1].path, "Hips/Spine");
 }

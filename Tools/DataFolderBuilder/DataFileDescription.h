@@ -76,12 +76,21 @@ struct DescribedMesh
     std::string name;
 };
 
+// An Animator clip with curves of every kind and a built muscle clip, stored through the clip's
+// own transfer.
+struct DescribedClip
+{
+    int64_t pathID = 0;
+    std::string name;
+};
+
 struct DataFileDescription
 {
     DataFileOptions options;
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
+    std::vector<DescribedClip> clips;
 };
 
 // False, with the line number in the error, for text that is not a description.
