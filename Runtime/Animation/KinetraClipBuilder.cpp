@@ -114,23 +114,25 @@ void IncludeInRange(const AnimationCurveTpl<T>* curve, float& start, float& stop
     stop = std::max(stop, curve->GetKey(curve->GetKeyCount() - 1).time);
 }
 
-void CopySettings(const AnimationClipSettings& settings, kinetra::animation::ClipMuscleConstant& muscleClip)
+// The settings and the muscle clip name their fifteen fields alike: one copy serves both ways.
+template<class From, class To>
+void CopySettings(const From& from, To& to)
 {
-    muscleClip.m_StartTime = settings.m_StartTime;
-    muscleClip.m_StopTime = settings.m_StopTime;
-    muscleClip.m_OrientationOffsetY = settings.m_OrientationOffsetY;
-    muscleClip.m_Level = settings.m_Level;
-    muscleClip.m_CycleOffset = settings.m_CycleOffset;
-    muscleClip.m_LoopTime = settings.m_LoopTime;
-    muscleClip.m_LoopBlend = settings.m_LoopBlend;
-    muscleClip.m_LoopBlendOrientation = settings.m_LoopBlendOrientation;
-    muscleClip.m_LoopBlendPositionY = settings.m_LoopBlendPositionY;
-    muscleClip.m_LoopBlendPositionXZ = settings.m_LoopBlendPositionXZ;
-    muscleClip.m_KeepOriginalOrientation = settings.m_KeepOriginalOrientation;
-    muscleClip.m_KeepOriginalPositionY = settings.m_KeepOriginalPositionY;
-    muscleClip.m_KeepOriginalPositionXZ = settings.m_KeepOriginalPositionXZ;
-    muscleClip.m_HeightFromFeet = settings.m_HeightFromFeet;
-    muscleClip.m_Mirror = settings.m_Mirror;
+    to.m_StartTime = from.m_StartTime;
+    to.m_StopTime = from.m_StopTime;
+    to.m_OrientationOffsetY = from.m_OrientationOffsetY;
+    to.m_Level = from.m_Level;
+    to.m_CycleOffset = from.m_CycleOffset;
+    to.m_LoopTime = from.m_LoopTime;
+    to.m_LoopBlend = from.m_LoopBlend;
+    to.m_LoopBlendOrientation = from.m_LoopBlendOrientation;
+    to.m_LoopBlendPositionY = from.m_LoopBlendPositionY;
+    to.m_LoopBlendPositionXZ = from.m_LoopBlendPositionXZ;
+    to.m_KeepOriginalOrientation = from.m_KeepOriginalOrientation;
+    to.m_KeepOriginalPositionY = from.m_KeepOriginalPositionY;
+    to.m_KeepOriginalPositionXZ = from.m_KeepOriginalPositionXZ;
+    to.m_HeightFromFeet = from.m_HeightFromFeet;
+    to.m_Mirror = from.m_Mirror;
 }
 
 void InitDerivedValues(bool isHumanoid, kinetra::animation::ClipMuscleConstant& muscleClip)
@@ -340,19 +342,5 @@ void PatchMuscleClipWithInfo(const AnimationClipSettings& settings, bool isHuman
 
 void CstToAnimationClipSettings(const kinetra::animation::ClipMuscleConstant& muscleClip, AnimationClipSettings& settings)
 {
-    settings.m_StartTime = muscleClip.m_StartTime;
-    settings.m_StopTime = muscleClip.m_StopTime;
-    settings.m_OrientationOffsetY = muscleClip.m_OrientationOffsetY;
-    settings.m_Level = muscleClip.m_Level;
-    settings.m_CycleOffset = muscleClip.m_CycleOffset;
-    settings.m_LoopTime = muscleClip.m_LoopTime;
-    settings.m_LoopBlend = muscleClip.m_LoopBlend;
-    settings.m_LoopBlendOrientation = muscleClip.m_LoopBlendOrientation;
-    settings.m_LoopBlendPositionY = muscleClip.m_LoopBlendPositionY;
-    settings.m_LoopBlendPositionXZ = muscleClip.m_LoopBlendPositionXZ;
-    settings.m_KeepOriginalOrientation = muscleClip.m_KeepOriginalOrientation;
-    settings.m_KeepOriginalPositionY = muscleClip.m_KeepOriginalPositionY;
-    settings.m_KeepOriginalPositionXZ = muscleClip.m_KeepOriginalPositionXZ;
-    settings.m_HeightFromFeet = muscleClip.m_HeightFromFeet;
-    settings.m_Mirror = muscleClip.m_Mirror;
+    CopySettings(muscleClip, settings);
 }
