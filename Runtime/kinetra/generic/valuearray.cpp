@@ -348,6 +348,36 @@ bool ValidateValueArrayConstant(const ValueArrayConstant& constant, const char* 
     return true;
 }
 
+bool ValidateValueArray(const ValueArray& values, const ValueArrayConstant* constant, const char* ownerName)
+{
+    uint32_t expected[kTypedArrayCount];
+    CountTypedValues(constant, expected);
+    struct TypedSlots
+    {
+        const char* name;
+        uint32_t count;
+        bool present;
+    };
+    const TypedSlots arrays[kTypedArrayCount] = {
+        { "bools and triggers", values.m_BoolCount, !values.m_BoolValues.IsNull() },
+        { "integers", values.m_IntCount, !values.m_IntValues.IsNull() },
+        { "floats", values.m_FloatCount, !values.m_FloatValues.IsNull() },
+        { "positions", values.m_PositionCount, !values.m_PositionValues.IsNull() },
+        { "rotations", values.m_QuaternionCount, !values.m_QuaternionValues.IsNull() },
+        { "scales", values.m_ScaleCount, !values.m_ScaleValues.IsNull() },
+    };
+    for (int i = 0; i < kTypedArrayCount; ++i)
+    {
+        const TypedSlots& array = arrays[i];
+        if (array.count == expected[i] && (array.count == 0 || array.present))
+            continue;
+        ErrorString(std::string("The values of '") + ownerName + "' do not fit their layout: " + std::to_string(array.count) + " " + array.name +
+            (array.count == expected[i] ? " without their array" : " where the layout has " + std::to_string(expected[i])));
+        return false;
+    }
+    return true;
+}
+
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator)
 {
     uint32_t counts[kTypedArrayCount];
