@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "Runtime/kinetra/animation/avatar.h"
-#include "Runtime/kinetra/animation/avatarevaluation.h"
-#include "Runtime/kinetra/animation/avatarmemory.h"
+#include "Runtime/kinetra/animation/avatarInstanceTestUtility.h"
 #include "Runtime/kinetra/animation/blendtree.h"
 #include "Runtime/kinetra/animation/clipmuscleTestFixture.h"
 #include "Runtime/kinetra/animation/posevalues.h"
@@ -314,6 +313,8 @@ public:
     kinetra::animation::AnimationSet* m_Set = nullptr;
     kinetra::animation::ControllerBindingConstant m_Binding;
 
+    kinetra_test::AvatarInstance m_Instance;
+    // The instance's records by name.
     kinetra::animation::AvatarInput* m_Input = nullptr;
     kinetra::animation::AvatarOutput* m_Output = nullptr;
     kinetra::animation::AvatarMemory* m_Memory = nullptr;
@@ -338,10 +339,9 @@ public:
     // evaluation flag after a completed frame, included.
     void Frame(float deltaTime)
     {
-        m_Input->m_DeltaTime = deltaTime;
-        kinetra::animation::EvaluateAvatarSM(m_Avatar, m_Input, m_Output, m_Memory, m_Workspace, m_Controller);
-        kinetra::animation::EvaluateAvatarLayers(&m_Binding, m_Input, m_Output, m_Memory, m_Workspace, m_SetMemory);
-        m_Memory->m_FirstEval = false;
+        // A test may have put a copy in the memory's place.
+        m_Instance.m_Memory = m_Memory;
+        m_Instance.Frame(m_Binding, deltaTime);
     }
     void Frames(int count, float deltaTime)
     {
@@ -634,24 +634,16 @@ private:
         m_Binding.m_AnimationSet = m_Set;
     }
 
-    // In the animator's order: the avatar's records, then the controller's.
     void BuildInstance()
     {
-        using namespace kinetra::animation;
-        kinetra::memory::Allocator& allocator = m_Allocator;
-        m_Memory = CreateAvatarMemory(m_Avatar, allocator);
-        m_Input = CreateAvatarInput(m_Avatar, allocator);
-        m_Workspace = CreateAvatarWorkspace(m_Avatar, allocator);
-        m_Output = CreateAvatarOutput(m_Avatar, false, allocator);
-        m_ControllerMemory = CreateControllerMemory(m_Controller, m_Avatar, m_Set, m_Values, allocator);
-        m_SetMemory = CreateAnimationSetMemory(m_Set, false, allocator);
-        m_ControllerWorkspace = CreateControllerWorkspace(m_Controller, m_Avatar, m_Set, m_Values, allocator);
-        ASSERT_TRUE(m_Memory && m_Input && m_Workspace && m_Output && m_ControllerMemory && m_SetMemory && m_ControllerWorkspace);
-        m_Memory->m_ControllerMemory = m_ControllerMemory;
-        m_Workspace->m_ControllerWorkspace = m_ControllerWorkspace;
-        m_Output->m_DynamicValuesOutput = kinetra::CreateValueArray(m_Values, allocator);
-        m_Input->m_GotoStateInfos = allocator.ConstructArray<kinetra::statemachine::GotoStateInfo>(m_Controller->m_LayerCount, 4);
-        UpdateLeafNodeDuration(*m_Controller, *m_Set, *m_ControllerMemory);
+        ASSERT_TRUE(m_Instance.Create(m_Binding, m_Allocator));
+        m_Input = m_Instance.m_Input;
+        m_Output = m_Instance.m_Output;
+        m_Memory = m_Instance.m_Memory;
+        m_Workspace = m_Instance.m_Workspace;
+        m_ControllerMemory = m_Instance.m_ControllerMemory;
+        m_ControllerWorkspace = m_Instance.m_ControllerWorkspace;
+        m_SetMemory = m_Instance.m_SetMemory;
     }
 };
 

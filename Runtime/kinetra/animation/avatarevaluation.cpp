@@ -94,9 +94,58 @@ bool RemapInteger(float value, const ClipBindings& bindings, int32_t stride, int
     return true;
 }
 
-int16_t BindingOf(const int16_t* indices, uint32_t value)
+// One typed array of ValuesFromClip: each value from its curves, or its default with a clear
+// read flag; what is read is also marked in the written flags when they are given.
+template<class T, class FromCurves>
+void ReadTypedClipValues(uint32_t count, const int16_t* indices, const OffsetPtr<T>& defaults, const OffsetPtr<T>& values, const OffsetPtr<bool>& read,
+    bool* written, FromCurves fromCurves)
 {
-    return indices != nullptr ? indices[value] : (int16_t)-1;
+    const T* fallback = defaults.Get();
+    T* out = values.Get();
+    bool* readFlags = read.Get();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int16_t b = indices != nullptr ? indices[i] : (int16_t)-1;
+        T value;
+        const bool isRead = b != -1 && fromCurves(b, value);
+        readFlags[i] = isRead;
+        out[i] = isRead ? value : fallback[i];
+        if (written != nullptr)
+            written[i] = written[i] || isRead;
+    }
+}
+
+// ValuesFromClip, also marking what it reads in the write mask when one is given: the layer's
+// values written are those any of its clips read.
+void ReadClipValues(const ValueArray& defaults, const ClipOutput& clipOutput, const ClipBindings& bindings, int32_t integerRemapStride, ValueArray& values,
+    ValueArrayMask& readMask, ValueArrayMask* writeMask)
+{
+    const float* c = clipOutput.m_Values;
+    const auto writtenFlags = [writeMask](OffsetPtr<bool> ValueArrayMask::*flags) { return writeMask != nullptr ? (writeMask->*flags).Get() : nullptr; };
+    ReadTypedClipValues(values.m_PositionCount, bindings.m_PositionIndex, defaults.m_PositionValues, values.m_PositionValues, readMask.m_PositionValues,
+        writtenFlags(&ValueArrayMask::m_PositionValues), [c](int16_t b, float4& value) {
+            value = float4(c[b], c[b + 1], c[b + 2], 0.0f);
+            return true;
+        });
+    // As stored: blends normalise, a single state keeps the curves' values.
+    ReadTypedClipValues(values.m_QuaternionCount, bindings.m_QuaternionIndex, defaults.m_QuaternionValues, values.m_QuaternionValues,
+        readMask.m_QuaternionValues, writtenFlags(&ValueArrayMask::m_QuaternionValues), [c](int16_t b, float4& value) {
+            value = float4(c[b], c[b + 1], c[b + 2], c[b + 3]);
+            return true;
+        });
+    ReadTypedClipValues(values.m_ScaleCount, bindings.m_ScaleIndex, defaults.m_ScaleValues, values.m_ScaleValues, readMask.m_ScaleValues,
+        writtenFlags(&ValueArrayMask::m_ScaleValues), [c](int16_t b, float4& value) {
+            value = float4(c[b], c[b + 1], c[b + 2], 1.0f);
+            return true;
+        });
+    ReadTypedClipValues(values.m_FloatCount, bindings.m_FloatIndex, defaults.m_FloatValues, values.m_FloatValues, readMask.m_FloatValues,
+        writtenFlags(&ValueArrayMask::m_FloatValues), [c](int16_t b, float& value) {
+            value = c[b];
+            return true;
+        });
+    ReadTypedClipValues(values.m_IntCount, bindings.m_IntIndex, defaults.m_IntValues, values.m_IntValues, readMask.m_IntValues,
+        writtenFlags(&ValueArrayMask::m_IntValues),
+        [c, &bindings, integerRemapStride](int16_t b, int32_t& value) { return RemapInteger(c[b], bindings, integerRemapStride, value); });
 }
 
 // The feet pivot and the predicted avatar transform of a humanoid.
@@ -365,8 +414,8 @@ void EvaluateBlendNode(const ControllerBindingConstant* binding, const AvatarInp
         clipInput.m_Time =
             ComputeClipTime(node.m_CurrentTime, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, list.m_Reverse[i], normalizedTime, cycles);
         EvaluateClip(*clip.m_Clip, clipInput, clipMemory, clipOutput);
-        ValuesFromClip(*binding->m_DynamicValuesDefault, clip, clipOutput, slot.m_Bindings, set.m_IntegerRemapStride, values, *controllerWorkspace.m_ClipReadMask);
-        OrValueMask(controllerWorkspace.m_LayerWriteMask, controllerWorkspace.m_ClipReadMask);
+        ReadClipValues(*binding->m_DynamicValuesDefault, clipOutput, slot.m_Bindings, set.m_IntegerRemapStride, values, *controllerWorkspace.m_ClipReadMask,
+            controllerWorkspace.m_LayerWriteMask);
         const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
         if (additive || loopBlend)
             DeltasFromClip(clip, slot.m_Bindings, *controllerWorkspace.m_ClipReadMask, *controllerWorkspace.m_ClipStartValues, *controllerWorkspace.m_ClipStopValues);
@@ -508,40 +557,7 @@ void AddMotionLayer(const MotionOutput& layerMotion, int32_t layerIndex, float w
 void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant&, const ClipOutput& clipOutput, const ClipBindings& bindings,
     int32_t integerRemapStride, ValueArray& values, ValueArrayMask& readMask)
 {
-    const float* c = clipOutput.m_Values;
-    for (uint32_t i = 0; i < values.m_PositionCount; ++i)
-    {
-        const int16_t b = BindingOf(bindings.m_PositionIndex, i);
-        readMask.m_PositionValues[i] = b != -1;
-        values.m_PositionValues[i] = b != -1 ? float4(c[b], c[b + 1], c[b + 2], 0.0f) : defaults.m_PositionValues[i];
-    }
-    for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
-    {
-        // As stored: blends normalise, a single state keeps the curves' values.
-        const int16_t b = BindingOf(bindings.m_QuaternionIndex, i);
-        readMask.m_QuaternionValues[i] = b != -1;
-        values.m_QuaternionValues[i] = b != -1 ? float4(c[b], c[b + 1], c[b + 2], c[b + 3]) : defaults.m_QuaternionValues[i];
-    }
-    for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
-    {
-        const int16_t b = BindingOf(bindings.m_ScaleIndex, i);
-        readMask.m_ScaleValues[i] = b != -1;
-        values.m_ScaleValues[i] = b != -1 ? float4(c[b], c[b + 1], c[b + 2], 1.0f) : defaults.m_ScaleValues[i];
-    }
-    for (uint32_t i = 0; i < values.m_FloatCount; ++i)
-    {
-        const int16_t b = BindingOf(bindings.m_FloatIndex, i);
-        readMask.m_FloatValues[i] = b != -1;
-        values.m_FloatValues[i] = b != -1 ? c[b] : defaults.m_FloatValues[i];
-    }
-    for (uint32_t i = 0; i < values.m_IntCount; ++i)
-    {
-        const int16_t b = BindingOf(bindings.m_IntIndex, i);
-        int32_t integer = 0;
-        const bool picked = b != -1 && RemapInteger(c[b], bindings, integerRemapStride, integer);
-        readMask.m_IntValues[i] = picked;
-        values.m_IntValues[i] = picked ? integer : defaults.m_IntValues[i];
-    }
+    ReadClipValues(defaults, clipOutput, bindings, integerRemapStride, values, readMask, nullptr);
 }
 
 void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings, const ValueArrayMask& readMask, ValueArray& startValues,
