@@ -304,6 +304,20 @@ const CreationCase kCreationCases[] = {
                 EXPECT_EQ(oldNames->count(ConversionNameString(rename.old)), 1u) << rename.current;
             }
         } },
+    { "the clip output holds every curve of the largest clip, whatever part of its clips the slots evaluate",
+        [] {
+            AvatarRig rig(kGenericAvatar, CreationClips(kGenericAvatar), BlendController({ kFirstClip, kSecondClip }));
+            // Slots that evaluate fewer curves than the clips' streamed ones, which are always all sampled.
+            for (uint32_t k = 0; k < rig.m_Set->m_ClipPerLayer[0]; ++k)
+                rig.m_Set->m_ClipConstant[0][k].m_CurveCount = 2;
+            kinetra::animation::AnimationSetMemory* memory = kinetra::animation::CreateAnimationSetMemory(rig.m_Set, true, rig.m_Allocator);
+            ASSERT_NE(memory, nullptr);
+            EXPECT_EQ(memory->m_ClipMemory[0][0]->m_ConstantClipValueCount, 0);
+            rig.m_Instance.m_SetMemory = memory;
+            rig.SetBlend(0.5f);
+            rig.Frames(3, kFrame);
+            EXPECT_EQ(rig.m_ControllerWorkspace->m_ClipInfoCount, 2u);
+        } },
     { "leaf durations are the slots' clip lengths, 0 for a slot without a clip",
         [] {
             AvatarRig rig(kGenericAvatar, CreationClips(kGenericAvatar), BlendController({ kLongClip, kMissingClip, kFirstClip }));

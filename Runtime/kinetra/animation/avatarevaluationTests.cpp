@@ -414,6 +414,8 @@ const LayerCase kLayerCases[] = {
             }
             // The still clip itself is far from those values.
             EXPECT_GT(std::fabs(rig.Output().m_FloatValues[kWeightValue] - 5.0f), 1.0f);
+            // Its scale's differences divide by its first frame's scale, w lane included.
+            EXPECT_EQ(rig.Output().m_ScaleValues[0].w, 1.0f);
         } },
     { "a reversed leaf's clip record has its time below its previous time while time advances",
         { kGenericAvatar, kHumanoidAvatar },
