@@ -2,6 +2,7 @@
 // checks of constants from data.
 #include "Runtime/kinetra/animation/avatar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
@@ -104,6 +105,17 @@ bool ValidRootMotionChain(const AvatarConstant& constant, const char* ownerName)
         chain->m_Count, "a root motion chain", NodeCount(constant.m_AvatarSkeleton.Get()), "its skeleton");
 }
 
+// Each node of from to the node of to of the same name ID, or −1 (every one without a to).
+void MapNodes(int32_t* indices, const skeleton::Skeleton* from, const skeleton::Skeleton* to)
+{
+    if (NodeCount(from) == 0)
+        return;
+    if (NodeCount(to) > 0)
+        skeleton::SkeletonBuildIndexArray(indices, from, to);
+    else
+        std::fill_n(indices, from->m_Count, -1);
+}
+
 void FreeAnimationSetParts(AnimationSet* set, memory::Allocator& allocator)
 {
     for (uint32_t l = 0; l < set->m_LayerCount; ++l)
@@ -164,24 +176,13 @@ AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* skeleton, skeleton::Ske
         allocated = memory::AllocateBlobArray(humanNodes, alignof(int32_t), constant->m_HumanSkeletonIndexCount, constant->m_HumanSkeletonIndexArray, allocator) &&
             memory::AllocateBlobArray(avatarNodes, alignof(int32_t), constant->m_HumanSkeletonReverseIndexCount, constant->m_HumanSkeletonReverseIndexArray,
                 allocator);
-        if (allocated && humanNodes > 0)
-        {
-            int32_t* indices = constant->m_HumanSkeletonIndexArray.Get();
-            if (avatarNodes > 0)
-                skeleton::SkeletonBuildIndexArray(indices, humanSkeleton, skeleton);
-            else
-                for (uint32_t i = 0; i < humanNodes; ++i)
-                    indices[i] = -1;
-        }
-        if (allocated && avatarNodes > 0)
-        {
-            if (humanNodes > 0)
-                skeleton::SkeletonBuildReverseIndexArray(constant->m_HumanSkeletonReverseIndexArray.Get(), constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
-                    skeleton);
-            else
-                for (uint32_t i = 0; i < avatarNodes; ++i)
-                    constant->m_HumanSkeletonReverseIndexArray[i] = -1;
-        }
+        if (allocated)
+            MapNodes(constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton, skeleton);
+        if (allocated && humanNodes > 0 && avatarNodes > 0)
+            skeleton::SkeletonBuildReverseIndexArray(constant->m_HumanSkeletonReverseIndexArray.Get(), constant->m_HumanSkeletonIndexArray.Get(), humanSkeleton,
+                skeleton);
+        else if (allocated)
+            std::fill_n(constant->m_HumanSkeletonReverseIndexArray.Get(), avatarNodes, -1);
     }
     // Generic root motion moves the bone's chain; a humanoid's motion comes from its human.
     if (allocated && constant->HasGenericRootMotion())
@@ -189,15 +190,8 @@ AvatarConstant* CreateAvatarConstant(skeleton::Skeleton* skeleton, skeleton::Ske
         const uint32_t chainNodes = NodeCount(rootMotionSkeleton);
         allocated = memory::AllocateBlobArray(chainNodes, alignof(int32_t), constant->m_RootMotionSkeletonIndexCount, constant->m_RootMotionSkeletonIndexArray,
             allocator);
-        if (allocated && chainNodes > 0)
-        {
-            int32_t* indices = constant->m_RootMotionSkeletonIndexArray.Get();
-            if (avatarNodes > 0)
-                skeleton::SkeletonBuildIndexArray(indices, rootMotionSkeleton, skeleton);
-            else
-                for (uint32_t i = 0; i < chainNodes; ++i)
-                    indices[i] = -1;
-        }
+        if (allocated)
+            MapNodes(constant->m_RootMotionSkeletonIndexArray.Get(), rootMotionSkeleton, skeleton);
     }
     if (!allocated)
     {

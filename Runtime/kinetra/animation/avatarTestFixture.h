@@ -288,7 +288,8 @@ inline int BindingArrayOf(uint32_t type)
     }
 }
 
-class AvatarRig
+// The instance's records are its own, so that a test can replace one (by a copy, say).
+class AvatarRig : public kinetra_test::AvatarInstance
 {
 public:
     AvatarKind m_Kind;
@@ -313,15 +314,6 @@ public:
     kinetra::animation::AnimationSet* m_Set = nullptr;
     kinetra::animation::ControllerBindingConstant m_Binding;
 
-    kinetra_test::AvatarInstance m_Instance;
-    // The instance's records by name.
-    kinetra::animation::AvatarInput* m_Input = nullptr;
-    kinetra::animation::AvatarOutput* m_Output = nullptr;
-    kinetra::animation::AvatarMemory* m_Memory = nullptr;
-    kinetra::animation::AvatarWorkspace* m_Workspace = nullptr;
-    kinetra::animation::ControllerMemory* m_ControllerMemory = nullptr;
-    kinetra::animation::ControllerWorkspace* m_ControllerWorkspace = nullptr;
-    kinetra::animation::AnimationSetMemory* m_SetMemory = nullptr;
 
     AvatarRig(AvatarKind kind, const std::vector<ClipSpec>& clips, const ControllerSpec& controller) : m_Kind(kind)
     {
@@ -337,12 +329,7 @@ public:
 
     // One frame as the animator's first job runs it; the caller's part, clearing the first
     // evaluation flag after a completed frame, included.
-    void Frame(float deltaTime)
-    {
-        // A test may have put a copy in the memory's place.
-        m_Instance.m_Memory = m_Memory;
-        m_Instance.Frame(m_Binding, deltaTime);
-    }
+    void Frame(float deltaTime) { AvatarInstance::Frame(m_Binding, deltaTime); }
     void Frames(int count, float deltaTime)
     {
         for (int i = 0; i < count; ++i)
@@ -634,17 +621,7 @@ private:
         m_Binding.m_AnimationSet = m_Set;
     }
 
-    void BuildInstance()
-    {
-        ASSERT_TRUE(m_Instance.Create(m_Binding, m_Allocator));
-        m_Input = m_Instance.m_Input;
-        m_Output = m_Instance.m_Output;
-        m_Memory = m_Instance.m_Memory;
-        m_Workspace = m_Instance.m_Workspace;
-        m_ControllerMemory = m_Instance.m_ControllerMemory;
-        m_ControllerWorkspace = m_Instance.m_ControllerWorkspace;
-        m_SetMemory = m_Instance.m_SetMemory;
-    }
+    void BuildInstance() { ASSERT_TRUE(Create(m_Binding, m_Allocator)); }
 };
 
 // The lanes of one value of the layout.

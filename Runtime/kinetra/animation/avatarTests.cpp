@@ -313,7 +313,7 @@ const CreationCase kCreationCases[] = {
             kinetra::animation::AnimationSetMemory* memory = kinetra::animation::CreateAnimationSetMemory(rig.m_Set, true, rig.m_Allocator);
             ASSERT_NE(memory, nullptr);
             EXPECT_EQ(memory->m_ClipMemory[0][0]->m_ConstantClipValueCount, 0);
-            rig.m_Instance.m_SetMemory = memory;
+            rig.m_SetMemory = memory;
             rig.SetBlend(0.5f);
             rig.Frames(3, kFrame);
             EXPECT_EQ(rig.m_ControllerWorkspace->m_ClipInfoCount, 2u);

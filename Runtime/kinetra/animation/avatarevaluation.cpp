@@ -148,6 +148,15 @@ void ReadClipValues(const ValueArray& defaults, const ClipOutput& clipOutput, co
         [c, &bindings, integerRemapStride](int16_t b, int32_t& value) { return RemapInteger(c[b], bindings, integerRemapStride, value); });
 }
 
+// The start or stop part of the deltas of the lanes curves from b, the other lanes w.
+float4 DeltaVector(const ValueDelta* deltas, int16_t b, int lanes, float w, float ValueDelta::*part)
+{
+    float v[4] = { 0.0f, 0.0f, 0.0f, w };
+    for (int lane = 0; lane < lanes; ++lane)
+        v[lane] = deltas[b + lane].*part;
+    return float4(v[0], v[1], v[2], v[3]);
+}
+
 // The feet pivot and the predicted avatar transform of a humanoid.
 void EvaluateFeetPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output, AvatarMemory& memory, AvatarWorkspace& workspace)
 {
@@ -564,32 +573,21 @@ void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings
     ValueArray& stopValues)
 {
     const ValueDelta* d = clip.m_ValueArrayDelta.Get();
-    for (uint32_t i = 0; i < startValues.m_PositionCount; ++i)
-    {
-        if (!readMask.m_PositionValues[i])
-            continue;
-        const int16_t b = bindings.m_PositionIndex[i];
-        startValues.m_PositionValues[i] = float4(d[b].m_Start, d[b + 1].m_Start, d[b + 2].m_Start, 0.0f);
-        stopValues.m_PositionValues[i] = float4(d[b].m_Stop, d[b + 1].m_Stop, d[b + 2].m_Stop, 0.0f);
-    }
-    for (uint32_t i = 0; i < startValues.m_QuaternionCount; ++i)
-    {
-        if (!readMask.m_QuaternionValues[i])
-            continue;
-        const int16_t b = bindings.m_QuaternionIndex[i];
-        startValues.m_QuaternionValues[i] = float4(d[b].m_Start, d[b + 1].m_Start, d[b + 2].m_Start, d[b + 3].m_Start);
-        stopValues.m_QuaternionValues[i] = float4(d[b].m_Stop, d[b + 1].m_Stop, d[b + 2].m_Stop, d[b + 3].m_Stop);
-    }
-    for (uint32_t i = 0; i < startValues.m_ScaleCount; ++i)
-    {
-        if (!readMask.m_ScaleValues[i])
-            continue;
-        // A w lane of 1 as the clip's own scale values have: differences and loop corrections
-        // divide by it.
-        const int16_t b = bindings.m_ScaleIndex[i];
-        startValues.m_ScaleValues[i] = float4(d[b].m_Start, d[b + 1].m_Start, d[b + 2].m_Start, 1.0f);
-        stopValues.m_ScaleValues[i] = float4(d[b].m_Stop, d[b + 1].m_Stop, d[b + 2].m_Stop, 1.0f);
-    }
+    const auto vectors = [d](uint32_t count, const OffsetPtr<bool>& read, const int16_t* indices, int lanes, float w, const OffsetPtr<float4>& starts,
+                             const OffsetPtr<float4>& stops) {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!read[i])
+                continue;
+            starts[i] = DeltaVector(d, indices[i], lanes, w, &ValueDelta::m_Start);
+            stops[i] = DeltaVector(d, indices[i], lanes, w, &ValueDelta::m_Stop);
+        }
+    };
+    vectors(startValues.m_PositionCount, readMask.m_PositionValues, bindings.m_PositionIndex, 3, 0.0f, startValues.m_PositionValues, stopValues.m_PositionValues);
+    vectors(startValues.m_QuaternionCount, readMask.m_QuaternionValues, bindings.m_QuaternionIndex, 4, 0.0f, startValues.m_QuaternionValues,
+        stopValues.m_QuaternionValues);
+    // A w lane of 1 as the clip's own scale values have: differences and loop corrections divide by it.
+    vectors(startValues.m_ScaleCount, readMask.m_ScaleValues, bindings.m_ScaleIndex, 3, 1.0f, startValues.m_ScaleValues, stopValues.m_ScaleValues);
     for (uint32_t i = 0; i < startValues.m_FloatCount; ++i)
     {
         if (!readMask.m_FloatValues[i])
