@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -605,6 +606,46 @@ TEST(KinetraAvatarLayers, EvaluationAllocatesNothing)
             EXPECT_EQ(framesWithAllocations, 0);
             EXPECT_EQ(rig.m_Allocator.RequestCount(), requests);
         }
+}
+
+// Instances share the constants read-only and nothing else: four on threads of their own give the
+// values one gives alone.
+TEST(KinetraAvatarLayers, InstancesOfSharedConstantsEvaluateOnThreadsAsAlone)
+{
+    for (AvatarKind kind : { kGenericRootMotionAvatar, kHumanoidAvatar })
+    {
+        SCOPED_TRACE(AvatarKindName(kind));
+        ControllerSpec spec = TwoLayerController(MainClip(kind), SecondClip(kind), 0.5f);
+        spec.machines[0].states[0].motionSets = { kind == kHumanoidAvatar ? std::vector<uint32_t> { kClipWalk, kClipStand }
+                                                                         : std::vector<uint32_t> { kClipA, kClipB, kClipC } };
+        AvatarRig rig(kind, ClipsFor(kind), spec);
+        const int kFrames = 100;
+        const auto run = [&rig](kinetra_test::AvatarInstance& instance) {
+            instance.m_ControllerMemory->m_Values->m_FloatValues[rig.ParameterSlot(kBlendParameter)] = 0.3f;
+            for (int frame = 0; frame < kFrames; ++frame)
+                instance.Frame(rig.m_Binding, kFrame);
+        };
+        kinetra::memory::ChainedAllocator blocks[5] = { kinetra::memory::ChainedAllocator(1 << 16), kinetra::memory::ChainedAllocator(1 << 16),
+            kinetra::memory::ChainedAllocator(1 << 16), kinetra::memory::ChainedAllocator(1 << 16), kinetra::memory::ChainedAllocator(1 << 16) };
+        kinetra_test::AvatarInstance instances[5];
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(instances[i].Create(rig.m_Binding, blocks[i]));
+        run(instances[4]);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&run, &instances, i] { run(instances[i]); });
+        for (std::thread& thread : threads)
+            thread.join();
+        const ValueArray& alone = *instances[4].m_Output->m_DynamicValuesOutput;
+        for (int i = 0; i < 4; ++i)
+        {
+            const ValueArray& threaded = *instances[i].m_Output->m_DynamicValuesOutput;
+            EXPECT_EQ(memcmp(threaded.m_FloatValues.Get(), alone.m_FloatValues.Get(), alone.m_FloatCount * sizeof(float)), 0);
+            EXPECT_EQ(memcmp(threaded.m_PositionValues.Get(), alone.m_PositionValues.Get(), alone.m_PositionCount * sizeof(float4)), 0);
+            EXPECT_EQ(memcmp(threaded.m_QuaternionValues.Get(), alone.m_QuaternionValues.Get(), alone.m_QuaternionCount * sizeof(float4)), 0);
+            EXPECT_EQ(memcmp(&instances[i].m_Output->m_MotionOutput->m_DX, &instances[4].m_Output->m_MotionOutput->m_DX, sizeof(xform)), 0);
+        }
+    }
 }
 }
 }
