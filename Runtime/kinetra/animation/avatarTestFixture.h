@@ -433,11 +433,12 @@ private:
         RigClip rig;
         rig.spec = spec;
         clipmuscletest::ClipCurves curves;
+        // The walk's curves refer to it until the clip is built.
+        const std::unique_ptr<clipmuscletest::Walk> walk = spec.walk || spec.stand ? std::make_unique<clipmuscletest::Walk>() : nullptr;
         if (spec.walk)
-            curves = clipmuscletest::Walk().Curves();
+            curves = walk->Curves();
         if (spec.stand)
         {
-            const clipmuscletest::Walk walk;
             // The walk's first root frame and the feet and hands at rest, held.
             const auto hold = [&curves](int32_t first, const clipmuscletest::Vec& t) {
                 const double lanes[7] = { t.x, t.y, t.z, 0, 0, 0, 1 };
@@ -446,7 +447,7 @@ private:
             };
             hold(kRootCurveStart, clipmuscletest::Vec { 0.0, 0.97, 0.0 });
             for (int32_t goal = 0; goal < kinetra::human::kLastGoal; ++goal)
-                hold(kGoalCurveStart + kTransformCurveCount * goal, walk.goalRest[goal]);
+                hold(kGoalCurveStart + kTransformCurveCount * goal, walk->goalRest[goal]);
         }
         if (spec.motion)
         {
