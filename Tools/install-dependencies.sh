@@ -60,6 +60,9 @@ packages=(
   # Vorbis decoding, tracker modules (IT, XM, S3M, MOD); libasound only to keep the messages
   # OpenAL Soft's ALSA backend makes it print off the standard error
   libopenal-dev libvorbis-dev libogg-dev libopenmpt-dev libasound2-dev
+  # movie textures (Runtime/Video): Theora pictures through libtheora's decoder, their Vorbis
+  # sound through libvorbis; the tests make their movies with its encoder and libvorbisenc
+  libtheora-dev
   # the audio tests' reference tools and inputs: sox writes and reads back WAV files, espeak-ng
   # speaks test phrases to WAV, oggenc makes Ogg Vorbis, the sound theme's .oga files are Ogg
   # Vorbis made elsewhere

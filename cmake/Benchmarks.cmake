@@ -15,3 +15,6 @@ add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain
 target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb meshoptimizer::meshoptimizer)
 # The download benchmark's loopback server links OpenSSL for its HTTPS mode.
 target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::SSL)
+# The movie benchmark encodes its movie with libtheora's encoder and decodes the baseline with
+# its newer decoding interface.
+target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::MOVIEENC)

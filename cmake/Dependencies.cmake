@@ -55,3 +55,11 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 target_link_libraries(korva_dependencies INTERFACE PkgConfig::OPENAL PkgConfig::VORBISFILE PkgConfig::OPENMPT PkgConfig::ALSA)
+
+# Movie playback (Runtime/Video): Ogg pages and streams through libogg, Vorbis sound through
+# libvorbis's synthesis, Theora pictures through libtheora's older decoding interface.
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora ogg vorbis)
+target_link_libraries(korva_dependencies INTERFACE PkgConfig::THEORA)
+# The movie tests, the movie benchmark and the movie fuzz target's seeds make their movies with
+# libtheora's encoder and libvorbisenc; the runtime never links them.
+pkg_check_modules(MOVIEENC REQUIRED IMPORTED_TARGET theoraenc vorbisenc)

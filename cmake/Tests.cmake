@@ -14,8 +14,11 @@ set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics Physics2D Extern
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
 # The raycast service's batches on job workers and the scene queries under them.
 list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)
-# The audio kit's mixer and stream threads, and the audio manager that drives them.
-list(APPEND KORVA_SANITIZE_AREAS_thread External Audio)
+# The audio kit's mixer and stream threads, and the audio manager that drives them; movies hand
+# their sound to the kit's stream thread through their clips.
+list(APPEND KORVA_SANITIZE_AREAS_thread External Audio Video)
+# The particle systems' update jobs and the sub-emissions they record.
+list(APPEND KORVA_SANITIZE_AREAS_thread Graphics)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
@@ -141,6 +144,11 @@ foreach(target Testkinetra TestAnimation)
     target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
   endif()
 endforeach()
+
+# The movie tests make their movies with libtheora's encoder and libvorbisenc.
+if(TARGET TestVideo)
+  target_link_libraries(TestVideo PRIVATE PkgConfig::MOVIEENC)
+endif()
 
 # The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
 if(TARGET TestFilters)

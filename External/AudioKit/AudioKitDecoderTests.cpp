@@ -434,7 +434,10 @@ FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned
     memcpy(buffer, file.bytes.data() + file.position, count);
     file.position += count;
     *read = (unsigned int)count;
-    return count < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+    // As a download does: bytes still to come are not the end of the file.
+    if (count < size)
+        return file.arrived < file.bytes.size() ? FMOD_ERR_NOTREADY : FMOD_ERR_FILE_EOF;
+    return FMOD_OK;
 }
 
 FMOD_RESULT ArrivingSeek(void* handle, unsigned int position, void*)

@@ -206,10 +206,11 @@ FMOD_RESULT SoundFile::Read(void* buffer, uint32_t size, uint32_t& bytesRead)
         const FMOD_RESULT result = m_UserRead(m_Handle, buffer, size, &got, m_UserData);
         bytesRead = std::min(got, size);
         m_Position += bytesRead;
-        if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+        // The callbacks tell the end of the file (FMOD_ERR_FILE_EOF) from bytes still to come
+        // (FMOD_ERR_NOTREADY, with what has arrived); a short read without either is the end
+        // only once the size the source stated is reached.
+        if (result != FMOD_OK)
             return result;
-        // A download reports the end of what has arrived so far as the end of the file; short
-        // of the size it expects, the rest is still to come.
         if (bytesRead < size)
             return m_Position < m_Size ? FMOD_ERR_NOTREADY : FMOD_ERR_FILE_EOF;
         return FMOD_OK;

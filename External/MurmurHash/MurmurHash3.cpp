@@ -20,15 +20,6 @@ inline uint32_t FinalMix32(uint32_t h)
     return h;
 }
 
-inline uint64_t FinalMix64(uint64_t k)
-{
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    k *= 0xc4ceb9fe1a85ec53ULL;
-    k ^= k >> 33;
-    return k;
-}
 }
 
 void MurmurHash3_x86_32(const void* key, int len, uint32_t seed, void* out)
@@ -194,8 +185,8 @@ void MurmurHash3_x64_128(const void* key, int len, uint32_t seed, void* out)
     h2 ^= static_cast<uint64_t>(len);
     h1 += h2;
     h2 += h1;
-    h1 = FinalMix64(h1);
-    h2 = FinalMix64(h2);
+    h1 = MurmurHash3_FinalMix64(h1);
+    h2 = MurmurHash3_FinalMix64(h2);
     h1 += h2;
     h2 += h1;
 

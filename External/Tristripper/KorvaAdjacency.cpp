@@ -1,11 +1,72 @@
-// Builds the triangle adjacency by sorting every edge record by its two vertex references.
+// Builds the triangle adjacency by grouping the edge records by their smaller vertex reference
+// and matching equal edges within each group.
 #include "External/Tristripper/KorvaAdjacency.h"
 
-#include "External/Tristripper/KorvaRevisitedRadix.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+
+#include <algorithm>
 
 namespace Korva
 {
+    namespace
+    {
+        // Edge k of a triangle as a key of its smaller and larger reference: edge 0 = {p, q},
+        // 1 = {p, r}, 2 = {q, r}.
+        inline uint64_t EdgeKey(const AdjTriangle& face, uint32_t k)
+        {
+            const uint32_t a = face.vertexReferences[k == 2 ? 1 : 0];
+            const uint32_t b = face.vertexReferences[k == 0 ? 1 : 2];
+            return a < b ? ((uint64_t)a << 32) | b : ((uint64_t)b << 32) | a;
+        }
+
+        inline uint32_t Smaller(uint64_t key) { return (uint32_t)(key >> 32); }
+
+        // References below the group count are their own group, which keeps the groups in the
+        // order of the mesh's vertices; larger ones are spread by a multiplicative hash.
+        inline uint32_t EdgeGroup(uint32_t smaller, uint32_t groupBits)
+        {
+            return smaller < (1u << groupBits) ? smaller : (uint32_t)((smaller * 2654435761u) >> (32 - groupBits));
+        }
+        inline uint32_t Larger(uint64_t key) { return (uint32_t)key; }
+
+        // An edge with its references and where it lies: its triangle's number times four plus
+        // its number there.
+        struct KeyedEdge
+        {
+            uint64_t key;
+            uint32_t edge;
+        };
+
+        // The number FindEdge gives the edge of this slot: the slot itself when the triangle's
+        // three references differ, since then no other edge has the same two.
+        inline uint8_t EdgeNumber(const AdjTriangle& face, uint32_t slot, uint32_t ref0, uint32_t ref1)
+        {
+            const uint32_t* refs = face.vertexReferences;
+            if (refs[0] != refs[1] && refs[0] != refs[2] && refs[1] != refs[2])
+                return (uint8_t)slot;
+            return face.FindEdge(ref0, ref1);
+        }
+
+        // Groups are small (the edges that start at one vertex), so insertion sort serves all
+        // but a vertex that many triangles share.
+        void SortByKey(KeyedEdge* first, KeyedEdge* last)
+        {
+            if (last - first > 32)
+            {
+                std::sort(first, last, [](const KeyedEdge& a, const KeyedEdge& b) { return a.key < b.key; });
+                return;
+            }
+            for (KeyedEdge* i = first + 1; i < last; ++i)
+            {
+                const KeyedEdge moved = *i;
+                KeyedEdge* j = i;
+                for (; j > first && j[-1].key > moved.key; --j)
+                    *j = j[-1];
+                *j = moved;
+            }
+        }
+    }
+
     Adjacencies::Adjacencies(const uint16_t* indices16, const uint32_t* indices32, int triangleCount)
     {
         Init(indices16, indices32, triangleCount);
@@ -18,11 +79,12 @@ namespace Korva
 
     void Adjacencies::Free()
     {
-        KORVA_FREE(kMemGeometry, m_Edges);
+        KORVA_FREE(kMemGeometry, m_GroupStarts);
         KORVA_FREE(kMemGeometry, m_Faces);
-        m_Edges = nullptr;
+        m_GroupStarts = nullptr;
         m_Faces = nullptr;
         m_NbEdges = m_CurrentNbFaces = m_NbFaces = 0;
+        m_GroupBits = 0;
     }
 
     bool Adjacencies::Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount)
@@ -33,8 +95,13 @@ namespace Korva
             return false;
 
         m_NbFaces = (uint32_t)triangleCount;
+        // About two groups per vertex of a closed mesh, which has half as many vertices as
+        // triangles.
+        m_GroupBits = 1;
+        while (m_GroupBits < 30 && (1u << m_GroupBits) < m_NbFaces)
+            ++m_GroupBits;
         m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
-        m_Edges = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbFaces * 9));
+        m_GroupStarts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, ((size_t)1 << m_GroupBits) + 1, sizeof(uint32_t)));
         for (uint32_t i = 0; i < m_NbFaces; ++i)
         {
             if (indices16)
@@ -43,6 +110,11 @@ namespace Korva
                 AddTriangle(indices32[i * 3], indices32[i * 3 + 1], indices32[i * 3 + 2]);
         }
         return CreateDatabase();
+    }
+
+    uint32_t Adjacencies::GroupOf(uint32_t smaller) const
+    {
+        return EdgeGroup(smaller, m_GroupBits);
     }
 
     bool Adjacencies::AddTriangle(uint32_t ref0, uint32_t ref1, uint32_t ref2)
@@ -60,26 +132,26 @@ namespace Korva
         return true;
     }
 
-    bool Adjacencies::AddEdge(uint32_t ref0, uint32_t ref1, uint32_t triangle)
+    bool Adjacencies::AddEdge(uint32_t ref0, uint32_t, uint32_t)
     {
-        const size_t column = (size_t)m_NbFaces * 3;
-        m_Edges[m_NbEdges] = triangle;
-        m_Edges[column + m_NbEdges] = ref0;
-        m_Edges[2 * column + m_NbEdges] = ref1;
+        // Counted one place on, so that the prefix sums give each group's start. The edge
+        // itself is read again from its triangle: a record of it would triple the memory.
+        ++m_GroupStarts[GroupOf(ref0) + 1];
         m_NbEdges++;
         return true;
     }
 
-    bool Adjacencies::UpdateLink(uint32_t firstTriangle, uint32_t secondTriangle, uint32_t ref0, uint32_t ref1)
+    bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
     {
+        const uint32_t firstTriangle = firstEdge >> 2, secondTriangle = secondEdge >> 2;
         AdjTriangle& first = m_Faces[firstTriangle];
         AdjTriangle& second = m_Faces[secondTriangle];
-        const uint8_t firstEdge = first.FindEdge(ref0, ref1);
-        const uint8_t secondEdge = second.FindEdge(ref0, ref1);
-        if (firstEdge == 0xFF || secondEdge == 0xFF)
+        const uint8_t firstNumber = EdgeNumber(first, firstEdge & 3, ref0, ref1);
+        const uint8_t secondNumber = EdgeNumber(second, secondEdge & 3, ref0, ref1);
+        if (firstNumber == 0xFF || secondNumber == 0xFF)
             return false;
-        first.adjacentTriangles[firstEdge] = secondTriangle | ((uint32_t)secondEdge << 30);
-        second.adjacentTriangles[secondEdge] = firstTriangle | ((uint32_t)firstEdge << 30);
+        first.adjacentTriangles[firstNumber] = secondTriangle | ((uint32_t)secondNumber << 30);
+        second.adjacentTriangles[secondNumber] = firstTriangle | ((uint32_t)firstNumber << 30);
         return true;
     }
 
@@ -88,48 +160,68 @@ namespace Korva
         if (m_NbEdges == 0)
             return false;
 
-        // The records already are the three key arrays: sorting them in place spares a copy
-        // into freshly mapped memory, which dominated on large meshes.
-        const size_t column = (size_t)m_NbFaces * 3;
-        const uint32_t* faceNumbers = m_Edges;
-        const uint32_t* smaller = m_Edges + column;
-        const uint32_t* larger = m_Edges + 2 * column;
+        // Equal edges have equal smaller references, so they meet in one group: a counting sort
+        // by group brings them together in two passes over the triangles, where sorting every
+        // edge by both references scattered reads over the whole edge list, pass after pass.
+        // An edge is placed as its triangle's number times four plus its number there.
+        const uint32_t groupCount = 1u << m_GroupBits;
+        for (uint32_t group = 0; group < groupCount; ++group)
+            m_GroupStarts[group + 1] += m_GroupStarts[group];
+        uint32_t* grouped = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
+        // Each group's cursor is its start until its edges are placed, then its end. The loops
+        // work on locals: their stores could otherwise change any member of the same type.
+        uint32_t* cursors = m_GroupStarts;
+        const AdjTriangle* const faces = m_Faces;
+        const uint32_t faceCount = m_NbFaces;
+        const uint32_t groupBits = m_GroupBits;
+        for (uint32_t triangle = 0; triangle < faceCount; ++triangle)
+            for (uint32_t k = 0; k < 3; ++k)
+                grouped[cursors[EdgeGroup(Smaller(EdgeKey(faces[triangle], k)), groupBits)]++] = triangle << 2 | k;
 
-        RadixSorter sorter;
-        const uint32_t* sorted = sorter.Sort(faceNumbers, m_NbEdges).Sort(smaller, m_NbEdges).Sort(larger, m_NbEdges).GetRanks();
-
+        // Within a group, a run of equal (smaller, larger) pairs is one edge's triangles: two are
+        // linked, a third fails the whole build. Each edge sets only its own links, so the order
+        // of the runs does not matter.
         bool success = true;
-        uint32_t runTriangles[3];
-        uint32_t runCount = 0;
-        uint32_t lastSmaller = smaller[sorted[0]];
-        uint32_t lastLarger = larger[sorted[0]];
-        for (uint32_t i = 0; i < m_NbEdges && success; ++i)
+        KeyedEdge local[64];
+        KeyedEdge* keyed = local;
+        size_t keyedCapacity = sizeof(local) / sizeof(local[0]);
+        uint32_t groupStart = 0;
+        for (uint32_t group = 0; group < groupCount && success; ++group)
         {
-            const uint32_t edge = sorted[i];
-            if (smaller[edge] == lastSmaller && larger[edge] == lastLarger)
+            const uint32_t groupEnd = cursors[group];
+            const uint32_t size = groupEnd - groupStart;
+            if (size > keyedCapacity)
             {
-                if (runCount == 2)
-                {
-                    success = false; // a third triangle on one edge
-                    break;
-                }
-                runTriangles[runCount++] = faceNumbers[edge];
+                if (keyed != local)
+                    KORVA_FREE(kMemGeometry, keyed);
+                keyed = static_cast<KeyedEdge*>(KORVA_MALLOC(kMemGeometry, sizeof(KeyedEdge) * size));
+                keyedCapacity = size;
             }
-            else
+            for (uint32_t i = 0; i < size; ++i)
             {
-                if (runCount == 2 && !UpdateLink(runTriangles[0], runTriangles[1], lastSmaller, lastLarger))
+                const uint32_t edge = grouped[groupStart + i];
+                keyed[i] = KeyedEdge{ EdgeKey(faces[edge >> 2], edge & 3), edge };
+            }
+            SortByKey(keyed, keyed + size);
+            for (uint32_t run = 0; run < size && success;)
+            {
+                uint32_t runEnd = run + 1;
+                while (runEnd < size && keyed[runEnd].key == keyed[run].key)
+                    ++runEnd;
+                if (runEnd - run > 2)
                     success = false;
-                runCount = 0;
-                runTriangles[runCount++] = faceNumbers[edge];
-                lastSmaller = smaller[edge];
-                lastLarger = larger[edge];
+                else if (runEnd - run == 2 && !UpdateLink(keyed[run].edge, keyed[run + 1].edge, Smaller(keyed[run].key), Larger(keyed[run].key)))
+                    success = false;
+                run = runEnd;
             }
+            groupStart = groupEnd;
         }
-        if (success && runCount == 2 && !UpdateLink(runTriangles[0], runTriangles[1], lastSmaller, lastLarger))
-            success = false;
 
-        KORVA_FREE(kMemGeometry, m_Edges);
-        m_Edges = nullptr;
+        if (keyed != local)
+            KORVA_FREE(kMemGeometry, keyed);
+        KORVA_FREE(kMemGeometry, grouped);
+        KORVA_FREE(kMemGeometry, m_GroupStarts);
+        m_GroupStarts = nullptr;
         return success;
     }
 }

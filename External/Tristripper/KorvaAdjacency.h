@@ -23,47 +23,45 @@ namespace Korva
         uint32_t OppositeVertex(uint32_t a, uint32_t b) const;
     };
 
-    // Inline: the strip walk asks these for every step.
+    // Inline and without branches: the strip walk asks these at every step, and which
+    // comparison matches follows the mesh, which branches would predict no better than chance.
+    // Each tests the edges in the order 0, 1, 2 and gives the first that matches.
     inline uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
     {
         const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if ((p == a && q == b) || (p == b && q == a))
-            return 0;
-        if ((p == a && r == b) || (p == b && r == a))
-            return 1;
-        if ((q == a && r == b) || (q == b && r == a))
-            return 2;
-        return 0xFF;
+        const bool edge0 = ((p == a) & (q == b)) | ((p == b) & (q == a));
+        const bool edge1 = ((p == a) & (r == b)) | ((p == b) & (r == a));
+        const bool edge2 = ((q == a) & (r == b)) | ((q == b) & (r == a));
+        uint8_t edge = 0xFF;
+        edge = edge2 ? 2 : edge;
+        edge = edge1 ? 1 : edge;
+        edge = edge0 ? 0 : edge;
+        return edge;
     }
 
     inline uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const
     {
-        if (reverse)
-        {
-            const uint32_t swapped = a;
-            a = b;
-            b = swapped;
-        }
+        const uint32_t from = reverse ? b : a;
+        const uint32_t to = reverse ? a : b;
         const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if (p == a && q == b)
-            return 0;
-        if (r == a && p == b)
-            return 1;
-        if (q == a && r == b)
-            return 2;
-        return 0xFF;
+        uint8_t edge = 0xFF;
+        edge = ((q == from) & (r == to)) ? 2 : edge;
+        edge = ((r == from) & (p == to)) ? 1 : edge;
+        edge = ((p == from) & (q == to)) ? 0 : edge;
+        return edge;
     }
 
     inline uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
     {
         const uint32_t p = vertexReferences[0], q = vertexReferences[1], r = vertexReferences[2];
-        if ((p == a && q == b) || (p == b && q == a))
-            return r;
-        if ((p == a && r == b) || (p == b && r == a))
-            return q;
-        if ((q == a && r == b) || (q == b && r == a))
-            return p;
-        return kNoAdjacency;
+        const bool edge0 = ((p == a) & (q == b)) | ((p == b) & (q == a));
+        const bool edge1 = ((p == a) & (r == b)) | ((p == b) & (r == a));
+        const bool edge2 = ((q == a) & (r == b)) | ((q == b) & (r == a));
+        uint32_t opposite = kNoAdjacency;
+        opposite = edge2 ? p : opposite;
+        opposite = edge1 ? q : opposite;
+        opposite = edge0 ? r : opposite;
+        return opposite;
     }
 
     class Adjacencies
@@ -83,14 +81,20 @@ namespace Korva
 
         uint32_t m_NbEdges = 0;
         uint32_t m_CurrentNbFaces = 0;
-        // Edge records as three columns of three entries per triangle: triangle numbers, then
-        // smaller, then larger vertex references, so the sorter reads them in place.
-        uint32_t* m_Edges = nullptr;
         uint32_t m_NbFaces = 0;
         AdjTriangle* m_Faces = nullptr;
 
     private:
-        bool UpdateLink(uint32_t firstTriangle, uint32_t secondTriangle, uint32_t ref0, uint32_t ref1);
+        // Links the two triangles across the edge {ref0, ref1}; each edge is given as its
+        // triangle's number times four plus its number there, which spares FindEdge for
+        // triangles of three different references.
+        bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1);
+        // The group of the edges whose smaller reference this is.
+        uint32_t GroupOf(uint32_t smaller) const;
         void Free();
+
+        // 2^m_GroupBits groups; while edges are added, entry g + 1 counts the edges of group g.
+        uint32_t m_GroupBits = 0;
+        uint32_t* m_GroupStarts = nullptr;
     };
 }

@@ -65,7 +65,8 @@ Striper::~Striper()
 
 void Striper::FreeUsedRam()
 {
-    KORVA_DELETE(m_SingleStrip, kMemGeometry);
+    KORVA_FREE(kMemGeometry, m_SingleStrip);
+    m_SingleStrip = nullptr;
     KORVA_DELETE(m_StripRuns, kMemGeometry);
     KORVA_DELETE(m_StripLengths, kMemGeometry);
     KORVA_FREE(kMemGeometry, m_Tags);
@@ -209,10 +210,13 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
     uint32_t faceCount = 0;
     strip[0] = oldest;
     strip[1] = middle;
+    // Taken once: the flag and strip stores may alias anything, which would have every step load
+    // the triangle array's address again before it can load the next triangle.
+    const Korva::AdjTriangle* const triangles = m_Adj->m_Faces;
 
     for (;;)
     {
-        const Korva::AdjTriangle& current = m_Adj->m_Faces[face];
+        const Korva::AdjTriangle& current = triangles[face];
         const uint32_t newest = current.OppositeVertex(oldest, middle);
         strip[length++] = newest;
         faces[faceCount++] = face;
@@ -226,7 +230,7 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
         const uint32_t next = link & Korva::kAdjacencyTriangleMask;
         if (tags[next])
             break;
-        if (m_Adj->m_Faces[next].FindEdgeDirectional(middle, newest, direction) == 0xFF)
+        if (triangles[next].FindEdgeDirectional(middle, newest, direction) == 0xFF)
             break;
         oldest = middle;
         middle = newest;
@@ -237,8 +241,14 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
 
 bool Striper::ConnectAllStrips(STRIPERRESULT& result)
 {
-    KORVA_DELETE(m_SingleStrip, kMemGeometry);
-    m_SingleStrip = KORVA_NEW(CustomArray, kMemGeometry)(4096);
+    // Every joint adds at most three indices: the joined strip is written straight into one
+    // buffer of that bound, with no growing array to collapse afterwards.
+    KORVA_FREE(kMemGeometry, m_SingleStrip);
+    size_t bound = 0;
+    for (uint32_t k = 0; k < result.nbStrips; ++k)
+        bound += (size_t)result.stripLengths[k] + (k > 0 ? 3 : 0);
+    m_SingleStrip = bound > 0 ? static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * bound)) : nullptr;
+    uint32_t* joined = m_SingleStrip;
     m_TotalLength = 0;
 
     uint32_t* run = result.stripRuns;
@@ -248,8 +258,8 @@ bool Striper::ConnectAllStrips(STRIPERRESULT& result)
         uint32_t length = result.stripLengths[k];
         if (k > 0)
         {
-            m_SingleStrip->StoreU32(previousLast).StoreU32(run[0]);
-            m_TotalLength += 2;
+            joined[m_TotalLength++] = previousLast;
+            joined[m_TotalLength++] = run[0];
             // An odd position would flip the winding of what follows.
             if (m_TotalLength & 1)
             {
@@ -261,20 +271,18 @@ bool Striper::ConnectAllStrips(STRIPERRESULT& result)
                 }
                 else
                 {
-                    m_SingleStrip->StoreU32(run[0]);
-                    m_TotalLength++;
+                    joined[m_TotalLength++] = run[0];
                 }
             }
         }
-        for (uint32_t i = 0; i < length; ++i)
-            m_SingleStrip->StoreU32(run[i]);
+        memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
         m_TotalLength += length;
         previousLast = run[length - 1];
         run += length;
     }
 
     result.nbStrips = 1;
-    result.stripRuns = static_cast<uint32_t*>(m_SingleStrip->Collapse());
+    result.stripRuns = m_SingleStrip;
     result.stripLengths = &m_TotalLength;
     return true;
 }

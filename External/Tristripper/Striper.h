@@ -59,5 +59,6 @@ private:
     CustomArray* m_StripLengths = nullptr;
     CustomArray* m_StripRuns = nullptr;
     uint32_t m_TotalLength = 0;
-    CustomArray* m_SingleStrip = nullptr;
+    // The joined strip, m_TotalLength indices.
+    uint32_t* m_SingleStrip = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 int AudioClip::s_AudioClipCount = 0;
 
@@ -182,6 +183,7 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_UseHardware(false)
     , m_BitsPerSample(0)
     , m_AudioData(kMemAudioData)
+    , m_AudioQueue(kMemAudioData)
     , m_Stream(kDecompressOnLoad)
     , m_UserSound(false)
     , m_UserLengthSamples(0)
@@ -206,7 +208,11 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     --s_AudioClipCount;
+    // The sounds go first: once they are released no kit thread reads the download or the queue.
     ReleaseAllSounds();
+    UnbindWWW();
+    if (m_MoviePlayback != nullptr && m_MoviePlayback->GetMovieAudioClip() == this)
+        m_MoviePlayback->SetMovieAudioClip(nullptr);
 }
 
 void AudioClip::InitializeClass()
@@ -394,9 +400,11 @@ bool AudioClip::IsFMODStream() const
 FMOD::Sound* AudioClip::CreateSound()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    // Downloads and movies make their sounds through their own feed.
-    if (manager == nullptr || m_ExternalStream)
+    if (manager == nullptr)
         return nullptr;
+    // Downloads and movies make their sounds through their own feed.
+    if (m_ExternalStream)
+        return CreateExternalSound();
     const FMOD_CREATESOUNDEXINFO info = GetExInfo();
     const FMOD_MODE mode = ModeForLoad(true);
     if (m_UserSound)
@@ -697,6 +705,8 @@ FMOD::Channel* AudioClip::GetCachedChannel()
 
 unsigned int AudioClip::GetLength() const
 {
+    if (m_MoviePlayback != nullptr)
+        return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * 1000.0f) : 0u;
     unsigned int length = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_MS) != FMOD_OK)
         return 0;
@@ -705,11 +715,15 @@ unsigned int AudioClip::GetLength() const
 
 float AudioClip::GetLengthSec() const
 {
+    if (m_MoviePlayback != nullptr)
+        return m_MoviePlayback->m_Duration;
     return (float)GetLength() / 1000.0f;
 }
 
 unsigned int AudioClip::GetSampleCount() const
 {
+    if (m_MoviePlayback != nullptr)
+        return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * (float)m_Frequency * (float)m_Channels) : 0u;
     unsigned int length = 0;
     if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM) != FMOD_OK)
         return 0;

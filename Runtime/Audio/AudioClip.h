@@ -2,7 +2,9 @@
 // raw bytes in the object, as a range of a streamed-resource file, as a sound that script
 // callbacks fill, or as a sound made elsewhere (a recording), and turns it into a kit sound that
 // audio sources play: one sound, or for streamed clips one stream sound per concurrent playback.
-// It reads the stored layouts 1 to 4, gives sample access and counts the live clips.
+// It reads the stored layouts 1 to 4, gives sample access and counts the live clips. A clip can
+// also be fed from outside (AudioClipExternal.cpp): a download read through the kit's file
+// callbacks, or a movie's decoded sound through a byte queue.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Threads/Mutex.h"
 
 class AudioSource;
 class MoviePlayback;
@@ -63,6 +66,30 @@ public:
     void GetData(float* data, uint32_t frames, uint32_t offsetFrames) const;
     void SetData(const float* data, uint32_t frames, uint32_t offsetFrames);
 
+    // Download and movie feeds. InitStream binds a download (its type from the URL unless given)
+    // and/or a movie and makes the sound; false, with a logged error, for a download that
+    // cannot be played.
+    bool InitStream(WWW* download, MoviePlayback* movie, bool stream = false, FMOD_SOUND_TYPE type = FMOD_SOUND_TYPE_UNKNOWN);
+    // The movie whose sound the clip plays, in its channel count and rate, or null.
+    void SetMoviePlayback(MoviePlayback* movie);
+    // The movie's decoded 16-bit sound: a chunk that would bring the queue to kAudioQueueLimit
+    // is refused whole; a pull takes exactly count bytes or nothing.
+    bool QueueAudioData(const void* data, uint32_t count);
+    bool GetQueuedAudioData(void* destination, uint32_t count);
+    void ClearQueue();
+    uint32_t GetQueuedAudioSize();
+    WWW* GetWWW() const { return m_WWW; }
+    bool IsWWWStreamed() const { return m_WWWStreamed; }
+    enum { kAudioQueueLimit = 65536 };
+
+    // The kit's file callbacks over a download (the name and handle are the download) and the
+    // read callback of a movie's sound (the sound's user data is the clip).
+    static FMOD_RESULT WWWOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+    static FMOD_RESULT WWWRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);
+    static FMOD_RESULT WWWSeek(void* handle, unsigned int position, void* userData);
+    static FMOD_RESULT WWWClose(void* handle, void* userData);
+    static FMOD_RESULT pcmread(FMOD_SOUND* sound, void* data, unsigned int dataLength);
+
     unsigned int GetLength() const;
     float GetLengthSec() const;
     unsigned int GetSampleCount() const;
@@ -77,9 +104,11 @@ public:
     const uint8_t* GetAudioData() const { return m_AudioData.data(); }
     size_t GetAudioDataSize() const { return m_AudioData.size(); }
     MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
+    MoviePlayback* GetMovie() const { return m_MoviePlayback; }
     unsigned int GetSize() const;
     void GetSoundProps();
     bool Is3D() const { return m_3D; }
+    void Set3D(bool threeD) { m_3D = threeD; }
     int GetLoadType() const { return m_Stream; }
     FMOD_SOUND_TYPE GetType() const { return (FMOD_SOUND_TYPE)m_Type; }
     FMOD_SOUND_FORMAT GetFormat() const { return (FMOD_SOUND_FORMAT)m_Format; }
@@ -120,6 +149,12 @@ private:
     FMOD_MODE ModeForLoad(bool accurateTime) const;
     bool IsStreamed() const { return (ModeForLoad(false) & FMOD_CREATESTREAM) != 0; }
     void ReleaseAllSounds();
+    // The sound of a download or a movie; null while the download is incomplete (unless it
+    // streams) or the movie has no sound.
+    FMOD::Sound* CreateExternalSound();
+    // Forgets the bound download: its pointer back here is cleared under its lock, then the
+    // clip's reference is dropped.
+    void UnbindWWW();
     // The shared checks of sample access and the lock; false when nothing is to be copied.
     bool LockSampleRegions(uint32_t frames, uint32_t offsetFrames, bool reading, SampleRegions& regions) const;
     void ReadSoundProps(FMOD::Sound& sound);
@@ -142,6 +177,8 @@ private:
     bool m_UseHardware;
     int32_t m_BitsPerSample;
     dynamic_array<uint8_t> m_AudioData;
+    dynamic_array<uint8_t> m_AudioQueue;
+    Mutex m_AudioQueueMutex;
     int32_t m_Stream;
     StreamingInfo m_StreamingInfo;
     bool m_UserSound;

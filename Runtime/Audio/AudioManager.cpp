@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 namespace
 {
@@ -604,8 +606,13 @@ FMOD::Sound* AudioManager::CreateFMODSound(const void* nameOrData, FMOD_CREATESO
         name = reinterpret_cast<const char*>(widePath.data());
         mode |= FMOD_UNICODE;
     }
+    return CreateSoundWithInfo(name, mode, exInfo);
+}
+
+FMOD::Sound* AudioManager::CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo)
+{
     FMOD::Sound* sound = nullptr;
-    const FMOD_RESULT result = m_FMODSystem->createSound(name, mode, &exInfo, &sound);
+    const FMOD_RESULT result = m_FMODSystem->createSound(nameOrData, mode, &exInfo, &sound);
     if (result != FMOD_OK)
     {
         m_LastErrorString = FMOD_ErrorString(result);
@@ -614,6 +621,53 @@ FMOD::Sound* AudioManager::CreateFMODSound(const void* nameOrData, FMOD_CREATESO
     }
     sound->setMode(FMOD_LOOP_OFF);
     return sound;
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream)
+{
+    if (m_FMODSystem == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = (int)sizeof(info);
+    info.decodebuffersize = 16384;
+    info.suggestedsoundtype = type;
+    info.format = format;
+    info.defaultfrequency = frequency;
+    info.numchannels = channels;
+    info.useropen = &AudioClip::WWWOpen;
+    info.userclose = &AudioClip::WWWClose;
+    info.userread = &AudioClip::WWWRead;
+    info.userseek = &AudioClip::WWWSeek;
+    info.userdata = download;
+    FMOD_MODE mode = FMOD_LOOP_NORMAL | FMOD_3D_CUSTOMROLLOFF | FMOD_SOFTWARE | (threeD ? FMOD_3D : FMOD_2D);
+    if (type == FMOD_SOUND_TYPE_RAW)
+        mode |= FMOD_OPENRAW;
+    mode |= type == FMOD_SOUND_TYPE_MPEG ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS;
+    mode |= stream ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE;
+    // The download itself stands for the file name; the open callback knows it as such.
+    return CreateSoundWithInfo(reinterpret_cast<const char*>(download), mode, info);
+}
+
+FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)
+{
+    if (m_FMODSystem == nullptr || clip == nullptr || clip->GetMoviePlayback() == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = (int)sizeof(info);
+    const float duration = clip->GetMoviePlayback()->m_Duration;
+    // Twice the movie's bytes, so that the stream does not end before the movie does.
+    const float bytes = duration * (float)clip->GetFrequency() * (float)clip->GetChannelCount() * (float)(clip->GetBitsPerSample() / 8) * 2.0f;
+    info.length = duration < 0.0f ? 0xFFFFFFFFu : (bytes >= 4294967295.0f ? 0xFFFFFFFFu : (unsigned int)bytes);
+    info.decodebuffersize = 4096;
+    info.format = FMOD_SOUND_FORMAT_PCM16;
+    info.defaultfrequency = clip->GetFrequency();
+    info.numchannels = clip->GetChannelCount();
+    info.pcmreadcallback = &AudioClip::pcmread;
+    info.userdata = clip;
+    const FMOD_MODE mode = FMOD_3D_CUSTOMROLLOFF | FMOD_IGNORETAGS | FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_SOFTWARE | FMOD_LOOP_NORMAL | (threeD ? FMOD_3D : FMOD_2D);
+    return CreateSoundWithInfo(nullptr, mode, info);
 }
 
 // ---- statistics, the script buffers and the output device -----------------------------------

@@ -17,12 +17,14 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class AudioClip;
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
 class AudioScriptBufferManager;
 class Vector3f;
 struct AudioStats;
+class WWW;
 namespace Korva
 {
 class GameObject;
@@ -86,6 +88,11 @@ public:
     // error and nothing logged.
     FMOD::Channel* GetFreeFMODChannel(FMOD::Sound* sound, bool paused = false);
     FMOD::Sound* CreateFMODSound(const void* nameOrData, FMOD_CREATESOUNDEXINFO exInfo, FMOD_MODE mode);
+    // A sound read from a download through the clip's file callbacks, as a stream while it
+    // arrives or as a sample once complete.
+    FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream);
+    // A stream that pulls a movie's decoded sound from the clip's queue.
+    FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
 
     void GetProfilerData(AudioStats& stats);
     AudioScriptBufferManager* InitScriptBufferManager();
@@ -108,6 +115,8 @@ public:
 
 private:
     bool InitNormal();
+    // createSound, the new sound switched to no looping; a failure is kept as the last error.
+    FMOD::Sound* CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo);
     bool InitReproduction();
     void ProcessScheduledSources();
     uint64_t GetDSPClock() const;

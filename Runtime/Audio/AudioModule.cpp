@@ -9,6 +9,12 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Video/BaseVideoTexture.h"
+#include "Runtime/Video/MovieTexture.h"
 
 void AudioModule::SetPause(bool pause)
 {
@@ -30,29 +36,68 @@ void AudioModule::Update()
 
 void AudioModule::StopVideoTextures()
 {
+    BaseVideoTexture::StopVideoTextures();
 }
 
 void AudioModule::UpdateVideoTextures()
 {
+    BaseVideoTexture::UpdateVideoTextures();
 }
 
 void AudioModule::PauseVideoTextures()
 {
+    BaseVideoTexture::PauseVideoTextures();
 }
 
-MovieTexture* AudioModule::CreateMovieTextureFromWWW(WWW&)
+namespace
 {
-    return nullptr;
+template<class T>
+T* NewRuntimeObject(int classID)
+{
+    T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    if (object != nullptr)
+        object->Reset();
+    return object;
+}
 }
 
-AudioClip* AudioModule::CreateAudioClipFromWWW(WWW&, bool, bool, int)
+MovieTexture* AudioModule::CreateMovieTextureFromWWW(WWW& download)
 {
-    return nullptr;
+    MovieTexture* texture = NewRuntimeObject<MovieTexture>(kMovieTextureClassID);
+    if (texture != nullptr)
+        texture->InitStream(&download);
+    return texture;
 }
 
-AudioClip* AudioModule::CreateAudioClipOGGFromWWW(WWW&)
+AudioClip* AudioModule::CreateAudioClipFromWWW(WWW& download, bool threeD, bool stream, int soundType)
 {
-    return nullptr;
+    AudioClip* clip = NewRuntimeObject<AudioClip>(kAudioClipClassID);
+    if (clip == nullptr)
+        return nullptr;
+    clip->Set3D(threeD);
+    if (!clip->InitStream(&download, nullptr, stream, (FMOD_SOUND_TYPE)soundType))
+    {
+        // No half-made clip stays behind.
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
+AudioClip* AudioModule::CreateAudioClipOGGFromWWW(WWW& download)
+{
+    AudioClip* clip = NewRuntimeObject<AudioClip>(kAudioClipClassID);
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName(GetLastPathNameComponent(std::string(download.GetUrl())).c_str());
+    const uint8_t* data = download.GetData();
+    const size_t size = download.GetSize();
+    if (size > 0xFFFFFFFFu || !clip->SetAudioData(data, (uint32_t)size, false, false, AudioClip::kCompressedInMemory, false, FMOD_SOUND_TYPE_OGGVORBIS, FMOD_SOUND_FORMAT_PCM16))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
 }
 
 bool AudioModule::IsFormatSupportedByPlatform(const char* formatName)

@@ -1,7 +1,6 @@
 // AudioModule: the audio module's implementation of IAudio, made once at the module's
 // registration and never destroyed. Each operation forwards to the audio manager, the clip, the
-// script filter or the kit; those of video textures and downloads do nothing and answer null
-// until movies and download clips exist.
+// script filter, the video textures or the kit.
 #pragma once
 
 #include "Runtime/Interfaces/IAudio.h"

@@ -26,6 +26,7 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 namespace
 {
@@ -399,6 +400,9 @@ void AudioSource::Play(double time)
     m_Channel->setUserData(this);
     AssignProps();
     UpdateParameters(m_Channel);
+    // A movie's clip: the movie follows this channel's sound and pauses it at its end.
+    if (clip != nullptr && clip->GetMoviePlayback() != nullptr)
+        clip->GetMoviePlayback()->SetAudioChannel(m_Channel);
     m_Channel->setPosition(m_StartSample, FMOD_TIMEUNIT_PCM);
     manager->ScheduleSource(this, time);
     m_pause = false;
@@ -639,7 +643,9 @@ float AudioSource::GetSecPosition()
         ErrorString("Grabbing Audio.time but there are no Audio_Position calls recorded");
         return position;
     }
-    return ReadFloat(*in);
+    float recorded = 0.0f;
+    ReadFloat(*in, recorded);
+    return recorded;
 }
 
 void AudioSource::SetSamplePosition(unsigned int sample)

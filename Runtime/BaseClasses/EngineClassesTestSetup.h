@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Transform.h"
 
 // Every engine class queued, registered and initialised, message IDs assigned and the message
 // dispatch table built. Classes a test queued before (RegisterInitializeClassCallback) are
@@ -36,4 +37,27 @@ inline void StartEngineClassesOnce()
         Object::CallInitializeClass();
         Korva::GameObject::InitializeMessageHandlers();
     }
+}
+
+// An active game object with a reset Transform at the world position, made as code makes it.
+inline Korva::GameObject* MakeActiveGameObjectForTest(const Vector3f& position)
+{
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    gameObject->Reset();
+    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    gameObject->Activate();
+    transform->SetPosition(position);
+    return gameObject;
+}
+
+// A component of the class, reset and added to the game object (woken as an added component).
+template<class T>
+T* AddResetComponentForTest(Korva::GameObject& gameObject, int classID)
+{
+    T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+    return component;
 }

@@ -106,6 +106,15 @@ protected:
         gameObject.AddComponentInternal(component);
         return component;
     }
+    // Reset and added to the Transform's game object, woken as an added component.
+    template<class T>
+    T* AddReset(Transform& transform, int classID)
+    {
+        T* component = Make<T>(classID);
+        component->Reset();
+        transform.GetGameObjectPtr()->AddComponentInternal(component);
+        return component;
+    }
     // An active game object with a reset Transform under parent, moved to the world position.
     Transform* MakeTransform(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -56,6 +58,37 @@ float Luminance(const ColorRGBAf& color)
     return 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
 }
 
+// Importances that are not NaN or -0, for which a float's bits, turned into an integer key that
+// orders like the float, sort as the floats with their == and > do.
+bool IsOrdinaryImportance(float importance)
+{
+    uint32_t bits;
+    memcpy(&bits, &importance, sizeof(bits));
+    return importance == importance && bits != 0x80000000u;
+}
+
+// Larger importances give smaller keys.
+uint32_t DescendingKey(float importance)
+{
+    uint32_t bits;
+    memcpy(&bits, &importance, sizeof(bits));
+    const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return ~ascending;
+}
+
+float ImportanceOfKey(uint32_t key)
+{
+    const uint32_t ascending = ~key;
+    const uint32_t bits = (ascending & 0x80000000u) != 0 ? ascending & 0x7FFFFFFFu : ~ascending;
+    float importance;
+    memcpy(&importance, &bits, sizeof(importance));
+    return importance;
+}
+
+// Up to this many lights the sort is a few insertions, which the keys would only slow down.
+const uint32_t kKeyedSortMinimum = 16;
+const uint32_t kKeyedSortStackLights = 128;
+
 // The light's share of the budget fade between its neighbours in importance order; 1 when the
 // neighbours are too far apart for the light to be near the edge of the budget.
 bool BudgetFade(const CulledLight* sorted, int count, int position, float& outFade)
@@ -82,20 +115,99 @@ Renderer* LightProbeRenderer(const VisibleNode& node, const LightProbes* probes)
     return renderer != nullptr && renderer->GetUseLightProbes() ? renderer : nullptr;
 }
 
-// The listed lights up to the first that is not an active light, reported once per list.
-uint32_t CountValidLightIndices(const uint32_t* lightIndices, uint32_t lightCount, const ActiveLights& activeLights)
+// What the projection into spherical harmonics needs of the object, worked out once for all of
+// its lights: its centre, its squared size, and whether colours go to linear space.
+struct SHObject
+{
+    explicit SHObject(const VisibleNode& node)
+        : center(node.worldAABB.m_Center)
+        , linearColors(GetActiveColorSpace() == kLinearColorSpace)
+    {
+        const Vector3f size = node.invScale != 0.0f ? node.localAABB.m_Extent / node.invScale : node.localAABB.m_Extent;
+        sizeSqr = SqrMagnitude(size);
+    }
+
+    Vector3f center;
+    float sizeSqr;
+    bool linearColors;
+};
+
+void AddLightToSH(const SHObject& object, const Light& light, ForwardLightsBlock& block, float weight)
+{
+    Vector3f direction;
+    float intensity = light.GetIntensity();
+    if (light.GetType() == kLightDirectional)
+    {
+        direction = -GetLightForward(light);
+    }
+    else
+    {
+        const Vector3f towards = light.GetWorldPosition() - object.center;
+        const float length = Magnitude(towards);
+        direction = length >= 1e-5f ? towards / length : Vector3f::zero;
+        // An object larger than the light's reach takes the light as spread over its size.
+        const float rangeSqr = light.GetRange() * light.GetRange();
+        if (object.sizeSqr > rangeSqr)
+            intensity *= rangeSqr / object.sizeSqr;
+        intensity *= light.AttenuateApprox(std::max(object.sizeSqr, SqrMagnitude(object.center - light.GetWorldPosition())));
+    }
+
+    const ColorRGBAf& gamma = light.GetColor();
+    const ColorRGBAf linear = object.linearColors ? ColorRGBAf(GammaToLinearSpace(gamma.r), GammaToLinearSpace(gamma.g), GammaToLinearSpace(gamma.b), gamma.a) : gamma;
+    float basis[kSHCoefficientCount];
+    EvaluateSHBasis(direction, basis);
+    const float scale = intensity * 2.0f * weight * kLightToSH;
+    const float color[3] = { linear.r * scale, linear.g * scale, linear.b * scale };
+    for (int i = 0; i < kSHCoefficientCount; ++i)
+        for (int channel = 0; channel < 3; ++channel)
+            block.sh[i][channel] += basis[i] * color[channel];
+}
+
+// The listed lights up to the first that is not an active light (reported once per list) and,
+// when off-screen lights are left out, up to the first off-screen one: off-screen lights come
+// last in a list.
+uint32_t CountUsableLightIndices(const uint32_t* lightIndices, uint32_t lightCount, const ActiveLights& activeLights, bool leaveOutOffscreen)
 {
     const size_t total = activeLights.lights.size();
+    uint32_t usable = lightCount;
     for (uint32_t i = 0; i < lightCount; ++i)
     {
         if (lightIndices[i] >= total)
         {
             ErrorString("An object's light list names a light that is not active; the lights from there on are ignored");
-            return i;
+            return std::min(usable, i);
         }
+        if (leaveOutOffscreen && usable == lightCount && activeLights.lights[lightIndices[i]].isOffscreen)
+            usable = i;
     }
-    return lightCount;
+    return usable;
 }
+
+// An object's lights in importance order: on the stack for the usual few, in temporary memory
+// for more, so that most objects allocate nothing.
+class SortedLights
+{
+public:
+    explicit SortedLights(uint32_t count)
+    {
+        m_Lights = count > kStackLights ? static_cast<CulledLight*>(KORVA_MALLOC(kMemTempAlloc, sizeof(CulledLight) * count)) : m_Stack;
+    }
+    ~SortedLights()
+    {
+        if (m_Lights != m_Stack)
+            KORVA_FREE(kMemTempAlloc, m_Lights);
+    }
+    SortedLights(const SortedLights&) = delete;
+    SortedLights& operator=(const SortedLights&) = delete;
+
+    CulledLight* data() { return m_Lights; }
+    const CulledLight& operator[](size_t i) const { return m_Lights[i]; }
+
+private:
+    static const uint32_t kStackLights = 32;
+    CulledLight m_Stack[kStackLights];
+    CulledLight* m_Lights;
+};
 
 ForwardLightsBlock* AppendBlock(LightBuffer& dest, size_t pointerRoom, size_t& outOffset)
 {
@@ -130,47 +242,36 @@ void SortLights(CulledLight* outLights, const uint32_t* lightIndices, uint32_t l
         outLights[i].lightIndex = lightIndices[i];
         outLights[i].importance = importance;
     }
-    // Equal importances keep list order, so that a frame's choice does not depend on the sort.
-    std::sort(outLights, outLights + lightCount, [](const CulledLight& a, const CulledLight& b) {
-        return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
-    });
+    // Equal importances go by light index, so that a frame's choice does not depend on the sort.
+    bool ordinaryImportances = lightCount > kKeyedSortMinimum;
+    for (uint32_t i = 0; i < lightCount && ordinaryImportances; ++i)
+        ordinaryImportances = IsOrdinaryImportance(outLights[i].importance);
+    if (!ordinaryImportances)
+    {
+        std::sort(outLights, outLights + lightCount, [](const CulledLight& a, const CulledLight& b) {
+            return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
+        });
+        return;
+    }
+    // Many lights sort faster as one integer each, compared in one step: importance descending,
+    // then light index.
+    uint64_t stackKeys[kKeyedSortStackLights];
+    uint64_t* keys = lightCount > kKeyedSortStackLights ? static_cast<uint64_t*>(KORVA_MALLOC(kMemTempAlloc, sizeof(uint64_t) * lightCount)) : stackKeys;
+    for (uint32_t i = 0; i < lightCount; ++i)
+        keys[i] = (uint64_t)DescendingKey(outLights[i].importance) << 32 | outLights[i].lightIndex;
+    std::sort(keys, keys + lightCount);
+    for (uint32_t i = 0; i < lightCount; ++i)
+    {
+        outLights[i].lightIndex = (uint32_t)keys[i];
+        outLights[i].importance = ImportanceOfKey((uint32_t)(keys[i] >> 32));
+    }
+    if (keys != stackKeys)
+        KORVA_FREE(kMemTempAlloc, keys);
 }
 
 void AddLightToSH(const VisibleNode& node, const Light& light, ForwardLightsBlock& block, float weight)
 {
-    const Vector3f& center = node.worldAABB.m_Center;
-    Vector3f direction;
-    if (light.GetType() == kLightDirectional)
-    {
-        direction = -GetLightForward(light);
-    }
-    else
-    {
-        const Vector3f towards = light.GetWorldPosition() - center;
-        const float length = Magnitude(towards);
-        direction = length >= 1e-5f ? towards / length : Vector3f::zero;
-    }
-
-    const ColorRGBAf linear = GammaToActiveColorSpace(light.GetColor());
-    float intensity = light.GetIntensity();
-    if (light.GetType() != kLightDirectional)
-    {
-        // An object larger than the light's reach takes the light as spread over its size.
-        const Vector3f size = node.invScale != 0.0f ? node.localAABB.m_Extent / node.invScale : node.localAABB.m_Extent;
-        const float sizeSqr = SqrMagnitude(size);
-        const float rangeSqr = light.GetRange() * light.GetRange();
-        if (sizeSqr > rangeSqr)
-            intensity *= rangeSqr / sizeSqr;
-        intensity *= light.AttenuateApprox(std::max(sizeSqr, SqrMagnitude(center - light.GetWorldPosition())));
-    }
-
-    float basis[kSHCoefficientCount];
-    EvaluateSHBasis(direction, basis);
-    const float scale = intensity * 2.0f * weight * kLightToSH;
-    const float color[3] = { linear.r * scale, linear.g * scale, linear.b * scale };
-    for (int i = 0; i < kSHCoefficientCount; ++i)
-        for (int channel = 0; channel < 3; ++channel)
-            block.sh[i][channel] += basis[i] * color[channel];
+    AddLightToSH(SHObject(node), light, block, weight);
 }
 
 void SetSHConstants(const float sh[kSHCoefficientCount][3], BuiltinShaderParamValues& params)
@@ -197,22 +298,10 @@ void LightManager::FindForwardLightsForObject(LightBuffer& dest, const uint32_t*
     Renderer* probeRenderer = LightProbeRenderer(node, probes);
     const bool probeSingleMode = probeRenderer != nullptr && !dualLightmapsMode;
 
-    uint32_t count = lightIndices != nullptr ? CountValidLightIndices(lightIndices, lightCount, activeLights) : 0;
-    // Off-screen lights come last; only vertex-lit objects light with them.
-    if (!useVertexLightsOnly)
-    {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (activeLights.lights[lightIndices[i]].isOffscreen)
-            {
-                count = i;
-                break;
-            }
-        }
-    }
+    // Only vertex-lit objects light with off-screen lights.
+    const uint32_t count = lightIndices != nullptr ? CountUsableLightIndices(lightIndices, lightCount, activeLights, !useVertexLightsOnly) : 0;
 
-    dynamic_array<CulledLight> sorted(kMemTempAlloc);
-    sorted.resize_uninitialized(count);
+    SortedLights sorted(count);
     SortLights(sorted.data(), lightIndices, count, activeLights, node.worldAABB.m_Center);
 
     size_t offset = 0;
@@ -240,6 +329,14 @@ void LightManager::FindForwardLightsForObject(LightBuffer& dest, const uint32_t*
             block->mainLight = &candidate;
     }
 
+    // Made with the first light that goes into the harmonics.
+    std::optional<SHObject> shObject;
+    auto AddToSH = [&](const Light& light, float weight) {
+        if (!shObject)
+            shObject.emplace(node);
+        AddLightToSH(*shObject, light, *block, weight);
+    };
+
     block->sh[0][0] = ambient.r * kAmbientToSH;
     block->sh[0][1] = ambient.g * kAmbientToSH;
     block->sh[0][2] = ambient.b * kAmbientToSH;
@@ -266,7 +363,7 @@ void LightManager::FindForwardLightsForObject(LightBuffer& dest, const uint32_t*
         else if (!lightmappedObject)
         {
             if (light.lightType == kLightDirectional || vertexCount == kMaxForwardVertexLights)
-                AddLightToSH(node, *light.light, *block, 1.0f);
+                AddToSH(*light.light, 1.0f);
             else
                 vertexLights[vertexCount++] = &light;
         }
@@ -284,7 +381,7 @@ void LightManager::FindForwardLightsForObject(LightBuffer& dest, const uint32_t*
             const ActiveLight& faded = activeLights.lights[sorted[(size_t)budgetPosition].lightIndex];
             if (faded.lightType == kLightDirectional)
             {
-                AddLightToSH(node, *faded.light, *block, 1.0f - addFade);
+                AddToSH(*faded.light, 1.0f - addFade);
             }
             else
             {
@@ -328,9 +425,8 @@ void LightManager::FindForwardLightsForObject(LightBuffer& dest, const uint32_t*
 void LightManager::FindVertexLightsForObject(LightBuffer& dest, const uint32_t* lightIndices, uint32_t lightCount, const ActiveLights& activeLights,
     const VisibleNode& node) const
 {
-    const uint32_t count = lightIndices != nullptr ? CountValidLightIndices(lightIndices, lightCount, activeLights) : 0;
-    dynamic_array<CulledLight> sorted(kMemTempAlloc);
-    sorted.resize_uninitialized(count);
+    const uint32_t count = lightIndices != nullptr ? CountUsableLightIndices(lightIndices, lightCount, activeLights, false) : 0;
+    SortedLights sorted(count);
     SortLights(sorted.data(), lightIndices, count, activeLights, node.worldAABB.m_Center);
 
     const int lit = std::max(std::min(std::min(kMaxVertexLitLights, GetGraphicsCaps().maxLights), (int)count), 0);

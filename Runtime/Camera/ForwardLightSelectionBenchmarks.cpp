@@ -1,14 +1,17 @@
 // Per-object light selection for 1,000 objects, each touched by all of 8, 32 or 128 lights (two
 // directional, the rest point lights scattered among the objects), with a budget of four pixel
 // lights: ours appends each object's block of main, additive, vertex and harmonics lights
-// (FindForwardLightsForObject); the baseline only sorts each object's lights by importance.
-// Read each pair of the same light count as a ratio: the selection's cost over the sort it
-// cannot do without.
+// (FindForwardLightsForObject); the baseline makes the same choice written plainly: it sorts all
+// of an object's lights by importance, takes the main light, the next four per pixel and four
+// per vertex, adds the rest to the spherical harmonics and fades the lights at both budgets.
+// Before timing, every object's choice is checked to be ours. Read each pair of the same light
+// count as a ratio.
 #include "Runtime/Camera/ForwardLightSelection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
@@ -107,46 +111,194 @@ LightWorld& World(int lightCount)
     return lightCount <= 8 ? few : lightCount <= 32 ? some : many;
 }
 
+const ColorRGBAf kAmbient(0.2f, 0.2f, 0.2f, 1.0f);
+const int kVertexLightCount = 4;
+
+// One object's lights as the plain selection chooses them.
+struct PlainChoice
+{
+    const ActiveLight* mainLight = nullptr;
+    const ActiveLight* addLights[kPixelLightCount] = {};
+    const ActiveLight* vertexLights[kVertexLightCount] = {};
+    int addCount = 0;
+    int vertexCount = 0;
+    float sh[9][3] = {};
+    float addFade = 1.0f;
+    float vertexFade = 1.0f;
+};
+
+// The light's colour, towards the light, times its intensity and falloff for the object's size,
+// times 2 × weight × 16π/17, into each of the nine real harmonics of that direction.
+void PlainAddToHarmonics(const VisibleNode& node, const Light& light, float weight, float sh[9][3])
+{
+    const Vector3f& center = node.worldAABB.m_Center;
+    Vector3f d;
+    float intensity = light.GetIntensity();
+    if (light.GetType() == kLightDirectional)
+    {
+        d = -GetLightForward(light);
+    }
+    else
+    {
+        const Vector3f towards = light.GetWorldPosition() - center;
+        const float length = Magnitude(towards);
+        d = length >= 1e-5f ? towards / length : Vector3f::zero;
+        const Vector3f size = node.localAABB.m_Extent / node.invScale;
+        const float sizeSqr = SqrMagnitude(size);
+        const float rangeSqr = light.GetRange() * light.GetRange();
+        if (sizeSqr > rangeSqr)
+            intensity *= rangeSqr / sizeSqr;
+        intensity *= light.AttenuateApprox(std::max(sizeSqr, SqrMagnitude(center - light.GetWorldPosition())));
+    }
+    const ColorRGBAf color = GammaToActiveColorSpace(light.GetColor());
+    const float basis[9] = { 0.2820948f, -0.48860252f * d.y, 0.48860252f * d.z, -0.48860252f * d.x, 1.0925485f * d.x * d.y, -1.0925485f * d.y * d.z,
+        0.9461747f * (d.z * d.z - (d.x * d.x + d.y * d.y + d.z * d.z) / 3.0f), -1.0925485f * d.x * d.z, 0.54627424f * (d.x * d.x - d.y * d.y) };
+    const float channels[3] = { color.r, color.g, color.b };
+    for (int i = 0; i < 9; ++i)
+        for (int c = 0; c < 3; ++c)
+            sh[i][c] += basis[i] * channels[c] * intensity * 2.0f * weight * 2.956793f;
+}
+
+// The light's weight between its neighbours in importance, when they are near enough for it to fade.
+bool PlainFade(const std::vector<CulledLight>& sorted, int position, float& fade)
+{
+    if (!(position > 0 && position < (int)sorted.size() - 1))
+        return false;
+    const float before = sorted[position - 1].importance, after = sorted[position + 1].importance;
+    if (!(before - after < 1000.0f))
+        return false;
+    fade = std::min(std::max((sorted[position].importance - after) / (before - after + 0.001f), 0.0f), 1.0f);
+    return true;
+}
+
+// Written for this world: automatic render modes, no shadows, cookies, lightmaps or probes, and
+// the first active light the main one.
+void PlainSelect(const LightWorld& world, const VisibleNode& node, std::vector<CulledLight>& sorted, PlainChoice& choice)
+{
+    choice = PlainChoice();
+    const Vector3f& center = node.worldAABB.m_Center;
+    for (size_t i = 0; i < world.indices.size(); ++i)
+    {
+        const Light& light = *world.activeLights.lights[world.indices[i]].light;
+        const ColorRGBAf& color = light.GetColor();
+        float importance = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light.GetIntensity();
+        if (light.GetType() != kLightDirectional)
+            importance *= light.AttenuateApprox(SqrMagnitude(light.GetWorldPosition() - center));
+        sorted[i].lightIndex = world.indices[i];
+        sorted[i].importance = importance;
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const CulledLight& a, const CulledLight& b) {
+        return a.importance != b.importance ? a.importance > b.importance : a.lightIndex < b.lightIndex;
+    });
+
+    choice.mainLight = &world.activeLights.lights[0];
+    for (int c = 0; c < 3; ++c)
+        choice.sh[0][c] = (c == 0 ? kAmbient.r : c == 1 ? kAmbient.g : kAmbient.b) * 3.5449078f;
+    int budget = -1;
+    for (size_t k = 0; k < sorted.size(); ++k)
+    {
+        const ActiveLight& light = world.activeLights.lights[sorted[k].lightIndex];
+        if (sorted[k].lightIndex == 0)
+            continue;
+        if (choice.addCount < kPixelLightCount)
+        {
+            choice.addLights[choice.addCount++] = &light;
+            if (choice.addCount == kPixelLightCount)
+                budget = (int)k;
+        }
+        else if (light.lightType == kLightDirectional || choice.vertexCount == kVertexLightCount)
+            PlainAddToHarmonics(node, *light.light, 1.0f, choice.sh);
+        else
+            choice.vertexLights[choice.vertexCount++] = &light;
+    }
+
+    bool dropped = false;
+    if (PlainFade(sorted, budget, choice.addFade))
+    {
+        // The last pixel light also lights the object the cheaper way, at the rest of its weight.
+        const ActiveLight& faded = world.activeLights.lights[sorted[budget].lightIndex];
+        if (faded.lightType == kLightDirectional)
+            PlainAddToHarmonics(node, *faded.light, 1.0f - choice.addFade, choice.sh);
+        else
+        {
+            dropped = choice.vertexCount == kVertexLightCount;
+            const int kept = std::min(choice.vertexCount, kVertexLightCount - 1);
+            for (int i = kept; i > 0; --i)
+                choice.vertexLights[i] = choice.vertexLights[i - 1];
+            choice.vertexLights[0] = &faded;
+            choice.vertexCount = kept + 1;
+        }
+    }
+    if (choice.vertexCount > 0)
+        PlainFade(sorted, dropped ? choice.addCount + 2 : choice.addCount + choice.vertexCount - 1, choice.vertexFade);
+}
+
+void SelectOurs(const LightWorld& world, LightBuffer& buffer)
+{
+    buffer.clear();
+    for (const VisibleNode& node : world.nodes)
+        GetLightManager().FindForwardLightsForObject(buffer, world.indices.data(), (uint32_t)world.indices.size(), world.activeLights, node, false, false,
+            false, kPixelLightCount, false, kAmbient);
+}
+
+// Whether the plain selection chose as ours did for every object: the same lights in the same
+// places, the same fades, harmonics equal up to rounding.
+bool SameChoices(const LightWorld& world)
+{
+    LightBuffer buffer(kMemTempAlloc);
+    SelectOurs(world, buffer);
+    std::vector<CulledLight> sorted(world.indices.size());
+    PlainChoice choice;
+    size_t offset = 0;
+    for (const VisibleNode& node : world.nodes)
+    {
+        const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+        offset += block.GetTotalSize();
+        PlainSelect(world, node, sorted, choice);
+        if (block.mainLight != choice.mainLight || block.addLightCount != choice.addCount || block.vertexLightCount != choice.vertexCount
+            || block.lastAddLightFade != choice.addFade || block.lastVertexLightFade != choice.vertexFade)
+            return false;
+        for (int i = 0; i < choice.addCount; ++i)
+            if (block.GetAddLights()[i] != choice.addLights[i])
+                return false;
+        for (int i = 0; i < choice.vertexCount; ++i)
+            if (block.GetVertexLights()[i] != choice.vertexLights[i])
+                return false;
+        for (int i = 0; i < 9; ++i)
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(block.sh[i][c] - choice.sh[i][c]) > 1e-4f * (1.0f + std::fabs(choice.sh[i][c])))
+                    return false;
+    }
+    return true;
+}
+
 void ForwardLights_Select(benchmark::State& state)
 {
     const LightWorld& world = World((int)state.range(0));
+    if (!SameChoices(world))
+    {
+        state.SkipWithError("the plain selection chooses other lights than ours");
+        return;
+    }
     LightBuffer buffer(kMemTempAlloc);
-    const ColorRGBAf ambient(0.2f, 0.2f, 0.2f, 1.0f);
     for (auto _ : state)
     {
-        buffer.clear();
-        for (const VisibleNode& node : world.nodes)
-            GetLightManager().FindForwardLightsForObject(buffer, world.indices.data(), (uint32_t)world.indices.size(), world.activeLights, node, false, false,
-                false, kPixelLightCount, false, ambient);
+        SelectOurs(world, buffer);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 
-// The same importance as the selection's: luminance times intensity, times the falloff at the
-// object's centre for local lights.
 void ForwardLights_BaselineSortAll(benchmark::State& state)
 {
     const LightWorld& world = World((int)state.range(0));
     std::vector<CulledLight> sorted(world.indices.size());
+    std::vector<PlainChoice> choices(world.nodes.size());
     for (auto _ : state)
     {
-        for (const VisibleNode& node : world.nodes)
-        {
-            const Vector3f& center = node.worldAABB.m_Center;
-            for (size_t i = 0; i < world.indices.size(); ++i)
-            {
-                const Light& light = *world.activeLights.lights[world.indices[i]].light;
-                const ColorRGBAf& color = light.GetColor();
-                float importance = (0.3f * color.r + 0.59f * color.g + 0.11f * color.b) * light.GetIntensity();
-                if (light.GetType() != kLightDirectional)
-                    importance *= light.AttenuateApprox(SqrMagnitude(light.GetWorldPosition() - center));
-                sorted[i].lightIndex = world.indices[i];
-                sorted[i].importance = importance;
-            }
-            std::sort(sorted.begin(), sorted.end(), [](const CulledLight& a, const CulledLight& b) { return a.importance > b.importance; });
-            benchmark::DoNotOptimize(sorted.data());
-        }
+        for (size_t i = 0; i < world.nodes.size(); ++i)
+            PlainSelect(world, world.nodes[i], sorted, choices[i]);
+        benchmark::DoNotOptimize(choices.data());
     }
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }

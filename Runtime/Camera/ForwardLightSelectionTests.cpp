@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -553,5 +554,44 @@ TEST_F(LightSelectionTest, LightsOfATypeAndLayerInListOrder)
     {
         const dynamic_array<Light*> lights = GetLightManager().GetLights(kLightPoint, wrapped);
         EXPECT_EQ(std::vector<Light*>(lights.begin(), lights.end()), (std::vector<Light*> { a, b, c })) << "layer " << wrapped;
+    }
+}
+
+// Any number of lights comes out ordered by importance, highest first, equal importances by light
+// index, each with the importance it has alone: few lights and many sort by different means.
+TEST_F(LightSelectionTest, LightsSortByImportanceThenLightIndexForAnyCount)
+{
+    const float intensities[] = { 0.0f, 0.5f, 1.0f, 1.0f, 2.0f, 8.0f };
+    const int modes[] = { kLightRenderModeAuto, kLightRenderModeAuto, kLightRenderModeImportant, kLightRenderModeNotImportant };
+    for (int i = 0; i < 140; ++i)
+    {
+        Light* light = i % 3 == 0 ? Directional(intensities[i % 6]) : MakeLight(Stored(kLightPoint, intensities[(i * 7) % 6], 4.0f), Vector3f(0.0f, (float)(i % 5), 10.0f));
+        Add(light, modes[(i / 6) % 4]);
+    }
+    for (uint32_t count : { 2u, 9u, 16u, 17u, 40u, 140u })
+    {
+        // Every eleventh light of the first count, back to front, so that the list is not in index order.
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; indices.size() < count; ++i)
+            indices.push_back((count - 1 - i) * 11 % count);
+        std::vector<CulledLight> sorted(count);
+        SortLights(sorted.data(), indices.data(), count, activeLights, node.worldAABB.m_Center);
+        std::vector<uint32_t> seen;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            CulledLight alone;
+            SortLights(&alone, &sorted[k].lightIndex, 1, activeLights, node.worldAABB.m_Center);
+            EXPECT_EQ(sorted[k].importance, alone.importance) << count << " lights, place " << k;
+            if (k > 0)
+            {
+                const CulledLight& before = sorted[k - 1];
+                EXPECT_TRUE(before.importance > sorted[k].importance || (before.importance == sorted[k].importance && before.lightIndex < sorted[k].lightIndex))
+                    << count << " lights, place " << k;
+            }
+            seen.push_back(sorted[k].lightIndex);
+        }
+        std::sort(seen.begin(), seen.end());
+        std::sort(indices.begin(), indices.end());
+        EXPECT_EQ(seen, indices) << count << " lights";
     }
 }

@@ -150,10 +150,7 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
         if (count == 0)
             continue;
 
-        int32_t passed = 0;
-        for (int32_t i = 0; i < count; ++i)
-            if (IntersectAABBPlaneBounds(nodes.bounds[i], parameters.cullingPlanes, planeCount))
-                visible.indices[passed++] = i;
+        const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
 
         int32_t kept = 0;
         for (int32_t i = 0; i < passed; ++i)

@@ -11,6 +11,10 @@ class stl_allocator
 {
 public:
     typedef T value_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
 
@@ -29,6 +33,8 @@ public:
         return static_cast<T*>(malloc_internal(count * sizeof(T), Align, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
     }
     void deallocate(T* ptr, size_t) { free_alloc_internal(ptr, m_Label); }
+    // Containers that ask (sparsehash's tables) bound their growth by it.
+    size_t max_size() const { return (size_t)-1 / sizeof(T); }
 
     template<typename U>
     bool operator==(const stl_allocator<U, LabelIdentifier, Align>&) const { return true; }

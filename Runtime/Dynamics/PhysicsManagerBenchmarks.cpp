@@ -92,25 +92,6 @@ void StartClassesWithCounter()
     Korva::GameObject::InitializeMessageHandlers();
 }
 
-template<class T>
-T* AddNewComponent(Korva::GameObject& gameObject, int classID)
-{
-    T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    component->Reset();
-    gameObject.AddComponentInternal(component);
-    return component;
-}
-
-Korva::GameObject* MakeGameObject(const Vector3f& position)
-{
-    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-    gameObject->Reset();
-    AddNewComponent<Transform>(*gameObject, kTransformClassID);
-    gameObject->Activate();
-    gameObject->GetComponentT<Transform>()->SetPosition(position);
-    return gameObject;
-}
-
 // The engine's classes, a physics manager and a time manager, made for the run and taken down,
 // and the boxes on the ground: bare kit shapes on a plane, or BoxColliders with a counter each
 // on a BoxCollider floor.
@@ -138,8 +119,8 @@ public:
 
         if (colliders)
         {
-            Korva::GameObject* floor = MakeGameObject(kFloorCentre);
-            AddNewComponent<BoxCollider>(*floor, kBoxColliderClassID)->SetSize(kFloorHalfSize * 2.0f);
+            Korva::GameObject* floor = MakeActiveGameObjectForTest(kFloorCentre);
+            AddResetComponentForTest<BoxCollider>(*floor, kBoxColliderClassID)->SetSize(kFloorHalfSize * 2.0f);
             m_GameObjects.push_back(floor);
         }
         else
@@ -151,12 +132,12 @@ public:
         }
         for (int i = 0; i < kBoxCount; ++i)
         {
-            Korva::GameObject* gameObject = MakeGameObject(BoxPosition(i));
-            Rigidbody* body = AddNewComponent<Rigidbody>(*gameObject, kRigidbodyClassID);
+            Korva::GameObject* gameObject = MakeActiveGameObjectForTest(BoxPosition(i));
+            Rigidbody* body = AddResetComponentForTest<Rigidbody>(*gameObject, kRigidbodyClassID);
             if (colliders)
             {
-                AddNewComponent<BoxCollider>(*gameObject, kBoxColliderClassID);
-                AddNewComponent<CollisionStayCounter>(*gameObject, CollisionStayCounter::kClassID);
+                AddResetComponentForTest<BoxCollider>(*gameObject, kBoxColliderClassID);
+                AddResetComponentForTest<CollisionStayCounter>(*gameObject, CollisionStayCounter::kClassID);
             }
             else
             {

@@ -37,16 +37,8 @@ public:
         {
             for (int column = 0; column < kGridSide; ++column)
             {
-                Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                gameObject->Reset();
-                Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                transform->Reset();
-                gameObject->AddComponentInternal(transform);
-                gameObject->Activate();
-                transform->SetPosition(Vector3f((float)column * kCellSpacing, 0.0f, (float)row * kCellSpacing));
-                BoxCollider* box = static_cast<BoxCollider*>(Object::Produce(kBoxColliderClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-                box->Reset();
-                gameObject->AddComponentInternal(box);
+                Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f((float)column * kCellSpacing, 0.0f, (float)row * kCellSpacing));
+                AddResetComponentForTest<BoxCollider>(*gameObject, kBoxColliderClassID);
                 m_GameObjects.push_back(gameObject);
             }
         }

@@ -62,6 +62,7 @@ WWW::WWW(bool cached, int cacheVersion, uint32_t expectedCRC)
     , m_ExpectedCRC(expectedCRC)
     , m_ThreadPriority(kNormalPriority)
     , m_RefCount(1)
+    , m_AudioClip(nullptr)
 {
 }
 
@@ -83,6 +84,17 @@ void WWW::Release()
         WWW* self = this;
         KORVA_DELETE(self, kMemCurl);
     }
+}
+
+void RetainDownloadIn(WWW*& held, WWW* download)
+{
+    if (download == held)
+        return;
+    if (download != nullptr)
+        download->Retain();
+    if (held != nullptr)
+        held->Release();
+    held = download;
 }
 
 bool WWW::IsCached() const

@@ -12,6 +12,7 @@
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Threads/PlatformThread.h"
 
+class AudioClip;
 class KorvaWebStream;
 class Object;
 
@@ -65,6 +66,11 @@ public:
     void Release();
     int GetReferenceCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
+    // The audio clip that plays this download, or null. The clip sets and clears it, and the
+    // kit's file callbacks read it, between LockPartialData and UnlockPartialData.
+    AudioClip* GetAudioClip() const { return m_AudioClip; }
+    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
+
 protected:
     WWW(bool cached, int cacheVersion, uint32_t expectedCRC);
     // On the download thread: recognises a stream file at the start of the body and hands it
@@ -94,4 +100,29 @@ private:
     WWW& operator=(const WWW&) = delete;
 
     std::atomic<int> m_RefCount;
+    AudioClip* m_AudioClip;
 };
+
+// Holds a download's partial data locked for its life; a null download locks nothing.
+class WWWPartialDataLock
+{
+public:
+    explicit WWWPartialDataLock(WWW* download) : m_Download(download)
+    {
+        if (m_Download != nullptr)
+            m_Download->LockPartialData();
+    }
+    ~WWWPartialDataLock()
+    {
+        if (m_Download != nullptr)
+            m_Download->UnlockPartialData();
+    }
+    WWWPartialDataLock(const WWWPartialDataLock&) = delete;
+    WWWPartialDataLock& operator=(const WWWPartialDataLock&) = delete;
+
+private:
+    WWW* m_Download;
+};
+
+// Makes held the download (or null) with a reference of its own, releasing the one it held.
+void RetainDownloadIn(WWW*& held, WWW* download);

@@ -359,9 +359,11 @@ size_t WWWCurl::AppendBytes(const uint8_t* bytes, size_t count)
         m_BodyRefused = true;
         return 0;
     }
+    // Readers of the partial data (the audio kit's file callbacks, a movie) hold the same lock:
+    // the bytes and the size they see are published together.
+    Mutex::AutoLock lock(m_Mutex);
     if (m_Size + count > m_Capacity)
     {
-        Mutex::AutoLock lock(m_Mutex);
         size_t hint = (size_t)std::max(0, m_EstimatedSize.load(std::memory_order_acquire));
         if (hint == 0 && m_KorvaWebStream != nullptr && m_KorvaWebStream->IsHeaderParsed())
             hint = m_KorvaWebStream->GetHeader().completeFileSize;

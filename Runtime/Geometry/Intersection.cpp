@@ -9,6 +9,7 @@
 #include "Runtime/Math/Vector4.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -337,6 +338,76 @@ bool IntersectAABBPlaneBounds(const AABB& aabb, const Plane* planes, int planeCo
 bool IntersectAABBFrustumFull(const AABB& aabb, const Plane planes[6])
 {
     return IntersectAABBPlaneBounds(aabb, planes, 6);
+}
+
+namespace
+{
+// Four floats in one register; element-wise arithmetic rounds exactly like the scalar code.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Four planes by component, with the normals' magnitudes. Unused lanes hold a zero plane, whose
+// distance and radius are zero (or NaN): never below zero, so it never rejects a box.
+struct PlaneQuad
+{
+    Float4 nx, ny, nz, d, ax, ay, az;
+};
+
+const int kMaxPlaneQuads = 8;
+
+inline bool AnyLane(Int4 mask)
+{
+    uint64_t halves[2];
+    memcpy(halves, &mask, sizeof(halves));
+    return (halves[0] | halves[1]) != 0;
+}
+}
+
+int32_t CollectAABBsInsidePlanes(const AABB* boxes, int32_t count, const Plane* planes, int planeCount, int32_t* outIndices)
+{
+    const int quadCount = planeCount > 0 ? (planeCount + 3) / 4 : 0;
+    int32_t passed = 0;
+    if (quadCount > kMaxPlaneQuads)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (IntersectAABBPlaneBounds(boxes[i], planes, planeCount))
+                outIndices[passed++] = i;
+        return passed;
+    }
+
+    PlaneQuad quads[kMaxPlaneQuads] = {};
+    for (int i = 0; i < planeCount; ++i)
+    {
+        PlaneQuad& quad = quads[i / 4];
+        const Plane& plane = planes[i];
+        quad.nx[i % 4] = plane.normal.x;
+        quad.ny[i % 4] = plane.normal.y;
+        quad.nz[i % 4] = plane.normal.z;
+        quad.d[i % 4] = plane.d;
+        quad.ax[i % 4] = std::fabs(plane.normal.x);
+        quad.ay[i % 4] = std::fabs(plane.normal.y);
+        quad.az[i % 4] = std::fabs(plane.normal.z);
+    }
+    // The sums keep IsBoxOutsidePlane's order: ((x + y) + z) + d for the distance, ((x + y) + z)
+    // for the radius, then distance + radius. Every box's index is written, and the count
+    // advances only past the boxes inside.
+    const Float4 zero = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Vector3f& center = boxes[i].m_Center;
+        const Vector3f& extent = boxes[i].m_Extent;
+        Int4 outside = {};
+        for (int q = 0; q < quadCount; ++q)
+        {
+            const PlaneQuad& quad = quads[q];
+            const Float4 distance = quad.nx * center.x + quad.ny * center.y + quad.nz * center.z + quad.d;
+            const Float4 radius = quad.ax * extent.x + quad.ay * extent.y + quad.az * extent.z;
+            outside |= distance + radius < zero;
+        }
+        outIndices[passed] = i;
+        passed += AnyLane(outside) ? 0 : 1;
+    }
+    return passed;
 }
 
 bool TestPlanesAABB(const Plane* planes, int planeCount, const AABB& aabb)

@@ -53,6 +53,9 @@ bool IntersectSphereTriangle(const Sphere& sphere, const Vector3f& a, const Vect
 bool IntersectAABBFrustum(const AABB& aabb, const Plane* planes, uint32_t planeMask);
 bool IntersectAABBPlaneBounds(const AABB& aabb, const Plane* planes, int planeCount);
 bool IntersectAABBFrustumFull(const AABB& aabb, const Plane planes[6]);
+// The indices of the boxes that IntersectAABBPlaneBounds accepts, ascending, into outIndices
+// (room for count); returns how many. Four planes are tested at once and no box branches.
+int32_t CollectAABBsInsidePlanes(const AABB* boxes, int32_t count, const Plane* planes, int planeCount, int32_t* outIndices);
 // At most the first 32 planes take part.
 bool TestPlanesAABB(const Plane* planes, int planeCount, const AABB& aabb);
 

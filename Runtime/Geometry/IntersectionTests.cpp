@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -490,6 +491,51 @@ TEST_F(IntersectionReference, BoxAgainstPlanesAgreesWithCorners)
     }
     EXPECT_GT(culled, 100);
     EXPECT_GT(kept, 100);
+}
+
+// The batch form must give exactly the boxes the one-box test accepts, for every plane count it
+// groups differently (none, part of a group of four, whole groups, past its groups) and for boxes
+// on plane boundaries, with zero, infinite and NaN coordinates.
+TEST_F(IntersectionReference, BoxesInsidePlanesMatchTheOneBoxTest)
+{
+    const float kNaN = std::nanf("");
+    std::vector<AABB> boxes;
+    for (int i = 0; i < 3000; ++i)
+    {
+        Vector3f center = RandomVector(5);
+        Vector3f extent(Uniform(0, 2), Uniform(0, 2), Uniform(0, 2));
+        switch (i % 10)
+        {
+            case 0: center.x = std::round(center.x); extent.x = 0.0f; break;
+            case 1: center.y = i % 20 == 1 ? kInf : -kInf; break;
+            case 2: extent.z = i % 20 == 2 ? kNaN : kInf; break;
+            case 3: center = Vector3f(-0.0f, 0.0f, -0.0f); break;
+            default: break;
+        }
+        boxes.push_back(AABB(center, extent));
+    }
+    for (int planeCount : { 0, 1, 3, 4, 6, 8, 10, 33 })
+    {
+        std::vector<Plane> planes;
+        for (int p = 0; p < planeCount; ++p)
+        {
+            Plane plane(RandomDirection(), Uniform(-3, 6));
+            if (p % 5 == 4)
+                plane = Plane(Vector3f(p % 2 ? 1.0f : -0.0f, 0.0f, 0.0f), p % 3 == 0 ? 0.0f : -1.0f);
+            planes.push_back(plane);
+        }
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < (int32_t)boxes.size(); ++i)
+            if (IntersectAABBPlaneBounds(boxes[i], planes.data(), planeCount))
+                expected.push_back(i);
+        std::vector<int32_t> collected(boxes.size());
+        collected.resize((size_t)CollectAABBsInsidePlanes(boxes.data(), (int32_t)boxes.size(), planes.data(), planeCount, collected.data()));
+        EXPECT_EQ(collected, expected) << planeCount << " planes";
+        if (planeCount >= 6)
+        {
+            EXPECT_LT(expected.size(), boxes.size() / 2) << planeCount << " planes";
+        }
+    }
 }
 
 TEST(Intersection, PointDistanceToFrustum)

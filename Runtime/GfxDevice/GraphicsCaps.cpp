@@ -12,6 +12,7 @@
 #include "PlatformDependent/Linux/GraphicsRendererInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -145,6 +146,11 @@ bool HoldsEveryFormat(const std::vector<int>& formats, const int* required)
 GraphicsCaps& GetGraphicsCaps()
 {
     return gGraphicsCaps;
+}
+
+ColorRGBA32 SwizzleColorForPlatform(ColorRGBA32 color)
+{
+    return ColorRGBA32(color.b, color.g, color.r, color.a);
 }
 
 bool FindGLExtension(const char* extensions, const char* name)

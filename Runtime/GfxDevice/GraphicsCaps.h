@@ -202,6 +202,11 @@ struct GraphicsCaps
 extern GraphicsCaps gGraphicsCaps;
 GraphicsCaps& GetGraphicsCaps();
 
+class ColorRGBA32;
+// A colour with its bytes in the device's vertex colour order (red and blue exchanged), for
+// devices whose caps ask for swizzled vertex colours; its own inverse.
+ColorRGBA32 SwizzleColorForPlatform(ColorRGBA32 color);
+
 // Whether `name` occurs in the space-separated `extensions` as a whole word; false for a null or
 // empty name, a name with a space, or a null list.
 bool FindGLExtension(const char* extensions, const char* name);

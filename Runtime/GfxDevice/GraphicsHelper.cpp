@@ -78,6 +78,18 @@ void SetShaders(GfxDevice& device, Tintcraft::SubProgram* const subPrograms[kSha
         return;
     }
     GfxThreadableDevice& threadable = static_cast<GfxThreadableDevice&>(device);
+    // A fixed-function pass has no stage program at all: nothing to prepare.
+    bool anyProgram = false;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        anyProgram = anyProgram || subPrograms[stage] != nullptr;
+    if (!anyProgram)
+    {
+        GpuProgram* noPrograms[kShaderTypeCount] = {};
+        const GpuProgramParameters* noParams[kShaderTypeCount] = {};
+        const uint8_t* noBuffers[kShaderTypeCount] = {};
+        threadable.SetShadersThreadable(noPrograms, noParams, noBuffers);
+        return;
+    }
     const FogMode fog = device.GetFogParams().mode > kFogDisabled ? device.GetFogParams().mode : kFogDisabled;
 
     GpuProgram* gpuPrograms[kShaderTypeCount] = {};

@@ -1,4 +1,4 @@
-// Stripify of grid meshes from 10k to 1M triangles beside meshoptimizer's stripifier on the same
+// Stripify of grid meshes from 10k to 3M triangles beside meshoptimizer's stripifier on the same
 // index lists (without restart indices, so both join strips with degenerate triangles); read
 // each pair as a ratio.
 #include "Runtime/Graphics/TriStripper.h"
@@ -65,5 +65,5 @@ void BM_MeshoptStripify(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_Stripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshoptStripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptStripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);

@@ -173,3 +173,41 @@ TEST(TriStripper, PlainDestripifyStopsAtItsCapacity)
     for (int i = 3; i < 8; ++i)
         EXPECT_EQ(out[i], 0xDEADu) << "index " << i;
 }
+
+// Only which references are equal matters to the stripper, so moving every reference far past
+// the mesh's own range (where edges are grouped by a hash rather than by reference) moves the
+// strip with them and refuses the same meshes; a fan puts many edges on one vertex, repeated
+// references make degenerate triangles.
+TEST(TriStripper, StripifyGivesTheSameStripForReferencesFarPastTheMeshsRange)
+{
+    const uint32_t kOffset = 0x7FF00000u;
+    std::mt19937 random(61);
+    std::vector<std::vector<uint32_t>> meshes;
+    for (int round = 0; round < 12; ++round)
+        meshes.push_back(MakeRandomGridMesh(random, 1 + (int)(random() % 12), 1 + (int)(random() % 12), round % 2 == 1));
+    std::vector<uint32_t> fan;
+    for (uint32_t blade = 0; blade < 100; ++blade)
+        fan.insert(fan.end(), { 0, blade + 1, blade + 2 });
+    meshes.push_back(fan);
+    std::vector<uint32_t> degenerate = MakeRandomGridMesh(random, 6, 6, false);
+    degenerate[4] = degenerate[3];
+    degenerate[14] = degenerate[12];
+    meshes.push_back(degenerate);
+    meshes.push_back({ 0, 1, 2, 1, 0, 3, 0, 1, 4 });
+
+    for (size_t m = 0; m < meshes.size(); ++m)
+    {
+        const std::vector<uint32_t>& indices = meshes[m];
+        if (indices.empty())
+            continue;
+        std::vector<uint32_t> moved(indices);
+        for (uint32_t& index : moved)
+            index += kOffset;
+        dynamic_array<uint32_t> strip(kMemTempAlloc), movedStrip(kMemTempAlloc);
+        const bool stripped = Stripify(indices.data(), (int)indices.size(), strip);
+        ASSERT_EQ(Stripify(moved.data(), (int)moved.size(), movedStrip), stripped) << "mesh " << m;
+        ASSERT_EQ(movedStrip.size(), strip.size()) << "mesh " << m;
+        for (size_t i = 0; i < strip.size(); ++i)
+            ASSERT_EQ(movedStrip[i], strip[i] + kOffset) << "mesh " << m << ", index " << i;
+    }
+}

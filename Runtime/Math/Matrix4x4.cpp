@@ -6,6 +6,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/MathConstants.h"
 
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -350,93 +351,136 @@ void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inS
     TransformStrided<false>(matrix, in, inStride, out, outStride, count);
 }
 
+namespace
+{
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// Rows of [input | identity] as two halves of four.
+struct EliminationRow
+{
+    Float4 left, right;
+};
+
+inline Float4 Magnitudes(Float4 v)
+{
+    return (Float4)((Int4)v & 0x7FFFFFFF);
+}
+
+// Moves the row of the larger magnitude in the column up (equal magnitudes and NaN keep the
+// order) without a branch: the pivots follow the data, which a branch predicts no better than
+// chance.
+template<int column>
+inline void PivotUp(EliminationRow& upper, EliminationRow& lower)
+{
+    const Int4 larger = Magnitudes(lower.left) > Magnitudes(upper.left);
+    const Int4 swap = __builtin_shufflevector(larger, larger, column, column, column, column);
+    const Int4 leftDifference = ((Int4)upper.left ^ (Int4)lower.left) & swap;
+    const Int4 rightDifference = ((Int4)upper.right ^ (Int4)lower.right) & swap;
+    upper.left = (Float4)((Int4)upper.left ^ leftDifference);
+    lower.left = (Float4)((Int4)lower.left ^ leftDifference);
+    upper.right = (Float4)((Int4)upper.right ^ rightDifference);
+    lower.right = (Float4)((Int4)lower.right ^ rightDifference);
+}
+
+// The transpose of four rows of four.
+inline void Transpose(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    const Float4 ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Float4 ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Float4 cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+// Elimination also touches the already-eliminated columns of the left half; those entries are
+// never read again. On the right half a zero pivot-row entry subtracts nothing, so x − (+0)
+// keeps even a negative zero as it is.
+inline void Eliminate(EliminationRow& row, const EliminationRow& pivotRow, float factor)
+{
+    const Float4 zero = {};
+    row.left -= pivotRow.left * factor;
+    const Float4 product = pivotRow.right * factor;
+    row.right -= pivotRow.right != zero ? product : zero;
+}
+}
+
 bool InvertMatrix4x4_Full(const float* in, float* out)
 {
-    // Rows of [input | identity] as two halves of four; the input is read completely before
-    // out is written, so the two may be the same array.
-    struct Row
-    {
-        Float4 left, right;
-    };
-    Row rows[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        rows[i].left = Float4{ in[i], in[4 + i], in[8 + i], in[12 + i] };
-        rows[i].right = Float4{ i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, i == 3 ? 1.0f : 0.0f };
-    }
-    Row* r0 = &rows[0];
-    Row* r1 = &rows[1];
-    Row* r2 = &rows[2];
-    Row* r3 = &rows[3];
-    const Float4 zero = {};
-
-    // Elimination also touches the already-eliminated columns of the left half; those entries
-    // are never read again. On the right half a zero pivot-row entry subtracts nothing, so
-    // x − (+0) keeps even a negative zero as it is.
-    auto eliminate = [&zero](Row* row, const Row* pivotRow, float factor) {
-        row->left -= pivotRow->left * factor;
-        const Float4 product = pivotRow->right * factor;
-        row->right -= pivotRow->right != zero ? product : zero;
-    };
+    // The rows are values, so the input is read completely before out is written and the two
+    // may be the same array.
+    EliminationRow r0, r1, r2, r3;
+    std::memcpy(&r0.left, in, sizeof(Float4));
+    std::memcpy(&r1.left, in + 4, sizeof(Float4));
+    std::memcpy(&r2.left, in + 8, sizeof(Float4));
+    std::memcpy(&r3.left, in + 12, sizeof(Float4));
+    Transpose(r0.left, r1.left, r2.left, r3.left);
+    r0.right = Float4{ 1.0f, 0.0f, 0.0f, 0.0f };
+    r1.right = Float4{ 0.0f, 1.0f, 0.0f, 0.0f };
+    r2.right = Float4{ 0.0f, 0.0f, 1.0f, 0.0f };
+    r3.right = Float4{ 0.0f, 0.0f, 0.0f, 1.0f };
 
     // Column 0: the largest magnitude bubbles up to r0.
-    if (std::fabs(r3->left[0]) > std::fabs(r2->left[0])) std::swap(r3, r2);
-    if (std::fabs(r2->left[0]) > std::fabs(r1->left[0])) std::swap(r2, r1);
-    if (std::fabs(r1->left[0]) > std::fabs(r0->left[0])) std::swap(r1, r0);
-    if (r0->left[0] == 0.0f)
+    PivotUp<0>(r2, r3);
+    PivotUp<0>(r1, r2);
+    PivotUp<0>(r0, r1);
+    if (r0.left[0] == 0.0f)
     {
         SetZero(out);
         return false;
     }
-    const float m1 = r1->left[0] / r0->left[0];
-    const float m2 = r2->left[0] / r0->left[0];
-    const float m3 = r3->left[0] / r0->left[0];
-    eliminate(r1, r0, m1);
-    eliminate(r2, r0, m2);
-    eliminate(r3, r0, m3);
+    const float m1 = r1.left[0] / r0.left[0];
+    const float m2 = r2.left[0] / r0.left[0];
+    const float m3 = r3.left[0] / r0.left[0];
+    Eliminate(r1, r0, m1);
+    Eliminate(r2, r0, m2);
+    Eliminate(r3, r0, m3);
 
     // Column 1.
-    if (std::fabs(r3->left[1]) > std::fabs(r2->left[1])) std::swap(r3, r2);
-    if (std::fabs(r2->left[1]) > std::fabs(r1->left[1])) std::swap(r2, r1);
-    if (r1->left[1] == 0.0f)
+    PivotUp<1>(r2, r3);
+    PivotUp<1>(r1, r2);
+    if (r1.left[1] == 0.0f)
     {
         SetZero(out);
         return false;
     }
-    const float n2 = r2->left[1] / r1->left[1];
-    const float n3 = r3->left[1] / r1->left[1];
-    eliminate(r2, r1, n2);
-    eliminate(r3, r1, n3);
+    const float n2 = r2.left[1] / r1.left[1];
+    const float n3 = r3.left[1] / r1.left[1];
+    Eliminate(r2, r1, n2);
+    Eliminate(r3, r1, n3);
 
     // Column 2, with the whole right half.
-    if (std::fabs(r3->left[2]) > std::fabs(r2->left[2])) std::swap(r3, r2);
-    if (r2->left[2] == 0.0f)
+    PivotUp<2>(r2, r3);
+    if (r2.left[2] == 0.0f)
     {
         SetZero(out);
         return false;
     }
-    const float p3 = r3->left[2] / r2->left[2];
-    r3->left -= r2->left * p3;
-    r3->right -= r2->right * p3;
-    if (r3->left[3] == 0.0f)
+    const float p3 = r3.left[2] / r2.left[2];
+    r3.left -= r2.left * p3;
+    r3.right -= r2.right * p3;
+    if (r3.left[3] == 0.0f)
     {
         SetZero(out);
         return false;
     }
 
     // Back substitution over the right halves.
-    r3->right *= 1.0f / r3->left[3];
-    r2->right = (1.0f / r2->left[2]) * (r2->right - r3->right * r2->left[3]);
-    r1->right -= r3->right * r1->left[3];
-    r0->right -= r3->right * r0->left[3];
-    r1->right = (1.0f / r1->left[1]) * (r1->right - r2->right * r1->left[2]);
-    r0->right -= r2->right * r0->left[2];
-    r0->right = (1.0f / r0->left[0]) * (r0->right - r1->right * r0->left[1]);
+    r3.right *= 1.0f / r3.left[3];
+    r2.right = (1.0f / r2.left[2]) * (r2.right - r3.right * r2.left[3]);
+    r1.right -= r3.right * r1.left[3];
+    r0.right -= r3.right * r0.left[3];
+    r1.right = (1.0f / r1.left[1]) * (r1.right - r2.right * r1.left[2]);
+    r0.right -= r2.right * r0.left[2];
+    r0.right = (1.0f / r0.left[0]) * (r0.right - r1.right * r0.left[1]);
 
-    const Row* ordered[4] = { r0, r1, r2, r3 };
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[i + j * 4] = ordered[i]->right[j];
+    Transpose(r0.right, r1.right, r2.right, r3.right);
+    std::memcpy(out, &r0.right, sizeof(Float4));
+    std::memcpy(out + 4, &r1.right, sizeof(Float4));
+    std::memcpy(out + 8, &r2.right, sizeof(Float4));
+    std::memcpy(out + 12, &r3.right, sizeof(Float4));
     return true;
 }
 

@@ -26,34 +26,17 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Framework/TestLogCapture.h"
+#include "Tests/Framework/TestPhysics.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 
 namespace
 {
 // Keeps the capsule heights it is asked to set.
-class CapsulePhysics : public IPhysics
+class CapsulePhysics : public TestPhysics
 {
 public:
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
-    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
-    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
-    Vector3f GetGravity() override { return Vector3f::zero; }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override {}
-    void ReleaseNxConvexMesh(NxConvexMesh&) override {}
     void CapsuleColliderSetHeight(CapsuleCollider&, float height) override { heights.push_back(height); }
-    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return ScriptingObjectPtr(); }
-    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
-    bool CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-    void* CreateNxMeshFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
-    MemoryStream* CreateNxStreamFromKorvaMesh(Mesh&, bool) override { return nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override {}
-    void ReleaseHeightField(NxHeightField&) override {}
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
-    void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t) override {}
-    void GetProfilerStats(PhysicsStats&) override {}
 
     std::vector<float> heights;
 };

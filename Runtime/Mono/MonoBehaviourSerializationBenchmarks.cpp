@@ -1,5 +1,6 @@
 // Reading arrays of script fields (int, float, Vector3) with the streamed reader, against the
-// same arrays as fields of a native class read from the same bytes. The figure is MB/s.
+// same arrays as fields of a new native object read from the same bytes, and against making the
+// read's three new script arrays alone. The figure is MB/s.
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Math/Vector3.h"
@@ -116,12 +117,40 @@ static void BM_ScriptFieldArrays_NativeClassBaseline(benchmark::State& state)
         state.SkipWithError("the script assemblies are not built");
         return;
     }
-    NativeArrays native;
     for (auto _ : state)
     {
+        // A new object per read, as every script read makes new arrays: reading into the same
+        // object again would reuse its arrays' memory and leave the allocation out.
+        NativeArrays native;
         ReadOnce([&](StreamedBinaryRead<false>& transfer) { native.Transfer(transfer); }, runtime.bytes);
         benchmark::DoNotOptimize(native.vectors.data());
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)runtime.bytes.size());
 }
 BENCHMARK(BM_ScriptFieldArrays_NativeClassBaseline);
+
+// What the script runtime itself costs a read: its three new arrays (zero-filled by the runtime,
+// in pages its collector hands back to the system) and one copy into each.
+static void BM_ScriptFieldArrays_NewScriptArraysOnly(benchmark::State& state)
+{
+    ScriptRuntime& runtime = GetScriptRuntime();
+    if (runtime.holder == nullptr)
+    {
+        state.SkipWithError("the script assemblies are not built");
+        return;
+    }
+    MonoClass* elementClasses[] = { mono_get_int32_class(), mono_get_single_class(), BenchmarkScripts::ScriptManager()->GetCommonClasses().vector3 };
+    const int elementSizes[] = { 4, 4, 12 };
+    dynamic_array<uint8_t> values(kElementCount * 12, kMemTempAlloc);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            MonoArray* array = mono_array_new(mono_domain_get(), elementClasses[i], kElementCount);
+            memcpy(mono_array_addr_with_size(array, elementSizes[i], 0), values.data(), (size_t)kElementCount * elementSizes[i]);
+            benchmark::DoNotOptimize(array);
+        }
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)runtime.bytes.size());
+}
+BENCHMARK(BM_ScriptFieldArrays_NewScriptArraysOnly);

@@ -9,6 +9,11 @@ EdgeCollider2D::EdgeCollider2D(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+void EdgeCollider2D::Create(const Rigidbody2D*)
+{
+    Cleanup();
+}
+
 IMPLEMENT_CLASS(EdgeCollider2D)
 IMPLEMENT_OBJECT_SERIALIZE(EdgeCollider2D)
 

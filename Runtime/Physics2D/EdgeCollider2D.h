@@ -10,6 +10,9 @@ class EdgeCollider2D : public Collider2D
     DECLARE_OBJECT_SERIALIZE()
 public:
     EdgeCollider2D(MemLabelId label, ObjectCreationMode mode);
+
+    // Its chain comes with the edge collider's points; until then it builds nothing.
+    void Create(const Rigidbody2D* ignoreRigidbody) override;
 };
 
 template<class TransferFunction>

@@ -20,11 +20,13 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+#include "bindings/Physics2D/Collision2DBindings.h"
 
 namespace
 {
@@ -94,10 +96,17 @@ void Physics2DState::Cleanup()
 {
     if (world != nullptr)
     {
-        // Rigid bodies that outlive the world must not reach its freed bodies.
+        // Rigid bodies and colliders that outlive the world must not reach its freed bodies and
+        // fixtures, nor the records the pairs of those colliders.
         for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+                if (Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
+                    collider->ForgetFixtures();
             if (Rigidbody2D* rigidbody = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
                 rigidbody->ForgetBody();
+        }
+        listener.Clear();
         KORVA_DELETE(world, kMemPhysics);
         groundBody = nullptr;
     }
@@ -150,6 +159,11 @@ b2Body* GetPhysicsGroundBody()
 Physics2DManager* GetPhysics2DManager()
 {
     return g_Physics2DState.manager;
+}
+
+CollisionListener2D& GetCollisionListener2D()
+{
+    return g_Physics2DState.listener;
 }
 
 void InitializePhysics2DManager()
@@ -376,10 +390,9 @@ void Physics2DManager::GetProfilerStats(Physics2DStats& stats)
     stats.solveTimeOfImpact = ScaleProfileTime(profile.solveTOI);
 }
 
-ScriptingObjectPtr Physics2DManager::ConvertCollision2DToScripting(Collision2D*)
+ScriptingObjectPtr Physics2DManager::ConvertCollision2DToScripting(Collision2D* collision)
 {
-    // No 2D collision is reported yet.
-    return nullptr;
+    return collision != nullptr ? Collision2DToScripting(*collision) : nullptr;
 }
 
 void Physics2DManager::DestroyColliderCollisions(Collider2D* collider)

@@ -15,6 +15,7 @@
 class b2World;
 class b2Body;
 class Collider2D;
+class CollisionListener2D;
 class Rigidbody2D;
 
 // A rigid body that interpolates or extrapolates: its pose before the latest fixed step, and
@@ -71,6 +72,8 @@ private:
 b2World* GetPhysics2DWorld();
 b2Body* GetPhysicsGroundBody();
 Physics2DManager* GetPhysics2DManager();
+// The world's contact listener with its pair records; it outlives the world.
+CollisionListener2D& GetCollisionListener2D();
 
 // The 2D settings' class initialisation and clean-up: make and destroy the world, the manager and
 // the player-loop slots. Initialising again while the world exists makes nothing.

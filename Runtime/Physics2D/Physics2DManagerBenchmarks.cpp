@@ -14,12 +14,8 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DBenchmarkEnvironment.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
@@ -57,33 +53,14 @@ class Physics2DWorldForBenchmark
 {
 public:
     Physics2DWorldForBenchmark()
+        : m_Environment(kStep2D)
     {
-        if (Korva::GameObject::GetMessageHandlerPtr() == nullptr)
-            StartEngineClasses();
-        if (GetPhysics2DWorld() == nullptr)
-            InitializePhysics2DManager();
-        if (GetTimeManagerPtr() == nullptr)
-        {
-            m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
-            SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
-        }
-        GetTimeManager().SetFixedDeltaTime(kStep2D);
-        if (GetPhysics2DSettingsPtr() == nullptr)
-        {
-            m_Settings = static_cast<Physics2DSettings*>(CreateGameManager(kPhysics2DSettingsClassID));
-            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
-        }
         m_Floor = AddFloor(*GetPhysicsGroundBody());
         for (int i = 0; i < kBoxCount2D; ++i)
         {
-            Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            gameObject->Reset();
-            Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            transform->Reset();
-            gameObject->AddComponentInternal(transform);
-            gameObject->Activate();
             const b2Vec2 position = BoxPosition2D(i);
-            transform->SetPosition(Vector3f(position.x, position.y, 0.0f));
+            Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f(position.x, position.y, 0.0f));
+            // Never sleeping from the start: set before the body is made from it.
             Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
             body->Reset();
             body->SetSleepMode(kNeverSleep2D);
@@ -100,21 +77,10 @@ public:
             DestroyObjectHighLevel(gameObject);
         if (GetPhysicsGroundBody() != nullptr && m_Floor != nullptr)
             GetPhysicsGroundBody()->DestroyFixture(m_Floor);
-        if (m_Settings != nullptr)
-        {
-            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
-            DestroySingleObject(m_Settings);
-        }
-        if (m_Time != nullptr)
-        {
-            SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-            DestroySingleObject(m_Time);
-        }
     }
 
 private:
-    TimeManager* m_Time = nullptr;
-    Physics2DSettings* m_Settings = nullptr;
+    Physics2DBenchmarkEnvironment m_Environment;
     b2Fixture* m_Floor = nullptr;
     std::vector<Korva::GameObject*> m_GameObjects;
 };

@@ -50,7 +50,7 @@ protected:
         return settings;
     }
 
-    // A box fixture on its own static body, owned by a box collider on a game object of the layer.
+    // The fixture of a box collider on a game object of the layer, on the shared static body.
     b2Fixture* MakeLayeredFixture(const char* name, int layer, float x)
     {
         Transform* transform = MakeTransform(name, Vector3f(x, 0.0f, 0.0f));
@@ -58,11 +58,8 @@ protected:
         BoxCollider2D* collider = Make<BoxCollider2D>(kBoxCollider2DClassID);
         collider->Reset();
         transform->GetGameObjectPtr()->AddComponentInternal(collider);
-        b2BodyDef definition;
-        definition.position.Set(x, 0.0f);
-        b2Fixture* fixture = AddBoxFixture(*GetPhysics2DWorld()->CreateBody(&definition), 0.5f, 0.5f);
-        fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(collider);
-        return fixture;
+        EXPECT_EQ(collider->GetFixtures().size(), 1u) << name;
+        return collider->GetFixtures().empty() ? nullptr : collider->GetFixtures()[0];
     }
 
     static Collider2D& ColliderOf(b2Fixture& fixture) { return *reinterpret_cast<Collider2D*>(fixture.GetUserData().pointer); }
@@ -224,23 +221,30 @@ TEST_F(Physics2DSettingsTest, TheContactFilterFollowsTheLayerMatrixAndDisabledCo
     EXPECT_TRUE(filter.ShouldCollide(layer31, layer3));
     EXPECT_FALSE(filter.ShouldCollide(layer31, layer31));
 
-    ColliderOf(*otherLayer3).SetEnabled(false);
-    EXPECT_FALSE(filter.ShouldCollide(layer3, otherLayer3));
-    EXPECT_FALSE(filter.ShouldCollide(otherLayer3, layer31));
+    // Disabling takes a collider's fixtures away; a fixture that still names a disabled
+    // collider (as one made straight on a body may) collides with nothing.
+    Collider2D& disabled = ColliderOf(*otherLayer3);
+    disabled.SetEnabled(false);
+    EXPECT_TRUE(disabled.GetFixtures().empty());
+    b2BodyDef definition;
+    b2Body* straight = GetPhysics2DWorld()->CreateBody(&definition);
+    b2Fixture* stale = AddBoxFixture(*straight, 0.5f, 0.5f);
+    stale->GetUserData().pointer = reinterpret_cast<uintptr_t>(&disabled);
+    EXPECT_FALSE(filter.ShouldCollide(layer3, stale));
+    EXPECT_FALSE(filter.ShouldCollide(stale, layer31));
+    GetPhysics2DWorld()->DestroyBody(straight);
 }
 
 TEST_F(Physics2DSettingsTest, TheWorldsFilterKeepsIgnoredLayersFromTouching)
 {
     // A dynamic box resting on a static one, on layers that do not collide: it falls through.
-    b2Fixture* floor = MakeLayeredFixture("floor", 8, 0.0f);
+    ASSERT_NE(MakeLayeredFixture("floor", 8, 0.0f), nullptr);
     Rigidbody2D* body = MakeBody("box", Vector3f(0.0f, 1.0f, 0.0f));
     body->GetGameObjectPtr()->SetLayer(9);
-    b2Fixture* box = AddBoxFixture(*body->GetBody(), 0.5f, 0.5f);
     BoxCollider2D* collider = Make<BoxCollider2D>(kBoxCollider2DClassID);
     collider->Reset();
     body->GetGameObjectPtr()->AddComponentInternal(collider);
-    box->GetUserData().pointer = reinterpret_cast<uintptr_t>(collider);
-    (void)floor;
+    ASSERT_EQ(collider->GetRigidbody(), body);
 
     m_Settings->IgnoreCollision(8, 9, true);
     Step(30);

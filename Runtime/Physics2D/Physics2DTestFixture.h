@@ -1,8 +1,9 @@
 // Test support for 2D physics: every class started (so the 2D world and its manager exist), a
 // time manager in slot 7 with a fixed step of 0.02 s and 2D settings in slot 16, game objects with
-// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), fixtures put
-// straight onto bodies, frames run through the player-loop slots as the player loop runs them, and
-// stored forms taken through every transfer function and the data-file builder.
+// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), box and circle
+// colliders, fixtures put straight onto bodies, frames run through the player-loop slots as the
+// player loop runs them, and stored forms taken through every transfer function and the data-file
+// builder.
 #pragma once
 
 #include <unistd.h>
@@ -23,6 +24,8 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -46,7 +49,11 @@ protected:
 
     void TearDown() override
     {
-        // Bodies leave the world before the classes clean up.
+        // Bodies leave the world before the classes clean up, colliders first: their game objects
+        // are freed before them, and a touching pair must not ask a freed one whether it ended.
+        for (const CreatedObject& created : m_Created)
+            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object && IsDerivedFrom(created.object->GetClassID(), kCollider2DClassID))
+                DestroySingleObject(created.object);
         DestroyCreatedObjects();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
         DestroySingleObject(m_Settings);
@@ -58,10 +65,7 @@ protected:
     // Added to an active game object, as a script or the editor adds it: woken as it is added.
     Rigidbody2D* AddBody(Transform& transform)
     {
-        Rigidbody2D* body = Make<Rigidbody2D>(kRigidbody2DClassID);
-        body->Reset();
-        transform.GetGameObjectPtr()->AddComponentInternal(body);
-        return body;
+        return AddReset<Rigidbody2D>(transform, kRigidbody2DClassID);
     }
 
     Rigidbody2D* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
@@ -80,6 +84,34 @@ protected:
         Korva::GameObject::AddComponentInternal(*transform->GetGameObjectPtr(), *body);
         body->AwakeFromLoad(kAwakeLoadedFromDisk);
         return body;
+    }
+
+    BoxCollider2D* MakeBox(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<BoxCollider2D>(*MakeTransform(name, position, parent), kBoxCollider2DClassID);
+    }
+
+    CircleCollider2D* MakeCircle(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
+    }
+
+    // Builds keep no fixture: every fixture of a rebuilt collider has the material's friction
+    // again, while a live one keeps the mark.
+    static constexpr float kLiveFixtureMark = 0.123f;
+    static void MarkFixtures(const Collider2D& collider)
+    {
+        for (b2Fixture* fixture : collider.GetFixtures())
+            fixture->SetFriction(kLiveFixtureMark);
+    }
+    static bool KeptMarkedFixtures(const Collider2D& collider)
+    {
+        if (collider.GetFixtures().empty())
+            return false;
+        for (b2Fixture* fixture : collider.GetFixtures())
+            if (fixture->GetFriction() != kLiveFixtureMark)
+                return false;
+        return true;
     }
 
     static Transform& TransformOf(Korva::Component& component) { return *component.GetGameObjectPtr()->GetComponentT<Transform>(); }

@@ -9,6 +9,11 @@ PolygonColliderBase2D::PolygonColliderBase2D(MemLabelId label, ObjectCreationMod
 {
 }
 
+void PolygonColliderBase2D::Create(const Rigidbody2D*)
+{
+    Cleanup();
+}
+
 IMPLEMENT_ABSTRACT_CLASS(PolygonColliderBase2D)
 IMPLEMENT_OBJECT_SERIALIZE(PolygonColliderBase2D)
 

@@ -10,6 +10,9 @@ class PolygonColliderBase2D : public Collider2D
     DECLARE_OBJECT_SERIALIZE()
 public:
     PolygonColliderBase2D(MemLabelId label, ObjectCreationMode mode);
+
+    // Its convex pieces come with the polygon outline; until then it builds nothing.
+    void Create(const Rigidbody2D* ignoreRigidbody) override;
 };
 
 template<class TransferFunction>

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Physics2D/BodyMass2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -246,17 +247,20 @@ void Rigidbody2D::CalculateColliderBodyMass()
 {
     if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody)
         return;
-    m_Body->ResetMassData();
-    b2MassData computed;
-    m_Body->GetMassData(&computed);
-    // The densities shape the distribution; the total is always the stored mass. The inertia
-    // Box2D gives is about the body origin, as SetMassData takes it.
-    const float factor = m_Mass / computed.mass;
-    b2MassData scaled;
-    scaled.mass = m_Mass;
-    scaled.center = computed.center;
-    scaled.I = m_Body->GetFixtureList() != nullptr ? computed.I * factor : m_Mass * kInertiaPerMassWithoutFixtures;
-    m_Body->SetMassData(&scaled);
+    // The densities shape the distribution; the total is always the stored mass. Box2D's own
+    // weighing aborts on shapes it cannot weigh in floats, so the fixtures are weighed here.
+    const FixtureWeight2D weight = WeighFixtures2D(*m_Body);
+    if (weight.mass > 0.0)
+    {
+        const double factor = (double)m_Mass / weight.mass;
+        SetBodyMassData2D(*m_Body, m_Mass, b2Vec2((float)weight.centreX, (float)weight.centreY), weight.inertiaAboutCentre * factor);
+    }
+    else
+    {
+        // Fixtures that weigh nothing turn nothing, as Box2D has it.
+        const double inertia = m_Body->GetFixtureList() != nullptr ? 0.0 : (double)m_Mass * kInertiaPerMassWithoutFixtures;
+        SetBodyMassData2D(*m_Body, m_Mass, b2Vec2(0.0f, 0.0f), inertia);
+    }
 }
 
 Rigidbody2D* Rigidbody2D::FindRigidbody(const Korva::GameObject* gameObject, const Rigidbody2D* excluded)
@@ -416,7 +420,10 @@ void Rigidbody2D::SetFixedAngle(bool fixedAngle)
     m_FixedAngle = fixedAngle;
     if (m_Body == nullptr)
         return;
-    m_Body->SetFixedRotation(fixedAngle);
+    {
+        HiddenFixtureDensities2D hidden(*m_Body);
+        m_Body->SetFixedRotation(fixedAngle);
+    }
     CalculateColliderBodyMass();
 }
 
@@ -425,7 +432,10 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr)
         return;
-    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    {
+        HiddenFixtureDensities2D hidden(*m_Body);
+        m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    }
     m_Body->SetAwake(true);
     if (kinematic)
     {

@@ -37,13 +37,6 @@ protected:
         EXPECT_EQ(read.GetCollisionDetectionMode(), written.GetCollisionDetectionMode()) << what;
     }
 };
-
-void AppendFloat(std::vector<uint8_t>& bytes, float value, bool bigEndian)
-{
-    int32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    ObjectTransferTest::AppendInt(bytes, bits, bigEndian);
-}
 }
 
 TEST_F(Rigidbody2DTest, TheStoredMassIsTheBodysMassWhateverTheFixturesDensitiesAre)
@@ -374,7 +367,7 @@ TEST_F(Rigidbody2DTest, StoredValuesOutOfRangeAreCorrectedByTheConsistencyCheck)
         ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
         ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
         for (float value : { 0.0f, -1.0f, 2.0f, 5000000.0f })
-            AppendFloat(bytes, value, bigEndian);
+            ObjectTransferTest::AppendFloat(bytes, value, bigEndian);
         for (uint8_t value : { 1, 1, 3, 3, 2, 0, 0, 0 })
             bytes.push_back(value);
 

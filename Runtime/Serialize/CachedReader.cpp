@@ -38,6 +38,7 @@ void CachedReader::LockBlock(int block, bool boundedToRange)
     m_Block = block;
     m_CacheStart = start;
     m_CacheEnd = end;
+    m_SourceLengthAtLock = m_Cacher->GetFileLength();
     if (boundedToRange)
     {
         const size_t blockBegin = (size_t)block * m_CacheSize;
@@ -177,7 +178,7 @@ void CachedReader::UpdateReadCache(void* destination, size_t size)
     }
 }
 
-void CachedReader::SetPosition(size_t position)
+void CachedReader::MoveToPosition(size_t position)
 {
     OutOfBoundsError(position, 0);
     if (m_OutOfBoundsRead)

@@ -47,7 +47,17 @@ public:
             UpdateReadCache(&data, sizeof(T));
     }
 
-    void SetPosition(size_t position);
+    void SetPosition(size_t position)
+    {
+        // Inside the locked block and the range, where no bound can be crossed, only the cursor
+        // moves: the tolerant reader sets the position for every field it reads.
+        const size_t blockStart = (size_t)m_Block * m_CacheSize;
+        if (!m_OutOfBoundsRead && m_Block >= 0 && position >= m_MinimumPosition && position <= m_MaximumPosition && position <= m_SourceLengthAtLock
+            && position >= blockStart && position - blockStart < m_CacheSize)
+            m_CacheCurrent = m_CacheStart + (position - blockStart);
+        else
+            MoveToPosition(position);
+    }
     size_t GetPosition() const { return (size_t)m_Block * m_CacheSize + (size_t)(m_CacheCurrent - m_CacheStart); }
     void Skip(size_t bytes);
     void Align4Read();
@@ -85,6 +95,8 @@ public:
 private:
     void ReadSlow(void* destination, size_t size);
     void LockBlock(int block, bool boundedToRange);
+    // SetPosition with the bounds check and the block change.
+    void MoveToPosition(size_t position);
 
     uint8_t* m_CacheCurrent = nullptr;
     uint8_t* m_CacheStart = nullptr;
@@ -94,6 +106,8 @@ private:
     size_t m_CacheSize = 0;
     size_t m_MinimumPosition = 0;
     size_t m_MaximumPosition = 0;
+    // The source's length when the block was locked; it never shrinks.
+    size_t m_SourceLengthAtLock = 0;
     bool m_OutOfBoundsRead = false;
     static constexpr int kNoActiveResourceImage = -1;
     int m_ActiveResourceImage = kNoActiveResourceImage;

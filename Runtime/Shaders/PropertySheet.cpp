@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -21,6 +22,15 @@ const ComputeBufferID PropertySheet::defaultBuffer = 0;
 namespace
 {
 const Vector4f kScaleOffsetCreationValue(1.0f, 1.0f, 0.0f, 0.0f);
+
+// Shared by every sheet, so that a stamp names one sheet's floats at one moment: a sheet made
+// where a freed one was never takes over the freed one's stamps.
+std::atomic<uint64_t> gNextFloatsStamp{ 1 };
+
+uint64_t NewFloatsStamp()
+{
+    return gNextFloatsStamp.fetch_add(1, std::memory_order_relaxed);
+}
 const Vector4f kTexelSizeCreationValue(1.0f, 1.0f, 1.0f, 1.0f);
 
 // A companion vector: the device's built-in value when the name is a built-in vector (the
@@ -44,6 +54,7 @@ void DeleteTexEnv(TexEnv* texEnv)
 
 PropertySheet::PropertySheet()
     : m_RefCount(1)
+    , m_FloatsStamp(NewFloatsStamp())
     , m_ValueBuffer(MemLabelId(kMemShaderId, get_current_allocation_root_header_internal()))
 {
 }
@@ -51,6 +62,7 @@ PropertySheet::PropertySheet()
 PropertySheet::PropertySheet(const PropertySheet& other)
     : m_RefCount(1)
     , m_FloatProps(other.m_FloatProps)
+    , m_FloatsStamp(NewFloatsStamp())
     , m_VectorProps(other.m_VectorProps)
     , m_ValueProps(other.m_ValueProps)
     , m_ValueBuffer(other.m_ValueBuffer)
@@ -160,6 +172,7 @@ int PropertySheet::GetMemoryUsage() const
 void PropertySheet::SetFloat(FastPropertyName name, float value)
 {
     m_FloatProps[name] = value;
+    m_FloatsStamp = NewFloatsStamp();
 }
 
 void PropertySheet::SetVector(FastPropertyName name, float x, float y, float z, float w)
@@ -407,6 +420,7 @@ void PropertySheet::LerpProperties(const PropertySheet& a, const PropertySheet& 
         const float* other = b.FindFloat(entry.first);
         m_FloatProps[entry.first] = entry.second * (1.0f - t) + (other != nullptr ? *other : 0.0f) * t;
     }
+    m_FloatsStamp = NewFloatsStamp();
     for (const Vectors::value_type& entry : a.m_VectorProps)
     {
         const Vector4f& other = b.GetVector(entry.first);

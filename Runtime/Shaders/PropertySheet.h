@@ -117,6 +117,9 @@ public:
     void SetOwnerMaterial(Korva::Material* material) { m_OwnerMaterial = material; }
 
     const Floats& GetFloatsMap() const { return m_FloatProps; }
+    // Changes with every change of the float properties and is never the same for two sheets:
+    // equal stamps mean the same floats with the same values. Never 0.
+    uint64_t GetFloatsStamp() const { return m_FloatsStamp; }
     const Vectors& GetVectorMap() const { return m_VectorProps; }
     const ValueProps& GetValuePropsMap() const { return m_ValueProps; }
     const TexEnvs& GetTexEnvsMap() const { return m_TextureProps; }
@@ -135,6 +138,7 @@ private:
 
     std::atomic<int32_t> m_RefCount;
     Floats m_FloatProps;
+    uint64_t m_FloatsStamp;
     Vectors m_VectorProps;
     ValueProps m_ValueProps;
     dynamic_array<float> m_ValueBuffer;

@@ -183,6 +183,9 @@ int ShaderState::CollectStateBlockValues(const FloatVal* out[kStateBlockValueCou
 
 void ShaderState::FindPropsAffectingStateBlocks(const PropertySheet* sheet, dynamic_array<int32_t>& shaderList)
 {
+    // The entries' values were of the old names: each is checked again at its next use.
+    for (DeviceStates& entry : m_DeviceStates)
+        entry.sheetStamp = entry.globalStamp = ~(uint64_t)0;
     m_StateBlockProps.clear();
     m_PropertyDrivenStates = false;
     const FloatVal* values[kStateBlockValueCount];
@@ -214,19 +217,45 @@ int ShaderState::EvaluateStateBlockProps(const PropertySheet* sheet, float value
 
 const ShaderState::DeviceStates& ShaderState::BuildDeviceStates(uint32_t stateKey, const PropertySheet* sheet)
 {
-    float values[kStateBlockValueCount];
-    const int valueCount = EvaluateStateBlockProps(sheet, values);
+    // The values come from the sheet, else the global sheet: with neither's floats changed since
+    // an entry's values were found to hold, they still do.
+    const PropertySheet* local = SheetOrGlobal(sheet);
+    const uint64_t sheetStamp = local != nullptr ? local->GetFloatsStamp() : 0;
+    const uint64_t globalStamp = g_GlobalProperties != nullptr ? g_GlobalProperties->GetFloatsStamp() : 0;
+    auto Validated = [&](const DeviceStates& entry) { return entry.key == stateKey && entry.sheetStamp == sheetStamp && entry.globalStamp == globalStamp; };
+    if (m_LastFoundSlot < m_DeviceStates.size() && Validated(m_DeviceStates[m_LastFoundSlot]))
+        return m_DeviceStates[m_LastFoundSlot];
+
     std::pair<KeyIndex::iterator, KeyIndex::iterator> range = m_DeviceStateIndex.equal_range(stateKey);
     for (KeyIndex::iterator it = range.first; it != range.second; ++it)
     {
-        const DeviceStates& entry = m_DeviceStates[it->second];
-        if (entry.valueCount == valueCount && memcmp(entry.values, values, sizeof(float) * (size_t)valueCount) == 0)
-            return entry;
+        if (Validated(m_DeviceStates[it->second]))
+        {
+            m_LastFoundSlot = it->second;
+            return m_DeviceStates[it->second];
+        }
     }
-    return MakeDeviceStates(stateKey, sheet, values, valueCount);
+    float values[kStateBlockValueCount];
+    const int valueCount = EvaluateStateBlockProps(sheet, values);
+    for (KeyIndex::iterator it = range.first; it != range.second; ++it)
+    {
+        DeviceStates& entry = m_DeviceStates[it->second];
+        if (entry.valueCount == valueCount && memcmp(entry.values, values, sizeof(float) * (size_t)valueCount) == 0)
+        {
+            entry.sheetStamp = sheetStamp;
+            entry.globalStamp = globalStamp;
+            m_LastFoundSlot = it->second;
+            return entry;
+        }
+    }
+    DeviceStates& made = MakeDeviceStates(stateKey, sheet, values, valueCount);
+    made.sheetStamp = sheetStamp;
+    made.globalStamp = globalStamp;
+    m_LastFoundSlot = (uint32_t)(&made - m_DeviceStates.data());
+    return made;
 }
 
-const ShaderState::DeviceStates& ShaderState::MakeDeviceStates(uint32_t stateKey, const PropertySheet* sheet, const float* values, int valueCount)
+ShaderState::DeviceStates& ShaderState::MakeDeviceStates(uint32_t stateKey, const PropertySheet* sheet, const float* values, int valueCount)
 {
     uint32_t slot;
     if (m_DeviceStates.size() < kMaxDeviceStates)

@@ -85,6 +85,11 @@ public:
         // they still hold, so two value sets whose hashes collide never share state objects.
         int valueCount;
         float values[kStateBlockValueCount];
+        // The floats stamps (PropertySheet::GetFloatsStamp, 0 for no sheet) of the sheet and of
+        // the global sheet with which the values were last found to hold: while neither
+        // changes, a key hit needs no evaluation.
+        uint64_t sheetStamp;
+        uint64_t globalStamp;
     };
 
     ShaderState();
@@ -146,12 +151,14 @@ private:
     // Every state-block value in the order properties are collected.
     int CollectStateBlockValues(const FloatVal* out[kStateBlockValueCount]) const;
     int EvaluateStateBlockProps(const PropertySheet* sheet, float values[kStateBlockValueCount]) const;
-    const DeviceStates& MakeDeviceStates(uint32_t stateKey, const PropertySheet* sheet, const float* values, int valueCount);
+    DeviceStates& MakeDeviceStates(uint32_t stateKey, const PropertySheet* sheet, const float* values, int valueCount);
 
     dynamic_array<DeviceStates> m_DeviceStates;
     KeyIndex m_DeviceStateIndex;
     // The slot the next new entry replaces once the cache is full; never 0.
     uint32_t m_NextReplacedSlot = 1;
+    // The entry found last, tried before the index.
+    uint32_t m_LastFoundSlot = 0xFFFFFFFFu;
     Program* m_Programs[kShaderTypeCount] = {};
     bool m_HasUnsupportedProgram = false;
     dynamic_array<int32_t> m_StateBlockProps;

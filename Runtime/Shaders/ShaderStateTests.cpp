@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/TestLogCapture.h"
 
+#include <new>
+
 using Tintcraft::FloatVal;
 using Tintcraft::PropertySheet;
 using Tintcraft::ShaderState;
@@ -165,6 +167,55 @@ TEST_F(ShaderStateTest, EqualKeysOfDifferentValuesGetTheirOwnStates)
     EXPECT_EQ(device.lastBlend.srcBlend, 7);
     state.ApplyShaderState(1234, &first);
     EXPECT_EQ(device.lastBlend.srcBlend, 5);
+}
+
+// A key found again skips evaluating the values only while neither sheet changed: every change
+// of a float, a blend of two sheets, and a new sheet where an old one lay must each reach the
+// device under the same key.
+TEST_F(ShaderStateTest, AKeyHitSeesEveryChangeOfTheSheetsFloats)
+{
+    ShaderState state;
+    state.m_BlendDesc.srcBlend = FloatVal::Property(Name("_ChangingSrc"));
+    state.m_BlendDesc.dstBlend = FloatVal::Property(Name("_GlobalDst"));
+    alignas(PropertySheet) unsigned char storage[sizeof(PropertySheet)];
+    PropertySheet* material = new (storage) PropertySheet();
+    material->SetFloat(Name("_ChangingSrc"), 5.0f);
+    Tintcraft::g_GlobalProperties->SetFloat(Name("_GlobalDst"), 1.0f);
+    // The shader declares both, so the key is the caller's; the material leaves the second to
+    // the global sheet.
+    PropertySheet declared;
+    declared.SetFloat(Name("_ChangingSrc"), 0.0f);
+    declared.SetFloat(Name("_GlobalDst"), 0.0f);
+    dynamic_array<int32_t> shaderList(kMemShader);
+    state.FindPropsAffectingStateBlocks(&declared, shaderList);
+    ASSERT_FALSE(state.HasPropertyDrivenStates());
+    state.ApplyShaderState(42, material);
+    EXPECT_EQ(device.lastBlend.srcBlend, 5);
+    EXPECT_EQ(device.lastBlend.dstBlend, 1);
+
+    material->~PropertySheet();
+    material = new (storage) PropertySheet();
+    material->SetFloat(Name("_ChangingSrc"), 9.0f);
+    state.ApplyShaderState(42, material);
+    EXPECT_EQ(device.lastBlend.srcBlend, 9) << "a new sheet in the old one's place";
+
+    material->SetFloat(Name("_ChangingSrc"), 7.0f);
+    state.ApplyShaderState(42, material);
+    EXPECT_EQ(device.lastBlend.srcBlend, 7) << "a float of the sheet changed";
+
+    Tintcraft::g_GlobalProperties->SetFloat(Name("_GlobalDst"), 3.0f);
+    state.ApplyShaderState(42, material);
+    EXPECT_EQ(device.lastBlend.dstBlend, 3) << "a float of the global sheet changed";
+
+    PropertySheet low, high;
+    low.SetFloat(Name("_ChangingSrc"), 2.0f);
+    high.SetFloat(Name("_ChangingSrc"), 4.0f);
+    material->LerpProperties(low, high, 0.5f);
+    state.ApplyShaderState(42, material);
+    EXPECT_EQ(device.lastBlend.srcBlend, 3) << "the sheet became a blend of two others";
+
+    material->~PropertySheet();
+    Tintcraft::g_GlobalProperties->SetFloat(Name("_GlobalDst"), 0.0f);
 }
 
 TEST_F(ShaderStateTest, DeviceStateCacheStaysBounded)

@@ -7,10 +7,8 @@
 
 namespace Tintcraft
 {
-float FloatVal::Get(const PropertySheet* props) const
+float FloatVal::GetProperty(const PropertySheet* props) const
 {
-    if (name.index == -1)
-        return val;
     const PropertySheet* sheet = SheetOrGlobal(props);
     if (sheet == nullptr && !name.IsBuiltin())
         return PropertySheet::defaultFloat;
@@ -23,10 +21,8 @@ VectorVal::VectorVal(float xValue, float yValue, float zValue, float wValue)
 {
 }
 
-Vector4f VectorVal::Get(const PropertySheet* props) const
+Vector4f VectorVal::GetProperty(const PropertySheet* props) const
 {
-    if (name.index == -1)
-        return Vector4f(x.Get(props), y.Get(props), z.Get(props), w.Get(props));
     const PropertySheet* sheet = SheetOrGlobal(props);
     if (sheet == nullptr && !name.IsBuiltin())
         return PropertySheet::defaultColor;

@@ -23,11 +23,15 @@ public:
     }
 
     bool IsConstant() const { return name.index == -1; }
-    // A null sheet reads the global sheet only.
-    float Get(const PropertySheet* props) const;
+    // A null sheet reads the global sheet only. Constants are read here: every pass applied
+    // reads several.
+    float Get(const PropertySheet* props) const { return IsConstant() ? val : GetProperty(props); }
 
     float val = 0.0f;
     FastPropertyName name;
+
+private:
+    float GetProperty(const PropertySheet* props) const;
 };
 
 class VectorVal
@@ -42,9 +46,15 @@ public:
         return result;
     }
 
-    Vector4f Get(const PropertySheet* props) const;
+    Vector4f Get(const PropertySheet* props) const
+    {
+        return name.index == -1 ? Vector4f(x.Get(props), y.Get(props), z.Get(props), w.Get(props)) : GetProperty(props);
+    }
 
     FloatVal x, y, z, w;
     FastPropertyName name;
+
+private:
+    Vector4f GetProperty(const PropertySheet* props) const;
 };
 }

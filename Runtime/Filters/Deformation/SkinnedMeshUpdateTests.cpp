@@ -24,6 +24,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Framework/TestLogCapture.h"
+#include "Tests/Framework/TestPhysics.h"
 
 namespace
 {
@@ -123,31 +124,13 @@ public:
 };
 
 // Keeps what the cloth hand-off gives it; nothing else is asked of it here.
-class ClothPhysics : public IPhysics
+class ClothPhysics : public TestPhysics
 {
 public:
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
-    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
-    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
-    Vector3f GetGravity() override { return Vector3f::zero; }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override {}
-    void ReleaseNxConvexMesh(NxConvexMesh&) override {}
-    void CapsuleColliderSetHeight(CapsuleCollider&, float) override {}
-    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return ScriptingObjectPtr(); }
-    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
-    bool CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-    void* CreateNxMeshFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int) override { return nullptr; }
-    MemoryStream* CreateNxStreamFromKorvaMesh(Mesh&, bool) override { return nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override {}
-    void ReleaseHeightField(NxHeightField&) override {}
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
     void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, size_t stride) override
     {
         handOffs.push_back({ &cloth, vertices, normals, tangents, stride });
     }
-    void GetProfilerStats(PhysicsStats&) override {}
 
     struct HandOff
     {

@@ -26,12 +26,6 @@ namespace
 {
 const unsigned int kVertexBit = 1u << kShaderChannelVertex;
 
-// Red and blue exchanged; its own inverse.
-ColorRGBA32 SwizzleColorForPlatform(ColorRGBA32 color)
-{
-    return ColorRGBA32(color.b, color.g, color.r, color.a);
-}
-
 template<class Index>
 bool IndicesBelow(const Index* indices, size_t count, unsigned int vertexCount)
 {

@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/MeshTestFixture.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
+#include "Tests/Framework/TestPhysics.h"
 
 namespace
 {
@@ -96,13 +97,9 @@ public:
 };
 
 // Records the cooking and releasing asked of it; the meshes it makes are addresses in a table.
-class CookingPhysics : public IPhysics
+class CookingPhysics : public TestPhysics
 {
 public:
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override {}
-    void GetRigidBodyState(Rigidbody&, RigidBodyState*) override {}
-    Vector3f GetRigidBodyVelocity(Rigidbody&) override { return Vector3f::zero; }
-    Vector3f GetGravity() override { return Vector3f::zero; }
     void* CreateNxMeshFromNxStream(bool convex, const NxStream& stream) override
     {
         calls.push_back(Format("mesh from %s stream", StreamName(stream)));
@@ -110,10 +107,6 @@ public:
     }
     void ReleaseNxTriangleMesh(NxTriangleMesh&) override { calls.push_back("release triangle mesh"); }
     void ReleaseNxConvexMesh(NxConvexMesh&) override { calls.push_back("release convex mesh"); }
-    void CapsuleColliderSetHeight(CapsuleCollider&, float) override {}
-    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return ScriptingObjectPtr(); }
-    int GetColliderMaterialInstanceID(Collider&) override { return 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return 0; }
     bool CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
     void* CreateNxMeshFromKorvaMesh(Mesh*, bool convex, const Matrix4x4f&, int) override
     {
@@ -130,10 +123,6 @@ public:
         if (stream != nullptr)
             calls.push_back(Format("delete %s stream", StreamName(*stream)));
     }
-    void ReleaseHeightField(NxHeightField&) override {}
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return nullptr; }
-    void SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t) override {}
-    void GetProfilerStats(PhysicsStats&) override {}
 
     const char* StreamName(const NxStream& stream) const { return &stream == &streams[1] ? "convex" : "triangle"; }
 

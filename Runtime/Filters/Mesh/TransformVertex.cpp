@@ -8,45 +8,61 @@
 
 namespace
 {
-// One loop per channel, so the presence tests leave the per-vertex work. Each loop takes its
-// own copy of the matrix: the destination is bytes and may alias anything reached through a
-// pointer, so with the caller's matrix every store would force the matrix to be read again.
-void TransformPoints(StridedChannel source, uint8_t* dest, size_t destStride, const float (&matrix)[16], unsigned int count)
+// Four floats in one register; element-wise arithmetic rounds exactly like the scalar code.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline float LoadFloat(const uint8_t* from)
 {
-    float m[16];
-    memcpy(m, matrix, sizeof(m));
+    float value;
+    memcpy(&value, from, sizeof(value));
+    return value;
+}
+
+// The three results go out as an 8-byte and a 4-byte store straight from the register: built in
+// a local array and copied out as one 12-byte block, they were read back from the stack as a
+// wider word than was stored, which the processor cannot forward and which stalled every vertex.
+inline void StoreXYZ(uint8_t* to, Float4 value)
+{
+    memcpy(to, &value, 8);
+    const float z = value[2];
+    memcpy(to + 8, &z, 4);
+}
+
+inline Float4 Column(const float* m)
+{
+    return Float4{ m[0], m[1], m[2], 0.0f };
+}
+
+// One loop per channel, so the presence tests leave the per-vertex work; the matrix columns are
+// taken into registers once. Row k of a result is m[k]·x + m[4 + k]·y + m[8 + k]·z (+ m[12 + k]),
+// summed left to right, for all three rows at once.
+void TransformPoints(StridedChannel source, uint8_t* dest, size_t destStride, const float (&m)[16], unsigned int count)
+{
+    const Float4 c0 = Column(m), c1 = Column(m + 4), c2 = Column(m + 8), c3 = Column(m + 12);
     const uint8_t* in = source.data;
     for (unsigned int i = 0; i < count; ++i, in += source.stride, dest += destStride)
     {
-        float p[3];
-        memcpy(p, in, sizeof(p));
-        const float out[3] = {
-            m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-            m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14],
-        };
-        memcpy(dest, out, sizeof(out));
+        const float x = LoadFloat(in), y = LoadFloat(in + 4), z = LoadFloat(in + 8);
+        StoreXYZ(dest, c0 * x + c1 * y + c2 * z + c3);
     }
 }
 
 // Directions by the 3x3 matrix r (columns); with four components the fourth is copied.
 template<int Components>
-void TransformDirections(StridedChannel source, uint8_t* dest, size_t destStride, const float (&matrix)[9], unsigned int count)
+void TransformDirections(StridedChannel source, uint8_t* dest, size_t destStride, const float (&r)[9], unsigned int count)
 {
-    float r[9];
-    memcpy(r, matrix, sizeof(r));
+    const Float4 c0 = Column(r), c1 = Column(r + 3), c2 = Column(r + 6);
     const uint8_t* in = source.data;
     for (unsigned int i = 0; i < count; ++i, in += source.stride, dest += destStride)
     {
-        float d[Components];
-        memcpy(d, in, sizeof(d));
-        float out[Components];
-        out[0] = r[0] * d[0] + r[3] * d[1] + r[6] * d[2];
-        out[1] = r[1] * d[0] + r[4] * d[1] + r[7] * d[2];
-        out[2] = r[2] * d[0] + r[5] * d[1] + r[8] * d[2];
+        const float x = LoadFloat(in), y = LoadFloat(in + 4), z = LoadFloat(in + 8);
+        // Read before the stores, which may overwrite it when the buffers overlap.
+        float w = 0.0f;
         if constexpr (Components == 4)
-            out[3] = d[3];
-        memcpy(dest, out, sizeof(out));
+            w = LoadFloat(in + 12);
+        StoreXYZ(dest, c0 * x + c1 * y + c2 * z);
+        if constexpr (Components == 4)
+            memcpy(dest + 12, &w, sizeof(w));
     }
 }
 

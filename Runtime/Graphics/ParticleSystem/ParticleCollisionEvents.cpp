@@ -6,3 +6,13 @@ void CollisionEvents::Clear()
     m_CollisionEvents[0].clear();
     m_CollisionEvents[1].clear();
 }
+
+void CollisionEvents::SwapCollisionEventArrays()
+{
+    m_CurrentThreadArray = (m_CurrentThreadArray + 1) % 2;
+    GetCollisionEventThreadArray().clear_dealloc();
+}
+
+void CollisionEvents::SendCollisionEvents(ParticleSystem&) const
+{
+}

@@ -8,6 +8,8 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Vector3.h"
 
+class ParticleSystem;
+
 struct ParticleCollisionEvent
 {
     Vector3f m_Intersection;
@@ -25,6 +27,11 @@ public:
     void AddEvent(const ParticleCollisionEvent& event) { GetCollisionEventThreadArray().push_back(event); }
     // Empties both arrays.
     void Clear();
+    // At the frame end: the events of the frame become the script array, and the new thread
+    // array starts empty with its memory freed.
+    void SwapCollisionEventArrays();
+    // Sends the frame's events to the system's game object and to the objects hit.
+    void SendCollisionEvents(ParticleSystem& system) const;
 
     EventArray& GetCollisionEventThreadArray() { return m_CollisionEvents[m_CurrentThreadArray]; }
     const EventArray& GetCollisionEventThreadArray() const { return m_CollisionEvents[m_CurrentThreadArray]; }

@@ -44,9 +44,6 @@ namespace
 const uint32_t kGlobalRandomSeedStart = 4919;
 uint32_t gGlobalRandomSeed = kGlobalRandomSeedStart;
 
-// Sub-emitters naming each other would recurse for ever; a chain this deep is not made by hand.
-const int kMaxSubEmitterDepth = 8;
-
 void ParticleSystemDidDeleteMesh(void* receiver, int, MessageData&)
 {
     ParticleSystem& system = Korva::MessageReceiver<ParticleSystem>(receiver);
@@ -99,6 +96,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     , framesUntilRays(0)
     , rayBudget(0)
     , emittersIndex(-1)
+    , rendererMode(-1)
+    , rendererVelocityScale(0.0f)
+    , rendererLengthScale(0.0f)
 {
 }
 
@@ -293,6 +293,7 @@ void ParticleSystem::Clear(bool updateBounds)
     }
     if (updateBounds)
     {
+        TakeRendererSettings();
         UpdateBounds(*this, particles, *state);
         Update2(*this, *readOnlyState, *state, false);
     }
@@ -357,18 +358,12 @@ void ParticleSystem::Simulate(float t, bool restart)
             return;
         }
         const bool useProcedural = GetRenderMode() != kParticleRenderModeStretch && state->supportsProcedural && !state->invalidateProcedural;
-        state->recordSubEmits = false;
-        Update0(*this, *readOnlyState, *state, prewarmTime, true);
-        Update1(*this, particles, prewarmTime, true, useProcedural, 0);
-        Update2(*this, *readOnlyState, *state, true);
+        Update(*this, prewarmTime, true, useProcedural, 0);
     }
     else
     {
         state->playing = true;
-        state->recordSubEmits = false;
-        Update0(*this, *readOnlyState, *state, t, true);
-        Update1(*this, particles, t, true, false, 0);
-        Update2(*this, *readOnlyState, *state, true);
+        Update(*this, t, true, false, 0);
     }
     state->playing = false;
     state->stopped = false;
@@ -379,7 +374,7 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
 {
     const float fixedDt = GetTimeManager().GetFixedDeltaTime();
     const float duration = readOnlyState->lengthInSec;
-    float maxLife = initialModule.startLifetime.FindMinMax().y;
+    float maxLife = initialModule.startLifetime.FindMax();
     if (!readOnlyState->looping && t > maxLife + duration)
         return false;
     if (subModule->enabled)
@@ -433,25 +428,34 @@ bool ParticleSystem::ComputePrewarmStartParameters(float& prewarmTime, float t)
 
 float ParticleSystem::CalculateSubEmitterMaximumLifeTime(float lifetime) const
 {
-    return CalculateSubEmitterMaximumLifeTime(lifetime, 0);
+    // Each sub-emitter adds its own longest lifetime to the chain's, so the bound is the given
+    // lifetime plus the longest chain below this system.
+    dynamic_array<SubEmitterReach> walked { MemLabelId(kMemTempAllocId) };
+    const float reach = CalculateSubEmitterReach(walked);
+    return reach < 0.0f ? 0.0f : lifetime + reach;
 }
 
-float ParticleSystem::CalculateSubEmitterMaximumLifeTime(float lifetime, int depth) const
+float ParticleSystem::CalculateSubEmitterReach(dynamic_array<SubEmitterReach>& walked) const
 {
-    float result = 0.0f;
-    if (depth >= kMaxSubEmitterDepth)
-        return result;
+    const size_t slot = walked.size();
+    walked.push_back(SubEmitterReach { this, -1.0f, false });
     ParticleSystem* subEmitters[SubModule::kMaxNumSubEmitters];
     const int count = subModule->GetSubEmitterPtrs(subEmitters);
+    float reach = -1.0f;
     for (int i = 0; i < count; ++i)
     {
         const ParticleSystem* subEmitter = subEmitters[i];
-        if (subEmitter == this)
+        const SubEmitterReach* seen = std::find_if(walked.begin(), walked.end(), [subEmitter](const SubEmitterReach& entry) { return entry.system == subEmitter; });
+        const bool wasWalked = seen != walked.end();
+        // The system itself, or one further up this chain: following it would never end.
+        if (wasWalked && !seen->done)
             continue;
-        const float reach = subEmitter->initialModule.startLifetime.FindMinMax().y + lifetime;
-        result = std::max(std::max(result, reach), subEmitter->CalculateSubEmitterMaximumLifeTime(reach, depth + 1));
+        const float below = wasWalked ? seen->reach : subEmitter->CalculateSubEmitterReach(walked);
+        reach = std::max(reach, subEmitter->initialModule.startLifetime.FindMax() + std::max(0.0f, below));
     }
-    return result;
+    walked[slot].reach = reach;
+    walked[slot].done = true;
+    return reach;
 }
 
 // ---- the manager's list ----
@@ -519,11 +523,24 @@ void ParticleSystem::RendererBecameVisible()
     }
 }
 
-int ParticleSystem::GetRenderMode() const
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {
     Korva::GameObject* gameObject = GetGameObjectPtr();
-    const Korva::Component* renderer = gameObject != nullptr ? gameObject->QueryComponentImplementation(kParticleSystemRendererClassID) : nullptr;
-    return renderer != nullptr ? static_cast<const ParticleSystemRenderer*>(renderer)->GetParticleRenderMode() : -1;
+    return gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentImplementation(kParticleSystemRendererClassID)) : nullptr;
+}
+
+int ParticleSystem::GetRenderMode() const
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    return renderer != nullptr ? renderer->GetParticleRenderMode() : -1;
+}
+
+void ParticleSystem::TakeRendererSettings()
+{
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    rendererMode = renderer != nullptr ? renderer->GetParticleRenderMode() : -1;
+    rendererVelocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    rendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
 }
 
 void ParticleSystem::TakeLocalToWorld()
@@ -534,6 +551,7 @@ void ParticleSystem::TakeLocalToWorld()
         return;
     transform->GetLocalToWorldMatrixNoScale(state->localToWorld);
     InvertMatrix4x4_General3D(state->localToWorld.m_Data, state->worldToLocal.m_Data);
+    state->emitterScale = transform->GetWorldScaleLossy();
 }
 
 // ---- storages ----
@@ -564,51 +582,6 @@ void ParticleSystem::AllocateAllStructuresOfArrays()
 {
     SetUsesAxisOfRotation();
     SetUsesEmitAccumulator(ParticleSystemParticles::kMaxNumEmitAccumulators);
-}
-
-// ---- update stages ----
-
-void ParticleSystem::Update0(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&, float, bool)
-{
-}
-
-void ParticleSystem::Update1(ParticleSystem&, ParticleSystemParticles&, float, bool, bool, int)
-{
-}
-
-void ParticleSystem::Update2(ParticleSystem&, const ParticleSystemReadOnlyState&, ParticleSystemState&, bool)
-{
-}
-
-void ParticleSystem::UpdateBounds(const ParticleSystem&, const ParticleSystemParticles& particles, ParticleSystemState& state)
-{
-    if (particles.array_size() == 0)
-    {
-        state.minMaxAABB = MinMaxAABB(Vector3f::zero, Vector3f::zero);
-        return;
-    }
-    MinMaxAABB bounds;
-    for (const Vector3f& position : particles.position)
-        bounds.Encapsulate(position);
-    state.minMaxAABB = bounds;
-}
-
-bool ParticleSystem::DetermineSupportsProcedural(const ParticleSystem& system)
-{
-    const int16_t lifetimeState = system.initialModule.startLifetime.minMaxState;
-    bool supports = system.readOnlyState->moveWithTransform
-        && (lifetimeState == kMinMaxStateConstant || lifetimeState == kMinMaxStateCurve)
-        && system.emissionModule.emissionData.m_Type != kEmissionTypeDistance
-        && !system.externalForcesModule->enabled && !system.clampVelocityModule->enabled && !system.rotationBySpeedModule->enabled
-        && !system.collisionModule->enabled && !system.subModule->enabled;
-    const auto curveSupports = [](const MinMaxCurve& curve) { return CurvesSupportProcedural(curve.GetAnimationCurves(), curve.minMaxState); };
-    if (supports && system.rotationModule->enabled)
-        supports = curveSupports(system.rotationModule->curve);
-    if (supports && system.velocityModule->enabled)
-        supports = curveSupports(system.velocityModule->x) && curveSupports(system.velocityModule->y) && curveSupports(system.velocityModule->z);
-    if (supports && system.forceModule->enabled)
-        supports = curveSupports(system.forceModule->x) && curveSupports(system.forceModule->y) && curveSupports(system.forceModule->z) && !system.forceModule->randomizePerFrame;
-    return supports;
 }
 
 // ---- properties ----
@@ -715,5 +688,11 @@ bool ParticleSystem::GetIsDistanceEmitter() const
 
 int ParticleSystem::LimitParticleCount(int count) const
 {
-    return std::min(initialModule.maxNumParticles, count);
+    return std::min((int)GetParticleLimit(), count);
+}
+
+size_t ParticleSystem::GetParticleLimit() const
+{
+    // The setters store any value; a negative limit would resize the storage to a negative count.
+    return (size_t)std::max(0, initialModule.maxNumParticles);
 }

@@ -1,9 +1,12 @@
 // ParticleSystem: the component with class ID 198 that simulates one particle effect on its game
 // object. It owns two particle storages, the stored timing settings, the run-time state and
 // sixteen modules; it is played, paused, stopped, cleared and simulated by scripts and by its own
-// life cycle (play on awake, prewarm, culling while its renderer is invisible).
+// life cycle (play on awake, prewarm, culling while its renderer is invisible). Its frame update
+// runs in three stages, the middle one as a worker job; emission starts new particles, and
+// sub-emissions made in a job are recorded and played back on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -28,8 +31,11 @@ class SubModule;
 class UVModule;
 class VelocityModule;
 class ColorRGBAf;
+struct ParticleSystemEmissionState;
+struct ParticleSystemEmitReplay;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
+struct SubEmitterEmitCommand;
 namespace Korva
 {
 class Material;
@@ -39,6 +45,14 @@ enum ParticleSystemSimulationSpace
 {
     kSimulationSpaceLocal = 0,
     kSimulationSpaceWorld = 1
+};
+
+// Where a sub-emission lands in its target: the live particles, or the staging storage that the
+// target merges at its next merge point.
+enum ParticleSystemEmitMode
+{
+    kParticleSystemEmitModeMain = 0,
+    kParticleSystemEmitModeStaging = 1
 };
 
 class ParticleSystem : public Korva::Component
@@ -57,12 +71,16 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // The per-frame simulation of every playing system, begun after the network update and
-    // ended before the renderers update; no system plays yet.
-    static void BeginUpdateAll() {}
-    static void EndUpdateAll() {}
-    // Waits for the frame's particle update jobs; none run on other threads yet.
-    static void SyncJobs() {}
+    // ---- the frame update, on the main thread ----
+    // Prepares every listed system and starts one job per system; the jobs of systems that cast
+    // rays are waited for before it returns, so that physics cannot change under them.
+    static void BeginUpdateAll();
+    // Completes the frame, sends the collision messages, and lets stopped systems without
+    // particles leave the list.
+    static void EndUpdateAll();
+    // Waits for the frame's other jobs and completes every listed system; called before anything
+    // on the main thread reads or changes a system. A second call in a frame does nothing.
+    static void SyncJobs();
 
     // ---- life cycle, on the main thread ----
     void Play(bool autoPrewarm = true);
@@ -173,26 +191,116 @@ public:
     // reach when its own particles live up to lifetime.
     float CalculateSubEmitterMaximumLifeTime(float lifetime) const;
 
-    // The three update stages and the bounds of the particles in simulation space.
+    // ---- the update stages ----
+    // Preparation on the main thread: transforms, channels, this frame's sub-emitter lists, the
+    // command buffer and the modules' caches.
     static void Update0(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, float dt, bool fixedTimeStep);
+    // The simulation of dt seconds in sub-steps of at most 0.03 s (or in fixed steps), the job.
     static void Update1(ParticleSystem& system, ParticleSystemParticles& particles, float dt, bool fixedTimeStep, bool useProcedural, int rayBudget);
+    // Completion on the main thread: recorded sub-emissions played back, per-frame data freed,
+    // the bounds handed to the renderer.
     static void Update2(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, bool fixedTimeStep);
+    // The three at once, sub-emissions emitted immediately.
+    static void Update(ParticleSystem& system, float dt, bool fixedTimeStep, bool useProcedural, int rayBudget);
+    // One simulation step of the particles from fromIndex to the end: the modules before the
+    // integration, the integration with the deaths, the modules after it.
+    static void UpdateModulesIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void UpdateModulesPreSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt);
+    static void UpdateModulesPostSimulationIncremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    static void SimulateParticles(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float dt);
+    // The render-time modules over [fromIndex, toIndex) into the renderer's side arrays; the
+    // storage is left as it is.
+    static void UpdateModulesNonIncremental(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemParticlesTempData& tempData, size_t fromIndex, size_t toIndex);
+    // The bounds of the particles in simulation space: exact, or estimated from the settings
+    // where the closed-form path is allowed.
     static void UpdateBounds(const ParticleSystem& system, const ParticleSystemParticles& particles, ParticleSystemState& state);
-    // The settings allow the closed-form path.
+
+    // ---- the shared ray budget of world collisions ----
+    static void AssignRayBudgets();
+    static bool SystemWillRayCast(const ParticleSystem& system);
+    static bool SystemWannaRayCast(const ParticleSystem& system);
+
+    // ---- the closed-form path ----
+    // The settings allow it; stored after every read.
     static bool DetermineSupportsProcedural(const ParticleSystem& system);
+    // It may be used now.
+    static bool CheckSupportsProcedural(const ParticleSystem& system);
+    // Regenerates the particles from the emission records at their ages.
+    static void UpdateProcedural(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles);
+
+    // ---- emission ----
+    // count particles requested by a script; the system then plays without emitting of its own.
+    void Emit(int count);
+    // One recorded sub-emission into target, at the recorded place and heading.
+    static void Emit(ParticleSystem& target, const SubEmitterEmitCommand& command, int emitMode);
+    // Particles given by a script; their lifetimes are cut to their start lifetimes (written back
+    // into the records) and the particle limit does not apply.
+    void EmitParticleExternal(ParticleSystemParticle& particle);
+    void SetParticlesExternal(ParticleSystemParticle* records, int count);
+    void GetParticlesExternal(ParticleSystemParticle* records, int count);
+    // Grows storage by count within the particle limit (shrinking one above it); the first new
+    // index.
+    size_t AddNewParticles(ParticleSystemParticles& storage, size_t count) const;
+    // Starts the particles from fromIndex to the end of storage and simulates each for the part
+    // of the step since its emission; frameOffset is the number of sub-steps still to come.
+    static void StartModules(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, const ParticleSystemEmissionState& emissionState, const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, ParticleSystemParticles& storage, size_t fromIndex, float dt, float t, int frameOffset, size_t numContinuous);
+    static void StartParticles(ParticleSystem& system, ParticleSystemParticles& storage, size_t numContinuous, size_t count, float t, float dt, int frameOffset);
+    // Records an emission of the closed-form path in place of particles.
+    static void StartParticlesProcedural(ParticleSystem& system, size_t numContinuous, size_t count, float t, float dt);
+    // The particles of the step from the system's emission module (none while it is off).
+    static size_t EmitFromModules(const ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemEmissionState& emissionState, size_t& numContinuous, const Vector3f& velocity, float fromT, float toT, float dt);
+    static size_t EmitFromData(ParticleSystemEmissionState& emissionState, size_t& numContinuous, const ParticleSystemEmissionData& emissionData, const Vector3f& velocity, float fromT, float toT, float dt, float length);
+    // Fires the death sub-emitters of particle index and moves the last particle into its slot;
+    // the caller resizes the storage to count when its pass is done.
+    static void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t index, size_t& count);
+    // A sub-emission from particle particleIndex: recorded while the system runs in a job, else
+    // emitted at once into the sub-emitter's staging storage.
+    static void RecordEmit(ParticleSystemEmissionState& emissionState, const ParticleSystemSubEmitterData& subEmitter, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, const ParticleSystemParticles& particles, int subType, int subEmitterIndex, size_t particleIndex, float t, float dt, float length);
+    // The particle's place and velocity in world space.
+    static void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, const ParticleSystemParticles& particles, size_t index);
+    // This frame's sub-emitter lists; the number of sub-emitters in them.
+    static int SetupSubEmitters(ParticleSystem& system, ParticleSystemState& state);
+    // An upper estimate of the particles that can emit in a frame of dt.
+    static int CalculateMaximumSubEmitterEmitCount(ParticleSystem& system, ParticleSystemState& state, float dt, bool fixedTimeStep);
+    static void PlaybackSubEmitterCommandBuffer(ParticleSystem& system, ParticleSystemState& state, bool fixedTimeStep);
+    // Merges the staging storage into the live particles.
+    static void AddStagingBuffer(ParticleSystem& system);
 
 private:
+    // The job of one system's frame update.
+    static void* UpdateFunction(void* system);
+    // The step d seconds are simulated in: the engine's fixed step, or equal sub-steps of at
+    // most 0.03 s.
+    static float CalculateStep(float d, bool fixedTimeStep);
+    // The sub-steps of the time accumulated so far.
+    static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float step, bool useProcedural);
+    // The stored limit, of which a negative value allows no particle.
+    size_t GetParticleLimit() const;
+    // The renderer on the system's own game object, or null.
+    ParticleSystemRenderer* GetRenderer() const;
+    // What the bounds read of the renderer, taken on the main thread so that a job reads no
+    // scene object.
+    void TakeRendererSettings();
     // The start time within the cycle, the emission pre-roll and the time left to simulate for
     // t seconds from a restart; false when nothing can be alive or float precision is spent.
     bool ComputePrewarmStartParameters(float& prewarmTime, float t);
     // Stopped, both storages and the replays emptied, out of the list, bounds pushed on.
     void StopAndClear();
     void EmptyStorages();
-    // The transform's placement without scale, and its inverse.
+    // The transform's placement without scale, its inverse and its lossy scale.
     void TakeLocalToWorld();
     // The particle renderer's render mode, or -1 without a renderer.
     int GetRenderMode() const;
-    float CalculateSubEmitterMaximumLifeTime(float lifetime, int depth) const;
+    struct SubEmitterReach
+    {
+        const ParticleSystem* system;
+        float reach;
+        // False while the walk is below the system.
+        bool done;
+    };
+    // The longest lifetime the sub-emitter chains below this system add, or -1 without any;
+    // each system is walked once and a chain that comes back to a system on it is cut.
+    float CalculateSubEmitterReach(dynamic_array<SubEmitterReach>& walked) const;
 
     ParticleSystemParticles particles;
     ParticleSystemParticles particlesStaging;
@@ -221,6 +329,10 @@ private:
     int32_t framesUntilRays;
     int32_t rayBudget;
     int32_t emittersIndex;
+    // The renderer's render mode (-1 without a renderer) and its stretched-billboard lengths.
+    int32_t rendererMode;
+    float rendererVelocityScale;
+    float rendererLengthScale;
 };
 
 // A process-wide counter from 4919, incremented and returned; main thread only.

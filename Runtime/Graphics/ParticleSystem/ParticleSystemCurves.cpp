@@ -2,6 +2,7 @@
 // helpers that give a keyframe curve a shape the optimized form accepts.
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +64,12 @@ Vector2f MinMaxCurve::FindMinMax() const
     if (IsRandomState(minMaxState))
         CalculateCurveRangesValue(range, minCurve);
     return Vector2f(range.x * scalar, range.y * scalar);
+}
+
+float MinMaxCurve::FindMax() const
+{
+    const Vector2f range = FindMinMax();
+    return std::max(range.x, range.y);
 }
 
 Vector2f MinMaxCurve::FindMinMaxIntegrated() const

@@ -115,6 +115,8 @@ public:
 
     // Range of the keyframe curves times scalar; a negative scalar gives x > y.
     Vector2f FindMinMax() const;
+    // The largest value the curve takes, whatever the sign of scalar.
+    float FindMax() const;
     // Ranges of the once and twice integrated curve pair over [0, 1].
     Vector2f FindMinMaxIntegrated() const;
     Vector2f FindMinMaxDoubleIntegrated() const;

@@ -8,6 +8,9 @@ ParticleSystemManager gParticleSystemManager;
 
 ParticleSystemManager::ParticleSystemManager()
     : activeEmitters(MemLabelId(kMemDynamicArrayId))
+    , worldCollisionJobGroup(-1)
+    , jobGroup(-1)
+    , needSync(false)
 {
     activeEmitters.reserve(32);
 }

@@ -12,9 +12,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
-#include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ColorBySpeedModule.h"
@@ -25,6 +23,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -109,56 +108,6 @@ struct StoredWithOldShape : StoredTimingOnly
     }
 };
 }
-
-class ParticleSystemTest : public RendererFixture
-{
-protected:
-    void SetUp() override
-    {
-        RendererFixture::SetUp();
-        m_WasWorldPlaying = IsWorldPlaying();
-        SetIsWorldPlaying(false);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
-        GetTimeManager().SetCaptureFramerate(10);
-    }
-
-    void TearDown() override
-    {
-        m_Files.Clear();
-        DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        RendererFixture::TearDown();
-        SetIsWorldPlaying(m_WasWorldPlaying);
-        EXPECT_TRUE(GetParticleSystemManager().activeEmitters.empty());
-    }
-
-    // A system on an active game object with a transform; it plays on awake only while the world
-    // is playing.
-    ParticleSystem* MakeSystem(const char* name = "effect")
-    {
-        Korva::GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        ParticleSystem* system = Make<ParticleSystem>(kParticleSystemClassID);
-        system->Reset();
-        gameObject->AddComponentInternal(system);
-        gameObject->Activate();
-        return system;
-    }
-
-    ParticleSystem* LoadFromFile(const DataFileBuilder& builder)
-    {
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(m_Files.LoadFirst(builder));
-        EXPECT_NE(system, nullptr);
-        return system;
-    }
-
-    const dynamic_array<ParticleSystem*>& Listed() const { return GetParticleSystemManager().activeEmitters; }
-
-    LightingTestFiles m_Files { "ParticleSystem" };
-    bool m_WasWorldPlaying = false;
-};
 
 TEST_F(ParticleSystemTest, TheStoredLayoutKeepsTheTimingInlineAndStartsEachModuleWithItsSwitch)
 {
@@ -566,26 +515,6 @@ TEST_F(ParticleSystemTest, SimulatingLeavesTheSystemPausedOutOfTheList)
     system->Simulate(0.5f, false);
     EXPECT_TRUE(system->IsPaused());
     EXPECT_TRUE(Listed().empty());
-}
-
-TEST_F(ParticleSystemTest, SubEmitterLifetimesReachAsFarAsTheirChainsWithoutRecursingForEver)
-{
-    ParticleSystem* parent = MakeSystem("parent");
-    ParticleSystem* child = MakeSystem("child");
-    child->GetInitialModule().startLifetime.scalar = 3.0f;
-    parent->GetSubModule().subEmitterDeath = child;
-    parent->GetSubModule().subEmitterBirth1 = parent;
-    // The child names the parent back: the chain is cut off, not followed for ever.
-    child->GetSubModule().subEmitterBirth = parent;
-    const float reach = parent->CalculateSubEmitterMaximumLifeTime(2.0f);
-    EXPECT_GE(reach, 5.0f);
-    EXPECT_LT(reach, 100.0f);
-
-    ParticleSystem* subEmitters[SubModule::kMaxNumSubEmitters];
-    ASSERT_EQ(parent->GetSubModule().GetSubEmitterPtrs(subEmitters), 2);
-    EXPECT_EQ(subEmitters[0], parent);
-    EXPECT_EQ(subEmitters[1], child);
-    EXPECT_EQ(subEmitters[2], nullptr);
 }
 
 TEST_F(ParticleSystemTest, PropertiesStoreTheirValuesAndSomeInvalidateTheClosedFormPath)

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <type_traits>
 
+#include "Runtime/Containers/StableStack.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
@@ -143,8 +143,10 @@ public:
     static void CleanupConverterTable();
 
 private:
-    typedef std::deque<StackedInfo, stl_allocator<StackedInfo, kMemSerializationId> > StackedInfoStack;
-    typedef std::deque<ArrayPositionInfo, stl_allocator<ArrayPositionInfo, kMemSerializationId> > ArrayPositionStack;
+    // Open fields and arrays; references to them outlive nested pushes. Every object read makes
+    // a reader, so the usual depths take no allocation.
+    typedef StableStack<StackedInfo, 16, kMemSerializationId> StackedInfoStack;
+    typedef StableStack<ArrayPositionInfo, 8, kMemSerializationId> ArrayPositionStack;
 
     // Reads inside the object's bytes; anything outside them (or after a corruption) is reported
     // once and yields zeros.

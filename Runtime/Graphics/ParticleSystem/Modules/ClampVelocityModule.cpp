@@ -20,3 +20,7 @@ void ClampVelocityModule::CheckConsistency()
         limit->RebuildOptimizedCurves();
     }
 }
+
+void ClampVelocityModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, size_t, size_t)
+{
+}

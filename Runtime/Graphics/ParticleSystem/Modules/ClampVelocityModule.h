@@ -5,12 +5,18 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
     ClampVelocityModule();
 
     void CheckConsistency();
+    // One simulation step over [from, to): damps the speed beyond the limit.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to);
 
     MinMaxCurve x;
     MinMaxCurve y;

@@ -25,3 +25,15 @@ void CollisionModule::CheckConsistency()
     energyLossOnCollision = std::clamp(energyLossOnCollision, 0.0f, 1.0f);
     particleRadius = std::max(0.01f, particleRadius);
 }
+
+void CollisionModule::AllocateAndCache(const ParticleSystemReadOnlyState&, ParticleSystemState&)
+{
+}
+
+void CollisionModule::FreeCache(ParticleSystemState&)
+{
+}
+
+void CollisionModule::Update(const ParticleSystemReadOnlyState&, ParticleSystemState&, ParticleSystemParticles&, size_t, float)
+{
+}

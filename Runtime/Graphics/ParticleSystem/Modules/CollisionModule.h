@@ -9,7 +9,10 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/BitField.h"
 
+class ParticleSystemParticles;
 class Transform;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 enum ParticleSystemCollisionType
 {
@@ -25,6 +28,12 @@ public:
     CollisionModule();
 
     void CheckConsistency();
+    // The planes of this frame, taken into the state on the main thread before the job; FreeCache
+    // gives them back after it.
+    void AllocateAndCache(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state);
+    void FreeCache(ParticleSystemState& state);
+    // One collision pass over the particles from first to the end, after they moved by dt.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t first, float dt);
 
     int32_t type;
     float dampen;

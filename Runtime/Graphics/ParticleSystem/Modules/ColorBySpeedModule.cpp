@@ -14,3 +14,7 @@ void ColorBySpeedModule::CheckConsistency()
     // An empty range would divide by zero: its lower end moves down.
     range.x = std::min(range.x, range.y - 0.001f);
 }
+
+void ColorBySpeedModule::Update(const ParticleSystemParticles&, ColorRGBA32*, size_t, size_t) const
+{
+}

@@ -6,12 +6,16 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Math/Vector2.h"
 
+class ParticleSystemParticles;
+
 class ColorBySpeedModule : public ParticleSystemModule
 {
 public:
     ColorBySpeedModule();
 
     void CheckConsistency();
+    // At render time, over the particles [from, to) being drawn: tints the colours of those entries.
+    void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t from, size_t to) const;
 
     MinMaxGradient gradient;
     // The speeds that map to gradient time 0 and 1.

@@ -5,3 +5,7 @@ ColorModule::ColorModule()
     : ParticleSystemModule(false)
 {
 }
+
+void ColorModule::Update(const ParticleSystemParticles&, ColorRGBA32*, size_t, size_t) const
+{
+}

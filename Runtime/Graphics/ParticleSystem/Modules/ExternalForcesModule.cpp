@@ -6,3 +6,15 @@ ExternalForcesModule::ExternalForcesModule()
     , multiplier(1.0f)
 {
 }
+
+void ExternalForcesModule::AllocateAndCache(const ParticleSystemReadOnlyState&, ParticleSystemState&)
+{
+}
+
+void ExternalForcesModule::FreeCache(ParticleSystemState&)
+{
+}
+
+void ExternalForcesModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, size_t, size_t, float)
+{
+}

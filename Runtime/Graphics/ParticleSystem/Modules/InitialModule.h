@@ -3,6 +3,7 @@
 // limit, and the generator the start values and particle seeds come from. Always on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
@@ -10,8 +11,12 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Math/Random/Rand.h"
 
+class Matrix4x4f;
 class ParticleSystem;
+class ParticleSystemParticles;
+struct ParticleSystemEmitReplay;
 struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 class InitialModule : public ParticleSystemModule
 {
@@ -23,6 +28,19 @@ public:
     void ResetSeed(const ParticleSystemReadOnlyState& readOnlyState);
     void AwakeFromLoad(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState);
     void CheckConsistency();
+
+    // The start values of the particles from first to the end of the storage, at the emission
+    // time t: at the matrix's origin, heading along its z axis at speed 1.
+    void Start(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, const Matrix4x4f& matrix, size_t first, float t);
+    // Appends the particles of one recorded emission that are still alive at its age.
+    void GenerateProcedural(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, const ParticleSystemEmitReplay& replay);
+    // startSpeed at the normalized emission time with the particle's own random factor.
+    float EvaluateStartSpeed(float normalizedTime, uint32_t particleSeed) const;
+    // Gravity in simulation space; zero without physics.
+    Vector3f GetGravity(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state) const;
+    // One simulation step over [first, end): gravity, and the per-step velocity and rotational
+    // speed cleared for the modules that add into them.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, size_t first, size_t end, float dt) const;
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;

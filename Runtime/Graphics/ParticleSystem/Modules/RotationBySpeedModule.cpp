@@ -15,3 +15,7 @@ void RotationBySpeedModule::CheckConsistency()
     // moves up.
     range.y = std::max(range.y, range.x + 0.001f);
 }
+
+void RotationBySpeedModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, size_t, size_t)
+{
+}

@@ -6,12 +6,18 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Math/Vector2.h"
 
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class RotationBySpeedModule : public ParticleSystemModule
 {
 public:
     RotationBySpeedModule();
 
     void CheckConsistency();
+    // One simulation step over [from, to): adds into the particles' rotational speed.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to);
 
     MinMaxCurve curve;
     Vector2f range;

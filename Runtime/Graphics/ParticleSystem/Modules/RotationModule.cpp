@@ -5,3 +5,11 @@ RotationModule::RotationModule()
     : ParticleSystemModule(false)
 {
 }
+
+void RotationModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, size_t, size_t)
+{
+}
+
+void RotationModule::UpdateProcedural(const ParticleSystemState&, ParticleSystemParticles&)
+{
+}

@@ -49,3 +49,11 @@ void ShapeModule::DidModifyMeshData()
 void ShapeModule::DidDeleteMesh(ParticleSystem&)
 {
 }
+
+void ShapeModule::Start(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, const Matrix4x4f&, size_t, float)
+{
+}
+
+void ShapeModule::CalculateProceduralBounds(MinMaxAABB&, const Vector3f&, Vector2f) const
+{
+}

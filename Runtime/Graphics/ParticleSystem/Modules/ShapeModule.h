@@ -7,9 +7,15 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Math/Random/Rand.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class Matrix4x4f;
 class Mesh;
+class MinMaxAABB;
+class ParticleSystemParticles;
+struct ParticleSystemState;
 class ParticleSystem;
 struct ParticleSystemReadOnlyState;
 
@@ -38,6 +44,12 @@ public:
     void ResetSeed(const ParticleSystemReadOnlyState& readOnlyState);
     void AwakeFromLoad(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState);
     void CheckConsistency();
+    // Places the particles from first to the end of the storage on the shape, the matrix taking
+    // the shape into simulation space, and heads them away from it; t is not used.
+    void Start(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, const Matrix4x4f& matrix, size_t first, float t);
+    // Overwrites the estimated bounds with the reach of the shape and of particles travelling
+    // the distance range from it.
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f distanceRange) const;
     // The handlers of the mesh's messages; the mesh caches they keep up are the emission's.
     void DidModifyMeshData();
     void DidDeleteMesh(ParticleSystem& system);

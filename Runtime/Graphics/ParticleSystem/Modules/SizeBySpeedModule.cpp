@@ -14,3 +14,7 @@ void SizeBySpeedModule::CheckConsistency()
     // An empty range would divide by zero: its lower end moves down.
     range.x = std::min(range.x, range.y - 0.001f);
 }
+
+void SizeBySpeedModule::Update(const ParticleSystemParticles&, float*, size_t, size_t) const
+{
+}

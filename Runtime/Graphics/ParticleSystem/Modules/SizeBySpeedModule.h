@@ -6,12 +6,16 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Math/Vector2.h"
 
+class ParticleSystemParticles;
+
 class SizeBySpeedModule : public ParticleSystemModule
 {
 public:
     SizeBySpeedModule();
 
     void CheckConsistency();
+    // At render time, over the particles [from, to) being drawn: scales the sizes of those entries.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t from, size_t to) const;
 
     MinMaxCurve curve;
     // The speeds that map to 0 and to 1.

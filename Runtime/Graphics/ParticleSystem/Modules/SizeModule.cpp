@@ -5,3 +5,7 @@ SizeModule::SizeModule()
     : ParticleSystemModule(false)
 {
 }
+
+void SizeModule::Update(const ParticleSystemParticles&, float*, size_t, size_t) const
+{
+}

@@ -4,10 +4,15 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+
 class SizeModule : public ParticleSystemModule
 {
 public:
     SizeModule();
+
+    // At render time, over the particles [from, to) being drawn: scales the sizes of those entries.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t from, size_t to) const;
 
     MinMaxCurve curve;
 

@@ -7,6 +7,9 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class ParticleSystem;
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
 
 class SubModule : public ParticleSystemModule
 {
@@ -18,6 +21,14 @@ public:
     // Sets all six to null, then packs the systems the slots resolve to, birth, collision and
     // death in that order; resolving may load a system.
     int GetSubEmitterPtrs(ParticleSystem** subEmitters) const;
+    // The systems the two slots of one type resolve to, first slot first, packed from index 0.
+    int GetSubEmitterPtrsBirth(ParticleSystem** subEmitters) const;
+    int GetSubEmitterPtrsCollision(ParticleSystem** subEmitters) const;
+    int GetSubEmitterPtrsDeath(ParticleSystem** subEmitters) const;
+    // How many slots of the type (a ParticleSystemSubType) resolve; 0 for any other value.
+    int GetSubEmitterTypeCount(int type) const;
+    // The birth emissions of one step over [from, to), recorded through the state.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to, float dt);
 
     PPtr<ParticleSystem> subEmitterBirth;
     PPtr<ParticleSystem> subEmitterBirth1;

@@ -26,3 +26,7 @@ void UVModule::CheckConsistency()
     frameOverTime.scalar = std::clamp(frameOverTime.scalar, 0.0f, 1.0f);
     frameOverTime.RebuildOptimizedCurves();
 }
+
+void UVModule::Update(const ParticleSystemParticles&, float*, size_t, size_t) const
+{
+}

@@ -7,12 +7,16 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+class ParticleSystemParticles;
+
 class UVModule : public ParticleSystemModule
 {
 public:
     UVModule();
 
     void CheckConsistency();
+    // At render time, over the particles [from, to) being drawn: writes the texture-sheet positions of those entries.
+    void Update(const ParticleSystemParticles& particles, float* sheetIndex, size_t from, size_t to) const;
 
     MinMaxCurve frameOverTime;
     int32_t tilesX;

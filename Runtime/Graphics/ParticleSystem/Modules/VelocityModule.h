@@ -5,10 +5,23 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+class Matrix4x4f;
+class MinMaxAABB;
+class ParticleSystemParticles;
+struct ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+
 class VelocityModule : public ParticleSystemModule
 {
 public:
     VelocityModule();
+
+    // One simulation step over [from, to): adds into the particles' animated velocity.
+    void Update(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to);
+    // The closed form, after the particles were regenerated at their ages.
+    void UpdateProcedural(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state, ParticleSystemParticles& particles);
+    // The box the module's displacement can reach within maxLifetime; the estimated bounds add it.
+    void CalculateProceduralBounds(MinMaxAABB& bounds, const Matrix4x4f& localToWorld, float maxLifetime) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
