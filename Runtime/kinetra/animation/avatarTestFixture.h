@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/kinetra/animation/avatar.h"
@@ -117,6 +118,8 @@ struct ClipSpec
     bool motion = false;
     bool walk = false;
     bool stand = false;
+    // Muscles a standing clip holds away from 0: (muscle, value).
+    std::vector<std::pair<int32_t, double> > heldMuscles;
     float startTime = 0.0f;
     float stopTime = 1.0f;
     bool loop = true;
@@ -448,6 +451,8 @@ private:
             hold(kRootCurveStart, clipmuscletest::Vec { 0.0, 0.97, 0.0 });
             for (int32_t goal = 0; goal < kinetra::human::kLastGoal; ++goal)
                 hold(kGoalCurveStart + kTransformCurveCount * goal, walk->goalRest[goal]);
+            for (const auto& muscle : spec.heldMuscles)
+                curves.constant.push_back({ kMuscleCurveStart + muscle.first, Constant(muscle.second) });
         }
         if (spec.motion)
         {

@@ -40,7 +40,12 @@ enum TestClipID : uint32_t
     kClipLong,
     kClipWalk = 20,
     kClipStand,
+    kClipStandStill,
 };
+
+// Muscles the humanoid's still clip holds, and where.
+const int32_t kHeldSpineMuscle = 3;
+const int32_t kHeldLegMuscle = (int32_t)kinetra::human::kLeftLegDoFStart + 3;
 
 std::vector<ClipSpec> GenericClips()
 {
@@ -56,7 +61,16 @@ std::vector<ClipSpec> GenericClips()
     return clips;
 }
 
-std::vector<ClipSpec> HumanoidClips() { return { HumanoidClip(kClipWalk, true), HumanoidClip(kClipStand, false) }; }
+// The walk, standing, and standing still: muscles held away from rest, values held.
+std::vector<ClipSpec> HumanoidClips()
+{
+    ClipSpec still = HumanoidClip(kClipStandStill, false);
+    still.heldMuscles = { { kHeldSpineMuscle, 0.5 }, { kHeldLegMuscle, -0.3 } };
+    still.values[kWeightValue].lanes = { Constant(0.9) };
+    still.values[kPropPositionValue].lanes = { Constant(0.3), Constant(-0.2), Constant(0.1) };
+    still.values[kPropRotationValue].lanes = RotationCurves(Constant(0.4), Constant(0.2));
+    return { HumanoidClip(kClipWalk, true), HumanoidClip(kClipStand, false), still };
+}
 
 std::vector<ClipSpec> ClipsFor(AvatarKind kind) { return kind == kHumanoidAvatar ? HumanoidClips() : GenericClips(); }
 
@@ -398,12 +412,13 @@ const LayerCase kLayerCases[] = {
             EXPECT_EQ(rig.ClipInfos()[0].m_ClipIndex, 0);
         } },
     { "an additive layer over a clip that does not move adds nothing",
-        { kGenericAvatar },
+        { kGenericAvatar, kHumanoidAvatar },
         [](AvatarKind kind) {
-            ControllerSpec spec = TwoLayerController(kClipA, kClipStill, 1.0f);
+            const bool humanoid = kind == kHumanoidAvatar;
+            ControllerSpec spec = TwoLayerController(MainClip(kind), humanoid ? kClipStandStill : kClipStill, 1.0f);
             spec.layers[1].additive = true;
             AvatarRig rig(kind, ClipsFor(kind), spec);
-            AvatarRig alone(kind, ClipsFor(kind), SingleClipController(kClipA));
+            AvatarRig alone(kind, ClipsFor(kind), SingleClipController(MainClip(kind)));
             for (int frame = 0; frame < 10; ++frame)
             {
                 rig.Frame(kFrame);
@@ -412,8 +427,18 @@ const LayerCase kLayerCases[] = {
                 for (size_t v = 0; v < alone.m_ValueSpecs.size(); ++v)
                     expected.push_back(ReadLanes(alone, alone.Output(), v));
                 ExpectValuesNear(rig, expected, 1e-6);
+                // The still clip's muscles, less those of its first frame, add nothing either.
+                for (int32_t m = 0; humanoid && m < (int32_t)kinetra::human::kLastDoF; ++m)
+                    EXPECT_NEAR(rig.m_Output->m_HumanPoseOutput->m_DoFArray[m], alone.m_Output->m_HumanPoseOutput->m_DoFArray[m], 1e-6f) << "muscle " << m;
             }
             // The still clip itself is far from those values.
+            if (humanoid)
+            {
+                EXPECT_GT(std::fabs(rig.Output().m_FloatValues[kWeightValue] - 0.9f), 0.1f);
+                EXPECT_GT(std::fabs(rig.m_Output->m_HumanPoseOutput->m_DoFArray[kHeldSpineMuscle] - 0.5f), 0.1f);
+                EXPECT_GT(std::fabs(rig.m_Output->m_HumanPoseOutput->m_DoFArray[kHeldLegMuscle] + 0.3f), 0.1f);
+                return;
+            }
             EXPECT_GT(std::fabs(rig.Output().m_FloatValues[kWeightValue] - 5.0f), 1.0f);
             // Its scale's differences divide by its first frame's scale, w lane included.
             EXPECT_EQ(rig.Output().m_ScaleValues[0].w, 1.0f);
