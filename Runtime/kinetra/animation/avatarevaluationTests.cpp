@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/kinetra/animation/avatarTestFixture.h"
 #include "Runtime/kinetra/animation/motionoutput.h"
@@ -591,6 +595,35 @@ int EngineAllocationCount()
     return count;
 }
 
+// The memory manager's allocation log, its lines counted rather than printed: a line for every
+// block taken or given back, so it also sees a block given back within the frame, which the live
+// counts do not.
+std::atomic<int> gLoggedAllocations { 0 };
+
+bool CountAllocationLine(LogType, const char* format, va_list)
+{
+    if (strstr(format, "Total:") != nullptr)
+        ++gLoggedAllocations;
+    return false;
+}
+
+class AllocationLog
+{
+public:
+    AllocationLog()
+    {
+        gLoggedAllocations = 0;
+        SetLogEntryHandler(CountAllocationLine);
+        GetMemoryManager().StartLoggingAllocations(0);
+    }
+    ~AllocationLog()
+    {
+        GetMemoryManager().StopLoggingAllocations();
+        SetLogEntryHandler(nullptr);
+    }
+    int Count() const { return gLoggedAllocations; }
+};
+
 TEST(KinetraAvatarLayers, EvaluationAllocatesNothing)
 {
     for (AvatarKind kind : { kGenericAvatar, kGenericRootMotionAvatar, kHumanoidAvatar })
@@ -619,16 +652,30 @@ TEST(KinetraAvatarLayers, EvaluationAllocatesNothing)
             rig.Frames(2, kFrame);
             const size_t requests = rig.m_Allocator.RequestCount();
             const int engineCount = EngineAllocationCount();
-            int framesWithAllocations = 0;
-            for (int frame = 0; frame < 300; ++frame)
             {
-                rig.SetBlend((float)(frame % 50) / 50.0f);
-                if (frame % 90 == 45)
-                    rig.Go();
-                rig.Frame(kFrame);
-                framesWithAllocations += rig.m_Allocator.RequestCount() != requests || EngineAllocationCount() != engineCount ? 1 : 0;
+                // What this test reads does see an allocation of the engine's, also one given back.
+                AllocationLog log;
+                void* probe = malloc_internal(16, 16, kMemAnimation, kAllocateOptionNone, __FILE__, __LINE__);
+                EXPECT_EQ(EngineAllocationCount(), engineCount + 1);
+                EXPECT_EQ(log.Count(), 1);
+                free_alloc_internal(probe, kMemAnimation);
+            }
+            int framesWithAllocations = 0;
+            int loggedAllocations = 0;
+            {
+                AllocationLog log;
+                for (int frame = 0; frame < 300; ++frame)
+                {
+                    rig.SetBlend((float)(frame % 50) / 50.0f);
+                    if (frame % 90 == 45)
+                        rig.Go();
+                    rig.Frame(kFrame);
+                    framesWithAllocations += rig.m_Allocator.RequestCount() != requests || EngineAllocationCount() != engineCount ? 1 : 0;
+                }
+                loggedAllocations = log.Count();
             }
             EXPECT_EQ(framesWithAllocations, 0);
+            EXPECT_EQ(loggedAllocations, 0);
             EXPECT_EQ(rig.m_Allocator.RequestCount(), requests);
         }
 }
