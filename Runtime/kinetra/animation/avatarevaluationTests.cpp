@@ -234,6 +234,16 @@ void ExpectValuesNear(AvatarRig& rig, const std::vector<Lanes>& expected, double
     }
 }
 
+void ExpectXformNear(const xform& actual, const xform& expected, float tolerance)
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_NEAR((&actual.t.x)[lane], (&expected.t.x)[lane], tolerance) << "t lane " << lane;
+        EXPECT_NEAR((&actual.q.x)[lane], (&expected.q.x)[lane], tolerance) << "q lane " << lane;
+        EXPECT_NEAR((&actual.s.x)[lane], (&expected.s.x)[lane], tolerance) << "s lane " << lane;
+    }
+}
+
 // The first clip of a layer or of an avatar kind.
 uint32_t MainClip(AvatarKind kind) { return kind == kHumanoidAvatar ? kClipWalk : kClipA; }
 uint32_t SecondClip(AvatarKind kind) { return kind == kHumanoidAvatar ? kClipStand : kClipArmOnly; }
@@ -431,9 +441,16 @@ const LayerCase kLayerCases[] = {
                 for (size_t v = 0; v < alone.m_ValueSpecs.size(); ++v)
                     expected.push_back(ReadLanes(alone, alone.Output(), v));
                 ExpectValuesNear(rig, expected, 1e-6);
-                // The still clip's muscles, less those of its first frame, add nothing either.
-                for (int32_t m = 0; humanoid && m < (int32_t)kinetra::human::kLastDoF; ++m)
-                    EXPECT_NEAR(rig.m_Output->m_HumanPoseOutput->m_DoFArray[m], alone.m_Output->m_HumanPoseOutput->m_DoFArray[m], 1e-6f) << "muscle " << m;
+                if (!humanoid)
+                    continue;
+                // The still clip's muscles, root and goals, less those of its first frame, add nothing either.
+                const kinetra::human::HumanPose& layered = *rig.m_Output->m_HumanPoseOutput;
+                const kinetra::human::HumanPose& single = *alone.m_Output->m_HumanPoseOutput;
+                for (int32_t m = 0; m < (int32_t)kinetra::human::kLastDoF; ++m)
+                    EXPECT_NEAR(layered.m_DoFArray[m], single.m_DoFArray[m], 1e-6f) << "muscle " << m;
+                ExpectXformNear(layered.m_RootX, single.m_RootX, 1e-5f);
+                for (int32_t goal = 0; goal < kinetra::human::kLastGoal; ++goal)
+                    ExpectXformNear(layered.m_GoalArray[goal].m_X, single.m_GoalArray[goal].m_X, 1e-5f);
             }
             // The still clip itself is far from those values.
             if (humanoid)
