@@ -26,22 +26,6 @@ const float kInfinity2D = std::numeric_limits<float>::infinity();
 const float kNaN2D = std::numeric_limits<float>::quiet_NaN();
 
 
-// The stored fields every 2D collider begins with: no game object, enabled, no material, not a
-// trigger, each byte field padded to 4.
-std::vector<uint8_t> StoredColliderBase(bool bigEndian)
-{
-    std::vector<uint8_t> bytes;
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    for (uint8_t value : { 1, 0, 0, 0 })
-        bytes.push_back(value);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    for (uint8_t value : { 0, 0, 0, 0 })
-        bytes.push_back(value);
-    return bytes;
-}
-
 const b2PolygonShape& PolygonOf(const Collider2D& collider)
 {
     return *static_cast<const b2PolygonShape*>(collider.GetFixtures()[0]->GetShape());

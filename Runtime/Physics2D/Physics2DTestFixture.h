@@ -1,7 +1,7 @@
 // Test support for 2D physics: every class started (so the 2D world and its manager exist), a
 // time manager in slot 7 with a fixed step of 0.02 s and 2D settings in slot 16, game objects with
-// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), box and circle
-// colliders, fixtures put straight onto bodies, frames run through the player-loop slots as the
+// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), box, circle,
+// edge and polygon colliders, fixtures put straight onto bodies, frames run through the player-loop slots as the
 // player loop runs them, and stored forms taken through every transfer function and the data-file
 // builder.
 #pragma once
@@ -26,8 +26,10 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -96,6 +98,16 @@ protected:
         return AddReset<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
     }
 
+    EdgeCollider2D* MakeEdge(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<EdgeCollider2D>(*MakeTransform(name, position, parent), kEdgeCollider2DClassID);
+    }
+
+    PolygonCollider2D* MakePolygon(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<PolygonCollider2D>(*MakeTransform(name, position, parent), kPolygonCollider2DClassID);
+    }
+
     // Builds keep no fixture: every fixture of a rebuilt collider has the material's friction
     // again, while a live one keeps the mark.
     static constexpr float kLiveFixtureMark = 0.123f;
@@ -112,6 +124,22 @@ protected:
             if (fixture->GetFriction() != kLiveFixtureMark)
                 return false;
         return true;
+    }
+
+    // The stored fields every 2D collider begins with: no game object, enabled, no material, not a
+    // trigger, each byte field padded to 4.
+    static std::vector<uint8_t> StoredColliderBase(bool bigEndian)
+    {
+        std::vector<uint8_t> bytes;
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        for (uint8_t value : { 1, 0, 0, 0 })
+            bytes.push_back(value);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        for (uint8_t value : { 0, 0, 0, 0 })
+            bytes.push_back(value);
+        return bytes;
     }
 
     static Transform& TransformOf(Korva::Component& component) { return *component.GetGameObjectPtr()->GetComponentT<Transform>(); }
