@@ -180,6 +180,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "Rigidbody", 62 },
         { "ConstantForce", 8 },
         { "CharacterController", 17 },
+        // The 2D physics module's table, without the joints.
+        { "Physics2D", 28 },
+        { "Rigidbody2D", 29 },
+        { "Collider2D", 7 },
+        { "CircleCollider2D", 4 },
+        { "BoxCollider2D", 4 },
+        { "EdgeCollider2D", 5 },
+        { "PolygonCollider2D", 8 },
+        { "PhysicsMaterial2D", 5 },
     };
     for (const auto& row : classes)
     {

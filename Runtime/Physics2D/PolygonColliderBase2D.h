@@ -4,13 +4,12 @@
 // build, and every survivor becomes one fixture on the same body.
 #pragma once
 
+#include <box2d/b2_polygon_shape.h>
+
 #include <cstddef>
 
 #include "Runtime/Graphics/Polygon2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
-
-class b2PolygonShape;
-struct b2Vec2;
 
 class PolygonColliderBase2D : public Collider2D
 {
