@@ -7,14 +7,12 @@
 #include <box2d/b2_edge_shape.h>
 #include <box2d/b2_fixture.h>
 
-#include <cmath>
-
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Physics2D/PointBuffer2D.h"
+#include "Runtime/Physics2D/ColliderPoints2D.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -24,8 +22,6 @@ ProfilerInformation gEdgeColliderCreateProfile2D("Physics2D.EdgeColliderCreate",
 // Consecutive points closer than this (squared) weld; it lies above the 0.005 that Box2D needs
 // between the vertices of an edge.
 const float kEdgeWeldDistanceSquared2D = 5.0249997e-5f;
-// Points farther than 1000000 units (squared) from the body's origin lose Box2D's precision.
-const float kEdgeFarLimitSquared2D = 1e12f;
 // The alignment slack counted against the stack room of the kept points.
 const size_t kEdgePointSlack2D = 23;
 
@@ -77,21 +73,7 @@ int EdgeCollider2D::GetShapeCount() const
 
 size_t EdgeCollider2D::TransformPoints(const Matrix4x4f& matrix, const Vector2f& scale, b2Vec2* out) const
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Points.size(); ++i)
-    {
-        const Vector3f point = matrix.MultiplyPoint3(Vector3f(m_Points[i].x * scale.x, m_Points[i].y * scale.y, 0.0f));
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) || point.x * point.x + point.y * point.y + point.z * point.z > kEdgeFarLimitSquared2D)
-            return 0;
-        if (kept != 0)
-        {
-            const float dx = point.x - out[kept - 1].x, dy = point.y - out[kept - 1].y;
-            if (dx * dx + dy * dy <= kEdgeWeldDistanceSquared2D)
-                continue;
-        }
-        out[kept++].Set(point.x, point.y);
-    }
-    return kept;
+    return TransformColliderPoints2D(m_Points.data(), m_Points.size(), matrix, scale, kEdgeWeldDistanceSquared2D, out);
 }
 
 void EdgeCollider2D::Create(const Rigidbody2D* ignoreRigidbody)

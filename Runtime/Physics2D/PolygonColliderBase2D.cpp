@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Physics2D/PointBuffer2D.h"
+#include "Runtime/Physics2D/ColliderPoints2D.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -24,8 +24,6 @@ ProfilerInformation gPolygonColliderDecompositionProfile2D("Physics2D.PolygonCol
 
 // Box2D's linear slop, squared: a point this close to the last kept one is dropped.
 const float kPolygonWeldDistanceSquared2D = 0.000025f;
-// A transformed point farther than 1000000 units (squared) from the body's origin rejects its path.
-const float kPolygonFarLimitSquared2D = 1e12f;
 // A hull edge this short (squared float epsilon) or shorter rejects the piece.
 const float kPolygonEdgeLimitSquared2D = 1.4210855e-14f;
 // A piece whose area is not larger is rejected.
@@ -48,22 +46,7 @@ PolygonColliderBase2D::PolygonColliderBase2D(MemLabelId label, ObjectCreationMod
 
 size_t PolygonColliderBase2D::TransformPoints(const Polygon2D::TPath& path, const Matrix4x4f& matrix, const Vector2f& scale, b2Vec2* out)
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < path.size(); ++i)
-    {
-        const Vector3f point = matrix.MultiplyPoint3(Vector3f(path[i].x * scale.x, path[i].y * scale.y, 0.0f));
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) || point.x * point.x + point.y * point.y + point.z * point.z > kPolygonFarLimitSquared2D)
-            return 0;
-        // Neighbours only: the last point is not compared with the first.
-        if (kept != 0)
-        {
-            const float dx = point.x - out[kept - 1].x, dy = point.y - out[kept - 1].y;
-            if (dx * dx + dy * dy <= kPolygonWeldDistanceSquared2D)
-                continue;
-        }
-        out[kept++].Set(point.x, point.y);
-    }
-    return kept;
+    return TransformColliderPoints2D(path.data(), path.size(), matrix, scale, kPolygonWeldDistanceSquared2D, out);
 }
 
 bool PolygonColliderBase2D::ValidatePolygonShape(const b2Vec2* points, int count)

@@ -1,7 +1,7 @@
 // Tests of the point room of the 2D colliders' builds: the stack serves up to its size with the
 // slack counted, the temporary allocator beyond that, and a size past memory's range is refused
 // with an error instead of wrapping around to a small block.
-#include "Runtime/Physics2D/PointBuffer2D.h"
+#include "Runtime/Physics2D/ColliderPoints2D.h"
 
 #include <gtest/gtest.h>
 
