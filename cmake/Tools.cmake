@@ -3,7 +3,8 @@
 # fuzzer of game folders, and, with KORVA_FUZZ (a clang build), the fuzz targets of the data file
 # reader, of run-time picture loading, of the editor connection's receive path, of stream files
 # and the download cache's writer, of the download callbacks, of the cache's info files, of
-# bundles loaded from a path, of the audio kit's decoders and of movie playback.
+# bundles loaded from a path, of the audio kit's decoders, of movie playback and of
+# navigation-mesh sets.
 option(KORVA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 file(GLOB dataFolderBuilderSources CONFIGURE_DEPENDS Tools/DataFolderBuilder/*.cpp)
@@ -60,6 +61,8 @@ if(KORVA_FUZZ)
   korva_add_fuzzer(SerializedFileFuzzer KorvaDataFolderBuilder)
   # Meshes read from a data file, raw and compressed.
   korva_add_fuzzer(MeshFuzzer)
+  # The physics kit's cooked meshes, and hulls cooked from arbitrary points.
+  korva_add_fuzzer(CookedMeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
   # Stream file headers, directories and payloads, into memory and into the download cache.
@@ -80,4 +83,6 @@ if(KORVA_FUZZ)
   add_executable(KorvaMovieSeedWriter Tools/Fuzz/MovieSeedWriter.cpp)
   target_include_directories(KorvaMovieSeedWriter PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(KorvaMovieSeedWriter PRIVATE PkgConfig::MOVIEENC PkgConfig::THEORA)
+  # Navigation-mesh sets loaded as they are and after the byte-order conversion.
+  korva_add_fuzzer(NavMeshSetFuzzer)
 endif()

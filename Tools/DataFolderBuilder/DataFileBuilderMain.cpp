@@ -6,6 +6,8 @@
 // "mainData" into a stream file, LZMA-compressed ("web") or stored ("raw"). With --bundle it is
 // an asset bundle's file: an AssetBundle object at path ID 1 lists every described object as
 // an asset named "asset<path ID>", and the stream packs the file under NAME.
+//   KorvaDataFileBuilder --navmesh-sets FOLDER
+// writes every navigation fixture set into FOLDER, in this machine's byte order and the other.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,20 +18,40 @@
 #include "Runtime/File/File.h"
 #include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
+#include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
 namespace
 {
 int Usage()
 {
-    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME] description.txt output\n");
+    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME] description.txt output\n       KorvaDataFileBuilder --navmesh-sets FOLDER\n");
     return 2;
+}
+
+int WriteNavMeshSets(const std::string& folder)
+{
+    for (const auto& fixture : AllNavMeshFixtureSets())
+    {
+        std::vector<uint8_t> swapped;
+        if (fixture.second.empty() || !NavMeshSetInOtherByteOrder(fixture.second, swapped))
+            return 1;
+        if (!WriteBytesToFile(fixture.second.data(), (int64_t)fixture.second.size(), folder + "/" + fixture.first)
+            || !WriteBytesToFile(swapped.data(), (int64_t)swapped.size(), folder + "/" + fixture.first + "-swapped"))
+        {
+            fprintf(stderr, "Could not write the navigation sets into %s\n", folder.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 }
 
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
+    if (argc == 3 && strcmp(argv[1], "--navmesh-sets") == 0)
+        return WriteNavMeshSets(argv[2]);
 
     int version = -1;
     int bigEndian = -1;
