@@ -81,8 +81,14 @@ void EdgeCollider2D::Create(const Rigidbody2D* ignoreRigidbody)
     PROFILER_AUTO(gEdgeColliderCreateProfile2D, this);
     b2Body* body = nullptr;
     Matrix4x4f matrix;
-    if (!BeginCreate(ignoreRigidbody, body, matrix) || m_Points.size() < 2)
+    if (!BeginCreate(ignoreRigidbody, body, matrix))
         return;
+    // Stored data may hold fewer points than the setters allow.
+    if (m_Points.size() < 2)
+    {
+        LeaveUnbuilt();
+        return;
+    }
     PointBuffer2D buffer;
     b2Vec2* points = buffer.Reserve(m_Points.size(), kEdgePointSlack2D, this);
     if (points == nullptr)

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -133,29 +130,16 @@ TEST_F(EdgeCollider2DTest, AnAddedLineRunsAcrossTheRenderersBoundsAtTheirCentreH
     };
     for (const auto& row : rows)
     {
-        Mesh* mesh = Make<Mesh>(kMeshClassID);
-        mesh->SetBounds(row.bounds);
-        Transform* drawn = MakeTransform(row.name, Vector3f(0.0f, 0.0f, 0.0f));
-        Korva::GameObject& drawnObject = *drawn->GetGameObjectPtr();
-        static_cast<MeshFilter*>(AddNew(drawnObject, kMeshFilterClassID))->SetSharedMesh(mesh);
-        std::string error;
-        Korva::Component* renderer = AddComponent(drawnObject, kMeshRendererClassID, nullptr, &error);
-        ASSERT_NE(renderer, nullptr) << error;
-        m_Created.push_back(renderer);
-        EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(AddComponent(drawnObject, kEdgeCollider2DClassID, nullptr, &error));
-        ASSERT_NE(edge, nullptr) << error;
-        m_Created.push_back(edge);
+        EdgeCollider2D* edge = AddAsAdded<EdgeCollider2D>(MakeDrawnGameObject(row.name, row.bounds, Vector3f(0.0f, 0.0f, 0.0f)), kEdgeCollider2DClassID);
+        ASSERT_NE(edge, nullptr) << row.name;
         ASSERT_EQ(edge->GetPoints().size(), 2u) << row.name;
         EXPECT_EQ(edge->GetPoints()[0], row.first) << row.name;
         EXPECT_EQ(edge->GetPoints()[1], row.second) << row.name;
         EXPECT_EQ(edge->GetFixtures().size(), 1u) << row.name;
     }
     // Without a renderer or a mesh the default points stay.
-    std::string error;
-    Transform* plain = MakeTransform("plain", Vector3f(0.0f, 0.0f, 0.0f));
-    EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(AddComponent(*plain->GetGameObjectPtr(), kEdgeCollider2DClassID, nullptr, &error));
-    ASSERT_NE(edge, nullptr) << error;
-    m_Created.push_back(edge);
+    EdgeCollider2D* edge = AddAsAdded<EdgeCollider2D>(*MakeTransform("plain", Vector3f(0.0f, 0.0f, 0.0f))->GetGameObjectPtr(), kEdgeCollider2DClassID);
+    ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->GetPoints()[1], Vector2f(0.5f, 0.0f));
 }
 

@@ -254,8 +254,13 @@ int RunOverlapQuery(Query& query, const b2AABB& box, dynamic_array<ColliderAtDep
     return (int)colliders.size();
 }
 
+// A point, centre or radius that is not finite finds nothing: Box2D's polygons would all contain
+// a NaN point, since every comparison with it is false.
 int CollectOverlapPoint(const QueryFilter2D& filter, const Vector2f& point, dynamic_array<Collider2D*>& colliders)
 {
+    colliders.clear();
+    if (!IsFinite2D(point))
+        return 0;
     dynamic_array<ColliderAtDepth2D> found(kMemTempAlloc);
     const b2Vec2 at(point.x, point.y);
     OverlapPointQuery2D query(filter, at, found);
@@ -264,6 +269,9 @@ int CollectOverlapPoint(const QueryFilter2D& filter, const Vector2f& point, dyna
 
 int CollectOverlapCircle(const QueryFilter2D& filter, const Vector2f& centre, float radius, dynamic_array<Collider2D*>& colliders)
 {
+    colliders.clear();
+    if (!IsFinite2D(centre) || !std::isfinite(radius))
+        return 0;
     dynamic_array<ColliderAtDepth2D> found(kMemTempAlloc);
     OverlapCircleQuery2D query(filter, b2Vec2(centre.x, centre.y), radius, found);
     return RunOverlapQuery(query, query.QueryBox(), found, colliders);

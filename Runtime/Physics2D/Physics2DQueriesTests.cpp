@@ -1,7 +1,8 @@
 // Tests of the 2D physics queries: rays starting inside colliders, distances along infinite rays,
 // the trigger switch and the depth range over every query, colliders of several fixtures reported
 // once, circles of no radius, rectangles given by any two corners and corners that are not finite,
-// 3-D rays met at each collider's depth, degenerate segments, and the buffer forms.
+// 3-D rays met at each collider's depth, degenerate segments, the buffer forms, and points and circles
+// that are not finite.
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 #include <gtest/gtest.h>
@@ -338,4 +339,29 @@ TEST_F(Physics2DQueriesTest, SegmentsBox2DCannotCastStillReportTheirStartAndNoth
         }
     }
     EXPECT_EQ(RaycastAll(Vector2f(0, 0), Vector2f(kQueryNaN, 1), 10).size(), 1u);
+}
+
+TEST_F(Physics2DQueriesTest, CirclesAndPointsThatAreNotFiniteFindNothingWithoutTrippingBox2D)
+{
+    BoxCollider2D* box = MakeBox("box", Vector3f(0.0f, 0.0f, 0.0f));
+    const struct
+    {
+        const char* name;
+        Vector2f centre;
+        float radius;
+        std::vector<const Collider2D*> colliders;
+    } rows[] = {
+        { "a NaN centre", Vector2f(kQueryNaN, 0), 1.0f, {} },
+        { "an infinite centre", Vector2f(kQueryInfinity, 0), 1.0f, {} },
+        { "a NaN radius", Vector2f(0, 0), kQueryNaN, {} },
+        { "an infinite radius", Vector2f(0, 0), kQueryInfinity, {} },
+        { "a radius of 0.55 from above, reaching the box", Vector2f(0, 1), 0.55f, { box } },
+        { "a negative radius, as a point", Vector2f(0, 0), -1.0f, { box } },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(OverlapCircleAll(row.centre, row.radius), row.colliders) << row.name;
+        EXPECT_EQ(OverlapPointAll(row.centre).size(), row.centre == Vector2f(0, 0) ? 1u : 0u) << row.name;
+        EXPECT_EQ(box->OverlapPoint(row.centre), row.centre == Vector2f(0, 0)) << row.name;
+    }
 }

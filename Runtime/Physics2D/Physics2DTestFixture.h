@@ -22,7 +22,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -106,6 +110,31 @@ protected:
     PolygonCollider2D* MakePolygon(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
         return AddReset<PolygonCollider2D>(*MakeTransform(name, position, parent), kPolygonCollider2DClassID);
+    }
+
+    // Added as a script or the editor adds it (reset, fitted to the game object, woken), and kept
+    // for the tear-down.
+    template<class T>
+    T* AddAsAdded(Korva::GameObject& gameObject, int classID)
+    {
+        std::string error;
+        Korva::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        if (component != nullptr)
+            m_Created.push_back(component);
+        return static_cast<T*>(component);
+    }
+
+    // A game object drawn by a mesh renderer over a mesh of these bounds, for added colliders to
+    // fit themselves to.
+    Korva::GameObject& MakeDrawnGameObject(const char* name, const AABB& bounds, const Vector3f& position)
+    {
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        mesh->SetBounds(bounds);
+        Korva::GameObject& drawn = *MakeTransform(name, position)->GetGameObjectPtr();
+        static_cast<MeshFilter*>(AddNew(drawn, kMeshFilterClassID))->SetSharedMesh(mesh);
+        AddAsAdded<Korva::Component>(drawn, kMeshRendererClassID);
+        return drawn;
     }
 
     // Builds keep no fixture: every fixture of a rebuilt collider has the material's friction

@@ -20,7 +20,6 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/File/File.h"
@@ -262,11 +261,7 @@ TEST_F(PolygonCollider2DTest, AnAddedColliderTakesTheSpritesOutlineElseAPentagon
         Transform* transform = MakeTransform(name, Vector3f(0, 0, 0));
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddNew(*transform->GetGameObjectPtr(), kSpriteRendererClassID));
         renderer->SetSprite(sprite);
-        std::string error;
-        PolygonCollider2D* polygon = static_cast<PolygonCollider2D*>(AddComponent(*transform->GetGameObjectPtr(), kPolygonCollider2DClassID, nullptr, &error));
-        EXPECT_NE(polygon, nullptr) << error;
-        m_Created.push_back(polygon);
-        return Drawn { sprite, polygon };
+        return Drawn { sprite, AddAsAdded<PolygonCollider2D>(*transform->GetGameObjectPtr(), kPolygonCollider2DClassID) };
     };
 
     const Drawn traced = addDrawn("traced", picture, Vector2f(0.5f, 0.5f), 100.0f);
@@ -294,11 +289,8 @@ TEST_F(PolygonCollider2DTest, AnAddedColliderTakesTheSpritesOutlineElseAPentagon
     }
 
     // Nothing drawn: the pentagon of radius 1.
-    std::string error;
-    Transform* plain = MakeTransform("plain", Vector3f(0, 0, 0));
-    PolygonCollider2D* plainPolygon = static_cast<PolygonCollider2D*>(AddComponent(*plain->GetGameObjectPtr(), kPolygonCollider2DClassID, nullptr, &error));
-    ASSERT_NE(plainPolygon, nullptr) << error;
-    m_Created.push_back(plainPolygon);
+    PolygonCollider2D* plainPolygon = AddAsAdded<PolygonCollider2D>(*MakeTransform("plain", Vector3f(0, 0, 0))->GetGameObjectPtr(), kPolygonCollider2DClassID);
+    ASSERT_NE(plainPolygon, nullptr);
     EXPECT_NEAR(plainPolygon->GetPoly().GetPath(0)[0].y, 1.0f, 1e-6f);
 }
 
