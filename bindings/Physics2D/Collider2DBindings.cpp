@@ -4,7 +4,6 @@
 #include "bindings/Physics2D/Physics2DBindingFunctions.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "bindings/BaseClass/NamedObjectCreation.h"
 #include "bindings/Graphics/ScriptValueArrays.h"
 
 namespace
@@ -261,13 +261,7 @@ void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptPolygonCollide
 void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectOfType<PhysicsMaterial2D> mat, ICallString name)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_Create");
-    const KorvaStr materialName = name.AsUTF8();
-    PhysicsMaterial2D* material = KORVA_NEW_AS_ROOT_NO_POP(PhysicsMaterial2D, kMemBaseObject)(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-    Object::AllocateAndAssignInstanceID(material);
-    SmartResetObject(*material);
-    material->SetName(materialName.c_str());
-    mat.SetCachedPtr(material);
-    pop_allocation_root();
+    CreateNamedObjectForScript(mat, name);
 }
 
 float PhysicsMaterial2D_Get_Custom_PropFriction(ScriptPhysicsMaterial2D self)
