@@ -55,17 +55,22 @@ protected:
 
     void TearDown() override
     {
-        // Bodies leave the world before the classes clean up, colliders first: their game objects
-        // are freed before them, and a touching pair must not ask a freed one whether it ended.
-        for (const CreatedObject& created : m_Created)
-            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object && IsDerivedFrom(created.object->GetClassID(), kCollider2DClassID))
-                DestroySingleObject(created.object);
-        DestroyCreatedObjects();
+        DestroyCreatedObjectsCollidersFirst();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
         DestroySingleObject(m_Settings);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
         GameObjectFixture::TearDown();
+    }
+
+    // Bodies leave the world before the classes clean up, colliders first: their game objects
+    // are freed before them, and a touching pair must not ask a freed one whether it ended.
+    void DestroyCreatedObjectsCollidersFirst()
+    {
+        for (const CreatedObject& created : m_Created)
+            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object && IsDerivedFrom(created.object->GetClassID(), kCollider2DClassID))
+                DestroySingleObject(created.object);
+        DestroyCreatedObjects();
     }
 
     // Added to an active game object, as a script or the editor adds it: woken as it is added.
