@@ -1,6 +1,7 @@
 // Tests of the edge collider: the segments it builds from its points (welding, scale, screening),
 // refused point lists, the fit to a renderer's bounds, a ball on the line from either side, and
-// its stored form pinned by hand-built bytes and taken through every transfer function.
+// its stored form pinned by hand-built bytes and taken through every transfer function, and a
+// stored line of one point.
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +214,23 @@ TEST_F(EdgeCollider2DTest, TheStoredPointsFollowTheColliderFieldsAndRoundTripThr
     {
         EXPECT_EQ(std::vector<Vector2f>(read.GetPoints().begin(), read.GetPoints().end()), std::vector<Vector2f>(points, points + 4)) << what;
     });
+}
+
+TEST_F(EdgeCollider2DTest, AStoredLineOfOnePointLoadsUnbuilt)
+{
+    std::vector<uint8_t> bytes = StoredColliderBase(false);
+    ObjectTransferTest::AppendInt(bytes, 1, false);
+    for (float value : { 3.0f, 4.0f })
+        ObjectTransferTest::AppendFloat(bytes, value, false);
+    EdgeCollider2D* edge = Make<EdgeCollider2D>(kEdgeCollider2DClassID);
+    edge->Reset();
+    ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*edge, bytes));
+    ASSERT_EQ(edge->GetPoints().size(), 1u);
+    Transform* transform = MakeTransform("loaded line", Vector3f(0.0f, 0.0f, 0.0f));
+    Korva::GameObject::AddComponentInternal(*transform->GetGameObjectPtr(), *edge);
+    edge->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_TRUE(edge->GetFixtures().empty());
+    EXPECT_EQ(edge->GetShapeCount(), 0);
+    EXPECT_FALSE(edge->UsesGroundBody()) << "no shape sits on the ground body";
+    EXPECT_EQ(edge->GetEdgeCount(), 0);
 }
