@@ -212,6 +212,20 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "EdgeCollider2D", 5 },
         { "PolygonCollider2D", 8 },
         { "PhysicsMaterial2D", 5 },
+        // The audio module's two tables.
+        { "AudioSettings", 8 },
+        { "AudioClip", 9 },
+        { "AudioListener", 8 },
+        { "AudioSource", 61 },
+        { "AudioReverbZone", 34 },
+        { "AudioLowPassFilter", 4 },
+        { "AudioHighPassFilter", 4 },
+        { "AudioDistortionFilter", 2 },
+        { "AudioEchoFilter", 8 },
+        { "AudioChorusFilter", 16 },
+        { "AudioReverbFilter", 32 },
+        { "Microphone", 6 },
+        { "MovieTexture", 9 },
     };
     for (const auto& row : classes)
     {

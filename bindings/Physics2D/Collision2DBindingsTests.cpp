@@ -38,17 +38,7 @@ protected:
     // A script component added as a game adds it.
     void AddScript(Korva::GameObject& gameObject, const char* className)
     {
-        MonoClass* klass = Physics2DScriptClass(className);
-        ASSERT_NE(klass, nullptr) << className;
-        MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Made.push_back(script);
-        script->Reset();
-        script->Init(klass);
-        script->Rebuild(klass);
-        std::string error;
-        Korva::Component* behaviour = AddComponent(gameObject, kMonoBehaviourClassID, script, &error);
-        ASSERT_NE(behaviour, nullptr) << error;
-        m_Made.insert(m_Made.begin(), behaviour);
+        AddTestScriptComponent(gameObject, Physics2DScriptClass(className), className, m_Made);
     }
 
     // A static floor box, and a box on a rigid body resting within the floor's skin.
