@@ -333,6 +333,9 @@ public:
     const dtLink* GetNextDynamicLink(const dtMeshTile* tile, const dtLink* link) const;
     // The pool record a dynamic reference names (free or live), or null.
     const dtDynamicOffMeshLinkData* GetDynamicOffMeshLinkData(dtPolyRef ref) const;
+    // The record only while the link is live (added and not removed or cleared since); queries
+    // may be handed stale references, whose pool entries can hold anything.
+    const dtDynamicOffMeshLinkData* GetLiveDynamicOffMeshLink(dtPolyRef ref) const;
     dtDynamicOffMeshLinkData* GetDynamicOffMeshLink(dtPolyRef ref);
     bool GetDynamicOffMeshLinkTileAndIndex(dtPolyRef ref, int* tileIndex, uint32_t* poolIndex) const;
     bool IsPolyConnectedToDynamicOffMeshLink(dtPolyRef polyRef, dtPolyRef linkRef) const;
