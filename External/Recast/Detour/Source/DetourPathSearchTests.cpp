@@ -23,13 +23,6 @@ std::vector<uint8_t> ThreeTilesInARow()
     return set;
 }
 
-void ExpectPoint(const float* actual, float x, float y, float z, const char* what)
-{
-    EXPECT_NEAR(actual[0], x, 1e-5f) << what;
-    EXPECT_NEAR(actual[1], y, 1e-5f) << what;
-    EXPECT_NEAR(actual[2], z, 1e-5f) << what;
-}
-
 dtPolyRef ConnectionRef(QueriedMesh& mesh, int connection)
 {
     const dtMeshTile* tile = mesh.Mesh().getTile(0);

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
+
+inline void ExpectPoint(const float* actual, float x, float y, float z, const std::string& what)
+{
+    EXPECT_NEAR(actual[0], x, 1e-5f) << what;
+    EXPECT_NEAR(actual[1], y, 1e-5f) << what;
+    EXPECT_NEAR(actual[2], z, 1e-5f) << what;
+}
 
 struct QueriedMesh
 {
