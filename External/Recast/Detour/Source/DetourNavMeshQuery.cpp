@@ -87,7 +87,8 @@ void dtFreeNavMeshQuery(dtNavMeshQuery* query)
     DeleteNavigationObject(query);
 }
 
-dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
+dtNavMeshQuery::dtNavMeshQuery()
+    : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr), m_nodeHeuristics(nullptr)
 {
     resetSlicedSearch();
 }
@@ -97,6 +98,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     DeleteNavigationObject(m_tinyNodePool);
     DeleteNavigationObject(m_nodePool);
     DeleteNavigationObject(m_openList);
+    dtFree(m_nodeHeuristics);
 }
 
 dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
@@ -120,8 +122,10 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
     if (m_nodePool == nullptr || m_nodePool->getMaxNodes() < maxNodes)
     {
         DeleteNavigationObject(m_nodePool);
+        dtFree(m_nodeHeuristics);
         m_nodePool = NewNavigationObject<dtNodePool>(maxNodes, (int)dtNextPow2((uint32_t)(maxNodes / 4)));
-        if (m_nodePool == nullptr || !m_nodePool->isValid())
+        m_nodeHeuristics = (float*)dtAlloc(sizeof(float) * (size_t)maxNodes);
+        if (m_nodePool == nullptr || !m_nodePool->isValid() || m_nodeHeuristics == nullptr)
             return kDtFailure | kDtOutOfMemory;
     }
     m_nodePool->clear();

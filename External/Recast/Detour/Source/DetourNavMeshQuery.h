@@ -158,10 +158,12 @@ private:
     // The tile of a polygon or of a dynamic off-mesh link (its start tile), and the polygon, null
     // for a dynamic link; false when the reference names neither.
     bool resolveSearchRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const;
-    // The estimate from the polygon or dynamic link to the goal position.
-    float searchHeuristic(dtPolyRef ref, const float* goal) const;
-    // Enters one neighbour of the node being expanded (a step of updateSlicedFindPath).
-    void expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier);
+    // The estimate from the polygon (or dynamic link, when poly is null) to the goal position.
+    float searchHeuristic(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly, const float* goal) const;
+    // Enters one neighbour of the node being expanded (a step of updateSlicedFindPath); a static
+    // link of a ground polygon comes with that polygon, which gives the portal at once.
+    void expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
+        const dtPoly* currentPoly, const dtLink* link);
     // Writes the references from the start to the node along the parent chain, the first
     // maxPath of them; 0x10 once the count reaches maxPath.
     dtStatus writeNodePath(const dtNodePool* pool, const dtNode* last, dtPolyRef* path, int* pathCount, int maxPath) const;
@@ -172,6 +174,9 @@ private:
     dtNodePool* m_tinyNodePool;
     dtNodePool* m_nodePool;
     dtNodeQueue* m_openList;
+    // The heuristic of each node of the main pool, by pool index: a polygon's estimate does not
+    // change during a search, so it is worked out once, when the node is first reached.
+    float* m_nodeHeuristics;
     SlicedSearch m_query;
 };
 

@@ -22,6 +22,23 @@ bool SameCorner(const float* a, const float* b)
     return dtDistSqr3(a, b) < kEqualitySqr;
 }
 
+// The opening of a static link between two ground polygons: the owner's edge, or for a link
+// across a tile border the part of it the neighbour shares.
+void GroundPortal(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
+{
+    const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
+    const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+    if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
+    {
+        dtCopy3(left, v0);
+        dtCopy3(right, v1);
+        return;
+    }
+    const float scale = 1.0f / 255.0f;
+    dtLerp3(left, v0, v1, dtMax(link.bmin * scale, 0.0f));
+    dtLerp3(right, v0, v1, dtMin(link.bmax * scale, 1.0f));
+}
+
 // The corner buffer of findStraightPath.
 struct StraightPathWriter
 {
@@ -81,13 +98,23 @@ void dtNavMeshQuery::resetSlicedSearch()
     m_query.filter = dtQueryFilter();
 }
 
-float dtNavMeshQuery::searchHeuristic(dtPolyRef ref, const float* goal) const
+float dtNavMeshQuery::searchHeuristic(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly, const float* goal) const
 {
-    if (const dtDynamicOffMeshLinkData* link = m_nav->GetDynamicOffMeshLinkData(ref))
-        return dtMin(dtDist3(goal, link->startPos), dtDist3(goal, link->endPos));
+    if (poly == nullptr)
+    {
+        const dtDynamicOffMeshLinkData* link = m_nav->GetDynamicOffMeshLinkData(ref);
+        return link != nullptr ? dtMin(dtDist3(goal, link->startPos), dtDist3(goal, link->endPos)) : 0.0f;
+    }
     float closest[3];
-    if (dtStatusFailed(closestPointOnPoly(ref, goal, closest)))
-        return 0.0f;
+    if (poly->getType() == kPolyTypeOffMeshConnection)
+    {
+        // A connection is its two ends; the end on a tie.
+        const float* start = &tile->verts[poly->verts[0] * 3];
+        const float* end = &tile->verts[poly->verts[1] * 3];
+        dtCopy3(closest, dtDistSqr3(goal, start) < dtDistSqr3(goal, end) ? start : end);
+    }
+    else
+        closestPointOnPolyInTile(tile, poly, ref, goal, closest);
     return kHeuristicScale * dtDist3(goal, closest);
 }
 
@@ -119,7 +146,8 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     dtCopy3(start->pos, startPos);
     start->pidx = 0;
     start->cost = 0;
-    start->total = searchHeuristic(startRef, endPos);
+    resolveSearchRef(startRef, &tile, &poly);
+    start->total = searchHeuristic(startRef, tile, poly, endPos);
     start->id = startRef;
     start->flags = kNodeOpen;
     m_openList->push(start);
@@ -183,11 +211,11 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
 
         const float costModifier = GetCostModifier(m_nav, &m_query.filter, best->id);
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
-            expandSearchNode(best, parentRef, link->ref, costModifier);
+            expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
         if (bestPoly != nullptr)
         {
             for (uint32_t i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
-                expandSearchNode(best, parentRef, bestTile->links[i].ref, costModifier);
+                expandSearchNode(best, parentRef, bestTile->links[i].ref, costModifier, bestTile, bestPoly, &bestTile->links[i]);
         }
     }
 
@@ -199,11 +227,16 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     return m_query.status;
 }
 
-void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier)
+void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
+    const dtPoly* currentPoly, const dtLink* link)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
-    if (!passRef(neighbourRef, &m_query.filter))
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (!resolveSearchRef(neighbourRef, &tile, &poly))
+        return;
+    if (poly != nullptr ? !m_query.filter.passFlags(poly->flags) : !passRef(neighbourRef, &m_query.filter))
         return;
     dtNode* neighbour = m_nodePool->getNode(neighbourRef);
     if (neighbour == nullptr)
@@ -212,11 +245,15 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         return;
     }
 
+    float& cachedHeuristic = m_nodeHeuristics[m_nodePool->getNodeIdx(neighbour) - 1];
     if (neighbour->flags == 0)
     {
+        // The list's first link to the neighbour is this one: getPortalPoints would find it again.
         float left[3], right[3];
         uint8_t fromType, toType;
-        if (dtStatusFailed(getPortalPoints(current->id, neighbourRef, left, right, fromType, toType)))
+        if (link != nullptr && currentPoly->getType() == kPolyTypeGround && poly != nullptr && poly->getType() == kPolyTypeGround && link->edge < currentPoly->vertCount)
+            GroundPortal(currentTile, currentPoly, *link, left, right);
+        else if (dtStatusFailed(getPortalPoints(current->id, neighbourRef, left, right, fromType, toType)))
             return;
         const float lengthSqr = dtDistSqr3(left, right);
         if (lengthSqr > kMinPortalLengthSqr)
@@ -229,6 +266,8 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         }
         else
             dtCopy3(neighbour->pos, left);
+        if (neighbourRef != m_query.endRef)
+            cachedHeuristic = searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
@@ -239,7 +278,7 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         heuristic = 0.0f;
     }
     else
-        heuristic = searchHeuristic(neighbourRef, m_query.endPos);
+        heuristic = cachedHeuristic;
 
     if (heuristic < m_query.lastBestNodeCost)
     {
@@ -423,17 +462,7 @@ dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* le
 
     if (link->edge >= fromPoly->vertCount)
         return kDtFailure | kDtInvalidParam;
-    const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
-    const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
-    if (link->side == 0xff || (link->bmin == 0 && link->bmax == 255))
-    {
-        dtCopy3(left, v0);
-        dtCopy3(right, v1);
-        return kDtSuccess;
-    }
-    const float scale = 1.0f / 255.0f;
-    dtLerp3(left, v0, v1, dtMax(link->bmin * scale, 0.0f));
-    dtLerp3(right, v0, v1, dtMin(link->bmax * scale, 1.0f));
+    GroundPortal(fromTile, fromPoly, *link, left, right);
     return kDtSuccess;
 }
 
