@@ -24,7 +24,7 @@ public:
 
     // Loaded from its file when it is not loaded yet; null when the level names none.
     NavMesh* GetNavMesh() const { return m_NavMesh; }
-    void SetNavMesh(NavMesh* navMesh) { m_NavMesh = navMesh; }
+    void SetNavMesh(PPtr<NavMesh> navMesh) { m_NavMesh = navMesh; }
     // The runtime mesh of the level's NavMesh, null when there is none.
     dtNavMesh* GetInternalNavMesh() const;
 
