@@ -18,6 +18,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
 #include "Tests/Framework/TestLogCapture.h"
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 
@@ -182,6 +183,32 @@ TEST_F(NavMeshAssetTest, BlobsThatDoNotBuildLeaveTheAssetUnbuilt)
             UnloadObject(asset);
             GetPersistentManager().UnloadStream(m_Path);
         }
+    }
+}
+
+TEST_F(NavMeshAssetTest, DescribedAssetsBuildFromTheirFixtureSets)
+{
+    // The form the data file fuzz target's seed describes them in.
+    DataFileDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataFileDescription("navmesh 1 layered name \"layered\" heightmap 0 99\n", description, error)) << error;
+    EXPECT_FALSE(ParseDataFileDescription("navmesh 1 no-such-set\n", description, error));
+    for (bool bigEndian : { false, true })
+    {
+        description.options.bigEndian = bigEndian;
+        DataFileBuilder builder(description.options);
+        AddDescribedObjects(description, builder);
+        const std::string name = std::string("described-") + Order(bigEndian) + ".assets";
+        ASSERT_TRUE(builder.WriteToFile(name));
+        NavMesh* asset = dynamic_instanceID_cast<NavMesh*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(name.c_str(), 1));
+        ASSERT_NE(asset, nullptr) << Order(bigEndian);
+        ASSERT_NE(asset->GetInternalNavMesh(), nullptr) << Order(bigEndian);
+        EXPECT_EQ(asset->GetInternalNavMesh()->getTileCount(), 5);
+        EXPECT_EQ(asset->GetName(), std::string("layered"));
+        ASSERT_EQ(asset->GetHeightmaps().size(), 1u);
+        EXPECT_NE(asset->GetHeightMeshQuery(), nullptr) << "listed terrains give a height query";
+        UnloadObject(asset);
+        GetPersistentManager().UnloadStream(name.c_str());
     }
 }
 
