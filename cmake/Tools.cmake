@@ -61,6 +61,8 @@ if(KORVA_FUZZ)
   korva_add_fuzzer(SerializedFileFuzzer KorvaDataFolderBuilder)
   # Meshes read from a data file, raw and compressed.
   korva_add_fuzzer(MeshFuzzer)
+  # The physics kit's cooked meshes, and hulls cooked from arbitrary points.
+  korva_add_fuzzer(CookedMeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
   # Stream file headers, directories and payloads, into memory and into the download cache.

@@ -5,22 +5,7 @@
 
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
-
-// Points of three floats and triangles of three 32-bit indices, each list with its stride.
-struct NxSimpleTriangleMesh
-{
-    // Points and triangles present, strides at least their element size, indices below the
-    // point count.
-    bool isValid() const;
-
-    NxU32 numVertices = 0;
-    NxU32 numTriangles = 0;
-    NxU32 pointStrideBytes = 0;
-    NxU32 triangleStrideBytes = 0;
-    const void* points = nullptr;
-    const void* triangles = nullptr;
-    NxU32 flags = 0;
-};
+#include "External/PhysicsKit/NxSimpleTriangleMesh.h"
 
 class NxCCDSkeleton
 {

@@ -3,13 +3,16 @@
 // the output stream of every report).
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
+#include "External/PhysicsKit/NxConvexMesh.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxTriangleMesh.h"
 #include "External/PhysicsKit/NxUserAllocator.h"
 #include "External/PhysicsKit/NxUserOutputStream.h"
 
@@ -40,6 +43,32 @@ void SetDefaultParameters(float* parameters)
     parameters[NX_CONTINUOUS_CD] = 0.0f;
     parameters[NX_CCD_EPSILON] = 0.01f;
     parameters[NX_IMPROVED_SPRING_SOLVER] = 1.0f;
+}
+
+template<class Mesh>
+bool Forget(NxKitArray<Mesh*>& meshes, Mesh& mesh)
+{
+    typename NxKitArray<Mesh*>::iterator found = std::find(meshes.begin(), meshes.end(), &mesh);
+    if (found == meshes.end())
+        return false;
+    meshes.erase(found);
+    return true;
+}
+
+// Released meshes still held by shapes stay listed until their last shape goes.
+template<class Mesh>
+void Release(NxKitArray<Mesh*>& meshes, Mesh& mesh, const char* operation)
+{
+    if (std::find(meshes.begin(), meshes.end(), &mesh) == meshes.end())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "%s: the mesh is not one of this SDK's", operation);
+        return;
+    }
+    if (mesh.requestRelease())
+    {
+        Forget(meshes, mesh);
+        NxKitDelete(&mesh);
+    }
 }
 }
 
@@ -86,6 +115,51 @@ NxPhysicsSDK::~NxPhysicsSDK()
     for (NxCCDSkeleton* skeleton : m_Skeletons)
         NxKitDelete(skeleton);
     m_Skeletons.clear();
+    // The scenes' shapes are gone: every mesh goes, released or not.
+    for (NxTriangleMesh* mesh : m_TriangleMeshes)
+        NxKitDelete(mesh);
+    m_TriangleMeshes.clear();
+    for (NxConvexMesh* mesh : m_ConvexMeshes)
+        NxKitDelete(mesh);
+    m_ConvexMeshes.clear();
+}
+
+NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
+{
+    NxTriangleMesh* mesh = NxTriangleMesh::createFromStream(*this, stream);
+    if (mesh != nullptr)
+        m_TriangleMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
+{
+    Release(m_TriangleMeshes, mesh, "releaseTriangleMesh");
+}
+
+void NxPhysicsSDK::destroyTriangleMesh(NxTriangleMesh& mesh)
+{
+    if (Forget(m_TriangleMeshes, mesh))
+        NxKitDelete(&mesh);
+}
+
+NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
+{
+    NxConvexMesh* mesh = NxConvexMesh::createFromStream(*this, stream);
+    if (mesh != nullptr)
+        m_ConvexMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
+{
+    Release(m_ConvexMeshes, mesh, "releaseConvexMesh");
+}
+
+void NxPhysicsSDK::destroyConvexMesh(NxConvexMesh& mesh)
+{
+    if (Forget(m_ConvexMeshes, mesh))
+        NxKitDelete(&mesh);
 }
 
 NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)

@@ -8,7 +8,10 @@
 #include "External/PhysicsKit/NxKitAllocator.h"
 
 class NxCCDSkeleton;
+class NxConvexMesh;
 class NxScene;
+class NxStream;
+class NxTriangleMesh;
 struct NxSceneDesc;
 struct NxSimpleTriangleMesh;
 class NxUserAllocator;
@@ -72,7 +75,21 @@ public:
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
     NxU32 getNbCCDSkeletons() const { return (NxU32)m_Skeletons.size(); }
 
-    // Releases the SDK once every creator has released it; its scenes and skeletons go with it.
+    // Meshes from cooked streams, read from the stream's read position; null (reported) for bytes
+    // that are not a cooked mesh. A released mesh goes once no shape holds it; a mesh that is not
+    // this SDK's is reported and left alone.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    void releaseTriangleMesh(NxTriangleMesh& mesh);
+    NxU32 getNbTriangleMeshes() const { return (NxU32)m_TriangleMeshes.size(); }
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    void releaseConvexMesh(NxConvexMesh& mesh);
+    NxU32 getNbConvexMeshes() const { return (NxU32)m_ConvexMeshes.size(); }
+    // A released mesh's last shape let it go.
+    void destroyTriangleMesh(NxTriangleMesh& mesh);
+    void destroyConvexMesh(NxConvexMesh& mesh);
+
+    // Releases the SDK once every creator has released it; its scenes, skeletons and meshes go
+    // with it.
     void release();
 
 private:
@@ -81,6 +98,8 @@ private:
     float m_Parameters[NX_PARAMS_NUM_VALUES];
     NxKitArray<NxScene*> m_Scenes;
     NxKitArray<NxCCDSkeleton*> m_Skeletons;
+    NxKitArray<NxTriangleMesh*> m_TriangleMeshes;
+    NxKitArray<NxConvexMesh*> m_ConvexMeshes;
     int m_References;
 };
 

@@ -106,12 +106,27 @@ void SetAnisotropicFriction(btManifoldPoint& point, const NxShape& surface, cons
     point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
 }
 
+// The wrapper of the kit shape a side of a contact belongs to: a triangle of a mesh shape comes
+// wrapped inside the mesh shape's own wrapper.
+const btCollisionObjectWrapper* ShapeWrapperOf(const btCollisionObjectWrapper* wrapper)
+{
+    while (wrapper != nullptr && ShapeOf(wrapper->getCollisionShape()) == nullptr)
+        wrapper = wrapper->m_parent;
+    return wrapper;
+}
+
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int, const btCollisionObjectWrapper* wrapper1, int, int)
 {
-    const NxShape* shape0 = ShapeOf(wrapper0->getCollisionShape());
-    const NxShape* shape1 = ShapeOf(wrapper1->getCollisionShape());
-    if (shape0 == nullptr || shape1 == nullptr)
+    const btCollisionObjectWrapper* side0 = ShapeWrapperOf(wrapper0);
+    const btCollisionObjectWrapper* side1 = ShapeWrapperOf(wrapper1);
+    if (side0 == nullptr || side1 == nullptr)
         return false;
+    const NxShape* shape0 = ShapeOf(side0->getCollisionShape());
+    const NxShape* shape1 = ShapeOf(side1->getCollisionShape());
+    // The library numbers a mesh's points by triangle; the reports find the shape by its place
+    // among its actor's children, which its own wrapper holds.
+    point.m_index0 = side0->m_index;
+    point.m_index1 = side1->m_index;
     const NxScene& scene = shape0->getActor().getScene();
     const NxMaterial& material0 = MaterialOf(scene, *shape0);
     const NxMaterial& material1 = MaterialOf(scene, *shape1);

@@ -12,6 +12,7 @@
 
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxMeshRaycast.h"
 #include "External/PhysicsKit/NxShape.h"
 
 namespace
@@ -147,29 +148,6 @@ private:
     bool m_Done = false;
 };
 
-// The part [start, end] of the stretch [0, length] of a path whose points lie in the box.
-bool ClipToBox(const btVector3& origin, const btVector3& direction, float length, const btVector3& min, const btVector3& max, float& start, float& end)
-{
-    start = 0.0f;
-    end = length;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (std::fabs(direction[axis]) < 1e-12f)
-        {
-            if (origin[axis] < min[axis] || origin[axis] > max[axis])
-                return false;
-            continue;
-        }
-        float near = (min[axis] - origin[axis]) / direction[axis];
-        float far = (max[axis] - origin[axis]) / direction[axis];
-        if (near > far)
-            std::swap(near, far);
-        start = std::max(start, near);
-        end = std::min(end, far);
-    }
-    return start <= end;
-}
-
 btTransform CapsulePose(const NxCapsule& capsule, float& height)
 {
     const btVector3 p0 = ToBullet(capsule.p0);
@@ -248,7 +226,7 @@ bool SweepStretch(const NxShape& shape, const btVector3& origin, const btVector3
         return start <= length;
     }
     const NxBounds3 bounds = shape.getWorldBounds();
-    return ClipToBox(origin, direction, length, ToBullet(bounds.min) - volumeMax, ToBullet(bounds.max) - volumeMin, start, end);
+    return NxClipToBox(origin, direction, length, ToBullet(bounds.min) - volumeMax, ToBullet(bounds.max) - volumeMin, start, end);
 }
 
 // Hands results to a buffer (until it is full) or to a report in batches.
@@ -360,7 +338,7 @@ static bool ForEachShapeOnRay(btBroadphaseInterface& broadphase, const NxRay& ra
     broadphase.getBroadphaseAabb(sceneMin, sceneMax);
     const btVector3 grow(1.0f, 1.0f, 1.0f);
     float start, end;
-    if (!ClipToBox(origin, direction, std::min(maxDistance, NX_MAX_F32), sceneMin - grow, sceneMax + grow, start, end))
+    if (!NxClipToBox(origin, direction, std::min(maxDistance, NX_MAX_F32), sceneMin - grow, sceneMax + grow, start, end))
         return true;
     // A segment of no length has no direction for the broad phase.
     const btVector3 from = origin + direction * start;

@@ -8,14 +8,20 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
+
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
+#include "External/PhysicsKit/NxConvexMesh.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxTriangleMesh.h"
 
 namespace
 {
 const float kPi = 3.14159265358979f;
+// Hulls are cooked to their true size: the library's margin around them stays a hair thin.
+const float kHullMargin = 0.001f;
 
 bool IsPositiveSize(float value)
 {
@@ -49,6 +55,18 @@ btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
         const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
         return new btCapsuleShape(capsule.radius, capsule.height);
     }
+    case NX_SHAPE_CONVEX:
+    {
+        // Each shape has its own cloud (it carries the shape as user data) over the mesh's points.
+        const NxConvexMesh& mesh = *static_cast<const NxConvexShapeDesc&>(desc).meshData;
+        btConvexPointCloudShape* hull = new btConvexPointCloudShape(const_cast<btVector3*>(mesh.getHullPoints()), (int)mesh.getNbHullPoints(), btVector3(1.0f, 1.0f, 1.0f), true);
+        // The cloud keeps a box of itself that its margin is part of.
+        hull->setMargin(kHullMargin);
+        hull->recalcLocalAabb();
+        return hull;
+    }
+    case NX_SHAPE_MESH:
+        return new btScaledBvhTriangleMeshShape(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData->getBvhShape(), btVector3(1.0f, 1.0f, 1.0f));
     }
     return nullptr;
 }
@@ -79,6 +97,16 @@ bool NxCapsuleShapeDesc::isValid() const
     return NxShapeDesc::isValid() && IsPositiveSize(radius) && IsFiniteValue(height) && height >= 0.0f;
 }
 
+bool NxConvexShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && meshData != nullptr;
+}
+
+bool NxTriangleMeshShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && meshData != nullptr;
+}
+
 NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* collisionShape, NxU32 creationIndex)
     : userData(desc.userData)
     , m_Actor(actor)
@@ -95,6 +123,10 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
     , m_Dimensions(0.0f, 0.0f, 0.0f)
     , m_Radius(0.0f)
     , m_Height(0.0f)
+    , m_CapsuleFlags(0)
+    , m_ConvexMesh(nullptr)
+    , m_TriangleMesh(nullptr)
+    , m_MeshFlags(0)
 {
     switch (desc.type)
     {
@@ -111,6 +143,17 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
     case NX_SHAPE_CAPSULE:
         m_Radius = static_cast<const NxCapsuleShapeDesc&>(desc).radius;
         m_Height = static_cast<const NxCapsuleShapeDesc&>(desc).height;
+        m_CapsuleFlags = static_cast<const NxCapsuleShapeDesc&>(desc).flags;
+        break;
+    case NX_SHAPE_CONVEX:
+        m_ConvexMesh = static_cast<const NxConvexShapeDesc&>(desc).meshData;
+        m_MeshFlags = static_cast<const NxConvexShapeDesc&>(desc).meshFlags;
+        m_ConvexMesh->addReference();
+        break;
+    case NX_SHAPE_MESH:
+        m_TriangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData;
+        m_MeshFlags = static_cast<const NxTriangleMeshShapeDesc&>(desc).meshFlags;
+        m_TriangleMesh->addReference();
         break;
     }
     // The layer's filters and material callback find the shape from the library's child shape.
@@ -121,7 +164,12 @@ NxShape::~NxShape()
 {
     removeTriggerVolume();
     m_Actor.getScene().forgetShape(*this);
+    // The library's shape wraps the mesh's: it goes first, and then the mesh may.
     delete m_CollisionShape;
+    if (m_ConvexMesh != nullptr)
+        m_ConvexMesh->removeReference();
+    if (m_TriangleMesh != nullptr)
+        m_TriangleMesh->removeReference();
 }
 
 void NxShape::setGroup(NxCollisionGroup group)
@@ -195,7 +243,13 @@ float NxShape::getVolume() const
     case NX_SHAPE_BOX:
         return 8.0f * m_Dimensions.x * m_Dimensions.y * m_Dimensions.z;
     case NX_SHAPE_CAPSULE:
+        if ((m_CapsuleFlags & NX_SWEPT_SHAPE) != 0)
+            return 0.0f;
         return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    case NX_SHAPE_CONVEX:
+        return m_ConvexMesh->getVolume();
+    // Triangle meshes are surfaces: they take no share of a body's mass.
+    case NX_SHAPE_MESH:
     case NX_SHAPE_PLANE:
         break;
     }
@@ -400,6 +454,10 @@ bool NxShape::raycast(const NxRay& worldRay, float maxDistance, NxU32, NxRaycast
     const btVector3 origin = pose.invXform(ToBullet(worldRay.orig));
     RayEntry entry;
     bool entered = false;
+    NxMeshRaycastHit meshHit;
+    meshHit.faceID = 0;
+    meshHit.u = 0.0f;
+    meshHit.v = 0.0f;
     switch (m_Type)
     {
     case NX_SHAPE_SPHERE:
@@ -414,16 +472,23 @@ bool NxShape::raycast(const NxRay& worldRay, float maxDistance, NxU32, NxRaycast
     case NX_SHAPE_PLANE:
         entered = EnterPlane(origin, direction, ToBullet(m_Dimensions).normalized(), m_Radius, entry);
         break;
+    case NX_SHAPE_CONVEX:
+    case NX_SHAPE_MESH:
+        entered = m_Type == NX_SHAPE_CONVEX ? m_ConvexMesh->raycast(FromBullet(origin), FromBullet(direction), maxDistance, meshHit)
+                                            : m_TriangleMesh->raycast(FromBullet(origin), FromBullet(direction), maxDistance, meshHit);
+        entry.distance = meshHit.distance;
+        entry.normal = ToBullet(meshHit.normal);
+        break;
     }
     if (!entered || entry.distance > maxDistance)
         return false;
     hit.shape = const_cast<NxShape*>(this);
     hit.worldImpact = worldRay.orig + FromBullet(worldDirection / directionLength) * entry.distance;
     hit.worldNormal = FromBullet(pose.getBasis() * entry.normal);
-    hit.faceID = 0;
+    hit.faceID = meshHit.faceID;
     hit.distance = entry.distance;
-    hit.u = 0.0f;
-    hit.v = 0.0f;
+    hit.u = meshHit.u;
+    hit.v = meshHit.v;
     hit.materialIndex = m_Material;
     return true;
 }

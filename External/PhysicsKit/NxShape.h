@@ -10,7 +10,9 @@
 
 class NxActor;
 class NxCCDSkeleton;
+class NxConvexMesh;
 class NxShape;
+class NxTriangleMesh;
 class btCollisionShape;
 class btCollisionObject;
 class btTransform;
@@ -20,7 +22,21 @@ enum NxShapeType
     NX_SHAPE_PLANE = 0,
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
-    NX_SHAPE_CAPSULE = 3
+    NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_CONVEX = 5,
+    NX_SHAPE_MESH = 6
+};
+
+// A capsule flagged as swept stands for the segment along its axis: it gives its actor no mass.
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1 << 0
+};
+
+enum NxMeshShapeFlag
+{
+    NX_MESH_SMOOTH_SPHERE_COLLISIONS = 1 << 0,
+    NX_MESH_DOUBLE_SIDED = 1 << 1
 };
 
 enum NxShapeFlag
@@ -125,6 +141,28 @@ struct NxCapsuleShapeDesc : NxShapeDesc
 
     float radius = 1.0f;
     float height = 1.0f;
+    NxU32 flags = 0;
+};
+
+// A kit convex mesh in the shape's frame; the mesh is shared, and stays until its last shape goes.
+struct NxConvexShapeDesc : NxShapeDesc
+{
+    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+    bool isValid() const override;
+
+    NxConvexMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+};
+
+// A kit triangle mesh in the shape's frame, shared as a convex mesh is.
+struct NxTriangleMeshShapeDesc : NxShapeDesc
+{
+    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+    bool isValid() const override;
+
+    NxTriangleMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxU32 meshPagingMode = 0;
 };
 
 class NxShape
@@ -172,13 +210,19 @@ public:
     void setDimensions(const NxVec3& dimensions);
     void setRadius(float radius);
     void setHeight(float height);
+    NxU32 getCapsuleFlags() const { return m_CapsuleFlags; }
+    // The mesh of a convex or triangle-mesh shape (null for other types) and its mesh flags.
+    NxConvexMesh* getConvexMesh() const { return m_ConvexMesh; }
+    NxTriangleMesh* getTriangleMesh() const { return m_TriangleMesh; }
+    NxU32 getMeshFlags() const { return m_MeshFlags; }
 
     // The skeleton stays the caller's; its body sweeps it once the shape holds it.
     void setCCDSkeleton(NxCCDSkeleton* skeleton);
     NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
 
     // The first point where the ray meets the shape's surface from outside within the distance
-    // (a ray that starts inside the shape does not hit it). The flags do not hide the shape from
+    // (a ray that starts inside the shape does not hit it; a triangle mesh is met on the side its
+    // triangles face, with the triangle's number and the hit's (u, v)). The flags do not hide the shape from
     // its own ray test. Safe to call from several threads while nothing changes the scene.
     bool raycast(const NxRay& worldRay, float maxDistance, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;
     // Whether the shape and the sphere share a point (the exact shapes, not their bounds).
@@ -215,4 +259,8 @@ private:
     NxVec3 m_Dimensions;
     float m_Radius;
     float m_Height;
+    NxU32 m_CapsuleFlags;
+    NxConvexMesh* m_ConvexMesh;
+    NxTriangleMesh* m_TriangleMesh;
+    NxU32 m_MeshFlags;
 };

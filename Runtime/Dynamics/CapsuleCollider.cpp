@@ -186,13 +186,8 @@ void CapsuleCollider::TransformChanged(int changeMask)
 
 void CapsuleCollider::FetchPoseFromTransform()
 {
-    if (m_Shape == nullptr)
-        return;
-    const Matrix4x4f pose = CalculateTransform();
-    Quaternionf rotation;
-    MatrixToQuaternion(pose, rotation);
-    m_Shape->getActor().setGlobalPosition(pose.GetPosition());
-    m_Shape->getActor().setGlobalOrientationQuat(rotation);
+    if (m_Shape != nullptr)
+        MoveStaticActorTo(CalculateTransform());
 }
 
 NxCCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)

@@ -287,6 +287,9 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool setMaterial, const Rigidbo
         ErrorStringObject(kIllegalParameters, this);
         return;
     }
+    // The static actor is placed by FetchPoseFromTransform, centre and all: a centre the
+    // descriptor carried for the validity test would move the shape a second time.
+    desc.localPose = NxMat34();
     NxActorDesc actorDesc;
     actorDesc.shapes.push_back(&desc);
     NxActor* actor = scene->createActor(actorDesc);
@@ -445,6 +448,16 @@ bool Collider::ApplyRelativePose(Transform& transform, Rigidbody& body)
         return false;
     m_Shape->setLocalPose(KitPose(relative));
     return true;
+}
+
+void Collider::MoveStaticActorTo(const Matrix4x4f& pose)
+{
+    if (m_Shape == nullptr)
+        return;
+    Quaternionf rotation;
+    MatrixToQuaternion(pose, rotation);
+    m_Shape->getActor().setGlobalPosition(pose.GetPosition());
+    m_Shape->getActor().setGlobalOrientationQuat(rotation);
 }
 
 void Collider::FetchPoseFromTransform()

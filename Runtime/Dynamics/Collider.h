@@ -107,6 +107,8 @@ protected:
     static bool RelativeToBody(Transform& rigidbodyTransform, const Matrix4x4f& worldPose, Matrix4x4f& matrix);
     // Applies a relative pose to the shape; false (logged) when it is not finite.
     bool ApplyRelativePose(Transform& transform, Rigidbody& body);
+    // Places a static shape's whole actor at the pose's position and rotation.
+    void MoveStaticActorTo(const Matrix4x4f& pose);
     // Whether the collider's game object is active and the collider enabled.
     bool IsActiveAndEnabled() const;
     Transform* GetTransformPtr() const;

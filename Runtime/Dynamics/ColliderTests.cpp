@@ -53,14 +53,6 @@ struct StoredBoxVersion1
     }
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-
 float Read(const std::vector<uint8_t>& bytes, size_t offset)
 {
     float value = 0.0f;
@@ -508,4 +500,28 @@ TEST_F(ColliderTest, ClosestPointOnBoundsAndRaycastAnswerFromTheShapeOrTheTransf
     EXPECT_NEAR(hit.distance, 99999.5f, 0.05f);
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     EXPECT_FALSE(far->Raycast(Ray(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f)), 1000.0f, hit));
+}
+
+TEST_F(ColliderTest, AStaticColliderBuiltWithACentreHasItsShapeAtTheCentreOnce)
+{
+    const Vector3f center(0.0f, 2.0f, 1.0f);
+    Transform* boxTransform = MakeTransform("box", Vector3f(1.0f, 0.0f, 0.0f));
+    BoxCollider* box = AddCollider<BoxCollider>(*boxTransform, kBoxColliderClassID);
+    box->SetCenter(center);
+    Transform* sphereTransform = MakeTransform("sphere", Vector3f(10.0f, 0.0f, 0.0f));
+    SphereCollider* sphere = AddCollider<SphereCollider>(*sphereTransform, kSphereColliderClassID);
+    sphere->SetCenter(center);
+    Transform* capsuleTransform = MakeTransform("capsule", Vector3f(20.0f, 0.0f, 0.0f));
+    CapsuleCollider* capsule = AddCollider<CapsuleCollider>(*capsuleTransform, kCapsuleColliderClassID);
+    capsule->SetCenter(center);
+    Collider* colliders[] = { box, sphere, capsule };
+    for (Collider* collider : colliders)
+    {
+        SCOPED_TRACE(collider->GetClassName());
+        // Built anew, as loading builds a collider whose centre was stored.
+        collider->SetEnabled(false);
+        collider->SetEnabled(true);
+        ASSERT_NE(collider->GetShape(), nullptr);
+        ExpectNear(collider->GetShape()->getGlobalPose().t, TransformOf(*collider).TransformPoint(center));
+    }
 }

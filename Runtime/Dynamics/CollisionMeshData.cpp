@@ -6,6 +6,18 @@
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+bool CollisionMeshData::HasCookedData() const
+{
+    return m_SharedTriangleMesh != nullptr || m_SharedConvexMesh != nullptr || m_CookedTriangleStream != nullptr || m_CookedConvexStream != nullptr;
+}
+
+void CollisionMeshData::VertexDataHasChanged()
+{
+    // Shapes made from the cooked meshes still use them: they stay until the mesh goes.
+    if (HasCookedData())
+        m_Dirty = true;
+}
+
 void CollisionMeshData::Cleanup()
 {
     IPhysics* physics = GetIPhysics();
@@ -35,8 +47,10 @@ void CollisionMeshData::AwakeFromLoadThreaded(Mesh& mesh)
         m_CookedConvexStream = physics->CreateNxStreamFromKorvaMesh(mesh, true);
 }
 
-void CollisionMeshData::AwakeFromLoad(AwakeFromLoadMode)
+void CollisionMeshData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if (HasCookedData() && (mode & kAwakeLoadedFromDisk) == 0)
+        m_Dirty = true;
     // Whatever the mode: streams cooked for a mesh read on the main thread are not left behind.
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)

@@ -1,13 +1,16 @@
 // The physics service: rigid-body state for network synchronisation, velocity for audio, gravity
-// for particles (on any thread), the capsule height and collider material of the primitives,
-// script collisions, mesh colliders' meshes and the profiler's statistics. Collision meshes,
-// height fields and skinned cloth answer that there is nothing yet: they come with cooking,
-// terrain colliders and cloth.
+// for particles (on any thread), collision-mesh cooking for meshes (streams also on the loading
+// thread), the capsule height and collider material of the primitives, script collisions, mesh
+// colliders' meshes and the profiler's statistics. Height fields and skinned cloth answer that
+// there is nothing yet: they come with terrain colliders and cloth.
 #include "Runtime/Dynamics/PhysicsModule.h"
 
+#include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/NxMeshCreation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -69,17 +72,26 @@ Vector3f PhysicsModule::GetGravity()
     return GetCurrentGravity();
 }
 
-void* PhysicsModule::CreateNxMeshFromNxStream(bool, const NxStream&)
+void* PhysicsModule::CreateNxMeshFromNxStream(bool convex, const NxStream& stream)
 {
-    return nullptr;
+    NxPhysicsSDK* sdk = GetDynamicsSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    if (convex)
+        return sdk->createConvexMesh(stream);
+    return sdk->createTriangleMesh(stream);
 }
 
-void PhysicsModule::ReleaseNxTriangleMesh(NxTriangleMesh&)
+void PhysicsModule::ReleaseNxTriangleMesh(NxTriangleMesh& mesh)
 {
+    if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+        sdk->releaseTriangleMesh(mesh);
 }
 
-void PhysicsModule::ReleaseNxConvexMesh(NxConvexMesh&)
+void PhysicsModule::ReleaseNxConvexMesh(NxConvexMesh& mesh)
 {
+    if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+        sdk->releaseConvexMesh(mesh);
 }
 
 void PhysicsModule::CapsuleColliderSetHeight(CapsuleCollider& collider, float height)
@@ -102,23 +114,24 @@ int PhysicsModule::GetColliderSharedMeshInstanceID(MeshCollider& collider)
     return collider.GetSharedMesh().GetInstanceID();
 }
 
-bool PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int, MemoryStream&)
+bool PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, int transformType, MemoryStream& stream)
 {
-    return false;
+    return ::CreateNxStreamFromKorvaMesh(mesh, convex, matrix, (TransformType)transformType, stream);
 }
 
-void* PhysicsModule::CreateNxMeshFromKorvaMesh(Mesh*, bool, const Matrix4x4f&, int)
+void* PhysicsModule::CreateNxMeshFromKorvaMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, int transformType)
 {
-    return nullptr;
+    return ::CreateNxMeshFromKorvaMesh(mesh, convex, matrix, (TransformType)transformType);
 }
 
-MemoryStream* PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh&, bool)
+MemoryStream* PhysicsModule::CreateNxStreamFromKorvaMesh(Mesh& mesh, bool convex)
 {
-    return nullptr;
+    return ::CreateNxStreamFromKorvaMesh(mesh, convex);
 }
 
-void PhysicsModule::DeleteMemoryStream(MemoryStream*)
+void PhysicsModule::DeleteMemoryStream(MemoryStream* stream)
 {
+    ::DeleteMemoryStream(stream);
 }
 
 void PhysicsModule::ReleaseHeightField(NxHeightField&)

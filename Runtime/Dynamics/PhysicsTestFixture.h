@@ -4,6 +4,8 @@
 // with colliders added as a game would add them, or kit shapes put straight onto the actors.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "External/PhysicsKit/NxActor.h"
@@ -14,8 +16,22 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Tests/Framework/TestLogCapture.h"
+
+inline void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+inline void ExpectNear(const Vector2f& actual, const Vector2f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
 
 class PhysicsFixture : public GameObjectFixture
 {

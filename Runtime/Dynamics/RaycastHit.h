@@ -29,6 +29,11 @@ static_assert(offsetof(RaycastHit, point) == 0 && offsetof(RaycastHit, normal) =
         && offsetof(RaycastHit, distance) == 28 && offsetof(RaycastHit, barycentricCoordinate) == 32 && offsetof(RaycastHit, collider) == 40,
     "RaycastHit's fields lie where the script side's do");
 
+// The texture coordinate at a hit, from channel 0 or 1 (1 falls back to the first set): on a mesh
+// collider the coordinates of the hit triangle's corners weighted by the barycentric (u, v), on a
+// terrain collider the point's place across the terrain; (0, 0) for anything else.
+Vector2f CalculateRaycastTexcoord(Collider* collider, const Vector2f& uv, const Vector3f& point, unsigned int faceIndex, int channel);
+
 // A kit ray hit; the collider is the hit shape's user data.
 void NxToRaycastHit(const NxRaycastHit& kitHit, RaycastHit& hit);
 // A kit sweep hit of a sweep of that distance: the distance along it is t times the distance,

@@ -18,6 +18,13 @@ public:
     void Create(const Rigidbody*) override {}
     void ScaleChanged() override {}
     bool SupportsMaterial() const override { return false; }
+
+    // 1 / the terrain's size per axis, kept when the shape is made; hit texture coordinates
+    // read it.
+    const Vector3f& GetCachedInvSize() const { return m_CachedInvSize; }
+
+private:
+    Vector3f m_CachedInvSize = Vector3f(1.0f, 1.0f, 1.0f);
 };
 
 template<class TransferFunction>

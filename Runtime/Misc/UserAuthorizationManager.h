@@ -5,6 +5,8 @@
 
 #include "Runtime/Misc/AsyncOperation.h"
 
+class MonoBehaviour;
+
 class UserAuthorizationManager
 {
 public:
@@ -18,6 +20,10 @@ public:
     // The second argument is accepted and has no effect.
     void ReplyToUserAuthorizationRequest(bool reply, bool remember);
     void Reset();
+
+    // The script component of the dialog that asks the user while a request is pending, which
+    // then alone gets the GUI's events; null while none is pending. No dialog is made yet.
+    MonoBehaviour* GetAuthorizationDialog() { return nullptr; }
 
     bool HasUserAuthorization(int mode) const { return (mode & m_AuthorizationMode) == mode; }
     int GetAuthorizationRequest() const { return m_AuthorizationRequest; }

@@ -8,7 +8,7 @@
 
 TEST(ComponentBindings, OwnerAndShortcutsFindTheSiblingComponents)
 {
-    EXPECT_EQ("gameObject=Owner;transform=true;camera=Owner;light=Owner;rigidbody=Owner;collider=Collider;renderer=Renderer;"
+    EXPECT_EQ("gameObject=Owner;transform=true;camera=Owner;light=Owner;rigidbody=Owner;collider=BoxCollider;renderer=Renderer;"
               "missing=Object[null,null,null,null,null,null,null,null,null,null,null,null]",
         CallBindingCaseText("ComponentCases", "OwnerAndShortcuts"));
 }

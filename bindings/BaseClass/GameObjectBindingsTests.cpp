@@ -108,8 +108,8 @@ TEST(GameObjectBindings, OneScriptAssetServesEveryComponentOfItsClass)
 
 TEST(GameObjectBindings, PrimitivesByTypeAndNoneOutsideTheList)
 {
-    EXPECT_EQ("Sphere=Sphere:Collider:True;Capsule=Capsule:Collider:True;Cylinder=Cylinder:Collider:True;Cube=Cube:Collider:True;"
-              "Plane=Plane:Collider:True;Quad=Quad:Collider:True;none=null",
+    EXPECT_EQ("Sphere=Sphere:SphereCollider:True;Capsule=Capsule:CapsuleCollider:True;Cylinder=Cylinder:CapsuleCollider:True;Cube=Cube:BoxCollider:True;"
+              "Plane=Plane:MeshCollider:True;Quad=Quad:MeshCollider:True;none=null",
         CallBindingCaseText("GameObjectCases", "Primitives"));
 }
 

@@ -5,19 +5,37 @@
 #pragma once
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
+class AABB;
+class BoxCollider;
+class CapsuleCollider;
 class CharacterController;
 class Collider;
 class ConstantForce;
+class Mesh;
+class MeshCollider;
+class PhysicMaterial;
+class Ray;
+class RaycastCollider;
 class Rigidbody;
+class SphereCollider;
 struct ScriptingRaycastHit;
 
 typedef ReadOnlyScriptingObjectOfType<Rigidbody> ScriptRigidbody;
 typedef ReadOnlyScriptingObjectOfType<ConstantForce> ScriptConstantForce;
 typedef ReadOnlyScriptingObjectOfType<CharacterController> ScriptCharacterController;
 typedef ScriptingObjectOfType<Collider> ScriptCollider;
+typedef ReadOnlyScriptingObjectOfType<BoxCollider> ScriptBoxCollider;
+typedef ReadOnlyScriptingObjectOfType<SphereCollider> ScriptSphereCollider;
+typedef ReadOnlyScriptingObjectOfType<MeshCollider> ScriptMeshCollider;
+typedef ReadOnlyScriptingObjectOfType<CapsuleCollider> ScriptCapsuleCollider;
+typedef ReadOnlyScriptingObjectOfType<RaycastCollider> ScriptRaycastCollider;
+typedef ReadOnlyScriptingObjectOfType<PhysicMaterial> ScriptPhysicMaterial;
+typedef ReadOnlyScriptingObjectOfType<Mesh> ScriptColliderMesh;
 
 // Physics
 void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value);
@@ -124,6 +142,78 @@ void ConstantForce_CUSTOM_INTERNAL_get_torque(ScriptConstantForce self, Vector3f
 void ConstantForce_CUSTOM_INTERNAL_set_torque(ScriptConstantForce self, const Vector3f* value);
 void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(ScriptConstantForce self, Vector3f* value);
 void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(ScriptConstantForce self, const Vector3f* value);
+
+// Collider
+ScriptingBool Collider_Get_Custom_PropEnabled(ScriptCollider self);
+void Collider_Set_Custom_PropEnabled(ScriptCollider self, ScriptingBool value);
+ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptCollider self);
+ScriptingBool Collider_Get_Custom_PropIsTrigger(ScriptCollider self);
+void Collider_Set_Custom_PropIsTrigger(ScriptCollider self, ScriptingBool value);
+ScriptingObjectPtr Collider_Get_Custom_PropMaterial(ScriptCollider self);
+void Collider_Set_Custom_PropMaterial(ScriptCollider self, ScriptPhysicMaterial value);
+Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptCollider self, const Vector3f* position);
+ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptCollider self);
+void Collider_Set_Custom_PropSharedMaterial(ScriptCollider self, ScriptPhysicMaterial value);
+void Collider_CUSTOM_INTERNAL_get_bounds(ScriptCollider self, AABB* value);
+ScriptingBool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptCollider self, const Ray* ray, ScriptingRaycastHit* hit, float distance);
+
+// BoxCollider
+void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptBoxCollider self, Vector3f* value);
+void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptBoxCollider self, const Vector3f* value);
+void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptBoxCollider self, Vector3f* value);
+void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptBoxCollider self, const Vector3f* value);
+
+// SphereCollider
+void SphereCollider_CUSTOM_INTERNAL_get_center(ScriptSphereCollider self, Vector3f* value);
+void SphereCollider_CUSTOM_INTERNAL_set_center(ScriptSphereCollider self, const Vector3f* value);
+float SphereCollider_Get_Custom_PropRadius(ScriptSphereCollider self);
+void SphereCollider_Set_Custom_PropRadius(ScriptSphereCollider self, float value);
+
+// MeshCollider
+ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptMeshCollider self);
+void MeshCollider_Set_Custom_PropSharedMesh(ScriptMeshCollider self, ScriptColliderMesh value);
+ScriptingBool MeshCollider_Get_Custom_PropConvex(ScriptMeshCollider self);
+void MeshCollider_Set_Custom_PropConvex(ScriptMeshCollider self, ScriptingBool value);
+ScriptingBool MeshCollider_Get_Custom_PropSmoothSphereCollisions(ScriptMeshCollider self);
+void MeshCollider_Set_Custom_PropSmoothSphereCollisions(ScriptMeshCollider self, ScriptingBool value);
+
+// CapsuleCollider
+void CapsuleCollider_CUSTOM_INTERNAL_get_center(ScriptCapsuleCollider self, Vector3f* value);
+void CapsuleCollider_CUSTOM_INTERNAL_set_center(ScriptCapsuleCollider self, const Vector3f* value);
+float CapsuleCollider_Get_Custom_PropRadius(ScriptCapsuleCollider self);
+void CapsuleCollider_Set_Custom_PropRadius(ScriptCapsuleCollider self, float value);
+float CapsuleCollider_Get_Custom_PropHeight(ScriptCapsuleCollider self);
+void CapsuleCollider_Set_Custom_PropHeight(ScriptCapsuleCollider self, float value);
+int CapsuleCollider_Get_Custom_PropDirection(ScriptCapsuleCollider self);
+void CapsuleCollider_Set_Custom_PropDirection(ScriptCapsuleCollider self, int value);
+
+// RaycastCollider
+void RaycastCollider_CUSTOM_INTERNAL_get_center(ScriptRaycastCollider self, Vector3f* value);
+void RaycastCollider_CUSTOM_INTERNAL_set_center(ScriptRaycastCollider self, const Vector3f* value);
+float RaycastCollider_Get_Custom_PropLength(ScriptRaycastCollider self);
+void RaycastCollider_Set_Custom_PropLength(ScriptRaycastCollider self, float value);
+
+// RaycastHit
+void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* output, ScriptCollider collider, const Vector2f* uv, const Vector3f* point, int face, int channel);
+
+// PhysicMaterial
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectOfType<PhysicMaterial> self, ICallString name);
+float PhysicMaterial_Get_Custom_PropDynamicFriction(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropDynamicFriction(ScriptPhysicMaterial self, float value);
+float PhysicMaterial_Get_Custom_PropStaticFriction(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropStaticFriction(ScriptPhysicMaterial self, float value);
+float PhysicMaterial_Get_Custom_PropBounciness(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropBounciness(ScriptPhysicMaterial self, float value);
+void PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2(ScriptPhysicMaterial self, Vector3f* value);
+void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(ScriptPhysicMaterial self, const Vector3f* value);
+float PhysicMaterial_Get_Custom_PropDynamicFriction2(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropDynamicFriction2(ScriptPhysicMaterial self, float value);
+float PhysicMaterial_Get_Custom_PropStaticFriction2(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropStaticFriction2(ScriptPhysicMaterial self, float value);
+int PhysicMaterial_Get_Custom_PropFrictionCombine(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropFrictionCombine(ScriptPhysicMaterial self, int value);
+int PhysicMaterial_Get_Custom_PropBounceCombine(ScriptPhysicMaterial self);
+void PhysicMaterial_Set_Custom_PropBounceCombine(ScriptPhysicMaterial self, int value);
 
 // CharacterController
 ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptCharacterController self, const Vector3f* speed);

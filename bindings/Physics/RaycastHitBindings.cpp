@@ -27,9 +27,13 @@ void ClearScriptingRaycastHitCollider(ScriptingRaycastHit* scriptHit)
 
 void StoreScriptingRaycastHit(const RaycastHit& hit, ScriptingRaycastHit* scriptHit)
 {
-    // The wrapper is made here, where engine locks may be waited for; the record, which may lie
-    // in the script heap, is written in the running state.
-    ScriptingObjectPtr collider = Scripting::ScriptingWrapperFor(hit.collider);
+    // The wrapper is made here, where engine locks may be waited for.
+    StoreScriptingRaycastHit(hit, Scripting::ScriptingWrapperFor(hit.collider), scriptHit);
+}
+
+void StoreScriptingRaycastHit(const RaycastHit& hit, ScriptingObjectPtr collider, ScriptingRaycastHit* scriptHit)
+{
+    // The record, which may lie in the script heap, is written in the running state.
     InScriptRunningState([&]() {
         scriptHit->point = hit.point;
         scriptHit->normal = hit.normal;

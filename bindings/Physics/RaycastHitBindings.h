@@ -29,8 +29,10 @@ bool UnitQueryDirection(const Vector3f& direction, Vector3f& unit);
 
 // A single-hit query's record starts with no collider.
 void ClearScriptingRaycastHitCollider(ScriptingRaycastHit* scriptHit);
-// Copies a hit into the script's record with the collider's script object.
+// Copies a hit into the script's record with the collider's script object, or the script object
+// given for it.
 void StoreScriptingRaycastHit(const RaycastHit& hit, ScriptingRaycastHit* scriptHit);
+void StoreScriptingRaycastHit(const RaycastHit& hit, ScriptingObjectPtr collider, ScriptingRaycastHit* scriptHit);
 
 // A script array of KorvaEngine.RaycastHit with the hits copied in one block, each element's
 // collider then its script object (null for a hit without a collider). An empty or absent list

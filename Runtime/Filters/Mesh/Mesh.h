@@ -250,6 +250,8 @@ public:
     NxTriangleMesh* GetSharedNxMesh() { return m_CollisionData.GetSharedNxMesh(*this); }
     NxConvexMesh* GetSharedNxConvexMesh() { return m_CollisionData.GetSharedNxConvexMesh(*this); }
     void RebuildCollisionTriangles() { m_CollisionData.VertexDataHasChanged(); }
+    // The geometry changed after the shared collision meshes were cooked: colliders cook their own.
+    bool IsCollisionMeshDirty() const { return m_CollisionData.IsDirty(); }
 
     // Users (renderers, colliders, particle systems) own their nodes; the mesh sends them its
     // messages and unlinks what is left when it is destroyed.

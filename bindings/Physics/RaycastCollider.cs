@@ -1,0 +1,26 @@
+// A raycast collider: a segment along the local Y axis, of a length, around a centre.
+using System.Runtime.CompilerServices;
+
+namespace KorvaEngine
+{
+    public class RaycastCollider : Collider
+    {
+        public Vector3 center
+        {
+            get { Vector3 value; INTERNAL_get_center(out value); return value; }
+            set { INTERNAL_set_center(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_center(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_center(ref Vector3 value);
+
+        public extern float length
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+    }
+}
