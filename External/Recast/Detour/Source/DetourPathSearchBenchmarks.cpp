@@ -108,6 +108,7 @@ public:
             if (m_Closed[(size_t)current] == m_Stamp)
                 continue;
             m_Closed[(size_t)current] = m_Stamp;
+            ++pops;
             if (current == goal)
                 break;
             const float* from = &m_Position[(size_t)current * 3];
@@ -135,6 +136,9 @@ public:
         std::reverse(corridor.begin(), corridor.end());
         return m_Cost[(size_t)goal];
     }
+
+    // Nodes closed over all searches.
+    long pops = 0;
 
 private:
     void Enter(int node, int parent, float cost, const float* position, float heuristic)
@@ -186,6 +190,7 @@ struct PathBench
     PlainGraph graph{ *loaded.mesh };
     dtQueryFilter filter;
     std::vector<PathPair> pairs;
+    int lastIterations = 0;
 
     PathBench()
     {
@@ -228,7 +233,7 @@ struct PathBench
         length = 0.0f;
         if (dtStatusFailed(query->initSlicedFindPath(pair.startRef, pair.goalRef, pair.start, pair.goal, &filter)))
             return false;
-        query->updateSlicedFindPath(0xffff, nullptr);
+        query->updateSlicedFindPath(0xffff, &lastIterations);
         const dtStatus status = query->finalizeSlicedFindPath(corridor, &corridorLength, kMaxCorridor);
         query->findStraightPath(pair.start, pair.goal, corridor, corridorLength, corners, nullptr, nullptr, &cornerCount, kMaxCorners);
         length = CornerLength(corners, cornerCount);
@@ -259,6 +264,19 @@ PathBench& Bench()
     return bench;
 }
 
+// Nodes each search closes per path, from the check: the two heuristics differ in strength.
+struct ExpandedCounts
+{
+    double ours = 0;
+    double plain = 0;
+};
+
+ExpandedCounts& Expanded()
+{
+    static ExpandedCounts counts;
+    return counts;
+}
+
 // Both searches reach every goal, each pair's paths within 5% in length and all of them
 // together within 1%, checked once.
 bool SearchesAgree()
@@ -270,16 +288,21 @@ bool SearchesAgree()
     agreed = bench.query != nullptr && (int)bench.pairs.size() == kPairCount ? 1 : 0;
     PlainAStar plain(bench.graph);
     double oursTotal = 0, theirsTotal = 0;
+    long iterations = 0;
     for (const PathPair& pair : bench.pairs)
     {
         float ours = 0, theirs = 0;
-        if (!bench.Ours(pair, ours) || !bench.Plain(plain, pair, theirs) || std::fabs(ours - theirs) > kPairTolerance * theirs)
+        const bool reached = bench.Ours(pair, ours);
+        iterations += bench.lastIterations;
+        if (!reached || !bench.Plain(plain, pair, theirs) || std::fabs(ours - theirs) > kPairTolerance * theirs)
             agreed = 0;
         oursTotal += ours;
         theirsTotal += theirs;
     }
     if (std::fabs(oursTotal - theirsTotal) > 0.01 * theirsTotal)
         agreed = 0;
+    Expanded().ours = (double)iterations / kPairCount;
+    Expanded().plain = (double)plain.pops / kPairCount;
     return agreed == 1;
 }
 
@@ -300,6 +323,7 @@ void BM_NavMeshWholePath(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = Expanded().ours;
 }
 
 void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
@@ -318,6 +342,7 @@ void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
             benchmark::DoNotOptimize(plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
     }
     state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = Expanded().plain;
 }
 }
 
