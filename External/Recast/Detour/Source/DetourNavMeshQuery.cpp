@@ -336,30 +336,10 @@ int dtNavMeshQuery::queryPolygonsInTile(const dtMeshTile* tile, const float* qmi
 {
     const dtPolyRef base = m_nav->getPolyRefBase(tile);
     int n = 0;
-    if (tile->bvTree != nullptr)
-    {
-        dtVisitTileTree(tile, qmin, qmax, [&](int polyIndex) {
-            if (n < maxPolys && filter->passFlags(tile->polys[polyIndex].flags))
-                polys[n++] = base | (dtPolyRef)polyIndex;
-        });
-        return n;
-    }
-    for (int i = 0; i < tile->header->polyCount && n < maxPolys; ++i)
-    {
-        const dtPoly& poly = tile->polys[i];
-        if (poly.getType() == kPolyTypeOffMeshConnection || !filter->passFlags(poly.flags))
-            continue;
-        float bmin[3], bmax[3];
-        dtCopy3(bmin, &tile->verts[poly.verts[0] * 3]);
-        dtCopy3(bmax, bmin);
-        for (int j = 1; j < poly.vertCount; ++j)
-        {
-            dtMin3(bmin, &tile->verts[poly.verts[j] * 3]);
-            dtMax3(bmax, &tile->verts[poly.verts[j] * 3]);
-        }
-        if (dtOverlapBounds(qmin, qmax, bmin, bmax))
-            polys[n++] = base | (dtPolyRef)i;
-    }
+    dtVisitTilePolygons(tile, qmin, qmax, [&](int polyIndex) {
+        if (n < maxPolys && filter->passFlags(tile->polys[polyIndex].flags))
+            polys[n++] = base | (dtPolyRef)polyIndex;
+    });
     return n;
 }
 

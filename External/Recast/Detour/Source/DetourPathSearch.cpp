@@ -488,6 +488,18 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         uint8_t leftType = kPolyTypeGround, rightType = kPolyTypeGround;
         dtPolyRef leftRef = path[0], rightRef = path[0];
+        // One side of the funnel becomes a corner: the new apex, from which both sides start
+        // again. Its flags say whether it is the end or the start of a connection.
+        const auto turnAt = [&](const float* corner, int cornerIndex, dtPolyRef cornerRef, uint8_t cornerType) {
+            dtCopy3(apex, corner);
+            apexIndex = cornerIndex;
+            const uint8_t flags = cornerRef == 0 ? kDtStraightPathEnd : (cornerType == kPolyTypeOffMeshConnection ? kDtStraightPathOffMeshConnection : 0);
+            const dtStatus appended = writer.Append(apex, flags, cornerRef);
+            dtCopy3(portalLeft, apex);
+            dtCopy3(portalRight, apex);
+            leftIndex = rightIndex = apexIndex;
+            return appended;
+        };
 
         for (int i = 0; i < pathSize; ++i)
         {
@@ -527,15 +539,9 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtCopy3(apex, portalLeft);
-                    apexIndex = leftIndex;
-                    const uint8_t flags = leftRef == 0 ? kDtStraightPathEnd : (leftType == kPolyTypeOffMeshConnection ? kDtStraightPathOffMeshConnection : 0);
-                    stat = writer.Append(apex, flags, leftRef);
+                    stat = turnAt(portalLeft, leftIndex, leftRef, leftType);
                     if (stat != kDtInProgress)
                         return stat;
-                    dtCopy3(portalLeft, apex);
-                    dtCopy3(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
@@ -552,15 +558,9 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtCopy3(apex, portalRight);
-                    apexIndex = rightIndex;
-                    const uint8_t flags = rightRef == 0 ? kDtStraightPathEnd : (rightType == kPolyTypeOffMeshConnection ? kDtStraightPathOffMeshConnection : 0);
-                    stat = writer.Append(apex, flags, rightRef);
+                    stat = turnAt(portalRight, rightIndex, rightRef, rightType);
                     if (stat != kDtInProgress)
                         return stat;
-                    dtCopy3(portalLeft, apex);
-                    dtCopy3(portalRight, apex);
-                    leftIndex = rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
