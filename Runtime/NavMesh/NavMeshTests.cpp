@@ -12,8 +12,6 @@
 
 #include "External/Recast/Detour/Source/DetourNavMesh.h"
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
-#include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
@@ -59,19 +57,11 @@ protected:
     }
 
     // mainData naming the level "Walkway" (level0).
-    void WriteMainData()
+    static void WriteMainData()
     {
-        {
-            DataFileBuilder builder;
-            PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-            player.SetUsePlayerLog(false);
-            builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
-            BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-            build.levels.push_back("Assets/Start.scene");
-            build.levels.push_back("Assets/Walkway.scene");
-            builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
-            ASSERT_TRUE(builder.WriteToFile("mainData"));
-        }
+        DataFileBuilder builder;
+        AddStartSettings(builder, { "Assets/Start.scene", "Assets/Walkway.scene" });
+        ASSERT_TRUE(builder.WriteToFile("mainData"));
     }
 
     // level0 with the settings (path ID 1) and, unless left out, the mesh asset they name (path
@@ -92,17 +82,6 @@ protected:
         builder.AddObject(1, *settings);
         DestroySingleObject(settings);
         ASSERT_TRUE(builder.WriteToFile("level0"));
-    }
-
-    void LoadWalkway()
-    {
-        KorvaStr levelPath, assetPath;
-        int index = -2;
-        ASSERT_TRUE(GetLevelAndAssetPath("Walkway", -1, &levelPath, &assetPath, &index));
-        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, PreloadLevelOperation::kLoadLevel, false);
-        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        EXPECT_TRUE(operation->IsDone());
-        operation->Release();
     }
 
     static const char* Order(bool bigEndian) { return bigEndian ? "big-endian" : "little-endian"; }
@@ -338,7 +317,7 @@ TEST_F(NavMeshAssetTest, LoadedLevelBindsTheManagerToItsMesh)
     {
         WriteLevel(bigEndian, true);
         TestLogCapture log;
-        LoadWalkway();
+        LoadLevelNamed("Walkway");
         NavMeshSettings* settings = GetNavMeshSettingsPtr();
         ASSERT_NE(settings, nullptr) << Order(bigEndian);
         ASSERT_NE(settings->GetNavMesh(), nullptr);
@@ -350,7 +329,7 @@ TEST_F(NavMeshAssetTest, LoadedLevelBindsTheManagerToItsMesh)
 
         // A level naming no mesh leaves the manager unbound.
         WriteLevel(bigEndian, false);
-        LoadWalkway();
+        LoadLevelNamed("Walkway");
         ASSERT_NE(GetNavMeshSettingsPtr(), nullptr);
         EXPECT_EQ(GetNavMeshSettingsPtr()->GetInternalNavMesh(), nullptr);
         EXPECT_EQ(GetNavMeshManager().GetInternalNavMesh(), nullptr) << Order(bigEndian);
