@@ -203,6 +203,20 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
+        // The audio module's two tables.
+        { "AudioSettings", 8 },
+        { "AudioClip", 9 },
+        { "AudioListener", 8 },
+        { "AudioSource", 61 },
+        { "AudioReverbZone", 34 },
+        { "AudioLowPassFilter", 4 },
+        { "AudioHighPassFilter", 4 },
+        { "AudioDistortionFilter", 2 },
+        { "AudioEchoFilter", 8 },
+        { "AudioChorusFilter", 16 },
+        { "AudioReverbFilter", 32 },
+        { "Microphone", 6 },
+        { "MovieTexture", 9 },
     };
     for (const auto& row : classes)
     {
