@@ -187,30 +187,28 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
 
 void ParticleEmitter::TimedEmit(float deltaTime)
 {
-    int cap;
-    if (m_OneShot)
-        cap = (int)(std::min(m_MaxEmission, (float)kMaxNumParticles) + 0.5f);
-    else
-    {
-        const float room = std::min(m_MaxEmission * m_MaxEnergy, (float)kMaxNumParticles) + kJustBelowOne;
-        cap = (int)room;
-    }
-    cap = std::max(cap, 0);
+    const float room = m_OneShot ? std::min(m_MaxEmission, (float)kMaxNumParticles) + 0.5f : std::min(m_MaxEmission * m_MaxEnergy, (float)kMaxNumParticles) + kJustBelowOne;
+    // Negative or not-a-number settings from stored data reserve nothing.
+    const int cap = room >= 1.0f ? (int)std::min(room, (float)kMaxNumParticles + 1.0f) : 0;
     m_ParticleList.reserve((size_t)cap);
 
     // Drawn every time, whether or not anything is emitted.
     const float rate = std::min((float)cap, gEmitterRand.Range(m_MinEmission, m_MaxEmission));
-    int count = 0;
+    float wanted = 0.0f;
     if (m_OneShot)
-        count = m_ParticleList.empty() ? (int)(rate + 0.5f) : 0;
+        wanted = m_ParticleList.empty() ? std::trunc(rate + 0.5f) : 0.0f;
     else
     {
         const float emitted = rate * deltaTime + m_EmissionRemainder;
-        count = (int)emitted;
-        m_EmissionRemainder = emitted - (float)count;
+        wanted = std::trunc(emitted);
+        m_EmissionRemainder = emitted - wanted;
+        // A step that is not a number would stop the stream for good.
+        if (!(emitted >= 0.0f))
+            wanted = m_EmissionRemainder = 0.0f;
     }
+    // Compared as floats: a script's step of any length cannot overflow the count.
     const int freeRoom = (int)m_ParticleList.capacity() - (int)m_ParticleList.size();
-    count = std::min(count, freeRoom);
+    const int count = wanted >= (float)freeRoom ? freeRoom : (wanted > 0.0f ? (int)wanted : 0);
 
     if (m_UseWorldSpace)
     {

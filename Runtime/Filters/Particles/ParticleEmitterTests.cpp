@@ -338,3 +338,17 @@ TEST_F(ParticleEmitterTest, VersionOneDataStoresTheInheritedVelocityShareFortyTi
         EXPECT_FLOAT_EQ(loaded->GetEmitterVelocityScale(), version == 1 ? 0.05f : 2.0f) << version;
     }
 }
+
+// A script may step an emitter by any time: the count is bounded by the reserved room before it
+// becomes an integer, and a step that is not a number emits nothing and leaves no remainder.
+TEST_F(ParticleEmitterTest, AStepOfAnyLengthEmitsNoMoreThanTheReservedRoom)
+{
+    EllipsoidParticleEmitter* emitter = MakeEllipsoid();
+    emitter->UpdateParticleSystem(1e9f);
+    EXPECT_EQ(emitter->GetParticleCount(), 151);
+    emitter->ClearParticles();
+    emitter->UpdateParticleSystem(std::nanf(""));
+    EXPECT_EQ(emitter->GetParticleCount(), 0);
+    emitter->UpdateParticleSystem(1.0f);
+    EXPECT_EQ(emitter->GetParticleCount(), 50);
+}
