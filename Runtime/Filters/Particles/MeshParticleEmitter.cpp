@@ -209,14 +209,8 @@ void MeshParticleEmitter::SetupParticleTri(Particle& particle, const Source& sou
     Rand& random = gMeshEmitterRand;
     InitParticleEnergy(random, particle, source.deltaTime);
     const uint32_t triangle = random.Get() % triangleCount;
-    float a, b;
-    TriangleWeights(random, a, b);
     const uint16_t* corner = source.indices + 3 * (size_t)triangle;
-    const Vector3f point = source.positions[corner[0]] * b + source.positions[corner[1]] * a + source.positions[corner[2]] * (1.0f - a - b);
-    Vector3f normal = Vector3f::zero;
-    if (source.normals.GetPointer() != nullptr)
-        normal = source.normals[corner[0]] * b + source.normals[corner[1]] * a + source.normals[corner[2]] * (1.0f - a - b);
-    PlaceParticle(particle, source, point, normal);
+    PlaceOnTriangle(particle, source, corner[0], corner[1], corner[2]);
 }
 
 void MeshParticleEmitter::SetupParticleStrip(Particle& particle, const Source& source, unsigned int indexCount)
@@ -244,12 +238,17 @@ void MeshParticleEmitter::SetupParticleStrip(Particle& particle, const Source& s
         return;
     }
 
+    PlaceOnTriangle(particle, source, indices[k - 2], indices[k - 1], indices[k]);
+}
+
+void MeshParticleEmitter::PlaceOnTriangle(Particle& particle, const Source& source, uint16_t i0, uint16_t i1, uint16_t i2)
+{
     float a, b;
-    TriangleWeights(random, a, b);
-    const Vector3f point = source.positions[indices[k - 2]] * b + source.positions[indices[k - 1]] * a + source.positions[indices[k]] * (1.0f - a - b);
+    TriangleWeights(gMeshEmitterRand, a, b);
+    const Vector3f point = source.positions[i0] * b + source.positions[i1] * a + source.positions[i2] * (1.0f - a - b);
     Vector3f normal = Vector3f::zero;
     if (source.normals.GetPointer() != nullptr)
-        normal = source.normals[indices[k - 2]] * b + source.normals[indices[k - 1]] * a + source.normals[indices[k]] * (1.0f - a - b);
+        normal = source.normals[i0] * b + source.normals[i1] * a + source.normals[i2] * (1.0f - a - b);
     PlaceParticle(particle, source, point, normal);
 }
 

@@ -59,6 +59,8 @@ private:
     void SetupParticle(int vertex, Particle& particle, const Source& source);
     void SetupParticleTri(Particle& particle, const Source& source, unsigned int triangleCount);
     void SetupParticleStrip(Particle& particle, const Source& source, unsigned int indexCount);
+    // A uniform point of the triangle, with its normal blended alike.
+    void PlaceOnTriangle(Particle& particle, const Source& source, uint16_t i0, uint16_t i1, uint16_t i2);
     // Steps shared by every mode, from a mesh point and a normal still in mesh space.
     void PlaceParticle(Particle& particle, const Source& source, const Vector3f& point, const Vector3f& normal);
     // Whether the mesh can be read at all: positions as floats and every index of sub-mesh 0
