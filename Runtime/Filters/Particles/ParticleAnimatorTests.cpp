@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
@@ -222,4 +223,39 @@ TEST_F(ParticleAnimatorTest, StoredFormKeepsDampingInRangeAndASeenState)
     disarmed.back() = 0;
     ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*loaded, disarmed, kTransferSkipComponentLinks));
     EXPECT_EQ(loaded->GetAutodestructState(), 0);
+}
+
+// The emitter is turned 90 degrees about x: its y axis is the world's z axis.
+TEST_F(ParticleAnimatorTest, VelocitiesTurnAboutTheAxesInTheParticlesSpace)
+{
+    const struct
+    {
+        const char* name;
+        bool worldSpace;
+        Vector3f localAxis;
+        Vector3f worldAxis;
+        Vector3f turned;
+    } rows[] = {
+        { "a local axis in world space", true, Vector3f(0, 1, 0), Vector3f::zero, Vector3f(1, 0.1f, 0) },
+        { "a world axis in world space", true, Vector3f::zero, Vector3f(0, 1, 0), Vector3f(1, 0, -0.1f) },
+        { "a world axis in local space", false, Vector3f::zero, Vector3f(0, 0, 1), Vector3f(1, 0, -0.1f) },
+    };
+    ParticleAnimator* animator = MakeAnimator();
+    Transform& transform = *animator->GetGameObjectPtr()->GetComponentT<Transform>();
+    transform.SetRotation(Quaternionf(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)));
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        animator->SetLocalRotationAxis(row.localAxis);
+        animator->SetWorldRotationAxis(row.worldAxis);
+        Particle moving = LiveParticle(1.0f, 1.0f);
+        moving.velocity = Vector3f(1, 0, 0);
+        ParticleArray particles = ListOf({ moving });
+        PrivateParticleInfo info;
+        info.worldSpace = row.worldSpace;
+        animator->UpdateParticles(particles, info, 0.1f);
+        EXPECT_NEAR(particles[0].velocity.x, row.turned.x, 1e-5f);
+        EXPECT_NEAR(particles[0].velocity.y, row.turned.y, 1e-5f);
+        EXPECT_NEAR(particles[0].velocity.z, row.turned.z, 1e-5f);
+    }
 }
