@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Particles/LegacyParticleTestFixture.h"
 #include "Tests/Framework/TestLogCapture.h"
 
@@ -351,4 +352,34 @@ TEST_F(ParticleEmitterTest, AStepOfAnyLengthEmitsNoMoreThanTheReservedRoom)
     EXPECT_EQ(emitter->GetParticleCount(), 0);
     emitter->UpdateParticleSystem(1.0f);
     EXPECT_EQ(emitter->GetParticleCount(), 50);
+}
+
+TEST_F(ParticleEmitterTest, TheMeshEmittersStoredFormAlignsAfterItsSwitchesAndEndsWithItsMesh)
+{
+    MeshParticleEmitter* emitter = MakeEmitter<MeshParticleEmitter>(kMeshParticleEmitterClassID);
+    emitter->SetInterpolateTriangles(true);
+    emitter->SetMinNormalVelocity(0.5f);
+    emitter->SetMaxNormalVelocity(2.0f);
+    Mesh* mesh = Make<Mesh>(kMeshClassID);
+    emitter->SetMesh(mesh);
+
+    std::vector<uint8_t> expected = { 1, 1, 0, 0 };
+    for (float value : { 0.1f, 0.1f, 3.0f, 3.0f, 50.0f, 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f })
+        ObjectTransferTest::AppendFloat(expected, value);
+    // rndRotation, the world-space setting, one-shot, then the two switches and the alignment.
+    for (uint8_t value : { 0, 1, 0, 1, 0, 0, 0, 0 })
+        expected.push_back(value);
+    ObjectTransferTest::AppendFloat(expected, 0.5f);
+    ObjectTransferTest::AppendFloat(expected, 2.0f);
+    // The reference as an instance ID and a 0 outside files.
+    ObjectTransferTest::AppendInt(expected, mesh->GetInstanceID());
+    ObjectTransferTest::AppendInt(expected, 0);
+    EXPECT_EQ(ObjectTransferTest::WriteObject<false>(*emitter, kTransferSkipComponentLinks), expected);
+
+    // Read back into a reset emitter, in the other byte order too.
+    MeshParticleEmitter* loaded = MakeEmitter<MeshParticleEmitter>(kMeshParticleEmitterClassID);
+    ASSERT_TRUE(ObjectTransferTest::ReadObject<true>(*loaded, ObjectTransferTest::WriteObject<true>(*emitter, kTransferSkipComponentLinks), kTransferSkipComponentLinks));
+    EXPECT_TRUE(loaded->GetInterpolateTriangles());
+    EXPECT_EQ(loaded->GetMaxNormalVelocity(), 2.0f);
+    EXPECT_EQ(loaded->GetMesh().GetInstanceID(), mesh->GetInstanceID());
 }
