@@ -213,6 +213,10 @@ TEST_F(ParticleEmitterTest, WritingParticlesDropsTheDeadAndKeepsAtMost16250)
     EXPECT_TRUE(log.Contains("You are assigning more than 16250 particles"));
     ASSERT_EQ(emitter->GetParticleCount(), 16250);
     EXPECT_EQ(emitter->GetParticles()[16249].position, Vector3f(7, 0, 0));
+
+    // A negative count from a script empties the list rather than growing it without bound.
+    emitter->WriteParticles(records, -3);
+    EXPECT_EQ(emitter->GetParticleCount(), 0);
 }
 
 TEST_F(ParticleEmitterTest, ReadingParticlesCopiesOnlyARangeInsideTheList)
