@@ -188,6 +188,10 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
+        { "Cloth", 20 },
+        { "InteractiveCloth", 20 },
+        { "SkinnedCloth", 7 },
+        { "ClothRenderer", 2 },
     };
     for (const auto& row : classes)
     {
