@@ -169,6 +169,7 @@ public:
     void setConstrainPositions(const void* buffer, NxU32 byteStride);
     void setConstrainNormals(const void* buffer, NxU32 byteStride);
     void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride);
+    const NxKitArray<NxClothConstrainCoefficients>& getConstrainCoefficients() const { return m_Coefficients; }
 
     // The scene's step.
     void prepareStep(float elapsedTime);

@@ -213,9 +213,10 @@ void SkinnedCloth::LateUpdate()
             m_FadeWeight = m_FadeTarget > m_FadeWeight ? std::min(m_FadeTarget, m_FadeWeight + step) : std::max(m_FadeTarget, m_FadeWeight - step);
         }
         SetupCoefficients();
-        if (m_FadeWeight == 0.0f && m_FadeTarget == 0.0f)
-            SetEnabled(false);
     }
+    // Faded out, or asked to fade out before it had faded in.
+    if (m_FadeWeight == 0.0f && m_FadeTarget == 0.0f)
+        SetEnabled(false);
 }
 
 void SkinnedCloth::SetUpSkinnedBuffers(void* vertices, void* normals, void* tangents, size_t stride)
