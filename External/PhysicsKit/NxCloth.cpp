@@ -75,6 +75,7 @@ NxCloth::NxCloth(NxScene& scene, const NxClothDesc& desc)
     , m_Body(nullptr)
     , m_InWorld(false)
     , m_Closed(false)
+    , m_TopologyWritten(false)
     , m_Sleeping(false)
     , m_WakeCounter(desc.wakeUpCounter)
 {
@@ -192,6 +193,7 @@ void NxCloth::buildBody()
         node.m_v = velocities[i];
     }
     m_Body->setUserPointer(this);
+    m_TopologyWritten = false;
     applyParameters();
 
     // Attachments hold their particles again.
@@ -678,6 +680,10 @@ void NxCloth::writeResults()
     }
     if (data.numVerticesPtr != nullptr)
         *data.numVerticesPtr = vertices;
+    // The triangles and parents change only when the cloth tears: written once after each change.
+    if (m_TopologyWritten)
+        return;
+    m_TopologyWritten = true;
     if (data.indicesBegin != nullptr)
     {
         const NxU32 indices = std::min((NxU32)m_Triangles.size(), data.maxIndices / 3 * 3);

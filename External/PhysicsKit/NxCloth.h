@@ -1,7 +1,7 @@
 // A cloth of the physics kit: a welded triangle mesh simulated as particles joined along the
 // triangle edges, in a scene, colliding with the scene's shapes. After each step the kit writes
 // positions, normals, indices, parent indices and their counts into the caller's buffers
-// (NxMeshData). A tearable cloth splits a vertex whose edges stretch past the tear factor; the
+// (NxMeshData; the triangles and parents only after they changed). A tearable cloth splits a vertex whose edges stretch past the tear factor; the
 // new vertex records the vertex it came from. Skinned cloth holds each particle within a region
 // around a position the caller hands in every frame.
 #pragma once
@@ -205,6 +205,7 @@ private:
     btSoftBody* m_Body;
     bool m_InWorld;
     bool m_Closed;
+    bool m_TopologyWritten;
     bool m_Sleeping;
     float m_WakeCounter;
     // The cloth as it is now: rest positions, masses, triangles (torn ones rewritten) and the
