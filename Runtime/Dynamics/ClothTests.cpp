@@ -349,3 +349,61 @@ TEST_F(InteractiveClothTest, SettingTheSameMeshAgainDoesNotRebuildTheCloth)
     EXPECT_FLOAT_EQ(0.5f, cloth->GetKitCloth()->getFriction());
     EXPECT_EQ(16u, cloth->GetNumVertices());
 }
+
+TEST_F(InteractiveClothTest, AfterATearSeparateRenderVerticesFollowEveryKitTriangleThroughTheMap)
+{
+    // An 8 × 8 grid whose middle column is stored twice with texture coordinates of its own side.
+    const int n = 8, seam = 4;
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<int> index(n * n * 2, -1);
+    auto vertex = [&](int x, int z, int side) {
+        int& slot = index[(z * n + x) * 2 + side];
+        if (slot < 0)
+        {
+            slot = (int)positions.size();
+            positions.push_back(Vector3f((float)x / (n - 1) - 0.5f, 0.0f, (float)z / (n - 1) - 0.5f));
+            normals.push_back(Vector3f(0, 1, 0));
+            uvs.push_back(Vector2f(side == 0 ? (float)x : 10.0f + x, (float)z));
+        }
+        return (uint16_t)slot;
+    };
+    Submesh triangles;
+    for (int z = 0; z + 1 < n; ++z)
+        for (int x = 0; x + 1 < n; ++x)
+        {
+            const int side = x < seam ? 0 : 1;
+            const uint16_t a = vertex(x, z, side), b = vertex(x + 1, z, side), c = vertex(x, z + 1, side), d = vertex(x + 1, z + 1, side);
+            triangles.indices.insert(triangles.indices.end(), { a, c, b, b, c, d });
+        }
+    Mesh* mesh = MakeMesh(positions, { triangles }, uvs);
+    mesh->SetNormals(normals.data(), normals.size());
+
+    BoxCollider* bar = MakeCollider<BoxCollider>("bar", kBoxColliderClassID, Vector3f(0, 2.0f, -0.5f));
+    bar->SetSize(Vector3f(1.2f, 0.05f, 0.05f));
+    InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", Vector3f(0, 2.0f, 0)), kInteractiveClothClassID);
+    ClothAttachment attachment;
+    attachment.m_Collider = bar;
+    cloth->GetAttachedColliders().push_back(attachment);
+    cloth->SetTearFactor(0.2f);
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_NE(nullptr, cloth->GetKitCloth());
+    ASSERT_FALSE(cloth->RendersFromSimulationBuffers());
+    cloth->SetExternalAcceleration(Vector3f(0, -3000.0f, 0));
+    for (int i = 0; i < 100 && !cloth->GetIsTeared(); ++i)
+        StepCloth(*cloth);
+    ASSERT_TRUE(cloth->GetIsTeared());
+    cloth->ProcessMeshForRenderer();
+    const dynamic_array<uint16_t>& render = cloth->GetDrawnIndices();
+    const dynamic_array<uint16_t>& map = cloth->GetRenderToSimulationMap();
+    ASSERT_EQ(cloth->GetNumIndicesFromPhysics(), cloth->GetNumRenderIndices());
+    for (uint32_t j = 0; j < cloth->GetNumRenderIndices(); ++j)
+    {
+        ASSERT_LT(render[j], cloth->GetNumRenderVertices()) << j;
+        EXPECT_EQ(cloth->GetSimulationIndices()[j], map[render[j]]) << j;
+    }
+    // A torn vertex drawn on the right of the seam keeps the right side's coordinates.
+    for (uint32_t r = (uint32_t)positions.size(); r < cloth->GetNumRenderVertices(); ++r)
+        ExpectNear(cloth->GetDrawnVertices()[r], cloth->GetSimulationVertices()[map[r]]);
+}
+
