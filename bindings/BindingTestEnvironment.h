@@ -1,8 +1,8 @@
 // Test support for the binding tests: the script test environment started with the binding
 // test scripts ("CoreBindingScripts.dll") as one more game assembly, and after it the engine
 // state that script members reach (message dispatch, component requirements, tag tables, the
-// time and delayed-call managers on an injected clock); calls into the test scripts and a
-// recorder of log lines.
+// time and delayed-call managers on an injected clock); wrappers that hold only an instance ID,
+// calls into the test scripts and a recorder of log lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 class BindingTestEnvironment : public testing::Environment
@@ -71,6 +72,16 @@ inline constexpr char kMainThreadOnlyExplanation[] =
     " can only be called from the main thread.\n"
     "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
     "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
+
+// A wrapper of the given engine script class that holds only an instance ID, as wrappers of
+// objects not bound yet are.
+inline MonoObject* UnboundWrapper(const char* className, int instanceID)
+{
+    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "KorvaEngine");
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
+    Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
+    return wrapper;
+}
 
 // Calls a static method of a test script class; a missing class or method, or a script
 // exception that escapes, fails the test (the exception reads as its class name) and gives null.

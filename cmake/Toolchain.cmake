@@ -16,9 +16,14 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
-# Sanitizer builds only run tests: they compile at -O1 with line tables only, which halves
-# their compile time and keeps the sanitizers' stack traces readable.
-if(NOT KORVA_SANITIZE STREQUAL "")
+# Every build keeps line tables only (-g1): backtraces and profiles still name functions, files
+# and lines, and a runtime unit compiles in about two thirds of the time full debug information
+# takes. Sanitizer builds only run tests: they compile at -O1, which halves their compile time and
+# keeps the sanitizers' stack traces readable.
+if(KORVA_SANITIZE STREQUAL "")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+else()
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()

@@ -226,6 +226,7 @@ void NxActor::rebuildCollisionShape()
     {
         m_BodyOffset = offset;
         setBodyPose(actorPose, true);
+        m_Scene.actorBodyMoved(*this);
     }
 
     // Back into the world, so that the broad phase and the contact caches see the new shape.

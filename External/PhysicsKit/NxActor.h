@@ -199,6 +199,8 @@ public:
     void prepareStep(float timeStep);
     void finishStep();
     btRigidBody* getRigidBody() const { return m_Body; }
+    // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
+    const NxMat34& getBodyOffset() const { return m_BodyOffset; }
     // The library's collision shape changed (a shape was added or removed, resized, moved or made
     // a trigger; the centre of mass moved).
     void rebuildCollisionShape();

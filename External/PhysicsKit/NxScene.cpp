@@ -183,6 +183,18 @@ public:
     int getDebugMode() const override { return DBG_NoDebug; }
 };
 
+// Each step of the library, also each of several that one simulate runs, plans the joints first
+// and judges their breaking after.
+void JointsBeforeStep(btDynamicsWorld* world, btScalar timeStep)
+{
+    static_cast<NxScene*>(world->getWorldUserInfo())->prepareJoints(timeStep);
+}
+
+void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
+{
+    static_cast<NxScene*>(world->getWorldUserInfo())->finishJoints(timeStep);
+}
+
 // Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
 template <class Visit>
 void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
@@ -232,6 +244,9 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayTouch;
     gCompoundChildShapePairCallback = &ChildShapesMayTouch;
     gContactAddedCallback = &CombineMaterials;
+    m_WorldBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, nullptr));
+    m_World->setInternalTickCallback(&JointsBeforeStep, this, true);
+    m_World->setInternalTickCallback(&JointsAfterStep, this, false);
 
     for (int i = 0; i < 32; ++i)
         m_GroupCollision[i] = 0xFFFFFFFFu;
@@ -247,6 +262,10 @@ NxScene::~NxScene()
     // Cloths go first: their attachments hold actors' bodies.
     while (!m_Cloths.empty())
         releaseCloth(*m_Cloths.back());
+    m_PendingBreaks.clear();
+    while (!m_Joints.empty())
+        releaseJoint(*m_Joints.back());
+    delete m_WorldBody;
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -374,6 +393,7 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
     }
     m_PendingContacts.clear();
+    reportJointBreaks();
     return true;
 }
 
@@ -425,6 +445,7 @@ void NxScene::releaseActor(NxActor& actor)
         return;
     }
     m_Actors.erase(found);
+    detachJoints(actor);
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
         m_Touching.end());
     for (PendingContact& contact : m_PendingContacts)

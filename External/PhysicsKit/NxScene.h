@@ -1,7 +1,7 @@
-// A physics kit scene: the actors and materials that simulate together, with gravity, timing,
-// the 32 × 32 collision flags of shape groups, ignored shape pairs and the contact-report flags
-// of actor groups. simulate advances the scene; fetchResults hands the trigger events and the
-// contacts of that step to the trigger and contact reports before it returns.
+// A physics kit scene: the actors, joints and materials that simulate together, with gravity,
+// timing, the 32 × 32 collision flags of shape groups, ignored shape pairs and the contact-report
+// flags of actor groups. simulate advances the scene; fetchResults hands the trigger events, the
+// contacts and the joints broken in that step to the reports and the user notify before it returns.
 #pragma once
 
 #include <map>
@@ -18,7 +18,9 @@ class NxPhysicsSDK;
 class NxJoint;
 class NxCloth;
 struct NxClothDesc;
+class NxJointDesc;
 class btSoftRigidDynamicsWorld;
+class btRigidBody;
 class btDbvtBroadphase;
 class btCollisionDispatcher;
 class btSequentialImpulseConstraintSolver;
@@ -141,7 +143,8 @@ public:
     void simulate(float elapsedTime);
     void flushStream() {}
     void flushCaches() {}
-    // Runs the trigger report and then the contact report for the last step, then answers true.
+    // Runs the trigger report, the contact report and then the user notify of each joint broken
+    // in the last step (a joint it answers true for is released), then answers true.
     bool fetchResults(NxSimulationStatus status, bool block = false, NxU32* errorState = nullptr);
 
     // Null (reported) for a descriptor that is not valid.
@@ -151,7 +154,12 @@ public:
     NxActor** getActors() { return m_Actors.data(); }
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
-    NxU32 getNbJoints() const { return 0; }
+    NxU32 getNbJoints() const { return (NxU32)m_Joints.size(); }
+    NxJoint** getJoints() { return m_Joints.data(); }
+    // Null (reported) for a descriptor that is not valid or names another scene's actor. A joint
+    // whose actor is released is left broken.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
 
     // Null (reported) for a descriptor that is not valid. A cloth holds its mesh until released.
     NxCloth* createCloth(const NxClothDesc& desc);
@@ -196,6 +204,14 @@ public:
     void addTriggerShape(NxShape& shape);
     void removeTriggerShape(NxShape& shape);
     btSoftRigidDynamicsWorld* getWorld() const { return m_World; }
+    // The still body at the world's origin that joints without a second actor hold to; never in
+    // the world itself.
+    btRigidBody* getWorldBody() const { return m_WorldBody; }
+    // An actor's library body moved within it: the joints on it follow.
+    void actorBodyMoved(const NxActor& actor);
+    // What each step of the library runs before and after it for the joints.
+    void prepareJoints(float timeStep);
+    void finishJoints(float timeStep);
 
     // Scene queries against the shapes of the types asked for whose group's bit is set in the
     // active groups. Rays and sweeps pass over shapes that disable raycasting; overlaps see
@@ -260,6 +276,8 @@ private:
     void addPendingContact(const ActorPair& actors, NxU32 events);
     // The points of the first touchingCount pending contacts, the pairs touching now.
     void gatherContactPoints(float elapsedTime, size_t touchingCount);
+    void detachJoints(const NxActor& actor);
+    void reportJointBreaks();
 
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
@@ -312,4 +330,15 @@ private:
         NxTriggerFlag status;
     };
     NxKitArray<PendingTrigger> m_PendingTriggers;
+
+    btRigidBody* m_WorldBody;
+    NxKitArray<NxJoint*> m_Joints;
+    // The joints broken in the last step and the force each bore, waiting for fetchResults; a
+    // joint released meanwhile is struck out.
+    struct PendingBreak
+    {
+        NxJoint* joint;
+        float force;
+    };
+    NxKitArray<PendingBreak> m_PendingBreaks;
 };

@@ -2,7 +2,10 @@
 // variables and the desktop's default handler.
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 
+#include "PlatformDependent/Linux/DisplayServices.h"
 #include "PlatformDependent/Linux/SystemOpener.h"
+
+#include <SDL2/SDL.h>
 
 #include <link.h>
 #include <openssl/evp.h>
@@ -177,6 +180,24 @@ int64_t GetLoadedDylibFileSize()
             total += size;
     }
     return total;
+}
+
+// SDL's clipboard needs its video subsystem; without a display its offscreen driver keeps the
+// text within the process.
+std::string GetCopyBuffer()
+{
+    if (!StartSDLVideo() || !SDL_HasClipboardText())
+        return std::string();
+    char* text = SDL_GetClipboardText();
+    std::string copied = text != nullptr ? text : "";
+    SDL_free(text);
+    return copied;
+}
+
+void SetCopyBuffer(const std::string& text)
+{
+    if (StartSDLVideo())
+        SDL_SetClipboardText(text.c_str());
 }
 
 bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& credentials)

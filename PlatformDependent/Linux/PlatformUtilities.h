@@ -1,7 +1,7 @@
 // The small operations through which the player reaches the system: where the application and
-// its executable are, the loaded libraries and their sizes, the proxy for a URL, opening a URL
-// with its default handler, locating a native plug-in, an MD5 digest and the processor-feature
-// record.
+// its executable are, the loaded libraries and their sizes, the clipboard, the proxy for a URL,
+// opening a URL with its default handler, locating a native plug-in, an MD5 digest and the
+// processor-feature record.
 // The application path (GetApplicationPath, Runtime/Misc/SystemPaths.h) is the executable's.
 #pragma once
 
@@ -19,6 +19,11 @@ int64_t GetApplicationExecutableFileSize();
 std::vector<std::string> GetLoadedDylibs();
 // The sum of those files' sizes; unreadable ones count 0.
 int64_t GetLoadedDylibFileSize();
+
+// The system clipboard's text as UTF-8; empty when it holds none.
+std::string GetCopyBuffer();
+// Replaces the clipboard's contents with the text (up to its first zero byte).
+void SetCopyBuffer(const std::string& text);
 
 // From the environment's proxy settings for the URL's scheme; false without a proxy.
 bool GetProxyForURL(const std::string& url, std::string& proxy, std::string& credentials);

@@ -643,7 +643,9 @@ float AudioSource::GetSecPosition()
         ErrorString("Grabbing Audio.time but there are no Audio_Position calls recorded");
         return position;
     }
-    return ReadFloat(*in);
+    float recorded = 0.0f;
+    ReadFloat(*in, recorded);
+    return recorded;
 }
 
 void AudioSource::SetSamplePosition(unsigned int sample)

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxShape.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/ErrorStream.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/NovodexAllocator.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -63,12 +65,15 @@ NxScene* gInactiveScene = nullptr;
 NxActor* gNULLActor = nullptr;
 dynamic_array<NxScene*> gClothingScenes(kMemPhysics);
 
-// The actors of a scene that goes away, and their shapes, lose their kit objects first, so that
-// their owners never reach a released actor or shape.
+// The joints, actors and shapes of a scene that goes away lose their kit objects first, so that
+// their owners never reach a released one.
 void ReleaseScene(NxScene*& scene)
 {
     if (scene == nullptr)
         return;
+    for (NxU32 i = 0; i < scene->getNbJoints(); ++i)
+        if (Joint* joint = static_cast<Joint*>(scene->getJoints()[i]->userData))
+            joint->ForgetJoint();
     for (NxU32 i = 0; i < scene->getNbActors(); ++i)
     {
         NxActor& actor = *scene->getActors()[i];

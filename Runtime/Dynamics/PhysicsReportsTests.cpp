@@ -320,13 +320,22 @@ TEST_F(PhysicsReportsTest, ABrokenJointTellsItsGameObjectTheForceAndIsDestroyedA
         const int jointID = joint->GetInstanceID();
         if (!row.active)
             body->GetGameObjectPtr()->SetSelfActive(false);
-        NxJoint kitJoint;
-        kitJoint.userData = joint;
-        NxJoint ownerless;
+        // The component's kit joint, or on an inactive object one it owns in the inactive scene,
+        // and one without an owner.
+        NxScene& scene = body->GetActor()->getScene();
+        NxD6JointDesc desc;
+        desc.actor[0] = body->GetActor();
+        NxJoint* ownerless = scene.createJoint(desc);
+        desc.userData = joint;
+        NxJoint* owned = row.active ? joint->GetJoint() : scene.createJoint(desc);
+        ASSERT_NE(ownerless, nullptr);
+        ASSERT_NE(owned, nullptr);
         NxUserNotify* notify = GetDynamicsScene()->getUserNotify();
         ASSERT_NE(notify, nullptr);
-        EXPECT_TRUE(notify->onJointBreak(12.5f, kitJoint)) << "the kit releases the joint";
-        EXPECT_TRUE(notify->onJointBreak(3.0f, ownerless));
+        EXPECT_TRUE(notify->onJointBreak(12.5f, *owned)) << "the kit releases the joint";
+        EXPECT_TRUE(notify->onJointBreak(3.0f, *ownerless));
+        scene.releaseJoint(*owned);
+        scene.releaseJoint(*ownerless);
         EXPECT_EQ(joint->GetJoint(), nullptr);
         m_Physics->ProcessRecordedReports();
         EXPECT_EQ(Texts(), row.heard);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/RootMotionData.h"
@@ -14,6 +15,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -97,11 +99,13 @@ void Rigidbody::Create(bool active)
     NxBodyDesc body;
     body.solverIterationCount = (NxU32)(manager != nullptr ? manager->GetSolverIterationCount() : (int)PhysicsManager::kDefaultSolverIterationCount);
     NxActorDesc desc;
+    dynamic_array<Joint*> joints(kMemTempAlloc);
     if (m_Actor != nullptr)
     {
         // Moving between scenes: mass, velocities and flags go along.
         m_Actor->saveBodyToDesc(body);
         desc.globalPose = m_Actor->getGlobalPose();
+        ReleaseJointsOnActor(&joints);
         CleanupInternal(true);
     }
     else
@@ -132,12 +136,39 @@ void Rigidbody::Create(bool active)
         m_InMainScene = false;
     }
     UpdateInterpolationNode();
+    // Joints of active game objects that held the old actor are built again: on the new one, or
+    // holding to the world when this body's game object went inactive.
+    for (size_t i = 0; i < joints.size(); ++i)
+    {
+        Korva::GameObject* jointObject = joints[i]->GetGameObjectPtr();
+        if (jointObject != nullptr && jointObject->IsActive())
+            joints[i]->Create();
+    }
+}
+
+void Rigidbody::ReleaseJointsOnActor(dynamic_array<Joint*>* released)
+{
+    if (m_Actor == nullptr)
+        return;
+    NxScene& scene = m_Actor->getScene();
+    // Each release takes that one joint out of the scene's list.
+    for (NxU32 i = scene.getNbJoints(); i-- > 0;)
+    {
+        NxJoint& kitJoint = *scene.getJoints()[i];
+        Joint* owner = static_cast<Joint*>(kitJoint.userData);
+        if (owner == nullptr || !kitJoint.usesActor(*m_Actor))
+            continue;
+        owner->ReleaseJoint();
+        if (released != nullptr)
+            released->push_back(owner);
+    }
 }
 
 void Rigidbody::CleanupInternal(bool recreateColliders)
 {
     if (m_Actor != nullptr)
     {
+        ReleaseJointsOnActor(nullptr);
         // The colliders whose shapes the actor carries give them up before the actor goes.
         dynamic_array<Collider*> colliders(kMemTempAlloc);
         CollidersOnActor(colliders);

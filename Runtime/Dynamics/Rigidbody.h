@@ -16,6 +16,7 @@
 
 class NxActor;
 class Collider;
+class Joint;
 struct RigidbodyInterpolationInfo;
 struct RootMotionData;
 
@@ -162,6 +163,9 @@ private:
     // The owners of the actor's shapes, in the actor's order.
     void CollidersOnActor(dynamic_array<Collider*>& colliders) const;
     void ApplyStoredSettings();
+    // The joints whose kit joints hold the actor release them before it goes; those the list
+    // is given for are gathered into it, to be built again on the new actor.
+    void ReleaseJointsOnActor(dynamic_array<Joint*>* released);
 
     ListNode<Rigidbody> m_SortedNode;
     NxActor* m_Actor;

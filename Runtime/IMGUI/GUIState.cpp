@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/NamedKeyControlList.h"
 #include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
@@ -47,6 +48,13 @@ void MakeMasterEventCurrent()
     ScriptingInvocationNoArgs invocation(method);
     invocation.Invoke();
 }
+}
+
+bool EndGUIFromException(ScriptingExceptionPtr exception)
+{
+    void* arguments[1] = { exception };
+    ScriptingObjectPtr handled = CallStaticMonoMethod("GUIUtility", "EndGUIFromException", arguments);
+    return handled != nullptr && *static_cast<const MonoBoolean*>(mono_object_unbox(handled)) != 0;
 }
 
 EternalGUIState* GetEternalGUIState()
@@ -309,6 +317,12 @@ int GUIState::GetNextKeyboardControlID(const std::vector<IDList*>& lists, bool f
 void GUIKeyboardState::LoadIntoGUIState(GUIState& state)
 {
     MultiFrameGUIState& target = state.m_MultiFrameGUIState;
+    // Lists made on the GUI state outside any event (a window declared from Update) have no
+    // place among the master's: they are freed rather than lost.
+    if (target.m_Windows != nullptr && target.m_Windows != m_Windows)
+        KORVA_DELETE(target.m_Windows, kMemManager);
+    if (target.m_NamedKeyControlList != nullptr && target.m_NamedKeyControlList != m_NamedKeyControlList)
+        KORVA_DELETE(target.m_NamedKeyControlList, kMemManager);
     target.m_KeyboardControl = m_KeyboardControl;
     target.m_NamedKeyControlList = m_NamedKeyControlList;
     target.m_Windows = m_Windows;

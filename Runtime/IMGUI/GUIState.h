@@ -11,6 +11,7 @@
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 struct UTF16String;
 namespace IMGUI
@@ -168,6 +169,10 @@ struct GUIKeyboardState
     IMGUI::GUIWindowState* m_Windows = nullptr;
     IMGUI::NamedKeyControlList* m_NamedKeyControlList = nullptr;
 };
+
+// Asks the engine assembly whether a script exception raised inside a GUI call only ended the
+// call early (an exit from the GUI); false when the assembly cannot tell.
+bool EndGUIFromException(ScriptingExceptionPtr exception);
 
 // Made by the GUI manager when the engine starts; GetGUIState makes it on first use otherwise.
 void InitGUIState();

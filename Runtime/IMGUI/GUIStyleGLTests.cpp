@@ -12,22 +12,16 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUIResourcesTestSupport.h"
+#include "Runtime/IMGUI/GUIDrawingGLTestFixture.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderAssetTestFixture.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 
 namespace
 {
@@ -49,73 +43,27 @@ bool Near(const Texel& a, const Texel& b)
     return true;
 }
 
-class GUIStyleGL : public GfxDeviceGLTest
+class GUIStyleGL : public GUIDrawingGLTest
 {
 protected:
+    GUIStyleGL() : GUIDrawingGLTest(true) {}
+
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        GUIDrawingGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        // FreeType, for the built-in dynamic font.
-        Font::InitializeClass();
         builtintex::GenerateBuiltinTextures();
         // Made once per process: on this test's new device the carets' white texture is
         // uploaded again.
         if (Texture2D* white = dynamic_cast<Texture2D*>(builtintex::GetWhiteTexture()))
             white->UpdateImageDataDontTouchMipmap();
-        ScreenManager* screen = KORVA_NEW(ScreenManager, kMemManager)();
-        screen->SetupScreenManagerEditor((float)kSize, (float)kSize);
-        SetScreenManager(screen);
-        m_Resources.Load(true);
         m_Font = Make<Font>(kFontClassID);
         GUIResourcesTest::SetBoxGlyphs(*m_Font, 16.0f, { { 'A', 10.0f }, { ' ', 10.0f } });
         m_Font->SetTexture(PPtr<Texture>(MakeTexture(2, 2, [](int, int) { return ColorRGBAf(1, 1, 1, 1); })));
         GUIState& state = GetGUIState();
         state.m_OnGUIState.m_Enabled = 1;
         state.m_EternalGUIState->m_AllowHover = true;
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        m_Resources.Unload();
-        for (int instanceID : m_Created)
-            if (Object* object = Object::IDToPointer(instanceID))
-                DestroySingleObject(object);
-        DestroyAllShadersForTest();
-        Font::CleanupClass();
-        SetScreenManager(nullptr);
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        GfxDeviceGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = GUIResourcesTest::Produce<T>(classID);
-        m_Created.push_back(object->GetInstanceID());
-        return object;
-    }
-
-    // Point-sampled; colour(x, y) with y counted from the bottom row.
-    template<class Colour>
-    Texture2D* MakeTexture(int width, int height, Colour colour)
-    {
-        Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
-        EXPECT_TRUE(GUIResourcesTest::FillPointSampledTexture(*texture, width, height, colour));
-        return texture;
-    }
-
-    Texture2D* Solid(const ColorRGBAf& colour)
-    {
-        return MakeTexture(2, 2, [colour](int, int) { return colour; });
     }
 
     // A style drawing in the box font, upper left, without padding.
@@ -148,28 +96,9 @@ protected:
 
     static void EndRepaint(GUIState& state) { state.m_ClipState.EndOnGUI(state.GetCurrentEvent()); }
 
-    // The frame in GUI coordinates: x to the right, y down from the top row.
-    std::vector<Texel> Frame()
-    {
-        std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
-        EXPECT_TRUE(device->CaptureScreenshot(0, 0, kSize, kSize, rgba.data()));
-        std::vector<Texel> frame((size_t)kSize * kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const uint8_t* texel = &rgba[((size_t)(kSize - 1 - y) * kSize + x) * 4];
-                frame[(size_t)y * kSize + x] = { texel[0], texel[1], texel[2], texel[3] };
-            }
-        return frame;
-    }
-
-    static Texel At(const std::vector<Texel>& frame, int x, int y) { return frame[(size_t)y * kSize + x]; }
-
     int DrawCalls() const { return device->GetFrameStats().GetDrawStats().calls; }
 
-    GUIResourcesFile m_Resources;
     Font* m_Font = nullptr;
-    std::vector<int> m_Created;
 };
 }
 

@@ -107,6 +107,13 @@ InputEvent& InputEvent::CommandStringEvent(std::string_view name, bool invoke)
     return *this;
 }
 
+void InputEvent::SetCommandName(const char* name)
+{
+    ReleaseCommandName();
+    if (name != nullptr)
+        CopyCommandName(name, strlen(name));
+}
+
 void InputEvent::ReleaseCommandName()
 {
     if (commandName != nullptr)

@@ -73,6 +73,8 @@ struct InputEvent
 
     // The empty record: type kIgnore, every other field 0 or null.
     void Init();
+    // Replaces the command name with a copy of the text; null leaves none.
+    void SetCommandName(const char* name);
     // A command event of the given name: kCommandInvoke when invoke is set, else kCommandQuery.
     InputEvent& CommandStringEvent(std::string_view name, bool invoke);
     // The common body of the window-event constructors.

@@ -2,7 +2,6 @@
 // the typed text and the cursor-lock flag, as text of whole thousandths.
 #include "Runtime/Input/InputManager.h"
 
-#include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -18,18 +17,8 @@ const char kInputTag[] = "Input";
 // Halves round upward, also for negative values; the value goes on as what a reader gets.
 void WriteQuantized(std::ostream& out, float& value)
 {
-    const double thousandths = std::floor((double)value * 1000.0 + 0.5);
-    out << (long long)thousandths << ' ';
-    value = (float)(thousandths / 1000.0);
-}
-
-bool ReadQuantized(std::istream& in, float& value)
-{
-    long long thousandths = 0;
-    if (!(in >> thousandths))
-        return false;
-    value = (float)((double)thousandths / 1000.0);
-    return true;
+    WriteFloat(out, value);
+    out << ' ';
 }
 
 void WriteBitSet(std::ostream& out, const dynamic_bitset& bits)
@@ -103,13 +92,13 @@ bool InputManager::ReadLog(std::istream& in, int logVersion)
     {
         std::istringstream axesIn(axesLine);
         for (InputAxis& axis : m_Axes)
-            read = read && ReadQuantized(axesIn, axis.value) && ReadQuantized(axesIn, axis.rawValue);
+            read = read && ReadFloat(axesIn, axis.value) && ReadFloat(axesIn, axis.rawValue);
         std::string extra;
         read = read && !(axesIn >> extra);
     }
     read = read && ReadBitSet(in, m_KeysHeld) && ReadBitSet(in, m_KeysDownThisFrame) && ReadBitSet(in, m_KeysUpThisFrame);
-    read = read && ReadQuantized(in, m_MouseDelta.x) && ReadQuantized(in, m_MouseDelta.y);
-    read = read && ReadQuantized(in, m_MousePosition.x) && ReadQuantized(in, m_MousePosition.y);
+    read = read && ReadFloat(in, m_MouseDelta.x) && ReadFloat(in, m_MouseDelta.y);
+    read = read && ReadFloat(in, m_MousePosition.x) && ReadFloat(in, m_MousePosition.y);
     long long unused = 0;
     read = read && (in >> unused) && (in >> unused);
     if (read && logVersion <= 2)

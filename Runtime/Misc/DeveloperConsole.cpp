@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/SystemOpener.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -17,6 +18,12 @@ bool IsShownLogType(int logType)
 {
     return logType == LogType_Error || logType == LogType_Assert || logType == LogType_Exception;
 }
+}
+
+DeveloperConsole::~DeveloperConsole()
+{
+    if (m_GUIState != nullptr)
+        KORVA_DELETE(m_GUIState, kMemManager);
 }
 
 void DeveloperConsole::HandleLog(const std::string& message, const std::string& stackTrace, int logType)
@@ -76,6 +83,18 @@ DeveloperConsole::EntryList DeveloperConsole::CopyEntries()
     Mutex::AutoLock lock(m_EntriesMutex);
     AppendNewEntries();
     return m_Entries;
+}
+
+bool DeveloperConsole::DoGUI()
+{
+    return false;
+}
+
+ObjectGUIState& DeveloperConsole::GetObjectGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = KORVA_NEW(ObjectGUIState, kMemManager)();
+    return *m_GUIState;
 }
 
 void InitializeDeveloperConsole()

@@ -9,6 +9,8 @@
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Threads/Mutex.h"
 
+class ObjectGUIState;
+
 struct LogBufferEntry
 {
     // Positive: only the message is shown; negative: message and stack trace.
@@ -25,6 +27,11 @@ public:
     typedef std::vector<LogBufferEntry, stl_allocator<LogBufferEntry, kMemManagerId> > EntryList;
     enum { kMaxEntries = 10 };
 
+    DeveloperConsole() = default;
+    DeveloperConsole(const DeveloperConsole&) = delete;
+    DeveloperConsole& operator=(const DeveloperConsole&) = delete;
+    ~DeveloperConsole();
+
     void HandleLog(const std::string& message, const std::string& stackTrace, int logType);
     // Not closed, with at least one shown or waiting entry.
     bool IsVisible();
@@ -37,11 +44,18 @@ public:
     // The shown entries after UpdateEntries.
     EntryList CopyEntries();
 
+    // The console's turn in the current GUI event; whether it used the event. It draws nothing
+    // yet, so it never does.
+    bool DoGUI();
+    // The control IDs of the console's own GUI, made on first use.
+    ObjectGUIState& GetObjectGUIState();
+
 private:
     // With m_EntriesMutex held.
     void AppendNewEntries();
 
     bool m_Closed = false;
+    ObjectGUIState* m_GUIState = nullptr;
     EntryList m_Entries;
     EntryList m_PendingEntries;
     Mutex m_EntriesMutex;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,19 @@ protected:
         ASSERT_TRUE(builder.WriteToFile(path));
     }
 
+    // mainData's build settings naming the levels (path ID 1) and player settings (path ID 2),
+    // with which console lines stay on the console: no player log is opened.
+    static void AddStartSettings(DataFileBuilder& builder, std::initializer_list<const char*> levels)
+    {
+        PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
+        player.SetUsePlayerLog(false);
+        builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
+        BuildSettings build(kMemBaseObject, kCreateOnMainThread);
+        for (const char* level : levels)
+            build.levels.push_back(level);
+        builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
+    }
+
     // mainData (build settings naming three levels, level 0's root "Start Root"), level0 and
     // level1 (roots "Harbour Root" and "Island Root", each with render and lightmap settings
     // and a stray time manager), each level's root referencing its shared asset.
@@ -238,15 +252,7 @@ protected:
     {
         {
             DataFileBuilder builder;
-            // Console lines stay on the console: no player log is opened.
-            PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-            player.SetUsePlayerLog(false);
-            builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
-            BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-            build.levels.push_back("Assets/Start.scene");
-            build.levels.push_back("Assets/Harbour.scene");
-            build.levels.push_back("Assets/Island.scene");
-            builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
+            AddStartSettings(builder, { "Assets/Start.scene", "Assets/Harbour.scene", "Assets/Island.scene" });
             builder.AddExternal("sharedassets0.assets");
             AddSceneRoot(builder, 10, "Start Root", 1, 2);
             ASSERT_TRUE(builder.WriteToFile("mainData"));

@@ -97,14 +97,23 @@ void WriteReproductionString(std::ostream& out, const KorvaStr& text)
     out << '\n';
 }
 
+bool ReadReproductionCount(std::istream& in, int minimumBytesPerRecord, long long& count)
+{
+    long long read = -1;
+    if (!(in >> read) || read < 0)
+        return false;
+    const std::streamoff remaining = RemainingBytes(in);
+    if (remaining >= 0 && minimumBytesPerRecord > 0 && read > remaining / minimumBytesPerRecord)
+        return false;
+    count = read;
+    return true;
+}
+
 bool ReadReproductionString(std::istream& in, KorvaStr& text)
 {
     long long length = -1;
-    if (!(in >> length) || length < 0)
-        return false;
     // Every byte takes at least two characters (a space and a digit).
-    const std::streamoff remaining = RemainingBytes(in);
-    if (remaining >= 0 && length > remaining / 2)
+    if (!ReadReproductionCount(in, 2, length))
         return false;
     // Grown as the bytes are read, so a stream that cannot tell its size allocates no more
     // than it holds.
@@ -143,16 +152,20 @@ bool CheckReproduceTag(const char* tag, std::istream& in)
     return false;
 }
 
-void WriteFloat(std::ostream& out, float value)
+void WriteFloat(std::ostream& out, float& value)
 {
-    out << (long long)std::floor((double)value * 1000.0 + 0.5);
+    const double thousandths = std::floor((double)value * 1000.0 + 0.5);
+    out << (long long)thousandths;
+    value = (float)(thousandths / 1000.0);
 }
 
-float ReadFloat(std::istream& in)
+bool ReadFloat(std::istream& in, float& value)
 {
-    long long stored = 0;
-    in >> stored;
-    return (float)((double)stored / 1000.0);
+    long long thousandths = 0;
+    if (!(in >> thousandths))
+        return false;
+    value = (float)((double)thousandths / 1000.0);
+    return true;
 }
 
 bool CheckReproduceTagAndExit(const char* tag, std::istream& in)

@@ -41,9 +41,14 @@ std::istream* GetReproduceInStream();
 // Reads the next word; when it is the tag answers true, else puts the read position back and
 // answers false.
 bool CheckReproduceTag(const char* tag, std::istream& in);
-// Floats are kept as the value times 1000 plus 0.5, floored, as an integer.
-void WriteFloat(std::ostream& out, float value);
-float ReadFloat(std::istream& in);
+// Floats are kept as whole thousandths: the value times 1000 plus 0.5, floored, written as an
+// integer; the value becomes what a reader gets back, so a recording and its replay agree.
+void WriteFloat(std::ostream& out, float& value);
+// The integer read, divided by 1000; false (value unchanged) when no integer follows.
+bool ReadFloat(std::istream& in, float& value);
+// A count of records that each take at least that many bytes: false for a missing or negative
+// count and for one the stream's remaining bytes cannot hold.
+bool ReadReproductionCount(std::istream& in, int minimumBytesPerRecord, long long& count);
 // Reads the next word; when it is not the tag the stream goes back, the replay fails with the
 // tag and the answer is false.
 bool CheckReproduceTagAndExit(const char* tag, std::istream& in);

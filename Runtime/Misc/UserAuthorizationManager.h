@@ -5,6 +5,8 @@
 
 #include "Runtime/Misc/AsyncOperation.h"
 
+class MonoBehaviour;
+
 class UserAuthorizationManager
 {
 public:
@@ -17,7 +19,13 @@ public:
     AsyncOperation* RequestUserAuthorization(int mode);
     // The second argument is accepted and has no effect.
     void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    // Takes granted rights back (the player never does; tests do). Reset grants them again.
+    void WithdrawUserAuthorization(int mode) { m_AuthorizationMode &= ~mode; }
     void Reset();
+
+    // The script component of the dialog that asks the user while a request is pending, which
+    // then alone gets the GUI's events; null while none is pending. No dialog is made yet.
+    MonoBehaviour* GetAuthorizationDialog() { return nullptr; }
 
     bool HasUserAuthorization(int mode) const { return (mode & m_AuthorizationMode) == mode; }
     int GetAuthorizationRequest() const { return m_AuthorizationRequest; }

@@ -88,11 +88,10 @@ bool MonoBehaviour::DoGUI(int layoutType, int extraArgument)
     if (exception != nullptr)
     {
         // The engine assembly decides which exceptions end the GUI pass quietly.
-        void* arguments[1] = { exception };
-        MonoObject* handled = CallStaticMonoMethod("GUIUtility", "EndGUIFromException", arguments);
+        const bool handled = EndGUIFromException(exception);
         state.m_ClipState.EndThroughException();
         state.EndOnGUI();
-        if (handled == nullptr || *static_cast<const bool*>(mono_object_unbox(handled)) == false)
+        if (!handled)
         {
             Scripting::LogException(exception, instanceID);
             return false;

@@ -22,7 +22,7 @@
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
-#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/IMGUI/IMGUIBindings.h"
 #include "bindings/Input/CursorBindings.h"
 #include "bindings/Input/InputBindings.h"
 #include "bindings/Light/LightBindings.h"
@@ -44,12 +44,12 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportGradientBindings,
     &ExportGraphics,
     &ExportTextureBindings,
-    nullptr, // ExportGUI
-    nullptr, // ExportGUIUtility
-    nullptr, // ExportGUILayoutUtility
-    nullptr, // ExportGUISkinBindings
+    &ExportGUI,
+    &ExportGUIUtility,
+    &ExportGUILayoutUtility,
+    &ExportGUISkinBindings,
     &ExportGUIStyleBindings,
-    nullptr, // ExportEventBindings
+    &ExportEventBindings,
     &ExportGizmoBindings,
     &ExportMath,
     nullptr, // ExportParticleSystemBindings

@@ -25,7 +25,7 @@
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
 #include "bindings/Graphics/TextureBindings.h"
-#include "bindings/IMGUI/GUIStyleBindings.h"
+#include "bindings/IMGUI/IMGUIBindings.h"
 #include "bindings/Input/CursorBindings.h"
 #include "bindings/Light/LightBindings.h"
 #include "bindings/Light/LightProbeBindings.h"
@@ -55,7 +55,12 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 3, &ExportGradientBindings, "ExportGradientBindings" },
         { 4, &ExportGraphics, "ExportGraphics" },
         { 5, &ExportTextureBindings, "ExportTextureBindings" },
+        { 6, &ExportGUI, "ExportGUI" },
+        { 7, &ExportGUIUtility, "ExportGUIUtility" },
+        { 8, &ExportGUILayoutUtility, "ExportGUILayoutUtility" },
+        { 9, &ExportGUISkinBindings, "ExportGUISkinBindings" },
         { 10, &ExportGUIStyleBindings, "ExportGUIStyleBindings" },
+        { 11, &ExportEventBindings, "ExportEventBindings" },
         { 12, &ExportGizmoBindings, "ExportGizmoBindings" },
         { 13, &ExportMath, "ExportMath" },
         { 15, &ExportKorvaEngineAsyncOperation, "ExportKorvaEngineAsyncOperation" },
@@ -151,6 +156,16 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "GUIText", 24 },
         { "Font", 10 },
         { "GUILayer", 1 },
+        // The immediate-mode GUI's families.
+        { "GUI", 35 },
+        { "GUIUtility", 20 },
+        { "GUIClip", 14 },
+        { "GUILayoutUtility", 3 },
+        { "GUISettings", 1 },
+        { "GUIStyle", 51 },
+        { "GUIStyleState", 6 },
+        { "RectOffset", 14 },
+        { "Event", 28 },
         // The camera, GL, light, light-probe and LOD families.
         { "Camera", 82 },
         { "GL", 32 },
@@ -192,6 +207,20 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "InteractiveCloth", 20 },
         { "SkinnedCloth", 7 },
         { "ClothRenderer", 2 },
+        // The audio module's two tables.
+        { "AudioSettings", 8 },
+        { "AudioClip", 9 },
+        { "AudioListener", 8 },
+        { "AudioSource", 61 },
+        { "AudioReverbZone", 34 },
+        { "AudioLowPassFilter", 4 },
+        { "AudioHighPassFilter", 4 },
+        { "AudioDistortionFilter", 2 },
+        { "AudioEchoFilter", 8 },
+        { "AudioChorusFilter", 16 },
+        { "AudioReverbFilter", 32 },
+        { "Microphone", 6 },
+        { "MovieTexture", 9 },
     };
     for (const auto& row : classes)
     {

@@ -113,7 +113,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.controllerColliderHit = f.Optional("ControllerColliderHit");
     c.collision2D = f.Optional("Collision2D");
     c.contactPoint2D = f.Optional("ContactPoint2D");
-    c.event = f.Awaited("Event");
+    c.event = f.Required("Event");
     c.engineObject = f.Required("Object");
     c.hideInInspector = GetBuiltinScriptingClass("HideInInspector");
     c.serializePrivateVariables = GetBuiltinScriptingClass("SerializePrivateVariables");
@@ -140,7 +140,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.getRequiredComponents = f.Method("AttributeHelperEngine", "GetRequiredComponents");
     c.beginGUI = f.Method("GUIUtility", "BeginGUI");
     c.endGUI = f.Method("GUIUtility", "EndGUI");
-    c.callGUIWindowDelegate = f.AwaitedMethod("GUI", "CallWindowDelegate");
+    c.callGUIWindowDelegate = f.Method("GUI", "CallWindowDelegate");
     c.terrain = f.Optional("Terrain");
     c.detailPrototype = f.Optional("DetailPrototype");
     c.treePrototype = f.Optional("TreePrototype");
@@ -151,10 +151,10 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.asyncOperation = f.Required("AsyncOperation");
     c.cacheIndex = f.Awaited("CacheIndex");
     c.cachedFile = f.Optional("CachedFile");
-    c.event2 = f.Awaited("Event");
+    c.event2 = f.Required("Event");
     c.imageEffectOpaque = f.Optional("ImageEffectOpaque");
     c.imageEffectTransformsToLDR = f.Optional("ImageEffectTransformsToLDR");
-    c.makeMasterEventCurrent = f.AwaitedMethod("Event", "Internal_MakeMasterEventCurrent");
+    c.makeMasterEventCurrent = f.Method("Event", "Internal_MakeMasterEventCurrent");
     c.doSendMouseEvents = f.AwaitedMethod("SendMouseEvents", "DoSendMouseEvents");
     c.setProjectFolder = f.Method("StackTraceUtility", "SetProjectFolder");
     c.gradient = f.Required("Gradient");

@@ -13,7 +13,9 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldValueLayouts.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tools/DataFolderBuilder/BuiltinResourceRows.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -113,6 +115,30 @@ Texture2D* MakePanel(const PanelLook& look)
     return texture;
 }
 
+// The GUISettings class's stored fields, as the skin holds them: the class's defaults.
+struct StoredGUISettings
+{
+    uint8_t m_DoubleClickSelectsWord = 1;
+    uint8_t m_TripleClickSelectsLine = 1;
+    ScriptColorRGBAf m_CursorColor { 1.0f, 1.0f, 1.0f, 1.0f };
+    // The system's blink rate.
+    float m_CursorFlashSpeed = -1.0f;
+    ScriptColorRGBAf m_SelectionColor { 0.5f, 0.5f, 1.0f, 1.0f };
+
+    static const char* GetTypeString() { return "GUISettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_DoubleClickSelectsWord, "m_DoubleClickSelectsWord", (TransferMetaFlags)kScriptBoolFieldMetaFlag);
+        transfer.Align();
+        transfer.Transfer(m_TripleClickSelectsLine, "m_TripleClickSelectsLine", (TransferMetaFlags)kScriptBoolFieldMetaFlag);
+        transfer.Align();
+        transfer.Transfer(m_CursorColor, "m_CursorColor", (TransferMetaFlags)kScriptFieldMetaFlag);
+        transfer.Transfer(m_CursorFlashSpeed, "m_CursorFlashSpeed", (TransferMetaFlags)kScriptFieldMetaFlag);
+        transfer.Transfer(m_SelectionColor, "m_SelectionColor", (TransferMetaFlags)kScriptFieldMetaFlag);
+    }
+};
+
 // The GUISkin class's stored fields after the script object's own, in the class's order.
 struct StoredGUISkin
 {
@@ -124,6 +150,7 @@ struct StoredGUISkin
     GUIStyle m_VerticalScrollbar, m_VerticalScrollbarThumb, m_VerticalScrollbarUpButton, m_VerticalScrollbarDownButton;
     GUIStyle m_ScrollView;
     std::vector<GUIStyle> m_CustomStyles;
+    StoredGUISettings m_Settings;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -144,6 +171,7 @@ struct StoredGUISkin
         for (const std::pair<GUIStyle*, const char*>& style : styles)
             transfer.Transfer(*style.first, style.second);
         transfer.Transfer(m_CustomStyles, "m_CustomStyles");
+        transfer.Transfer(m_Settings, "m_Settings", (TransferMetaFlags)kScriptFieldMetaFlag);
     }
 };
 

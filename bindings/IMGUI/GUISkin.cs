@@ -51,6 +51,8 @@ namespace KorvaEngine
         GUIStyle m_ScrollView = new GUIStyle();
         [SerializeField]
         GUIStyle[] m_CustomStyles = new GUIStyle[0];
+        [SerializeField]
+        GUISettings m_Settings = new GUISettings();
 
         public Font font { get { return m_Font; } set { m_Font = value; } }
         public GUIStyle box { get { return m_Box; } set { m_Box = value; } }
@@ -74,5 +76,6 @@ namespace KorvaEngine
         public GUIStyle verticalScrollbarDownButton { get { return m_VerticalScrollbarDownButton; } set { m_VerticalScrollbarDownButton = value; } }
         public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; } }
         public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; } }
+        public GUISettings settings { get { return m_Settings; } }
     }
 }

@@ -46,20 +46,27 @@ namespace GraphicsBindingScripts
         // "<calls> called" and the members that answered otherwise.
         public static string OffMainThread()
         {
-            return OffMainThreadOf(s_Classes, s_RunAnywhere);
+            return OffMainThreadOf(s_Classes, s_RunAnywhere, new string[0]);
         }
 
         // The same for the engine classes named, separated by blanks.
         public static string OffMainThread(string classNames)
         {
-            return OffMainThreadOf(Named(classNames), s_RunAnywhere);
+            return OffMainThreadOf(Named(classNames), s_RunAnywhere, new string[0]);
         }
 
         // The same where the members named as "Class.member", separated by commas, must run
         // without the check.
         public static string OffMainThread(string classNames, string exempt)
         {
-            return OffMainThreadOf(Named(classNames), exempt.Split(','));
+            return OffMainThreadOf(Named(classNames), exempt.Split(','), new string[0]);
+        }
+
+        // The same, leaving out the members named in skipped: members that run anywhere and
+        // answer other calls than the check's, such as a copy made from nothing.
+        public static string OffMainThread(string classNames, string exempt, string skipped)
+        {
+            return OffMainThreadOf(Named(classNames), exempt.Split(','), skipped.Split(','));
         }
 
         static readonly string[] s_RunAnywhere = { "MaterialPropertyBlock.DestroyBlock" };
@@ -72,7 +79,7 @@ namespace GraphicsBindingScripts
             return classes.ToArray();
         }
 
-        static string OffMainThreadOf(Type[] classes, string[] exempt)
+        static string OffMainThreadOf(Type[] classes, string[] exempt, string[] skipped)
         {
             int called = 0;
             List<string> wrong = new List<string>();
@@ -84,7 +91,7 @@ namespace GraphicsBindingScripts
                 GC.SuppressFinalize(target);
                 foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly))
                 {
-                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) == 0)
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) == 0 || Array.IndexOf(skipped, type.Name + "." + method.Name) >= 0)
                         continue;
                     ParameterInfo[] parameters = method.GetParameters();
                     object[] arguments = new object[parameters.Length];
