@@ -39,38 +39,13 @@ bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream)
 
 NxClothMesh* NxClothMesh::createFromStream(const NxStream& stream)
 {
-    const NxU32 kHeaderWords = 5;
-    if (stream.getRemainingBytes() < kHeaderWords * sizeof(NxU32))
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createClothMesh: the stream is too short for a cooked cloth mesh");
-        return nullptr;
-    }
-    const NxU32 tag = stream.readDword();
-    const NxU32 version = stream.readDword();
-    const NxU32 flags = stream.readDword();
-    const NxU32 vertexCount = stream.readDword();
-    const NxU32 triangleCount = stream.readDword();
-    if (tag != kNxCookedClothMeshTag || version != kNxCookedVersion || (flags & ~kNxCookedTearable) != 0)
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createClothMesh: the stream holds no cooked cloth mesh of this kit");
-        return nullptr;
-    }
-    if (vertexCount == 0 || vertexCount > kNxMaxCookedVertices || triangleCount == 0 || triangleCount > kNxMaxCookedTriangles)
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createClothMesh: %u vertices and %u triangles are not a cloth the kit can hold", vertexCount, triangleCount);
-        return nullptr;
-    }
     NxClothMesh* mesh = NxKitNew<NxClothMesh>();
-    mesh->m_Tearable = (flags & kNxCookedTearable) != 0;
-    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreUsable(mesh->m_Points)
-        && NxReadCookedArray(stream, (uint64_t)triangleCount * 3, mesh->m_Triangles);
-    for (size_t i = 0; valid && i < mesh->m_Triangles.size(); ++i)
-        valid = mesh->m_Triangles[i] < vertexCount;
-    if (!valid)
+    NxU32 flags = 0;
+    if (!NxReadCookedTriangles(stream, kNxCookedClothMeshTag, kNxCookedTearable, "createClothMesh", "cloth mesh", flags, mesh->m_Points, mesh->m_Triangles))
     {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createClothMesh: the cooked cloth mesh is cut short or names points it does not hold");
         NxKitDelete(mesh);
         return nullptr;
     }
+    mesh->m_Tearable = (flags & kNxCookedTearable) != 0;
     return mesh;
 }

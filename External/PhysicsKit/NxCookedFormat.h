@@ -51,3 +51,11 @@ inline bool NxCookedPointsAreUsable(const NxKitArray<NxVec3>& points)
             return false;
     return true;
 }
+
+// Reads a cooked mesh of points and 16-bit triangles after its header: the tag, the version, flags
+// within allowedFlags, the counts, the points and the triangles, each index below the point
+// count. False, reported with the creating operation's name and the kind of mesh, for a stream
+// that is not such a mesh.
+bool NxReadCookedTriangles(const NxStream& stream, NxU32 tag, NxU32 allowedFlags, const char* operation, const char* kind, NxU32& flags,
+    NxKitArray<NxVec3>& points, NxKitArray<uint16_t>& triangles);
+

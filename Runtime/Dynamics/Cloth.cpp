@@ -209,17 +209,21 @@ void Cloth::SetKitFlag(uint32_t flag, bool on)
     m_Cloth->setFlags(on ? (flags | flag) : (flags & ~flag));
 }
 
-void Cloth::SetBendingStiffness(float value)
+void Cloth::SetSwitchedParameter(float& stored, float value, void (NxCloth::*setter)(float), uint32_t flag)
 {
     value = ClampToUnit(value);
-    if (value != m_BendingStiffness)
-        m_ParametersChanged = true;
-    m_BendingStiffness = value;
+    StoreParameter(stored, value);
     if (m_Cloth == nullptr)
         return;
+    // 0 switches the kit's feature off; the value goes to the kit only while it is on.
     if (value > 0.0f)
-        m_Cloth->setBendingStiffness(value);
-    SetKitFlag(NX_CLF_BENDING, value > 0.0f);
+        (m_Cloth->*setter)(value);
+    SetKitFlag(flag, value > 0.0f);
+}
+
+void Cloth::SetBendingStiffness(float value)
+{
+    SetSwitchedParameter(m_BendingStiffness, value, &NxCloth::setBendingStiffness, NX_CLF_BENDING);
 }
 
 void Cloth::SetStretchingStiffness(float value)
@@ -230,32 +234,20 @@ void Cloth::SetStretchingStiffness(float value)
         ErrorString("value must be smaller than or equal to 1");
         value = 1.0f;
     }
-    if (value != m_StretchingStiffness)
-        m_ParametersChanged = true;
-    m_StretchingStiffness = value;
+    StoreParameter(m_StretchingStiffness, value);
     if (m_Cloth != nullptr)
         m_Cloth->setStretchingStiffness(std::max(kMinKitValue, value));
 }
 
 void Cloth::SetDamping(float value)
 {
-    value = ClampToUnit(value);
-    if (value != m_Damping)
-        m_ParametersChanged = true;
-    m_Damping = value;
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setDampingCoefficient(value);
-    SetKitFlag(NX_CLF_DAMPING, value > 0.0f);
+    SetSwitchedParameter(m_Damping, value, &NxCloth::setDampingCoefficient, NX_CLF_DAMPING);
 }
 
 void Cloth::SetThickness(float value)
 {
     value = ClampToPositive(value);
-    if (value != m_Thickness)
-        m_ParametersChanged = true;
-    m_Thickness = value;
+    StoreParameter(m_Thickness, value);
     if (m_Cloth == nullptr)
         return;
     m_Cloth->setThickness(std::max(kMinKitValue, value));
@@ -264,17 +256,13 @@ void Cloth::SetThickness(float value)
 
 void Cloth::SetUseGravity(bool value)
 {
-    if (value != m_UseGravity)
-        m_ParametersChanged = true;
-    m_UseGravity = value;
+    StoreParameter(m_UseGravity, value);
     SetKitFlag(NX_CLF_GRAVITY, value);
 }
 
 void Cloth::SetSelfCollision(bool value)
 {
-    if (value != m_SelfCollision)
-        m_ParametersChanged = true;
-    m_SelfCollision = value;
+    StoreParameter(m_SelfCollision, value);
     SetKitFlag(NX_CLF_SELFCOLLISION, value);
 }
 
@@ -303,13 +291,8 @@ void Cloth::SetEnabled(bool enabled)
     if (enabled == GetEnabled())
         return;
     Behaviour::SetEnabled(enabled);
-    m_SuspendCount += enabled ? -1 : 1;
-    if (m_Cloth == nullptr)
-        return;
-    if (m_SuspendCount != 0)
-        PauseSimulation();
-    else
-        ResumeSimulation();
+    // Disabling suspends the cloth as invisibility does; each is undone by itself.
+    SetSuspended(!enabled);
 }
 
 void Cloth::SetSuspended(bool suspended)

@@ -120,6 +120,16 @@ protected:
     // Creates the kit cloth in the scene; without one (refused), the cooked mesh is released.
     bool CreateKitCloth(NxScene* scene, NxClothDesc& desc);
     void SetKitFlag(uint32_t flag, bool on);
+    // Only a change wakes the cloth at the next step.
+    template<class T>
+    void StoreParameter(T& stored, T value)
+    {
+        if (value != stored)
+            m_ParametersChanged = true;
+        stored = value;
+    }
+    // A parameter of 0 to 1 whose 0 switches a kit feature (its flag) off.
+    void SetSwitchedParameter(float& stored, float value, void (NxCloth::*setter)(float), uint32_t flag);
 
     float m_BendingStiffness;
     float m_StretchingStiffness;

@@ -17,6 +17,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 
 namespace
@@ -49,6 +50,9 @@ protected:
     {
         if (m_Skipped)
             return;
+        for (Korva::GameObject* gameObject : m_Objects)
+            DestroyObjectHighLevel(gameObject);
+        m_Objects.clear();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(*it);
         m_Made.clear();
@@ -77,23 +81,9 @@ protected:
 
     Korva::GameObject* MakeObject(const Vector3f& position)
     {
-        Korva::GameObject* gameObject = Make<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
-        Transform* transform = Make<Transform>(kTransformClassID);
-        transform->Reset();
-        gameObject->AddComponentInternal(transform);
-        gameObject->Activate();
-        transform->SetPosition(position);
+        Korva::GameObject* gameObject = MakeActiveGameObjectForTest(position);
+        m_Objects.push_back(gameObject);
         return gameObject;
-    }
-
-    template<class T>
-    T* Add(Korva::GameObject& gameObject, int classID)
-    {
-        T* component = Make<T>(classID);
-        component->Reset();
-        gameObject.AddComponentInternal(component);
-        return component;
     }
 
     // A red square in the xy plane from (-0.8, kTop - 1.6) to (0.8, kTop), its triangles facing
@@ -131,6 +121,7 @@ protected:
 
     TimeManager* m_Time = nullptr;
     PhysicsManager* m_Physics = nullptr;
+    std::vector<Korva::GameObject*> m_Objects;
     std::vector<Object*> m_Made;
 };
 }
@@ -138,15 +129,15 @@ protected:
 TEST_F(ClothRendererGL, ATornClothDrawsItsNewVerticesInsideItsBounds)
 {
     Korva::GameObject* bar = MakeObject(Vector3f(0.0f, kTop, 0.0f));
-    Add<BoxCollider>(*bar, kBoxColliderClassID)->SetSize(Vector3f(1.8f, 0.04f, 0.1f));
+    AddResetComponentForTest<BoxCollider>(*bar, kBoxColliderClassID)->SetSize(Vector3f(1.8f, 0.04f, 0.1f));
     Korva::GameObject* clothObject = MakeObject(Vector3f::zero);
-    InteractiveCloth* cloth = Add<InteractiveCloth>(*clothObject, kInteractiveClothClassID);
+    InteractiveCloth* cloth = AddResetComponentForTest<InteractiveCloth>(*clothObject, kInteractiveClothClassID);
     ClothAttachment attachment;
     attachment.m_Collider = bar->GetComponentT<BoxCollider>();
     cloth->GetAttachedColliders().push_back(attachment);
     cloth->SetTearFactor(0.02f);
     cloth->SetMesh(PPtr<Mesh>(MakeRedSquare()));
-    ClothRenderer* renderer = Add<ClothRenderer>(*clothObject, kClothRendererClassID);
+    ClothRenderer* renderer = AddResetComponentForTest<ClothRenderer>(*clothObject, kClothRendererClassID);
     ASSERT_NE(nullptr, cloth->GetKitCloth());
     ASSERT_NE(nullptr, renderer->GetVBO());
     cloth->SetExternalAcceleration(Vector3f(0.0f, -20.0f, 0.0f));

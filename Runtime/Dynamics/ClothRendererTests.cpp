@@ -10,80 +10,10 @@
 #include "Runtime/Dynamics/ClothTestFixture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Tests/Framework/RecordingGfxDevice.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshTestFixture.h"
 
 namespace
 {
-// Keeps the layout it is given and the bytes written through the mapped stream.
-class ClothTestVBO : public VBO
-{
-public:
-    ClothTestVBO(std::vector<std::string>& trace, std::string bufferName) : m_Trace(trace), name(std::move(bufferName)) {}
-
-    void UpdateVertexData(const VertexBufferData& data) override
-    {
-        m_Trace.push_back(name + Format(" UpdateVertexData %u stride %u", data.vertexCount, (unsigned)data.streams[0].stride));
-        layout = data;
-        vertices.assign(data.bufferSize, 0);
-    }
-    void UpdateIndexData(const IndexBufferData& data) override { indexCount = data.count; }
-    void DrawVBO(const ChannelAssigns&, unsigned int, unsigned int count, GfxPrimitiveType, unsigned int, unsigned int drawnVertices) override
-    {
-        m_Trace.push_back(name + Format(" DrawVBO %u %u", count, drawnVertices));
-    }
-    void DrawCustomIndexed(const ChannelAssigns&, void*, unsigned int, GfxPrimitiveType, unsigned int, unsigned int, unsigned int) override {}
-    bool MapVertexStream(VertexStreamData& out, unsigned int stream) override
-    {
-        if (stream != 0 || vertices.empty())
-            return false;
-        out.buffer = vertices.data();
-        out.channelMask = layout.streams[0].channelMask;
-        out.stride = layout.streams[0].stride;
-        out.vertexCount = layout.vertexCount;
-        return true;
-    }
-    void UnmapVertexStream(unsigned int) override {}
-    bool IsVertexBufferLost() const override { return false; }
-    int GetRuntimeMemorySize() const override { return (int)vertices.size(); }
-
-    template<class T>
-    T Read(unsigned int vertex, ShaderChannel channel) const
-    {
-        T value;
-        memcpy(&value, vertices.data() + (size_t)vertex * layout.streams[0].stride + layout.channels[channel].offset, sizeof(T));
-        return value;
-    }
-
-    std::vector<std::string>& m_Trace;
-    std::string name;
-    VertexBufferData layout = {};
-    std::vector<uint8_t> vertices;
-    uint32_t indexCount = 0;
-};
-
-class ClothTestDevice : public RecordingGfxDevice
-{
-public:
-    VBO* CreateVBO() override
-    {
-        ClothTestVBO* vbo = KORVA_NEW(ClothTestVBO, kMemGfxDevice)(trace, "vbo" + std::to_string(++m_Made));
-        OnCreateVBO(vbo);
-        Record("CreateVBO " + vbo->name);
-        return vbo;
-    }
-    void DeleteVBO(VBO* vbo) override
-    {
-        if (vbo == nullptr)
-            return;
-        Record("DeleteVBO " + static_cast<ClothTestVBO*>(vbo)->name);
-        OnDeleteVBO(vbo);
-        KORVA_DELETE(vbo, kMemGfxDevice);
-    }
-
-private:
-    int m_Made = 0;
-};
-
 class ClothRendererTest : public ClothFixture
 {
 protected:
@@ -115,11 +45,11 @@ protected:
         return channels;
     }
 
-    static ClothTestVBO& BufferOf(ClothRenderer& renderer) { return *static_cast<ClothTestVBO*>(renderer.GetVBO()); }
+    static SkinningTestVBO& BufferOf(ClothRenderer& renderer) { return *static_cast<SkinningTestVBO*>(renderer.GetVBO()); }
 
     int Count(const std::string& start) const { return (int)m_Device.TraceLinesStartingWith(start).size(); }
 
-    ClothTestDevice m_Device;
+    SkinningTestDevice m_Device;
 };
 }
 
@@ -130,13 +60,13 @@ TEST_F(ClothRendererTest, TheRequestedChannelsTheClothHasAreInterleavedAndMissin
     const ChannelAssigns channels = Channels({ { kShaderChannelVertex, kVertexCompVertex }, { kShaderChannelNormal, kVertexCompNormal },
         { kShaderChannelColor, kVertexCompColor }, { kShaderChannelTexCoord0, kVertexCompTexCoord0 }, { kShaderChannelTangent, (VertexComponent)(kVertexCompTexCoord0 + 1) } });
     renderer->Render(0, channels);
-    ClothTestVBO& vbo = BufferOf(*renderer);
+    SkinningTestVBO& vbo = BufferOf(*renderer);
     // Position, normal, colour and texture coordinate: 12 + 12 + 4 + 8 bytes, no tangent.
-    EXPECT_EQ(36u, vbo.layout.streams[0].stride);
+    EXPECT_EQ(36u, vbo.Stride());
     EXPECT_EQ((1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0), renderer->GetChannelsInVBO());
-    EXPECT_EQ(12u, vbo.layout.channels[kShaderChannelNormal].offset);
-    EXPECT_EQ(24u, vbo.layout.channels[kShaderChannelColor].offset);
-    EXPECT_EQ(28u, vbo.layout.channels[kShaderChannelTexCoord0].offset);
+    EXPECT_EQ(12u, vbo.channels[kShaderChannelNormal].offset);
+    EXPECT_EQ(24u, vbo.channels[kShaderChannelColor].offset);
+    EXPECT_EQ(28u, vbo.channels[kShaderChannelTexCoord0].offset);
     ExpectNear(vbo.Read<Vector3f>(4, kShaderChannelVertex), Vector3f(0, 0, 0));
     ExpectNear(vbo.Read<Vector2f>(8, kShaderChannelTexCoord0), Vector2f(1, 1));
     // The cloth has no colours: it is drawn white.
@@ -145,7 +75,7 @@ TEST_F(ClothRendererTest, TheRequestedChannelsTheClothHasAreInterleavedAndMissin
     EXPECT_EQ(cloth->GetDrawnVertices().size(), cloth->GetColors().size());
     renderer->Render(0, channels);
     EXPECT_EQ(2, Count("vbo1 UpdateVertexData"));
-    EXPECT_EQ(2, Count("vbo1 DrawVBO 24 9"));
+    EXPECT_EQ(2, Count("vbo1 DrawVBO 0 24"));
 
     // Without the tangent the buffer holds all that is asked for and is drawn again as it is.
     const ChannelAssigns held = Channels({ { kShaderChannelVertex, kVertexCompVertex }, { kShaderChannelNormal, kVertexCompNormal } });
@@ -156,14 +86,7 @@ TEST_F(ClothRendererTest, TheRequestedChannelsTheClothHasAreInterleavedAndMissin
 
 TEST_F(ClothRendererTest, ATornClothIsDrawnWithItsNewVerticesInsideItsBounds)
 {
-    BoxCollider* bar = MakeCollider<BoxCollider>("bar", kBoxColliderClassID, Vector3f(0, 2.0f, -0.5f));
-    bar->SetSize(Vector3f(1.2f, 0.05f, 0.05f));
-    InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", Vector3f(0, 2.0f, 0)), kInteractiveClothClassID);
-    ClothAttachment attachment;
-    attachment.m_Collider = bar;
-    cloth->GetAttachedColliders().push_back(attachment);
-    cloth->SetTearFactor(0.2f);
-    cloth->SetMesh(PPtr<Mesh>(MakeGrid(8, 1.0f)));
+    InteractiveCloth* cloth = MakeClothOnABar(MakeGrid(8, 1.0f), 0.2f);
     ClothRenderer* renderer = AddRenderer(*cloth);
     cloth->SetExternalAcceleration(Vector3f(0, -3000.0f, 0));
     for (int i = 0; i < 100 && cloth->GetNumVerticesFromPhysics() <= 64; ++i)
@@ -173,7 +96,7 @@ TEST_F(ClothRendererTest, ATornClothIsDrawnWithItsNewVerticesInsideItsBounds)
     renderer->Render(0, channels);
     const uint32_t drawn = cloth->GetNumRenderVertices();
     EXPECT_GT(drawn, 64u);
-    EXPECT_EQ(1, Count(Format("vbo1 DrawVBO %u %u", cloth->GetNumRenderIndices(), drawn)));
+    EXPECT_EQ(1, Count(Format("vbo1 DrawVBO 0 %u", cloth->GetNumRenderIndices())));
     const AABB& bounds = renderer->GetBounds();
     for (uint32_t i = 64; i < drawn; ++i)
     {

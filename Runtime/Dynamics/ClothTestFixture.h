@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "External/PhysicsKit/NxCloth.h"
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CollisionMeshTestFixture.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
 
@@ -41,6 +42,20 @@ protected:
     InteractiveCloth* MakeCloth(Mesh* mesh, const Vector3f& position, float tearFactor = 0.0f)
     {
         InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", position), kInteractiveClothClassID);
+        cloth->SetTearFactor(tearFactor);
+        cloth->SetMesh(PPtr<Mesh>(mesh));
+        return cloth;
+    }
+
+    // A tearable cloth at y = 2 whose edge at z = -0.5 hangs from a static bar, the mesh a side of 1.
+    InteractiveCloth* MakeClothOnABar(Mesh* mesh, float tearFactor)
+    {
+        BoxCollider* bar = MakeCollider<BoxCollider>("bar", kBoxColliderClassID, Vector3f(0, 2.0f, -0.5f));
+        bar->SetSize(Vector3f(1.2f, 0.05f, 0.05f));
+        InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", Vector3f(0, 2.0f, 0)), kInteractiveClothClassID);
+        ClothAttachment attachment;
+        attachment.m_Collider = bar;
+        cloth->GetAttachedColliders().push_back(attachment);
         cloth->SetTearFactor(tearFactor);
         cloth->SetMesh(PPtr<Mesh>(mesh));
         return cloth;

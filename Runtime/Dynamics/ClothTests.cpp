@@ -273,14 +273,7 @@ TEST_F(InteractiveClothTest, AClothDroppedOnASphereDrapesOverItWithoutPassingThr
 
 TEST_F(InteractiveClothTest, AStretchedTearableClothTearsItsNewVerticesNamingTheirParents)
 {
-    BoxCollider* bar = MakeCollider<BoxCollider>("bar", kBoxColliderClassID, Vector3f(0, 2.0f, -0.5f));
-    bar->SetSize(Vector3f(1.2f, 0.05f, 0.05f));
-    InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", Vector3f(0, 2.0f, 0)), kInteractiveClothClassID);
-    ClothAttachment attachment;
-    attachment.m_Collider = bar;
-    cloth->GetAttachedColliders().push_back(attachment);
-    cloth->SetTearFactor(0.2f);
-    cloth->SetMesh(PPtr<Mesh>(MakeGrid(8, 1.0f)));
+    InteractiveCloth* cloth = MakeClothOnABar(MakeGrid(8, 1.0f), 0.2f);
     ASSERT_NE(nullptr, cloth->GetKitCloth());
     cloth->SetPressure(1.0f);
     EXPECT_NE(0u, cloth->GetKitCloth()->getFlags() & NX_CLF_PRESSURE);
@@ -379,14 +372,7 @@ TEST_F(InteractiveClothTest, AfterATearSeparateRenderVerticesFollowEveryKitTrian
     Mesh* mesh = MakeMesh(positions, { triangles }, uvs);
     mesh->SetNormals(normals.data(), normals.size());
 
-    BoxCollider* bar = MakeCollider<BoxCollider>("bar", kBoxColliderClassID, Vector3f(0, 2.0f, -0.5f));
-    bar->SetSize(Vector3f(1.2f, 0.05f, 0.05f));
-    InteractiveCloth* cloth = AddReset<InteractiveCloth>(*MakeTransform("cloth", Vector3f(0, 2.0f, 0)), kInteractiveClothClassID);
-    ClothAttachment attachment;
-    attachment.m_Collider = bar;
-    cloth->GetAttachedColliders().push_back(attachment);
-    cloth->SetTearFactor(0.2f);
-    cloth->SetMesh(PPtr<Mesh>(mesh));
+    InteractiveCloth* cloth = MakeClothOnABar(mesh, 0.2f);
     ASSERT_NE(nullptr, cloth->GetKitCloth());
     ASSERT_FALSE(cloth->RendersFromSimulationBuffers());
     cloth->SetExternalAcceleration(Vector3f(0, -3000.0f, 0));

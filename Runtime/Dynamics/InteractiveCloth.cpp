@@ -150,9 +150,7 @@ void InteractiveCloth::SetMesh(PPtr<Mesh> mesh)
 void InteractiveCloth::SetFriction(float value)
 {
     value = ClampToUnit(value);
-    if (value != m_Friction)
-        m_ParametersChanged = true;
-    m_Friction = value;
+    StoreParameter(m_Friction, value);
     if (m_Cloth != nullptr)
         m_Cloth->setFriction(value);
 }
@@ -160,9 +158,7 @@ void InteractiveCloth::SetFriction(float value)
 void InteractiveCloth::SetDensity(float value)
 {
     value = ClampToPositive(value);
-    if (value != m_Density)
-        m_ParametersChanged = true;
-    m_Density = value;
+    StoreParameter(m_Density, value);
     // Density is fixed when the kit cloth is made.
     if (m_Cloth != nullptr && m_Cloth->getDensity() != std::max(kMinKitValue, value))
         Create();
@@ -171,9 +167,7 @@ void InteractiveCloth::SetDensity(float value)
 void InteractiveCloth::SetPressure(float value)
 {
     value = ClampToNonNegative(value);
-    if (value != m_Pressure)
-        m_ParametersChanged = true;
-    m_Pressure = value;
+    StoreParameter(m_Pressure, value);
     if (m_Cloth == nullptr)
         return;
     if (value > 0.0f && !m_IsTeared)
@@ -188,9 +182,7 @@ void InteractiveCloth::SetPressure(float value)
 void InteractiveCloth::SetCollisionResponse(float value)
 {
     value = ClampToNonNegative(value);
-    if (value != m_CollisionResponse)
-        m_ParametersChanged = true;
-    m_CollisionResponse = value;
+    StoreParameter(m_CollisionResponse, value);
     if (m_Cloth == nullptr)
         return;
     if (value > 0.0f)
@@ -201,9 +193,7 @@ void InteractiveCloth::SetCollisionResponse(float value)
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
     value = ClampToNonNegative(value);
-    if (value != m_AttachmentTearFactor)
-        m_ParametersChanged = true;
-    m_AttachmentTearFactor = value;
+    StoreParameter(m_AttachmentTearFactor, value);
     if (m_Cloth != nullptr && value > 0.0f)
         m_Cloth->setAttachmentTearFactor(value + 1.0f);
 }
@@ -211,9 +201,7 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
     value = ClampToUnit(value);
-    if (value != m_AttachmentResponse)
-        m_ParametersChanged = true;
-    m_AttachmentResponse = value;
+    StoreParameter(m_AttachmentResponse, value);
     if (m_Cloth != nullptr)
         m_Cloth->setAttachmentResponseCoefficient(value);
 }
@@ -221,9 +209,7 @@ void InteractiveCloth::SetAttachmentResponse(float value)
 void InteractiveCloth::SetTearFactor(float value)
 {
     value = ClampToNonNegative(value);
-    if (value != m_TearFactor)
-        m_ParametersChanged = true;
-    m_TearFactor = value;
+    StoreParameter(m_TearFactor, value);
     if (m_Cloth == nullptr)
         return;
     // Switching tearing on or off changes the buffers: the cloth is made again.
