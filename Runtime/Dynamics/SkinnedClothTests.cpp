@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/ClothTestFixture.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 namespace
@@ -237,4 +238,20 @@ TEST_F(SkinnedClothTest, DestroyingOrDeactivatingTheClothClearsTheRenderersLink)
     EXPECT_EQ(cloth, renderer.GetCloth());
     DestroySingleObject(cloth);
     EXPECT_EQ(nullptr, renderer.GetCloth());
+}
+
+TEST_F(SkinnedClothTest, AClothingSceneWhoseLastClothWentIsReleasedAtTheNextClothUpdate)
+{
+    const NxU32 before = GetDynamicsSDK()->getNbScenes();
+    SkinnedCloth* cloth = MakeSkinned(3);
+    ASSERT_NE(nullptr, cloth->GetKitCloth());
+    EXPECT_EQ(before + 1, GetDynamicsSDK()->getNbScenes());
+    // The least-loaded scene is the empty one made next, not the one holding the cloth.
+    NxScene* held = &cloth->GetKitCloth()->getScene();
+    EXPECT_NE(held, PhysicsManager::GetClothingScene());
+    EXPECT_EQ(before + 2, GetDynamicsSDK()->getNbScenes());
+    DestroySingleObject(cloth);
+    Frame(50);
+    m_Physics->SkinnedClothUpdate();
+    EXPECT_EQ(before, GetDynamicsSDK()->getNbScenes());
 }
