@@ -612,6 +612,15 @@ bool NxCloth::tear()
     return torn;
 }
 
+NxVec3 NxCloth::currentPosition(NxU32 particle) const
+{
+    // A vertex split in this step has no node until the body is rebuilt: it is where its
+    // parent is.
+    while (particle >= (NxU32)m_Body->m_nodes.size() && particle < m_Parents.size() && m_Parents[particle] != particle)
+        particle = m_Parents[particle];
+    return particle < (NxU32)m_Body->m_nodes.size() ? FromBullet(m_Body->m_nodes[(int)particle].m_x) : NxVec3(0.0f, 0.0f, 0.0f);
+}
+
 bool NxCloth::splitParticle(NxU32 particle, const NxVec3& towards)
 {
     // Room for one more vertex in every buffer the caller gave.
@@ -632,7 +641,7 @@ bool NxCloth::splitParticle(NxU32 particle, const NxVec3& towards)
                 corner = c;
         if (corner < 0)
             continue;
-        const NxVec3 centre = FromBullet((m_Body->m_nodes[m_Triangles[t]].m_x + m_Body->m_nodes[m_Triangles[t + 1]].m_x + m_Body->m_nodes[m_Triangles[t + 2]].m_x) / 3.0f);
+        const NxVec3 centre = (currentPosition(m_Triangles[t]) + currentPosition(m_Triangles[t + 1]) + currentPosition(m_Triangles[t + 2])) / 3.0f;
         if (Dot(centre - origin, direction) > 0.0f)
             moving.push_back(t + (size_t)corner);
         else

@@ -194,6 +194,7 @@ private:
     void placeInWorld();
     bool tear();
     bool splitParticle(NxU32 particle, const NxVec3& towards);
+    NxVec3 currentPosition(NxU32 particle) const;
     void tearAttachments();
     void applyConstraints();
     void updateSleep(float elapsedTime);

@@ -55,11 +55,27 @@ SkinnedCloth::SkinnedCloth(MemLabelId label, ObjectCreationMode mode)
 
 SkinnedCloth::~SkinnedCloth()
 {
-    // The renderer must never reach a cloth that is gone.
-    if (SkinnedMeshRenderer* renderer = GetSkinnedMeshRenderer())
+    // The renderer must never reach a cloth that is gone. It is found by its own reference: the
+    // game object may have gone first.
+    UnlinkRenderer();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void SkinnedCloth::LinkRenderer(SkinnedMeshRenderer& renderer)
+{
+    if (SkinnedMeshRenderer* previous = m_LinkedRenderer)
+        if (previous != &renderer && previous->GetCloth() == this)
+            previous->SetCloth(nullptr);
+    renderer.SetCloth(this);
+    m_LinkedRenderer = &renderer;
+}
+
+void SkinnedCloth::UnlinkRenderer()
+{
+    if (SkinnedMeshRenderer* renderer = m_LinkedRenderer)
         if (renderer->GetCloth() == this)
             renderer->SetCloth(nullptr);
-    m_LateUpdateNode.RemoveFromList();
+    m_LinkedRenderer = PPtr<SkinnedMeshRenderer>();
 }
 
 void SkinnedCloth::Reset()
@@ -94,9 +110,7 @@ void SkinnedCloth::RemoveFromManager()
 
 void SkinnedCloth::Cleanup()
 {
-    if (SkinnedMeshRenderer* renderer = GetSkinnedMeshRenderer())
-        if (renderer->GetCloth() == this)
-            renderer->SetCloth(nullptr);
+    UnlinkRenderer();
     m_SkinnedVertices = m_SkinnedNormals = m_SkinnedTangents = nullptr;
     m_SkinnedStride = 0;
     Super::Cleanup();
@@ -111,7 +125,7 @@ void SkinnedCloth::Create()
         return;
     m_PreviousRootPosition = RootBonePosition();
     m_PreviousVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-    renderer->SetCloth(this);
+    LinkRenderer(*renderer);
     m_SourceMeshID = mesh->GetInstanceID();
     if (!SetupMeshData(*mesh, false, true, 1))
         return;
@@ -161,19 +175,18 @@ void SkinnedCloth::SetEnabled(bool enabled)
     if (enabled == GetEnabled())
         return;
     Super::SetEnabled(enabled);
-    SkinnedMeshRenderer* renderer = GetSkinnedMeshRenderer();
     if (!enabled)
     {
-        if (renderer != nullptr && renderer->GetCloth() == this)
-            renderer->SetCloth(nullptr);
+        UnlinkRenderer();
         return;
     }
+    SkinnedMeshRenderer* renderer = GetSkinnedMeshRenderer();
     m_FadeWeight = 0.0f;
     m_FadeTarget = 1.0f;
     m_FadeTime = kDefaultFadeTime;
     m_FirstPositions = true;
     if (renderer != nullptr)
-        renderer->SetCloth(this);
+        LinkRenderer(*renderer);
     m_PreviousRootPosition = RootBonePosition();
     m_PreviousVelocity = Vector3f(0.0f, 0.0f, 0.0f);
 }

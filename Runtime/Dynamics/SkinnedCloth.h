@@ -5,6 +5,7 @@
 // root bone's motion becomes an extra acceleration; the allowed distances fade in and out.
 #pragma once
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -64,6 +65,9 @@ public:
 
 private:
     SkinnedMeshRenderer* GetSkinnedMeshRenderer() const;
+    // The renderer that hands this cloth its skinning, set and cleared together with its link.
+    void LinkRenderer(SkinnedMeshRenderer& renderer);
+    void UnlinkRenderer();
     Vector3f RootBonePosition() const;
     void SetupCoefficients();
 
@@ -83,6 +87,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     dynamic_array<ClothConstrainCoefficients> m_Coefficients;
     int m_SourceMeshID;
+    PPtr<SkinnedMeshRenderer> m_LinkedRenderer;
 };
 
 template<class TransferFunction>
