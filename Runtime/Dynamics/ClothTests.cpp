@@ -136,7 +136,7 @@ TEST_F(ClothTest, SettingTheSameValueAgainWakesNothingAndAnotherValueWakesTheClo
     EXPECT_FALSE(cloth->GetParametersChanged());
 }
 
-TEST_F(ClothTest, ACothTheKitPutToSleepIsNotMarkedPausedAndStaysAsleepOnResume)
+TEST_F(ClothTest, AClothTheKitPutToSleepIsNotMarkedPausedAndStaysAsleepOnResume)
 {
     InteractiveCloth* cloth = MakeCloth(MakeGrid(3, 1.0f), Vector3f(0, 0, 0));
     cloth->GetKitCloth()->putToSleep();
