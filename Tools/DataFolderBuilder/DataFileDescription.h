@@ -13,6 +13,8 @@
 //   end
 //   mesh <path ID> <shape> <detail> [compression 0-3] [readable on|off] [keepvertices on|off]
 //        [keepindices on|off] [name "text"]       shapes: cube sphere grid strip cylinder
+//   navmesh <path ID> <fixture set> [name "text"] [heightmap <file ID> <path ID>]...
+//        a NavMesh asset whose blob is the named navigation fixture set (NavMeshFixtures.h)
 #pragma once
 
 #include <cstdint>
@@ -76,12 +78,22 @@ struct DescribedMesh
     std::string name;
 };
 
+<<<<<<< HEAD
 // An Animator clip with curves of every kind and a built muscle clip, stored through the clip's
 // own transfer.
 struct DescribedClip
 {
     int64_t pathID = 0;
     std::string name;
+=======
+// A NavMesh asset over one of the navigation fixture sets, its terrains stored at (0, 0, 0).
+struct DescribedNavMesh
+{
+    int64_t pathID = 0;
+    std::string set;
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t> > terrains;
+>>>>>>> main
 };
 
 struct DataFileDescription
@@ -90,7 +102,11 @@ struct DataFileDescription
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
+<<<<<<< HEAD
     std::vector<DescribedClip> clips;
+=======
+    std::vector<DescribedNavMesh> navMeshes;
+>>>>>>> main
 };
 
 // False, with the line number in the error, for text that is not a description.
