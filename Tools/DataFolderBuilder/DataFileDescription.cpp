@@ -9,12 +9,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
-<<<<<<< HEAD
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
-=======
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
->>>>>>> main
 
 namespace
 {
@@ -317,7 +314,6 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
-<<<<<<< HEAD
     if (keyword == "clip")
     {
         description.clips.push_back(DescribedClip());
@@ -328,12 +324,11 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         }
         description.clips.back().name = words[2];
         return true;
-=======
+    }
     if (keyword == "navmesh")
     {
         description.navMeshes.push_back(DescribedNavMesh());
         return ParseNavMesh(words, description.navMeshes.back(), error);
->>>>>>> main
     }
     if (keyword == "external")
     {
@@ -443,14 +438,13 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         if (written)
             builder.AddRawObject(described.pathID, kMeshClassID, kMeshClassID, &tree, bytes.data(), bytes.size());
     }
-<<<<<<< HEAD
     for (const DescribedClip& described : description.clips)
     {
         AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
         clip.SetName(described.name.c_str());
         FillSampleAnimatorClip(clip);
         builder.AddObject(described.pathID, clip);
-=======
+    }
     if (description.navMeshes.empty())
         return;
     const std::vector<std::pair<std::string, std::vector<uint8_t> > > sets = AllNavMeshFixtureSets();
@@ -464,6 +458,5 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
             if (named.first == described.set)
                 AddStoredNavMesh(builder, described.pathID, described.name, named.second, heightmaps);
         }
->>>>>>> main
     }
 }

@@ -78,14 +78,14 @@ struct DescribedMesh
     std::string name;
 };
 
-<<<<<<< HEAD
 // An Animator clip with curves of every kind and a built muscle clip, stored through the clip's
 // own transfer.
 struct DescribedClip
 {
     int64_t pathID = 0;
     std::string name;
-=======
+};
+
 // A NavMesh asset over one of the navigation fixture sets, its terrains stored at (0, 0, 0).
 struct DescribedNavMesh
 {
@@ -93,7 +93,6 @@ struct DescribedNavMesh
     std::string set;
     std::string name;
     std::vector<std::pair<int32_t, int32_t> > terrains;
->>>>>>> main
 };
 
 struct DataFileDescription
@@ -102,11 +101,8 @@ struct DataFileDescription
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
-<<<<<<< HEAD
     std::vector<DescribedClip> clips;
-=======
     std::vector<DescribedNavMesh> navMeshes;
->>>>>>> main
 };
 
 // False, with the line number in the error, for text that is not a description.
