@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ParticleModuleTestCurves.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
@@ -21,41 +22,6 @@
 namespace
 {
 typedef AnimationCurve::Keyframe Key;
-
-// a + b·t over normalized time t: two keys with the slope b.
-MinMaxCurve LinearCurve(float a, float b)
-{
-    Key keys[2] = { Key(0.0f, a), Key(1.0f, a + b) };
-    keys[0].inSlope = keys[0].outSlope = b;
-    keys[1].inSlope = keys[1].outSlope = b;
-    MinMaxCurve curve;
-    curve.minMaxState = kMinMaxStateCurve;
-    curve.maxCurve.Assign(keys, keys + 2);
-    curve.minCurve.Assign(keys, keys + 2);
-    curve.BuildOptimizedCurves();
-    return curve;
-}
-
-MinMaxCurve ConstantCurve(float value)
-{
-    MinMaxCurve curve;
-    curve.scalar = value;
-    curve.BuildOptimizedCurves();
-    return curve;
-}
-
-// A blend of two flat curves, max and min, by each particle's factor.
-MinMaxCurve RandomFlatCurves(float max, float min)
-{
-    const Key maxKeys[2] = { Key(0.0f, max), Key(1.0f, max) };
-    const Key minKeys[2] = { Key(0.0f, min), Key(1.0f, min) };
-    MinMaxCurve curve;
-    curve.minMaxState = kMinMaxStateRandomCurves;
-    curve.maxCurve.Assign(maxKeys, maxKeys + 2);
-    curve.minCurve.Assign(minKeys, minKeys + 2);
-    curve.BuildOptimizedCurves();
-    return curve;
-}
 
 Matrix4x4f RotationAboutZ(float degrees)
 {
