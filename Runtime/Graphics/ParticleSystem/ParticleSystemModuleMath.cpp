@@ -10,10 +10,13 @@ namespace
 template<ParticleSystemCurveEvalMode mode>
 void AddCurveVectorTpl(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, uint32_t randomConstant, const ParticleSystemParticles& particles, size_t from, size_t to, bool transform, const Matrix4x4f& matrix, float scale, Vector3f* out)
 {
+    // The plain polynomial mode blends nothing; the keyframe mode only random curves.
+    const bool drawn = mode == kCurveEvalPolynomialRandom
+        || (mode == kCurveEvalKeyframes && (x.minMaxState == kMinMaxStateRandomCurves || y.minMaxState == kMinMaxStateRandomCurves || z.minMaxState == kMinMaxStateRandomCurves));
     for (size_t i = from; i < to; ++i)
     {
         const float t = NormalizedAge(particles.startLifetime[i], particles.lifetime[i]);
-        const Vector3f random = GenerateRandom3(particles.randomSeed[i] + randomConstant);
+        const Vector3f random = drawn ? GenerateRandom3(particles.randomSeed[i] + randomConstant) : Vector3f::zero;
         Vector3f value(EvaluateInMode<mode>(x, t, random.x), EvaluateInMode<mode>(y, t, random.y), EvaluateInMode<mode>(z, t, random.z));
         if (transform)
             value = matrix.MultiplyVector3(value);
