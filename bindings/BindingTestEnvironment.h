@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -116,6 +119,27 @@ inline int CallBindingCaseInt(const char* className, const char* method, std::in
 {
     MonoObject* boxed = CallBindingCase(className, method, arguments);
     return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+}
+
+// A script component of a test script class, added as a game adds it. Its script goes to the end
+// of made and the component to the front, so that destroying made in order takes the component
+// first. Null, with a test failure, when the class or the component cannot be had.
+inline Korva::Component* AddTestScriptComponent(Korva::GameObject& gameObject, MonoClass* klass, const char* className, std::vector<Object*>& made)
+{
+    EXPECT_NE(klass, nullptr) << className;
+    if (klass == nullptr)
+        return nullptr;
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    made.push_back(script);
+    script->Reset();
+    script->Init(klass);
+    script->Rebuild(klass);
+    std::string error;
+    Korva::Component* behaviour = AddComponent(gameObject, kMonoBehaviourClassID, script, &error);
+    EXPECT_NE(behaviour, nullptr) << className << ": " << error;
+    if (behaviour != nullptr)
+        made.insert(made.begin(), behaviour);
+    return behaviour;
 }
 
 // The log entries made while it lives, from any thread.

@@ -203,6 +203,15 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
+        // The 2D physics module's table, without the joints.
+        { "Physics2D", 28 },
+        { "Rigidbody2D", 29 },
+        { "Collider2D", 7 },
+        { "CircleCollider2D", 4 },
+        { "BoxCollider2D", 4 },
+        { "EdgeCollider2D", 5 },
+        { "PolygonCollider2D", 8 },
+        { "PhysicsMaterial2D", 5 },
         // The audio module's two tables.
         { "AudioSettings", 8 },
         { "AudioClip", 9 },
