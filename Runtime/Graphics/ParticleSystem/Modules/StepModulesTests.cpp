@@ -69,6 +69,34 @@ struct ModuleRun
     ParticleSystemParticles particles;
 };
 
+// A wind zone as another writer stores it: the behaviour's fields, then the six settings in
+// order, with no alignment after them.
+struct StoredWindZone
+{
+    PPtr<Korva::GameObject> m_GameObject;
+    uint8_t m_Enabled = 1;
+    int32_t m_Mode = 1;
+    float m_Radius = 7.5f;
+    float m_WindMain = 3.0f;
+    float m_WindTurbulence = 0.25f;
+    float m_WindPulseMagnitude = 2.0f;
+    float m_WindPulseFrequency = 0.125f;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_GameObject);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        TRANSFER(m_Mode);
+        TRANSFER(m_Radius);
+        TRANSFER(m_WindMain);
+        TRANSFER(m_WindTurbulence);
+        TRANSFER(m_WindPulseMagnitude);
+        TRANSFER(m_WindPulseFrequency);
+    }
+};
+
 // The trapezoid rule over [0, t] of the keyframe curve, for curves without closed forms.
 float Integrate(const MinMaxCurve& curve, float t)
 {
@@ -414,6 +442,27 @@ TEST_F(ExternalForcesTest, ZonesJoinTheManagersListInTheOrderEnabledAndLeaveItWh
     second.RemoveFromManager();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.begin()->GetData(), &first);
+}
+
+TEST_F(ExternalForcesTest, ZonesReadTheirSixSettingsInBothByteOrders)
+{
+    for (bool bigEndian : { false, true })
+    {
+        DataFileOptions options;
+        options.bigEndian = bigEndian;
+        DataFileBuilder builder(options);
+        StoredWindZone stored;
+        builder.AddValue(1, kWindZoneClassID, "WindZone", stored);
+        WindZone* zone = dynamic_cast<WindZone*>(m_Files.LoadFirst(builder));
+        ASSERT_NE(zone, nullptr) << bigEndian;
+        EXPECT_EQ(zone->m_Mode, 1);
+        EXPECT_EQ(zone->m_Radius, 7.5f);
+        EXPECT_EQ(zone->m_WindMain, 3.0f);
+        EXPECT_EQ(zone->m_WindTurbulence, 0.25f);
+        EXPECT_EQ(zone->m_WindPulseMagnitude, 2.0f);
+        EXPECT_EQ(zone->m_WindPulseFrequency, 0.125f);
+        m_Files.Clear();
+    }
 }
 
 // ---- velocity clamp ----
