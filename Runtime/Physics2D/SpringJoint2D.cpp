@@ -58,7 +58,6 @@ void SpringJoint2D::ApplySpring()
     b2DistanceJoint* joint = static_cast<b2DistanceJoint*>(GetJoint());
     if (joint == nullptr)
         return;
-    joint->SetLength(m_Distance);
     float stiffness = 0.0f;
     float damping = 0.0f;
     // A spring moves freely within its bounds; frequency 0 keeps the length exactly.
@@ -72,10 +71,19 @@ void SpringJoint2D::ApplySpring()
     }
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
-    // Each bound is clamped by the other: open the upper one first.
-    joint->SetMaxLength(b2_maxFloat);
-    joint->SetMinLength(minLength);
-    joint->SetMaxLength(maxLength);
+    // Box2D drops a constraint's warm-starting impulse whenever its length is set, so only
+    // what changed is set.
+    if (joint->GetLength() != m_Distance)
+        joint->SetLength(m_Distance);
+    const bool bounded = m_Frequency <= 0.0f;
+    const bool wasBounded = joint->GetMaxLength() <= joint->GetMinLength();
+    if (bounded != wasBounded || (bounded && joint->GetMinLength() != m_Distance))
+    {
+        // Each bound is clamped by the other: open the upper one first.
+        joint->SetMaxLength(b2_maxFloat);
+        joint->SetMinLength(minLength);
+        joint->SetMaxLength(maxLength);
+    }
 }
 
 void SpringJoint2D::BodyMassChanged()
