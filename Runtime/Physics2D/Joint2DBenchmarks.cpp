@@ -54,13 +54,8 @@ public:
         for (int i = 0; i < kLinkCount2D; ++i)
         {
             const b2Vec2 position = LinkPosition2D(i);
-            Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f(position.x, position.y, 0.0f));
-            Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            body->Reset();
-            body->SetSleepMode(kNeverSleep2D);
-            gameObject->AddComponentInternal(body);
-            AddLink(*body->GetBody());
-            body->CalculateColliderBodyMass();
+            Rigidbody2D* body = MakeNeverSleepingBody2D(Vector3f(position.x, position.y, 0.0f), AddLink);
+            Korva::GameObject* gameObject = body->GetGameObjectPtr();
             HingeJoint2D* hinge = static_cast<HingeJoint2D*>(Object::Produce(kHingeJoint2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
             hinge->Reset();
             hinge->SetAnchor(Vector2f(-kLinkHalfLength2D, 0.0f));
