@@ -139,6 +139,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Math/Matrix4x4Benchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp
+  # Shared with the test framework's library, which a batch of the benchmarks must not take it from.
+  Tests/Framework/TestBuildFolder.cpp
   )
 if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
   foreach(source ${korvaBenchmarksCompiledAlone})

@@ -24,14 +24,14 @@ namespace
 {
 const int kLinkCount2D = 100;
 const int kChainSteps2D = 300;
-const float kStep2D = 0.02f;
+const float kChainFixedStep2D = 0.02f;
 const float kLinkHalfLength2D = 0.5f;
 const float kLinkHalfWidth2D = 0.125f;
 // The density that gives each link the rigid body's default mass of 1.
 const float kLinkDensity2D = 1.0f / (4.0f * kLinkHalfLength2D * kLinkHalfWidth2D);
 const float kLinkAngularDrag2D = 0.05f;
-const int kVelocityIterations2D = 8;
-const int kPositionIterations2D = 3;
+const int kChainVelocityIterations2D = 8;
+const int kChainPositionIterations2D = 3;
 
 b2Vec2 LinkPosition2D(int index)
 {
@@ -114,7 +114,7 @@ void Physics2DHingeChain100_Box2DDirect(benchmark::State& state)
         BuildBox2DChain(*world);
         state.ResumeTiming();
         for (int step = 0; step < kChainSteps2D; ++step)
-            world->Step(kStep2D, kVelocityIterations2D, kPositionIterations2D);
+            world->Step(kChainFixedStep2D, kChainVelocityIterations2D, kChainPositionIterations2D);
         benchmark::ClobberMemory();
         state.PauseTiming();
         world.reset();
@@ -126,7 +126,7 @@ BENCHMARK(Physics2DHingeChain100_Box2DDirect)->Unit(benchmark::kMillisecond);
 
 void Physics2DHingeChain100_Components(benchmark::State& state)
 {
-    Physics2DBenchmarkEnvironment environment(kStep2D);
+    Physics2DBenchmarkEnvironment environment(kChainFixedStep2D);
     Physics2DManager& manager = *GetPhysics2DManager();
     for (auto _ : state)
     {
