@@ -193,6 +193,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         // The physics module's table.
         { "Physics", 27 },
         { "Rigidbody", 62 },
+        { "Joint", 14 },
+        { "HingeJoint", 14 },
+        { "SpringJoint", 8 },
+        { "CharacterJoint", 16 },
+        { "ConfigurableJoint", 56 },
         { "ConstantForce", 8 },
         { "Collider", 12 },
         { "BoxCollider", 4 },
