@@ -9,9 +9,11 @@
 
 class NxCCDSkeleton;
 class NxConvexMesh;
+class NxHeightField;
 class NxScene;
 class NxStream;
 class NxTriangleMesh;
+struct NxHeightFieldDesc;
 struct NxSceneDesc;
 struct NxSimpleTriangleMesh;
 class NxUserAllocator;
@@ -84,6 +86,11 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbConvexMeshes() const { return (NxU32)m_ConvexMeshes.size(); }
+    // Height fields, shared by their shapes and released as meshes are.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& field);
+    NxU32 getNbHeightFields() const { return (NxU32)m_HeightFields.size(); }
+    void destroyHeightField(NxHeightField& field);
     // A released mesh's last shape let it go.
     void destroyTriangleMesh(NxTriangleMesh& mesh);
     void destroyConvexMesh(NxConvexMesh& mesh);
@@ -100,6 +107,7 @@ private:
     NxKitArray<NxCCDSkeleton*> m_Skeletons;
     NxKitArray<NxTriangleMesh*> m_TriangleMeshes;
     NxKitArray<NxConvexMesh*> m_ConvexMeshes;
+    NxKitArray<NxHeightField*> m_HeightFields;
     int m_References;
 };
 
