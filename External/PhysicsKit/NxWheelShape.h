@@ -74,7 +74,7 @@ public:
     ~NxWheelShape() override;
 
     // The setters refuse (report) values outside the descriptor's rules and keep the old ones.
-    void setRadius(float radius);
+    // The radius is set as a sphere's is (NxShape::setRadius).
     void setSuspensionTravel(float travel);
     float getSuspensionTravel() const { return m_SuspensionTravel; }
     void setSuspension(const NxSpringDesc& spring);
