@@ -68,8 +68,8 @@ bool NxActorDesc::isValid() const
     {
         if (shape == nullptr || !shape->isValid())
             return false;
-        // Planes are only ever static.
-        if (body != nullptr && shape->type == NX_SHAPE_PLANE)
+        // Planes and height fields are only ever static.
+        if (body != nullptr && (shape->type == NX_SHAPE_PLANE || shape->type == NX_SHAPE_HEIGHTFIELD))
             return false;
     }
     if (body == nullptr)
@@ -169,7 +169,7 @@ NxShape* NxActor::makeShape(const NxShapeDesc& desc)
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
 {
-    if (!desc.isValid() || (m_Dynamic && desc.type == NX_SHAPE_PLANE))
+    if (!desc.isValid() || (m_Dynamic && (desc.type == NX_SHAPE_PLANE || desc.type == NX_SHAPE_HEIGHTFIELD)))
     {
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::createShape: the shape descriptor is not valid");
         return nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -134,13 +135,16 @@ void PhysicsModule::DeleteMemoryStream(MemoryStream* stream)
     ::DeleteMemoryStream(stream);
 }
 
-void PhysicsModule::ReleaseHeightField(NxHeightField&)
+void PhysicsModule::ReleaseHeightField(NxHeightField& heightField)
 {
+    if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+        sdk->releaseHeightField(heightField);
 }
 
-NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc&)
+NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc& description)
 {
-    return nullptr;
+    NxPhysicsSDK* sdk = GetDynamicsSDK();
+    return sdk != nullptr ? sdk->createHeightField(description) : nullptr;
 }
 
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t)
