@@ -205,9 +205,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "MeshCollider", 6 },
         { "CapsuleCollider", 8 },
         { "RaycastCollider", 4 },
+        { "WheelCollider", 23 },
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
+        { "TerrainCollider", 2 },
     };
     for (const auto& row : classes)
     {

@@ -28,12 +28,17 @@ class RaycastCollider;
 class Rigidbody;
 class SphereCollider;
 class SpringJoint;
+class TerrainCollider;
+class TerrainData;
+class WheelCollider;
 struct JointDrive;
 struct JointLimits;
 struct JointSpring;
 struct MonoJointMotor;
+struct MonoWheelHit;
 struct ScriptingRaycastHit;
 struct SoftJointLimit;
+struct WheelFrictionCurve;
 
 typedef ReadOnlyScriptingObjectOfType<Rigidbody> ScriptRigidbody;
 typedef ReadOnlyScriptingObjectOfType<Joint> ScriptJoint;
@@ -50,6 +55,9 @@ typedef ReadOnlyScriptingObjectOfType<MeshCollider> ScriptMeshCollider;
 typedef ReadOnlyScriptingObjectOfType<CapsuleCollider> ScriptCapsuleCollider;
 typedef ReadOnlyScriptingObjectOfType<RaycastCollider> ScriptRaycastCollider;
 typedef ReadOnlyScriptingObjectOfType<PhysicMaterial> ScriptPhysicMaterial;
+typedef ReadOnlyScriptingObjectOfType<WheelCollider> ScriptWheelCollider;
+typedef ReadOnlyScriptingObjectOfType<TerrainCollider> ScriptTerrainCollider;
+typedef ReadOnlyScriptingObjectOfType<TerrainData> ScriptTerrainData;
 typedef ReadOnlyScriptingObjectOfType<Mesh> ScriptColliderMesh;
 
 // Physics
@@ -326,6 +334,31 @@ void RaycastCollider_CUSTOM_INTERNAL_set_center(ScriptRaycastCollider self, cons
 float RaycastCollider_Get_Custom_PropLength(ScriptRaycastCollider self);
 void RaycastCollider_Set_Custom_PropLength(ScriptRaycastCollider self, float value);
 
+// WheelCollider
+void WheelCollider_CUSTOM_INTERNAL_get_center(ScriptWheelCollider self, Vector3f* value);
+void WheelCollider_CUSTOM_INTERNAL_set_center(ScriptWheelCollider self, const Vector3f* value);
+float WheelCollider_Get_Custom_PropRadius(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropRadius(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropSuspensionDistance(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropSuspensionDistance(ScriptWheelCollider self, float value);
+void WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring(ScriptWheelCollider self, JointSpring* value);
+void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(ScriptWheelCollider self, const JointSpring* value);
+float WheelCollider_Get_Custom_PropMass(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropMass(ScriptWheelCollider self, float value);
+void WheelCollider_CUSTOM_INTERNAL_get_forwardFriction(ScriptWheelCollider self, WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(ScriptWheelCollider self, const WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction(ScriptWheelCollider self, WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(ScriptWheelCollider self, const WheelFrictionCurve* value);
+float WheelCollider_Get_Custom_PropMotorTorque(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropMotorTorque(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropBrakeTorque(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropBrakeTorque(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropSteerAngle(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropSteerAngle(ScriptWheelCollider self, float value);
+ScriptingBool WheelCollider_Get_Custom_PropIsGrounded(ScriptWheelCollider self);
+ScriptingBool WheelCollider_CUSTOM_GetGroundHit(ScriptWheelCollider self, MonoWheelHit* hit);
+float WheelCollider_Get_Custom_PropRpm(ScriptWheelCollider self);
+
 // RaycastHit
 void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* output, ScriptCollider collider, const Vector2f* uv, const Vector3f* point, int face, int channel);
 
@@ -366,3 +399,7 @@ float CharacterController_Get_Custom_PropStepOffset(ScriptCharacterController se
 void CharacterController_Set_Custom_PropStepOffset(ScriptCharacterController self, float value);
 ScriptingBool CharacterController_Get_Custom_PropDetectCollisions(ScriptCharacterController self);
 void CharacterController_Set_Custom_PropDetectCollisions(ScriptCharacterController self, ScriptingBool value);
+
+// TerrainCollider
+ScriptingObjectPtr TerrainCollider_Get_Custom_PropTerrainData(ScriptTerrainCollider self);
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptTerrainCollider self, ScriptTerrainData value);

@@ -474,6 +474,30 @@ const char* const s_NewDynamics_IcallNames[] = {
     "KorvaEngine.RaycastCollider::INTERNAL_set_center",
     "KorvaEngine.RaycastCollider::get_length",
     "KorvaEngine.RaycastCollider::set_length",
+    // WheelCollider
+    "KorvaEngine.WheelCollider::INTERNAL_get_center",
+    "KorvaEngine.WheelCollider::INTERNAL_set_center",
+    "KorvaEngine.WheelCollider::get_radius",
+    "KorvaEngine.WheelCollider::set_radius",
+    "KorvaEngine.WheelCollider::get_suspensionDistance",
+    "KorvaEngine.WheelCollider::set_suspensionDistance",
+    "KorvaEngine.WheelCollider::INTERNAL_get_suspensionSpring",
+    "KorvaEngine.WheelCollider::INTERNAL_set_suspensionSpring",
+    "KorvaEngine.WheelCollider::get_mass",
+    "KorvaEngine.WheelCollider::set_mass",
+    "KorvaEngine.WheelCollider::INTERNAL_get_forwardFriction",
+    "KorvaEngine.WheelCollider::INTERNAL_set_forwardFriction",
+    "KorvaEngine.WheelCollider::INTERNAL_get_sidewaysFriction",
+    "KorvaEngine.WheelCollider::INTERNAL_set_sidewaysFriction",
+    "KorvaEngine.WheelCollider::get_motorTorque",
+    "KorvaEngine.WheelCollider::set_motorTorque",
+    "KorvaEngine.WheelCollider::get_brakeTorque",
+    "KorvaEngine.WheelCollider::set_brakeTorque",
+    "KorvaEngine.WheelCollider::get_steerAngle",
+    "KorvaEngine.WheelCollider::set_steerAngle",
+    "KorvaEngine.WheelCollider::get_isGrounded",
+    "KorvaEngine.WheelCollider::GetGroundHit",
+    "KorvaEngine.WheelCollider::get_rpm",
     // RaycastHit
     "KorvaEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord",
     // PhysicMaterial
@@ -512,6 +536,9 @@ const char* const s_NewDynamics_IcallNames[] = {
     "KorvaEngine.CharacterController::set_stepOffset",
     "KorvaEngine.CharacterController::get_detectCollisions",
     "KorvaEngine.CharacterController::set_detectCollisions",
+    // TerrainCollider
+    "KorvaEngine.TerrainCollider::get_terrainData",
+    "KorvaEngine.TerrainCollider::set_terrainData",
 };
 
 const void* const s_NewDynamics_IcallFuncs[] = {
@@ -772,6 +799,30 @@ const void* const s_NewDynamics_IcallFuncs[] = {
     reinterpret_cast<const void*>(&RaycastCollider_CUSTOM_INTERNAL_set_center),
     reinterpret_cast<const void*>(&RaycastCollider_Get_Custom_PropLength),
     reinterpret_cast<const void*>(&RaycastCollider_Set_Custom_PropLength),
+    // WheelCollider
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_get_center),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_set_center),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropRadius),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropRadius),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropSuspensionDistance),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropSuspensionDistance),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropMass),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropMass),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_get_forwardFriction),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_set_forwardFriction),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropMotorTorque),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropMotorTorque),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropBrakeTorque),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropBrakeTorque),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropSteerAngle),
+    reinterpret_cast<const void*>(&WheelCollider_Set_Custom_PropSteerAngle),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropIsGrounded),
+    reinterpret_cast<const void*>(&WheelCollider_CUSTOM_GetGroundHit),
+    reinterpret_cast<const void*>(&WheelCollider_Get_Custom_PropRpm),
     // RaycastHit
     reinterpret_cast<const void*>(&RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord),
     // PhysicMaterial
@@ -810,6 +861,9 @@ const void* const s_NewDynamics_IcallFuncs[] = {
     reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropStepOffset),
     reinterpret_cast<const void*>(&CharacterController_Get_Custom_PropDetectCollisions),
     reinterpret_cast<const void*>(&CharacterController_Set_Custom_PropDetectCollisions),
+    // TerrainCollider
+    reinterpret_cast<const void*>(&TerrainCollider_Get_Custom_PropTerrainData),
+    reinterpret_cast<const void*>(&TerrainCollider_Set_Custom_PropTerrainData),
 };
 }
 
