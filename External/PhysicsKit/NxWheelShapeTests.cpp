@@ -14,27 +14,13 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxRecordingErrorStream.h"
 #include "External/PhysicsKit/NxScene.h"
-#include "External/PhysicsKit/NxUserOutputStream.h"
 
 namespace
 {
 const float kWheelStep = 0.02f;
 const float kWheelGravity = 9.81f;
-
-class WheelErrorStream : public NxUserOutputStream
-{
-public:
-    void reportError(NxErrorCode, const char* message, const char*, int) override { errors.push_back(message); }
-    NxAssertResponse reportAssertViolation(const char* message, const char*, int) override
-    {
-        errors.push_back(message);
-        return NX_AR_CONTINUE;
-    }
-    void print(const char*) override {}
-
-    std::vector<std::string> errors;
-};
 
 class PhysicsKitWheel : public testing::Test
 {
@@ -141,7 +127,7 @@ protected:
         }
     }
 
-    WheelErrorStream stream;
+    NxRecordingErrorStream stream;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
 };
