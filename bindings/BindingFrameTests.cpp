@@ -29,16 +29,6 @@ MonoObject* WrapperOf(Object& object)
 {
     return Scripting::ScriptingWrapperFor(&object);
 }
-
-// A wrapper of the given script class that holds only an instance ID, as script code makes
-// them before their object is bound.
-MonoObject* UnboundWrapper(const char* className, int instanceID)
-{
-    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "KorvaEngine");
-    MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
-    Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
-    return wrapper;
-}
 }
 
 TEST(BindingFrame, OtherThreadsGetTheArgumentExceptionAndOneErrorEach)

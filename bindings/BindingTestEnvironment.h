@@ -1,8 +1,8 @@
 // Test support for the binding tests: the script test environment started with the binding
 // test scripts ("CoreBindingScripts.dll") as one more game assembly, and after it the engine
 // state that script members reach (message dispatch, component requirements, tag tables, the
-// time and delayed-call managers on an injected clock); calls into the test scripts and a
-// recorder of log lines.
+// time and delayed-call managers on an injected clock); wrappers that hold only an instance ID,
+// calls into the test scripts and a recorder of log lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 class BindingTestEnvironment : public testing::Environment
@@ -72,6 +76,16 @@ inline constexpr char kMainThreadOnlyExplanation[] =
     "Constructors and field initializers will be executed from the loading thread when loading a scene.\n"
     "Don't use this function in the constructor or field initializers, instead move initialization code to the Awake or Start function.";
 
+// A wrapper of the given engine script class that holds only an instance ID, as wrappers of
+// objects not bound yet are.
+inline MonoObject* UnboundWrapper(const char* className, int instanceID)
+{
+    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "KorvaEngine");
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
+    Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
+    return wrapper;
+}
+
 // Calls a static method of a test script class; a missing class or method, or a script
 // exception that escapes, fails the test (the exception reads as its class name) and gives null.
 inline MonoObject* CallScriptCase(MonoClass* klass, const char* className, const char* method, std::vector<void*> arguments)
@@ -105,6 +119,27 @@ inline int CallBindingCaseInt(const char* className, const char* method, std::in
 {
     MonoObject* boxed = CallBindingCase(className, method, arguments);
     return boxed != nullptr ? *static_cast<int*>(mono_object_unbox(boxed)) : 0;
+}
+
+// A script component of a test script class, added as a game adds it. Its script goes to the end
+// of made and the component to the front, so that destroying made in order takes the component
+// first. Null, with a test failure, when the class or the component cannot be had.
+inline Korva::Component* AddTestScriptComponent(Korva::GameObject& gameObject, MonoClass* klass, const char* className, std::vector<Object*>& made)
+{
+    EXPECT_NE(klass, nullptr) << className;
+    if (klass == nullptr)
+        return nullptr;
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    made.push_back(script);
+    script->Reset();
+    script->Init(klass);
+    script->Rebuild(klass);
+    std::string error;
+    Korva::Component* behaviour = AddComponent(gameObject, kMonoBehaviourClassID, script, &error);
+    EXPECT_NE(behaviour, nullptr) << className << ": " << error;
+    if (behaviour != nullptr)
+        made.insert(made.begin(), behaviour);
+    return behaviour;
 }
 
 // The log entries made while it lives, from any thread.

@@ -145,10 +145,13 @@ foreach(target Testkinetra TestAnimation)
   endif()
 endforeach()
 
-# The movie tests make their movies with libtheora's encoder and libvorbisenc.
-if(TARGET TestVideo)
-  target_link_libraries(TestVideo PRIVATE PkgConfig::MOVIEENC)
-endif()
+# The movie tests, and the movie texture's script tests, make their movies with libtheora's
+# encoder and libvorbisenc.
+foreach(target TestVideo Testbindings)
+  if(TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOVIEENC)
+  endif()
+endforeach()
 
 # The mesh utility tests measure vertex-cache hits with meshoptimizer's analyser.
 if(TARGET TestFilters)

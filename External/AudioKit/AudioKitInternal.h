@@ -400,11 +400,12 @@ int SpeakerModeChannels(FMOD_SPEAKERMODE mode, int rawChannels);
 void ComputeSpectrum(const float* values, int count, FMOD_DSP_FFT_WINDOW window, float* spectrum);
 
 // The spectrum of what a channel or the master group has just played: the transform spans
-// twice the values asked for and its first half is the spectrum.
+// twice the values asked for and its first half is the spectrum. A count or window outside the
+// kit's tables is refused.
 template <typename Playing>
 FMOD_RESULT SpectrumOfWaveData(Playing& playing, float* spectrum, int count, int channeloffset, FMOD_DSP_FFT_WINDOW window)
 {
-    if (spectrum == nullptr || count < 64 || count > 8192 || (count & (count - 1)) != 0)
+    if (spectrum == nullptr || count < 64 || count > 8192 || (count & (count - 1)) != 0 || window < FMOD_DSP_FFT_WINDOW_RECT || window >= FMOD_DSP_FFT_WINDOW_MAX)
         return FMOD_ERR_INVALID_PARAM;
     float wave[16384];
     const FMOD_RESULT result = playing.getWaveData(wave, count * 2, channeloffset);

@@ -2,6 +2,7 @@
 // the DSP units and the clock do to the samples a game hears.
 #include "External/AudioKit/AudioKitTestSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -349,4 +350,35 @@ TEST(AudioKitMixer, MixerThreadFillsTheDeviceAsItTakesBlocks)
     for (int f = 0; f < 8192; ++f)
         ASSERT_EQ(out[(start + f) * 2], ramp[f]) << f;
     EXPECT_EQ(FirstSoundingFrame(out, 2), (int)start + 1);
+}
+
+TEST(AudioKitMixer, SpectrumTakesOnlyTheKitsWindowsAndPowerOfTwoCounts)
+{
+    AudioKitTestSystem system;
+    ASSERT_TRUE(system.IsReady()) << FMOD_ErrorString(system.InitResult());
+    // A full-scale sine at the centre of bin 32 of a 1024-value transform.
+    std::vector<float> sine(8192);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(6.2831853f * 32.0f * (float)i / 1024.0f);
+    FMOD::Sound* sound = system.MakeSample(sine, 1, 44100);
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    system.Render(2);
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), FMOD_OK);
+
+    std::vector<float> spectrum(512, -1.0f);
+    ASSERT_EQ(master->getSpectrum(spectrum.data(), 512, 0, FMOD_DSP_FFT_WINDOW_RECT), FMOD_OK);
+    EXPECT_NEAR(spectrum[32], 1.0f, 0.02f);
+    const struct { int count; int window; } refused[] = {
+        { 512, -1 }, { 512, FMOD_DSP_FFT_WINDOW_MAX }, { 512, 1000 }, { 32, FMOD_DSP_FFT_WINDOW_HANNING }, { 500, FMOD_DSP_FFT_WINDOW_HANNING }, { 16384, 0 },
+    };
+    for (const auto& row : refused)
+    {
+        std::vector<float> untouched((size_t)std::max(row.count, 1), -1.0f);
+        EXPECT_EQ(master->getSpectrum(untouched.data(), row.count, 0, (FMOD_DSP_FFT_WINDOW)row.window), FMOD_ERR_INVALID_PARAM) << row.count << " " << row.window;
+        EXPECT_EQ(channel->getSpectrum(untouched.data(), row.count, 0, (FMOD_DSP_FFT_WINDOW)row.window), FMOD_ERR_INVALID_PARAM) << row.count << " " << row.window;
+        EXPECT_EQ(untouched[0], -1.0f);
+    }
 }

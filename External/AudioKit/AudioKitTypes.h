@@ -170,7 +170,9 @@ enum FMOD_SOUND_FORMAT
     FMOD_SOUND_FORMAT_MAX
 };
 
-enum FMOD_SPEAKERMODE
+// Fixed to int, as scripts and stored settings hand any number: the kit refuses one outside the
+// table rather than the number being no value of the type.
+enum FMOD_SPEAKERMODE : int
 {
     FMOD_SPEAKERMODE_RAW = 0,
     FMOD_SPEAKERMODE_MONO = 1,
@@ -259,7 +261,8 @@ enum FMOD_DSP_TYPE
     FMOD_DSP_TYPE_FORCEINT = 65536
 };
 
-enum FMOD_DSP_FFT_WINDOW
+// Fixed to int for the same reason: scripts name windows by number.
+enum FMOD_DSP_FFT_WINDOW : int
 {
     FMOD_DSP_FFT_WINDOW_RECT = 0,
     FMOD_DSP_FFT_WINDOW_TRIANGLE = 1,

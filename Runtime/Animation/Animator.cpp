@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/animation/clipmuscle.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
 
@@ -13,6 +14,8 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 
 void Animator::InitializeClass()
 {
+    kinetra::animation::AvatarConstant::InitializeClass();
+    kinetra::animation::ControllerConstant::InitializeClass();
     kinetra::statemachine::StateConstant::InitializeClass();
     // Before any clip is evaluated or a muscle looked up by name.
     kinetra::animation::InitializeMuscleClipTables();

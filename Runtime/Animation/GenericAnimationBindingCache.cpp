@@ -1,11 +1,32 @@
 // The registry of custom animation bindings.
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/kinetra/generic/crc32.h"
 
 namespace
 {
 GenericAnimationBindingCache s_GenericAnimationBindingCache;
+}
+
+namespace
+{
+// The custom kind of humanoid muscle bindings, which no handler serves.
+const uint8_t kBindMuscle = 8;
+}
+
+void CreateTransformBinding(const KorvaStr& path, int attribute, GenericBinding& outputBinding)
+{
+    outputBinding = GenericBinding();
+    outputBinding.path = kinetra::processCRC32(path.c_str());
+    outputBinding.attribute = (uint32_t)attribute;
+    outputBinding.classID = kTransformClassID;
+}
+
+bool IsMuscleBinding(const GenericBinding& binding)
+{
+    return binding.classID == kAnimatorClassID && binding.customType == kBindMuscle;
 }
 
 KorvaStr IAnimationBinding::SerializedPropertyPathToCurveAttribute(Object&, const char*) const

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
+#include "Runtime/Containers/dynamic_array.h"
 
 class Object;
 
@@ -17,6 +19,19 @@ struct GenericBinding
     int classID = 0;
     uint8_t customType = 0;
     bool isPPtrCurve = false;
+};
+
+// A Transform binding of the path: attribute 1 position, 2 rotation, 3 scale.
+void CreateTransformBinding(const KorvaStr& path, int attribute, GenericBinding& outputBinding);
+// A humanoid muscle: the attribute is the muscle clip's curve number.
+bool IsMuscleBinding(const GenericBinding& binding);
+
+// What the curves of a clip's muscle clip drive, one binding per curve in curve order, and the
+// objects its object-reference curves index into.
+struct AnimationClipBindingConstant
+{
+    dynamic_array<GenericBinding> genericBindings { MemLabelId(kMemAnimationId, get_current_allocation_root_header_internal()) };
+    dynamic_array<PPtr<Object> > pptrCurveMapping { MemLabelId(kMemAnimationId, get_current_allocation_root_header_internal()) };
 };
 
 // A curve bound to its target object.

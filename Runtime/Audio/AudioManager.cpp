@@ -91,6 +91,7 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     , m_DSPBufferSize(0)
     , m_LastFMODErrorResult(FMOD_OK)
     , m_ScriptBufferManager(nullptr)
+    , m_PauseChanges(0)
     , m_accPausedTicks(0)
     , m_pauseStartTicks(0)
     , m_DisableAudio(false)
@@ -337,7 +338,9 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
     if (m_FMODSystem == nullptr)
     {
         InitFMOD();
+        Mutex::AutoLock lock(m_DSPTimeLock);
         m_IsPaused = false;
+        ++m_PauseChanges;
     }
     if (m_FMODSystem == nullptr)
         return;
@@ -362,6 +365,40 @@ void AudioManager::SetSpeakerMode(FMOD_SPEAKERMODE mode)
         ReloadFMODSounds();
 }
 
+void AudioManager::SetOutputSampleRate(int rate)
+{
+    if (m_FMODSystem == nullptr || rate == GetOutputSampleRate())
+        return;
+    CloseFMOD();
+    if (m_FMODSystem->setSoftwareFormat(rate, FMOD_SOUND_FORMAT_PCM16, 0, 8, FMOD_DSP_RESAMPLER_LINEAR) != FMOD_OK)
+        ErrorString(Format("%dHz is an invalid output samplerate for this platform", rate));
+    ReloadFMODSounds();
+}
+
+void AudioManager::SetDSPBufferSize(int bufferLength, int bufferCount)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const int length = std::clamp(bufferLength, 64, 4096);
+    CloseFMOD();
+    if (m_FMODSystem->setDSPBufferSize((unsigned int)length, bufferCount) != FMOD_OK)
+        ErrorString(Format("DSP ringbuffer of %d samples (x %d) is invalid for this platform", length, bufferCount));
+    ReloadFMODSounds();
+}
+
+void AudioManager::GetDSPBufferSize(int& bufferLength, int& bufferCount) const
+{
+    bufferLength = 0;
+    bufferCount = 0;
+    if (m_FMODSystem == nullptr)
+        return;
+    unsigned int length = 0;
+    const FMOD_RESULT result = m_FMODSystem->getDSPBufferSize(&length, &bufferCount);
+    if (result != FMOD_OK)
+        ErrorString(FMOD_ErrorString(result));
+    bufferLength = (int)length;
+}
+
 void AudioManager::SetVolume(float volume)
 {
     m_CurrentVolume = volume;
@@ -381,7 +418,7 @@ uint64_t AudioManager::GetDSPClock() const
     return ((uint64_t)hi << 32) | lo;
 }
 
-int AudioManager::GetOutputRate() const
+int AudioManager::GetOutputSampleRate() const
 {
     int rate = 0;
     if (m_FMODSystem != nullptr)
@@ -445,7 +482,7 @@ void AudioManager::ProcessScheduledSources()
         const double time = source.m_StartTime;
         if (time != 0.0 && source.m_Channel != nullptr)
         {
-            const double rate = GetOutputRate();
+            const double rate = GetOutputSampleRate();
             // A positive time is on the DSP time line; a negative one is a delay from now.
             const uint64_t target = time > 0.0 ? (uint64_t)(time * rate) + m_accPausedTicks : now + (uint64_t)(-time * rate);
             source.m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, (unsigned int)(target >> 32), (unsigned int)target);
@@ -462,11 +499,22 @@ void AudioManager::SetPause(bool pause)
 {
     if (m_IsPaused == pause)
         return;
-    m_IsPaused = pause;
     const uint64_t clock = GetDSPClock();
+    uint64_t length = 0;
+    {
+        Mutex::AutoLock lock(m_DSPTimeLock);
+        m_IsPaused = pause;
+        ++m_PauseChanges;
+        if (pause)
+            m_pauseStartTicks = clock;
+        else
+        {
+            length = clock - m_pauseStartTicks;
+            m_accPausedTicks += length;
+        }
+    }
     if (pause)
     {
-        m_pauseStartTicks = clock;
         for (ListNode<AudioSource>* node = m_Sources.begin(); node != m_Sources.end();)
         {
             ListNode<AudioSource>* next = node->GetNext();
@@ -481,8 +529,6 @@ void AudioManager::SetPause(bool pause)
         }
         return;
     }
-    const uint64_t length = clock - m_pauseStartTicks;
-    m_accPausedTicks += length;
     for (ListNode<AudioSource>* node = m_PausedSources.begin(); node != m_PausedSources.end();)
     {
         ListNode<AudioSource>* next = node->GetNext();
@@ -498,11 +544,25 @@ void AudioManager::SetPause(bool pause)
 
 double AudioManager::GetDSPTime() const
 {
-    const int rate = GetOutputRate();
+    const int rate = GetOutputSampleRate();
     if (rate <= 0)
         return 0.0;
-    const uint64_t clock = m_IsPaused ? m_pauseStartTicks : GetDSPClock();
-    return (double)(clock - m_accPausedTicks) / (double)rate;
+    // The kit's lock is never taken under this one (the mixer thread holds the kit's while script
+    // filters run), so the clock is read outside it; a pause or resume meanwhile reads it again.
+    for (;;)
+    {
+        uint64_t changes;
+        {
+            Mutex::AutoLock lock(m_DSPTimeLock);
+            changes = m_PauseChanges;
+        }
+        const uint64_t now = GetDSPClock();
+        Mutex::AutoLock lock(m_DSPTimeLock);
+        if (changes != m_PauseChanges)
+            continue;
+        const uint64_t clock = m_IsPaused ? m_pauseStartTicks : now;
+        return (double)(clock - m_accPausedTicks) / (double)rate;
+    }
 }
 
 // ---- the lists -------------------------------------------------------------------------------

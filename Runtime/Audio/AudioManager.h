@@ -4,17 +4,20 @@
 // mixing groups below the kit's master group, keeps the lists of playing, paused and scheduled
 // sources, of listeners and of reverb zones, runs their frame and fixed updates and the kit's
 // update, pauses all sound, keeps the DSP clock that scheduled playback is measured on, makes kit
-// sounds and channels for clips, fills the audio profiler record and routes the kit's memory
-// through the engine allocator under "FMOD".
+// sounds and channels for clips, records from the kit's record drivers into new clips, fills the
+// audio profiler record and routes the kit's memory through the engine allocator under "FMOD".
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "External/AudioKit/AudioKitTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class AudioClip;
@@ -55,6 +58,15 @@ public:
     FMOD_SPEAKERMODE GetSpeakerMode() const { return (FMOD_SPEAKERMODE)m_DefaultSpeakerMode; }
     FMOD_SPEAKERMODE GetSpeakerModeCaps() const { return (FMOD_SPEAKERMODE)m_DriverSpeakerMode; }
     FMOD_CAPS GetDriverCaps() const { return m_DriverCaps; }
+    // The mixer's rate; 0 without a kit.
+    int GetOutputSampleRate() const;
+    // Both close the kit and start it again with every sound, unit and reverb rebuilt; a value
+    // the kit refuses is logged and the kit starts with its previous one.
+    void SetOutputSampleRate(int rate);
+    // The block length is clamped to 64 .. 4096 frames.
+    void SetDSPBufferSize(int bufferLength, int bufferCount);
+    // Both 0 without a kit.
+    void GetDSPBufferSize(int& bufferLength, int& bufferCount) const;
     // The listener volume on "FX_UseVol" and "NoFX_UseVol"; kept without a kit and applied when
     // the kit starts.
     void SetVolume(float volume);
@@ -67,7 +79,7 @@ public:
 
     void Update();
     void FixedUpdate();
-    // Seconds of sound the mixer has made outside pauses.
+    // Seconds of sound the mixer has made outside pauses; any thread may ask.
     double GetDSPTime() const;
     uint64_t GetAccumulatedPauseTicks() const { return m_accPausedTicks; }
 
@@ -93,6 +105,19 @@ public:
     FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream);
     // A stream that pulls a movie's decoded sound from the clip's queue.
     FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
+
+    // Recording, with the user's microphone right: the record drivers' names in index order (a
+    // name that repeats gets " 1", " 2", ... appended), a name's driver index (0 for a name not
+    // listed), and a recording into a new clip named "Microphone" (none for a refusal, which is
+    // logged). Other threads may look a name up; only the main thread lists the drivers again.
+    std::vector<std::string> GetRecordDevices();
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    PPtr<AudioClip> StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    // The kit's answers; false or 0 without a kit.
+    bool EndRecord(int deviceID);
+    bool IsRecording(int deviceID) const;
+    unsigned int GetRecordPosition(int deviceID) const;
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency) const;
 
     void GetProfilerData(AudioStats& stats);
     AudioScriptBufferManager* InitScriptBufferManager();
@@ -120,7 +145,9 @@ private:
     bool InitReproduction();
     void ProcessScheduledSources();
     uint64_t GetDSPClock() const;
-    int GetOutputRate() const;
+    // The sound a recording of the driver fills, in the best sample format it offers; null, with
+    // the error logged, when the driver or the kit refuses.
+    FMOD::Sound* CreateSound(int deviceID, int lengthSec, int frequency);
     static void _InitScriptBufferManager();
 
     float m_Volume;
@@ -132,6 +159,8 @@ private:
     List<AudioListener> m_Listeners;
     List<AudioSource> m_ScheduledSources;
     std::map<std::string, int> m_RecordingDevices;
+    // Guards the device table, which other threads read.
+    mutable Mutex m_RecordingDevicesLock;
     float m_SpeedOfSound;
     float m_DopplerFactor;
     List<AudioReverbZone> m_ReverbZones;
@@ -149,6 +178,9 @@ private:
     std::string m_LastErrorString;
     FMOD_RESULT m_LastFMODErrorResult;
     AudioScriptBufferManager* m_ScriptBufferManager;
+    // The pause time line; other threads read it through GetDSPTime.
+    mutable Mutex m_DSPTimeLock;
+    uint64_t m_PauseChanges;
     uint64_t m_accPausedTicks;
     uint64_t m_pauseStartTicks;
     bool m_DisableAudio;

@@ -324,6 +324,36 @@ TEST_F(AudioManagerTest, DSPTimeStandsStillThroughPauses)
     EXPECT_DOUBLE_EQ(m_Manager->GetDSPTime(), 15 * kBlock / kRate);
 }
 
+TEST_F(AudioManagerTest, DSPTimeReadOnAnotherThreadNeverRunsBackAcrossPauses)
+{
+    m_Manager->AwakeFromLoad(kAwakeLoadedFromDisk);
+    ASSERT_NE(m_Manager->GetFMODSystem(), nullptr);
+    std::atomic<bool> done { false };
+    std::atomic<int> backwards { 0 };
+    std::atomic<int> reads { 0 };
+    std::thread reader([&] {
+        double last = 0.0;
+        while (!done.load())
+        {
+            const double time = m_Manager->GetDSPTime();
+            if (time < last)
+                ++backwards;
+            last = time;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+    {
+        m_Manager->SetPause(i % 2 == 0);
+        Advance(1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return reads.load() > 0; }));
+    done = true;
+    reader.join();
+    EXPECT_EQ(backwards.load(), 0);
+    EXPECT_DOUBLE_EQ(m_Manager->GetDSPTime(), 20 * kBlock / kRate);
+}
+
 TEST_F(AudioManagerTest, ScheduledListIsEmptyAfterEveryUpdate)
 {
     m_Manager->AwakeFromLoad(kAwakeLoadedFromDisk);

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Audio/AudioBindings.h"
 
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
@@ -38,9 +39,11 @@ void RegisterAudioClasses(ClassRegistrationContext&)
     RegisterClass_MovieTexture();
 }
 
-// The audio and movie texture bindings come with the script API of audio.
+// The movie texture's calls come right after the audio table.
 void RegisterAudioICallModule()
 {
+    ExportAudioBindings();
+    ExportMovieTextureBindings();
 }
 
 void RegisterModule_Audio()

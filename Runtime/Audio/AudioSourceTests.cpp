@@ -62,16 +62,6 @@ protected:
         m_Manager->UpdateListener(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f));
     }
 
-    // The first frame from the given one on that is not silent, or -1.
-    long FirstSound(uint64_t from)
-    {
-        const std::vector<float> left = LeftFrom(from);
-        for (size_t i = 0; i < left.size(); ++i)
-            if (left[i] != 0.0f)
-                return (long)i;
-        return -1;
-    }
-
     int ChannelsPlaying()
     {
         int channels = 0;

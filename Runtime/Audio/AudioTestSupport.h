@@ -1,13 +1,15 @@
 // Test support of the audio classes: an installed output standing in for the sound device (it
 // reports its drivers and speaker mode, may refuse to start, takes blocks only when the test lets
-// it and keeps every block the mixer hands it, so a test reads back exactly what was mixed), the
-// stored record of the audio manager, WAV bytes of given samples, and a fixture with a started
-// audio manager on that device.
+// it and keeps every block the mixer hands it, so a test reads back exactly what was mixed), record
+// drivers that deliver a known signal, the stored record of the audio manager, WAV bytes of given
+// samples, and a fixture with a started audio manager on that device.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -28,6 +30,7 @@ struct AudioTestDevice
     std::atomic<int> initResult { FMOD_OK };
     std::atomic<int> inits { 0 };
     int initChannels = 0;
+    std::atomic<int> initRate { 0 };
     std::atomic<int> granted { 0 };
     std::atomic<int> written { 0 };
     std::mutex capturedLock;
@@ -49,10 +52,11 @@ struct AudioTestDevice
             *mode = Of(state).mode;
             return FMOD_OK;
         };
-        description.init = [](FMOD_OUTPUT_STATE* state, int, FMOD_INITFLAGS, int, int channels, int) {
+        description.init = [](FMOD_OUTPUT_STATE* state, int, FMOD_INITFLAGS, int rate, int channels, int) {
             AudioTestDevice& device = Of(state);
             ++device.inits;
             device.initChannels = channels;
+            device.initRate = rate;
             return (FMOD_RESULT)device.initResult.load();
         };
         description.write = [](FMOD_OUTPUT_STATE* state, const float* buffer, unsigned int frames) {
@@ -83,6 +87,65 @@ struct AudioTestDevice
         std::lock_guard<std::mutex> guard(capturedLock);
         return captured;
     }
+};
+
+// Record drivers standing in for capture devices: each reports its given name and sample-format
+// caps, and a read delivers the frames the test has let arrive, frame n of a recording holding
+// Signal(n). Installed for the kit systems made after Install until Remove.
+struct SimulatedRecordDrivers
+{
+    std::vector<std::string> names;
+    FMOD_CAPS caps = FMOD_CAPS_OUTPUT_FORMAT_PCM16;
+    std::atomic<int> startResult { FMOD_OK };
+    std::atomic<int> startedFrequency { 0 };
+    std::atomic<unsigned int> arriving { 0 };
+    std::atomic<unsigned int> delivered { 0 };
+
+    static int16_t Signal(unsigned int frame) { return (int16_t)((int)(frame * 37u % 20000u) - 10000); }
+    static SimulatedRecordDrivers& Of(void* userdata) { return *static_cast<SimulatedRecordDrivers*>(userdata); }
+
+    void Install()
+    {
+        m_Description = {};
+        m_Description.getnumdrivers = [](void* userdata, int* count) {
+            *count = (int)Of(userdata).names.size();
+            return FMOD_OK;
+        };
+        m_Description.getdriverinfo = [](void* userdata, int id, char* name, int length) {
+            const std::string& driverName = Of(userdata).names.at((size_t)id);
+            snprintf(name, (size_t)length, "%s", driverName.c_str());
+            return FMOD_OK;
+        };
+        m_Description.getdrivercaps = [](void* userdata, int, FMOD_CAPS* caps, int* minimum, int* maximum) {
+            *caps = Of(userdata).caps;
+            *minimum = 8000;
+            *maximum = 96000;
+            return FMOD_OK;
+        };
+        m_Description.start = [](void* userdata, int, int frequency, int) {
+            SimulatedRecordDrivers& drivers = Of(userdata);
+            drivers.startedFrequency = frequency;
+            drivers.delivered = 0;
+            return (FMOD_RESULT)drivers.startResult.load();
+        };
+        m_Description.read = [](void* userdata, int, short* buffer, unsigned int maxFrames, unsigned int* frames) {
+            SimulatedRecordDrivers& drivers = Of(userdata);
+            *frames = std::min(maxFrames, drivers.arriving.load());
+            for (unsigned int i = 0; i < *frames; ++i)
+                buffer[i] = Signal(drivers.delivered + i);
+            drivers.delivered += *frames;
+            drivers.arriving -= *frames;
+            return FMOD_OK;
+        };
+        m_Description.stop = [](void*, int) { return FMOD_OK; };
+        m_Description.userdata = this;
+        FMOD_Record_SetDefault(&m_Description);
+    }
+
+    void Remove() { FMOD_Record_SetDefault(nullptr); }
+
+private:
+    FMOD_RECORD_DESCRIPTION m_Description = {};
 };
 
 // The stored record of the manager, byte by byte: four floats, two ints and a bool, no padding.
@@ -210,6 +273,16 @@ protected:
         for (size_t i = (size_t)frame * 2; i < all.size(); i += 2)
             left.push_back(all[i]);
         return left;
+    }
+
+    // The first frame from the given one on that is not silent, or -1.
+    long FirstSound(uint64_t from)
+    {
+        const std::vector<float> left = LeftFrom(from);
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i] != 0.0f)
+                return (long)i;
+        return -1;
     }
 
     AudioTestDevice m_Device;

@@ -28,6 +28,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/SceneFrameGLTestFixture.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/TestSceneObjects.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
@@ -74,42 +75,16 @@ std::string QuadShader(const char* name, const char* colour, bool transparent)
         + colour + "); }\n#endif\n\" } } } } }";
 }
 
-class CameraFrameGL : public GfxDeviceGLTest, public TestSceneObjects
+class CameraFrameGL : public SceneFrameGLTest
 {
 protected:
-    void SetUp() override
+    void QueueTestClasses() override
     {
-        GfxDeviceGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
-            return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
         RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(CameraMessageLog::kTestClassID, &CameraMessageLog::RegisterClass, nullptr, nullptr, nullptr);
         RegisterInitializeClassCallback(SquareRenderer::kSquareClassID, &SquareRenderer::RegisterClass, nullptr, nullptr, nullptr);
-        StartEngineClasses(&CameraMessageLog::RegisterHandlers);
-        InitPathNamePersistentManager();
-        Renderer::PostInitializeClass();
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
     }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        GetRenderManager().SetCurrentCamera(0);
-        DestroySceneObjects();
-        DestroyAllShadersForTest();
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        Object::CleanupAllClasses();
-        CleanupPersistentManager();
-        GfxDeviceGLTest::TearDown();
-    }
+    void (*TestMessageHandlers())() override { return &CameraMessageLog::RegisterHandlers; }
 
     Camera* MakeCamera(const char* name, float depth, const ColorRGBAf& background, const Rectf& viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f))
     {

@@ -14,15 +14,13 @@
 #include "Runtime/GfxDevice/BatchTransforms.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Tests/Framework/MemoryDynamicVBO.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
 #include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-const uint16_t kGuard = 0xBEEF;
-const size_t kGuardCount = 16;
-
 std::vector<std::string> gBatchLog;
 
 bool CaptureBatchLog(LogType, const char* format, va_list args)
@@ -32,55 +30,6 @@ bool CaptureBatchLog(LogType, const char* format, va_list args)
     gBatchLog.push_back(line);
     return true;
 }
-
-// Chunks of memory the test reads back; indices past the requested room hold a guard value.
-class MemoryDynamicVBO : public DynamicVBO
-{
-public:
-    bool GetChunk(unsigned int channelMask, unsigned int maxVertices, unsigned int maxIndices, RenderMode renderMode, void** outVertices, void** outIndices) override
-    {
-        ++chunks;
-        requestedMask = channelMask;
-        requestedVertices = maxVertices;
-        requestedIndices = maxIndices;
-        mode = renderMode;
-        if (refuse)
-            return false;
-        vertices.assign((size_t)maxVertices * VBO::GetDefaultVertexStride(channelMask) + 64, 0xCD);
-        indices.assign(maxIndices + kGuardCount, kGuard);
-        *outVertices = vertices.data();
-        *outIndices = indices.data();
-        return true;
-    }
-    void ReleaseChunk(unsigned int actualVertices, unsigned int actualIndices) override
-    {
-        releasedVertices = actualVertices;
-        releasedIndices = actualIndices;
-        ++releases;
-    }
-    void DrawChunk(const ChannelAssigns& channels) override
-    {
-        drawnChannels = channels;
-        ++draws;
-    }
-
-    bool GuardIntact() const
-    {
-        for (size_t i = requestedIndices; i < indices.size(); ++i)
-            if (indices[i] != kGuard)
-                return false;
-        return true;
-    }
-
-    std::vector<uint8_t> vertices;
-    std::vector<uint16_t> indices;
-    unsigned int requestedMask = 0, requestedVertices = 0, requestedIndices = 0;
-    unsigned int releasedVertices = 0, releasedIndices = 0;
-    RenderMode mode = kDrawIndexedTriangles;
-    int chunks = 0, releases = 0, draws = 0;
-    bool refuse = false;
-    ChannelAssigns drawnChannels;
-};
 
 class BatchingDevice : public RecordingGfxDevice
 {

@@ -72,7 +72,7 @@ bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
     return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
 }
 
-Quaternionf AxisAngle(const Vector3f& axis, float angle)
+Quaternionf RotationAboutAxis(const Vector3f& axis, float angle)
 {
     const Vector3f unit = Normalize(axis);
     const float s = std::sin(angle * 0.5f);
@@ -228,7 +228,7 @@ TEST_F(TransformTest, LocalEulerAnglesRoundTripInDegrees)
     t->SetLocalEulerAngles(Vector3f(30, 45, 60));
     ExpectNear(t->GetLocalEulerAngles(), Vector3f(30, 45, 60), 1e-3f);
     // Ry(y)·Rx(x)·Rz(z) of the radian angles.
-    const Quaternionf expected = AxisAngle(Vector3f::yAxis, 45 * kPi / 180) * AxisAngle(Vector3f::xAxis, 30 * kPi / 180) * AxisAngle(Vector3f::zAxis, 60 * kPi / 180);
+    const Quaternionf expected = RotationAboutAxis(Vector3f::yAxis, 45 * kPi / 180) * RotationAboutAxis(Vector3f::xAxis, 30 * kPi / 180) * RotationAboutAxis(Vector3f::zAxis, 60 * kPi / 180);
     ExpectSameRotation(t->GetLocalRotation(), expected, 1e-5f);
 }
 
@@ -322,7 +322,7 @@ TEST_F(TransformTest, LossyWorldScaleIsAlongTheTransformsOwnAxes)
     Transform* parent = Make("parent");
     parent->SetLocalScale(Vector3f(3, 1, 1));
     Transform* child = Make("child", parent);
-    child->SetLocalRotation(AxisAngle(Vector3f::zAxis, kPi / 2));
+    child->SetLocalRotation(RotationAboutAxis(Vector3f::zAxis, kPi / 2));
     child->SetLocalScale(Vector3f(1, 2, 1));
     ExpectNear(child->GetWorldScaleLossy(), Vector3f(1, 6, 1), 1e-5f);
 }
@@ -330,19 +330,19 @@ TEST_F(TransformTest, LossyWorldScaleIsAlongTheTransformsOwnAxes)
 TEST_F(TransformTest, WorldSettersLandOnTheRequestedWorldValues)
 {
     Transform* root = Make("root");
-    root->SetLocalTRS(Vector3f(1, -2, 3), AxisAngle(Vector3f(1, 2, 3), 0.7f), Vector3f(2, 0.5f, 1.5f));
+    root->SetLocalTRS(Vector3f(1, -2, 3), RotationAboutAxis(Vector3f(1, 2, 3), 0.7f), Vector3f(2, 0.5f, 1.5f));
     Transform* parent = Make("parent", root);
-    parent->SetLocalTRS(Vector3f(0, 4, 0), AxisAngle(Vector3f(0, 1, 1), -1.1f), Vector3f(1, 1, 1));
+    parent->SetLocalTRS(Vector3f(0, 4, 0), RotationAboutAxis(Vector3f(0, 1, 1), -1.1f), Vector3f(1, 1, 1));
     Transform* t = Make("t", parent);
 
     t->SetPosition(Vector3f(5, 6, 7));
     ExpectNear(t->GetPosition(), Vector3f(5, 6, 7), 1e-4f);
-    const Quaternionf target = AxisAngle(Vector3f(-1, 0.5f, 2), 2.0f);
+    const Quaternionf target = RotationAboutAxis(Vector3f(-1, 0.5f, 2), 2.0f);
     t->SetRotation(target);
     ExpectSameRotation(t->GetRotation(), target, 1e-5f);
-    t->SetPositionAndRotationSafe(Vector3f(-1, 0, 1), AxisAngle(Vector3f::xAxis, 0.3f));
+    t->SetPositionAndRotationSafe(Vector3f(-1, 0, 1), RotationAboutAxis(Vector3f::xAxis, 0.3f));
     ExpectNear(t->GetPosition(), Vector3f(-1, 0, 1), 1e-4f);
-    ExpectSameRotation(t->GetRotation(), AxisAngle(Vector3f::xAxis, 0.3f), 1e-5f);
+    ExpectSameRotation(t->GetRotation(), RotationAboutAxis(Vector3f::xAxis, 0.3f), 1e-5f);
 
     // The point offset of the local space lands on the requested position.
     t->SetPositionWithLocalOffset(Vector3f(2, 2, 2), Vector3f(0, 1, 0));
@@ -377,17 +377,17 @@ TEST_F(TransformTest, RotationAboutAnAxisNormalisesOnlyAfterTheProduct)
 
     t->SetLocalRotation(Quaternionf::identity);
     t->RotateAroundSafe(Vector3f(0, 0, 2), kPi / 4);
-    ExpectSameRotation(t->GetLocalRotation(), AxisAngle(Vector3f::zAxis, kPi / 4), 1e-6f);
+    ExpectSameRotation(t->GetLocalRotation(), RotationAboutAxis(Vector3f::zAxis, kPi / 4), 1e-6f);
 
     // The world axis is taken into local space first; the local axis is in the parent's space.
     Transform* parent = Make("parent");
-    parent->SetLocalRotation(AxisAngle(Vector3f::xAxis, kPi / 2));
+    parent->SetLocalRotation(RotationAboutAxis(Vector3f::xAxis, kPi / 2));
     Transform* child = Make("child", parent);
     child->RotateAroundSafe(Vector3f::yAxis, 0.5f);
-    ExpectSameRotation(child->GetRotation(), AxisAngle(Vector3f::yAxis, 0.5f) * parent->GetRotation(), 1e-5f);
-    child->SetLocalRotation(AxisAngle(Vector3f::zAxis, 0.2f));
+    ExpectSameRotation(child->GetRotation(), RotationAboutAxis(Vector3f::yAxis, 0.5f) * parent->GetRotation(), 1e-5f);
+    child->SetLocalRotation(RotationAboutAxis(Vector3f::zAxis, 0.2f));
     child->RotateAroundLocalSafe(Vector3f(0, 3, 0), 0.5f);
-    ExpectSameRotation(child->GetLocalRotation(), AxisAngle(Vector3f::yAxis, 0.5f) * AxisAngle(Vector3f::zAxis, 0.2f), 1e-5f);
+    ExpectSameRotation(child->GetLocalRotation(), RotationAboutAxis(Vector3f::yAxis, 0.5f) * RotationAboutAxis(Vector3f::zAxis, 0.2f), 1e-5f);
 }
 
 TEST_F(TransformTest, ChainTypeCountsMirrorsByParity)
@@ -425,9 +425,9 @@ TEST_F(TransformTest, ChainTypeCountsMirrorsByParity)
 TEST_F(TransformTest, NonUniformScaleSplitsIntoRigidMatrixAndScaleMatrix)
 {
     Transform* parent = Make("parent");
-    parent->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f(1, 1, 0), 0.6f), Vector3f(1, 2, 3));
+    parent->SetLocalTRS(Vector3f(1, 2, 3), RotationAboutAxis(Vector3f(1, 1, 0), 0.6f), Vector3f(1, 2, 3));
     Transform* child = Make("child", parent);
-    child->SetLocalTRS(Vector3f(0, 1, 0), AxisAngle(Vector3f(0, 0, 1), 0.4f), Vector3f(2, 2, 2));
+    child->SetLocalTRS(Vector3f(0, 1, 0), RotationAboutAxis(Vector3f(0, 0, 1), 0.4f), Vector3f(2, 2, 2));
 
     const Matrix4x4f full = child->GetLocalToWorldMatrix();
     Matrix4x4f rigid, scaleMatrix;
@@ -466,7 +466,7 @@ TEST_F(TransformTest, CacheFillsThirtyTwoLowestTransformsOfADeepChain)
     for (int i = 0; i < 40; ++i)
     {
         chain.push_back(Make("n", chain.empty() ? nullptr : chain.back()));
-        chain.back()->SetLocalTRS(random.Position(0.5f), AxisAngle(random.Position(1), random.Uniform(-0.3f, 0.3f)), Vector3f::one);
+        chain.back()->SetLocalTRS(random.Position(0.5f), RotationAboutAxis(random.Position(1), random.Uniform(-0.3f, 0.3f)), Vector3f::one);
     }
     std::vector<Imath::M44d> before;
     for (Transform* node : chain)
@@ -499,7 +499,7 @@ TEST_F(TransformTest, VeryDeepChainsMatchTheDirectProduct)
         for (int i = 0; i < depth; ++i)
         {
             chain.push_back(Make("n", chain.empty() ? nullptr : chain.back()));
-            chain.back()->SetLocalTRS(random.Position(0.3f), AxisAngle(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f::one);
+            chain.back()->SetLocalTRS(random.Position(0.3f), RotationAboutAxis(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f::one);
         }
         // A mirror at the root must reach the leaf across the passes of the cache.
         chain[0]->SetLocalScale(Vector3f(-1, 1, 1));
@@ -530,7 +530,7 @@ TEST_F(TransformTest, DeepWorldPosesFollowChangesAboveThem)
     for (int i = 0; i < 300; ++i)
     {
         chain.push_back(Make("n", chain.empty() ? nullptr : chain.back()));
-        chain.back()->SetLocalTRS(random.Position(0.3f), AxisAngle(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f(1.01f, 0.99f, 1.0f));
+        chain.back()->SetLocalTRS(random.Position(0.3f), RotationAboutAxis(random.Position(1), random.Uniform(-0.1f, 0.1f)), Vector3f(1.01f, 0.99f, 1.0f));
     }
     auto expectFollowsReference = [&](const std::string& what) {
         for (size_t i : { (size_t)0, (size_t)7, (size_t)8, (size_t)9, (size_t)150, chain.size() - 1 })
@@ -541,7 +541,7 @@ TEST_F(TransformTest, DeepWorldPosesFollowChangesAboveThem)
         }
     };
     expectFollowsReference("built");
-    chain[3]->SetLocalRotation(AxisAngle(Vector3f::yAxis, 0.4f));
+    chain[3]->SetLocalRotation(RotationAboutAxis(Vector3f::yAxis, 0.4f));
     expectFollowsReference("rotated at 3");
     chain[100]->SetLocalScale(Vector3f(2, 1, 0.5f));
     expectFollowsReference("scaled at 100");
@@ -550,7 +550,7 @@ TEST_F(TransformTest, DeepWorldPosesFollowChangesAboveThem)
 
     // The walk's own values near the root: a child of a root as the walk composes it.
     Transform* root = Make("root");
-    root->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::zAxis, 0.7f), Vector3f(2, 2, 2));
+    root->SetLocalTRS(Vector3f(1, 2, 3), RotationAboutAxis(Vector3f::zAxis, 0.7f), Vector3f(2, 2, 2));
     Transform* child = Make("child", root);
     child->SetLocalPosition(Vector3f(0.25f, 0.5f, 0.75f));
     const Vector3f walked = root->GetLocalPosition() + RotateVectorByQuat(root->GetLocalRotation(), Scale(root->GetLocalScale(), child->GetLocalPosition()));
@@ -567,7 +567,7 @@ TEST_F(TransformTest, NotificationFreeWritesLeaveTheCacheAlone)
 {
     Transform* t = Make("t");
     const Matrix4x4f before = t->GetLocalToWorldMatrix();
-    t->SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), AxisAngle(Vector3f::xAxis, 1));
+    t->SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), RotationAboutAxis(Vector3f::xAxis, 1));
     EXPECT_TRUE(gNotifications.empty());
     EXPECT_TRUE(SameMatrix(t->GetLocalToWorldMatrix(), before));
     t->SendTransformChanged(kChangedPosition | kChangedRotation);
@@ -585,7 +585,7 @@ TEST_F(TransformTest, EverySetterSendsItsMaskAndChildrenAddThePositionBit)
         std::function<void(Transform&)> change;
         int mask;
     };
-    const Quaternionf q = AxisAngle(Vector3f(1, 2, 3), 0.5f);
+    const Quaternionf q = RotationAboutAxis(Vector3f(1, 2, 3), 0.5f);
     const Vector3f p(1, 2, 3);
     Matrix3x3f rs;
     rs.SetScale(Vector3f(2, 3, 4));
@@ -613,7 +613,7 @@ TEST_F(TransformTest, EverySetterSendsItsMaskAndChildrenAddThePositionBit)
         { "an animation's own mask", [&](Transform& t) { t.SendTransformChanged(kChangedPosition | kChangedByAnimatedPhysics); }, 0x11 },
     };
     Transform* parent = Make("parent");
-    parent->SetLocalTRS(Vector3f(0, 1, 0), AxisAngle(Vector3f::zAxis, 0.3f), Vector3f(1, 2, 1));
+    parent->SetLocalTRS(Vector3f(0, 1, 0), RotationAboutAxis(Vector3f::zAxis, 0.3f), Vector3f(1, 2, 1));
     Transform* moved = Make("moved", parent);
     Transform* child = Make("child", moved);
     for (const Case& c : cases)
@@ -640,7 +640,7 @@ TEST_F(TransformTest, SomeWritesSendNothing)
     };
     const Case cases[] = {
         { "SetPositionWithoutNotification", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(1, 2, 3)); } },
-        { "SetRotationWithoutNotification", [](Transform& t) { t.SetRotationWithoutNotification(AxisAngle(Vector3f::xAxis, 1)); } },
+        { "SetRotationWithoutNotification", [](Transform& t) { t.SetRotationWithoutNotification(RotationAboutAxis(Vector3f::xAxis, 1)); } },
         { "SetPositionAndRotationWithoutNotification", [](Transform& t) { t.SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), Quaternionf::identity); } },
         { "SetPositionAndRotationSafeWithoutNotification", [](Transform& t) { t.SetPositionAndRotationSafeWithoutNotification(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0)); } },
         { "RotateAroundSafe with the zero axis", [](Transform& t) { t.RotateAroundSafe(Vector3f::zero, 1); } },
@@ -674,7 +674,7 @@ TEST_F(TransformTest, NotificationVisitsTheSubtreeInPreOrder)
     Make("B1", b);
     // A transform whose game object does not listen is still walked through.
     a->SupportedMessagesDidChange(0);
-    root->SetLocalRotation(AxisAngle(Vector3f::yAxis, 1));
+    root->SetLocalRotation(RotationAboutAxis(Vector3f::yAxis, 1));
     const std::vector<Notification> expected = { Message("root", 0x2), Message("A1", 0x3), Message("B", 0x3), Message("B1", 0x3) };
     EXPECT_EQ(gNotifications, expected);
 }
@@ -683,7 +683,7 @@ TEST_F(TransformTest, ReparentingKeepingTheWorldPoseSendsFourMessages)
 {
     Transform* oldParent = Make("old");
     Transform* newParent = Make("new");
-    newParent->SetLocalTRS(Vector3f(1, 0, 0), AxisAngle(Vector3f::zAxis, 0.5f), Vector3f(2, 2, 2));
+    newParent->SetLocalTRS(Vector3f(1, 0, 0), RotationAboutAxis(Vector3f::zAxis, 0.5f), Vector3f(2, 2, 2));
     Transform* moved = Make("moved", oldParent);
     Make("child", moved);
     gNotifications.clear();
@@ -735,12 +735,12 @@ TEST_F(TransformTest, RefusesParentingToItselfOrADescendant)
 TEST_F(TransformTest, KeepingTheWorldPoseUnderAScaledParent)
 {
     Transform* parent = Make("parent");
-    parent->SetLocalTRS(Vector3f(3, 0, 0), AxisAngle(Vector3f::yAxis, 0.8f), Vector3f(2, 2, 2));
+    parent->SetLocalTRS(Vector3f(3, 0, 0), RotationAboutAxis(Vector3f::yAxis, 0.8f), Vector3f(2, 2, 2));
     Transform* t = Make("t");
-    t->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::xAxis, 0.4f), Vector3f::one);
+    t->SetLocalTRS(Vector3f(1, 2, 3), RotationAboutAxis(Vector3f::xAxis, 0.4f), Vector3f::one);
     ASSERT_TRUE(t->SetParent(parent));
     ExpectNear(t->GetPosition(), Vector3f(1, 2, 3), 1e-5f);
-    ExpectSameRotation(t->GetRotation(), AxisAngle(Vector3f::xAxis, 0.4f), 1e-6f);
+    ExpectSameRotation(t->GetRotation(), RotationAboutAxis(Vector3f::xAxis, 0.4f), 1e-6f);
     ExpectNear(t->GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f), 1e-6f);
     EXPECT_EQ(t->GetLocalTransformType(), kScaleUniform);
 }
@@ -750,7 +750,7 @@ TEST_F(TransformTest, KeepingTheWorldPoseKeepsTheScaleAlongOwnAxes)
     Transform* parent = Make("parent");
     parent->SetLocalScale(Vector3f(1, 3, 1));
     Transform* t = Make("t");
-    t->SetLocalTRS(Vector3f(0, 1, 0), AxisAngle(Vector3f::zAxis, kPi / 2), Vector3f(2, 1, 1));
+    t->SetLocalTRS(Vector3f(0, 1, 0), RotationAboutAxis(Vector3f::zAxis, kPi / 2), Vector3f(2, 1, 1));
     ASSERT_TRUE(t->SetParent(parent));
     ExpectNear(t->GetWorldScaleLossy(), Vector3f(2, 1, 1), 1e-5f);
     ExpectNear(t->GetPosition(), Vector3f(0, 1, 0), 1e-6f);
@@ -763,7 +763,7 @@ TEST_F(TransformTest, KeepingTheWorldPoseDropsShear)
     Transform* parent = Make("parent");
     parent->SetLocalScale(Vector3f(1, 3, 1));
     Transform* t = Make("t", parent);
-    t->SetLocalRotation(AxisAngle(Vector3f::zAxis, kPi / 4));
+    t->SetLocalRotation(RotationAboutAxis(Vector3f::zAxis, kPi / 4));
     const Matrix3x3f shearedScale = t->GetWorldScale();
     EXPECT_GT(std::fabs(shearedScale.Get(0, 1)), 0.5f);
     const Vector3f lossy = t->GetWorldScaleLossy();
@@ -778,7 +778,7 @@ TEST_F(TransformTest, KeepingTheWorldPoseDropsShear)
 TEST_F(TransformTest, DetachingKeepsTheWorldPoseAndTheOrderOfTheOldSiblings)
 {
     Transform* parent = Make("parent");
-    parent->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f(1, 1, 1), 1.0f), Vector3f(2, 3, 4));
+    parent->SetLocalTRS(Vector3f(1, 2, 3), RotationAboutAxis(Vector3f(1, 1, 1), 1.0f), Vector3f(2, 3, 4));
     Make("a", parent);
     Transform* b = Make("b", parent);
     Make("c", parent);

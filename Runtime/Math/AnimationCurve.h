@@ -86,6 +86,13 @@ public:
         InvalidateCache();
     }
 
+    // count keys left unset, for an editor that writes every one of them next.
+    void ResizeUninitialized(int count)
+    {
+        m_Curve.resize_uninitialized((size_t)count);
+        InvalidateCache();
+    }
+
     int GetKeyCount() const { return (int)m_Curve.size(); }
     const Keyframe& GetKey(int index) const { return m_Curve[index]; }
     // For edits in place; the editor calls InvalidateCache afterwards.

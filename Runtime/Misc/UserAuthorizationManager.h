@@ -19,6 +19,8 @@ public:
     AsyncOperation* RequestUserAuthorization(int mode);
     // The second argument is accepted and has no effect.
     void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    // Takes granted rights back (the player never does; tests do). Reset grants them again.
+    void WithdrawUserAuthorization(int mode) { m_AuthorizationMode &= ~mode; }
     void Reset();
 
     // The script component of the dialog that asks the user while a request is pending, which

@@ -210,6 +210,29 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
         { "TerrainCollider", 2 },
+        // The 2D physics module's table, without the joints.
+        { "Physics2D", 28 },
+        { "Rigidbody2D", 29 },
+        { "Collider2D", 7 },
+        { "CircleCollider2D", 4 },
+        { "BoxCollider2D", 4 },
+        { "EdgeCollider2D", 5 },
+        { "PolygonCollider2D", 8 },
+        { "PhysicsMaterial2D", 5 },
+        // The audio module's two tables.
+        { "AudioSettings", 8 },
+        { "AudioClip", 9 },
+        { "AudioListener", 8 },
+        { "AudioSource", 61 },
+        { "AudioReverbZone", 34 },
+        { "AudioLowPassFilter", 4 },
+        { "AudioHighPassFilter", 4 },
+        { "AudioDistortionFilter", 2 },
+        { "AudioEchoFilter", 8 },
+        { "AudioChorusFilter", 16 },
+        { "AudioReverbFilter", 32 },
+        { "Microphone", 6 },
+        { "MovieTexture", 9 },
     };
     for (const auto& row : classes)
     {

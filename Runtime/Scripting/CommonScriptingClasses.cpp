@@ -146,7 +146,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.treePrototype = f.Optional("TreePrototype");
     c.treeInstance = f.Optional("TreeInstance");
     c.splatPrototype = f.Optional("SplatPrototype");
-    c.animationEvent = f.Awaited("AnimationEvent");
+    c.animationEvent = f.Required("AnimationEvent");
     c.assetBundleRequest = f.Awaited("AssetBundleRequest");
     c.asyncOperation = f.Required("AsyncOperation");
     c.cacheIndex = f.Awaited("CacheIndex");

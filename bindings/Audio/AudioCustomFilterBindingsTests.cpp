@@ -4,7 +4,7 @@
 // filter array passes the sound unchanged. A source without a clip plays its script filter, a
 // component destroyed while the mixer runs its callback waits for it, and the buffer manager
 // gives its pinned arrays back.
-#include "bindings/BindingTestEnvironment.h"
+#include "bindings/Audio/AudioBindingTestFixture.h"
 
 #include <atomic>
 #include <string>
@@ -28,32 +28,14 @@ namespace
 {
 const float kLevel = 8192.0f / 32768.0f;
 
-class AudioScriptFilters : public testing::Test, public AudioManagerOnTestDevice
+class AudioScriptFilters : public AudioBindingFixture
 {
 protected:
     void SetUp() override
     {
-        InstallTestDevice();
-        StartManager(StoredAudioSettings());
+        AudioBindingFixture::SetUp();
         float gain = 1.0f;
         CallBindingCase("AudioFilterCases", "Reset", { &gain });
-    }
-
-    void TearDown() override
-    {
-        for (int id : m_GameObjects)
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(object, true);
-        for (int id : m_Assets)
-            if (Object* object = Object::IDToPointer(id))
-                DestroySingleObject(object);
-        RemoveTestDevice();
-    }
-
-    template<class T>
-    T* Produce(int classID)
-    {
-        return static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateOnMainThread));
     }
 
     // An active game object with a source of the level clip (none without one) and a script
@@ -61,26 +43,16 @@ protected:
     AudioSource* SourceWithScript(const char* filterClass, bool withClip, MonoBehaviour** filter)
     {
         Korva::GameObject* gameObject = Produce<Korva::GameObject>(kGameObjectClassID);
-        gameObject->Reset();
         gameObject->SetName("speaker");
         m_GameObjects.push_back(gameObject->GetInstanceID());
         gameObject->AddComponentInternal(Produce<Transform>(kTransformClassID));
         AudioSource* source = Produce<AudioSource>(kAudioSourceClassID);
         gameObject->AddComponentInternal(source);
-        source->Reset();
         if (withClip)
-        {
-            AudioClip* clip = Produce<AudioClip>(kAudioClipClassID);
-            m_Assets.push_back(clip->GetInstanceID());
-            const std::vector<uint8_t> wave = MakeWav16(std::vector<int16_t>(48000, 8192), 1, kRate);
-            EXPECT_TRUE(clip->SetAudioData(wave.data(), (uint32_t)wave.size(), false, false, AudioClip::kDecompressOnLoad, false, FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_NONE));
-            source->SetAudioClip(clip);
-        }
+            source->SetAudioClip(MakeClip(std::vector<int16_t>(48000, 8192)));
         MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(filterClass, "CoreBindingTests");
         EXPECT_NE(klass, nullptr) << filterClass;
-        MonoScript* script = Produce<MonoScript>(kMonoScriptClassID);
-        m_Assets.push_back(script->GetInstanceID());
-        script->Reset();
+        MonoScript* script = MakeAsset<MonoScript>(kMonoScriptClassID);
         script->Init(klass);
         script->Rebuild(klass);
         MonoBehaviour* behaviour = Produce<MonoBehaviour>(kMonoBehaviourClassID);
@@ -99,8 +71,6 @@ protected:
         CallBindingCase("AudioFilterCases", "Reset", { &gain });
     }
 
-    std::vector<int> m_GameObjects;
-    std::vector<int> m_Assets;
 };
 
 // A weak handle of the buffer manager's filter array, taken in a frame of its own so that no
@@ -207,8 +177,7 @@ TEST_F(AudioScriptFilters, SourceWithoutAClipPlaysItsScriptFilter)
 
 TEST_F(AudioScriptFilters, ScriptFilledClipAskingForBytesGetsThatManyFloats)
 {
-    AudioClip* clip = Produce<AudioClip>(kAudioClipClassID);
-    m_Assets.push_back(clip->GetInstanceID());
+    AudioClip* clip = MakeAsset<AudioClip>(kAudioClipClassID);
     CallBindingCase("AudioFilterCases", "GiveReader", { Scripting::ScriptingWrapperFor(clip) });
     ASSERT_TRUE(clip->CreateUserSound("script", 48000, 1, kRate, false, false));
     std::vector<float> data(2048, 1.0f);

@@ -1,6 +1,6 @@
 // The script base of every texture: its size, sampler settings, texel size and device handles,
-// and the settings that hold for all textures; with the enumerations the texture classes share.
-// Movie textures have no members of their own yet.
+// and the settings that hold for all textures; with the enumerations the texture classes share,
+// and the movie texture.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -172,7 +172,67 @@ namespace KorvaEngine
         public extern int GetNativeTextureID();
     }
 
-    public class MovieTexture : Texture
+    // A texture that plays an Ogg movie stored in the asset or arriving through a download; the
+    // movie's sound plays through an audio source given its audioClip.
+    public sealed class MovieTexture : Texture
     {
+        public void Play()
+        {
+            INTERNAL_CALL_Play(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Play(MovieTexture self);
+
+        // Stops and rewinds.
+        public void Stop()
+        {
+            INTERNAL_CALL_Stop(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Stop(MovieTexture self);
+
+        public void Pause()
+        {
+            INTERNAL_CALL_Pause(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Pause(MovieTexture self);
+
+        public extern AudioClip audioClip
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern bool loop
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool isPlaying
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // A downloaded movie is ready once the rest of it will arrive within its playing time.
+        public extern bool isReadyToPlay
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // Seconds, from the movie's DURATION comment; -1 without one or before the movie opens.
+        public extern float duration
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

@@ -68,16 +68,6 @@ protected:
 
     static MonoObject* WrapperOf(Object* object) { return Scripting::ScriptingWrapperFor(object); }
 
-    // A wrapper of the engine script class that holds only an instance ID, as wrappers of objects
-    // not loaded yet are.
-    static MonoObject* UnboundWrapper(const char* className, int instanceID)
-    {
-        MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass(className, "KorvaEngine");
-        MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
-        Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
-        return wrapper;
-    }
-
     // A static method of the physics test scripts; an exception that escapes fails the test.
     static std::string CallText(const char* className, const char* method, std::vector<void*> arguments = {})
     {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/Physics/PhysicsBindingTestFixture.h"
+#include "bindings/Physics2D/Physics2DBindingTestFixture.h"
 #include "bindings/Physics2D/Collision2DBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -20,49 +20,25 @@
 
 namespace
 {
-MonoImage* Physics2DScriptsImage()
-{
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("Physics2DBindingScripts.dll");
-    return s_Image;
-}
-
-MonoClass* Physics2DScriptClass(const char* name)
-{
-    return Physics2DScriptsImage() != nullptr ? mono_class_from_name(Physics2DScriptsImage(), "Physics2DBindingScripts", name) : nullptr;
-}
-
 std::string TakeCollisionLog()
 {
     MonoObject* lines = CallScriptCase(Physics2DScriptClass("CollisionLog"), "CollisionLog", "Take", {});
     return lines != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(lines)) : std::string();
 }
 
-class Collision2DBindings : public PhysicsBindingFixture
+class Collision2DBindings : public Physics2DBindingFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(Physics2DScriptsImage(), nullptr);
-        ASSERT_NE(GetPhysics2DManager(), nullptr);
+        Physics2DBindingFixture::SetUp();
         TakeCollisionLog();
     }
 
     // A script component added as a game adds it.
     void AddScript(Korva::GameObject& gameObject, const char* className)
     {
-        MonoClass* klass = Physics2DScriptClass(className);
-        ASSERT_NE(klass, nullptr) << className;
-        MonoScript* script = static_cast<MonoScript*>(Object::Produce(kMonoScriptClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        m_Made.push_back(script);
-        script->Reset();
-        script->Init(klass);
-        script->Rebuild(klass);
-        std::string error;
-        Korva::Component* behaviour = AddComponent(gameObject, kMonoBehaviourClassID, script, &error);
-        ASSERT_NE(behaviour, nullptr) << error;
-        m_Made.insert(m_Made.begin(), behaviour);
+        AddTestScriptComponent(gameObject, Physics2DScriptClass(className), className, m_Made);
     }
 
     // A static floor box, and a box on a rigid body resting within the floor's skin.

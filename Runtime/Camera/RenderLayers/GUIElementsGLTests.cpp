@@ -8,26 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BaseObjectManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/TestSceneObjects.h"
+#include "Runtime/Camera/SceneFrameGLTestFixture.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIResourcesTestSupport.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderAssetTestFixture.h"
-#include "Runtime/Shaders/TintcraftLibrary.h"
 
 namespace
 {
@@ -40,39 +32,22 @@ const ColorRGBAf kGrey(0.5f, 0.5f, 0.5f, 1.0f);
 // A grey texel (128) times the default tint doubled (2 x 128 / 255).
 const ColorRGBAf kGreyDrawn(0.504f, 0.504f, 0.504f, 1.0f);
 
-class GUIElementsGL : public GfxDeviceGLTest, public TestSceneObjects
+class GUIElementsGL : public SceneFrameGLTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        SceneFrameGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        StartEngineClasses();
-        InitPathNamePersistentManager();
-        Tintcraft::InitTintcraft();
-        RenderBufferManager::InitRenderBufferManager();
-        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)kSize, (float)kSize));
         m_Resources.Load(false);
     }
 
     void TearDown() override
     {
-        if (m_Skipped)
-            return;
-        m_Resources.Unload();
-        GetRenderManager().SetCurrentCamera(0);
-        DestroySceneObjects();
-        DestroyAllShadersForTest();
-        RenderTexture::SetActive(nullptr);
-        device->UnbindObjects();
-        GetRenderBufferManager().Cleanup();
-        RenderBufferManager::CleanupRenderBufferManager();
-        Object::CleanupAllClasses();
-        CleanupPersistentManager();
-        GfxDeviceGLTest::TearDown();
+        if (!m_Skipped)
+            m_Resources.Unload();
+        SceneFrameGLTest::TearDown();
     }
 
     // A camera over the whole window clearing to black, with a GUI layer when asked.

@@ -539,8 +539,14 @@ void ParticleSystem::TakeRendererSettings()
 {
     const ParticleSystemRenderer* renderer = GetRenderer();
     rendererMode = renderer != nullptr ? renderer->GetParticleRenderMode() : -1;
-    rendererVelocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
-    rendererLengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+    rendererVelocityScale = renderer != nullptr ? renderer->GetData().m_VelocityScale : 0.0f;
+    rendererLengthScale = renderer != nullptr ? renderer->GetData().m_LengthScale : 0.0f;
+}
+
+void ParticleSystem::GetNumTiles(int& tilesX, int& tilesY) const
+{
+    tilesX = uvModule->enabled ? uvModule->tilesX : 1;
+    tilesY = uvModule->enabled ? uvModule->tilesY : 1;
 }
 
 void ParticleSystem::TakeLocalToWorld()

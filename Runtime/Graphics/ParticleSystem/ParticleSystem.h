@@ -182,6 +182,8 @@ public:
     void SetMaxNumParticles(int value);
     int GetParticleCount() const { return (int)particles.array_size(); }
     bool GetIsDistanceEmitter() const;
+    // The texture sheet's tiles across and down; (1, 1) while the texture-sheet module is off.
+    void GetNumTiles(int& tilesX, int& tilesY) const;
     int GetRayBudget() const { return rayBudget; }
     void SetRayBudget(int value) { rayBudget = value; }
     int LimitParticleCount(int count) const;

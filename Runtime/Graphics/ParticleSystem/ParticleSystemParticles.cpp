@@ -62,6 +62,28 @@ void VisitRecordFields(Storage& storage, Record& record, size_t i, Visit visit)
 }
 
 template<class T>
+void PermuteAlongCycles(T* values, const int32_t* cycles, size_t length)
+{
+    for (size_t i = 0; i < length;)
+    {
+        const size_t first = (size_t)cycles[i];
+        const T held = values[first];
+        size_t at = first;
+        // Each element takes the value of the next one in its cycle; the last takes the first's.
+        while (cycles[i] >= 0)
+        {
+            const int32_t next = cycles[i + 1];
+            const size_t from = (size_t)(next >= 0 ? next : -next - 1);
+            values[at] = values[from];
+            at = from;
+            ++i;
+        }
+        values[at] = held;
+        ++i;
+    }
+}
+
+template<class T>
 void ResizeParticleChannelAndFill(dynamic_array<T>& array, size_t count, const T& value)
 {
     array.resize_uninitialized(count);
@@ -119,6 +141,11 @@ void ParticleSystemParticles::element_assign(size_t dst, size_t src)
 void ParticleSystemParticles::element_swap(size_t a, size_t b)
 {
     VisitPresentParticleArrays(*this, [a, b](auto& array) { std::swap(array[a], array[b]); });
+}
+
+void ParticleSystemParticles::array_permute_cycles(const int32_t* cycles, size_t length)
+{
+    VisitPresentParticleArrays(*this, [cycles, length](auto& array) { PermuteAlongCycles(array.data(), cycles, length); });
 }
 
 void ParticleSystemParticles::array_assign(const ParticleSystemParticles& other)
@@ -219,6 +246,14 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* rec
 void InitializeEmitAccumulator(dynamic_array<float>& accumulator, size_t count)
 {
     ResizeParticleChannelAndFill(accumulator, count, 0.0f);
+}
+
+void ParticleSystemParticlesTempData::array_permute_cycles(const int32_t* cycles, size_t length)
+{
+    PermuteAlongCycles(color, cycles, length);
+    PermuteAlongCycles(size, cycles, length);
+    if (sheetIndex != nullptr)
+        PermuteAlongCycles(sheetIndex, cycles, length);
 }
 
 void ParticleSystemParticlesTempData::element_swap(size_t a, size_t b)

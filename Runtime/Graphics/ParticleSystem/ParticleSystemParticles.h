@@ -52,6 +52,10 @@ public:
 
     void element_assign(size_t dst, size_t src);
     void element_swap(size_t a, size_t b);
+    // Reorders every array along permutation cycles, one array at a time: each cycle lists
+    // indices j0, j1, ..., jk, its last entry stored as -(jk + 1); afterwards j0 holds what j1
+    // held, j1 what j2 held, ..., and jk what j0 held.
+    void array_permute_cycles(const int32_t* cycles, size_t length);
     void array_assign(const ParticleSystemParticles& other);
     // Copies all of other's particles to [at, at + other's count), which the caller has made.
     void array_merge_preallocated(const ParticleSystemParticles& other, int at, bool mergeAxisOfRotation, bool mergeEmitAccumulators);
@@ -99,4 +103,5 @@ struct ParticleSystemParticlesTempData
     uint64_t particleCount = 0;
 
     void element_swap(size_t a, size_t b);
+    void array_permute_cycles(const int32_t* cycles, size_t length);
 };

@@ -437,6 +437,8 @@ TEST_F(ParticleSystemTest, CullingHappensOnlyWhileTheWorldPlays)
     system->RendererBecameInvisible();
     EXPECT_FALSE(system->GetState().culled);
     system->AddParticleSystemRenderer();
+    // Destroyed with the test's objects: a renderer left behind stays in the renderers' update list.
+    m_Created.push_back(system->GetGameObjectPtr()->GetComponentT<ParticleSystemRenderer>());
     system->RendererBecameInvisible();
     EXPECT_FALSE(system->GetState().culled);
     system->Pause();

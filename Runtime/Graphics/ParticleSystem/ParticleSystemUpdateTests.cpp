@@ -398,9 +398,9 @@ TEST_F(ParticleSystemTest, BoundsAreExactOrEstimatedFromTheSettingsWithASizeMarg
     system->AddParticleSystemRenderer();
     ParticleSystemRenderer* renderer = system->GetGameObjectPtr()->GetComponentT<ParticleSystemRenderer>();
     m_Created.push_back(renderer);
-    renderer->m_RenderMode = kParticleRenderModeStretch;
-    renderer->m_VelocityScale = 0.5f;
-    renderer->m_LengthScale = 2.0f;
+    renderer->GetData().m_RenderMode = kParticleRenderModeStretch;
+    renderer->GetData().m_VelocityScale = 0.5f;
+    renderer->GetData().m_LengthScale = 2.0f;
     state.maxSize = 0.0f;
     state.invalidateProcedural = false;
     system->Clear(true);

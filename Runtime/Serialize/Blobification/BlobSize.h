@@ -16,7 +16,10 @@ public:
 
     BlobSize(bool use64BitOffsetPtr, bool hasDebugPtr) : m_Use64BitOffsetPtr(use64BitOffsetPtr), m_HasDebugPtr(hasDebugPtr) {}
 
+    // The members visited, rounded up to the largest alignment among them.
     size_t GetSize() const { return AlignUp(m_Size, m_Alignment); }
+    // The end of the last member visited, before that rounding.
+    size_t GetUnroundedSize() const { return m_Size; }
     size_t GetAlignment() const { return m_Alignment; }
 
     size_t GetOffsetPtrSize() const { return (m_Use64BitOffsetPtr ? 8 : 4) + (m_HasDebugPtr ? 8 : 0); }

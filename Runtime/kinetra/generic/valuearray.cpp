@@ -159,6 +159,25 @@ void CopyMaskedValues(const OffsetPtr<T>& source, uint32_t destinationCount, con
             to[i] = from[i];
 }
 
+// The read elements of layer into output, each marked as no longer at its default.
+template<class T>
+void ReplaceReadValues(uint32_t count, const OffsetPtr<T>& layer, const OffsetPtr<bool>& read, const OffsetPtr<T>& output, const OffsetPtr<bool>& untouched)
+{
+    if (count == 0)
+        return;
+    const T* from = layer.Get();
+    const bool* flags = read.Get();
+    T* to = output.Get();
+    bool* atDefault = untouched.Get();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!flags[i])
+            continue;
+        to[i] = from[i];
+        atDefault[i] = false;
+    }
+}
+
 // Copies the slot of one value between two arrays, in the typed array of its type.
 void CopyTypedValue(uint32_t type, const ValueArray* source, uint32_t sourceIndex, ValueArray* destination, uint32_t destinationIndex)
 {
@@ -348,6 +367,36 @@ bool ValidateValueArrayConstant(const ValueArrayConstant& constant, const char* 
     return true;
 }
 
+bool ValidateValueArray(const ValueArray& values, const ValueArrayConstant* constant, const char* ownerName)
+{
+    uint32_t expected[kTypedArrayCount];
+    CountTypedValues(constant, expected);
+    struct TypedSlots
+    {
+        const char* name;
+        uint32_t count;
+        bool present;
+    };
+    const TypedSlots arrays[kTypedArrayCount] = {
+        { "bools and triggers", values.m_BoolCount, !values.m_BoolValues.IsNull() },
+        { "integers", values.m_IntCount, !values.m_IntValues.IsNull() },
+        { "floats", values.m_FloatCount, !values.m_FloatValues.IsNull() },
+        { "positions", values.m_PositionCount, !values.m_PositionValues.IsNull() },
+        { "rotations", values.m_QuaternionCount, !values.m_QuaternionValues.IsNull() },
+        { "scales", values.m_ScaleCount, !values.m_ScaleValues.IsNull() },
+    };
+    for (int i = 0; i < kTypedArrayCount; ++i)
+    {
+        const TypedSlots& array = arrays[i];
+        if (array.count == expected[i] && (array.count == 0 || array.present))
+            continue;
+        ErrorString(std::string("The values of '") + ownerName + "' do not fit their layout: " + std::to_string(array.count) + " " + array.name +
+            (array.count == expected[i] ? " without their array" : " where the layout has " + std::to_string(expected[i])));
+        return false;
+    }
+    return true;
+}
+
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator)
 {
     uint32_t counts[kTypedArrayCount];
@@ -399,43 +448,49 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
     DestroyTypedArrays(mask, allocator);
 }
 
+// Flags hold 0 or 1, so whole arrays combine as bytes, which the compiler vectorises.
 void SetValueMask(ValueArrayMask* mask, bool value)
 {
     ForEachMaskFlagArray(mask, nullptr, [value](uint32_t count, bool* flags, const bool*) {
-        for (uint32_t i = 0; i < count; ++i)
-            flags[i] = value;
+        if (count > 0)
+            memset(flags, value ? 1 : 0, count);
     });
 }
 
 void CopyValueMask(ValueArrayMask* mask, const ValueArrayMask* other)
 {
     ForEachMaskFlagArray(mask, other, [](uint32_t count, bool* flags, const bool* otherFlags) {
-        for (uint32_t i = 0; i < count; ++i)
-            flags[i] = otherFlags[i];
+        if (count > 0)
+            memcpy(flags, otherFlags, count);
     });
 }
 
 void InvertValueMask(ValueArrayMask* mask)
 {
     ForEachMaskFlagArray(mask, nullptr, [](uint32_t count, bool* flags, const bool*) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(flags);
         for (uint32_t i = 0; i < count; ++i)
-            flags[i] = !flags[i];
+            bytes[i] ^= 1;
     });
 }
 
 void AndValueMask(ValueArrayMask* mask, const ValueArrayMask* other)
 {
     ForEachMaskFlagArray(mask, other, [](uint32_t count, bool* flags, const bool* otherFlags) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(flags);
+        const uint8_t* otherBytes = reinterpret_cast<const uint8_t*>(otherFlags);
         for (uint32_t i = 0; i < count; ++i)
-            flags[i] = flags[i] && otherFlags[i];
+            bytes[i] &= otherBytes[i];
     });
 }
 
 void OrValueMask(ValueArrayMask* mask, const ValueArrayMask* other)
 {
     ForEachMaskFlagArray(mask, other, [](uint32_t count, bool* flags, const bool* otherFlags) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(flags);
+        const uint8_t* otherBytes = reinterpret_cast<const uint8_t*>(otherFlags);
         for (uint32_t i = 0; i < count; ++i)
-            flags[i] = flags[i] || otherFlags[i];
+            bytes[i] |= otherBytes[i];
     });
 }
 
@@ -543,6 +598,17 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray* output, const Value
 void ValueArrayAdd(const ValueArray* defaults, const ValueArray* values, const ValueArrayMask* readMask, float weight, bool additive,
     ValueArray* output, ValueArrayMask* defaultMask)
 {
+    // A full-weight override replaces what it reads, whatever lies below: no base is read.
+    if (!additive && weight >= 1.0f)
+    {
+        ReplaceReadValues(values->m_PositionCount, values->m_PositionValues, readMask->m_PositionValues, output->m_PositionValues, defaultMask->m_PositionValues);
+        ReplaceReadValues(values->m_QuaternionCount, values->m_QuaternionValues, readMask->m_QuaternionValues, output->m_QuaternionValues,
+            defaultMask->m_QuaternionValues);
+        ReplaceReadValues(values->m_ScaleCount, values->m_ScaleValues, readMask->m_ScaleValues, output->m_ScaleValues, defaultMask->m_ScaleValues);
+        ReplaceReadValues(values->m_FloatCount, values->m_FloatValues, readMask->m_FloatValues, output->m_FloatValues, defaultMask->m_FloatValues);
+        ReplaceReadValues(values->m_IntCount, values->m_IntValues, readMask->m_IntValues, output->m_IntValues, defaultMask->m_IntValues);
+        return;
+    }
     const bool blendFromBase = !additive && weight < 1.0f;
     const float1 w(weight);
     {

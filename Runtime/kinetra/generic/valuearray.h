@@ -150,6 +150,11 @@ uint32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 // a constant from data is used; a bad one gets an error naming the owner and false.
 bool ValidateValueArrayConstant(const ValueArrayConstant& constant, const char* ownerName);
 
+// Whether values from data have exactly the slots the constant lays out (none for a null
+// constant), each typed array present for its count. A bad one gets an error naming the owner
+// and false.
+bool ValidateValueArray(const ValueArray& values, const ValueArrayConstant* constant, const char* ownerName);
+
 // A value array with one slot per value of each typed array: bools false, integers and floats 0,
 // positions (0, 0, 0, 0), quaternions the identity, scales (1, 1, 1, 1).
 ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocator& allocator);

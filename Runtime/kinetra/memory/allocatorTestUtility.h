@@ -22,6 +22,7 @@ public:
     }
     void* Allocate(size_t size, size_t align) override
     {
+        ++m_Requests;
         if (m_Budget-- <= 0)
             return nullptr;
         void* p = m_Engine.Allocate(size, align);
@@ -36,9 +37,12 @@ public:
         m_Engine.Deallocate(p);
     }
     size_t LiveCount() const { return m_Live.size(); }
+    // Every Allocate call so far, served or not.
+    size_t RequestCount() const { return m_Requests; }
 
 private:
     int m_Budget;
+    size_t m_Requests = 0;
     kinetra::memory::KinetraAllocator m_Engine;
     std::set<void*> m_Live;
 };

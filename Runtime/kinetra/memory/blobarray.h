@@ -1,5 +1,6 @@
 // Counted arrays of the animation records: count elements allocated behind a count field and an
-// offset pointer, and given back. A count of 0 leaves a null pointer and allocates nothing.
+// offset pointer (or, in the per-instance scratch records, a plain pointer), and given back. A
+// count of 0 leaves a null pointer and allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,26 @@ void FreeBlobArray(uint32_t& countField, OffsetPtr<T>& field, Allocator& allocat
 {
     FreeBlobElements(field, allocator);
     countField = 0;
+}
+
+// count default-constructed elements behind a plain pointer; false, with the pointer left null,
+// when the allocator fails.
+template<class T>
+bool AllocateArray(uint32_t count, size_t align, T*& field, Allocator& allocator)
+{
+    field = nullptr;
+    if (count == 0)
+        return true;
+    field = allocator.ConstructArray<T>(count, align);
+    return field != nullptr;
+}
+
+template<class T>
+void FreeArray(T*& field, Allocator& allocator)
+{
+    if (field != nullptr)
+        allocator.Deallocate(const_cast<void*>(static_cast<const void*>(field)));
+    field = nullptr;
 }
 }
 }
