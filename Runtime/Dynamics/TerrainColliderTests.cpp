@@ -31,9 +31,17 @@ namespace
 class TerrainColliderTest : public PhysicsFixture
 {
 protected:
+    // Each test says whether the world plays.
+    void SetUp() override
+    {
+        PhysicsFixture::SetUp();
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(false);
+    }
+
     void TearDown() override
     {
-        SetIsWorldPlaying(false);
+        SetIsWorldPlaying(m_WasPlaying);
         PhysicsFixture::TearDown();
     }
 
@@ -106,6 +114,8 @@ protected:
         tree.heightScale = heightScale;
         return tree;
     }
+
+    bool m_WasPlaying = false;
 };
 }
 
