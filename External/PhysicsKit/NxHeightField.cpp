@@ -32,6 +32,11 @@ public:
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const override
     {
+        if (m_Layout.holeMaterial == 0)
+        {
+            btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+            return;
+        }
         class SkipHoles : public btTriangleCallback
         {
         public:
