@@ -137,6 +137,17 @@ btCollisionShape* NxHeightField::createCollisionShape(const NxHeightFieldLayout&
     return placed;
 }
 
+void NxHeightField::destroyCollisionShape(btCollisionShape* shape)
+{
+    btCompoundShape* placed = static_cast<btCompoundShape*>(shape);
+    if (placed == nullptr)
+        return;
+    // The compound does not own its child.
+    if (placed->getNumChildShapes() > 0)
+        delete placed->getChildShape(0);
+    delete placed;
+}
+
 bool NxHeightField::raycast(const NxHeightFieldLayout& layout, const NxVec3& rayOrigin, const NxVec3& rayDirection, float maxDistance, NxMeshRaycastHit& hit) const
 {
     const btVector3 origin = ToBullet(rayOrigin);

@@ -79,6 +79,8 @@ public:
     // The library's terrain for a shape of the layout, placed so that sample (0, 0) is at the
     // shape's origin; the shape owns it.
     btCollisionShape* createCollisionShape(const NxHeightFieldLayout& layout) const;
+    // Frees what createCollisionShape made: the placing compound and the terrain in it.
+    static void destroyCollisionShape(btCollisionShape* shape);
     // The first up-facing triangle the ray (in the shape's frame, unit direction) meets within
     // the distance, holes passed over; the face is (cell × 2 + triangle), cells row after row.
     bool raycast(const NxHeightFieldLayout& layout, const NxVec3& origin, const NxVec3& direction, float maxDistance, NxMeshRaycastHit& hit) const;

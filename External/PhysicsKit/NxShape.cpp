@@ -200,7 +200,10 @@ NxShape::~NxShape()
     removeTriggerVolume();
     m_Actor.getScene().forgetShape(*this);
     // The library's shape wraps the mesh's: it goes first, and then the mesh may.
-    delete m_CollisionShape;
+    if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        NxHeightField::destroyCollisionShape(m_CollisionShape);
+    else
+        delete m_CollisionShape;
     if (m_ConvexMesh != nullptr)
         m_ConvexMesh->removeReference();
     if (m_TriangleMesh != nullptr)
