@@ -8,6 +8,7 @@
 #include "External/PhysicsKit/NxKitAllocator.h"
 
 class NxCCDSkeleton;
+class NxClothMesh;
 class NxConvexMesh;
 class NxHeightField;
 class NxScene;
@@ -91,6 +92,11 @@ public:
     void releaseHeightField(NxHeightField& field);
     NxU32 getNbHeightFields() const { return (NxU32)m_HeightFields.size(); }
     void destroyHeightField(NxHeightField& field);
+    // Cloth meshes likewise; a released mesh goes once no cloth holds it.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    NxU32 getNbClothMeshes() const { return (NxU32)m_ClothMeshes.size(); }
+    void destroyClothMesh(NxClothMesh& mesh);
     // A released mesh's last shape let it go.
     void destroyTriangleMesh(NxTriangleMesh& mesh);
     void destroyConvexMesh(NxConvexMesh& mesh);
@@ -108,6 +114,7 @@ private:
     NxKitArray<NxTriangleMesh*> m_TriangleMeshes;
     NxKitArray<NxConvexMesh*> m_ConvexMeshes;
     NxKitArray<NxHeightField*> m_HeightFields;
+    NxKitArray<NxClothMesh*> m_ClothMeshes;
     int m_References;
 };
 

@@ -16,7 +16,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "bindings/Physics/RaycastHitBindings.h"
-#include "bindings/Physics/StoredReferences.h"
+#include "bindings/Physics/StoredReferenceBindings.h"
 
 // ---- Collider ----
 

@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "bindings/Physics/JointBindings.h"
-#include "bindings/Physics/StoredReferences.h"
+#include "bindings/Physics/StoredReferenceBindings.h"
 
 // ---- Joint ----
 

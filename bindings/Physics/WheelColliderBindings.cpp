@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "bindings/Physics/StoredReferences.h"
+#include "bindings/Physics/StoredReferenceBindings.h"
 #include "bindings/Physics/WheelColliderBindings.h"
 
 // ---- WheelCollider ----

@@ -1,17 +1,19 @@
-// How the physics bindings hand stored references across: a getter answers the live object of
-// the ID only when it is of the declared class (a reference from data or a script may name an
-// object of another class), and a setter takes the argument's instance ID as it is.
+// Stored references of the physics components as scripts see them and set them.
 #pragma once
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Scripting/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
+// The live object of that ID when it is of the class, else null (a reference from data may name
+// an object of another class).
 template<class T>
 ScriptingObjectPtr WrapperOfStored(int instanceID)
 {
     return Scripting::ScriptingWrapperFor(dynamic_instanceID_cast<T*>(instanceID));
 }
 
+// A setter takes the argument's instance ID as it is, resolving nothing.
 template<class T>
 int StoredIDOf(const ReadOnlyScriptingObjectOfType<T>& argument)
 {
