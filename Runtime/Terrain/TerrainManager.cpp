@@ -18,7 +18,7 @@ Vector3f TerrainManager::Heightmap_GetSize(Heightmap& heightmap)
     return heightmap.GetSize();
 }
 
-bool TerrainManager::GetInterpolatedHeight(const Object*, const Vector3f&, Vector3f&, float&)
+bool TerrainManager::GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&)
 {
     return false;
 }

@@ -11,7 +11,7 @@ public:
     NxHeightField* Heightmap_GetNxHeightField(Heightmap& heightmap) override;
     int Heightmap_GetMaterialIndex(Heightmap& heightmap) override;
     Vector3f Heightmap_GetSize(Heightmap& heightmap) override;
-    bool GetInterpolatedHeight(const Object* terrain, const Vector3f& position, Vector3f& terrainPosition, float& height) override;
+    bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) override;
     void CullAllTerrains(int cullingMask) override;
     void SetLightmapIndexOnAllTerrains(int lightmapIndex) override;
     void AddTerrainAndSetActive(TerrainInstance* terrain) override;
