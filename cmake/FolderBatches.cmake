@@ -122,11 +122,8 @@ endif()
 # The benchmark program's files are batched as a test program's are: file by file, each of them
 # parsed the same wide headers at -O2, a sixth of a cold plain build. The files listed here define
 # file-local names that others define too, or need headers in an order of their own, so each is
-# compiled on its own; a new benchmark file whose names clash with another's goes here too. The
-# test framework's build-folder helper is the test programs' too: batched here, it would be taken
-# out of their shared framework library as well.
+# compiled on its own; a new benchmark file whose names clash with another's goes here too.
 set(korvaBenchmarksCompiledAlone
-  Tests/Framework/TestBuildFolder.cpp
   PlatformDependent/OSX/ScreenManagerOSXStandaloneBenchmarks.cpp
   Runtime/Allocator/DynamicHeapAllocatorBenchmarks.cpp
   Runtime/Allocator/TemporaryAllocatorBenchmarks.cpp
