@@ -329,6 +329,16 @@ const dtCrowdAgent* dtCrowd::getAgentAtSlot(int slot) const
     return slot >= 0 && slot < m_maxAgents ? &m_agents[slot] : nullptr;
 }
 
+dtCrowdAgent* dtCrowd::getAgentAtSlot(int slot)
+{
+    return slot >= 0 && slot < m_maxAgents ? &m_agents[slot] : nullptr;
+}
+
+dtCrowdAgentAnimation* dtCrowd::getAgentAnimationAtSlot(int slot)
+{
+    return slot >= 0 && slot < m_maxAgents ? &m_agentAnimations[slot] : nullptr;
+}
+
 void dtCrowd::ApplyParameters(int slot, const dtCrowdAgentParams* params)
 {
     m_agents[slot].params = *params;

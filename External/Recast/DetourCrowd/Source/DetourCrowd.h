@@ -143,6 +143,8 @@ public:
     // By slot index; null outside the slots.
     dtQueryFilter* getAgentFilter(int slot);
     const dtCrowdAgent* getAgentAtSlot(int slot) const;
+    dtCrowdAgent* getAgentAtSlot(int slot);
+    dtCrowdAgentAnimation* getAgentAnimationAtSlot(int slot);
     bool IsValidAgentHandle(dtCrowdHandle handle) const { return ResolveAgent(handle) >= 0; }
 
     void initializeAgentFilter(dtCrowdHandle handle, const float* costs, int count);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "External/Recast/Detour/Source/DetourQueryTestFixture.h"
+#include "External/Recast/DetourCrowd/Source/DetourCrowdUpdate.h"
 
 namespace
 {
@@ -370,4 +371,49 @@ TEST(DetourCrowd, PrepareUpdateInsertsMotionBoxesIntoTheGrid)
         hasObstacle |= ids[i] == 2;
     EXPECT_TRUE(hasObstacle);
     (void)b;
+}
+
+TEST(DetourCrowd, OfTwoAgentsAtOneLinkTheFirstEntersAndTheSecondWaits)
+{
+    CrowdOnMesh c(MakeNavMeshOffMeshSet());
+    ASSERT_TRUE(c.ready);
+    const dtPolyRef link = c.mesh.Mesh().getPolyRefBase(c.mesh.Mesh().getTile(0)) | 24;
+    const dtPolyRef west = c.mesh.Poly(2.5f, 0.0f, 0.5f), above = c.mesh.Poly(2.5f, 0.0f, 1.5f);
+    const dtPolyRef east[] = { c.mesh.Poly(5.5f, 0.0f, 0.5f), c.mesh.Poly(6.5f, 0.0f, 0.5f) };
+    const float end[3] = { 6.5f, 0.0f, 0.5f };
+
+    const dtCrowdHandle first = c.Add(2.2f, 0.5f), second = c.Add(2.5f, 1.1f);
+    const dtPolyRef firstPath[] = { west, link, east[0], east[1] };
+    const dtPolyRef secondPath[] = { above, west, link, east[0], east[1] };
+    const float firstStart[3] = { 2.2f, 0.0f, 0.5f }, secondStart[3] = { 2.5f, 0.0f, 1.1f };
+    c.crowd.setAgentPath(first, firstStart, end, firstPath, 4, false);
+    c.crowd.setAgentPath(second, secondStart, end, secondPath, 5, false);
+    for (dtCrowdHandle h : { first, second })
+    {
+        const dtCrowdAgent* agent = c.crowd.getAgent(h);
+        ASSERT_GT(agent->cornerCount, 0);
+        ASSERT_EQ(agent->cornerPolys[agent->cornerCount - 1], link);
+    }
+
+    c.crowd.prepareUpdate(0.1f);
+    UpdateEnterOffMeshSingleThreaded(c.crowd);
+    EXPECT_EQ(c.crowd.getAgent(first)->state, kDtCrowdAgentOffMesh);
+    EXPECT_EQ(c.crowd.getAgentAnimation(first)->linkRef, link);
+    EXPECT_NEAR(c.crowd.getAgentAnimation(first)->length, 3.0f, 1e-5f);
+    EXPECT_TRUE(c.crowd.IsRefOccupied(link));
+    EXPECT_EQ(c.crowd.getAgent(second)->state, kDtCrowdAgentWaitingAtLink);
+    EXPECT_EQ(c.crowd.getAgentAnimation(second)->linkRef, 0u);
+
+    // Still occupied in the next frame: the second keeps waiting.
+    c.crowd.prepareUpdate(0.1f);
+    UpdateEnterOffMeshSingleThreaded(c.crowd);
+    EXPECT_EQ(c.crowd.getAgent(second)->state, kDtCrowdAgentWaitingAtLink);
+
+    // Released: the second goes over.
+    c.crowd.completeOffMeshLink(dtCrowdHandleSlot(first));
+    EXPECT_EQ(c.crowd.getAgent(first)->state, kDtCrowdAgentWalking);
+    c.crowd.prepareUpdate(0.1f);
+    UpdateEnterOffMeshSingleThreaded(c.crowd);
+    EXPECT_EQ(c.crowd.getAgent(second)->state, kDtCrowdAgentOffMesh);
+    EXPECT_EQ(c.crowd.getAgentAnimation(second)->linkRef, link);
 }
