@@ -24,6 +24,28 @@ T* AllocArray(int count)
     return (T*)dtAlloc(sizeof(T) * (size_t)dtMax(count, 1));
 }
 
+// Moves the first count entries of a per-slot array into its grown copy and frees the old one.
+template<typename T>
+void MoveInto(T*& array, T* grown, int count)
+{
+    if (count > 0)
+        memcpy(grown, array, sizeof(T) * (size_t)count);
+    dtFree(array);
+    array = grown;
+}
+
+template<typename... T>
+bool AllAllocated(T*... arrays)
+{
+    return ((arrays != nullptr) && ...);
+}
+
+template<typename... T>
+void FreeAll(T*... arrays)
+{
+    (dtFree(arrays), ...);
+}
+
 uint16_t NextGeneration(uint16_t generation)
 {
     const int next = generation + 1;
@@ -88,17 +110,8 @@ void dtCrowd::purge()
 {
     for (int i = 0; i < m_maxAgents; ++i)
         m_agents[i].~dtCrowdAgent();
-    dtFree(m_agents);
-    dtFree(m_agentAnimations);
-    dtFree(m_agentFilters);
-    dtFree(m_agentGenerations);
-    dtFree(m_activeAgentIds);
-    dtFree(m_moveRequests);
-    dtFree(m_obstacleUsed);
-    dtFree(m_obstacleGenerations);
-    dtFree(m_obstacles);
-    dtFree(m_activeObstacleIds);
-    dtFree(m_pathResult);
+    FreeAll(m_agents, m_agentAnimations, m_agentFilters, m_agentGenerations, m_activeAgentIds, m_moveRequests, m_obstacleUsed, m_obstacleGenerations,
+        m_obstacles, m_activeObstacleIds, m_pathResult);
     dtFreeProximityGrid(m_grid);
     dtFreeNavMeshQuery(m_navQuery);
     m_agents = nullptr;
@@ -180,14 +193,9 @@ bool dtCrowd::GrowAgents(int capacity)
     uint16_t* generations = AllocArray<uint16_t>(capacity);
     int* activeIds = AllocArray<int>(capacity);
     MoveRequest* requests = AllocArray<MoveRequest>(capacity);
-    if (agents == nullptr || animations == nullptr || filters == nullptr || generations == nullptr || activeIds == nullptr || requests == nullptr)
+    if (!AllAllocated(agents, animations, filters, generations, activeIds, requests))
     {
-        dtFree(agents);
-        dtFree(animations);
-        dtFree(filters);
-        dtFree(generations);
-        dtFree(activeIds);
-        dtFree(requests);
+        FreeAll(agents, animations, filters, generations, activeIds, requests);
         return false;
     }
 
@@ -198,26 +206,13 @@ bool dtCrowd::GrowAgents(int capacity)
         agents[i] = static_cast<dtCrowdAgent&&>(m_agents[i]);
         m_agents[i].~dtCrowdAgent();
     }
-    if (m_maxAgents > 0)
-    {
-        memcpy(animations, m_agentAnimations, sizeof(dtCrowdAgentAnimation) * (size_t)m_maxAgents);
-        memcpy(filters, m_agentFilters, sizeof(dtQueryFilter) * (size_t)m_maxAgents);
-        memcpy(generations, m_agentGenerations, sizeof(uint16_t) * (size_t)m_maxAgents);
-        memcpy(activeIds, m_activeAgentIds, sizeof(int) * (size_t)m_maxAgents);
-        memcpy(requests, m_moveRequests, sizeof(MoveRequest) * (size_t)m_moveRequestCount);
-    }
     dtFree(m_agents);
-    dtFree(m_agentAnimations);
-    dtFree(m_agentFilters);
-    dtFree(m_agentGenerations);
-    dtFree(m_activeAgentIds);
-    dtFree(m_moveRequests);
     m_agents = agents;
-    m_agentAnimations = animations;
-    m_agentFilters = filters;
-    m_agentGenerations = generations;
-    m_activeAgentIds = activeIds;
-    m_moveRequests = requests;
+    MoveInto(m_agentAnimations, animations, m_maxAgents);
+    MoveInto(m_agentFilters, filters, m_maxAgents);
+    MoveInto(m_agentGenerations, generations, m_maxAgents);
+    MoveInto(m_activeAgentIds, activeIds, m_maxAgents);
+    MoveInto(m_moveRequests, requests, m_moveRequestCount);
 
     const int oldCapacity = m_maxAgents;
     for (int i = oldCapacity; i < capacity; ++i)
@@ -235,33 +230,19 @@ bool dtCrowd::GrowObstacles(int capacity)
     uint16_t* generations = AllocArray<uint16_t>(capacity);
     dtCrowdObstacle* obstacles = AllocArray<dtCrowdObstacle>(capacity);
     int* activeIds = AllocArray<int>(capacity);
-    if (used == nullptr || generations == nullptr || obstacles == nullptr || activeIds == nullptr)
+    if (!AllAllocated(used, generations, obstacles, activeIds))
     {
-        dtFree(used);
-        dtFree(generations);
-        dtFree(obstacles);
-        dtFree(activeIds);
+        FreeAll(used, generations, obstacles, activeIds);
         return false;
     }
     memset(used, 0, (size_t)capacity);
     memset(obstacles, 0, sizeof(dtCrowdObstacle) * (size_t)capacity);
     for (int i = 0; i < capacity; ++i)
         generations[i] = 1;
-    if (m_maxObstacles > 0)
-    {
-        memcpy(used, m_obstacleUsed, (size_t)m_maxObstacles);
-        memcpy(generations, m_obstacleGenerations, sizeof(uint16_t) * (size_t)m_maxObstacles);
-        memcpy(obstacles, m_obstacles, sizeof(dtCrowdObstacle) * (size_t)m_maxObstacles);
-        memcpy(activeIds, m_activeObstacleIds, sizeof(int) * (size_t)m_maxObstacles);
-    }
-    dtFree(m_obstacleUsed);
-    dtFree(m_obstacleGenerations);
-    dtFree(m_obstacles);
-    dtFree(m_activeObstacleIds);
-    m_obstacleUsed = used;
-    m_obstacleGenerations = generations;
-    m_obstacles = obstacles;
-    m_activeObstacleIds = activeIds;
+    MoveInto(m_obstacleUsed, used, m_maxObstacles);
+    MoveInto(m_obstacleGenerations, generations, m_maxObstacles);
+    MoveInto(m_obstacles, obstacles, m_maxObstacles);
+    MoveInto(m_activeObstacleIds, activeIds, m_maxObstacles);
     m_maxObstacles = capacity;
     return true;
 }
@@ -501,29 +482,38 @@ bool dtCrowd::RequestIsCurrent(const MoveRequest& request) const
            m_agentGenerations[request.agentIndex] == request.agentGeneration;
 }
 
-dtCrowd::MoveRequest* dtCrowd::FindOrAppendRequest(int slot, bool& appended)
+dtCrowd::MoveRequest* dtCrowd::BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& appended)
 {
     appended = false;
-    for (int i = 0; i < m_moveRequestCount; ++i)
-        if (m_moveRequests[i].agentIndex == slot && m_moveRequests[i].agentGeneration == m_agentGenerations[slot])
-            return &m_moveRequests[i];
-    if (m_moveRequestCount >= m_maxAgents)
+    const int slot = ResolveAgent(handle);
+    if (slot < 0 || ref == 0)
         return nullptr;
-    MoveRequest* request = &m_moveRequests[m_moveRequestCount++];
-    memset(request, 0, sizeof(MoveRequest));
-    request->agentIndex = slot;
-    request->agentGeneration = m_agentGenerations[slot];
-    appended = true;
+    MoveRequest* request = nullptr;
+    for (int i = 0; i < m_moveRequestCount && request == nullptr; ++i)
+        if (m_moveRequests[i].agentIndex == slot && m_moveRequests[i].agentGeneration == m_agentGenerations[slot])
+            request = &m_moveRequests[i];
+    if (request == nullptr)
+    {
+        if (m_moveRequestCount >= m_maxAgents)
+            return nullptr;
+        request = &m_moveRequests[m_moveRequestCount++];
+        memset(request, 0, sizeof(MoveRequest));
+        request->agentIndex = slot;
+        request->agentGeneration = m_agentGenerations[slot];
+        appended = true;
+    }
+
+    dtCrowdAgent& agent = m_agents[slot];
+    if (agent.state != kDtCrowdAgentOffMesh)
+        agent.state = kDtCrowdAgentWalking;
+    agent.hasMoveRequest = true;
     return request;
 }
 
 bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* position)
 {
-    const int slot = ResolveAgent(handle);
-    if (slot < 0 || ref == 0)
-        return false;
     bool appended = false;
-    MoveRequest* request = FindOrAppendRequest(slot, appended);
+    MoveRequest* request = BeginMoveRequest(handle, ref, appended);
     if (request == nullptr)
         return false;
     request->targetRef = ref;
@@ -532,32 +522,19 @@ bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float
     request->state = kRequestRequesting;
     request->tempPath[0] = ref;
     request->tempPathCount = 1;
-
-    dtCrowdAgent& agent = m_agents[slot];
-    if (agent.state != kDtCrowdAgentOffMesh)
-        agent.state = kDtCrowdAgentWalking;
-    agent.hasMoveRequest = true;
     return true;
 }
 
 bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef ref, const float* position)
 {
-    const int slot = ResolveAgent(handle);
-    if (slot < 0 || ref == 0)
-        return false;
     bool appended = false;
-    MoveRequest* request = FindOrAppendRequest(slot, appended);
+    MoveRequest* request = BeginMoveRequest(handle, ref, appended);
     if (request == nullptr)
         return false;
     if (appended)
         request->state = kRequestAdjusting;
     request->adjustRef = ref;
     dtCopy3(request->adjustPos, position);
-
-    dtCrowdAgent& agent = m_agents[slot];
-    if (agent.state != kDtCrowdAgentOffMesh)
-        agent.state = kDtCrowdAgentWalking;
-    agent.hasMoveRequest = true;
     return true;
 }
 

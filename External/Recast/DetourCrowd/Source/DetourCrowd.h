@@ -237,7 +237,9 @@ private:
     void ApplyParameters(int slot, const dtCrowdAgentParams* params);
     void ResetAgentPathAt(int slot);
     void UpdateCorners(int slot);
-    MoveRequest* FindOrAppendRequest(int slot, bool& appended);
+    // The live agent's pending request, or a new one; the agent walks (unless off-mesh) with a
+    // pending request. Null for a bad handle, polygon 0 or a full list.
+    MoveRequest* BeginMoveRequest(dtCrowdHandle handle, dtPolyRef ref, bool& appended);
     void UpdateMoveRequests();
     void FinishPathSearch(MoveRequest& request);
     void UpdateTopologyOptimization(float dt);

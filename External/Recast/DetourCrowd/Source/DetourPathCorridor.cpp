@@ -192,54 +192,42 @@ void dtPathCorridor::SetPathStale(bool stale)
     m_timestamp = stale ? 0 : MeshCounter();
 }
 
+void dtPathCorridor::MoveEnd(bool start, const float* pos, dtNavMeshQuery* query, const dtQueryFilter* filter)
+{
+    if (m_pathCount == 0)
+    {
+        SetPathValid(false);
+        return;
+    }
+    float* point = start ? m_pos : m_target;
+    float result[3];
+    dtPolyRef visited[kMaxCorridorVisited];
+    int visitedCount = 0;
+    const dtPolyRef from = start ? m_path[0] : m_path[m_pathCount - 1];
+    if (dtStatusFailed(query->moveAlongSurface(from, point, pos, filter, result, visited, &visitedCount, kMaxCorridorVisited)))
+    {
+        SetPathValid(false);
+        return;
+    }
+    m_pathCount = (start ? dtMergeCorridorStartMoved : dtMergeCorridorEndMoved)(m_path, m_pathCount, m_maxPath, visited, visitedCount);
+
+    // The height of the new end polygon at the reached point; the old height when it has none.
+    float height = point[1];
+    query->getPolyHeight(start ? m_path[0] : m_path[m_pathCount - 1], result, &height);
+    result[1] = height;
+    dtCopy3(point, result);
+}
+
 void dtPathCorridor::movePosition(const float* pos, dtNavMeshQuery* query, const dtQueryFilter* filter)
 {
     if (dtDistSqr2D(m_pos, pos) == 0.0f)
         return;
-    if (m_pathCount == 0)
-    {
-        SetPathValid(false);
-        return;
-    }
-
-    float result[3];
-    dtPolyRef visited[kMaxCorridorVisited];
-    int visitedCount = 0;
-    if (dtStatusFailed(query->moveAlongSurface(m_path[0], m_pos, pos, filter, result, visited, &visitedCount, kMaxCorridorVisited)))
-    {
-        SetPathValid(false);
-        return;
-    }
-    m_pathCount = dtMergeCorridorStartMoved(m_path, m_pathCount, m_maxPath, visited, visitedCount);
-
-    float height = m_pos[1];
-    query->getPolyHeight(m_path[0], result, &height);
-    result[1] = height;
-    dtCopy3(m_pos, result);
+    MoveEnd(true, pos, query, filter);
 }
 
 void dtPathCorridor::moveTargetPosition(const float* pos, dtNavMeshQuery* query, const dtQueryFilter* filter)
 {
-    if (m_pathCount == 0)
-    {
-        SetPathValid(false);
-        return;
-    }
-
-    float result[3];
-    dtPolyRef visited[kMaxCorridorVisited];
-    int visitedCount = 0;
-    if (dtStatusFailed(query->moveAlongSurface(m_path[m_pathCount - 1], m_target, pos, filter, result, visited, &visitedCount, kMaxCorridorVisited)))
-    {
-        SetPathValid(false);
-        return;
-    }
-    m_pathCount = dtMergeCorridorEndMoved(m_path, m_pathCount, m_maxPath, visited, visitedCount);
-
-    float height = m_target[1];
-    query->getPolyHeight(m_path[m_pathCount - 1], result, &height);
-    result[1] = height;
-    dtCopy3(m_target, result);
+    MoveEnd(false, pos, query, filter);
 }
 
 bool dtPathCorridor::moveOverOffmeshConnection(dtPolyRef offMeshRef, float* startPos, float* endPos, dtNavMeshQuery* query)

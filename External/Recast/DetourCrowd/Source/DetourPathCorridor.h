@@ -66,6 +66,9 @@ public:
 
 private:
     uint32_t MeshCounter() const;
+    // Moves the position (start) or the target along the surface and merges the polygons crossed
+    // into that end of the path; a failed move leaves the path invalid.
+    void MoveEnd(bool start, const float* pos, dtNavMeshQuery* query, const dtQueryFilter* filter);
 
     float m_pos[3] = { 0, 0, 0 };
     float m_target[3] = { 0, 0, 0 };
