@@ -76,16 +76,12 @@ float dtCalculateKnownPathLength(const float* position, const float* cornerVerts
 
 dtCrowd* dtAllocCrowd()
 {
-    void* memory = dtAlloc(sizeof(dtCrowd));
-    return memory != nullptr ? new (memory) dtCrowd : nullptr;
+    return NewNavigationObject<dtCrowd>();
 }
 
 void dtFreeCrowd(dtCrowd* crowd)
 {
-    if (crowd == nullptr)
-        return;
-    crowd->~dtCrowd();
-    dtFree(crowd);
+    DeleteNavigationObject(crowd);
 }
 
 dtCrowd::dtCrowd()

@@ -38,16 +38,12 @@ dtObstacleAvoidanceParams dtDefaultObstacleAvoidanceParams()
 
 dtObstacleAvoidanceQuery* dtAllocObstacleAvoidanceQuery()
 {
-    void* memory = dtAlloc(sizeof(dtObstacleAvoidanceQuery));
-    return memory != nullptr ? new (memory) dtObstacleAvoidanceQuery : nullptr;
+    return NewNavigationObject<dtObstacleAvoidanceQuery>();
 }
 
 void dtFreeObstacleAvoidanceQuery(dtObstacleAvoidanceQuery* query)
 {
-    if (query == nullptr)
-        return;
-    query->~dtObstacleAvoidanceQuery();
-    dtFree(query);
+    DeleteNavigationObject(query);
 }
 
 dtObstacleAvoidanceQuery::dtObstacleAvoidanceQuery()

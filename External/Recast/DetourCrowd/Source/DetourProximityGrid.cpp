@@ -9,16 +9,12 @@
 
 dtProximityGrid* dtAllocProximityGrid()
 {
-    void* memory = dtAlloc(sizeof(dtProximityGrid));
-    return memory != nullptr ? new (memory) dtProximityGrid : nullptr;
+    return NewNavigationObject<dtProximityGrid>();
 }
 
 void dtFreeProximityGrid(dtProximityGrid* grid)
 {
-    if (grid == nullptr)
-        return;
-    grid->~dtProximityGrid();
-    dtFree(grid);
+    DeleteNavigationObject(grid);
 }
 
 dtProximityGrid::dtProximityGrid()
