@@ -417,3 +417,19 @@ TEST(DetourCrowd, OfTwoAgentsAtOneLinkTheFirstEntersAndTheSecondWaits)
     EXPECT_EQ(c.crowd.getAgent(second)->state, kDtCrowdAgentOffMesh);
     EXPECT_EQ(c.crowd.getAgentAnimation(second)->linkRef, link);
 }
+
+TEST(DetourCrowd, StandingPointAgentsStillGetGridCells)
+{
+    // Radius 0 and no velocity: every motion box is a point, which would make the cells 0 wide.
+    CrowdOnMesh c(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(c.ready);
+    dtCrowdAgentParams params = AgentParams();
+    params.radius = 0.0f;
+    c.Add(0.5f, 0.5f, params);
+    c.Add(2.5f, 2.5f, params);
+    ASSERT_EQ(c.crowd.prepareUpdate(0.1f), 2);
+    const float nearSecond[4] = { 2.4f, 2.4f, 2.6f, 2.6f };
+    uint16_t ids[4];
+    ASSERT_EQ(c.crowd.getGrid()->queryItems(nearSecond, ids, 4, 0), 1);
+    EXPECT_EQ(ids[0], 1);
+}
