@@ -203,6 +203,10 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
+        { "Cloth", 20 },
+        { "InteractiveCloth", 20 },
+        { "SkinnedCloth", 7 },
+        { "ClothRenderer", 2 },
         // The 2D physics module's table, without the joints.
         { "Physics2D", 28 },
         { "Rigidbody2D", 29 },
