@@ -81,7 +81,7 @@ Imath::V3d V(const float4& v) { return ToImathVec(v); }
 
 TEST(KinetraFullBodyIK, Cases)
 {
-    const float4 lookAt(0.6f, 2.1f, 1.5f, 0.0f);
+    const float4 lookAt(0.6f, 2.1f, 1.5f, 0.0f), nearLookAt(0.2f, 1.8f, 0.25f, 0.0f);
     const struct
     {
         const char* name;
@@ -95,25 +95,37 @@ TEST(KinetraFullBodyIK, Cases)
                 for (size_t i = 0; i < after.size(); ++i)
                     EXPECT_NEAR(RotationMatchD(after[i].q, s.before[i].q), 1.0, 1e-12) << i;
             } },
-        { "x = 0: the head takes three full aim steps at the look-at point", HumanoidOptions().Without(kNeck),
+        { "x = 0: the neck takes half a step, then the head three full ones at the look-at point", HumanoidOptions(),
             [&](Solve& s) {
-                s.pose.m_LookAtPosition = lookAt;
+                // Near, so that each step moves the eyes enough for the next one to count.
+                s.pose.m_LookAtPosition = nearLookAt;
                 s.pose.m_LookAtWeight = float4(0.0f, 0.0f, 1.0f, 0.0f);
             },
             [&](Solve& s) {
-                GlobalD head = s.Before(kHead);
-                const Imath::V3d target = V(lookAt);
+                const Imath::V3d target = V(nearLookAt);
+                GlobalD head = s.Before(kHead), neck = s.Before(kNeck);
+                const auto aim = [&](GlobalD& joint, const GlobalD& from, double weight) {
+                    const Imath::V3d origin = s.EyeCentre(from);
+                    const Imath::V3d gaze = (from.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -(target - origin).length(), 0));
+                    joint.q = (Weighted(Arc(origin + gaze - joint.t, target - joint.t), weight) * joint.q).normalized();
+                };
+                aim(neck, head, 0.5);
+                const Imath::V3d headOffset = V(s.local->m_X[s.h.Node(kHead)].t);
+                Imath::Quatd afterTwo;
                 for (int i = 0; i < 3; ++i)
                 {
-                    const Imath::V3d origin = s.EyeCentre(head);
-                    const Imath::V3d gaze = (head.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -(target - origin).length(), 0));
-                    head.q = (Arc(origin + gaze - head.t, target - head.t) * head.q).normalized();
+                    // The first step starts from the head as it was before the neck turned.
+                    aim(head, head, 1.0);
+                    head.t = neck.t + neck.q.rotateVector(headOffset);
+                    if (i == 1)
+                        afterTwo = head.q;
                 }
-                EXPECT_NEAR(RotationMatchD(s.After()[(size_t)s.h.Node(kHead)].q, head.q), 1.0, 1e-10);
-                // Three steps bring the gaze from the eyes close to the target.
                 const GlobalD solved = s.After()[(size_t)s.h.Node(kHead)];
+                EXPECT_NEAR(RotationMatchD(solved.q, head.q), 1.0, 1e-10);
+                EXPECT_NEAR(RotationMatchD(s.After()[(size_t)s.h.Node(kNeck)].q, neck.q), 1.0, 1e-10);
+                EXPECT_LT(RotationMatchD(afterTwo, head.q), 1.0 - 1e-9);
                 const Imath::V3d gaze = (solved.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -1, 0));
-                EXPECT_GT(DirectionMatch(gaze, target - s.EyeCentre(solved)), 0.9999);
+                EXPECT_GT(DirectionMatch(gaze, target - s.EyeCentre(solved)), 0.999);
             } },
         { "x = 1: the turn is limited to (r.xyz r.w, 1)", HumanoidOptions(),
             [&](Solve& s) {
