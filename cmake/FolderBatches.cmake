@@ -118,3 +118,32 @@ if(KORVA_TEST_BATCHES)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endif()
+
+# The benchmark program's files are batched as a test program's are: file by file, each of them
+# parsed the same wide headers at -O2, a sixth of a cold plain build. The files listed here define
+# file-local names that others define too, or need headers in an order of their own, so each is
+# compiled on its own; a new benchmark file whose names clash with another's goes here too.
+set(korvaBenchmarksCompiledAlone
+  PlatformDependent/OSX/ScreenManagerOSXStandaloneBenchmarks.cpp
+  Runtime/Allocator/DynamicHeapAllocatorBenchmarks.cpp
+  Runtime/Allocator/TemporaryAllocatorBenchmarks.cpp
+  Runtime/Camera/ForwardLightSelectionBenchmarks.cpp
+  Runtime/Camera/RenderLoops/RenderLoopBenchmarks.cpp
+  Runtime/Camera/SceneBenchmarks.cpp
+  Runtime/Camera/ShadowMapBenchmarks.cpp
+  Runtime/Filters/Mesh/MeshCompressionBenchmarks.cpp
+  Runtime/Filters/Mesh/MeshRendererBatchingBenchmarks.cpp
+  Runtime/Filters/Mesh/TransformVertexBenchmarks.cpp
+  Runtime/Filters/Misc/TextMeshGenerator2Benchmarks.cpp
+  Runtime/IMGUI/GUIStyleBenchmarks.cpp
+  Runtime/Math/Matrix4x4Benchmarks.cpp
+  Runtime/Serialize/SerializedFileBenchmarks.cpp
+  Runtime/kinetra/human/humanposeBenchmarks.cpp
+  )
+if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
+  foreach(source ${korvaBenchmarksCompiledAlone})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY KorvaBenchmarks PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  korva_batch_sources(KorvaBenchmarks KorvaBenchmarks "" ${KORVA_TEST_BATCH_FILES} "Benchmarks of the benchmark program, compiled as one unit.")
+  target_compile_options(KorvaBenchmarks PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()

@@ -13,6 +13,7 @@
 #include "External/PhysicsKit/NxConvexMesh.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxTriangleMesh.h"
+#include "External/PhysicsKit/NxClothMesh.h"
 #include "External/PhysicsKit/NxUserAllocator.h"
 #include "External/PhysicsKit/NxUserOutputStream.h"
 
@@ -122,6 +123,28 @@ NxPhysicsSDK::~NxPhysicsSDK()
     for (NxConvexMesh* mesh : m_ConvexMeshes)
         NxKitDelete(mesh);
     m_ConvexMeshes.clear();
+    for (NxClothMesh* mesh : m_ClothMeshes)
+        NxKitDelete(mesh);
+    m_ClothMeshes.clear();
+}
+
+NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
+{
+    NxClothMesh* mesh = NxClothMesh::createFromStream(stream);
+    if (mesh != nullptr)
+        m_ClothMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
+{
+    Release(m_ClothMeshes, mesh, "releaseClothMesh");
+}
+
+void NxPhysicsSDK::destroyClothMesh(NxClothMesh& mesh)
+{
+    if (Forget(m_ClothMeshes, mesh))
+        NxKitDelete(&mesh);
 }
 
 NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)

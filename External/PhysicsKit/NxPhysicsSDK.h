@@ -8,6 +8,7 @@
 #include "External/PhysicsKit/NxKitAllocator.h"
 
 class NxCCDSkeleton;
+class NxClothMesh;
 class NxConvexMesh;
 class NxScene;
 class NxStream;
@@ -84,6 +85,11 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbConvexMeshes() const { return (NxU32)m_ConvexMeshes.size(); }
+    // Cloth meshes likewise; a released mesh goes once no cloth holds it.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    NxU32 getNbClothMeshes() const { return (NxU32)m_ClothMeshes.size(); }
+    void destroyClothMesh(NxClothMesh& mesh);
     // A released mesh's last shape let it go.
     void destroyTriangleMesh(NxTriangleMesh& mesh);
     void destroyConvexMesh(NxConvexMesh& mesh);
@@ -100,6 +106,7 @@ private:
     NxKitArray<NxCCDSkeleton*> m_Skeletons;
     NxKitArray<NxTriangleMesh*> m_TriangleMeshes;
     NxKitArray<NxConvexMesh*> m_ConvexMeshes;
+    NxKitArray<NxClothMesh*> m_ClothMeshes;
     int m_References;
 };
 

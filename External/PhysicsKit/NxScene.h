@@ -16,6 +16,8 @@
 
 class NxPhysicsSDK;
 class NxJoint;
+class NxCloth;
+struct NxClothDesc;
 class NxJointDesc;
 class btSoftRigidDynamicsWorld;
 class btRigidBody;
@@ -159,6 +161,12 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
 
+    // Null (reported) for a descriptor that is not valid. A cloth holds its mesh until released.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const { return (NxU32)m_Cloths.size(); }
+    NxCloth** getCloths() { return m_Cloths.data(); }
+
     // Groups 0..31; outside that the call is reported and changes nothing (false when asked).
     void setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable);
     bool getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const;
@@ -293,6 +301,7 @@ private:
     NxU32 m_NextShapeIndex;
 
     NxKitArray<NxActor*> m_Actors;
+    NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
 
     NxUserContactReport* m_ContactReport;

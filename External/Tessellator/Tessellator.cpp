@@ -2,8 +2,10 @@
 // callbacks; an edge-flag callback makes it send separate triangles (no fans or strips), and
 // each vertex it sends (an input vertex, or one it made where edges cross or points meet) gets
 // an output index the first time it appears, so the vertex list holds only used vertices.
+// Larger polygons are the triangles merged greedily across shared edges while they stay convex.
 #include "External/Tessellator/Tessellator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +29,7 @@ struct TESStesselator
 
     dynamic_array<TESSreal> vertices { kMemGeometry };
     dynamic_array<TESSindex> elements { kMemGeometry };
+    int polySize = 3;
 };
 
 namespace
@@ -99,6 +102,141 @@ bool TessWindingToGLU(int windingRule, GLdouble& rule)
     return true;
 }
 
+// A convex polygon of the merge, its corners counter-clockwise.
+struct TessPolygon
+{
+    int corners[kTessMaxPolySize];
+    int count;
+};
+
+// An edge of a triangle as GLU made it, directed as the triangle winds.
+struct TessEdge
+{
+    uint64_t key;
+    int triangle;
+    bool operator<(const TessEdge& other) const { return key < other.key; }
+};
+
+uint64_t TessEdgeKey(int from, int to)
+{
+    return ((uint64_t)(uint32_t)from << 32) | (uint32_t)to;
+}
+
+// Not a reflex corner: prev, corner, next turn left or run straight on.
+bool TessIsConvexCorner(const TESSreal* vertices, int prev, int corner, int next)
+{
+    const double ax = vertices[corner * 2] - (double)vertices[prev * 2], ay = vertices[corner * 2 + 1] - (double)vertices[prev * 2 + 1];
+    const double bx = vertices[next * 2] - (double)vertices[corner * 2], by = vertices[next * 2 + 1] - (double)vertices[corner * 2 + 1];
+    return ax * by - ay * bx >= 0.0;
+}
+
+// The polygon that now holds a triangle, through the chain of merges (with path halving).
+int TessOwnerOf(dynamic_array<int>& owner, int triangle)
+{
+    while (owner[(size_t)triangle] != triangle)
+    {
+        owner[(size_t)triangle] = owner[(size_t)owner[(size_t)triangle]];
+        triangle = owner[(size_t)triangle];
+    }
+    return triangle;
+}
+
+// Joins q into p across the edge from p's corner at and its next, the two corners where they meet
+// being convex and the result not over polySize corners; false, nothing changed, otherwise.
+bool TessTryMerge(const TESSreal* vertices, TessPolygon& p, int at, const TessPolygon& q, int polySize)
+{
+    if (p.count + q.count - 2 > polySize)
+        return false;
+    const int a = p.corners[at];
+    const int b = p.corners[(at + 1) % p.count];
+    int qAt = -1;
+    for (int i = 0; i < q.count; ++i)
+        if (q.corners[i] == b && q.corners[(i + 1) % q.count] == a)
+            qAt = i;
+    if (qAt < 0)
+        return false;
+    // p from b round to a, then q's corners strictly between a and b.
+    TessPolygon merged;
+    merged.count = 0;
+    for (int i = 0; i < p.count; ++i)
+        merged.corners[merged.count++] = p.corners[(at + 1 + i) % p.count];
+    for (int i = 2; i < q.count; ++i)
+        merged.corners[merged.count++] = q.corners[(qAt + i) % q.count];
+    const int beforeA = merged.corners[p.count - 2];
+    const int afterA = merged.corners[p.count];
+    const int beforeB = merged.corners[merged.count - 1];
+    const int afterB = merged.corners[1];
+    if (!TessIsConvexCorner(vertices, beforeA, a, afterA) || !TessIsConvexCorner(vertices, beforeB, b, afterB))
+        return false;
+    p = merged;
+    return true;
+}
+
+// The triangles in tess.elements merged greedily into convex polygons of up to polySize corners,
+// written back with TESS_UNDEF in the unused slots.
+void TessMergeTriangles(TESStesselator& tess, int polySize)
+{
+    const size_t triangleCount = tess.elements.size() / 3;
+    dynamic_array<TessPolygon> polygons(kMemGeometry);
+    dynamic_array<TessEdge> edges(kMemGeometry);
+    dynamic_array<int> owner(kMemGeometry);
+    dynamic_array<bool> alive(kMemGeometry);
+    polygons.resize_uninitialized(triangleCount);
+    edges.reserve(triangleCount * 3);
+    owner.resize_uninitialized(triangleCount);
+    alive.resize_initialized(triangleCount, true);
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        TessPolygon& polygon = polygons[t];
+        polygon.count = 3;
+        for (int c = 0; c < 3; ++c)
+        {
+            polygon.corners[c] = tess.elements[t * 3 + (size_t)c];
+            edges.push_back(TessEdge { TessEdgeKey(tess.elements[t * 3 + (size_t)c], tess.elements[t * 3 + (size_t)(c + 1) % 3]), (int)t });
+        }
+        owner[t] = (int)t;
+    }
+    std::sort(edges.begin(), edges.end());
+
+    const TESSreal* vertices = tess.vertices.data();
+    for (size_t p = 0; p < triangleCount; ++p)
+    {
+        if (!alive[p])
+            continue;
+        for (bool merged = true; merged;)
+        {
+            merged = false;
+            TessPolygon& polygon = polygons[p];
+            for (int at = 0; at < polygon.count && !merged; ++at)
+            {
+                // The triangle on the other side of the edge holds it the other way round.
+                const TessEdge wanted { TessEdgeKey(polygon.corners[(at + 1) % polygon.count], polygon.corners[at]), 0 };
+                const TessEdge* found = std::lower_bound(edges.begin(), edges.end(), wanted);
+                if (found == edges.end() || found->key != wanted.key)
+                    continue;
+                const int q = TessOwnerOf(owner, found->triangle);
+                if ((size_t)q == p || !alive[(size_t)q])
+                    continue;
+                if (TessTryMerge(vertices, polygon, at, polygons[(size_t)q], polySize))
+                {
+                    alive[(size_t)q] = false;
+                    owner[(size_t)q] = (int)p;
+                    merged = true;
+                }
+            }
+        }
+    }
+
+    tess.elements.clear();
+    for (size_t p = 0; p < triangleCount; ++p)
+    {
+        if (!alive[p])
+            continue;
+        for (int c = 0; c < polySize; ++c)
+            tess.elements.push_back(c < polygons[p].count ? polygons[p].corners[c] : TESS_UNDEF);
+    }
+}
+
 void TessClearOutput(TESStesselator& tess)
 {
     tess.vertices.clear();
@@ -142,8 +280,9 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
     if (tess == nullptr)
         return 0;
     TessClearOutput(*tess);
+    tess->polySize = 3;
     GLdouble rule;
-    if (elementType != TESS_POLYGONS || polySize != 3 || vertexSize != 2 || !TessWindingToGLU(windingRule, rule))
+    if (elementType != TESS_POLYGONS || polySize < 3 || polySize > kTessMaxPolySize || vertexSize != 2 || !TessWindingToGLU(windingRule, rule))
         return 0;
     GLUtesselator* glu = gluNewTess();
     if (glu == nullptr)
@@ -181,6 +320,9 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
         TessClearOutput(*tess);
         return 0;
     }
+    if (polySize > 3)
+        TessMergeTriangles(*tess, polySize);
+    tess->polySize = polySize;
     return 1;
 }
 
@@ -196,7 +338,7 @@ const TESSreal* tessGetVertices(TESStesselator* tess)
 
 int tessGetElementCount(TESStesselator* tess)
 {
-    return tess != nullptr ? (int)(tess->elements.size() / 3) : 0;
+    return tess != nullptr ? (int)(tess->elements.size() / (size_t)tess->polySize) : 0;
 }
 
 const TESSindex* tessGetElements(TESStesselator* tess)

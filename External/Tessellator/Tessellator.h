@@ -1,6 +1,7 @@
 // Polygon tessellation as the sprite meshes and 2D colliders call it: contours go in, triangles
-// over the area the winding rule selects come out, with the vertex list they index. The
-// triangulation is the GLU tessellator's, asked for plain triangles only.
+// or convex polygons over the area the winding rule selects come out, with the vertex list they
+// index. The triangulation is the GLU tessellator's, asked for plain triangles only; polygons are
+// those triangles merged.
 #pragma once
 
 typedef float TESSreal;
@@ -27,6 +28,8 @@ enum TessElementType
 
 // The index of an unused corner of an element.
 #define TESS_UNDEF (~(TESSindex)0)
+// The most corners an element may have.
+enum { kTessMaxPolySize = 8 };
 
 TESStesselator* tessNewTess(TESSalloc* alloc);
 void tessDeleteTess(TESStesselator* tess);
@@ -34,9 +37,11 @@ void tessDeleteTess(TESStesselator* tess);
 // count vertices of size (2 or 3) floats, stride bytes apart. The contour is copied.
 void tessAddContour(TESStesselator* tess, int size, const void* pointer, int stride, int count);
 
-// Triangulates every contour added so far. Only TESS_POLYGONS of polySize 3 and a vertexSize of
-// 2 are made; normal may be null (the contours lie in the x-y plane). Returns 1 on success, 0
-// when the arguments are not supported or the tessellator fails (no elements then).
+// Tessellates every contour added so far. Only TESS_POLYGONS and a vertexSize of 2 are made:
+// triangles for a polySize of 3, convex polygons of up to polySize (at most kTessMaxPolySize)
+// counter-clockwise corners otherwise, the unused corners TESS_UNDEF. normal may be null (the
+// contours lie in the x-y plane). Returns 1 on success, 0 when the arguments are not supported or
+// the tessellator fails (no elements then).
 int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int polySize, int vertexSize, const TESSreal* normal);
 
 // The output: vertexSize floats per vertex, polySize indices per element.

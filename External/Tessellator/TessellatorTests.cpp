@@ -1,5 +1,6 @@
 // Tests of the tessellator: the triangles cover exactly the area the winding rule selects,
-// share their corners through the vertex list, and unsupported requests give nothing.
+// share their corners through the vertex list, merge into convex polygons of a requested size,
+// and unsupported requests give nothing.
 #include "External/Tessellator/Tessellator.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TessResult Tessellate(const std::vector<Contour>& contours, int winding = TESS_W
     const int vertexCount = tessGetVertexCount(tess);
     result.vertices.assign(tessGetVertices(tess), tessGetVertices(tess) + vertexCount * 2);
     const int elementCount = tessGetElementCount(tess);
-    result.elements.assign(tessGetElements(tess), tessGetElements(tess) + elementCount * 3);
+    result.elements.assign(tessGetElements(tess), tessGetElements(tess) + elementCount * polySize);
     tessDeleteTess(tess);
     return result;
 }
@@ -123,11 +124,75 @@ TEST(Tessellator, WindingRulesSelectTheirArea)
     }
 }
 
+// Each element's corners up to the first TESS_UNDEF, after which every slot is TESS_UNDEF.
+std::vector<std::vector<int> > Polygons(const TessResult& result, int polySize)
+{
+    std::vector<std::vector<int> > polygons;
+    for (size_t e = 0; e + (size_t)polySize <= result.elements.size(); e += (size_t)polySize)
+    {
+        std::vector<int> corners;
+        size_t c = 0;
+        for (; c < (size_t)polySize && result.elements[e + c] != TESS_UNDEF; ++c)
+            corners.push_back(result.elements[e + c]);
+        for (; c < (size_t)polySize; ++c)
+            EXPECT_EQ(result.elements[e + c], TESS_UNDEF);
+        polygons.push_back(corners);
+    }
+    return polygons;
+}
+
+TEST(Tessellator, PolygonsAreConvexMergesOfTheTrianglesCoveringTheSameArea)
+{
+    const Contour ell { { 0, 0, 3, 0, 3, 1, 1, 1, 1, 3, 0, 3 } };
+    const struct
+    {
+        const char* name;
+        std::vector<Contour> contours;
+        int polySize;
+        double area;
+        size_t fewest, most;
+    } cases[] = {
+        { "square as one quad", { Square(0, 0, 4, 4, false) }, 4, 16, 1, 1 },
+        { "square kept as triangles", { Square(0, 0, 4, 4, false) }, 3, 16, 2, 2 },
+        { "L in two or three", { ell }, 8, 5, 2, 3 },
+        { "ring, odd rule", { Square(0, 0, 10, 10, false), Square(3, 3, 7, 7, false) }, 8, 84, 4, 7 },
+        { "octagon whole", { Contour { { 2, 0, 4, 0, 6, 2, 6, 4, 4, 6, 2, 6, 0, 4, 0, 2 } } }, 8, 28, 1, 1 },
+        { "octagon in pieces of four", { Contour { { 2, 0, 4, 0, 6, 2, 6, 4, 4, 6, 2, 6, 0, 4, 0, 2 } } }, 4, 28, 2, 3 },
+    };
+    for (const auto& row : cases)
+    {
+        const TessResult result = Tessellate(row.contours, TESS_WINDING_ODD, row.polySize);
+        ASSERT_EQ(result.ok, 1) << row.name;
+        const std::vector<std::vector<int> > polygons = Polygons(result, row.polySize);
+        EXPECT_GE(polygons.size(), row.fewest) << row.name;
+        EXPECT_LE(polygons.size(), row.most) << row.name;
+        double area = 0;
+        for (const std::vector<int>& corners : polygons)
+        {
+            ASSERT_GE(corners.size(), 3u) << row.name;
+            double polygonArea = 0;
+            for (size_t i = 0; i < corners.size(); ++i)
+            {
+                const float* a = &result.vertices[(size_t)corners[i] * 2];
+                const float* b = &result.vertices[(size_t)corners[(i + 1) % corners.size()] * 2];
+                const float* c = &result.vertices[(size_t)corners[(i + 2) % corners.size()] * 2];
+                polygonArea += 0.5 * ((double)a[0] * b[1] - (double)a[1] * b[0]);
+                // Every corner turns left or runs straight on: convex, counter-clockwise.
+                EXPECT_GE((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]), 0.0f) << row.name;
+            }
+            EXPECT_GT(polygonArea, 0) << row.name;
+            area += polygonArea;
+        }
+        EXPECT_NEAR(area, row.area, 1e-4) << row.name;
+    }
+}
+
 TEST(Tessellator, UnsupportedRequestsGiveNoElements)
 {
     const std::vector<Contour> contours = { Square(0, 0, 4, 4, false) };
     const struct { const char* name; int rule; int polySize; int vertexSize; } cases[] = {
-        { "polygons of 4", TESS_WINDING_NONZERO, 4, 2 },
+        { "polygons of 2", TESS_WINDING_NONZERO, 2, 2 },
+        { "polygons of 9", TESS_WINDING_NONZERO, 9, 2 },
         { "3-D vertices", TESS_WINDING_NONZERO, 3, 3 },
         { "unknown winding rule", 17, 3, 2 },
     };

@@ -32,7 +32,7 @@ public:
     NxHeightField* Heightmap_GetNxHeightField(Heightmap&) override { return nullptr; }
     int Heightmap_GetMaterialIndex(Heightmap&) override { return 0; }
     Vector3f Heightmap_GetSize(Heightmap&) override { return Vector3f::zero; }
-    bool GetInterpolatedHeight(const Object*, const Vector3f&, Vector3f&, float&) override { return false; }
+    bool GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
     void CullAllTerrains(int cullingMask) override { calls.push_back("CullAllTerrains " + std::to_string(cullingMask)); }
     void SetLightmapIndexOnAllTerrains(int) override {}
     void AddTerrainAndSetActive(TerrainInstance*) override {}

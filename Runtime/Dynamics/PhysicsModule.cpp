@@ -4,6 +4,7 @@
 // colliders' meshes and the profiler's statistics. Height fields and skinned cloth answer that
 // there is nothing yet: they come with terrain colliders and cloth.
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 
 #include "External/PhysicsKit/NxConvexMesh.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
@@ -143,8 +144,9 @@ NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc&)
     return nullptr;
 }
 
-void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t)
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, size_t stride)
 {
+    cloth.SetUpSkinnedBuffers(vertices, normals, tangents, stride);
 }
 
 void PhysicsModule::GetProfilerStats(PhysicsStats& stats)

@@ -38,6 +38,7 @@ public:
     bool GetNearestPoint(const Vector2f& point, int& pathIndex, int& pointIndex, float& distance) const;
 
     int GetPathCount() const { return (int)m_Paths.size(); }
+    static const char* GetTypeString() { return "Polygon2D"; }
     const TPath& GetPath(int index) const { return m_Paths[(size_t)index]; }
     const TPaths& GetPaths() const { return m_Paths; }
     TPaths& GetPaths() { return m_Paths; }

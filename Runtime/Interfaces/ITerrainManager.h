@@ -25,7 +25,9 @@ public:
     virtual NxHeightField* Heightmap_GetNxHeightField(Heightmap& heightmap) = 0;
     virtual int Heightmap_GetMaterialIndex(Heightmap& heightmap) = 0;
     virtual Vector3f Heightmap_GetSize(Heightmap& heightmap) = 0;
-    virtual bool GetInterpolatedHeight(const Object* terrain, const Vector3f& position, Vector3f& terrainPosition, float& height) = 0;
+    // The heightmap's interpolated height under position plus the terrain's y; false when the
+    // object is not terrain data or the point lies outside the terrain. Asked from job threads.
+    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) = 0;
     virtual void CullAllTerrains(int cullingMask) = 0;
     virtual void SetLightmapIndexOnAllTerrains(int lightmapIndex) = 0;
     virtual void AddTerrainAndSetActive(TerrainInstance* terrain) = 0;

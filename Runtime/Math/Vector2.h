@@ -2,6 +2,8 @@
 // need lives here.
 #pragma once
 
+#include "Runtime/Serialize/SerializationMetaFlags.h"
+
 class Vector2f
 {
 public:
@@ -17,6 +19,8 @@ public:
     bool operator!=(const Vector2f& v) const { return !(*this == v); }
 
     static const char* GetTypeString() { return "Vector2f"; }
+    // Small value types are marked as such in type trees.
+    static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

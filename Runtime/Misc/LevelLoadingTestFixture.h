@@ -16,6 +16,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -273,6 +275,31 @@ protected:
         WriteSharedAssets("sharedassets0.assets", 100);
         WriteSharedAssets("sharedassets1.assets", 101);
         WriteSharedAssets("sharedassets2.assets", 102);
+    }
+
+    // mainData's player settings (path ID 2) and build settings naming the levels (path ID 1).
+    static void AddStartSettings(DataFileBuilder& builder, const std::vector<const char*>& levels)
+    {
+        // Console lines stay on the console: no player log is opened.
+        PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
+        player.SetUsePlayerLog(false);
+        builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
+        BuildSettings build(kMemBaseObject, kCreateOnMainThread);
+        for (const char* level : levels)
+            build.levels.push_back(level);
+        builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
+    }
+
+    // The level of the name, loaded in place of the current one, waited for.
+    static void LoadLevelNamed(const char* name)
+    {
+        KorvaStr levelPath, assetPath;
+        int index = -2;
+        ASSERT_TRUE(GetLevelAndAssetPath(name, -1, &levelPath, &assetPath, &index)) << name;
+        PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, PreloadLevelOperation::kLoadLevel, false);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->IsDone()) << name;
+        operation->Release();
     }
 
     // Instance IDs that only stand for stored references while a file is built.

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 
@@ -25,22 +22,6 @@ namespace
 const float kInfinity2D = std::numeric_limits<float>::infinity();
 const float kNaN2D = std::numeric_limits<float>::quiet_NaN();
 
-
-// The stored fields every 2D collider begins with: no game object, enabled, no material, not a
-// trigger, each byte field padded to 4.
-std::vector<uint8_t> StoredColliderBase(bool bigEndian)
-{
-    std::vector<uint8_t> bytes;
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    for (uint8_t value : { 1, 0, 0, 0 })
-        bytes.push_back(value);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
-    for (uint8_t value : { 0, 0, 0, 0 })
-        bytes.push_back(value);
-    return bytes;
-}
 
 const b2PolygonShape& PolygonOf(const Collider2D& collider)
 {
@@ -255,38 +236,28 @@ TEST_F(BoxAndCircleCollider2DTest, StoredSizesAndCentresOutsideTheirLimitsAreCor
 
 TEST_F(BoxAndCircleCollider2DTest, AddedCollidersFitTheRenderersBoundsOrTakeTheDefaults)
 {
-    Mesh* mesh = Make<Mesh>(kMeshClassID);
-    mesh->SetBounds(AABB(Vector3f(0.2f, 0.0f, 0.0f), Vector3f(1.5f, 0.5f, 0.25f)));
-    Transform* drawn = MakeTransform("drawn", Vector3f(4.0f, 0.0f, 0.0f));
-    Korva::GameObject& drawnObject = *drawn->GetGameObjectPtr();
-    static_cast<MeshFilter*>(AddNew(drawnObject, kMeshFilterClassID))->SetSharedMesh(mesh);
-    std::string error;
-    Korva::Component* renderer = AddComponent(drawnObject, kMeshRendererClassID, nullptr, &error);
-    ASSERT_NE(renderer, nullptr) << error;
-    m_Created.push_back(renderer);
-    Transform* plain = MakeTransform("plain", Vector3f(0.0f, 0.0f, 0.0f));
+    Korva::GameObject& drawnObject = MakeDrawnGameObject("drawn", AABB(Vector3f(0.2f, 0.0f, 0.0f), Vector3f(1.5f, 0.5f, 0.25f)), Vector3f(4.0f, 0.0f, 0.0f));
+    Korva::GameObject& plain = *MakeTransform("plain", Vector3f(0.0f, 0.0f, 0.0f))->GetGameObjectPtr();
 
-    BoxCollider2D* box = static_cast<BoxCollider2D*>(AddComponent(drawnObject, kBoxCollider2DClassID, nullptr, &error));
-    ASSERT_NE(box, nullptr) << error;
+    BoxCollider2D* box = AddAsAdded<BoxCollider2D>(drawnObject, kBoxCollider2DClassID);
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetSize(), Vector2f(3.0f, 1.0f));
     EXPECT_NEAR(box->GetCenter().x, 0.2f, 1e-6f);
     EXPECT_EQ(box->GetCenter().y, 0.0f);
     ASSERT_EQ(box->GetFixtures().size(), 1u) << "built by the wake-up after the fit";
     EXPECT_NEAR(PolygonOf(*box).m_centroid.x, 4.2f, 1e-5f);
-    CircleCollider2D* circle = static_cast<CircleCollider2D*>(AddComponent(drawnObject, kCircleCollider2DClassID, nullptr, &error));
-    ASSERT_NE(circle, nullptr) << error;
+    CircleCollider2D* circle = AddAsAdded<CircleCollider2D>(drawnObject, kCircleCollider2DClassID);
+    ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->GetRadius(), 1.5f);
     EXPECT_NEAR(circle->GetCenter().x, 0.2f, 1e-6f);
 
-    BoxCollider2D* plainBox = static_cast<BoxCollider2D*>(AddComponent(*plain->GetGameObjectPtr(), kBoxCollider2DClassID, nullptr, &error));
-    ASSERT_NE(plainBox, nullptr) << error;
+    BoxCollider2D* plainBox = AddAsAdded<BoxCollider2D>(plain, kBoxCollider2DClassID);
+    ASSERT_NE(plainBox, nullptr);
     EXPECT_EQ(plainBox->GetSize(), Vector2f(1.0f, 1.0f));
     EXPECT_EQ(plainBox->GetCenter(), Vector2f(0.0f, 0.0f));
-    CircleCollider2D* plainCircle = static_cast<CircleCollider2D*>(AddComponent(*plain->GetGameObjectPtr(), kCircleCollider2DClassID, nullptr, &error));
-    ASSERT_NE(plainCircle, nullptr) << error;
+    CircleCollider2D* plainCircle = AddAsAdded<CircleCollider2D>(plain, kCircleCollider2DClassID);
+    ASSERT_NE(plainCircle, nullptr);
     EXPECT_EQ(plainCircle->GetRadius(), 0.5f);
-    for (Object* added : { static_cast<Object*>(box), static_cast<Object*>(circle), static_cast<Object*>(plainBox), static_cast<Object*>(plainCircle) })
-        m_Created.push_back(added);
 }
 
 TEST_F(BoxAndCircleCollider2DTest, TheStoredFormsFollowTheColliderFieldsAndRoundTripThroughEveryTransferFunction)

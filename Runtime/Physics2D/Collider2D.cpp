@@ -178,9 +178,10 @@ Rigidbody2D* Collider2D::GetRigidbody() const
     return RigidbodyOfBody(m_Fixtures[0]->GetBody());
 }
 
+// Box2D's polygons contain a NaN point (every comparison with it is false): none is inside.
 bool Collider2D::OverlapPoint(const Vector2f& point) const
 {
-    if (!HasActiveGameObject())
+    if (!HasActiveGameObject() || !IsFinite2D(point))
         return false;
     const b2Vec2 worldPoint(point.x, point.y);
     for (size_t i = 0; i < m_Fixtures.size(); ++i)

@@ -64,6 +64,8 @@ public:
     Rigidbody2D* GetRigidbody() const;
     bool OverlapPoint(const Vector2f& point) const;
     const dynamic_array<b2Fixture*>& GetFixtures() const { return m_Fixtures; }
+    // The shapes scripts count: one per fixture, unless a collider's fixtures make one shape.
+    virtual int GetShapeCount() const { return (int)m_Fixtures.size(); }
     bool UsesGroundBody() const { return m_UsesGroundBody; }
 
     // The body the fixtures go on and the matrix from the collider's unscaled local frame into

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <string>
 
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 
@@ -185,10 +184,8 @@ TEST_F(Collider2DTest, AddingARigidBodyMovesTheStaticCollidersOfItsHierarchyOnto
     ASSERT_TRUE(box->UsesGroundBody());
     ASSERT_TRUE(child->UsesGroundBody());
 
-    std::string error;
-    Rigidbody2D* body = static_cast<Rigidbody2D*>(AddComponent(*box->GetGameObjectPtr(), kRigidbody2DClassID, nullptr, &error));
-    ASSERT_NE(body, nullptr) << error;
-    m_Created.push_back(body);
+    Rigidbody2D* body = AddAsAdded<Rigidbody2D>(*box->GetGameObjectPtr(), kRigidbody2DClassID);
+    ASSERT_NE(body, nullptr);
     EXPECT_EQ(box->GetRigidbody(), body);
     EXPECT_EQ(child->GetRigidbody(), body);
     int onGround = 0;

@@ -7,9 +7,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
-#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -52,13 +50,7 @@ protected:
     {
         {
             DataFileBuilder builder;
-            PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
-            player.SetUsePlayerLog(false);
-            builder.AddValue(2, kPlayerSettingsClassID, "PlayerSettings", player);
-            BuildSettings build(kMemBaseObject, kCreateOnMainThread);
-            build.levels.push_back("Assets/Start.scene");
-            build.levels.push_back("Assets/Falling.scene");
-            builder.AddValue(1, kBuildSettingsClassID, "BuildSettings", build);
+            AddStartSettings(builder, { "Assets/Start.scene", "Assets/Falling.scene" });
             Physics2DSettings* settings = static_cast<Physics2DSettings*>(Produce(kPhysics2DSettingsClassID));
             settings->Reset();
             settings->SetGravity(Vector2f(0.0f, -5.0f));
@@ -99,13 +91,7 @@ TEST_F(Physics2DLevelLoading, StoredBodiesLiveInTheOneWorldAcrossLevelLoads)
     EXPECT_TRUE(asleep->IsSleeping()) << "stored to start asleep";
     EXPECT_EQ(world->GetBodyCount(), 2);
 
-    KorvaStr levelPath, assetPath;
-    int index = -2;
-    ASSERT_TRUE(GetLevelAndAssetPath("Falling", -1, &levelPath, &assetPath, &index));
-    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(levelPath, assetPath, index, PreloadLevelOperation::kLoadLevel, false);
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    EXPECT_TRUE(operation->IsDone());
-    operation->Release();
+    LoadLevelNamed("Falling");
 
     EXPECT_EQ(GetPhysics2DWorld(), world);
     EXPECT_EQ(world->GetGravity(), b2Vec2(0.0f, -5.0f));

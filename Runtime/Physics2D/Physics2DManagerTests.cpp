@@ -1,7 +1,7 @@
 // Tests of the 2D world and its manager: the world's life between the class initialisation and
 // clean-up, the fixed step against the closed form of a fall, gravity changes waking bodies, the
 // write-back of awake bodies, interpolation and extrapolation between steps, teleports and sleeping
-// bodies across frames, the statistics and the module's class order.
+// bodies across frames, the statistics and the module's class order and bindings hook.
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,10 @@
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Physics2D/Physics2DModuleRegistration.h"
 #include "Runtime/Physics2D/Physics2DTestFixture.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Tests/Framework/TestLogCapture.h"
-
-void RegisterPhysics2DClasses(ClassRegistrationContext& context);
 
 namespace
 {
@@ -308,8 +307,16 @@ TEST(Physics2DProfile, StepTimesAreScaledByAMillionTruncatedAndSaturated)
         EXPECT_EQ(Physics2DManager::ScaleProfileTime(row.milliseconds), row.scaled) << row.name;
 }
 
-TEST_F(Physics2DWorldTest, TheModuleRegistersItsClassesSettingsAndBodyFirst)
+TEST_F(Physics2DWorldTest, TheModuleRegistersItsClassesSettingsAndBodyFirstAndHooksItsBindings)
 {
+    RegisterAvailableModules();
+    const ModuleRegistrationInfo* physics2D = nullptr;
+    for (int i = 0; i < GetAvailableModuleCount(); ++i)
+        if (GetAvailableModuleInfo(i)->registerClassList == &RegisterPhysics2DClasses)
+            physics2D = GetAvailableModuleInfo(i);
+    ASSERT_NE(physics2D, nullptr);
+    EXPECT_EQ(physics2D->registerBindings, &RegisterPhysics2DICallModule);
+
     // Every class is queued already, so queuing them again names each in the module's order.
     TestLogCapture log;
     ClassRegistrationContext context;

@@ -1,7 +1,11 @@
-// The 2D physics module's registration: its record in the module table and the 14 classes it
-// queues when the engine registers all classes, settings and bodies first.
+// The 2D physics module's registration: its record in the module table, the 14 classes it
+// queues when the engine registers all classes, settings and bodies first, and its script
+// bindings.
+#include "Runtime/Physics2D/Physics2DModuleRegistration.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Physics2D/Physics2DBindings.h"
 
 void RegisterClass_Physics2DSettings();
 void RegisterClass_Rigidbody2D();
@@ -36,10 +40,15 @@ void RegisterPhysics2DClasses(ClassRegistrationContext&)
     RegisterClass_PhysicsMaterial2D();
 }
 
+void RegisterPhysics2DICallModule()
+{
+    ExportPhysics2DBindings();
+}
+
 void RegisterModule_Physics2D()
 {
     ModuleRegistrationInfo info;
     info.registerClassList = &RegisterPhysics2DClasses;
-    info.registerBindings = nullptr;
+    info.registerBindings = &RegisterPhysics2DICallModule;
     RegisterModuleInfo(info);
 }

@@ -1,7 +1,7 @@
 // Test support for 2D physics: every class started (so the 2D world and its manager exist), a
 // time manager in slot 7 with a fixed step of 0.02 s and 2D settings in slot 16, game objects with
-// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), box and circle
-// colliders, fixtures put straight onto bodies, frames run through the player-loop slots as the
+// a Transform and a Rigidbody2D (woken as an added component or as a loaded one), box, circle,
+// edge and polygon colliders, fixtures put straight onto bodies, frames run through the player-loop slots as the
 // player loop runs them, and stored forms taken through every transfer function and the data-file
 // builder.
 #pragma once
@@ -22,12 +22,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
@@ -49,17 +55,22 @@ protected:
 
     void TearDown() override
     {
-        // Bodies leave the world before the classes clean up, colliders first: their game objects
-        // are freed before them, and a touching pair must not ask a freed one whether it ended.
-        for (const CreatedObject& created : m_Created)
-            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object && IsDerivedFrom(created.object->GetClassID(), kCollider2DClassID))
-                DestroySingleObject(created.object);
-        DestroyCreatedObjects();
+        DestroyCreatedObjectsCollidersFirst();
         SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
         DestroySingleObject(m_Settings);
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(m_Time);
         GameObjectFixture::TearDown();
+    }
+
+    // Bodies leave the world before the classes clean up, colliders first: their game objects
+    // are freed before them, and a touching pair must not ask a freed one whether it ended.
+    void DestroyCreatedObjectsCollidersFirst()
+    {
+        for (const CreatedObject& created : m_Created)
+            if (created.instanceID != 0 && Object::IDToPointerNoThreadCheck(created.instanceID) == created.object && IsDerivedFrom(created.object->GetClassID(), kCollider2DClassID))
+                DestroySingleObject(created.object);
+        DestroyCreatedObjects();
     }
 
     // Added to an active game object, as a script or the editor adds it: woken as it is added.
@@ -96,6 +107,41 @@ protected:
         return AddReset<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
     }
 
+    EdgeCollider2D* MakeEdge(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<EdgeCollider2D>(*MakeTransform(name, position, parent), kEdgeCollider2DClassID);
+    }
+
+    PolygonCollider2D* MakePolygon(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<PolygonCollider2D>(*MakeTransform(name, position, parent), kPolygonCollider2DClassID);
+    }
+
+    // Added as a script or the editor adds it (reset, fitted to the game object, woken), and kept
+    // for the tear-down.
+    template<class T>
+    T* AddAsAdded(Korva::GameObject& gameObject, int classID)
+    {
+        std::string error;
+        Korva::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        if (component != nullptr)
+            m_Created.push_back(component);
+        return static_cast<T*>(component);
+    }
+
+    // A game object drawn by a mesh renderer over a mesh of these bounds, for added colliders to
+    // fit themselves to.
+    Korva::GameObject& MakeDrawnGameObject(const char* name, const AABB& bounds, const Vector3f& position)
+    {
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        mesh->SetBounds(bounds);
+        Korva::GameObject& drawn = *MakeTransform(name, position)->GetGameObjectPtr();
+        static_cast<MeshFilter*>(AddNew(drawn, kMeshFilterClassID))->SetSharedMesh(mesh);
+        AddAsAdded<Korva::Component>(drawn, kMeshRendererClassID);
+        return drawn;
+    }
+
     // Builds keep no fixture: every fixture of a rebuilt collider has the material's friction
     // again, while a live one keeps the mark.
     static constexpr float kLiveFixtureMark = 0.123f;
@@ -112,6 +158,22 @@ protected:
             if (fixture->GetFriction() != kLiveFixtureMark)
                 return false;
         return true;
+    }
+
+    // The stored fields every 2D collider begins with: no game object, enabled, no material, not a
+    // trigger, each byte field padded to 4.
+    static std::vector<uint8_t> StoredColliderBase(bool bigEndian)
+    {
+        std::vector<uint8_t> bytes;
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        for (uint8_t value : { 1, 0, 0, 0 })
+            bytes.push_back(value);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        ObjectTransferTest::AppendInt(bytes, 0, bigEndian);
+        for (uint8_t value : { 0, 0, 0, 0 })
+            bytes.push_back(value);
+        return bytes;
     }
 
     static Transform& TransformOf(Korva::Component& component) { return *component.GetGameObjectPtr()->GetComponentT<Transform>(); }

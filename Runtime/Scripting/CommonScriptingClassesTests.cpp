@@ -55,8 +55,8 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_NE(nullptr, common.displayFireDisplaysUpdated);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit", "KorvaEngine"), common.raycastHit);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("ControllerColliderHit", "KorvaEngine"), common.controllerColliderHit);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit2D", "KorvaEngine"), common.raycastHit2D);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.raycastHit2D);
     EXPECT_EQ(nullptr, common.gameCenterPlatform);
 }
 

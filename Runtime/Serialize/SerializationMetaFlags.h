@@ -9,6 +9,8 @@ enum TransferMetaFlags : int32_t
     kNoTransferFlags = 0,
     // Implementation details (a string's character array, a reference's two ids, an asset name).
     kMetaHiddenField = 0x1,
+    // The editor shows the field but does not let it be changed.
+    kMetaNotEditable = 0x10,
     // The reference is part of the referring object; dependency collection follows only these.
     kMetaStrongReference = 0x40,
     kMetaUnindexedField = 0x1000,

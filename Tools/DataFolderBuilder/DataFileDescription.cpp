@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Tools/DataFolderBuilder/NavMeshFixtures.h"
+#include "Tools/DataFolderBuilder/StoredNavMesh.h"
 
 namespace
 {
@@ -236,6 +238,42 @@ bool ParseMesh(const std::vector<std::string>& words, DescribedMesh& mesh, std::
     return true;
 }
 
+bool ParseNavMesh(const std::vector<std::string>& words, DescribedNavMesh& navMesh, std::string& error)
+{
+    bool known = false;
+    if (words.size() >= 3)
+    {
+        for (const auto& named : AllNavMeshFixtureSets())
+            known = known || named.first == words[2];
+    }
+    if (words.size() < 3 || !ParseInteger(words[1], navMesh.pathID) || !known)
+    {
+        error = "navmesh needs a path ID and the name of a navigation fixture set";
+        return false;
+    }
+    navMesh.set = words[2];
+    for (size_t i = 3; i < words.size();)
+    {
+        int64_t fileID = 0, pathID = 0;
+        if (words[i] == "name" && i + 1 < words.size())
+        {
+            navMesh.name = words[i + 1];
+            i += 2;
+        }
+        else if (words[i] == "heightmap" && i + 2 < words.size() && ParseInteger(words[i + 1], fileID) && ParseInteger(words[i + 2], pathID))
+        {
+            navMesh.terrains.push_back({ (int32_t)fileID, (int32_t)pathID });
+            i += 3;
+        }
+        else
+        {
+            error = "bad navmesh setting: " + words[i];
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseLine(const std::vector<std::string>& words, DataFileDescription& description, DescribedObject*& open, std::string& error)
 {
     const std::string& keyword = words[0];
@@ -273,6 +311,11 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
     {
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
+    }
+    if (keyword == "navmesh")
+    {
+        description.navMeshes.push_back(DescribedNavMesh());
+        return ParseNavMesh(words, description.navMeshes.back(), error);
     }
     if (keyword == "external")
     {
@@ -381,5 +424,19 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         const bool written = builder.GetOptions().bigEndian ? WriteMeshRecordSwapped(mesh, bytes, tree) : WriteMeshRecord(mesh, bytes, tree);
         if (written)
             builder.AddRawObject(described.pathID, kMeshClassID, kMeshClassID, &tree, bytes.data(), bytes.size());
+    }
+    if (description.navMeshes.empty())
+        return;
+    const std::vector<std::pair<std::string, std::vector<uint8_t> > > sets = AllNavMeshFixtureSets();
+    for (const DescribedNavMesh& described : description.navMeshes)
+    {
+        std::vector<StoredNavMeshHeightmap> heightmaps;
+        for (const std::pair<int32_t, int32_t>& terrain : described.terrains)
+            heightmaps.push_back({ Vector3f(0.0f, 0.0f, 0.0f), terrain.first, terrain.second });
+        for (const auto& named : sets)
+        {
+            if (named.first == described.set)
+                AddStoredNavMesh(builder, described.pathID, described.name, named.second, heightmaps);
+        }
     }
 }

@@ -13,6 +13,8 @@
 //   end
 //   mesh <path ID> <shape> <detail> [compression 0-3] [readable on|off] [keepvertices on|off]
 //        [keepindices on|off] [name "text"]       shapes: cube sphere grid strip cylinder
+//   navmesh <path ID> <fixture set> [name "text"] [heightmap <file ID> <path ID>]...
+//        a NavMesh asset whose blob is the named navigation fixture set (NavMeshFixtures.h)
 #pragma once
 
 #include <cstdint>
@@ -76,12 +78,22 @@ struct DescribedMesh
     std::string name;
 };
 
+// A NavMesh asset over one of the navigation fixture sets, its terrains stored at (0, 0, 0).
+struct DescribedNavMesh
+{
+    int64_t pathID = 0;
+    std::string set;
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t> > terrains;
+};
+
 struct DataFileDescription
 {
     DataFileOptions options;
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
+    std::vector<DescribedNavMesh> navMeshes;
 };
 
 // False, with the line number in the error, for text that is not a description.

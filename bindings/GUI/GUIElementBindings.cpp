@@ -24,12 +24,12 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/InternalCallTable.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingArray.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Shaders/Material.h"
+#include "bindings/BaseClass/NamedObjectCreation.h"
 #include "bindings/Graphics/ScriptValueArrays.h"
 
 namespace
@@ -350,13 +350,7 @@ void GUIText_CUSTOM_INTERNAL_set_color(ScriptGUITextArg self, const ColorRGBAf* 
 void Font_CUSTOM_Internal_CreateFont(ScriptingObjectOfType<Font> self, ICallString name)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_CreateFont");
-    const KorvaStr fontName = name.AsUTF8();
-    Font* font = KORVA_NEW_AS_ROOT_NO_POP(Font, kMemBaseObject)(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-    Object::AllocateAndAssignInstanceID(font);
-    SmartResetObject(*font);
-    font->SetName(fontName.c_str());
-    self.SetCachedPtr(font);
-    pop_allocation_root();
+    CreateNamedObjectForScript(self, name);
 }
 
 ScriptingObjectPtr Font_Get_Custom_PropMaterial(ScriptFontArg self)

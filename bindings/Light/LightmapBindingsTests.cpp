@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "bindings/Graphics/SettingsScriptsTestUtility.h"
 
 namespace LightmapBindingsTests

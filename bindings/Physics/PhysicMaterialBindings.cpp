@@ -3,21 +3,14 @@
 // combine modes cross in the scripts' numbering.
 #include "bindings/Physics/PhysicsBindingFunctions.h"
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "bindings/BaseClass/NamedObjectCreation.h"
 
 // Reset and woken with the defaults, which makes its kit material; a null name is the empty one.
 void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectOfType<PhysicMaterial> self, ICallString name)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_CreateDynamicsMaterial");
-    const KorvaStr materialName = name.AsUTF8();
-    PhysicMaterial* material = KORVA_NEW_AS_ROOT_NO_POP(PhysicMaterial, kMemBaseObject)(MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-    Object::AllocateAndAssignInstanceID(material);
-    SmartResetObject(*material);
-    material->SetName(materialName.c_str());
-    self.SetCachedPtr(material);
-    pop_allocation_root();
+    CreateNamedObjectForScript(self, name);
 }
 
 float PhysicMaterial_Get_Custom_PropDynamicFriction(ScriptPhysicMaterial self)

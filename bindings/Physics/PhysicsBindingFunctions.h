@@ -14,6 +14,10 @@ class AABB;
 class BoxCollider;
 class CapsuleCollider;
 class CharacterController;
+class Cloth;
+class ClothRenderer;
+class InteractiveCloth;
+class SkinnedCloth;
 class Collider;
 class ConstantForce;
 class Mesh;
@@ -36,6 +40,10 @@ typedef ReadOnlyScriptingObjectOfType<CapsuleCollider> ScriptCapsuleCollider;
 typedef ReadOnlyScriptingObjectOfType<RaycastCollider> ScriptRaycastCollider;
 typedef ReadOnlyScriptingObjectOfType<PhysicMaterial> ScriptPhysicMaterial;
 typedef ReadOnlyScriptingObjectOfType<Mesh> ScriptColliderMesh;
+typedef ReadOnlyScriptingObjectOfType<Cloth> ScriptCloth;
+typedef ReadOnlyScriptingObjectOfType<InteractiveCloth> ScriptInteractiveCloth;
+typedef ReadOnlyScriptingObjectOfType<SkinnedCloth> ScriptSkinnedCloth;
+typedef ReadOnlyScriptingObjectOfType<ClothRenderer> ScriptClothRenderer;
 
 // Physics
 void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value);
@@ -233,3 +241,60 @@ float CharacterController_Get_Custom_PropStepOffset(ScriptCharacterController se
 void CharacterController_Set_Custom_PropStepOffset(ScriptCharacterController self, float value);
 ScriptingBool CharacterController_Get_Custom_PropDetectCollisions(ScriptCharacterController self);
 void CharacterController_Set_Custom_PropDetectCollisions(ScriptCharacterController self, ScriptingBool value);
+
+// Cloth
+float Cloth_Get_Custom_PropBendingStiffness(ScriptCloth self);
+void Cloth_Set_Custom_PropBendingStiffness(ScriptCloth self, float value);
+float Cloth_Get_Custom_PropStretchingStiffness(ScriptCloth self);
+void Cloth_Set_Custom_PropStretchingStiffness(ScriptCloth self, float value);
+float Cloth_Get_Custom_PropDamping(ScriptCloth self);
+void Cloth_Set_Custom_PropDamping(ScriptCloth self, float value);
+float Cloth_Get_Custom_PropThickness(ScriptCloth self);
+void Cloth_Set_Custom_PropThickness(ScriptCloth self, float value);
+void Cloth_CUSTOM_INTERNAL_get_externalAcceleration(ScriptCloth self, Vector3f* value);
+void Cloth_CUSTOM_INTERNAL_set_externalAcceleration(ScriptCloth self, const Vector3f* value);
+void Cloth_CUSTOM_INTERNAL_get_randomAcceleration(ScriptCloth self, Vector3f* value);
+void Cloth_CUSTOM_INTERNAL_set_randomAcceleration(ScriptCloth self, const Vector3f* value);
+ScriptingBool Cloth_Get_Custom_PropUseGravity(ScriptCloth self);
+void Cloth_Set_Custom_PropUseGravity(ScriptCloth self, ScriptingBool value);
+ScriptingBool Cloth_Get_Custom_PropSelfCollision(ScriptCloth self);
+void Cloth_Set_Custom_PropSelfCollision(ScriptCloth self, ScriptingBool value);
+ScriptingBool Cloth_Get_Custom_PropEnabled(ScriptCloth self);
+void Cloth_Set_Custom_PropEnabled(ScriptCloth self, ScriptingBool value);
+ScriptingArrayPtr Cloth_Get_Custom_PropVertices(ScriptCloth self);
+ScriptingArrayPtr Cloth_Get_Custom_PropNormals(ScriptCloth self);
+
+// InteractiveCloth
+ScriptingObjectPtr InteractiveCloth_Get_Custom_PropMesh(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropMesh(ScriptInteractiveCloth self, ScriptColliderMesh value);
+float InteractiveCloth_Get_Custom_PropFriction(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropFriction(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropDensity(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropDensity(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropPressure(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropPressure(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropCollisionResponse(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropCollisionResponse(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropTearFactor(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropTearFactor(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropAttachmentTearFactor(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropAttachmentTearFactor(ScriptInteractiveCloth self, float value);
+float InteractiveCloth_Get_Custom_PropAttachmentResponse(ScriptInteractiveCloth self);
+void InteractiveCloth_Set_Custom_PropAttachmentResponse(ScriptInteractiveCloth self, float value);
+ScriptingBool InteractiveCloth_Get_Custom_PropIsTeared(ScriptInteractiveCloth self);
+void InteractiveCloth_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptInteractiveCloth self, const Vector3f* force, const Vector3f* position, float radius, int mode);
+void InteractiveCloth_CUSTOM_AttachToCollider(ScriptInteractiveCloth self, ScriptCollider collider, ScriptingBool tearable, ScriptingBool twoWay);
+void InteractiveCloth_CUSTOM_DetachFromCollider(ScriptInteractiveCloth self, ScriptCollider collider);
+
+// SkinnedCloth
+ScriptingArrayPtr SkinnedCloth_Get_Custom_PropCoefficients(ScriptSkinnedCloth self);
+void SkinnedCloth_Set_Custom_PropCoefficients(ScriptSkinnedCloth self, ScriptingArrayPtr value);
+float SkinnedCloth_Get_Custom_PropWorldVelocityScale(ScriptSkinnedCloth self);
+void SkinnedCloth_Set_Custom_PropWorldVelocityScale(ScriptSkinnedCloth self, float value);
+float SkinnedCloth_Get_Custom_PropWorldAccelerationScale(ScriptSkinnedCloth self);
+void SkinnedCloth_Set_Custom_PropWorldAccelerationScale(ScriptSkinnedCloth self, float value);
+void SkinnedCloth_CUSTOM_SetEnabledFading(ScriptSkinnedCloth self, ScriptingBool enabled, float interpolationTime);
+
+// ClothRenderer
+ScriptingBool ClothRenderer_Get_Custom_PropPauseWhenNotVisible(ScriptClothRenderer self);
+void ClothRenderer_Set_Custom_PropPauseWhenNotVisible(ScriptClothRenderer self, ScriptingBool value);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/Physics/PhysicsBindingTestFixture.h"
+#include "bindings/Physics2D/Physics2DBindingTestFixture.h"
 #include "bindings/Physics2D/Collision2DBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -20,32 +20,18 @@
 
 namespace
 {
-MonoImage* Physics2DScriptsImage()
-{
-    static MonoImage* s_Image = nullptr;
-    if (s_Image == nullptr)
-        s_Image = MonoTestEnvironment::OpenTestImage("Physics2DBindingScripts.dll");
-    return s_Image;
-}
-
-MonoClass* Physics2DScriptClass(const char* name)
-{
-    return Physics2DScriptsImage() != nullptr ? mono_class_from_name(Physics2DScriptsImage(), "Physics2DBindingScripts", name) : nullptr;
-}
-
 std::string TakeCollisionLog()
 {
     MonoObject* lines = CallScriptCase(Physics2DScriptClass("CollisionLog"), "CollisionLog", "Take", {});
     return lines != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(lines)) : std::string();
 }
 
-class Collision2DBindings : public PhysicsBindingFixture
+class Collision2DBindings : public Physics2DBindingFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(Physics2DScriptsImage(), nullptr);
-        ASSERT_NE(GetPhysics2DManager(), nullptr);
+        Physics2DBindingFixture::SetUp();
         TakeCollisionLog();
     }
 

@@ -13,6 +13,8 @@ public:
 
     // Draws nothing until its drawing is built.
     void Render(int, const ChannelAssigns&) override {}
+    // Called by the emitter of the game object once its particles are final for the frame.
+    void UpdateParticleRenderer() {}
 };
 
 template<class TransferFunction>

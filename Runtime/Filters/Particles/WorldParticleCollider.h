@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Filters/Particles/ParticleStruct.h"
 
 class WorldParticleCollider : public Korva::Component
 {
@@ -10,6 +11,9 @@ class WorldParticleCollider : public Korva::Component
     DECLARE_OBJECT_SERIALIZE()
 public:
     WorldParticleCollider(MemLabelId label, ObjectCreationMode mode);
+
+    // Called by the emitter of the game object after its animator; collides nothing yet.
+    void UpdateParticleCollider(ParticleArray&, PrivateParticleInfo&, float) {}
 };
 
 template<class TransferFunction>

@@ -15,7 +15,6 @@ float FloatFromBits(uint32_t bits)
     return value;
 }
 
-const float kOneOver8388607 = FloatFromBits(0x34000001);
 const float kOneThird = FloatFromBits(0x3EAAAAAB);
 
 float SignedUnit(Rand& rand)
@@ -23,11 +22,6 @@ float SignedUnit(Rand& rand)
     const float t = rand.GetFloat();
     return 1.0f - t - t;
 }
-}
-
-float Rand::GetFloatFromInt(uint32_t value)
-{
-    return static_cast<float>(value & 0x007FFFFF) * kOneOver8388607;
 }
 
 int RangedRandom(Rand& rand, int min, int max)

@@ -2,6 +2,7 @@
 // seeding, float draws in [0, 1] and ranges, and the random directions and rotations built on it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "Runtime/Math/Quaternion.h"
@@ -40,7 +41,9 @@ public:
         const float t = GetFloat();
         return (1.0f - t) * max + t * min;
     }
-    static float GetFloatFromInt(uint32_t value);
+    // Inline: particle passes take several draws per particle. 0x34000001 is the float nearest
+    // to 1/8388607.
+    static float GetFloatFromInt(uint32_t value) { return static_cast<float>(value & 0x007FFFFF) * std::bit_cast<float>(0x34000001u); }
 
     uint32_t x, y, z, w;
 };

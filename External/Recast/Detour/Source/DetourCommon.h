@@ -23,6 +23,14 @@ inline T dtMax(T a, T b)
 }
 
 template<typename T>
+inline void dtSwap(T& a, T& b)
+{
+    const T kept = a;
+    a = b;
+    b = kept;
+}
+
+template<typename T>
 inline T dtClamp(T value, T low, T high)
 {
     return value < low ? low : (value > high ? high : value);

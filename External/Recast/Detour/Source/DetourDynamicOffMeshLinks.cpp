@@ -85,6 +85,15 @@ const dtDynamicOffMeshLinkData* dtNavMesh::GetDynamicOffMeshLinkData(dtPolyRef r
     return &m_dynamicLinks[tileIndex].offMeshLinks.items[poolIndex];
 }
 
+const dtDynamicOffMeshLinkData* dtNavMesh::GetLiveDynamicOffMeshLink(dtPolyRef ref) const
+{
+    int tileIndex;
+    uint32_t poolIndex;
+    if (!GetDynamicOffMeshLinkTileAndIndex(ref, &tileIndex, &poolIndex) || !IsLiveDynamicOffMeshLink(m_dynamicLinks[tileIndex], poolIndex))
+        return nullptr;
+    return &m_dynamicLinks[tileIndex].offMeshLinks.items[poolIndex];
+}
+
 dtDynamicOffMeshLinkData* dtNavMesh::GetDynamicOffMeshLink(dtPolyRef ref)
 {
     return const_cast<dtDynamicOffMeshLinkData*>(GetDynamicOffMeshLinkData(ref));

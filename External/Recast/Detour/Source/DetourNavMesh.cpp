@@ -625,31 +625,10 @@ int dtNavMesh::queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, co
 {
     const dtPolyRef base = getPolyRefBase(tile);
     int n = 0;
-    if (tile->bvTree != nullptr)
-    {
-        dtVisitTileTree(tile, qmin, qmax, [&](int polyIndex) {
-            if (n < maxPolys)
-                polys[n++] = base | (dtPolyRef)polyIndex;
-        });
-        return n;
-    }
-
-    for (int i = 0; i < tile->header->polyCount; ++i)
-    {
-        const dtPoly& poly = tile->polys[i];
-        if (poly.getType() == kPolyTypeOffMeshConnection)
-            continue;
-        float bmin[3], bmax[3];
-        dtCopy3(bmin, &tile->verts[poly.verts[0] * 3]);
-        dtCopy3(bmax, bmin);
-        for (int j = 1; j < poly.vertCount; ++j)
-        {
-            dtMin3(bmin, &tile->verts[poly.verts[j] * 3]);
-            dtMax3(bmax, &tile->verts[poly.verts[j] * 3]);
-        }
-        if (dtOverlapBounds(qmin, qmax, bmin, bmax) && n < maxPolys)
-            polys[n++] = base | (dtPolyRef)i;
-    }
+    dtVisitTilePolygons(tile, qmin, qmax, [&](int polyIndex) {
+        if (n < maxPolys)
+            polys[n++] = base | (dtPolyRef)polyIndex;
+    });
     return n;
 }
 

@@ -333,6 +333,9 @@ public:
     const dtLink* GetNextDynamicLink(const dtMeshTile* tile, const dtLink* link) const;
     // The pool record a dynamic reference names (free or live), or null.
     const dtDynamicOffMeshLinkData* GetDynamicOffMeshLinkData(dtPolyRef ref) const;
+    // The record only while the link is live (added and not removed or cleared since); queries
+    // may be handed stale references, whose pool entries can hold anything.
+    const dtDynamicOffMeshLinkData* GetLiveDynamicOffMeshLink(dtPolyRef ref) const;
     dtDynamicOffMeshLinkData* GetDynamicOffMeshLink(dtPolyRef ref);
     bool GetDynamicOffMeshLinkTileAndIndex(dtPolyRef ref, int* tileIndex, uint32_t* poolIndex) const;
     bool IsPolyConnectedToDynamicOffMeshLink(dtPolyRef polyRef, dtPolyRef linkRef) const;
@@ -427,5 +430,33 @@ void dtVisitTileTree(const dtMeshTile* tile, const float* qmin, const float* qma
             nodeIndex++;
         else
             nodeIndex += -node.i;
+    }
+}
+
+// Calls visit(polygon index) for every ground polygon of the tile whose bounds overlap the box:
+// through the tree when the tile has one, else by the bounds of each polygon's vertices.
+template<typename Visit>
+void dtVisitTilePolygons(const dtMeshTile* tile, const float* qmin, const float* qmax, Visit visit)
+{
+    if (tile->bvTree != nullptr)
+    {
+        dtVisitTileTree(tile, qmin, qmax, visit);
+        return;
+    }
+    for (int i = 0; i < tile->header->polyCount; ++i)
+    {
+        const dtPoly& poly = tile->polys[i];
+        if (poly.getType() == kPolyTypeOffMeshConnection)
+            continue;
+        float bmin[3], bmax[3];
+        dtCopy3(bmin, &tile->verts[poly.verts[0] * 3]);
+        dtCopy3(bmax, bmin);
+        for (int j = 1; j < poly.vertCount; ++j)
+        {
+            dtMin3(bmin, &tile->verts[poly.verts[j] * 3]);
+            dtMax3(bmax, &tile->verts[poly.verts[j] * 3]);
+        }
+        if (dtOverlapBounds(qmin, qmax, bmin, bmax))
+            visit(i);
     }
 }

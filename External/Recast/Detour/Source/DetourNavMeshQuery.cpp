@@ -1,5 +1,5 @@
-// The query object, its pools and filter, and the closest-point and height queries on one
-// polygon that the nearest-polygon search uses.
+// The query object, its pools and filter, the filter and cost of a reference, and the
+// closest-point, height and polygon-collecting queries.
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
 
 #include <cfloat>
@@ -32,15 +32,6 @@ void DeleteNavigationObject(T* object)
     dtFree(object);
 }
 
-// The polygon's vertices in a local array of at most six.
-int CopyPolygonVertices(const dtMeshTile* tile, const dtPoly* poly, float* verts)
-{
-    const int count = poly->vertCount;
-    for (int i = 0; i < count; ++i)
-        dtCopy3(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    return count;
-}
-
 // pos itself when it lies over the polygon in x and z, else the nearest point of the nearest
 // edge (the first of equally near ones), interpolated in 3D.
 void ProjectOntoPolygon2D(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
@@ -48,7 +39,7 @@ void ProjectOntoPolygon2D(const dtMeshTile* tile, const dtPoly* poly, const floa
     float verts[kDtVertsPerPolygon * 3];
     float edgeDistance[kDtVertsPerPolygon];
     float edgeParam[kDtVertsPerPolygon];
-    const int count = CopyPolygonVertices(tile, poly, verts);
+    const int count = dtCopyPolygonVertices(tile, poly, verts);
     if (count == 0 || dtDistancePtPolyEdgesSqr(pos, verts, count, edgeDistance, edgeParam))
     {
         dtCopy3(closest, pos);
@@ -62,6 +53,14 @@ void ProjectOntoPolygon2D(const dtMeshTile* tile, const dtPoly* poly, const floa
     }
     dtLerp3(closest, &verts[nearestEdge * 3], &verts[((nearestEdge + 1) % count) * 3], edgeParam[nearestEdge]);
 }
+}
+
+int dtCopyPolygonVertices(const dtMeshTile* tile, const dtPoly* poly, float* verts)
+{
+    const int count = dtMin<int>(poly->vertCount, kDtVertsPerPolygon);
+    for (int i = 0; i < count; ++i)
+        dtCopy3(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    return count;
 }
 
 dtQueryFilter::dtQueryFilter() : m_includeFlags(0xffffffffu)
@@ -88,8 +87,10 @@ void dtFreeNavMeshQuery(dtNavMeshQuery* query)
     DeleteNavigationObject(query);
 }
 
-dtNavMeshQuery::dtNavMeshQuery() : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr)
+dtNavMeshQuery::dtNavMeshQuery()
+    : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr), m_nodeHeuristics(nullptr)
 {
+    resetSlicedSearch();
 }
 
 dtNavMeshQuery::~dtNavMeshQuery()
@@ -97,6 +98,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     DeleteNavigationObject(m_tinyNodePool);
     DeleteNavigationObject(m_nodePool);
     DeleteNavigationObject(m_openList);
+    dtFree(m_nodeHeuristics);
 }
 
 dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
@@ -105,6 +107,7 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
     if (maxNodes < 0 || maxNodes > 0xffff)
         return kDtFailure | kDtInvalidParam;
     m_nav = nav;
+    resetSlicedSearch();
 
     if (m_tinyNodePool == nullptr)
     {
@@ -119,8 +122,10 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
     if (m_nodePool == nullptr || m_nodePool->getMaxNodes() < maxNodes)
     {
         DeleteNavigationObject(m_nodePool);
+        dtFree(m_nodeHeuristics);
         m_nodePool = NewNavigationObject<dtNodePool>(maxNodes, (int)dtNextPow2((uint32_t)(maxNodes / 4)));
-        if (m_nodePool == nullptr || !m_nodePool->isValid())
+        m_nodeHeuristics = (float*)dtAlloc(sizeof(float) * (size_t)maxNodes);
+        if (m_nodePool == nullptr || !m_nodePool->isValid() || m_nodeHeuristics == nullptr)
             return kDtFailure | kDtOutOfMemory;
     }
     m_nodePool->clear();
@@ -217,4 +222,153 @@ dtStatus dtNavMeshQuery::getNavMeshPolyHeight(const dtMeshTile* tile, const dtPo
             return kDtSuccess;
     }
     return kDtFailure;
+}
+
+bool dtNavMeshQuery::resolveSearchRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (m_nav == nullptr || ref == 0)
+        return false;
+    const uint32_t slot = m_nav->decodePolyIdTile(ref);
+    if ((int)slot >= m_nav->getMaxTiles())
+        return false;
+    const dtMeshTile* found = m_nav->getTile((int)slot);
+    if (found->header == nullptr || found->salt != m_nav->decodePolyIdSalt(ref))
+        return false;
+    const uint32_t index = m_nav->decodePolyIdPoly(ref);
+    if (index < (uint32_t)found->header->polyCount)
+        *poly = &found->polys[index];
+    else if (m_nav->GetDynamicOffMeshLinkData(ref) != nullptr)
+        *poly = nullptr;
+    else
+        return false;
+    *tile = found;
+    return true;
+}
+
+bool dtNavMeshQuery::passRef(dtPolyRef ref, const dtQueryFilter* filter) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (!resolveSearchRef(ref, &tile, &poly))
+        return false;
+    if (poly != nullptr)
+        return filter->passFlags(poly->flags);
+    const dtDynamicOffMeshLinkData* link = m_nav->GetLiveDynamicOffMeshLink(ref);
+    return link != nullptr && link->firstLink != kDtNullLink && filter->passFlags(1u << (link->area & (kDtMaxAreas - 1)));
+}
+
+uint32_t dtNavMeshQuery::getPolygonFlags(dtPolyRef ref) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (!resolveSearchRef(ref, &tile, &poly))
+        return 0xffff;
+    if (poly != nullptr)
+        return poly->flags;
+    return m_nav->GetDynamicOffMeshLinkData(ref)->polyFlags;
+}
+
+float GetCostModifier(const dtNavMesh* nav, const dtQueryFilter* filter, dtPolyRef ref)
+{
+    if (const dtDynamicOffMeshLinkData* link = nav->GetDynamicOffMeshLinkData(ref))
+        return link->costOverride != -1.0f ? link->costOverride : filter->getAreaCost(link->area);
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (dtStatusFailed(nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return 1.0f;
+    if (poly->getType() == kPolyTypeOffMeshConnection)
+    {
+        const int index = (int)(poly - tile->polys) - tile->header->offMeshBase;
+        if (index >= 0 && index < tile->header->offMeshConCount && tile->offMeshCons[index].costOverride != -1.0f)
+            return tile->offMeshCons[index].costOverride;
+    }
+    return filter->getAreaCost(poly->getArea());
+}
+
+dtStatus dtNavMeshQuery::closestPointOnPoly(dtPolyRef ref, const float* pos, float* closest) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (m_nav == nullptr || dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return kDtFailure | kDtInvalidParam;
+    if (poly->getType() != kPolyTypeOffMeshConnection)
+        return closestPointOnPolyInTile(tile, poly, ref, pos, closest);
+    // A connection is its two ends; the end on a tie.
+    const float* start = &tile->verts[poly->verts[0] * 3];
+    const float* end = &tile->verts[poly->verts[1] * 3];
+    dtCopy3(closest, dtDistSqr3(pos, start) < dtDistSqr3(pos, end) ? start : end);
+    return kDtSuccess;
+}
+
+dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* pos, float* closest) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (m_nav == nullptr || dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return kDtFailure | kDtInvalidParam;
+    ProjectOntoPolygon2D(tile, poly, pos, closest);
+    return kDtSuccess;
+}
+
+dtStatus dtNavMeshQuery::getDetailMeshPolyHeight(dtPolyRef ref, const float* pos, float* height) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (m_nav == nullptr || dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return kDtFailure | kDtInvalidParam;
+    return getDetailMeshPolyHeight(tile, poly, pos, height);
+}
+
+bool dtNavMeshQuery::getPortalPoints(dtPolyRef ref, int edge, float* left, float* right) const
+{
+    const dtMeshTile* tile;
+    const dtPoly* poly;
+    if (m_nav == nullptr || dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return false;
+    if (edge < 0 || edge >= poly->vertCount)
+        return false;
+    dtCopy3(left, &tile->verts[poly->verts[edge] * 3]);
+    dtCopy3(right, &tile->verts[poly->verts[(edge + 1) % poly->vertCount] * 3]);
+    return true;
+}
+
+int dtNavMeshQuery::queryPolygonsInTile(const dtMeshTile* tile, const float* qmin, const float* qmax, const dtQueryFilter* filter, dtPolyRef* polys, int maxPolys) const
+{
+    const dtPolyRef base = m_nav->getPolyRefBase(tile);
+    int n = 0;
+    dtVisitTilePolygons(tile, qmin, qmax, [&](int polyIndex) {
+        if (n < maxPolys && filter->passFlags(tile->polys[polyIndex].flags))
+            polys[n++] = base | (dtPolyRef)polyIndex;
+    });
+    return n;
+}
+
+dtStatus dtNavMeshQuery::queryPolygons(const float* center, const float* extents, const dtQueryFilter* filter, dtPolyRef* polys, int* polyCount, int maxPolys) const
+{
+    *polyCount = 0;
+    if (m_nav == nullptr || polys == nullptr || maxPolys < 0)
+        return kDtFailure | kDtInvalidParam;
+    float bmin[3], bmax[3];
+    dtSub3(bmin, center, extents);
+    dtAdd3(bmax, center, extents);
+    int minX, minY, maxX, maxY;
+    m_nav->calcTileLoc(bmin, &minX, &minY);
+    m_nav->calcTileLoc(bmax, &maxX, &maxY);
+
+    const int kMaxLayersAtLocation = 32;
+    int n = 0;
+    bool full = false;
+    m_nav->VisitTileLocations(minX, minY, maxX, maxY, [&](int x, int y) {
+        if (full)
+            return;
+        const dtMeshTile* tiles[kMaxLayersAtLocation];
+        const int count = m_nav->getTilesAt(x, y, tiles, kMaxLayersAtLocation);
+        for (int i = 0; i < count && !full; ++i)
+        {
+            n += queryPolygonsInTile(tiles[i], bmin, bmax, filter, polys + n, maxPolys - n);
+            full = n >= maxPolys;
+        }
+    });
+    *polyCount = n;
+    return full ? kDtSuccess | kDtBufferTooSmall : kDtSuccess;
 }

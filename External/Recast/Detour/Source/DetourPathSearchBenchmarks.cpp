@@ -1,0 +1,350 @@
+// Whole paths over the 16 x 16-tile fixture set the way the navigation-mesh asset computes them
+// (one sliced init, one update of budget 0xFFFF, one finalize into 256 polygons, then the
+// corners), beside a plain A* over the same polygons' adjacency: a binary heap with lazy
+// deletion, node positions at the midpoints of the edges entered through, and the same 0.999
+// heuristic scale. Same start and goal pairs; read the two as a ratio. Outside the timing both
+// are checked once to reach every goal with paths of the same length. The two searches price a
+// step differently (ours from the node's point projected onto the next portal, the plain one
+// between edge midpoints), so their corridors are compared by the one measure both share, the
+// length of the corners through the corridor: within 1% over all pairs, within 5% per pair.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
+#include "External/Recast/Detour/Source/DetourNode.h"
+#include "Tools/DataFolderBuilder/NavMeshFixtures.h"
+
+namespace
+{
+const int kPairCount = 200;
+const int kMaxCorridor = 256;
+const int kMaxCorners = 256;
+const float kPairExtents[3] = { 0.5f, 2.0f, 0.5f };
+// Either search may find the better of two corridors round a square: one pair's paths differ by
+// a few percent, in both directions.
+const float kPairTolerance = 0.05f;
+
+float Distance(const float* a, const float* b)
+{
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The mesh's ground polygons numbered densely, each with its neighbours and the midpoint of the
+// edge that leads to each.
+struct PlainGraph
+{
+    struct Edge
+    {
+        int to;
+        float midpoint[3];
+    };
+    std::vector<int> slotBase;
+    std::vector<int> firstEdge;
+    std::vector<Edge> edges;
+    std::vector<dtPolyRef> refs;
+
+    int Index(const dtNavMesh& mesh, dtPolyRef ref) const { return slotBase[mesh.decodePolyIdTile(ref)] + (int)mesh.decodePolyIdPoly(ref); }
+    int Count() const { return (int)firstEdge.size() - 1; }
+
+    explicit PlainGraph(const dtNavMesh& mesh)
+    {
+        int count = 0;
+        for (int t = 0; t < mesh.getMaxTiles(); ++t)
+        {
+            slotBase.push_back(count);
+            if (mesh.getTile(t)->header != nullptr)
+                count += mesh.getTile(t)->header->polyCount;
+        }
+        for (int t = 0; t < mesh.getMaxTiles(); ++t)
+        {
+            const dtMeshTile* tile = mesh.getTile(t);
+            for (int p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
+            {
+                firstEdge.push_back((int)edges.size());
+                refs.push_back(mesh.getPolyRefBase(tile) | (dtPolyRef)p);
+                const dtPoly& poly = tile->polys[p];
+                for (uint32_t l = poly.firstLink; l != kDtNullLink; l = tile->links[l].next)
+                {
+                    const dtLink& link = tile->links[l];
+                    const float* a = &tile->verts[poly.verts[link.edge] * 3];
+                    const float* b = &tile->verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3];
+                    Edge edge = { Index(mesh, link.ref), { (a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f } };
+                    edges.push_back(edge);
+                }
+            }
+        }
+        firstEdge.push_back((int)edges.size());
+    }
+};
+
+// The textbook search; stamps tell which entries belong to the current search.
+class PlainAStar
+{
+public:
+    explicit PlainAStar(const PlainGraph& graph)
+        : m_Graph(graph), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3), m_Seen((size_t)graph.Count(), 0),
+          m_Closed((size_t)graph.Count(), 0)
+    {
+    }
+
+    // The goal's cost, or -1 when it is not reached, and the corridor from the start.
+    float Search(int start, int goal, const float* startPos, const float* goalPos, std::vector<int>& corridor)
+    {
+        ++m_Stamp;
+        m_Heap.clear();
+        Enter(start, -1, 0.0f, startPos, 0.999f * Distance(startPos, goalPos));
+        while (!m_Heap.empty())
+        {
+            std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+            const int current = m_Heap.back().second;
+            m_Heap.pop_back();
+            if (m_Closed[(size_t)current] == m_Stamp)
+                continue;
+            m_Closed[(size_t)current] = m_Stamp;
+            ++pops;
+            if (current == goal)
+                break;
+            const float* from = &m_Position[(size_t)current * 3];
+            for (int e = m_Graph.firstEdge[(size_t)current]; e < m_Graph.firstEdge[(size_t)current + 1]; ++e)
+            {
+                const PlainGraph::Edge& edge = m_Graph.edges[(size_t)e];
+                if (m_Closed[(size_t)edge.to] == m_Stamp)
+                    continue;
+                float cost = m_Cost[(size_t)current] + Distance(from, edge.midpoint);
+                float heuristic = 0.999f * Distance(edge.midpoint, goalPos);
+                if (edge.to == goal)
+                {
+                    cost += Distance(edge.midpoint, goalPos);
+                    heuristic = 0.0f;
+                }
+                if (m_Seen[(size_t)edge.to] != m_Stamp || cost < m_Cost[(size_t)edge.to])
+                    Enter(edge.to, current, cost, edge.midpoint, heuristic);
+            }
+        }
+        corridor.clear();
+        if (m_Closed[(size_t)goal] != m_Stamp)
+            return -1.0f;
+        for (int n = goal; n >= 0; n = m_Parent[(size_t)n])
+            corridor.push_back(n);
+        std::reverse(corridor.begin(), corridor.end());
+        return m_Cost[(size_t)goal];
+    }
+
+    // Nodes closed over all searches.
+    long pops = 0;
+
+private:
+    void Enter(int node, int parent, float cost, const float* position, float heuristic)
+    {
+        m_Seen[(size_t)node] = m_Stamp;
+        m_Cost[(size_t)node] = cost;
+        m_Parent[(size_t)node] = parent;
+        std::copy(position, position + 3, &m_Position[(size_t)node * 3]);
+        m_Heap.emplace_back(cost + heuristic, node);
+        std::push_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+    }
+
+    const PlainGraph& m_Graph;
+    std::vector<float> m_Cost;
+    std::vector<int> m_Parent;
+    std::vector<float> m_Position;
+    std::vector<uint32_t> m_Seen;
+    std::vector<uint32_t> m_Closed;
+    std::vector<std::pair<float, int> > m_Heap;
+    uint32_t m_Stamp = 0;
+};
+
+struct PathPair
+{
+    float start[3];
+    float goal[3];
+    dtPolyRef startRef;
+    dtPolyRef goalRef;
+    int startIndex;
+    int goalIndex;
+};
+
+float CornerLength(const float* corners, int count)
+{
+    float length = 0.0f;
+    for (int i = 1; i < count; ++i)
+        length += Distance(&corners[(i - 1) * 3], &corners[i * 3]);
+    return length;
+}
+
+// The mesh, the asset's query of 2048 nodes, the plain graph and the pairs: points over the
+// ground 8 to 48 squares apart (along x plus along z) whose goal the asset's search reaches
+// within its nodes. A search of ours prices the steps of a diagonal almost as a staircase, so on
+// these small squares its 2048 nodes reach about that far.
+struct PathBench
+{
+    NavMeshFixtureMesh loaded{ MakeNavMeshBenchmarkSet() };
+    dtNavMeshQuery* query = loaded.mesh != nullptr ? dtAllocNavMeshQuery(loaded.mesh, 2048) : nullptr;
+    PlainGraph graph{ *loaded.mesh };
+    dtQueryFilter filter;
+    std::vector<PathPair> pairs;
+    int lastIterations = 0;
+
+    PathBench()
+    {
+        if (query == nullptr)
+            return;
+        std::mt19937 random(143);
+        std::uniform_real_distribution<float> across(0.5f, 127.5f);
+        for (int attempt = 0; attempt < 100 * kPairCount && (int)pairs.size() < kPairCount; ++attempt)
+        {
+            PathPair pair;
+            pair.start[0] = across(random);
+            pair.start[2] = across(random);
+            pair.goal[0] = across(random);
+            pair.goal[2] = across(random);
+            const float apart = std::fabs(pair.goal[0] - pair.start[0]) + std::fabs(pair.goal[2] - pair.start[2]);
+            if (apart < 8.0f || apart > 48.0f)
+                continue;
+            pair.start[1] = NavMeshBenchmarkHeight(pair.start[0], pair.start[2]);
+            pair.goal[1] = NavMeshBenchmarkHeight(pair.goal[0], pair.goal[2]);
+            float nearest[3];
+            query->findNearestPoly(pair.start, kPairExtents, &filter, &pair.startRef, nearest);
+            query->findNearestPoly(pair.goal, kPairExtents, &filter, &pair.goalRef, nearest);
+            if (pair.startRef == 0 || pair.goalRef == 0)
+                continue;
+            pair.startIndex = graph.Index(*loaded.mesh, pair.startRef);
+            pair.goalIndex = graph.Index(*loaded.mesh, pair.goalRef);
+            float length;
+            if (Ours(pair, length))
+                pairs.push_back(pair);
+        }
+    }
+    ~PathBench() { dtFreeNavMeshQuery(query); }
+
+    // A whole path; true when it reached the goal, with the length of its corners.
+    bool Ours(const PathPair& pair, float& length)
+    {
+        dtPolyRef corridor[kMaxCorridor];
+        float corners[kMaxCorners * 3];
+        int corridorLength = 0, cornerCount = 0;
+        length = 0.0f;
+        if (dtStatusFailed(query->initSlicedFindPath(pair.startRef, pair.goalRef, pair.start, pair.goal, &filter)))
+            return false;
+        query->updateSlicedFindPath(0xffff, &lastIterations);
+        const dtStatus status = query->finalizeSlicedFindPath(corridor, &corridorLength, kMaxCorridor);
+        query->findStraightPath(pair.start, pair.goal, corridor, corridorLength, corners, nullptr, nullptr, &cornerCount, kMaxCorners);
+        length = CornerLength(corners, cornerCount);
+        return !dtStatusFailed(status) && !dtStatusDetail(status, kDtPartialResult) && corridor[corridorLength - 1] == pair.goalRef;
+    }
+
+    // The plain search's corridor turned into corners, outside any timing.
+    bool Plain(PlainAStar& plain, const PathPair& pair, float& length)
+    {
+        std::vector<int> corridor;
+        length = 0.0f;
+        if (plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor) < 0 || corridor.size() > (size_t)kMaxCorridor)
+            return false;
+        std::vector<dtPolyRef> refs;
+        for (int index : corridor)
+            refs.push_back(graph.refs[(size_t)index]);
+        float corners[kMaxCorners * 3];
+        int cornerCount = 0;
+        query->findStraightPath(pair.start, pair.goal, refs.data(), (int)refs.size(), corners, nullptr, nullptr, &cornerCount, kMaxCorners);
+        length = CornerLength(corners, cornerCount);
+        return true;
+    }
+};
+
+PathBench& Bench()
+{
+    static PathBench bench;
+    return bench;
+}
+
+// Nodes each search closes per path, from the check: the two heuristics differ in strength.
+struct ExpandedCounts
+{
+    double ours = 0;
+    double plain = 0;
+};
+
+ExpandedCounts& Expanded()
+{
+    static ExpandedCounts counts;
+    return counts;
+}
+
+// Both searches reach every goal, each pair's paths within 5% in length and all of them
+// together within 1%, checked once.
+bool SearchesAgree()
+{
+    static int agreed = -1;
+    if (agreed >= 0)
+        return agreed == 1;
+    PathBench& bench = Bench();
+    agreed = bench.query != nullptr && (int)bench.pairs.size() == kPairCount ? 1 : 0;
+    PlainAStar plain(bench.graph);
+    double oursTotal = 0, theirsTotal = 0;
+    long iterations = 0;
+    for (const PathPair& pair : bench.pairs)
+    {
+        float ours = 0, theirs = 0;
+        const bool reached = bench.Ours(pair, ours);
+        iterations += bench.lastIterations;
+        if (!reached || !bench.Plain(plain, pair, theirs) || std::fabs(ours - theirs) > kPairTolerance * theirs)
+            agreed = 0;
+        oursTotal += ours;
+        theirsTotal += theirs;
+    }
+    if (std::fabs(oursTotal - theirsTotal) > 0.01 * theirsTotal)
+        agreed = 0;
+    Expanded().ours = (double)iterations / kPairCount;
+    Expanded().plain = (double)plain.pops / kPairCount;
+    return agreed == 1;
+}
+
+void BM_NavMeshWholePath(benchmark::State& state)
+{
+    if (!SearchesAgree())
+    {
+        state.SkipWithError("the paths do not agree with the plain search's");
+        return;
+    }
+    PathBench& bench = Bench();
+    for (auto _ : state)
+    {
+        for (const PathPair& pair : bench.pairs)
+        {
+            float length;
+            benchmark::DoNotOptimize(bench.Ours(pair, length));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = Expanded().ours;
+}
+
+void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
+{
+    if (!SearchesAgree())
+    {
+        state.SkipWithError("the paths do not agree with the plain search's");
+        return;
+    }
+    PathBench& bench = Bench();
+    PlainAStar plain(bench.graph);
+    std::vector<int> corridor;
+    for (auto _ : state)
+    {
+        for (const PathPair& pair : bench.pairs)
+            benchmark::DoNotOptimize(plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
+    }
+    state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = Expanded().plain;
+}
+}
+
+BENCHMARK(BM_NavMeshWholePath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshWholePathPlainAStarBaseline)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,317 @@
+// Tests of the path search: corridors and their status bits (one polygon, excluded starts,
+// unreachable goals, short buffers, exhausted pools), static and dynamic off-mesh connections and
+// their costs, the mesh changing under a sliced search, the partial finalize, and the corners
+// the funnel makes of a corridor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "External/Recast/Detour/Source/DetourNode.h"
+#include "External/Recast/Detour/Source/DetourQueryTestFixture.h"
+
+namespace
+{
+// Tiles (0, 0), (1, 0) and (2, 0), full 4 x 4 grids in a row.
+std::vector<uint8_t> ThreeTilesInARow()
+{
+    NavMeshFixtureOptions options;
+    const std::vector<std::string> full(4, "####");
+    std::vector<uint8_t> set;
+    BuildNavMeshSet(MakeNavMeshFixtureParams(options, 3, 64),
+        { MakeNavMeshPictureTile(options, 0, 0, 0, full), MakeNavMeshPictureTile(options, 1, 0, 0, full), MakeNavMeshPictureTile(options, 2, 0, 0, full) }, set);
+    return set;
+}
+
+dtPolyRef ConnectionRef(QueriedMesh& mesh, int connection)
+{
+    const dtMeshTile* tile = mesh.Mesh().getTile(0);
+    return mesh.Mesh().getPolyRefBase(tile) | (dtPolyRef)(tile->header->offMeshBase + connection);
+}
+}
+
+TEST(DetourPathSearch, StartAndGoalInOnePolygonGiveThatPolygon)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.2f, 0.0f, 0.2f }, end[3] = { 0.8f, 0.0f, 0.7f };
+    const QueriedMesh::Path path = mesh.FindPath(start, end);
+    EXPECT_EQ(path.initStatus, kDtSuccess);
+    EXPECT_EQ(path.status, kDtSuccess);
+    ASSERT_EQ(path.polys.size(), 1u);
+    EXPECT_EQ(mesh.Index(path.polys[0]), 0u);
+}
+
+TEST(DetourPathSearch, BadOrExcludedStartsFailTheSearch)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const dtPolyRef first = mesh.Poly(0.5f, 0.0f, 0.5f), last = mesh.Poly(3.5f, 0.0f, 3.5f);
+    const dtPolyRef stale = first ^ (1u << 31);
+    const struct
+    {
+        const char* name;
+        dtPolyRef start, end;
+        uint32_t includeFlags;
+        dtStatus init;
+    } cases[] = {
+        { "start excluded by the filter", first, last, ~1u, kDtFailure },
+        { "start 0", 0, last, 0xffffffffu, kDtFailure | kDtInvalidParam },
+        { "goal of another salt", first, stale, 0xffffffffu, kDtFailure | kDtInvalidParam },
+    };
+    const float start[3] = { 0.5f, 0.0f, 0.5f }, end[3] = { 3.5f, 0.0f, 3.5f };
+    for (const auto& c : cases)
+    {
+        mesh.filter.setIncludeFlags(c.includeFlags);
+        const QueriedMesh::Path path = mesh.FindPath(c.start, c.end, start, end);
+        EXPECT_EQ(path.initStatus, c.init) << c.name;
+        EXPECT_EQ(path.status, kDtFailure) << c.name;
+        EXPECT_TRUE(path.polys.empty()) << c.name;
+        EXPECT_EQ(mesh.query->updateSlicedFindPath(10, nullptr), kDtFailure) << c.name;
+    }
+}
+
+TEST(DetourPathSearch, UnreachableGoalEndsAtThePolygonNearestIt)
+{
+    // The goal lies on the eastern island; of the western island's squares, x = 2..3 of row 1
+    // (polygon 8) comes nearest it.
+    QueriedMesh mesh(MakeNavMeshIslandsSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.5f, 0.0f, 1.5f }, end[3] = { 7.5f, 0.0f, 1.5f };
+    const QueriedMesh::Path path = mesh.FindPath(start, end);
+    EXPECT_EQ(path.status, kDtSuccess | kDtPartialResult);
+    ASSERT_EQ(path.polys.size(), 3u);
+    EXPECT_EQ(mesh.Index(path.polys[0]), 6u);
+    EXPECT_EQ(mesh.Index(path.polys[2]), 8u);
+    EXPECT_TRUE(mesh.query->isInClosedList(path.polys[1]));
+}
+
+TEST(DetourPathSearch, ShortBufferKeepsTheFirstPolygons)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.5f, 0.0f, 0.5f }, end[3] = { 3.5f, 0.0f, 0.5f };
+    const struct
+    {
+        int capacity;
+        dtStatus status;
+        std::vector<uint32_t> polys;
+    } cases[] = {
+        { 2, kDtSuccess | kDtBufferTooSmall, { 0, 1 } },
+        // A corridor that fills the buffer exactly reports it too.
+        { 4, kDtSuccess | kDtBufferTooSmall, { 0, 1, 2, 3 } },
+        { 5, kDtSuccess, { 0, 1, 2, 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        const QueriedMesh::Path path = mesh.FindPath(start, end, c.capacity);
+        EXPECT_EQ(path.status, c.status) << c.capacity;
+        std::vector<uint32_t> indices;
+        for (dtPolyRef ref : path.polys)
+            indices.push_back(mesh.Index(ref));
+        EXPECT_EQ(indices, c.polys) << c.capacity;
+    }
+}
+
+TEST(DetourPathSearch, FullNodePoolKeepsSearchingWithWhatItHas)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet(8), 4);
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.5f, 0.0f, 0.5f }, end[3] = { 7.5f, 0.0f, 7.5f };
+    const QueriedMesh::Path path = mesh.FindPath(start, end);
+    EXPECT_EQ(path.status, kDtSuccess | kDtOutOfNodes | kDtPartialResult);
+    ASSERT_FALSE(path.polys.empty());
+    EXPECT_EQ(mesh.Index(path.polys[0]), 0u);
+}
+
+TEST(DetourPathSearch, CostOverrideOfAConnectionReplacesItsAreaCost)
+{
+    // West to east across the islands takes the bidirectional connection, 3 long, of area 2.
+    QueriedMesh mesh(MakeNavMeshOffMeshSet());
+    ASSERT_TRUE(mesh.Ready());
+    mesh.filter.setAreaCost(2, 10.0f);
+    const float start[3] = { 1.0f, 0.0f, 0.5f }, end[3] = { 7.0f, 0.0f, 0.5f };
+    const dtPolyRef connection = ConnectionRef(mesh, 0);
+    const auto goalCost = [&]() {
+        const QueriedMesh::Path path = mesh.FindPath(start, end);
+        EXPECT_EQ(path.status, kDtSuccess);
+        const dtNode* goal = mesh.query->getNodePool()->findNode(path.polys.empty() ? 0 : path.polys.back());
+        return goal != nullptr ? goal->cost : -1.0f;
+    };
+    // The stored override of 0 makes the crossing free.
+    const float free = goalCost();
+    ASSERT_GT(free, 0.0f);
+    ASSERT_EQ(mesh.Mesh().setOffMeshPolyCostOverride(connection, -1.0f), kDtSuccess);
+    EXPECT_NEAR(goalCost(), free + 30.0f, 1e-4f);
+    ASSERT_EQ(mesh.Mesh().setOffMeshPolyCostOverride(connection, 2.0f), kDtSuccess);
+    EXPECT_NEAR(goalCost(), free + 6.0f, 1e-4f);
+}
+
+TEST(DetourPathSearch, SearchFailsWhenItsTilesGoAway)
+{
+    const float start[3] = { 0.5f, 0.0f, 2.0f }, end[3] = { 11.5f, 0.0f, 2.0f };
+    const struct
+    {
+        const char* name;
+        uint32_t removedSlot;
+    } cases[] = { { "start tile", 0 }, { "goal tile", 2 }, { "tile of the open nodes' parents", 1 } };
+    for (const auto& c : cases)
+    {
+        QueriedMesh mesh(ThreeTilesInARow());
+        ASSERT_TRUE(mesh.Ready());
+        ASSERT_EQ(mesh.query->initSlicedFindPath(mesh.Poly(start[0], start[1], start[2]), mesh.Poly(end[0], end[1], end[2]), start, end, &mesh.filter), kDtInProgress);
+        if (c.removedSlot == 1)
+        {
+            // Until the first node of the goal tile is entered: its parent lies in the middle tile,
+            // as do those of all the open nodes that could lead on without it.
+            const dtNodePool* pool = mesh.query->getNodePool();
+            bool reachedGoalTile = false;
+            while (!reachedGoalTile && mesh.query->updateSlicedFindPath(1, nullptr) == kDtInProgress)
+            {
+                for (int i = 1; i <= pool->getNodeCount() && !reachedGoalTile; ++i)
+                    reachedGoalTile = mesh.Slot(pool->getNodeAtIdx((uint32_t)i)->id) == 2;
+            }
+            ASSERT_TRUE(reachedGoalTile) << c.name;
+        }
+        else
+            ASSERT_EQ(mesh.query->updateSlicedFindPath(1, nullptr), kDtInProgress) << c.name;
+
+        ASSERT_EQ(mesh.Mesh().removeTile(mesh.Mesh().getTileRef(mesh.Mesh().getTile((int)c.removedSlot)), nullptr, nullptr), kDtSuccess) << c.name;
+        EXPECT_EQ(mesh.query->updateSlicedFindPath(0xffff, nullptr), kDtFailure) << c.name;
+        dtPolyRef path[16];
+        int count = -1;
+        EXPECT_EQ(mesh.query->finalizeSlicedFindPath(path, &count, 16), kDtFailure) << c.name;
+        EXPECT_EQ(count, 0) << c.name;
+    }
+}
+
+TEST(DetourPathSearch, PartialFinalizeFollowsTheExistingCorridorAsFarAsTheSearchWent)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.5f, 0.0f, 0.5f }, end[3] = { 3.5f, 0.0f, 0.5f };
+    const dtPolyRef row[4] = { mesh.Poly(0.5f, 0, 0.5f), mesh.Poly(1.5f, 0, 0.5f), mesh.Poly(2.5f, 0, 0.5f), mesh.Poly(3.5f, 0, 0.5f) };
+    ASSERT_EQ(mesh.query->initSlicedFindPath(row[0], row[3], start, end, &mesh.filter), kDtInProgress);
+    // Two iterations close squares 0 and 1 and enter 2, 4 and 5; square 3 is not reached.
+    int done = 0;
+    ASSERT_EQ(mesh.query->updateSlicedFindPath(2, &done), kDtInProgress);
+    EXPECT_EQ(done, 2);
+    dtPolyRef path[8];
+    int count = 0;
+    EXPECT_EQ(mesh.query->finalizeSlicedFindPathPartial(row, 4, path, &count, 8), kDtSuccess);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(path[0], row[0]);
+    EXPECT_EQ(path[2], row[2]);
+    EXPECT_EQ(mesh.query->finalizeSlicedFindPathPartial(row, 0, path, &count, 8), kDtFailure | kDtInvalidParam);
+}
+
+TEST(DetourPathSearch, CornersTurnAtTheInnerCornerOfAnL)
+{
+    QueriedMesh mesh(MakeNavMeshCorridorSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 1.0f, 0.0f, 0.5f }, end[3] = { 5.5f, 0.0f, 5.0f };
+    const QueriedMesh::Path path = mesh.FindPath(start, end);
+    ASSERT_EQ(path.status, kDtSuccess);
+    const QueriedMesh::Corners corners = mesh.StraightPath(start, end, path.polys);
+    EXPECT_EQ(corners.status, kDtSuccess);
+    ASSERT_EQ(corners.Count(), 3u);
+    ExpectPoint(corners.At(0), 1.0f, 0.0f, 0.5f, "start");
+    ExpectPoint(corners.At(1), 2.0f, 0.0f, 4.0f, "inner corner");
+    ExpectPoint(corners.At(2), 5.5f, 0.0f, 5.0f, "end");
+    EXPECT_EQ(corners.flags, (std::vector<uint8_t> { kDtStraightPathStart, 0, kDtStraightPathEnd }));
+    EXPECT_EQ(corners.refs[0], path.polys.front());
+    EXPECT_EQ(corners.refs[2], 0u);
+
+    // Room for two corners only: the start and the turn.
+    const QueriedMesh::Corners cut = mesh.StraightPath(start, end, path.polys, 2);
+    EXPECT_EQ(cut.status, kDtSuccess | kDtBufferTooSmall);
+    ASSERT_EQ(cut.Count(), 2u);
+    ExpectPoint(cut.At(1), 2.0f, 0.0f, 4.0f, "inner corner");
+}
+
+TEST(DetourPathSearch, OnePolygonCorridorGivesStartAndEnd)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.2f, 0.0f, 0.2f }, end[3] = { 0.8f, 0.0f, 0.7f };
+    const QueriedMesh::Corners corners = mesh.StraightPath(start, end, { mesh.Poly(0.5f, 0.0f, 0.5f) });
+    EXPECT_EQ(corners.status, kDtSuccess);
+    ASSERT_EQ(corners.Count(), 2u);
+    EXPECT_EQ(corners.flags, (std::vector<uint8_t> { kDtStraightPathStart, kDtStraightPathEnd }));
+    ExpectPoint(corners.At(1), 0.8f, 0.0f, 0.7f, "end");
+}
+
+TEST(DetourPathSearch, StraightPathRefusesRoomForFewerThanTwoCorners)
+{
+    QueriedMesh mesh(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float start[3] = { 0.2f, 0.0f, 0.2f }, end[3] = { 0.8f, 0.0f, 0.7f };
+    for (int capacity : { 0, 1 })
+    {
+        const QueriedMesh::Corners corners = mesh.StraightPath(start, end, { mesh.Poly(0.5f, 0.0f, 0.5f) }, capacity);
+        EXPECT_EQ(corners.status, kDtFailure | kDtInvalidParam) << capacity;
+        EXPECT_EQ(corners.Count(), 0u) << capacity;
+    }
+    EXPECT_EQ(mesh.StraightPath(start, end, { 0 }).status, kDtFailure | kDtInvalidParam);
+}
+
+TEST(DetourPathSearch, ConnectionCornersCarryTheirFlagAndReference)
+{
+    QueriedMesh mesh(MakeNavMeshOffMeshSet());
+    ASSERT_TRUE(mesh.Ready());
+    const dtPolyRef connection = ConnectionRef(mesh, 0);
+    const float start[3] = { 1.0f, 0.0f, 0.5f };
+    const struct
+    {
+        const char* name;
+        float end[3];
+        std::vector<uint8_t> flags;
+    } cases[] = {
+        { "beyond the connection", { 7.0f, 0.0f, 0.5f }, { kDtStraightPathStart, kDtStraightPathOffMeshConnection, 0, kDtStraightPathEnd } },
+        // The end on the connection's far end replaces that corner, position and all.
+        { "at the connection's far end", { 5.5f, 0.0f, 0.5f }, { kDtStraightPathStart, kDtStraightPathOffMeshConnection, kDtStraightPathEnd } },
+    };
+    for (const auto& c : cases)
+    {
+        const QueriedMesh::Path path = mesh.FindPath(start, c.end);
+        ASSERT_EQ(path.status, kDtSuccess) << c.name;
+        const QueriedMesh::Corners corners = mesh.StraightPath(start, c.end, path.polys);
+        EXPECT_EQ(corners.status, kDtSuccess) << c.name;
+        EXPECT_EQ(corners.flags, c.flags) << c.name;
+        ASSERT_GE(corners.Count(), 3u) << c.name;
+        ExpectPoint(corners.At(1), 2.5f, 0.0f, 0.5f, c.name);
+        EXPECT_EQ(corners.refs[1], connection) << c.name;
+        ExpectPoint(corners.At(2), 5.5f, 0.0f, 0.5f, c.name);
+        EXPECT_EQ(corners.refs.back(), 0u) << c.name;
+    }
+}
+
+TEST(DetourPathSearch, DynamicOffMeshLinksJoinTheSearchWhileTheyLive)
+{
+    QueriedMesh mesh(MakeNavMeshIslandsSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float linkStart[3] = { 2.5f, 0.0f, 1.5f }, linkEnd[3] = { 5.5f, 0.0f, 1.5f };
+    const dtPolyRef link = mesh.Mesh().AddDynamicOffMeshLink(linkStart, linkEnd, 77, false, 4);
+    ASSERT_NE(link, 0u);
+    const float start[3] = { 0.5f, 0.0f, 1.5f }, end[3] = { 7.5f, 0.0f, 1.5f };
+
+    QueriedMesh::Path path = mesh.FindPath(start, end);
+    ASSERT_EQ(path.status, kDtSuccess);
+    const QueriedMesh::Corners corners = mesh.StraightPath(start, end, path.polys);
+    ASSERT_EQ(corners.Count(), 4u);
+    EXPECT_EQ(corners.flags[1], kDtStraightPathOffMeshConnection);
+    EXPECT_EQ(corners.refs[1], link);
+    ExpectPoint(corners.At(1), 2.5f, 0.0f, 1.5f, "link start");
+    ExpectPoint(corners.At(2), 5.5f, 0.0f, 1.5f, "link end");
+
+    // One way only, and only through the layers the filter lets in.
+    EXPECT_EQ(mesh.FindPath(end, start).status, kDtSuccess | kDtPartialResult);
+    mesh.filter.setIncludeFlags(~(1u << 4));
+    EXPECT_EQ(mesh.FindPath(start, end).status, kDtSuccess | kDtPartialResult);
+    mesh.filter.setIncludeFlags(0xffffffffu);
+    mesh.Mesh().RemoveDynamicOffMeshLink(link);
+    path = mesh.FindPath(start, end);
+    EXPECT_EQ(path.status, kDtSuccess | kDtPartialResult);
+    // A stale reference to the removed link is not a start.
+    EXPECT_EQ(mesh.FindPath(link, mesh.Poly(end[0], end[1], end[2]), linkStart, end).initStatus, kDtFailure);
+}
