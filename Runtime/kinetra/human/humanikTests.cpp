@@ -82,6 +82,17 @@ Imath::V3d V(const float4& v) { return ToImathVec(v); }
 TEST(KinetraFullBodyIK, Cases)
 {
     const float4 lookAt(0.6f, 2.1f, 1.5f, 0.0f), nearLookAt(0.2f, 1.8f, 0.25f, 0.0f);
+    const auto lookWithBody = [&](Solve& s) {
+        s.pose.m_LookAtPosition = lookAt;
+        s.pose.m_LookAtWeight = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    };
+    // The spine's first aim step: the head's gaze point turned onto the target, by weight.
+    const auto expectSpineTurn = [&](Solve& s, double weight) {
+        const GlobalD &head = s.Before(kHead), &spine = s.Before(kSpine);
+        const Imath::V3d gaze = (head.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -(V(lookAt) - head.t).length(), 0));
+        const Imath::Quatd expected = Weighted(Arc(head.t + gaze - spine.t, V(lookAt) - spine.t), weight) * spine.q;
+        EXPECT_NEAR(RotationMatchD(s.After()[(size_t)s.h.Node(kSpine)].q, expected), 1.0, 1e-10);
+    };
     const struct
     {
         const char* name;
@@ -151,28 +162,9 @@ TEST(KinetraFullBodyIK, Cases)
                     EXPECT_LT(DirectionMatch((e.q * s.PostQ(eye)).rotateVector(Imath::V3d(1, 0, 0)), V(lookAt) - e.t), 0.999) << BoneName(eye);
                 }
             } },
-        { "with chest the spine takes half the body weight", HumanoidOptions(),
-            [&](Solve& s) {
-                s.pose.m_LookAtPosition = lookAt;
-                s.pose.m_LookAtWeight = float4(0.0f, 1.0f, 0.0f, 0.0f);
-            },
-            [&](Solve& s) {
-                const GlobalD &head = s.Before(kHead), &spine = s.Before(kSpine);
-                const Imath::V3d gaze = (head.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -(V(lookAt) - head.t).length(), 0));
-                const Imath::Quatd expected = Weighted(Arc(head.t + gaze - spine.t, V(lookAt) - spine.t), 0.5) * spine.q;
-                EXPECT_NEAR(RotationMatchD(s.After()[(size_t)s.h.Node(kSpine)].q, expected), 1.0, 1e-10);
-            } },
-        { "without chest the spine takes the whole body weight", HumanoidOptions().Without(kChest),
-            [&](Solve& s) {
-                s.pose.m_LookAtPosition = lookAt;
-                s.pose.m_LookAtWeight = float4(0.0f, 1.0f, 0.0f, 0.0f);
-            },
-            [&](Solve& s) {
-                const GlobalD &head = s.Before(kHead), &spine = s.Before(kSpine);
-                const Imath::V3d gaze = (head.q * s.PostQ(kHead)).rotateVector(Imath::V3d(0, -(V(lookAt) - head.t).length(), 0));
-                const Imath::Quatd expected = Arc(head.t + gaze - spine.t, V(lookAt) - spine.t) * spine.q;
-                EXPECT_NEAR(RotationMatchD(s.After()[(size_t)s.h.Node(kSpine)].q, expected), 1.0, 1e-10);
-            } },
+        { "with chest the spine takes half the body weight", HumanoidOptions(), lookWithBody, [&](Solve& s) { expectSpineTurn(s, 0.5); } },
+        { "without chest the spine takes the whole body weight", HumanoidOptions().Without(kChest), lookWithBody,
+            [&](Solve& s) { expectSpineTurn(s, 1.0); } },
         { "without one eye the head aims from itself and the other eye still turns", HumanoidOptions().Without(kLeftEye).Without(kNeck),
             [&](Solve& s) {
                 s.pose.m_LookAtPosition = lookAt;
