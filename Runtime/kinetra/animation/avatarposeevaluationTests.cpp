@@ -96,6 +96,11 @@ struct FootCase
     float deltaTime;
     float limit;
     float moved;
+    // The goal turned about the vertical from the foot, the turning speed limit (radians per
+    // second) and how far the foot turns.
+    float angle = 0.0f;
+    float limitQ = 0.0f;
+    float turned = 0.0f;
 };
 
 void RunFoot(const FootCase& c)
@@ -113,13 +118,16 @@ void RunFoot(const FootCase& c)
     const math::xform foot(math::float4(0.1f, 0.2f, 0.3f, 0.0f), math::quatNormalize(math::float4(0.0f, 0.3f, 0.0f, 1.0f)), math::unitScale());
     h.rig.m_Memory->m_LeftFootX = foot;
     h.rig.m_Workspace->m_LeftFootSpeedT = c.limit;
-    h.rig.m_Workspace->m_LeftFootSpeedQ = 0.0f;
+    h.rig.m_Workspace->m_LeftFootSpeedQ = c.limitQ;
     kinetra::human::HumanGoal& goal = h.Out().m_GoalArray[kinetra::human::kLeftFootGoal];
     goal.m_X = foot;
     goal.m_X.t += math::float4(0.0f, 0.0f, c.distance, 0.0f);
+    goal.m_X.q = math::quatMul(foot.q, math::float4(0.0f, std::sin(0.5f * c.angle), 0.0f, std::cos(0.5f * c.angle)));
     SetIKOnFeet(true, *h.rig.m_Avatar, *h.rig.m_Input, *h.rig.m_Memory, *h.rig.m_Workspace, *h.rig.m_Output);
     EXPECT_NEAR(goal.m_X.t.z - foot.t.z, c.moved, 1e-6f);
     EXPECT_NEAR(goal.m_X.t.x, foot.t.x, 1e-6f);
+    const math::float4 turn = math::quatMul(math::quatConj(foot.q), goal.m_X.q);
+    EXPECT_NEAR(2.0f * std::atan2(turn.y, turn.w), c.turned, 1e-4f);
     EXPECT_EQ(goal.m_WeightT, 1.0f);
     EXPECT_EQ(goal.m_WeightR, 1.0f);
     EXPECT_TRUE(skeletontest::IsFinite(goal.m_X.t) && skeletontest::IsFinite(goal.m_X.q));
@@ -186,7 +194,10 @@ TEST(KinetraAvatarPoseSteps, Steps)
         { "feet: a limit of 0.08 counts as 0", [] { RunFoot({ "", 0.05f, 0.1f, 0.08f, 0.0f }); } },
         { "feet: a limit of 1.5 counts as 3", [] { RunFoot({ "", 0.25f, 0.1f, 1.5f, 0.25f }); } },
         { "feet: a limit of 1.0 is not doubled", [] { RunFoot({ "", 0.25f, 0.1f, 1.0f, 0.1f }); } },
-        { "feet: a delta time of 0 keeps the last foot", [] { RunFoot({ "", 0.05f, 0.0f, 0.3f, 0.0f }); } },
+        { "feet: a delta time of 0 keeps the last foot", [] { RunFoot({ "", 0.05f, 0.0f, 0.3f, 0.0f, 0.5f, 3.0f, 0.0f }); } },
+        { "feet: a turn of 0.5 in 0.1 s under 1.5 per second turns 0.15", [] { RunFoot({ "", 0.0f, 0.1f, 0.0f, 0.0f, 0.5f, 1.5f, 0.15f }); } },
+        { "feet: a turning limit below 10 degrees counts as 0", [] { RunFoot({ "", 0.0f, 0.1f, 0.0f, 0.0f, 0.5f, 0.17f, 0.0f }); } },
+        { "feet: a turning limit above 100 degrees counts twice", [] { RunFoot({ "", 0.0f, 0.1f, 0.0f, 0.0f, 0.5f, 2.0f, 0.4f }); } },
         { "feet: the spacing offset is horizontal",
             [] {
                 HumanoidRig h(1);
