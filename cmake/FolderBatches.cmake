@@ -139,8 +139,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Math/Matrix4x4Benchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp
-  # Shared with the test framework's library: a batched file is compiled only through its batch,
-  # and the framework's copy would then be left out of every test program.
+  # Shared with the test framework, which must keep compiling it: a batched source is marked as
+  # a header for every target of the folder.
   Tests/Framework/TestBuildFolder.cpp
   )
 if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
