@@ -237,16 +237,9 @@ void AnimationState::SetWeightTargetImmediate(float target, bool stopWhenFaded)
 void AnimationState::StopByItself()
 {
     m_Weight = 0.0f;
-    m_Fading = false;
     m_FadeOutStarted = false;
     m_WrappedTimeAtStop = m_WrappedTime;
-    if (m_Enabled && m_AutoCleanup)
-        m_ShouldCleanup = true;
-    m_Enabled = false;
-    m_Time = 0.0;
-    m_WrappedTime = WrapTime(0.0f, m_CachedRange, m_WrapMode);
-    m_StopWhenFadedOut = false;
-    m_EventState = kEventCursorSeek;
+    Stop();
 }
 
 bool AnimationState::UpdateFading(float deltaTime)
