@@ -258,7 +258,12 @@ TEST_F(AnimationBinderFixture, SamplingAClipWritesEachCurveOnceAtTheWrappedTime)
     // Refused by the Animator, which cannot sample clips yet: the binder samples instead.
     AddNew(*m_Root->GetGameObjectPtr(), kAnimatorClassID);
 
+    for (Transform* transform : { m_Root, m_Arm, m_Hand })
+        transform->SetHasChanged(false);
     SampleAnimation(*m_Root->GetGameObjectPtr(), *clip, 1.5f, AnimationState::kWrapLoop);
+    // Written in place and then woken, which tells the transforms they changed.
+    for (Transform* transform : { m_Root, m_Arm, m_Hand })
+        EXPECT_TRUE(transform->GetHasChanged()) << transform->GetName();
     EXPECT_EQ(m_Arm->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
     EXPECT_EQ(m_Hand->GetLocalRotation(), Quaternionf::identity);
     EXPECT_EQ(m_Arm->GetLocalPosition(), Vector3f::zero) << "a one-key curve is not sampled";
