@@ -139,7 +139,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Math/Matrix4x4Benchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp
-  # Shared with the test framework's library: batching it would mark it header-only there too.
+  # Shared with the test framework, which must keep compiling it: a batched source is marked as
+  # a header for every target of the folder.
   Tests/Framework/TestBuildFolder.cpp
   )
 if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
