@@ -1,0 +1,223 @@
+// Tests of the legacy world particle collider against a floor plane y = 0 of a test raycast:
+// the bounce, damping and placement, removal by energy and speed with the moved-in particle
+// tested in the same pass, the layer mask, the particles never tested, and local space.
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Filters/Particles/LegacyParticleTestFixture.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Math/Quaternion.h"
+
+namespace
+{
+// The plane y = 0 facing up, hit from above by rays within their length, on layer mask bit 0.
+class FloorRaycast : public IRaycast
+{
+public:
+    size_t BatchIntersect(const dynamic_array<BatchedRaycast>&, dynamic_array<BatchedRaycastResult>&, uint32_t, bool) override { return 0; }
+    bool Raycast(const Ray& ray, float maxDistance, int layerMask, HitInfo& hit) override
+    {
+        ++calls;
+        lastRay = ray;
+        lastLength = maxDistance;
+        if ((layerMask & 1) == 0 || ray.GetDirection().y >= 0.0f)
+            return false;
+        const float distance = -ray.GetOrigin().y / ray.GetDirection().y;
+        if (distance < 0.0f || distance > maxDistance)
+            return false;
+        hit.intersection = ray.GetPoint(distance);
+        hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+        hit.colliderInstanceID = 0;
+        hit.rigidBodyOrColliderInstanceID = 0;
+        return true;
+    }
+
+    int calls = 0;
+    Ray lastRay;
+    float lastLength = 0.0f;
+};
+
+Particle Falling(const Vector3f& position, const Vector3f& velocity, float energy = 5.0f)
+{
+    Particle particle = {};
+    particle.position = position;
+    particle.velocity = velocity;
+    particle.size = 1.0f;
+    particle.energy = energy;
+    particle.startEnergy = 5.0f;
+    return particle;
+}
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-4f);
+    EXPECT_NEAR(expected.y, actual.y, 1e-4f);
+    EXPECT_NEAR(expected.z, actual.z, 1e-4f);
+}
+}
+
+class WorldParticleColliderTest : public LegacyParticleTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyParticleTest::SetUp();
+        m_Installed = GetRaycastInterface();
+        SetRaycastInterface(&floor);
+        Korva::GameObject* gameObject = MakeGameObject("collider");
+        Transform* transform = Make<Transform>(kTransformClassID);
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        collider = Make<WorldParticleCollider>(kWorldParticleColliderClassID);
+        collider->Reset();
+        gameObject->AddComponentInternal(collider);
+        gameObject->Activate();
+        info.worldSpace = true;
+    }
+    void TearDown() override
+    {
+        SetRaycastInterface(m_Installed);
+        LegacyParticleTest::TearDown();
+    }
+
+    // One step of 0.1 s: a particle at y = -0.5 falling at 10 per second crossed the floor.
+    void Step(float deltaTime = 0.1f) { collider->UpdateParticleCollider(particles, info, deltaTime); }
+
+    FloorRaycast floor;
+    WorldParticleCollider* collider = nullptr;
+    ParticleArray particles{ kMemParticles };
+    PrivateParticleInfo info;
+    IRaycast* m_Installed = nullptr;
+};
+
+TEST_F(WorldParticleColliderTest, BouncesScaleTheMirroredVelocityAndLeaveTheParticleInFrontOfTheSurface)
+{
+    struct Case
+    {
+        float bounceFactor;
+        Vector3f velocity;
+    };
+    const Case cases[] = { { 1.0f, Vector3f(0.0f, 10.0f, 0.0f) }, { 0.5f, Vector3f(0.0f, 5.0f, 0.0f) } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bounceFactor);
+        collider->SetBounceFactor(c.bounceFactor);
+        particles.clear();
+        particles.push_back(Falling(Vector3f(2.0f, -0.5f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f)));
+        info.bounds.Init();
+        Step();
+        ASSERT_EQ(1u, particles.size());
+        ExpectNear(c.velocity, particles[0].velocity);
+        // Size 1: 0.51 above the hit point.
+        ExpectNear(Vector3f(2.0f, 0.51f, 0.0f), particles[0].position);
+        ExpectNear(Vector3f(2.0f, 0.51f, 0.0f), info.bounds.m_Max);
+        // From where the particle was a step ago, its path plus half its size long.
+        ExpectNear(Vector3f(2.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
+        EXPECT_NEAR(1.5f, floor.lastLength, 1e-5f);
+    }
+}
+
+TEST_F(WorldParticleColliderTest, AParticleWithoutEnergyLeftGoesAndTheMovedInOneIsTestedInTheSamePass)
+{
+    collider->SetCollisionEnergyLoss(2.0f);
+    particles.push_back(Falling(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f), 2.0f));
+    particles.push_back(Falling(Vector3f(1.0f, 5.0f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f)));
+    particles.push_back(Falling(Vector3f(3.0f, -0.5f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f), 1.5f));
+    Step();
+    // The first goes; the last moves into its slot, bounces and goes too; the middle one missed.
+    ASSERT_EQ(1u, particles.size());
+    EXPECT_EQ(1.0f, particles[0].position.x);
+    EXPECT_EQ(5.0f, particles[0].energy);
+    EXPECT_EQ(3, floor.calls);
+    // Removed particles leave the bounds alone.
+    EXPECT_FALSE(info.bounds.IsValid());
+}
+
+TEST_F(WorldParticleColliderTest, TheKillSpeedComparesSquaresSoItsSignDoesNotMatter)
+{
+    struct Case
+    {
+        float minKillVelocity;
+        float fallSpeed;
+        bool survives;
+    };
+    // A bounce factor of 0.5 halves the fall speed.
+    const Case cases[] = { { 2.0f, 3.0f, false }, { -2.0f, 3.0f, false }, { 2.0f, 4.0f, true }, { -2.0f, 4.0f, true } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.minKillVelocity);
+        SCOPED_TRACE(c.fallSpeed);
+        collider->SetMinKillVelocity(c.minKillVelocity);
+        particles.clear();
+        particles.push_back(Falling(Vector3f(0.0f, -0.1f, 0.0f), Vector3f(0.0f, -c.fallSpeed, 0.0f)));
+        Step();
+        EXPECT_EQ(c.survives ? 1u : 0u, particles.size());
+    }
+}
+
+TEST_F(WorldParticleColliderTest, NoRayIsCastOrNothingIsHitForTheseParticles)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f velocity;
+        float deltaTime;
+        uint32_t mask;
+        bool withRaycast;
+        int calls;
+    };
+    const Case cases[] = {
+        { "resting", Vector3f::zero, 0.1f, 0xFFFFFFFFu, true, 0 },
+        { "no time", Vector3f(0.0f, -10.0f, 0.0f), 0.0f, 0xFFFFFFFFu, true, 0 },
+        { "no layers", Vector3f(0.0f, -10.0f, 0.0f), 0.1f, 0u, true, 1 },
+        { "no physics", Vector3f(0.0f, -10.0f, 0.0f), 0.1f, 0xFFFFFFFFu, false, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        floor.calls = 0;
+        collider->SetCollidesWith(c.mask);
+        SetRaycastInterface(c.withRaycast ? &floor : nullptr);
+        particles.clear();
+        particles.push_back(Falling(Vector3f(0.0f, -0.5f, 0.0f), c.velocity));
+        Step(c.deltaTime);
+        EXPECT_EQ(c.calls, floor.calls);
+        ASSERT_EQ(1u, particles.size());
+        ExpectNear(Vector3f(0.0f, -0.5f, 0.0f), particles[0].position);
+        ExpectNear(c.velocity, particles[0].velocity);
+    }
+}
+
+TEST_F(WorldParticleColliderTest, ALocalSpaceEmitterCastsInTheWorldAndGetsItsResultsBackInItsOwnFrame)
+{
+    // Turned 90 degrees about z, at (0, 3, 0), scaled (the scale is left out): local +x is world +y.
+    Transform& transform = *collider->GetGameObjectPtr()->GetComponentT<Transform>();
+    transform.SetLocalPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    transform.SetLocalRotation(Quaternionf(0.0f, 0.0f, std::sin(kPi * 0.25f), std::cos(kPi * 0.25f)));
+    transform.SetLocalScale(Vector3f(4.0f, 4.0f, 4.0f));
+    info.worldSpace = false;
+    collider->SetBounceFactor(1.0f);
+    // Local (-3.5, 0, 0) is world (0, -0.5, 0); local velocity (-10, 0, 0) falls in the world.
+    particles.push_back(Falling(Vector3f(-3.5f, 0.0f, 0.0f), Vector3f(-10.0f, 0.0f, 0.0f)));
+    Step();
+    ASSERT_EQ(1u, particles.size());
+    ExpectNear(Vector3f(0.0f, -1.0f, 0.0f), floor.lastRay.GetDirection());
+    ExpectNear(Vector3f(0.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
+    // World (0, 0.51, 0) and (0, 10, 0), back in the emitter's frame.
+    ExpectNear(Vector3f(0.51f - 3.0f, 0.0f, 0.0f), particles[0].position);
+    ExpectNear(Vector3f(10.0f, 0.0f, 0.0f), particles[0].velocity);
+}
+
+TEST_F(WorldParticleColliderTest, ResetGivesTheDefaults)
+{
+    collider->Reset();
+    EXPECT_EQ(0.0f, collider->GetMinKillVelocity());
+    EXPECT_EQ(0.5f, collider->GetBounceFactor());
+    EXPECT_EQ(0.0f, collider->GetCollisionEnergyLoss());
+    EXPECT_EQ(0xFFFFFFFFu, collider->GetCollidesWith());
+    EXPECT_FALSE(collider->GetSendCollisionMessage());
+}
