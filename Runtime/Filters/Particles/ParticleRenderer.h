@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 class ParticleEmitter;
 

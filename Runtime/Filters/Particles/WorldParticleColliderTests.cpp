@@ -52,12 +52,6 @@ Particle Falling(const Vector3f& position, const Vector3f& velocity, float energ
     return particle;
 }
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual)
-{
-    EXPECT_NEAR(expected.x, actual.x, 1e-4f);
-    EXPECT_NEAR(expected.y, actual.y, 1e-4f);
-    EXPECT_NEAR(expected.z, actual.z, 1e-4f);
-}
 }
 
 class WorldParticleColliderTest : public LegacyParticleTest
@@ -111,12 +105,12 @@ TEST_F(WorldParticleColliderTest, BouncesScaleTheMirroredVelocityAndLeaveThePart
         info.bounds.Init();
         Step();
         ASSERT_EQ(1u, particles.size());
-        ExpectNear(c.velocity, particles[0].velocity);
+        ExpectNearVector(c.velocity, particles[0].velocity);
         // Size 1: 0.51 above the hit point.
-        ExpectNear(Vector3f(2.0f, 0.51f, 0.0f), particles[0].position);
-        ExpectNear(Vector3f(2.0f, 0.51f, 0.0f), info.bounds.m_Max);
+        ExpectNearVector(Vector3f(2.0f, 0.51f, 0.0f), particles[0].position);
+        ExpectNearVector(Vector3f(2.0f, 0.51f, 0.0f), info.bounds.m_Max);
         // From where the particle was a step ago, its path plus half its size long.
-        ExpectNear(Vector3f(2.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
+        ExpectNearVector(Vector3f(2.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
         EXPECT_NEAR(1.5f, floor.lastLength, 1e-5f);
     }
 }
@@ -187,8 +181,8 @@ TEST_F(WorldParticleColliderTest, NoRayIsCastOrNothingIsHitForTheseParticles)
         Step(c.deltaTime);
         EXPECT_EQ(c.calls, floor.calls);
         ASSERT_EQ(1u, particles.size());
-        ExpectNear(Vector3f(0.0f, -0.5f, 0.0f), particles[0].position);
-        ExpectNear(c.velocity, particles[0].velocity);
+        ExpectNearVector(Vector3f(0.0f, -0.5f, 0.0f), particles[0].position);
+        ExpectNearVector(c.velocity, particles[0].velocity);
     }
 }
 
@@ -205,11 +199,11 @@ TEST_F(WorldParticleColliderTest, ALocalSpaceEmitterCastsInTheWorldAndGetsItsRes
     particles.push_back(Falling(Vector3f(-3.5f, 0.0f, 0.0f), Vector3f(-10.0f, 0.0f, 0.0f)));
     Step();
     ASSERT_EQ(1u, particles.size());
-    ExpectNear(Vector3f(0.0f, -1.0f, 0.0f), floor.lastRay.GetDirection());
-    ExpectNear(Vector3f(0.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
+    ExpectNearVector(Vector3f(0.0f, -1.0f, 0.0f), floor.lastRay.GetDirection());
+    ExpectNearVector(Vector3f(0.0f, 0.5f, 0.0f), floor.lastRay.GetOrigin());
     // World (0, 0.51, 0) and (0, 10, 0), back in the emitter's frame.
-    ExpectNear(Vector3f(0.51f - 3.0f, 0.0f, 0.0f), particles[0].position);
-    ExpectNear(Vector3f(10.0f, 0.0f, 0.0f), particles[0].velocity);
+    ExpectNearVector(Vector3f(0.51f - 3.0f, 0.0f, 0.0f), particles[0].position);
+    ExpectNearVector(Vector3f(10.0f, 0.0f, 0.0f), particles[0].velocity);
 }
 
 TEST_F(WorldParticleColliderTest, ResetGivesTheDefaults)
