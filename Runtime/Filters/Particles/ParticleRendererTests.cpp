@@ -308,6 +308,10 @@ TEST_F(ParticleRendererTest, QuadsOfEveryMode)
         // Lying in the x-z plane: the near and far edges differ in depth.
         { "horizontal", kParticleHorizontalBillboard, { MakeParticle(Vector3f(0, 0, -100)) },
             { Vector3f(-0.5f, 0, -99.5f), Vector3f(0.5f, 0, -99.5f), Vector3f(0.5f, 0, -100.5f), Vector3f(-0.5f, 0, -100.5f) } },
+        // The second is rotated: flat quads switch to the rotated formulas from there on.
+        { "rotated flat", kParticleHorizontalBillboard, { MakeParticle(Vector3f(0, 0, -100)), MakeParticle(Vector3f(0, 0, -100), 1.0f, Vector3f::zero, 0.5f) },
+            { Vector3f(-0.5f, 0, -99.5f), Vector3f(0.5f, 0, -99.5f), Vector3f(0.5f, 0, -100.5f), Vector3f(-0.5f, 0, -100.5f), Vector3f(-c - s, 0, -100 + c - s),
+                Vector3f(c - s, 0, -100 + s + c), Vector3f(c + s, 0, -100 + s - c), Vector3f(-c + s, 0, -100 - s - c) } },
         { "vertical", kParticleVerticalBillboard, { MakeParticle(Vector3f(0, 0, -100)) },
             { Vector3f(-0.5f, 0.5f, -100), Vector3f(0.5f, 0.5f, -100), Vector3f(0.5f, -0.5f, -100), Vector3f(-0.5f, -0.5f, -100) } },
         { "no such mode", 7, { MakeParticle(Vector3f(1, 2, -100)) }, { Vector3f::zero, Vector3f::zero, Vector3f::zero, Vector3f::zero } },

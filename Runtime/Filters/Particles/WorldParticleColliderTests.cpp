@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Runtime/Filters/Particles/LegacyParticleTestFixture.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
@@ -31,15 +35,28 @@ public:
             return false;
         hit.intersection = ray.GetPoint(distance);
         hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
-        hit.colliderInstanceID = 0;
-        hit.rigidBodyOrColliderInstanceID = 0;
+        hit.colliderInstanceID = colliderID;
+        hit.rigidBodyOrColliderInstanceID = colliderID;
         return true;
     }
 
     int calls = 0;
+    int colliderID = 0;
     Ray lastRay;
     float lastLength = 0.0f;
 };
+
+// "receiver argument" of every "OnParticleCollision" a probe component received.
+std::vector<std::string> gCollisionMessages;
+std::function<void()> gOnCollisionMessage;
+
+void RecordCollisionMessage(void* receiver, int, MessageData& data)
+{
+    ProbeComponent& probe = Korva::MessageReceiver<ProbeComponent>(receiver);
+    gCollisionMessages.push_back(std::string(probe.GetGameObjectPtr()->GetName()) + " " + data.GetPointer<Korva::GameObject>()->GetName());
+    if (gOnCollisionMessage)
+        gOnCollisionMessage();
+}
 
 Particle Falling(const Vector3f& position, const Vector3f& velocity, float energy = 5.0f)
 {
@@ -74,8 +91,26 @@ protected:
     }
     void TearDown() override
     {
+        gOnCollisionMessage = nullptr;
+        gCollisionMessages.clear();
         SetRaycastInterface(m_Installed);
         LegacyParticleTest::TearDown();
+    }
+
+    void RegisterHandlers() override
+    {
+        LegacyParticleTest::RegisterHandlers();
+        Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kParticleCollisionEvent, &RecordCollisionMessage, kGameObjectClassID);
+    }
+
+    // A probe on a game object of its own that the floor reports as the collider hit.
+    ProbeComponent* MakeHitCollider()
+    {
+        Korva::GameObject* wall = MakeGameObject("floor");
+        ProbeComponent* floorProbe = static_cast<ProbeComponent*>(AddNew(*wall, ProbeComponent::kTestClassID));
+        wall->Activate();
+        floor.colliderID = floorProbe->GetInstanceID();
+        return floorProbe;
     }
 
     // One step of 0.1 s: a particle at y = -0.5 falling at 10 per second crossed the floor.
@@ -214,4 +249,69 @@ TEST_F(WorldParticleColliderTest, ResetGivesTheDefaults)
     EXPECT_EQ(0.0f, collider->GetCollisionEnergyLoss());
     EXPECT_EQ(0xFFFFFFFFu, collider->GetCollidesWith());
     EXPECT_FALSE(collider->GetSendCollisionMessage());
+}
+
+TEST_F(WorldParticleColliderTest, EveryBounceSendsAPairOfMessagesToBothGameObjects)
+{
+    MakeHitCollider();
+    AddNew(*collider->GetGameObjectPtr(), ProbeComponent::kTestClassID);
+    collider->SetSendCollisionMessage(true);
+    for (int i = 0; i < 3; ++i)
+        particles.push_back(Falling(Vector3f((float)i, -0.5f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f)));
+    Step();
+    EXPECT_EQ(3u, particles.size());
+    const std::vector<std::string> pair = { "collider floor", "floor collider" };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), pair.begin(), pair.end());
+    EXPECT_EQ(expected, gCollisionMessages);
+}
+
+// A handler may destroy the collider hit, or the emitter and its particles: the walk then sends
+// nothing to the destroyed collider and touches no freed list.
+TEST_F(WorldParticleColliderTest, AHandlerThatDestroysTheEmitterOrTheColliderHitEndsTheWalkSafely)
+{
+    EllipsoidParticleEmitter* emitter = MakeEllipsoid();
+    emitter->SetEmit(false);
+    Korva::GameObject* effect = emitter->GetGameObjectPtr();
+    WorldParticleCollider* own = Make<WorldParticleCollider>(kWorldParticleColliderClassID);
+    own->Reset();
+    own->SetSendCollisionMessage(true);
+    effect->AddComponentInternal(own);
+    AddNew(*effect, ProbeComponent::kTestClassID);
+    ProbeComponent* hitCollider = MakeHitCollider();
+    std::vector<SimpleParticle> records(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        records[(size_t)i] = SimpleParticle();
+        records[(size_t)i].position = Vector3f((float)i, -0.05f, 0.0f);
+        records[(size_t)i].velocity = Vector3f(0.0f, -1.0f, 0.0f);
+        records[(size_t)i].size = 1.0f;
+        records[(size_t)i].energy = 5.0f;
+        records[(size_t)i].startEnergy = 5.0f;
+    }
+
+    // The first message destroys the hit collider: its half of the pair and the later ones go.
+    emitter->WriteParticles(records.data(), 3);
+    gOnCollisionMessage = [&]() {
+        if (hitCollider != nullptr)
+            DestroyObjectHighLevel(hitCollider);
+        hitCollider = nullptr;
+    };
+    Frame(0.1f);
+    EXPECT_EQ((std::vector<std::string>{ "effect floor" }), gCollisionMessages);
+    EXPECT_EQ(3, emitter->GetParticleCount());
+
+    // The first message destroys the whole effect.
+    gCollisionMessages.clear();
+    MakeHitCollider();
+    emitter->WriteParticles(records.data(), 3);
+    gOnCollisionMessage = [&]() {
+        if (effect != nullptr)
+            DestroyObjectHighLevel(effect);
+        effect = nullptr;
+    };
+    Frame(0.1f);
+    EXPECT_EQ((std::vector<std::string>{ "effect floor" }), gCollisionMessages);
+    EXPECT_TRUE(ParticleEmitter::GetActiveEmitters().empty());
 }
