@@ -139,8 +139,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Math/Matrix4x4Benchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp
-  # Shared with the test framework, which must keep compiling it: a batched file is marked
-  # header-only for every target of the folder.
+  # Shared with the test framework, which must keep compiling it: a batched source is marked as
+  # a header for every target of the folder.
   Tests/Framework/TestBuildFolder.cpp
   )
 if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)

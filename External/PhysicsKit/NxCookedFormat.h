@@ -3,7 +3,9 @@
 //   triangle mesh: tag "KTRI", version, flags (bit 0: the winding was flipped), vertex count,
 //     triangle count, the points (three floats each), the triangles (three 16-bit indices each);
 //   convex mesh: tag "KCVX", version, vertex count, face count, corner count, the points, each
-//     face's corner count (16-bit), the faces' corners (16-bit indices, each face wound outwards).
+//     face's corner count (16-bit), the faces' corners (16-bit indices, each face wound outwards);
+//   cloth mesh: tag "KCLO", version, flags (bit 0: tearable), vertex count, triangle count, the
+//     points, the triangles (three 16-bit indices each).
 // Every field up to the points is a 32-bit word.
 #pragma once
 
@@ -15,7 +17,9 @@
 
 const NxU32 kNxCookedTriangleMeshTag = 'K' | ('T' << 8) | ('R' << 16) | ((NxU32)'I' << 24);
 const NxU32 kNxCookedConvexMeshTag = 'K' | ('C' << 8) | ('V' << 16) | ((NxU32)'X' << 24);
+const NxU32 kNxCookedClothMeshTag = 'K' | ('C' << 8) | ('L' << 16) | ((NxU32)'O' << 24);
 const NxU32 kNxCookedVersion = 1;
+const NxU32 kNxCookedTearable = 1;
 const NxU32 kNxCookedFlipped = 1;
 // Indices are 16-bit; the library's tree numbers a mesh's triangles in 21 bits.
 const NxU32 kNxMaxCookedVertices = 65536;
@@ -47,3 +51,11 @@ inline bool NxCookedPointsAreUsable(const NxKitArray<NxVec3>& points)
             return false;
     return true;
 }
+
+// Reads a cooked mesh of points and 16-bit triangles after its header: the tag, the version, flags
+// within allowedFlags, the counts, the points and the triangles, each index below the point
+// count. False, reported with the creating operation's name and the kind of mesh, for a stream
+// that is not such a mesh.
+bool NxReadCookedTriangles(const NxStream& stream, NxU32 tag, NxU32 allowedFlags, const char* operation, const char* kind, NxU32& flags,
+    NxKitArray<NxVec3>& points, NxKitArray<uint16_t>& triangles);
+

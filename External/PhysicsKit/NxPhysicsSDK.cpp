@@ -11,8 +11,10 @@
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxTriangleMesh.h"
+#include "External/PhysicsKit/NxClothMesh.h"
 #include "External/PhysicsKit/NxUserAllocator.h"
 #include "External/PhysicsKit/NxUserOutputStream.h"
 
@@ -119,9 +121,34 @@ NxPhysicsSDK::~NxPhysicsSDK()
     for (NxTriangleMesh* mesh : m_TriangleMeshes)
         NxKitDelete(mesh);
     m_TriangleMeshes.clear();
+    for (NxHeightField* field : m_HeightFields)
+        NxKitDelete(field);
+    m_HeightFields.clear();
     for (NxConvexMesh* mesh : m_ConvexMeshes)
         NxKitDelete(mesh);
     m_ConvexMeshes.clear();
+    for (NxClothMesh* mesh : m_ClothMeshes)
+        NxKitDelete(mesh);
+    m_ClothMeshes.clear();
+}
+
+NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
+{
+    NxClothMesh* mesh = NxClothMesh::createFromStream(stream);
+    if (mesh != nullptr)
+        m_ClothMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
+{
+    Release(m_ClothMeshes, mesh, "releaseClothMesh");
+}
+
+void NxPhysicsSDK::destroyClothMesh(NxClothMesh& mesh)
+{
+    if (Forget(m_ClothMeshes, mesh))
+        NxKitDelete(&mesh);
 }
 
 NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
@@ -141,6 +168,25 @@ void NxPhysicsSDK::destroyTriangleMesh(NxTriangleMesh& mesh)
 {
     if (Forget(m_TriangleMeshes, mesh))
         NxKitDelete(&mesh);
+}
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    NxHeightField* field = NxHeightField::create(*this, desc);
+    if (field != nullptr)
+        m_HeightFields.push_back(field);
+    return field;
+}
+
+void NxPhysicsSDK::releaseHeightField(NxHeightField& field)
+{
+    Release(m_HeightFields, field, "releaseHeightField");
+}
+
+void NxPhysicsSDK::destroyHeightField(NxHeightField& field)
+{
+    if (Forget(m_HeightFields, field))
+        NxKitDelete(&field);
 }
 
 NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)

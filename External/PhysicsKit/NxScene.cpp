@@ -14,7 +14,10 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "External/PhysicsKit/BulletBridge.h"
+#include "External/PhysicsKit/NxCloth.h"
+#include "External/PhysicsKit/NxClothMesh.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxWheelShape.h"
 
 namespace
 {
@@ -185,7 +188,9 @@ public:
 // and judges their breaking after.
 void JointsBeforeStep(btDynamicsWorld* world, btScalar timeStep)
 {
-    static_cast<NxScene*>(world->getWorldUserInfo())->prepareJoints(timeStep);
+    NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    scene->prepareWheels(timeStep);
+    scene->prepareJoints(timeStep);
 }
 
 void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
@@ -232,6 +237,9 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_Solver = new btSequentialImpulseConstraintSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_World->setGravity(ToBullet(m_Gravity));
+    // Cloth collides with shapes through the world's distance fields, and falls by its gravity.
+    m_World->getWorldInfo().m_sparsesdf.Initialize();
+    m_World->getWorldInfo().m_gravity = ToBullet(m_Gravity);
     m_Filter = NxKitNew<ActorPairFilter>();
     m_World->getPairCache()->setOverlapFilterCallback(m_Filter);
     m_Messages = NxKitNew<LibraryMessages>();
@@ -254,6 +262,9 @@ NxScene::~NxScene()
     m_Touching.clear();
     m_PendingTriggers.clear();
     m_Overlapping.clear();
+    // Cloths go first: their attachments hold actors' bodies.
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     m_PendingBreaks.clear();
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
@@ -282,6 +293,7 @@ void NxScene::setGravity(const NxVec3& gravity)
     m_Gravity = gravity;
     // Bodies whose gravity is off keep their zero gravity.
     m_World->setGravity(ToBullet(gravity));
+    m_World->getWorldInfo().m_gravity = ToBullet(gravity);
 }
 
 void NxScene::setTiming(float maxTimestep, NxU32 maxIter, NxTimeStepMethod method)
@@ -325,6 +337,8 @@ void NxScene::simulate(float elapsedTime)
 
     for (NxActor* actor : m_Actors)
         actor->prepareStep(elapsedTime);
+    for (NxCloth* cloth : m_Cloths)
+        cloth->prepareStep(elapsedTime);
     placeTriggerVolumes();
     if (elapsedTime <= 0.0f)
         m_World->performDiscreteCollisionDetection();
@@ -334,6 +348,8 @@ void NxScene::simulate(float elapsedTime)
         m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
     for (NxActor* actor : m_Actors)
         actor->finishStep();
+    for (NxCloth* cloth : m_Cloths)
+        cloth->finishStep(elapsedTime);
     recordContacts(elapsedTime);
     recordTriggers();
 }
@@ -361,6 +377,8 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
 {
     if (errorState != nullptr)
         *errorState = 0;
+    for (NxCloth* cloth : m_Cloths)
+        cloth->writeResults();
     // The reports may release shapes and actors: the events still to come that name them are
     // struck out (a released shape's contact points name no shape) rather than removed, so that
     // the lists stay as they are while they are handed out.
@@ -392,6 +410,33 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     NxActor* actor = NxKitNew<NxActor>(*this, desc, m_NextActorIndex++);
     m_Actors.push_back(actor);
     return actor;
+}
+
+NxCloth* NxScene::createCloth(const NxClothDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createCloth: the cloth description is not valid");
+        return nullptr;
+    }
+    NxCloth* cloth = NxKitNew<NxCloth>(*this, desc);
+    m_Cloths.push_back(cloth);
+    return cloth;
+}
+
+void NxScene::releaseCloth(NxCloth& cloth)
+{
+    NxKitArray<NxCloth*>::iterator found = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
+    if (found == m_Cloths.end())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::releaseCloth: the cloth is not one of this scene's");
+        return;
+    }
+    m_Cloths.erase(found);
+    NxClothMesh* mesh = cloth.getClothMesh();
+    NxKitDelete(&cloth);
+    if (mesh->releaseReference())
+        m_SDK.destroyClothMesh(*mesh);
 }
 
 void NxScene::releaseActor(NxActor& actor)
@@ -493,6 +538,12 @@ NxU32 NxScene::getShapePairFlags(NxShape& shape1, NxShape& shape2) const
 
 void NxScene::forgetShape(const NxShape& shape)
 {
+    for (NxWheelShape* wheel : m_WheelShapes)
+        wheel->forgetGround(shape);
+    for (NxCloth* cloth : m_Cloths)
+        cloth->forgetShape(shape);
+    if (shape.getCollisionShape() != nullptr)
+        m_World->getWorldInfo().m_sparsesdf.RemoveReferences(shape.getCollisionShape());
     for (auto pair = m_IgnoredShapePairs.begin(); pair != m_IgnoredShapePairs.end();)
         pair = (pair->first == &shape || pair->second == &shape) ? m_IgnoredShapePairs.erase(pair) : std::next(pair);
     // A shape that goes leaves its trigger pairs without an event: there is nothing left to name.
@@ -516,6 +567,31 @@ void NxScene::addTriggerShape(NxShape& shape)
 {
     if (std::find(m_TriggerShapes.begin(), m_TriggerShapes.end(), &shape) == m_TriggerShapes.end())
         m_TriggerShapes.push_back(&shape);
+}
+
+void NxScene::addWheelShape(NxWheelShape& wheel)
+{
+    m_WheelShapes.push_back(&wheel);
+}
+
+void NxScene::removeWheelShape(NxWheelShape& wheel)
+{
+    m_WheelShapes.erase(std::remove(m_WheelShapes.begin(), m_WheelShapes.end(), &wheel), m_WheelShapes.end());
+}
+
+void NxScene::prepareWheels(float timeStep)
+{
+    for (NxWheelShape* wheel : m_WheelShapes)
+        wheel->sense(timeStep);
+    for (NxWheelShape* wheel : m_WheelShapes)
+    {
+        if (!wheel->isGrounded())
+            continue;
+        int grounded = 0;
+        for (const NxWheelShape* other : m_WheelShapes)
+            grounded += other->isGrounded() && &other->getActor() == &wheel->getActor() ? 1 : 0;
+        wheel->push(timeStep, grounded);
+    }
 }
 
 void NxScene::removeTriggerShape(NxShape& shape)

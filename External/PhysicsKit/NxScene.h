@@ -16,6 +16,8 @@
 
 class NxPhysicsSDK;
 class NxJoint;
+class NxCloth;
+struct NxClothDesc;
 class NxJointDesc;
 class btSoftRigidDynamicsWorld;
 class btRigidBody;
@@ -159,6 +161,12 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
 
+    // Null (reported) for a descriptor that is not valid. A cloth holds its mesh until released.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const { return (NxU32)m_Cloths.size(); }
+    NxCloth** getCloths() { return m_Cloths.data(); }
+
     // Groups 0..31; outside that the call is reported and changes nothing (false when asked).
     void setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable);
     bool getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const;
@@ -203,6 +211,10 @@ public:
     void actorBodyMoved(const NxActor& actor);
     // What each step of the library runs before and after it for the joints.
     void prepareJoints(float timeStep);
+    // The wheels run before the solver in each library step.
+    void addWheelShape(NxWheelShape& wheel);
+    void removeWheelShape(NxWheelShape& wheel);
+    void prepareWheels(float timeStep);
     void finishJoints(float timeStep);
 
     // Scene queries against the shapes of the types asked for whose group's bit is set in the
@@ -213,6 +225,9 @@ public:
     // at once, but not while anything changes it.
     NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapesType, NxRaycastHit& hit, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
         NxU32 hintFlags = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
+    // The nearest shape that collides (no trigger, collision on) of the groups, the actor's own
+    // passed over: the ground under a wheel.
+    NxShape* raycastClosestSolidShape(const NxRay& worldRay, NxU32 activeGroups, float maxDistance, const NxActor& ignoredActor, NxRaycastHit& hit) const;
     bool raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
         const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
     // Every hit, in the order the broad phase finds the shapes; the number reported.
@@ -293,6 +308,7 @@ private:
     NxU32 m_NextShapeIndex;
 
     NxKitArray<NxActor*> m_Actors;
+    NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
 
     NxUserContactReport* m_ContactReport;
@@ -312,6 +328,7 @@ private:
     // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<NxShape*> m_TriggerShapes;
+    NxKitArray<NxWheelShape*> m_WheelShapes;
     NxKitArray<TriggerPair> m_Overlapping;
     NxKitArray<TriggerPair> m_OverlappingNow;
     struct PendingTrigger

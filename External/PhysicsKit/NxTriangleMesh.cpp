@@ -29,40 +29,14 @@ NxTriangleMesh::~NxTriangleMesh()
 
 NxTriangleMesh* NxTriangleMesh::createFromStream(NxPhysicsSDK& sdk, const NxStream& stream)
 {
-    const NxU32 kHeaderWords = 5;
-    if (stream.getRemainingBytes() < kHeaderWords * sizeof(NxU32))
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createTriangleMesh: the stream is too short for a cooked triangle mesh");
-        return nullptr;
-    }
-    const NxU32 tag = stream.readDword();
-    const NxU32 version = stream.readDword();
-    const NxU32 flags = stream.readDword();
-    const NxU32 vertexCount = stream.readDword();
-    const NxU32 triangleCount = stream.readDword();
-    if (tag != kNxCookedTriangleMeshTag || version != kNxCookedVersion || (flags & ~kNxCookedFlipped) != 0)
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createTriangleMesh: the stream holds no cooked triangle mesh of this kit");
-        return nullptr;
-    }
-    if (vertexCount == 0 || vertexCount > kNxMaxCookedVertices || triangleCount == 0 || triangleCount > kNxMaxCookedTriangles)
-    {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createTriangleMesh: %u vertices and %u triangles are not a mesh the kit can hold", vertexCount, triangleCount);
-        return nullptr;
-    }
-
     NxTriangleMesh* mesh = NxKitNew<NxTriangleMesh>(sdk);
-    mesh->m_Flipped = (flags & kNxCookedFlipped) != 0;
-    bool valid = NxReadCookedArray(stream, vertexCount, mesh->m_Points) && NxCookedPointsAreUsable(mesh->m_Points)
-        && NxReadCookedArray(stream, (uint64_t)triangleCount * 3, mesh->m_Triangles);
-    for (size_t i = 0; valid && i < mesh->m_Triangles.size(); ++i)
-        valid = mesh->m_Triangles[i] < vertexCount;
-    if (!valid)
+    NxU32 flags = 0;
+    if (!NxReadCookedTriangles(stream, kNxCookedTriangleMeshTag, kNxCookedFlipped, "createTriangleMesh", "triangle mesh", flags, mesh->m_Points, mesh->m_Triangles))
     {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "createTriangleMesh: the cooked mesh is cut short or names points it does not hold");
         NxKitDelete(mesh);
         return nullptr;
     }
+    mesh->m_Flipped = (flags & kNxCookedFlipped) != 0;
 
     btVector3 minimum(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 maximum(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
@@ -75,10 +49,10 @@ NxTriangleMesh* NxTriangleMesh::createFromStream(NxPhysicsSDK& sdk, const NxStre
     mesh->m_BoundsMax = FromBullet(maximum);
 
     btIndexedMesh part;
-    part.m_numTriangles = (int)triangleCount;
+    part.m_numTriangles = (int)(mesh->m_Triangles.size() / 3);
     part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->m_Triangles.data());
     part.m_triangleIndexStride = 3 * (int)sizeof(uint16_t);
-    part.m_numVertices = (int)vertexCount;
+    part.m_numVertices = (int)mesh->m_Points.size();
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->m_Points.data());
     part.m_vertexStride = (int)sizeof(NxVec3);
     part.m_indexType = PHY_SHORT;

@@ -29,6 +29,10 @@
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "External/PhysicsKit/NxCloth.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -79,6 +83,9 @@ void ReleaseScene(NxScene*& scene)
         if (Rigidbody* body = static_cast<Rigidbody*>(actor.userData))
             body->ForgetActor();
     }
+    for (NxU32 i = 0; i < scene->getNbCloths(); ++i)
+        if (Cloth* owner = static_cast<Cloth*>(scene->getCloths()[i]->userData))
+            owner->ForgetKitCloth();
     if (scene == gInactiveScene)
         gNULLActor = nullptr;
     gSDK->releaseScene(*scene);
@@ -344,6 +351,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_SolverIterationCount(kDefaultSolverIterationCount)
     , m_ColliderClassIDs(kMemPhysics)
     , m_SmoothedClothDeltaTime(0.0f)
+    , m_ClothJobGroup(-1)
+    , m_SkinnedClothRenderers(kMemPhysics)
     , m_LayerCollisionMatrix(kMemPhysics)
     , m_RecordedTriggers(kMemPhysics)
     , m_RecordedContacts(kMemPhysics)
@@ -770,10 +779,102 @@ void PhysicsManager::ResetInterpolatedTransformPosition()
 
 void PhysicsManager::SkinnedClothUpdate()
 {
+    UpdateSkinnedClothes();
+    FinishUpdatingSkinnedClothes();
+}
+
+void PhysicsManager::UpdateSkinnedClothes()
+{
     // The smoothed frame time that the cloth scenes step by.
     TimeManager* time = GetTimeManagerPtr();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_SmoothedClothDeltaTime = m_SmoothedClothDeltaTime == 0.0f ? delta : delta * 0.01f + m_SmoothedClothDeltaTime * 0.99f;
+    if (gClothingScenes.empty())
+        return;
+    PROFILER_AUTO(gPhysicsSkinnedClothProfile, nullptr);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &m_SkinnedClothRenderers);
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup((int)gClothingScenes.size()) : -1;
+    for (size_t i = 0; i < gClothingScenes.size(); ++i)
+    {
+        NxScene*& scene = gClothingScenes[i];
+        if (scene == nullptr)
+            continue;
+        if (scene->getNbCloths() == 0)
+        {
+            ReleaseScene(scene);
+            continue;
+        }
+        if (scheduler != nullptr)
+            scheduler->SubmitJob(m_ClothJobGroup, &PhysicsManager::SimulateClothingScene, scene, nullptr);
+        else
+            SimulateClothingScene(scene);
+    }
+}
+
+void PhysicsManager::FinishUpdatingSkinnedClothes()
+{
+    PROFILER_AUTO(gPhysicsSkinnedClothProfile, nullptr);
+    if (m_ClothJobGroup != -1)
+    {
+        if (JobScheduler* scheduler = GetJobScheduler())
+            scheduler->WaitForGroup(m_ClothJobGroup);
+        m_ClothJobGroup = -1;
+    }
+    SkinnedMeshRenderer::UploadSkinnedClothes(m_SkinnedClothRenderers);
+    m_SkinnedClothRenderers.clear_dealloc();
+}
+
+void* PhysicsManager::SimulateClothingScene(void* userData)
+{
+    NxScene& scene = *static_cast<NxScene*>(userData);
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    const float ratio = manager != nullptr ? manager->GetClothTimeRatio() : 1.0f;
+    const float step = manager != nullptr ? manager->GetSmoothedClothDeltaTime() : 0.0f;
+    scene.setGravity((manager != nullptr ? manager->GetGravity() : kDefaultGravity) * ratio);
+    for (NxU32 i = 0; i < scene.getNbCloths(); ++i)
+    {
+        NxCloth& cloth = *scene.getCloths()[i];
+        cloth.setExternalAcceleration(cloth.getExternalAcceleration() * ratio);
+    }
+    scene.simulate(step);
+    scene.flushStream();
+    scene.fetchResults(NX_RIGID_BODY_FINISHED, true);
+    for (NxU32 i = 0; i < scene.getNbCloths(); ++i)
+        if (Cloth* owner = static_cast<Cloth*>(scene.getCloths()[i]->userData))
+            static_cast<SkinnedCloth*>(owner)->ReadBackSkinnedBuffers();
+    return nullptr;
+}
+
+NxScene* PhysicsManager::GetClothingScene()
+{
+    if (gSDK == nullptr || gClothingScenes.empty())
+        return nullptr;
+    size_t best = 0;
+    int smallest = INT32_MAX;
+    for (size_t i = 0; i < gClothingScenes.size(); ++i)
+    {
+        NxScene*& scene = gClothingScenes[i];
+        if (scene == nullptr)
+        {
+            scene = gSDK->createScene(DefaultSceneDesc());
+            if (scene == nullptr)
+                continue;
+            scene->setGravity(kDefaultGravity);
+            SetStandardTiming(*scene);
+        }
+        if (scene->getNbCloths() == 0)
+            return scene;
+        int particles = 0;
+        for (NxU32 c = 0; c < scene->getNbCloths(); ++c)
+            particles += (int)scene->getCloths()[c]->getNumberOfParticles();
+        if (particles < smallest)
+            best = i;
+        if (particles == 0)
+            break;
+        smallest = std::min(smallest, particles);
+    }
+    return gClothingScenes[best];
 }
 
 float PhysicsManager::GetClothTimeRatio() const

@@ -27,6 +27,7 @@ class Collider;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
+class SkinnedMeshRenderer;
 struct PhysicsStats;
 
 // A rigid body between fixed steps: its pose before the last step, and whether it is left alone
@@ -154,6 +155,14 @@ public:
     void Update();
     void RefreshWhenPaused();
     void SkinnedClothUpdate();
+    // The two halves of the cloth update: the clothing scenes' jobs, and the wait for them with
+    // the upload of the renderers' simulated vertices.
+    void UpdateSkinnedClothes();
+    void FinishUpdatingSkinnedClothes();
+    // A job: one clothing scene stepped by the smoothed frame time, its cloths read back.
+    static void* SimulateClothingScene(void* scene);
+    // The least-loaded clothing scene, made on demand; null without an SDK.
+    static NxScene* GetClothingScene();
     void ResetInterpolatedTransformPosition();
     // Cloth scenes step once per rendered frame by the smoothed frame time; their gravity and
     // accelerations are scaled by the fixed step over that time.
@@ -192,6 +201,8 @@ private:
     dynamic_array<int> m_ColliderClassIDs;
     InterpolatedBodies m_InterpolatedBodies;
     float m_SmoothedClothDeltaTime;
+    int m_ClothJobGroup;
+    dynamic_array<SkinnedMeshRenderer*> m_SkinnedClothRenderers;
     SortedBodies m_SortedBodies[kMaxSortedBodyDepth];
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     RecordedTriggers m_RecordedTriggers;

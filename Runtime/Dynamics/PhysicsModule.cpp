@@ -4,8 +4,10 @@
 // colliders' meshes and the profiler's statistics. Height fields and skinned cloth answer that
 // there is nothing yet: they come with terrain colliders and cloth.
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -134,17 +136,21 @@ void PhysicsModule::DeleteMemoryStream(MemoryStream* stream)
     ::DeleteMemoryStream(stream);
 }
 
-void PhysicsModule::ReleaseHeightField(NxHeightField&)
+void PhysicsModule::ReleaseHeightField(NxHeightField& heightField)
 {
+    if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+        sdk->releaseHeightField(heightField);
 }
 
-NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc&)
+NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc& description)
 {
-    return nullptr;
+    NxPhysicsSDK* sdk = GetDynamicsSDK();
+    return sdk != nullptr ? sdk->createHeightField(description) : nullptr;
 }
 
-void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth&, void*, void*, void*, size_t)
+void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, size_t stride)
 {
+    cloth.SetUpSkinnedBuffers(vertices, normals, tangents, stride);
 }
 
 void PhysicsModule::GetProfilerStats(PhysicsStats& stats)

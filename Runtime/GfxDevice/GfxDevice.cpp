@@ -9,6 +9,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -562,6 +563,7 @@ void CleanupAllGfxDeviceResources()
     for (Object* mesh : meshes)
         static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
     SkinnedMeshRenderer::UnloadAllSkins();
+    ClothRenderer::UnloadAllClothVBOs();
     ComputeShader::DestroyAllRuntimeData();
     ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
@@ -588,6 +590,7 @@ void RecreateAllGfxDeviceResources()
     for (Object* mesh : loaded)
         static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
     SkinnedMeshRenderer::LoadAllSkins();
+    ClothRenderer::ReloadAllClothVBOs();
     // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();

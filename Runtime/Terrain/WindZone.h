@@ -1,8 +1,17 @@
-// WindZone: the engine class with class ID 182, derived from Behaviour; its declaration,
-// stored form and factory.
+// WindZone: the engine class with class ID 182, derived from Behaviour: a directional or
+// spherical wind with a pulsing strength; and WindManager, the list of the enabled zones that
+// the consumers of wind walk.
 #pragma once
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+enum WindZoneMode
+{
+    kWindZoneDirectional = 0,
+    kWindZoneSpherical = 1
+};
 
 class WindZone : public Behaviour
 {
@@ -10,10 +19,45 @@ class WindZone : public Behaviour
     DECLARE_OBJECT_SERIALIZE()
 public:
     WindZone(MemLabelId label, ObjectCreationMode mode);
+    ~WindZone() override;
+
+    // A zone sits in the manager's list exactly while it is enabled and active; a re-enabled
+    // zone goes to the end.
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // 0 directional; any other value spherical.
+    int32_t m_Mode;
+    float m_Radius;
+    float m_WindMain;
+    float m_WindTurbulence;
+    float m_WindPulseMagnitude;
+    float m_WindPulseFrequency;
+    ListNode<WindZone> m_Node;
+};
+
+class WindManager
+{
+public:
+    typedef List<WindZone> WindZoneList;
+
+    static WindManager& GetInstance() { return s_WindManager; }
+    WindZoneList& GetList() { return m_WindZones; }
+
+    static WindManager s_WindManager;
+
+private:
+    WindZoneList m_WindZones;
 };
 
 template<class TransferFunction>
 void WindZone::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    TRANSFER(m_Mode);
+    TRANSFER(m_Radius);
+    TRANSFER(m_WindMain);
+    TRANSFER(m_WindTurbulence);
+    TRANSFER(m_WindPulseMagnitude);
+    TRANSFER(m_WindPulseFrequency);
 }

@@ -16,24 +16,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "bindings/Physics/RaycastHitBindings.h"
-
-namespace
-{
-// A stored reference as scripts see it: the live object of that ID when it is of the class, else
-// null (a reference from data may name an object of another class).
-template<class T>
-ScriptingObjectPtr WrapperOfStored(int instanceID)
-{
-    return Scripting::ScriptingWrapperFor(dynamic_instanceID_cast<T*>(instanceID));
-}
-
-// A setter takes the argument's instance ID as it is, resolving nothing.
-template<class T>
-int StoredIDOf(const ReadOnlyScriptingObjectOfType<T>& argument)
-{
-    return argument.IsNull() ? 0 : argument.GetInstanceID();
-}
-}
+#include "bindings/Physics/StoredReferenceBindings.h"
 
 // ---- Collider ----
 

@@ -33,7 +33,11 @@ public:
         m_Trace.push_back(name + Format(" UpdateVertexData %u", data.vertexCount));
         memcpy(m_Streams, data.streams, sizeof(m_Streams));
         memcpy(channels, data.channels, sizeof(channels));
-        vertices.assign(data.buffer, data.buffer + data.bufferSize);
+        // Without vertex data the buffer is made empty, to be filled through the mapped stream.
+        if (data.buffer != nullptr)
+            vertices.assign(data.buffer, data.buffer + data.bufferSize);
+        else
+            vertices.assign(data.bufferSize, 0);
         vertexCount = data.vertexCount;
     }
     void UpdateIndexData(const IndexBufferData& data) override
@@ -79,13 +83,16 @@ public:
     void UseAsStreamOutput() override { m_Trace.push_back(name + " UseAsStreamOutput"); }
     int GetRuntimeMemorySize() const override { return (int)vertices.size(); }
 
-    // The position of vertex v as stream 0 holds it now.
-    Vector3f Position(unsigned int v) const
+    // The value of a channel of vertex v as stream 0 holds it now.
+    template<class T>
+    T Read(unsigned int v, ShaderChannel channel) const
     {
-        Vector3f position;
-        memcpy(&position, vertices.data() + m_Streams[0].offset + (size_t)v * m_Streams[0].stride + channels[kShaderChannelVertex].offset, sizeof(position));
-        return position;
+        T value;
+        memcpy(&value, vertices.data() + m_Streams[0].offset + (size_t)v * m_Streams[0].stride + channels[channel].offset, sizeof(value));
+        return value;
     }
+    Vector3f Position(unsigned int v) const { return Read<Vector3f>(v, kShaderChannelVertex); }
+    uint32_t Stride() const { return m_Streams[0].stride; }
 
     std::string name;
     std::vector<uint8_t> vertices;

@@ -44,14 +44,17 @@ namespace
 const uint32_t kGlobalRandomSeedStart = 4919;
 uint32_t gGlobalRandomSeed = kGlobalRandomSeedStart;
 
+// The shape's mesh caches are read by the update jobs: they finish before the caches change.
 void ParticleSystemDidDeleteMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     ParticleSystem& system = Korva::MessageReceiver<ParticleSystem>(receiver);
     system.GetShapeModule().DidDeleteMesh(system);
 }
 
 void ParticleSystemDidModifyMesh(void* receiver, int, MessageData&)
 {
+    ParticleSystem::SyncJobs();
     Korva::MessageReceiver<ParticleSystem>(receiver).GetShapeModule().DidModifyMeshData();
 }
 }
@@ -545,8 +548,9 @@ void ParticleSystem::TakeRendererSettings()
 
 void ParticleSystem::GetNumTiles(int& tilesX, int& tilesY) const
 {
-    tilesX = uvModule->enabled ? uvModule->tilesX : 1;
-    tilesY = uvModule->enabled ? uvModule->tilesY : 1;
+    tilesX = tilesY = 1;
+    if (uvModule->enabled)
+        uvModule->GetNumTiles(tilesX, tilesY);
 }
 
 void ParticleSystem::TakeLocalToWorld()

@@ -116,12 +116,12 @@ float Evaluate(const MinMaxCurve& curve, float t, float random)
 
 float EvaluateIntegrated(const MinMaxPolyCurves& curves, float t, float random)
 {
-    return curves.max.EvaluateIntegrated(t) * random + curves.min.EvaluateIntegrated(t) * (1.0f - random);
+    return curves.EvaluateIntegrated(t, random);
 }
 
 float EvaluateDoubleIntegrated(const MinMaxPolyCurves& curves, float t, float random)
 {
-    return curves.max.EvaluateDoubleIntegrated(t) * random + curves.min.EvaluateDoubleIntegrated(t) * (1.0f - random);
+    return curves.EvaluateDoubleIntegrated(t, random);
 }
 
 // ---- keyframe curves ----

@@ -52,6 +52,9 @@ struct MinMaxPolynomialPair
     Vector2f FindMinMaxIntegrated() const { return CombineRanges(max.FindMinMaxIntegrated(), min.FindMinMaxIntegrated()); }
     Vector2f FindMinMaxDoubleIntegrated() const { return CombineRanges(max.FindMinMaxDoubleIntegrated(), min.FindMinMaxDoubleIntegrated()); }
     float Evaluate(float t, float random) const { return max.Evaluate(t) * random + min.Evaluate(t) * (1.0f - random); }
+    // After Integrate, or DoubleIntegrate.
+    float EvaluateIntegrated(float t, float random) const { return max.EvaluateIntegrated(t) * random + min.EvaluateIntegrated(t) * (1.0f - random); }
+    float EvaluateDoubleIntegrated(float t, float random) const { return max.EvaluateDoubleIntegrated(t) * random + min.EvaluateDoubleIntegrated(t) * (1.0f - random); }
 
     static Vector2f CombineRanges(Vector2f range, const Vector2f& other)
     {
@@ -174,6 +177,20 @@ inline float EvaluateInMode(const MinMaxCurve& curve, float t, float random)
     return value;
 }
 
+// The one mode in which a module runs its x, y and z curves together: constant only when all
+// three are; the polynomial modes only when all three are optimized (the random one when all
+// three are random as well).
+inline ParticleSystemCurveEvalMode GetCurveEvalMode(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+{
+    if (x.minMaxState == kMinMaxStateConstant && y.minMaxState == kMinMaxStateConstant && z.minMaxState == kMinMaxStateConstant)
+        return kCurveEvalConstant;
+    if (!x.optimizedValid || !y.optimizedValid || !z.optimizedValid)
+        return kCurveEvalKeyframes;
+    if (IsRandomState(x.minMaxState) && IsRandomState(y.minMaxState) && IsRandomState(z.minMaxState))
+        return kCurveEvalPolynomialRandom;
+    return kCurveEvalPolynomial;
+}
+
 // Widens range by the exact range of the keyframe curve.
 void CalculateCurveRangesValue(Vector2f& range, const AnimationCurve& curve);
 
@@ -192,6 +209,15 @@ inline float GenerateRandom(uint32_t seed)
 {
     Rand random(seed);
     return Rand::GetFloatFromInt(random.Get());
+}
+
+// The factors of x, y and z: the generator's first three outputs.
+inline Vector3f GenerateRandom3(uint32_t seed)
+{
+    Rand random(seed);
+    const float x = Rand::GetFloatFromInt(random.Get());
+    const float y = Rand::GetFloatFromInt(random.Get());
+    return Vector3f(x, y, Rand::GetFloatFromInt(random.Get()));
 }
 
 inline uint32_t GenerateRandomByte(uint32_t seed)

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -226,4 +227,27 @@ void DrawMeshParticles(const ParticleMeshData* meshes, int meshCount, const Part
         SubmitCameraSpaceChunk(channels, profilerObject);
         start = end;
     }
+}
+
+bool CopySubMeshTriangles(const Mesh& mesh, dynamic_array<uint16_t>& triangles)
+{
+    triangles.resize_uninitialized(0);
+    if (mesh.GetSubMeshCount() == 0)
+        return true;
+    const SubMesh& subMesh = mesh.GetSubMeshFast(0);
+    if (subMesh.topology != kPrimitiveTriangles && subMesh.topology != kPrimitiveTriangleStrip)
+        return false;
+    const uint16_t* indices = mesh.GetSubMeshBuffer16(0);
+    if (indices == nullptr)
+        return true;
+    const int count = (int)subMesh.indexCount;
+    if (subMesh.topology == kPrimitiveTriangles)
+        triangles.assign(indices, indices + (count - count % 3));
+    else
+    {
+        const int length = CountTrianglesInStrip(indices, count) * 3;
+        triangles.resize_uninitialized((size_t)length);
+        Destripify(indices, count, triangles.data(), length);
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/Color.h"
 
 class ChannelAssigns;
@@ -14,6 +15,10 @@ class Mesh;
 class Object;
 class ParticleSystemParticles;
 struct ParticleSystemParticlesTempData;
+
+// The triangle list of a mesh's first submesh: lists as they are (a last partial triangle left
+// out), strips unrolled. False, with no triangles, for any other topology.
+bool CopySubMeshTriangles(const Mesh& mesh, dynamic_array<uint16_t>& triangles);
 
 // Where one mesh's channels are read; a missing channel reads a constant with stride 0.
 struct ParticleMeshData

@@ -9,8 +9,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemDescendants.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemMeshGeometry.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -19,26 +19,6 @@ namespace
 void ParticleSystemRendererDidDeleteMesh(void* receiver, int, MessageData& data)
 {
     Korva::MessageReceiver<ParticleSystemRenderer>(receiver).OnDidDeleteMesh(data.GetPointer<Mesh>());
-}
-
-// The triangle list of a mesh's only submesh: lists as they are (a last partial triangle left
-// out), strips unrolled, other topologies none.
-void CopySubMeshTriangles(const Mesh& mesh, dynamic_array<uint16_t>& triangles)
-{
-    triangles.resize_uninitialized(0);
-    const SubMesh& subMesh = mesh.GetSubMeshFast(0);
-    const uint16_t* indices = mesh.GetSubMeshBuffer16(0);
-    if (indices == nullptr)
-        return;
-    const int count = (int)subMesh.indexCount;
-    if (subMesh.topology == kPrimitiveTriangles)
-        triangles.assign(indices, indices + (count - count % 3));
-    else if (subMesh.topology == kPrimitiveTriangleStrip)
-    {
-        const int length = CountTrianglesInStrip(indices, count) * 3;
-        triangles.resize_uninitialized((size_t)length);
-        Destripify(indices, count, triangles.data(), length);
-    }
 }
 
 bool AllIndicesBelow(const dynamic_array<uint16_t>& indices, unsigned int vertexCount)

@@ -119,20 +119,6 @@ protected:
         return counts;
     }
 
-    // A readable mesh with one submesh of the topology over the given positions (and colours,
-    // when given).
-    Mesh* MakeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices, GfxPrimitiveType topology = kPrimitiveTriangles,
-        const std::vector<ColorRGBA32>& colors = {})
-    {
-        Mesh* mesh = Make<Mesh>(kMeshClassID);
-        mesh->SetName(name);
-        mesh->SetVertices(positions.data(), positions.size());
-        if (!colors.empty())
-            mesh->SetColors(colors.data(), colors.size());
-        mesh->SetIndices(indices.data(), (unsigned int)indices.size(), 0, topology);
-        return mesh;
-    }
-
     // A mesh of vertexCount vertices whose indexCount indices run over them in order.
     Mesh* MakeSizedMesh(int vertexCount, int indexCount)
     {

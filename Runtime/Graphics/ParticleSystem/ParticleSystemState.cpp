@@ -67,6 +67,9 @@ ParticleSystemState::ParticleSystemState()
 ParticleSystemState::~ParticleSystemState()
 {
     ClearSubEmitterCommandBuffer();
+    // A system destroyed between a frame's start and its end still holds the frame's wind.
+    if (cachedForces != nullptr)
+        KORVA_FREE(kMemTempAlloc, cachedForces);
 }
 
 void ParticleSystemState::Tick(const ParticleSystemReadOnlyState& readOnlyState, float dt)

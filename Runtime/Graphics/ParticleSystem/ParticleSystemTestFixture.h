@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Camera/LightingTestFiles.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Tests/Framework/TestPhysics.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+#include <vector>
 
 class ParticleSystemTest : public RendererFixture
 {
@@ -113,6 +116,20 @@ protected:
         ParticleSystem* system = dynamic_cast<ParticleSystem*>(m_Files.LoadFirst(builder));
         EXPECT_NE(system, nullptr);
         return system;
+    }
+
+    // A readable mesh with one submesh of the topology over the given positions (and colours,
+    // when given).
+    Mesh* MakeMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices, GfxPrimitiveType topology = kPrimitiveTriangles,
+        const std::vector<ColorRGBA32>& colors = {})
+    {
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        mesh->SetName(name);
+        mesh->SetVertices(positions.data(), positions.size());
+        if (!colors.empty())
+            mesh->SetColors(colors.data(), colors.size());
+        mesh->SetIndices(indices.data(), (unsigned int)indices.size(), 0, topology);
+        return mesh;
     }
 
     const dynamic_array<ParticleSystem*>& Listed() const { return GetParticleSystemManager().activeEmitters; }

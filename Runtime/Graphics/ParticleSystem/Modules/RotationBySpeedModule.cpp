@@ -1,7 +1,16 @@
-// The rotation-by-speed module's defaults and stored-value limits.
+// The rotation-by-speed module: its defaults and stored-value limits, and an angular velocity
+// over the mapped speed added into the rotational speed each step.
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationBySpeedModule.h"
 
 #include <algorithm>
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemCurveLoops.h"
+
+namespace
+{
+// The per-particle factor comes from the particle seed plus this.
+const uint32_t kRotationBySpeedRandomConstant = 0xDEC4AEA1u;
+}
 
 RotationBySpeedModule::RotationBySpeedModule()
     : ParticleSystemModule(false)
@@ -16,6 +25,10 @@ void RotationBySpeedModule::CheckConsistency()
     range.y = std::max(range.y, range.x + 0.001f);
 }
 
-void RotationBySpeedModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles&, size_t, size_t)
+void RotationBySpeedModule::Update(const ParticleSystemReadOnlyState&, const ParticleSystemState&, ParticleSystemParticles& particles, size_t from, size_t to)
 {
+    if (!particles.usesRotationalSpeed)
+        return;
+    ForEachCurveValue(curve, kRotationBySpeedRandomConstant, particles, from, to, ParticleSpeedInput(particles, range),
+        [&particles](size_t i, float value) { particles.rotationalSpeed[i] += value; });
 }

@@ -5,14 +5,18 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class Matrix4x4f;
 class Mesh;
+class Object;
 class MinMaxAABB;
 class ParticleSystemParticles;
 struct ParticleSystemState;
@@ -34,10 +38,41 @@ enum ParticleSystemShapeType
     kShapeTypeCount = 10
 };
 
+// One mesh vertex as the mesh shape emits from it: no normal gives zero, no colour white.
+struct ParticleSystemEmitterMeshVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+};
+
+struct MeshTriangleData
+{
+    float area;
+    // In the mesh's order.
+    uint16_t indices[3];
+};
+
+enum MeshDistributionMode
+{
+    // A triangle is picked in proportion to its area.
+    kMeshDistributionByArea = 1
+};
+
+// Offsets the particle by p (scaled by the emitter, turned by matrix) and heads its velocity
+// along d, keeping its speed; randomDirection replaces d by a random unit vector first.
+void EmitterStoreData(const Matrix4x4f& matrix, const Vector3f& emitterScale, ParticleSystemParticles& particles, size_t i, Vector3f offset, Vector3f direction, Rand& random, bool randomDirection);
+// Barycentric weights of a point on one of the triangle's three edges.
+Vector3f RandomBarycentricCoordEdge(Rand& random);
+// Largest area first.
+inline bool CompareMeshTriangleData(const MeshTriangleData& a, const MeshTriangleData& b) { return a.area > b.area; }
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
     ShapeModule();
+    ShapeModule(const ShapeModule&) = delete;
+    ShapeModule& operator=(const ShapeModule&) = delete;
 
     Rand& GetRandom() { return m_Random; }
     // Seeds the generator with the system's seed, or a fresh global seed when that is 0.
@@ -50,9 +85,15 @@ public:
     // Overwrites the estimated bounds with the reach of the shape and of particles travelling
     // the distance range from it.
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f distanceRange) const;
-    // The handlers of the mesh's messages; the mesh caches they keep up are the emission's.
+    // The handlers of the mesh's messages: the caches are built again from the mesh, or the mesh
+    // is let go.
     void DidModifyMeshData();
     void DidDeleteMesh(ParticleSystem& system);
+
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    size_t GetCachedTriangleCount() const { return m_CachedTriangleData.size(); }
+    size_t GetCachedVertexCount() const { return m_CachedVertexData.size(); }
+    float GetCachedTotalTriangleArea() const { return m_CachedTotalTriangleArea; }
 
     int32_t type;
     float radius;
@@ -65,6 +106,21 @@ public:
     PPtr<Mesh> m_Mesh;
     bool randomDirection;
     Rand m_Random;
+
+private:
+    // A point, its normal and tint on the cached mesh, by area; edges or whole triangles.
+    template<MeshDistributionMode mode>
+    void GetPositionMesh(Vector3f& position, Vector3f& normal, ColorRGBA32& color, bool onEdges);
+    void StartMesh(ParticleSystemParticles& particles, const Matrix4x4f& matrix, const Vector3f& emitterScale, size_t first);
+
+    Mesh* m_CachedMesh;
+    dynamic_array<ParticleSystemEmitterMeshVertex> m_CachedVertexData;
+    dynamic_array<MeshTriangleData> m_CachedTriangleData;
+    float m_CachedTotalTriangleArea;
+    // Payload: the owning system, in the mesh's user list while linked.
+    ListNode<Object> m_MeshNode;
+
+public:
 
     DECLARE_SERIALIZE(ShapeModule)
     template<class TransferFunction>

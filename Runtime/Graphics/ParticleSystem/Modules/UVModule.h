@@ -15,6 +15,7 @@ public:
     UVModule();
 
     void CheckConsistency();
+    void GetNumTiles(int& outTilesX, int& outTilesY) const;
     // At render time, over the particles [from, to) being drawn: writes the texture-sheet positions of those entries.
     void Update(const ParticleSystemParticles& particles, float* sheetIndex, size_t from, size_t to) const;
 
