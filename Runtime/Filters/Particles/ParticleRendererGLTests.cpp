@@ -11,7 +11,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneFrameGLTestFixture.h"
+#include "Runtime/Camera/ScreenFootprintGLTestFixture.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -33,50 +33,11 @@ const char kLegacyParticleShader[] = "Shader \"Test/LegacyParticle\" { Propertie
                                      "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying vec4 tint;\nvarying vec2 uv;\nvoid main() { gl_FragColor = tint * texture2D(_MainTex, uv); }\n#endif\n"
                                      "\" } } } } }";
 
-const char kLegacySheetPicture[] = "/usr/share/doc/libpng-dev/examples/pngtest.png";
 
-// How far the pixel centre lies outside the convex polygon, in pixels (negative inside).
-float PixelsOutside(const std::vector<Vector3f>& polygon, float x, float y)
-{
-    float area = 0.0f;
-    for (size_t k = 0; k < polygon.size(); ++k)
-        area += polygon[k].x * polygon[(k + 1) % polygon.size()].y - polygon[(k + 1) % polygon.size()].x * polygon[k].y;
-    const float side = area < 0.0f ? -1.0f : 1.0f;
-    float distance = -1e9f;
-    for (size_t k = 0; k < polygon.size(); ++k)
-    {
-        const Vector3f& a = polygon[k];
-        const Vector3f& b = polygon[(k + 1) % polygon.size()];
-        const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-        if (length > 0.0f)
-            distance = std::max(distance, side * ((x - a.x) * (b.y - a.y) - (y - a.y) * (b.x - a.x)) / length);
-    }
-    return distance;
-}
-
-class ParticleRendererGL : public SceneFrameGLTest
+class ParticleRendererGL : public ScreenFootprintGLTest
 {
 protected:
-    Korva::Material* MakeMaterial(Texture2D* texture)
-    {
-        Shader* shader = MakeShaderObject();
-        shader->SetScript(KorvaStr(kLegacyParticleShader));
-        EXPECT_TRUE(shader->IsSupported());
-        Korva::Material* material = Korva::Material::CreateMaterial(*shader, 0);
-        material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
-        return material;
-    }
-
-    Texture2D* MakeWhiteTexture()
-    {
-        Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
-        memset(texture->GetRawImageData(), 255, 2 * 2 * 4);
-        texture->SetFilterMode(kTexFilterNearest);
-        texture->AwakeFromLoad(kAwakeLoadedFromDisk);
-        return texture;
-    }
+    Korva::Material* MakeMaterial(Texture2D* texture) { return MakeTexturedMaterial(kLegacyParticleShader, texture); }
 
     // An effect at the origin holding one particle, run through one step of its emitter, so
     // that the animator ages it and the renderer is queued.
@@ -113,51 +74,17 @@ protected:
         emitter->UpdateParticleSystem(0.0001f);
         return renderer;
     }
-
-    Vector3f ToPixels(const Camera& camera, const Vector3f& world)
-    {
-        const Matrix4x4f& clip = camera.GetWorldToClipMatrix();
-        const float x = clip.Get(0, 0) * world.x + clip.Get(0, 1) * world.y + clip.Get(0, 2) * world.z + clip.Get(0, 3);
-        const float y = clip.Get(1, 0) * world.x + clip.Get(1, 1) * world.y + clip.Get(1, 2) * world.z + clip.Get(1, 3);
-        const float w = clip.Get(3, 0) * world.x + clip.Get(3, 1) * world.y + clip.Get(3, 2) * world.z + clip.Get(3, 3);
-        return Vector3f((x / w + 1.0f) * 0.5f * kSize, (y / w + 1.0f) * 0.5f * kSize, 0.0f);
-    }
-
-    std::vector<Vector3f> Project(const Camera& camera, const std::vector<Vector3f>& corners)
-    {
-        std::vector<Vector3f> pixels;
-        for (const Vector3f& corner : corners)
-            pixels.push_back(ToPixels(camera, corner));
-        return pixels;
-    }
-
-    static std::vector<Vector3f> FacingSquare(const Vector3f& centre, float side)
-    {
-        const float h = side * 0.5f;
-        return { centre + Vector3f(-h, h, 0.0f), centre + Vector3f(h, h, 0.0f), centre + Vector3f(h, -h, 0.0f), centre + Vector3f(-h, -h, 0.0f) };
-    }
 };
 }
 
 TEST_F(ParticleRendererGL, EveryModeCoversItsFootprintInItsColourAndTheSheetShowsItsFirstTile)
 {
-    std::string picture;
-    ASSERT_TRUE(ReadStringFromFile(&picture, kLegacySheetPicture)) << "libpng-dev's pngtest.png is needed";
-    Texture2D* sheet = Make<Texture2D>(kTexture2DClassID);
-    sheet->Reset();
-    ASSERT_TRUE(LoadMemoryBufferIntoTexture(*sheet, reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), kLoadImageUncompressed));
-    sheet->SetFilterMode(kTexFilterNearest);
-    sheet->SetWrapMode(kTexWrapClamp);
+    Texture2D* sheet = LoadExamplePicture();
+    ASSERT_NE(nullptr, sheet) << "libpng-dev's pngtest.png is needed";
     Korva::Material* white = MakeMaterial(MakeWhiteTexture());
     Korva::Material* sheetMaterial = MakeMaterial(sheet);
 
-    Korva::GameObject* cameraObject = MakeGameObject("Camera", Vector3f::zero);
-    Camera* camera = Make<Camera>(kCameraClassID);
-    camera->Reset();
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-    cameraObject->AddComponentInternal(camera);
-    cameraObject->Activate();
+    Camera* camera = MakeCamera();
 
     const Vector3f billboardAt(-1.5f, 1.0f, 4.0f);
     MakeEffect("Billboard", kParticleBillboard, white, billboardAt, 0.9f, ColorRGBA32(255, 128, 64, 255));
@@ -175,12 +102,8 @@ TEST_F(ParticleRendererGL, EveryModeCoversItsFootprintInItsColourAndTheSheetShow
     const Vector3f flatAt(-1.0f, -1.4f, 3.0f);
     MakeEffect("Horizontal", kParticleHorizontalBillboard, white, flatAt, 1.0f, ColorRGBA32(255, 64, 255, 255));
 
-    RenderManager::UpdateAllRenderers();
-    device->BeginFrame();
-    GetRenderManager().RenderCameras();
-    device->EndFrame();
-    std::vector<uint8_t> frame((size_t)kSize * kSize * 4);
-    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+    const std::vector<uint8_t> frame = RenderAndReadFrame();
+    ASSERT_EQ((size_t)kSize * kSize * 4, frame.size());
 
     struct Footprint
     {
@@ -209,8 +132,8 @@ TEST_F(ParticleRendererGL, EveryModeCoversItsFootprintInItsColourAndTheSheetShow
             const float px = x + 0.5f;
             const float py = y + 0.5f;
             const uint8_t* pixel = &frame[((size_t)y * kSize + x) * 4];
-            bool nearAny = PixelsOutside(sheetSquare, px, py) < 1.0f;
-            if (PixelsOutside(sheetSquare, px, py) < -1.0f)
+            bool nearAny = DistanceOutside(sheetSquare, px, py) < 1.0f;
+            if (DistanceOutside(sheetSquare, px, py) < -1.0f)
             {
                 for (int c = 0; c < 3; ++c)
                     sheetSum[c] += pixel[c];
@@ -218,7 +141,7 @@ TEST_F(ParticleRendererGL, EveryModeCoversItsFootprintInItsColourAndTheSheetShow
             }
             for (size_t f = 0; f < footprints.size(); ++f)
             {
-                const float outside = PixelsOutside(footprints[f].corners, px, py);
+                const float outside = DistanceOutside(footprints[f].corners, px, py);
                 nearAny = nearAny || outside < 1.0f;
                 if (outside < -1.0f)
                 {
