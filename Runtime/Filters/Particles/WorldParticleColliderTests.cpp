@@ -315,3 +315,35 @@ TEST_F(WorldParticleColliderTest, AHandlerThatDestroysTheEmitterOrTheColliderHit
     EXPECT_EQ((std::vector<std::string>{ "effect floor" }), gCollisionMessages);
     EXPECT_TRUE(ParticleEmitter::GetActiveEmitters().empty());
 }
+
+// The driver walks on from the emitter after the one updating: a handler that destroys that next
+// emitter ends the walk for the frame instead of stepping into it.
+TEST_F(WorldParticleColliderTest, AHandlerThatDestroysTheNextEmitterEndsTheFramesWalk)
+{
+    EllipsoidParticleEmitter* first = MakeEllipsoid();
+    first->SetEmit(false);
+    WorldParticleCollider* bouncing = Make<WorldParticleCollider>(kWorldParticleColliderClassID);
+    bouncing->Reset();
+    bouncing->SetSendCollisionMessage(true);
+    first->GetGameObjectPtr()->AddComponentInternal(bouncing);
+    AddNew(*first->GetGameObjectPtr(), ProbeComponent::kTestClassID);
+    EllipsoidParticleEmitter* second = MakeEllipsoid();
+    second->SetEmit(false);
+    MakeHitCollider();
+    SimpleParticle record = SimpleParticle();
+    record.position = Vector3f(0.0f, -0.05f, 0.0f);
+    record.velocity = Vector3f(0.0f, -1.0f, 0.0f);
+    record.size = 1.0f;
+    record.energy = record.startEnergy = 5.0f;
+    first->WriteParticles(&record, 1);
+    ASSERT_EQ(2u, ParticleEmitter::GetActiveEmitters().size());
+    Korva::GameObject* next = second->GetGameObjectPtr();
+    gOnCollisionMessage = [&]() {
+        if (next != nullptr)
+            DestroyObjectHighLevel(next);
+        next = nullptr;
+    };
+    Frame(0.1f);
+    EXPECT_EQ(1u, ParticleEmitter::GetActiveEmitters().size());
+    EXPECT_EQ(1, first->GetParticleCount());
+}
