@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Framework/MemoryDynamicVBO.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 namespace
 {
@@ -430,4 +431,34 @@ TEST_F(ParticleRendererTest, StretchedBoundsReachTheTailsBeforeTheWidening)
     renderer->AdjustBoundsForStretch(*emitter, box);
     ExpectNearVector(Vector3f(-3, 0, 0), box.m_Min);
     ExpectNearVector(Vector3f::zero, box.m_Max);
+}
+
+// Outside a camera's rendering there is nothing to size the quads by: nothing is drawn, and the
+// sample and event still close.
+TEST_F(ParticleRendererTest, WithoutACurrentCameraNothingIsDrawn)
+{
+    emitter->GetParticles().push_back(MakeParticle(Vector3f(0, 0, -10)));
+    renderer->Render(0, channels);
+    EXPECT_EQ(0, device.chunks.chunks);
+    EXPECT_EQ((std::vector<std::string>{ "begin ParticleRenderer.Render", "end" }), device.events);
+}
+
+TEST_F(ParticleRendererTest, AGridTooLargeToTabulateOrFramesWithoutDataShowTheWholeTexture)
+{
+    renderer->SetUVAnimationXTile(1 << 16);
+    {
+        TestLogCapture log;
+        renderer->SetUVAnimationYTile(1 << 16);
+        EXPECT_TRUE(log.Contains("too many frames"));
+    }
+    EXPECT_EQ(0, renderer->GetNumUVFrames());
+    renderer->SetUVFrames(nullptr, 3);
+    EXPECT_EQ(0, renderer->GetNumUVFrames());
+    MakeCamera();
+    emitter->GetParticles().push_back(MakeParticle(Vector3f(0, 0, -10)));
+    renderer->Render(0, channels);
+    const std::vector<LegacyParticleVertex> quad = Drawn();
+    ASSERT_EQ(4u, quad.size());
+    EXPECT_FLOAT_EQ(1.0f, quad[1].uv.x);
+    EXPECT_FLOAT_EQ(1.0f, quad[1].uv.y);
 }
