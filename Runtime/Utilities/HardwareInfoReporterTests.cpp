@@ -236,3 +236,17 @@ TEST_F(HardwareReportNet, RunsNobodyWatchesAndRunsWithoutAnEndpointSendNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(m_Server.Requests().empty());
 }
+
+TEST(HardwareReport, StoredValuesCannotAddFieldsOfTheirOwn)
+{
+    HardwareReportFields fields;
+    fields.cpu = "x&ram=1";
+    fields.appId = "a=b.c";
+    fields.build = "1&hash=0";
+    std::vector<std::string> pieces;
+    Split(HardwareInfoReporter::FormBody(fields, ""), "&", pieces);
+    EXPECT_EQ(16u, pieces.size());
+    EXPECT_EQ("cpu=x%26ram%3d1", pieces[1]);
+    EXPECT_EQ("appId=a%3db.c", pieces[13]);
+    EXPECT_EQ("build=1%26hash%3d0", pieces[15]);
+}
