@@ -139,8 +139,7 @@ void ParticleEmitter_CUSTOM_Emit3(ScriptEmitterArg self, const ScriptEmitRecord*
 {
     SCRIPTINGAPI_THREAD_CHECK("Emit3");
     const ColorRGBA32 color = ColorRGBAfToBytes(record->color);
-    self->Emit(record->position, record->velocity, record->size, record->energy, color,
-        ParticleDegreesToRadians(record->rotation), ParticleDegreesToRadians(record->angularVelocity));
+    self->Emit(record->position, record->velocity, record->size, record->energy, color, record->rotation, record->angularVelocity);
 }
 
 // A NaN step is no step: run, it would turn every particle into NaN.
