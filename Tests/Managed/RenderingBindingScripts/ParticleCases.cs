@@ -82,6 +82,12 @@ namespace RenderingBindingScripts
             emitter.Emit(count);
         }
 
+        public static void EmitRedAndStep(ParticleEmitter emitter, Vector3 position)
+        {
+            emitter.Emit(position, Vector3.zero, 0.8f, 100, Color.red);
+            emitter.Simulate(0.0001f);
+        }
+
         // A step of the emitter with one particle set up; its energy as it reads after the step.
         public static string Step(ParticleEmitter emitter, float deltaTime)
         {
