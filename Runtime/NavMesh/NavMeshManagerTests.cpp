@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "External/Recast/Detour/Source/DetourNavMesh.h"
-#include "External/Recast/DetourCrowd/Source/DetourCrowd.h"
+#include "External/Recast/DetourCrowd/Source/DetourCrowdTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -22,19 +22,6 @@ double gManagerClock = 0.0;
 double ManagerClock()
 {
     return gManagerClock;
-}
-
-dtCrowdAgentParams WalkerParams()
-{
-    dtCrowdAgentParams params = {};
-    params.radius = 0.4f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.priority = 49;
-    params.updateFlags = kDtCrowdObstacleAvoidance | kDtCrowdAutoTraverseOffMesh;
-    params.walkableMask = 0xffffffffu;
-    return params;
 }
 
 class NavMeshManagerTest : public NavMeshFixture
@@ -66,7 +53,7 @@ TEST_F(NavMeshManagerTest, TheCrowdComesWithAMeshAndStaysAcrossInitialize)
     // Ten times the walkable radius 0.5, as the crowd's extents show.
     EXPECT_FLOAT_EQ(crowd->getQueryExtents()[0], 10.0f);
     const float pos[3] = { 1.5f, 0.0f, 1.5f };
-    const dtCrowdAgentParams params = WalkerParams();
+    const dtCrowdAgentParams params = AgentParams();
     dtCrowdHandle handle;
     ASSERT_TRUE(crowd->addAgent(handle, pos, &params));
 
@@ -103,7 +90,7 @@ TEST_F(NavMeshManagerTest, AFrameOfNoTimeLeavesTheCrowdAlone)
     dtCrowd* crowd = manager.GetCrowdSystem();
     ASSERT_NE(crowd, nullptr);
     const float pos[3] = { 0.5f, 0.0f, 0.5f }, target[3] = { 3.5f, 0.0f, 0.5f };
-    const dtCrowdAgentParams params = WalkerParams();
+    const dtCrowdAgentParams params = AgentParams();
     dtCrowdHandle handle;
     ASSERT_TRUE(crowd->addAgent(handle, pos, &params));
     const float extents[3] = { 0.5f, 1.0f, 0.5f };

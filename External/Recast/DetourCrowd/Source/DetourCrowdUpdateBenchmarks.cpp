@@ -10,6 +10,7 @@
 
 #include "External/Recast/Detour/Source/DetourCommon.h"
 #include "External/Recast/DetourCrowd/Source/DetourCrowd.h"
+#include "External/Recast/DetourCrowd/Source/DetourCrowdTestFixture.h"
 #include "External/Recast/DetourCrowd/Source/DetourCrowdUpdate.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -25,15 +26,7 @@ struct WalkingCrowd
     {
         if (mesh.mesh == nullptr || !crowd.init(800, 100000) || !crowd.setNavMesh(mesh.mesh, 0.5f))
             return;
-        dtCrowdAgentParams params = {};
-        params.radius = 0.4f;
-        params.height = 2.0f;
-        params.maxAcceleration = 8.0f;
-        params.maxSpeed = 3.5f;
-        params.priority = 49;
-        params.updateFlags = kDtCrowdObstacleAvoidance | kDtCrowdAutoTraverseOffMesh;
-        params.obstacleAvoidanceType = 3;
-        params.walkableMask = 0xffffffffu;
+        const dtCrowdAgentParams params = AgentParams();
         dtNavMeshQuery* query = crowd.getNavMeshQuery();
         dtQueryFilter filter;
         for (int i = 0; i < 40 && agents < 800; ++i)
