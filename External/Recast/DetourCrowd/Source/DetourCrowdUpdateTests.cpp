@@ -249,3 +249,20 @@ TEST(DetourCrowdUpdate, AMeshWhoseJobQueriesCannotBeMadeIsRefused)
     ASSERT_TRUE(c.crowd.setNavMesh(&c.mesh.Mesh(), 0.5f));
     EXPECT_NE(c.crowd.getJobQuery(kDtCrowdMaxJobs - 1), nullptr);
 }
+
+TEST(DetourCrowdUpdate, AvoidanceTypesBeyondTheFiveSetsAreClamped)
+{
+    CrowdOnMesh c(MakeNavMeshQuadGridSet(8));
+    ASSERT_TRUE(c.ready);
+    dtCrowdAgentParams params = AgentParams();
+    params.obstacleAvoidanceType = 200;
+    const dtCrowdHandle handle = c.Add(4.0f, 4.0f, params);
+    EXPECT_EQ(c.crowd.getAgent(handle)->params.obstacleAvoidanceType, kDtCrowdMaxObstacleAvoidanceParams - 1);
+    params.obstacleAvoidanceType = 5;
+    c.crowd.updateAgentParameters(handle, &params);
+    EXPECT_EQ(c.crowd.getAgent(handle)->params.obstacleAvoidanceType, kDtCrowdMaxObstacleAvoidanceParams - 1);
+    ASSERT_TRUE(c.Request(handle, 6.5f, 6.5f));
+    for (int frame = 0; frame < 20; ++frame)
+        c.crowd.update(0.05f, nullptr);
+    EXPECT_GT(c.crowd.getAgent(handle)->position[0], 4.5f);
+}
