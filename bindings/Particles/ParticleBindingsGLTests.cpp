@@ -5,12 +5,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ScreenFootprintGLTestFixture.h"
-#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Filters/Particles/ParticleAnimator.h"
-#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/LegacyParticleGLTestFixture.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
-#include "Runtime/Shaders/Material.h"
 
 // A namespace of the file's own: the test files of the folder share a unit.
 namespace ParticleBindingsGLTests
@@ -24,7 +20,7 @@ const char kVertexColourShader[] = "Shader \"Test/ScriptParticle\" { Properties 
                                    "#ifdef FRAGMENT\nvarying vec4 tint;\nvoid main() { gl_FragColor = tint; }\n#endif\n"
                                    "\" } } } } }";
 
-class ParticleBindingsGL : public ScreenFootprintGLTest
+class ParticleBindingsGL : public LegacyParticleGLTest
 {
 };
 }
@@ -33,22 +29,7 @@ TEST_F(ParticleBindingsGL, AParticleEmittedByAScriptDrawsInItsColourWhereItLands
 {
     Camera* camera = MakeCamera();
     Korva::Material* material = MakeTexturedMaterial(kVertexColourShader, MakeWhiteTexture());
-    Korva::GameObject* gameObject = MakeGameObject("Effect", Vector3f::zero);
-    EllipsoidParticleEmitter* emitter = Make<EllipsoidParticleEmitter>(kEllipsoidParticleEmitterClassID);
-    emitter->Reset();
-    emitter->SetEmit(false);
-    gameObject->AddComponentInternal(emitter);
-    ParticleAnimator* animator = Make<ParticleAnimator>(kParticleAnimatorClassID);
-    animator->Reset();
-    animator->SetDoesAnimateColor(false);
-    gameObject->AddComponentInternal(animator);
-    ParticleRenderer* renderer = Make<ParticleRenderer>(kParticleRendererClassID);
-    renderer->Reset();
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Korva::Material>(material), 0);
-    gameObject->AddComponentInternal(renderer);
-    renderer->AwakeFromLoad(kAwakeDefault);
-    gameObject->Activate();
+    EllipsoidParticleEmitter* emitter = EmitterOf(*MakeEffectComponents("Effect", kParticleBillboard, material));
 
     // Emitted at (0.8, -0.5, 4), size 0.8, and stepped once by the script.
     Vector3f at(0.8f, -0.5f, 4.0f);
