@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -396,4 +399,156 @@ TEST(PlaneColliderCache, ReservedKeysAreNeverStoredAndAFullCacheStartsOver)
         cache.Replace(Vector3f((float)i + 0.5f, 100.0f, 0.5f), Vector3f(0.0f, -1.0f, 0.0f), floor, i, i, 1.0f);
     EXPECT_LE(cache.size(), (size_t)PlaneColliderCache_dense_hashmap::kMaxEntries);
     EXPECT_GT(cache.size(), 0u);
+}
+
+namespace
+{
+// "OnParticleCollision" as probes received it: receiver and argument by game object name.
+std::vector<std::string> gParticleMessages;
+std::function<void()> gOnParticleMessage;
+
+void RecordParticleCollision(void* receiver, int, MessageData& data)
+{
+    ProbeComponent& probe = Korva::MessageReceiver<ProbeComponent>(receiver);
+    const Korva::GameObject* argument = reinterpret_cast<const Korva::GameObject*>(data.data);
+    gParticleMessages.push_back(std::string(probe.GetGameObjectPtr()->GetName()) + " <- " + (argument != nullptr ? argument->GetName() : "null"));
+    if (gOnParticleMessage)
+        gOnParticleMessage();
+}
+
+class ParticleCollisionEventsTest : public CollisionModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        gParticleMessages.clear();
+        gOnParticleMessage = nullptr;
+        CollisionModuleTest::SetUp();
+        system = MakeColliding(kCollisionTypeWorld);
+        system->GetCollisionModule().collisionMessages = true;
+        system->GetParticles().SetUsesCollisionEvents(true);
+        AddNew(*system->GetGameObjectPtr(), ProbeComponent::kTestClassID);
+    }
+    void TearDown() override
+    {
+        gOnParticleMessage = nullptr;
+        if (Object::IDToPointerNoThreadCheck(systemID) != nullptr)
+            system->Stop();
+        CollisionModuleTest::TearDown();
+    }
+    void RegisterHandlers() override
+    {
+        Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kParticleCollisionEvent, &RecordParticleCollision, kParticleCollisionEvent.parameterType);
+    }
+
+    // A listening game object whose probe stands for the body that was hit.
+    Korva::Component* MakeBody(const char* name)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Korva::Component* probe = AddNew(*gameObject, ProbeComponent::kTestClassID);
+        gameObject->Activate();
+        return probe;
+    }
+
+    void AddEvent(const Korva::Component& body, float x)
+    {
+        ParticleCollisionEvent event;
+        event.m_Intersection = Vector3f(x, 0.0f, 0.0f);
+        event.m_Normal = Vector3f(0.0f, 1.0f, 0.0f);
+        event.m_Velocity = Vector3f(0.0f, -x, 0.0f);
+        event.m_ColliderInstanceID = body.GetInstanceID() + 1000;
+        event.m_RigidBodyOrColliderInstanceID = body.GetInstanceID();
+        system->GetParticles().collisionEvents.AddEvent(event);
+    }
+
+    CollisionEvents& Events() { return system->GetParticles().collisionEvents; }
+
+    ParticleSystem* system = nullptr;
+    int systemID = 0;
+};
+}
+
+TEST_F(ParticleCollisionEventsTest, EachBodyGetsOneMessagePairAndEventsStayReadableUntilTheNextSwap)
+{
+    systemID = system->GetInstanceID();
+    Korva::Component* rock = MakeBody("rock");
+    Korva::Component* box = MakeBody("box");
+    AddEvent(*box, 1.0f);
+    AddEvent(*rock, 2.0f);
+    AddEvent(*box, 3.0f);
+    Events().SortCollisionEventThreadArray();
+    Events().SwapCollisionEventArrays();
+    Events().SendCollisionEvents(*system);
+    std::vector<std::string> expected;
+    // Sorted by body: the one made first has the smaller instance ID.
+    const bool rockFirst = rock->GetInstanceID() < box->GetInstanceID();
+    const char* first = rockFirst ? "rock" : "box";
+    const char* second = rockFirst ? "box" : "rock";
+    expected = { std::string("colliding <- ") + first, std::string(first) + " <- colliding", std::string("colliding <- ") + second, std::string(second) + " <- colliding" };
+    EXPECT_EQ(gParticleMessages, expected);
+
+    // The next frame's events go to the thread array; the script array still holds these three.
+    AddEvent(*rock, 9.0f);
+    EXPECT_EQ(Events().GetCollisionEventCount(), 3u);
+
+    // Reads copy only the given game object's events, at most the capacity.
+    MonoParticleCollisionEvent out[4] = {};
+    EXPECT_EQ(Events().GetCollisionEvents(box->GetGameObjectInstanceID(), out, 1), 1u);
+    EXPECT_EQ(Events().GetCollisionEvents(box->GetGameObjectInstanceID(), out, 4), 2u);
+    EXPECT_EQ(out[0].colliderInstanceID, box->GetInstanceID() + 1000);
+    EXPECT_EQ(out[0].normal[1], 1.0f);
+    EXPECT_EQ(Events().GetCollisionEvents(rock->GetGameObjectInstanceID(), out, 4), 1u);
+    EXPECT_EQ(out[0].intersection[0], 2.0f);
+    EXPECT_EQ(out[0].velocity[1], -2.0f);
+    EXPECT_EQ(Events().GetCollisionEvents(system->GetGameObjectInstanceID(), out, 4), 0u);
+
+    // A body that is gone is skipped by the messages and matches no read.
+    DestroySingleObject(box);
+    gParticleMessages.clear();
+    Events().SendCollisionEvents(*system);
+    EXPECT_EQ(gParticleMessages, (std::vector<std::string> { "colliding <- rock", "rock <- colliding" }));
+
+    Events().SwapCollisionEventArrays();
+    EXPECT_EQ(Events().GetCollisionEventCount(), 1u);
+}
+
+TEST_F(ParticleCollisionEventsTest, AHandlerThatDestroysTheSystemEndsTheSending)
+{
+    systemID = system->GetInstanceID();
+    Korva::Component* rock = MakeBody("rock");
+    Korva::Component* box = MakeBody("box");
+    AddEvent(*rock, 1.0f);
+    AddEvent(*box, 2.0f);
+    ParticleSystem* doomed = system;
+    gOnParticleMessage = [&]() {
+        if (Object::IDToPointerNoThreadCheck(systemID) != nullptr)
+        {
+            doomed->Stop();
+            DestroySingleObject(doomed);
+        }
+    };
+    ParticleSystem::EndUpdateAll();
+    // The pair under way completes between the game objects, which still live; the second
+    // body's pair is not sent once the system is gone.
+    EXPECT_EQ(gParticleMessages.size(), 2u);
+}
+
+TEST_F(ParticleCollisionEventsTest, SwitchingEventsOffInAJobLeavesTheScriptArrayToTheFrameEnd)
+{
+    systemID = system->GetInstanceID();
+    Korva::Component* rock = MakeBody("rock");
+    AddEvent(*rock, 1.0f);
+    Events().SwapCollisionEventArrays();
+    AddEvent(*rock, 2.0f);
+    // The job sees messages switched off: its own array empties, the script array stays.
+    system->GetCollisionModule().collisionMessages = false;
+    AddMoving(*system, Vector3f::zero, Vector3f(0.0f, -1.0f, 0.0f));
+    system->GetState().rayBudget = 1;
+    system->GetCollisionModule().Update(system->GetReadOnlyState(), system->GetState(), system->GetParticles(), 0, 0.1f);
+    EXPECT_TRUE(Events().GetCollisionEventThreadArray().empty());
+    EXPECT_EQ(Events().GetCollisionEventCount(), 1u);
+    // The main thread empties it at the frame end.
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(Events().GetCollisionEventCount(), 0u);
+    EXPECT_TRUE(gParticleMessages.empty());
 }
