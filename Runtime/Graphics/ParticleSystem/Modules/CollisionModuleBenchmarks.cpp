@@ -21,7 +21,7 @@
 namespace
 {
 const int kCollisionBenchmarkSide = 100;
-const float kCollisionBenchmarkStep = 0.02f;
+const float kCollisionBenchmarkStep = 0.1f;
 
 // A floor 200 units wide whose top is y = 0, and a world-space system whose particles sit a
 // grid over it, each just through the floor after falling one step.
@@ -64,8 +64,8 @@ public:
             for (int column = 0; column < kCollisionBenchmarkSide; ++column)
             {
                 ParticleSystemParticle particle = ParticleSystemParticle();
-                particle.position = Vector3f((float)column - 50.0f, -0.01f, (float)row - 50.0f);
-                particle.velocity = Vector3f(0.0f, -1.0f, 0.0f);
+                particle.position = Vector3f((float)column - 50.0f, -0.3f, (float)row - 50.0f);
+                particle.velocity = Vector3f(0.0f, -5.0f, 0.0f);
                 particle.lifetime = particle.startLifetime = 10.0f;
                 particle.size = 1.0f;
                 particles.AddParticle(particle);
@@ -92,7 +92,10 @@ void BM_ParticleWorldCollision10000_BatchIntersect(benchmark::State& state)
         system.GetCollisionModule().Update(system.GetReadOnlyState(), system.GetState(), system.GetParticles(), 0, kCollisionBenchmarkStep);
         benchmark::DoNotOptimize(system.GetParticles().velocity[0]);
     }
-    state.counters["bounced"] = system.GetParticles().velocity[0].y > 0.0f ? 1 : 0;
+    int bounced = 0;
+    for (size_t i = 0; i < system.GetParticles().array_size(); ++i)
+        bounced += system.GetParticles().velocity[i].y > 0.0f ? 1 : 0;
+    state.counters["hits"] = bounced;
     state.SetItemsProcessed(state.iterations() * (int64_t)system.GetParticles().array_size());
 }
 BENCHMARK(BM_ParticleWorldCollision10000_BatchIntersect)->Unit(benchmark::kMicrosecond);
@@ -102,9 +105,11 @@ void BM_ParticleWorldCollision10000_BulletRayTest(benchmark::State& state)
     FallingParticlesOnAFloor world;
     ParticleSystemParticles& particles = world.System().GetParticles();
     btCollisionWorld& bullet = *GetDynamicsScene()->getWorld();
+    int hits = 0;
     for (auto _ : state)
     {
         world.Reset();
+        hits = 0;
         for (size_t i = 0; i < particles.array_size(); ++i)
         {
             const Vector3f v = particles.velocity[i];
@@ -116,6 +121,7 @@ void BM_ParticleWorldCollision10000_BulletRayTest(benchmark::State& state)
             bullet.rayTest(from, to, closest);
             if (!closest.hasHit())
                 continue;
+            ++hits;
             const Vector3f n(closest.m_hitNormalWorld.x(), closest.m_hitNormalWorld.y(), closest.m_hitNormalWorld.z());
             const Vector3f h(closest.m_hitPointWorld.x(), closest.m_hitPointWorld.y(), closest.m_hitPointWorld.z());
             const Vector3f r = p - h;
@@ -124,7 +130,7 @@ void BM_ParticleWorldCollision10000_BulletRayTest(benchmark::State& state)
         }
         benchmark::DoNotOptimize(particles.velocity[0]);
     }
-    state.counters["bounced"] = particles.velocity[0].y > 0.0f ? 1 : 0;
+    state.counters["hits"] = hits;
     state.SetItemsProcessed(state.iterations() * (int64_t)particles.array_size());
 }
 BENCHMARK(BM_ParticleWorldCollision10000_BulletRayTest)->Unit(benchmark::kMicrosecond);
