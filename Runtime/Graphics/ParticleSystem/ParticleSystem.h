@@ -188,6 +188,11 @@ public:
     void SetRayBudget(int value) { rayBudget = value; }
     int LimitParticleCount(int count) const;
     size_t GetSafeCollisionEventSize() const { return particles.collisionEvents.GetCollisionEventCount(); }
+    // The last completed frame's events whose body belongs to the game object, at most capacity.
+    size_t GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* events, size_t capacity) const
+    {
+        return particles.collisionEvents.GetCollisionEvents(gameObjectInstanceID, events, capacity);
+    }
 
     // The largest lifetime a particle of this system or of its sub-emitters (and theirs) can
     // reach when its own particles live up to lifetime.
