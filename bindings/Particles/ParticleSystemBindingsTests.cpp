@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
@@ -160,4 +161,22 @@ TEST_F(ParticleSystemBindings, ANullMeshClearsTheReferenceAndTheCacheAndSizesAre
 TEST_F(ParticleSystemBindings, TheScriptRecordsHaveTheEnginesLayouts)
 {
     EXPECT_EQ("particle=84;particleOffsets=0 12 24 36 48 52 56 60 64 68 72 76 80;event=40;eventOffsets=0 12 24 36", CallText("Layouts"));
+}
+
+TEST_F(ParticleSystemBindings, OnlyMembersThatTouchTheSimulationWaitForTheJobs)
+{
+    GetTimeManager().SetCaptureFramerate(10);
+    GetTimeManager().Update();
+    system->Play();
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystemManager& manager = GetParticleSystemManager();
+    ASSERT_TRUE(manager.needSync);
+    EXPECT_EQ("size=0", CallText("ReadCollisionEventSize", { WrapperOf(system) }));
+    EXPECT_EQ("events=0", CallText("ReadCollisionEvents", { WrapperOf(system), WrapperOf(gameObject) }));
+    EXPECT_EQ("lengthScale=2", CallText("ReadLengthScale", { WrapperOf(renderer) }));
+    EXPECT_TRUE(manager.needSync) << "the renderer and the event reads leave the jobs running";
+    EXPECT_EQ("count=0", CallText("ReadParticleCount", { WrapperOf(system) }));
+    EXPECT_FALSE(manager.needSync);
+    ParticleSystem::EndUpdateAll();
+    system->Stop();
 }

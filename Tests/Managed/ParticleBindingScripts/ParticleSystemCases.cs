@@ -87,6 +87,11 @@ namespace ParticleBindingScripts
             return r.ToString();
         }
 
+        public static string ReadCollisionEventSize(ParticleSystem system) { return new Results().Add("size", system.safeCollisionEventSize).ToString(); }
+        public static string ReadCollisionEvents(ParticleSystem system, GameObject other) { return new Results().Add("events", system.GetCollisionEvents(other, new ParticleCollisionEvent[2])).ToString(); }
+        public static string ReadLengthScale(ParticleSystemRenderer renderer) { return new Results().Add("lengthScale", renderer.lengthScale).ToString(); }
+        public static string ReadParticleCount(ParticleSystem system) { return new Results().Add("count", system.particleCount).ToString(); }
+
         public static string Layouts()
         {
             Results r = new Results();
