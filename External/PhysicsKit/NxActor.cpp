@@ -11,6 +11,7 @@
 #include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxWheelShape.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ const float kMinimumMass = 1e-7f;
 // Gives the actor mass.
 bool IsSolid(const NxShape& shape)
 {
-    return !shape.isTrigger() && shape.getVolume() > 0.0f;
+    return shape.isSolid() && shape.getVolume() > 0.0f;
 }
 
 bool SamePose(const NxMat34& a, const NxMat34& b)
@@ -67,8 +68,8 @@ bool NxActorDesc::isValid() const
     {
         if (shape == nullptr || !shape->isValid())
             return false;
-        // Planes are only ever static.
-        if (body != nullptr && shape->type == NX_SHAPE_PLANE)
+        // Planes and height fields are only ever static.
+        if (body != nullptr && (shape->type == NX_SHAPE_PLANE || shape->type == NX_SHAPE_HEIGHTFIELD))
             return false;
     }
     if (body == nullptr)
@@ -109,7 +110,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_HasAccumulated(false)
 {
     for (const NxShapeDesc* shapeDesc : desc.shapes)
-        m_Shapes.push_back(NxKitNew<NxShape>(*this, *shapeDesc, NxCreateCollisionShape(*shapeDesc), scene.takeShapeIndex()));
+        m_Shapes.push_back(makeShape(*shapeDesc));
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_EmptyShape, btVector3(0.0f, 0.0f, 0.0f));
     // The kit's friction and bounciness come from the shapes' materials, per contact.
@@ -159,14 +160,21 @@ NxActor::~NxActor()
     delete m_EmptyShape;
 }
 
+NxShape* NxActor::makeShape(const NxShapeDesc& desc)
+{
+    if (desc.type == NX_SHAPE_WHEEL)
+        return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
+    return NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
+}
+
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
 {
-    if (!desc.isValid() || (m_Dynamic && desc.type == NX_SHAPE_PLANE))
+    if (!desc.isValid() || (m_Dynamic && (desc.type == NX_SHAPE_PLANE || desc.type == NX_SHAPE_HEIGHTFIELD)))
     {
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxActor::createShape: the shape descriptor is not valid");
         return nullptr;
     }
-    NxShape* shape = NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
+    NxShape* shape = makeShape(desc);
     m_Shapes.push_back(shape);
     rebuildCollisionShape();
     return shape;
@@ -199,7 +207,7 @@ void NxActor::rebuildCollisionShape()
     int solids = 0;
     for (const NxShape* shape : m_Shapes)
     {
-        if (shape->isTrigger())
+        if (!shape->isSolid())
             continue;
         onlySolid = shape;
         ++solids;
@@ -213,7 +221,7 @@ void NxActor::rebuildCollisionShape()
     {
         const btTransform relative = offsetInverse * ToBullet(shape->getLocalPose());
         shape->setBodyRelativePose(FromBullet(relative));
-        if (!shape->isTrigger())
+        if (shape->isSolid())
             m_Compound->addChildShape(relative, shape->getCollisionShape());
     }
     btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
@@ -246,7 +254,7 @@ void NxActor::updateContinuousCollision()
         for (const NxShape* shape : m_Shapes)
         {
             const NxCCDSkeleton* skeleton = shape->getCCDSkeleton();
-            if (skeleton == nullptr || shape->isTrigger() || skeleton->getInnerRadius() <= 0.0f)
+            if (skeleton == nullptr || !shape->isSolid() || skeleton->getInnerRadius() <= 0.0f)
                 continue;
             radius = radius > 0.0f ? std::min(radius, skeleton->getInnerRadius()) : skeleton->getInnerRadius();
         }

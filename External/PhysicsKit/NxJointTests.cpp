@@ -13,9 +13,9 @@
 
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxRecordingErrorStream.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxShape.h"
-#include "External/PhysicsKit/NxUserOutputStream.h"
 
 namespace
 {
@@ -30,20 +30,6 @@ NxQuat AboutAxis(const NxVec3& axis, float angle)
     const float s = std::sin(angle * 0.5f);
     return NxQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
-
-class JointErrorStream : public NxUserOutputStream
-{
-public:
-    void reportError(NxErrorCode, const char* message, const char*, int) override { errors.push_back(message); }
-    NxAssertResponse reportAssertViolation(const char* message, const char*, int) override
-    {
-        errors.push_back(message);
-        return NX_AR_CONTINUE;
-    }
-    void print(const char*) override {}
-
-    std::vector<std::string> errors;
-};
 
 // Every break as the notify hears it; answers as told.
 class RecordingNotify : public NxUserNotify
@@ -126,7 +112,7 @@ protected:
         desc.localAnchor[1] = point;
     }
 
-    JointErrorStream stream;
+    NxRecordingErrorStream stream;
     RecordingNotify notify;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;

@@ -11,6 +11,7 @@
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxTriangleMesh.h"
 #include "External/PhysicsKit/NxClothMesh.h"
@@ -120,6 +121,9 @@ NxPhysicsSDK::~NxPhysicsSDK()
     for (NxTriangleMesh* mesh : m_TriangleMeshes)
         NxKitDelete(mesh);
     m_TriangleMeshes.clear();
+    for (NxHeightField* field : m_HeightFields)
+        NxKitDelete(field);
+    m_HeightFields.clear();
     for (NxConvexMesh* mesh : m_ConvexMeshes)
         NxKitDelete(mesh);
     m_ConvexMeshes.clear();
@@ -164,6 +168,25 @@ void NxPhysicsSDK::destroyTriangleMesh(NxTriangleMesh& mesh)
 {
     if (Forget(m_TriangleMeshes, mesh))
         NxKitDelete(&mesh);
+}
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    NxHeightField* field = NxHeightField::create(*this, desc);
+    if (field != nullptr)
+        m_HeightFields.push_back(field);
+    return field;
+}
+
+void NxPhysicsSDK::releaseHeightField(NxHeightField& field)
+{
+    Release(m_HeightFields, field, "releaseHeightField");
+}
+
+void NxPhysicsSDK::destroyHeightField(NxHeightField& field)
+{
+    if (Forget(m_HeightFields, field))
+        NxKitDelete(&field);
 }
 
 NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)

@@ -10,9 +10,11 @@
 class NxCCDSkeleton;
 class NxClothMesh;
 class NxConvexMesh;
+class NxHeightField;
 class NxScene;
 class NxStream;
 class NxTriangleMesh;
+struct NxHeightFieldDesc;
 struct NxSceneDesc;
 struct NxSimpleTriangleMesh;
 class NxUserAllocator;
@@ -85,6 +87,11 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbConvexMeshes() const { return (NxU32)m_ConvexMeshes.size(); }
+    // Height fields, shared by their shapes and released as meshes are.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& field);
+    NxU32 getNbHeightFields() const { return (NxU32)m_HeightFields.size(); }
+    void destroyHeightField(NxHeightField& field);
     // Cloth meshes likewise; a released mesh goes once no cloth holds it.
     NxClothMesh* createClothMesh(const NxStream& stream);
     void releaseClothMesh(NxClothMesh& mesh);
@@ -106,6 +113,7 @@ private:
     NxKitArray<NxCCDSkeleton*> m_Skeletons;
     NxKitArray<NxTriangleMesh*> m_TriangleMeshes;
     NxKitArray<NxConvexMesh*> m_ConvexMeshes;
+    NxKitArray<NxHeightField*> m_HeightFields;
     NxKitArray<NxClothMesh*> m_ClothMeshes;
     int m_References;
 };

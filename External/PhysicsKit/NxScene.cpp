@@ -17,6 +17,7 @@
 #include "External/PhysicsKit/NxCloth.h"
 #include "External/PhysicsKit/NxClothMesh.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxWheelShape.h"
 
 namespace
 {
@@ -187,7 +188,9 @@ public:
 // and judges their breaking after.
 void JointsBeforeStep(btDynamicsWorld* world, btScalar timeStep)
 {
-    static_cast<NxScene*>(world->getWorldUserInfo())->prepareJoints(timeStep);
+    NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    scene->prepareWheels(timeStep);
+    scene->prepareJoints(timeStep);
 }
 
 void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
@@ -535,6 +538,8 @@ NxU32 NxScene::getShapePairFlags(NxShape& shape1, NxShape& shape2) const
 
 void NxScene::forgetShape(const NxShape& shape)
 {
+    for (NxWheelShape* wheel : m_WheelShapes)
+        wheel->forgetGround(shape);
     for (NxCloth* cloth : m_Cloths)
         cloth->forgetShape(shape);
     if (shape.getCollisionShape() != nullptr)
@@ -562,6 +567,31 @@ void NxScene::addTriggerShape(NxShape& shape)
 {
     if (std::find(m_TriggerShapes.begin(), m_TriggerShapes.end(), &shape) == m_TriggerShapes.end())
         m_TriggerShapes.push_back(&shape);
+}
+
+void NxScene::addWheelShape(NxWheelShape& wheel)
+{
+    m_WheelShapes.push_back(&wheel);
+}
+
+void NxScene::removeWheelShape(NxWheelShape& wheel)
+{
+    m_WheelShapes.erase(std::remove(m_WheelShapes.begin(), m_WheelShapes.end(), &wheel), m_WheelShapes.end());
+}
+
+void NxScene::prepareWheels(float timeStep)
+{
+    for (NxWheelShape* wheel : m_WheelShapes)
+        wheel->sense(timeStep);
+    for (NxWheelShape* wheel : m_WheelShapes)
+    {
+        if (!wheel->isGrounded())
+            continue;
+        int grounded = 0;
+        for (const NxWheelShape* other : m_WheelShapes)
+            grounded += other->isGrounded() && &other->getActor() == &wheel->getActor() ? 1 : 0;
+        wheel->push(timeStep, grounded);
+    }
 }
 
 void NxScene::removeTriggerShape(NxShape& shape)

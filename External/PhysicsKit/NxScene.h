@@ -211,6 +211,10 @@ public:
     void actorBodyMoved(const NxActor& actor);
     // What each step of the library runs before and after it for the joints.
     void prepareJoints(float timeStep);
+    // The wheels run before the solver in each library step.
+    void addWheelShape(NxWheelShape& wheel);
+    void removeWheelShape(NxWheelShape& wheel);
+    void prepareWheels(float timeStep);
     void finishJoints(float timeStep);
 
     // Scene queries against the shapes of the types asked for whose group's bit is set in the
@@ -221,6 +225,9 @@ public:
     // at once, but not while anything changes it.
     NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapesType, NxRaycastHit& hit, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
         NxU32 hintFlags = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
+    // The nearest shape that collides (no trigger, collision on) of the groups, the actor's own
+    // passed over: the ground under a wheel.
+    NxShape* raycastClosestSolidShape(const NxRay& worldRay, NxU32 activeGroups, float maxDistance, const NxActor& ignoredActor, NxRaycastHit& hit) const;
     bool raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, NxU32 activeGroups = 0xFFFFFFFFu, float maxDistance = NX_MAX_F32,
         const NxGroupsMask* groupsMask = nullptr, NxShape** cache = nullptr) const;
     // Every hit, in the order the broad phase finds the shapes; the number reported.
@@ -321,6 +328,7 @@ private:
     // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<NxShape*> m_TriggerShapes;
+    NxKitArray<NxWheelShape*> m_WheelShapes;
     NxKitArray<TriggerPair> m_Overlapping;
     NxKitArray<TriggerPair> m_OverlappingNow;
     struct PendingTrigger

@@ -66,7 +66,7 @@ void ForEachShapeOf(const btCollisionObject* object, const QueryFilter& filter, 
     for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
     {
         NxShape& shape = *actor->getShapes()[i];
-        if (!shape.isTrigger() && Passes(shape, filter))
+        if (shape.isSolid() && Passes(shape, filter))
             visit(shape);
     }
 }
@@ -367,6 +367,24 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapes
     return nearest;
 }
 
+NxShape* NxScene::raycastClosestSolidShape(const NxRay& worldRay, NxU32 activeGroups, float maxDistance, const NxActor& ignoredActor, NxRaycastHit& hit) const
+{
+    NxShape* nearest = nullptr;
+    float reach = maxDistance;
+    auto test = [&](NxShape& shape) {
+        NxRaycastHit candidate;
+        if (shape.raycast(worldRay, reach, NX_RAYCAST_SHAPE, candidate, false) && (nearest == nullptr || candidate.distance < reach))
+        {
+            hit = candidate;
+            nearest = &shape;
+            reach = candidate.distance;
+        }
+        return true;
+    };
+    ForEachShapeOnRay(*m_Broadphase, worldRay, maxDistance, QueryFilter { (NxU32)NX_ALL_SHAPES, activeGroups, true, &ignoredActor, true }, test);
+    return nearest;
+}
+
 bool NxScene::raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, NxU32 activeGroups, float maxDistance, const NxGroupsMask*, NxShape**) const
 {
     bool any = false;
@@ -477,7 +495,7 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
     SweepCollector collector(flags, userData, maxHits, hits, callback);
     for (NxShape* shape : m_Shapes)
     {
-        if (shape->isTrigger() || !shape->getCollisionShape()->isConvex())
+        if (!shape->isSolid() || !shape->getCollisionShape()->isConvex())
             continue;
         class BySweepShape : public NxUserEntityReport<NxSweepQueryHit>
         {

@@ -14,8 +14,10 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxTriangleMesh.h"
+#include "External/PhysicsKit/NxWheelShape.h"
 
 namespace
 {
@@ -48,6 +50,9 @@ btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
     }
     case NX_SHAPE_SPHERE:
         return new btSphereShape(static_cast<const NxSphereShapeDesc&>(desc).radius);
+    // The wheel's sphere gives its bounds only: it is never part of its actor's body.
+    case NX_SHAPE_WHEEL:
+        return new btSphereShape(static_cast<const NxWheelShapeDesc&>(desc).radius);
     case NX_SHAPE_BOX:
         return new btBoxShape(ToBullet(static_cast<const NxBoxShapeDesc&>(desc).dimensions));
     case NX_SHAPE_CAPSULE:
@@ -64,6 +69,11 @@ btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
         hull->setMargin(kHullMargin);
         hull->recalcLocalAabb();
         return hull;
+    }
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& field = static_cast<const NxHeightFieldShapeDesc&>(desc);
+        return field.heightField->createCollisionShape(NxHeightFieldLayout { field.heightScale, field.rowScale, field.columnScale, field.holeMaterial });
     }
     case NX_SHAPE_MESH:
         return new btScaledBvhTriangleMeshShape(static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData->getBvhShape(), btVector3(1.0f, 1.0f, 1.0f));
@@ -102,6 +112,14 @@ bool NxConvexShapeDesc::isValid() const
     return NxShapeDesc::isValid() && meshData != nullptr;
 }
 
+bool NxHeightFieldShapeDesc::isValid() const
+{
+    const float epsilon = std::numeric_limits<float>::epsilon();
+    return NxShapeDesc::isValid() && heightField != nullptr && IsFiniteValue(heightScale) && heightScale > epsilon && IsFiniteValue(rowScale)
+        && std::fabs(rowScale) > epsilon && IsFiniteValue(columnScale) && std::fabs(columnScale) > epsilon && (materialIndexHighBits & 0x7F) == 0
+        && holeMaterial <= 0x7F && meshFlags < 2;
+}
+
 bool NxTriangleMeshShapeDesc::isValid() const
 {
     return NxShapeDesc::isValid() && meshData != nullptr;
@@ -127,6 +145,9 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
     , m_ConvexMesh(nullptr)
     , m_TriangleMesh(nullptr)
     , m_MeshFlags(0)
+    , m_HeightField(nullptr)
+    , m_MaterialHighBits(0)
+    , m_HoleMaterial(0)
 {
     switch (desc.type)
     {
@@ -136,6 +157,9 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
         break;
     case NX_SHAPE_SPHERE:
         m_Radius = static_cast<const NxSphereShapeDesc&>(desc).radius;
+        break;
+    case NX_SHAPE_WHEEL:
+        m_Radius = static_cast<const NxWheelShapeDesc&>(desc).radius;
         break;
     case NX_SHAPE_BOX:
         m_Dimensions = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
@@ -150,6 +174,17 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
         m_MeshFlags = static_cast<const NxConvexShapeDesc&>(desc).meshFlags;
         m_ConvexMesh->addReference();
         break;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& field = static_cast<const NxHeightFieldShapeDesc&>(desc);
+        m_HeightField = field.heightField;
+        m_Dimensions = NxVec3(field.rowScale, field.heightScale, field.columnScale);
+        m_MaterialHighBits = field.materialIndexHighBits;
+        m_HoleMaterial = field.holeMaterial;
+        m_MeshFlags = field.meshFlags;
+        m_HeightField->addReference();
+        break;
+    }
     case NX_SHAPE_MESH:
         m_TriangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData;
         m_MeshFlags = static_cast<const NxTriangleMeshShapeDesc&>(desc).meshFlags;
@@ -165,11 +200,16 @@ NxShape::~NxShape()
     removeTriggerVolume();
     m_Actor.getScene().forgetShape(*this);
     // The library's shape wraps the mesh's: it goes first, and then the mesh may.
-    delete m_CollisionShape;
+    if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        NxHeightField::destroyCollisionShape(m_CollisionShape);
+    else
+        delete m_CollisionShape;
     if (m_ConvexMesh != nullptr)
         m_ConvexMesh->removeReference();
     if (m_TriangleMesh != nullptr)
         m_TriangleMesh->removeReference();
+    if (m_HeightField != nullptr)
+        m_HeightField->removeReference();
 }
 
 void NxShape::setGroup(NxCollisionGroup group)
@@ -248,7 +288,10 @@ float NxShape::getVolume() const
         return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case NX_SHAPE_CONVEX:
         return m_ConvexMesh->getVolume();
-    // Triangle meshes are surfaces: they take no share of a body's mass.
+    // Triangle meshes and height fields are surfaces, and a wheel is a ray: they take no share
+    // of a body's mass.
+    case NX_SHAPE_WHEEL:
+    case NX_SHAPE_HEIGHTFIELD:
     case NX_SHAPE_MESH:
     case NX_SHAPE_PLANE:
         break;
@@ -269,13 +312,13 @@ void NxShape::setDimensions(const NxVec3& dimensions)
 
 void NxShape::setRadius(float radius)
 {
-    if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE) || !IsPositiveSize(radius))
+    if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE && m_Type != NX_SHAPE_WHEEL) || !IsPositiveSize(radius))
     {
-        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxShape::setRadius: a sphere's or capsule's radius must be finite and above 0");
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxShape::setRadius: a sphere's, capsule's or wheel's radius must be finite and above 0");
         return;
     }
     m_Radius = radius;
-    if (m_Type == NX_SHAPE_SPHERE)
+    if (m_Type != NX_SHAPE_CAPSULE)
         replaceCollisionShape(new btSphereShape(radius));
     else
         replaceCollisionShape(new btCapsuleShape(radius, m_Height));
@@ -472,6 +515,17 @@ bool NxShape::raycast(const NxRay& worldRay, float maxDistance, NxU32, NxRaycast
     case NX_SHAPE_PLANE:
         entered = EnterPlane(origin, direction, ToBullet(m_Dimensions).normalized(), m_Radius, entry);
         break;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldLayout layout { m_Dimensions.y, m_Dimensions.x, m_Dimensions.z, m_HoleMaterial };
+        entered = m_HeightField->raycast(layout, FromBullet(origin), FromBullet(direction), maxDistance, meshHit);
+        entry.distance = meshHit.distance;
+        entry.normal = ToBullet(meshHit.normal);
+        break;
+    }
+    // A wheel meets the world only through its own ray.
+    case NX_SHAPE_WHEEL:
+        break;
     case NX_SHAPE_CONVEX:
     case NX_SHAPE_MESH:
         entered = m_Type == NX_SHAPE_CONVEX ? m_ConvexMesh->raycast(FromBullet(origin), FromBullet(direction), maxDistance, meshHit)
@@ -490,6 +544,15 @@ bool NxShape::raycast(const NxRay& worldRay, float maxDistance, NxU32, NxRaycast
     hit.u = meshHit.u;
     hit.v = meshHit.v;
     hit.materialIndex = m_Material;
+    if (m_Type == NX_SHAPE_HEIGHTFIELD)
+    {
+        const NxU32 cell = meshHit.faceID / 2;
+        const NxU32 columns = m_HeightField->getNbColumns() - 1;
+        // The samples' material, else (index 0) the shape's own.
+        const NxMaterialIndex sampled = (NxMaterialIndex)(m_MaterialHighBits | m_HeightField->getTriangleMaterial(cell / columns, cell % columns, (meshHit.faceID & 1) != 0));
+        if (sampled != 0)
+            hit.materialIndex = sampled;
+    }
     return true;
 }
 

@@ -11,8 +11,10 @@
 class NxActor;
 class NxCCDSkeleton;
 class NxConvexMesh;
+class NxHeightField;
 class NxShape;
 class NxTriangleMesh;
+class NxWheelShape;
 class btCollisionShape;
 class btCollisionObject;
 class btTransform;
@@ -23,8 +25,10 @@ enum NxShapeType
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
     NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4,
     NX_SHAPE_CONVEX = 5,
-    NX_SHAPE_MESH = 6
+    NX_SHAPE_MESH = 6,
+    NX_SHAPE_HEIGHTFIELD = 7
 };
 
 // A capsule flagged as swept stands for the segment along its axis: it gives its actor no mass.
@@ -165,11 +169,28 @@ struct NxTriangleMeshShapeDesc : NxShapeDesc
     NxU32 meshPagingMode = 0;
 };
 
+// A kit height field in the shape's frame: sample (row, column) at (row × rowScale, height ×
+// heightScale, column × columnScale). Its triangles' materials are the samples' low seven bits
+// above the high bits; the hole material's triangles are left out. Shared as meshes are.
+struct NxHeightFieldShapeDesc : NxShapeDesc
+{
+    NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
+    bool isValid() const override;
+
+    NxHeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    NxMaterialIndex materialIndexHighBits = 0;
+    NxMaterialIndex holeMaterial = 0;
+    NxU32 meshFlags = 0;
+};
+
 class NxShape
 {
 public:
     NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* collisionShape, NxU32 creationIndex);
-    ~NxShape();
+    virtual ~NxShape();
     NxShape(const NxShape&) = delete;
     NxShape& operator=(const NxShape&) = delete;
 
@@ -185,6 +206,10 @@ public:
     bool getFlag(NxShapeFlag flag) const { return (m_Flags & (NxU32)flag) != 0; }
     NxU32 getFlags() const { return m_Flags; }
     bool isTrigger() const { return (m_Flags & NX_TRIGGER_ENABLE) != 0; }
+    // A shape that collides as part of its actor's body: neither a trigger nor a wheel, whose
+    // ray is its only contact with the world.
+    bool isSolid() const { return !isTrigger() && m_Type != NX_SHAPE_WHEEL; }
+    NxWheelShape* isWheel();
     void setMaterial(NxMaterialIndex index) { m_Material = index; }
     NxMaterialIndex getMaterial() const { return m_Material; }
 
@@ -231,6 +256,13 @@ public:
     bool overlapsVolume(const btCollisionShape& volume, const btTransform& volumePose) const;
 
     btCollisionShape* getCollisionShape() const { return m_CollisionShape; }
+    // A height field's samples (null for other types).
+    NxHeightField* getHeightField() const { return m_HeightField; }
+    float getHeightScale() const { return m_Dimensions.y; }
+    float getRowScale() const { return m_Dimensions.x; }
+    float getColumnScale() const { return m_Dimensions.z; }
+    NxMaterialIndex getMaterialIndexHighBits() const { return m_MaterialHighBits; }
+    NxMaterialIndex getHoleMaterial() const { return m_HoleMaterial; }
     // The library object that carries the shape in the world: its trigger volume or its actor's body.
     btCollisionObject* getCollisionObject() const;
     // A trigger's own object in the world, placed where the shape is; null for other shapes.
@@ -241,8 +273,10 @@ public:
 
     void* userData = nullptr;
 
-private:
+protected:
     void replaceCollisionShape(btCollisionShape* collisionShape);
+
+private:
 
     NxActor& m_Actor;
     btCollisionShape* m_CollisionShape;
@@ -255,7 +289,8 @@ private:
     NxU32 m_Flags;
     NxCollisionGroup m_Group;
     NxMaterialIndex m_Material;
-    // Box half sizes, or a plane's normal; sphere and capsule radius, or a plane's distance.
+    // Box half sizes, a plane's normal or a height field's row, height and column scales;
+    // sphere, capsule and wheel radius, or a plane's distance.
     NxVec3 m_Dimensions;
     float m_Radius;
     float m_Height;
@@ -263,4 +298,7 @@ private:
     NxConvexMesh* m_ConvexMesh;
     NxTriangleMesh* m_TriangleMesh;
     NxU32 m_MeshFlags;
+    NxHeightField* m_HeightField;
+    NxMaterialIndex m_MaterialHighBits;
+    NxMaterialIndex m_HoleMaterial;
 };

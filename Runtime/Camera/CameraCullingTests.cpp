@@ -64,6 +64,7 @@ protected:
     void SetUp() override
     {
         RendererFixture::SetUp();
+        m_SavedTerrainManager = GetITerrainManager();
         m_SavedWindow = GetRenderManager().GetWindowRect();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
     }
@@ -75,7 +76,7 @@ protected:
             camera->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
         GetRenderManager().SetWindowRect(m_SavedWindow);
         GetRenderManager().SetCurrentCamera(0);
-        SetITerrainManager(nullptr);
+        SetITerrainManager(m_SavedTerrainManager);
         RendererFixture::TearDown();
     }
 
@@ -129,6 +130,7 @@ protected:
     }
 
     Rectf m_SavedWindow;
+    ITerrainManager* m_SavedTerrainManager = nullptr;
     VisibilityListener* m_CameraListener = nullptr;
     std::vector<Camera*> m_Cameras;
 };

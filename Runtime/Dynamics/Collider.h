@@ -90,7 +90,7 @@ public:
     void RigidbodyMassDistributionChanged();
     void UpdateCCDSkeleton();
     // The kit released the shape with its scene.
-    void ForgetShape() { m_Shape = nullptr; }
+    virtual void ForgetShape() { m_Shape = nullptr; }
 
     void FetchPoseFromTransformUtility(const Vector3f& center);
     bool GetRelativeToParentPositionAndRotationUtility(Transform& transform, Transform& rigidbodyTransform, const Vector3f& center, Matrix4x4f& matrix);

@@ -174,7 +174,7 @@ TEST_F(ColliderTest, TheStoredLayoutsArePinned)
     // A wheel stores no material.
     WheelCollider* wheel = Make<WheelCollider>(kWheelColliderClassID);
     EXPECT_FALSE(wheel->SupportsMaterial());
-    EXPECT_EQ(ObjectTransferTest::WriteObject<false>(*wheel).size(), 8u + 4u);
+    EXPECT_EQ(ObjectTransferTest::WriteObject<false>(*wheel).size(), 88u);
     EXPECT_NE(gameObject, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/SkinnedCloth.h"
 
 #include "External/PhysicsKit/NxConvexMesh.h"
+#include "External/PhysicsKit/NxHeightField.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -135,13 +136,16 @@ void PhysicsModule::DeleteMemoryStream(MemoryStream* stream)
     ::DeleteMemoryStream(stream);
 }
 
-void PhysicsModule::ReleaseHeightField(NxHeightField&)
+void PhysicsModule::ReleaseHeightField(NxHeightField& heightField)
 {
+    if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+        sdk->releaseHeightField(heightField);
 }
 
-NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc&)
+NxHeightField* PhysicsModule::CreateNxHeightField(NxHeightFieldDesc& description)
 {
-    return nullptr;
+    NxPhysicsSDK* sdk = GetDynamicsSDK();
+    return sdk != nullptr ? sdk->createHeightField(description) : nullptr;
 }
 
 void PhysicsModule::SetUpSkinnedBuffersOnSkinnedCloth(SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, size_t stride)

@@ -21,7 +21,7 @@ class NxStream;
 class NxTriangleMesh;
 class NxConvexMesh;
 class NxHeightField;
-class NxHeightFieldDesc;
+struct NxHeightFieldDesc;
 
 class IPhysics
 {

@@ -193,6 +193,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         // The physics module's table.
         { "Physics", 27 },
         { "Rigidbody", 62 },
+        { "Joint", 14 },
+        { "HingeJoint", 14 },
+        { "SpringJoint", 8 },
+        { "CharacterJoint", 16 },
+        { "ConfigurableJoint", 56 },
         { "ConstantForce", 8 },
         { "Collider", 12 },
         { "BoxCollider", 4 },
@@ -200,6 +205,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "MeshCollider", 6 },
         { "CapsuleCollider", 8 },
         { "RaycastCollider", 4 },
+        { "WheelCollider", 23 },
         { "RaycastHit", 1 },
         { "PhysicMaterial", 17 },
         { "CharacterController", 17 },
@@ -207,6 +213,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "InteractiveCloth", 20 },
         { "SkinnedCloth", 7 },
         { "ClothRenderer", 2 },
+        { "TerrainCollider", 2 },
         // The 2D physics module's table, without the joints.
         { "Physics2D", 28 },
         { "Rigidbody2D", 29 },

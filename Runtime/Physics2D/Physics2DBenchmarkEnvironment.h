@@ -9,6 +9,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 
 class Physics2DBenchmarkEnvironment
 {
@@ -53,3 +54,18 @@ private:
     TimeManager* m_Time = nullptr;
     Physics2DSettings* m_Settings = nullptr;
 };
+
+// An active game object at the position with a Rigidbody2D that never sleeps (set before its body
+// is made), one fixture added by addFixture, and the mass policy applied to it.
+template<class AddFixture>
+Rigidbody2D* MakeNeverSleepingBody2D(const Vector3f& position, AddFixture addFixture)
+{
+    Korva::GameObject* gameObject = MakeActiveGameObjectForTest(position);
+    Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    body->Reset();
+    body->SetSleepMode(kNeverSleep2D);
+    gameObject->AddComponentInternal(body);
+    addFixture(*body->GetBody());
+    body->CalculateColliderBodyMass();
+    return body;
+}

@@ -7,6 +7,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -97,7 +99,10 @@ void Physics2DState::Cleanup()
     if (world != nullptr)
     {
         // Rigid bodies and colliders that outlive the world must not reach its freed bodies and
-        // fixtures, nor the records the pairs of those colliders.
+        // fixtures, nor the records the pairs of those colliders, nor joints their freed joints.
+        for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+            if (Joint2D* owner = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+                owner->ForgetJoint();
         for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
         {
             for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())

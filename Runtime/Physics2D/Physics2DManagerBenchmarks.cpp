@@ -59,15 +59,8 @@ public:
         for (int i = 0; i < kBoxCount2D; ++i)
         {
             const b2Vec2 position = BoxPosition2D(i);
-            Korva::GameObject* gameObject = MakeActiveGameObjectForTest(Vector3f(position.x, position.y, 0.0f));
-            // Never sleeping from the start: set before the body is made from it.
-            Rigidbody2D* body = static_cast<Rigidbody2D*>(Object::Produce(kRigidbody2DClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-            body->Reset();
-            body->SetSleepMode(kNeverSleep2D);
-            gameObject->AddComponentInternal(body);
-            AddBox(*body->GetBody());
-            body->CalculateColliderBodyMass();
-            m_GameObjects.push_back(gameObject);
+            Rigidbody2D* body = MakeNeverSleepingBody2D(Vector3f(position.x, position.y, 0.0f), AddBox);
+            m_GameObjects.push_back(body->GetGameObjectPtr());
         }
     }
 

@@ -261,6 +261,11 @@ void Rigidbody2D::CalculateColliderBodyMass()
         const double inertia = m_Body->GetFixtureList() != nullptr ? 0.0 : (double)m_Mass * kInertiaPerMassWithoutFixtures;
         SetBodyMassData2D(*m_Body, m_Mass, b2Vec2(0.0f, 0.0f), inertia);
     }
+    // Springs work their stiffness out of the bodies' masses.
+    dynamic_array<Joint2D*> joints(kMemTempAlloc);
+    JointsOnBody(*m_Body, joints);
+    for (size_t i = 0; i < joints.size(); ++i)
+        joints[i]->BodyMassChanged();
 }
 
 Rigidbody2D* Rigidbody2D::FindRigidbody(const Korva::GameObject* gameObject, const Rigidbody2D* excluded)

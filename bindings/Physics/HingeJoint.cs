@@ -1,7 +1,72 @@
-// The script class of hinge joints; its members come with the physics bindings.
+// The script class of hinge joints: motor, limits and spring, each switched on by its flag, and the live angle and its rate in degrees.
+using System.Runtime.CompilerServices;
+
 namespace KorvaEngine
 {
     public class HingeJoint : Joint
     {
+        public JointMotor motor
+        {
+            get { JointMotor value; INTERNAL_get_motor(out value); return value; }
+            set { INTERNAL_set_motor(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_motor(out JointMotor value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_motor(ref JointMotor value);
+
+        public JointLimits limits
+        {
+            get { JointLimits value; INTERNAL_get_limits(out value); return value; }
+            set { INTERNAL_set_limits(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_limits(out JointLimits value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_limits(ref JointLimits value);
+
+        public JointSpring spring
+        {
+            get { JointSpring value; INTERNAL_get_spring(out value); return value; }
+            set { INTERNAL_set_spring(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_spring(out JointSpring value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_spring(ref JointSpring value);
+
+        public extern bool useMotor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool useLimits
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool useSpring
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float velocity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern float angle
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
     }
 }

@@ -14,22 +14,42 @@ class AABB;
 class BoxCollider;
 class CapsuleCollider;
 class CharacterController;
+class CharacterJoint;
 class Cloth;
 class ClothRenderer;
-class InteractiveCloth;
-class SkinnedCloth;
 class Collider;
+class ConfigurableJoint;
 class ConstantForce;
+class HingeJoint;
+class InteractiveCloth;
+class Joint;
 class Mesh;
 class MeshCollider;
 class PhysicMaterial;
 class Ray;
 class RaycastCollider;
 class Rigidbody;
+class SkinnedCloth;
 class SphereCollider;
+class SpringJoint;
+class TerrainCollider;
+class TerrainData;
+class WheelCollider;
+struct JointDrive;
+struct JointLimits;
+struct JointSpring;
+struct MonoJointMotor;
+struct MonoWheelHit;
 struct ScriptingRaycastHit;
+struct SoftJointLimit;
+struct WheelFrictionCurve;
 
 typedef ReadOnlyScriptingObjectOfType<Rigidbody> ScriptRigidbody;
+typedef ReadOnlyScriptingObjectOfType<Joint> ScriptJoint;
+typedef ReadOnlyScriptingObjectOfType<HingeJoint> ScriptHingeJoint;
+typedef ReadOnlyScriptingObjectOfType<SpringJoint> ScriptSpringJoint;
+typedef ReadOnlyScriptingObjectOfType<CharacterJoint> ScriptCharacterJoint;
+typedef ReadOnlyScriptingObjectOfType<ConfigurableJoint> ScriptConfigurableJoint;
 typedef ReadOnlyScriptingObjectOfType<ConstantForce> ScriptConstantForce;
 typedef ReadOnlyScriptingObjectOfType<CharacterController> ScriptCharacterController;
 typedef ScriptingObjectOfType<Collider> ScriptCollider;
@@ -39,6 +59,9 @@ typedef ReadOnlyScriptingObjectOfType<MeshCollider> ScriptMeshCollider;
 typedef ReadOnlyScriptingObjectOfType<CapsuleCollider> ScriptCapsuleCollider;
 typedef ReadOnlyScriptingObjectOfType<RaycastCollider> ScriptRaycastCollider;
 typedef ReadOnlyScriptingObjectOfType<PhysicMaterial> ScriptPhysicMaterial;
+typedef ReadOnlyScriptingObjectOfType<WheelCollider> ScriptWheelCollider;
+typedef ReadOnlyScriptingObjectOfType<TerrainCollider> ScriptTerrainCollider;
+typedef ReadOnlyScriptingObjectOfType<TerrainData> ScriptTerrainData;
 typedef ReadOnlyScriptingObjectOfType<Mesh> ScriptColliderMesh;
 typedef ReadOnlyScriptingObjectOfType<Cloth> ScriptCloth;
 typedef ReadOnlyScriptingObjectOfType<InteractiveCloth> ScriptInteractiveCloth;
@@ -141,6 +164,124 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(ScriptRigidbody self);
 ScriptingBool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptRigidbody self, const Vector3f* direction, ScriptingRaycastHit* hit, float distance);
 ScriptingArrayPtr Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptRigidbody self, const Vector3f* direction, float distance);
 
+// Joint
+ScriptingObjectPtr Joint_Get_Custom_PropConnectedBody(ScriptJoint self);
+void Joint_Set_Custom_PropConnectedBody(ScriptJoint self, ScriptRigidbody value);
+void Joint_CUSTOM_INTERNAL_get_axis(ScriptJoint self, Vector3f* value);
+void Joint_CUSTOM_INTERNAL_set_axis(ScriptJoint self, const Vector3f* value);
+void Joint_CUSTOM_INTERNAL_get_anchor(ScriptJoint self, Vector3f* value);
+void Joint_CUSTOM_INTERNAL_set_anchor(ScriptJoint self, const Vector3f* value);
+void Joint_CUSTOM_INTERNAL_get_connectedAnchor(ScriptJoint self, Vector3f* value);
+void Joint_CUSTOM_INTERNAL_set_connectedAnchor(ScriptJoint self, const Vector3f* value);
+ScriptingBool Joint_Get_Custom_PropAutoConfigureConnectedAnchor(ScriptJoint self);
+void Joint_Set_Custom_PropAutoConfigureConnectedAnchor(ScriptJoint self, ScriptingBool value);
+float Joint_Get_Custom_PropBreakForce(ScriptJoint self);
+void Joint_Set_Custom_PropBreakForce(ScriptJoint self, float value);
+float Joint_Get_Custom_PropBreakTorque(ScriptJoint self);
+void Joint_Set_Custom_PropBreakTorque(ScriptJoint self, float value);
+
+// HingeJoint
+void HingeJoint_CUSTOM_INTERNAL_get_motor(ScriptHingeJoint self, MonoJointMotor* value);
+void HingeJoint_CUSTOM_INTERNAL_set_motor(ScriptHingeJoint self, const MonoJointMotor* value);
+void HingeJoint_CUSTOM_INTERNAL_get_limits(ScriptHingeJoint self, JointLimits* value);
+void HingeJoint_CUSTOM_INTERNAL_set_limits(ScriptHingeJoint self, const JointLimits* value);
+void HingeJoint_CUSTOM_INTERNAL_get_spring(ScriptHingeJoint self, JointSpring* value);
+void HingeJoint_CUSTOM_INTERNAL_set_spring(ScriptHingeJoint self, const JointSpring* value);
+ScriptingBool HingeJoint_Get_Custom_PropUseMotor(ScriptHingeJoint self);
+void HingeJoint_Set_Custom_PropUseMotor(ScriptHingeJoint self, ScriptingBool value);
+ScriptingBool HingeJoint_Get_Custom_PropUseLimits(ScriptHingeJoint self);
+void HingeJoint_Set_Custom_PropUseLimits(ScriptHingeJoint self, ScriptingBool value);
+ScriptingBool HingeJoint_Get_Custom_PropUseSpring(ScriptHingeJoint self);
+void HingeJoint_Set_Custom_PropUseSpring(ScriptHingeJoint self, ScriptingBool value);
+float HingeJoint_Get_Custom_PropVelocity(ScriptHingeJoint self);
+float HingeJoint_Get_Custom_PropAngle(ScriptHingeJoint self);
+
+// SpringJoint
+float SpringJoint_Get_Custom_PropSpring(ScriptSpringJoint self);
+void SpringJoint_Set_Custom_PropSpring(ScriptSpringJoint self, float value);
+float SpringJoint_Get_Custom_PropDamper(ScriptSpringJoint self);
+void SpringJoint_Set_Custom_PropDamper(ScriptSpringJoint self, float value);
+float SpringJoint_Get_Custom_PropMinDistance(ScriptSpringJoint self);
+void SpringJoint_Set_Custom_PropMinDistance(ScriptSpringJoint self, float value);
+float SpringJoint_Get_Custom_PropMaxDistance(ScriptSpringJoint self);
+void SpringJoint_Set_Custom_PropMaxDistance(ScriptSpringJoint self, float value);
+
+// CharacterJoint
+void CharacterJoint_CUSTOM_INTERNAL_get_swingAxis(ScriptCharacterJoint self, Vector3f* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_swingAxis(ScriptCharacterJoint self, const Vector3f* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_lowTwistLimit(ScriptCharacterJoint self, SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit(ScriptCharacterJoint self, const SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_highTwistLimit(ScriptCharacterJoint self, SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit(ScriptCharacterJoint self, const SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_swing1Limit(ScriptCharacterJoint self, SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit(ScriptCharacterJoint self, const SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_swing2Limit(ScriptCharacterJoint self, SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit(ScriptCharacterJoint self, const SoftJointLimit* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_targetRotation(ScriptCharacterJoint self, Quaternionf* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_targetRotation(ScriptCharacterJoint self, const Quaternionf* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(ScriptCharacterJoint self, Vector3f* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(ScriptCharacterJoint self, const Vector3f* value);
+void CharacterJoint_CUSTOM_INTERNAL_get_rotationDrive(ScriptCharacterJoint self, JointDrive* value);
+void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(ScriptCharacterJoint self, const JointDrive* value);
+
+// ConfigurableJoint
+void ConfigurableJoint_CUSTOM_INTERNAL_get_secondaryAxis(ScriptConfigurableJoint self, Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis(ScriptConfigurableJoint self, const Vector3f* value);
+int ConfigurableJoint_Get_Custom_PropXMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropXMotion(ScriptConfigurableJoint self, int value);
+int ConfigurableJoint_Get_Custom_PropYMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropYMotion(ScriptConfigurableJoint self, int value);
+int ConfigurableJoint_Get_Custom_PropZMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropZMotion(ScriptConfigurableJoint self, int value);
+int ConfigurableJoint_Get_Custom_PropAngularXMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropAngularXMotion(ScriptConfigurableJoint self, int value);
+int ConfigurableJoint_Get_Custom_PropAngularYMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropAngularYMotion(ScriptConfigurableJoint self, int value);
+int ConfigurableJoint_Get_Custom_PropAngularZMotion(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropAngularZMotion(ScriptConfigurableJoint self, int value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit(ScriptConfigurableJoint self, SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit(ScriptConfigurableJoint self, const SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_lowAngularXLimit(ScriptConfigurableJoint self, SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit(ScriptConfigurableJoint self, const SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_highAngularXLimit(ScriptConfigurableJoint self, SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit(ScriptConfigurableJoint self, const SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYLimit(ScriptConfigurableJoint self, SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit(ScriptConfigurableJoint self, const SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularZLimit(ScriptConfigurableJoint self, SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit(ScriptConfigurableJoint self, const SoftJointLimit* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetPosition(ScriptConfigurableJoint self, Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition(ScriptConfigurableJoint self, const Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetVelocity(ScriptConfigurableJoint self, Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity(ScriptConfigurableJoint self, const Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_xDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive(ScriptConfigurableJoint self, const JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_yDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive(ScriptConfigurableJoint self, const JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_zDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive(ScriptConfigurableJoint self, const JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetRotation(ScriptConfigurableJoint self, Quaternionf* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation(ScriptConfigurableJoint self, const Quaternionf* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(ScriptConfigurableJoint self, Vector3f* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(ScriptConfigurableJoint self, const Vector3f* value);
+int ConfigurableJoint_Get_Custom_PropRotationDriveMode(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropRotationDriveMode(ScriptConfigurableJoint self, int value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularXDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive(ScriptConfigurableJoint self, const JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive(ScriptConfigurableJoint self, const JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_get_slerpDrive(ScriptConfigurableJoint self, JointDrive* value);
+void ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive(ScriptConfigurableJoint self, const JointDrive* value);
+int ConfigurableJoint_Get_Custom_PropProjectionMode(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropProjectionMode(ScriptConfigurableJoint self, int value);
+float ConfigurableJoint_Get_Custom_PropProjectionDistance(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropProjectionDistance(ScriptConfigurableJoint self, float value);
+float ConfigurableJoint_Get_Custom_PropProjectionAngle(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropProjectionAngle(ScriptConfigurableJoint self, float value);
+ScriptingBool ConfigurableJoint_Get_Custom_PropConfiguredInWorldSpace(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropConfiguredInWorldSpace(ScriptConfigurableJoint self, ScriptingBool value);
+ScriptingBool ConfigurableJoint_Get_Custom_PropSwapBodies(ScriptConfigurableJoint self);
+void ConfigurableJoint_Set_Custom_PropSwapBodies(ScriptConfigurableJoint self, ScriptingBool value);
+
 // ConstantForce
 void ConstantForce_CUSTOM_INTERNAL_get_force(ScriptConstantForce self, Vector3f* value);
 void ConstantForce_CUSTOM_INTERNAL_set_force(ScriptConstantForce self, const Vector3f* value);
@@ -200,6 +341,31 @@ void RaycastCollider_CUSTOM_INTERNAL_get_center(ScriptRaycastCollider self, Vect
 void RaycastCollider_CUSTOM_INTERNAL_set_center(ScriptRaycastCollider self, const Vector3f* value);
 float RaycastCollider_Get_Custom_PropLength(ScriptRaycastCollider self);
 void RaycastCollider_Set_Custom_PropLength(ScriptRaycastCollider self, float value);
+
+// WheelCollider
+void WheelCollider_CUSTOM_INTERNAL_get_center(ScriptWheelCollider self, Vector3f* value);
+void WheelCollider_CUSTOM_INTERNAL_set_center(ScriptWheelCollider self, const Vector3f* value);
+float WheelCollider_Get_Custom_PropRadius(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropRadius(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropSuspensionDistance(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropSuspensionDistance(ScriptWheelCollider self, float value);
+void WheelCollider_CUSTOM_INTERNAL_get_suspensionSpring(ScriptWheelCollider self, JointSpring* value);
+void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(ScriptWheelCollider self, const JointSpring* value);
+float WheelCollider_Get_Custom_PropMass(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropMass(ScriptWheelCollider self, float value);
+void WheelCollider_CUSTOM_INTERNAL_get_forwardFriction(ScriptWheelCollider self, WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(ScriptWheelCollider self, const WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_get_sidewaysFriction(ScriptWheelCollider self, WheelFrictionCurve* value);
+void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(ScriptWheelCollider self, const WheelFrictionCurve* value);
+float WheelCollider_Get_Custom_PropMotorTorque(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropMotorTorque(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropBrakeTorque(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropBrakeTorque(ScriptWheelCollider self, float value);
+float WheelCollider_Get_Custom_PropSteerAngle(ScriptWheelCollider self);
+void WheelCollider_Set_Custom_PropSteerAngle(ScriptWheelCollider self, float value);
+ScriptingBool WheelCollider_Get_Custom_PropIsGrounded(ScriptWheelCollider self);
+ScriptingBool WheelCollider_CUSTOM_GetGroundHit(ScriptWheelCollider self, MonoWheelHit* hit);
+float WheelCollider_Get_Custom_PropRpm(ScriptWheelCollider self);
 
 // RaycastHit
 void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* output, ScriptCollider collider, const Vector2f* uv, const Vector3f* point, int face, int channel);
@@ -298,3 +464,7 @@ void SkinnedCloth_CUSTOM_SetEnabledFading(ScriptSkinnedCloth self, ScriptingBool
 // ClothRenderer
 ScriptingBool ClothRenderer_Get_Custom_PropPauseWhenNotVisible(ScriptClothRenderer self);
 void ClothRenderer_Set_Custom_PropPauseWhenNotVisible(ScriptClothRenderer self, ScriptingBool value);
+
+// TerrainCollider
+ScriptingObjectPtr TerrainCollider_Get_Custom_PropTerrainData(ScriptTerrainCollider self);
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptTerrainCollider self, ScriptTerrainData value);

@@ -7,9 +7,15 @@
 
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Physics2D/JointValues2D.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
 class BoxCollider2D;
+class DistanceJoint2D;
+class HingeJoint2D;
+class Joint2D;
+class SliderJoint2D;
+class SpringJoint2D;
 class CircleCollider2D;
 class Collider2D;
 class EdgeCollider2D;
@@ -25,6 +31,11 @@ typedef ReadOnlyScriptingObjectOfType<BoxCollider2D> ScriptBoxCollider2D;
 typedef ReadOnlyScriptingObjectOfType<EdgeCollider2D> ScriptEdgeCollider2D;
 typedef ReadOnlyScriptingObjectOfType<PolygonCollider2D> ScriptPolygonCollider2D;
 typedef ReadOnlyScriptingObjectOfType<PhysicsMaterial2D> ScriptPhysicsMaterial2D;
+typedef ReadOnlyScriptingObjectOfType<Joint2D> ScriptJoint2D;
+typedef ReadOnlyScriptingObjectOfType<SpringJoint2D> ScriptSpringJoint2D;
+typedef ReadOnlyScriptingObjectOfType<DistanceJoint2D> ScriptDistanceJoint2D;
+typedef ReadOnlyScriptingObjectOfType<HingeJoint2D> ScriptHingeJoint2D;
+typedef ReadOnlyScriptingObjectOfType<SliderJoint2D> ScriptSliderJoint2D;
 
 // Physics2D
 int Physics2D_Get_Custom_PropVelocityIterations();
@@ -124,6 +135,56 @@ int PolygonCollider2D_Get_Custom_PropPathCount(ScriptPolygonCollider2D self);
 void PolygonCollider2D_Set_Custom_PropPathCount(ScriptPolygonCollider2D self, int value);
 int PolygonCollider2D_CUSTOM_GetTotalPointCount(ScriptPolygonCollider2D self);
 void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptPolygonCollider2D self, int sides, const Vector2f* scale, const Vector2f* offset);
+
+// Joint2D
+ScriptingObjectPtr Joint2D_Get_Custom_PropConnectedBody(ScriptJoint2D self);
+void Joint2D_Set_Custom_PropConnectedBody(ScriptJoint2D self, ScriptRigidbody2D value);
+ScriptingBool Joint2D_Get_Custom_PropCollideConnected(ScriptJoint2D self);
+void Joint2D_Set_Custom_PropCollideConnected(ScriptJoint2D self, ScriptingBool value);
+
+// The anchors of every joint class, each looked up as its own class: instantiated for the four.
+template<class T>
+void Joint2D_CUSTOM_INTERNAL_get_anchor(ReadOnlyScriptingObjectOfType<T> self, Vector2f* value);
+template<class T>
+void Joint2D_CUSTOM_INTERNAL_set_anchor(ReadOnlyScriptingObjectOfType<T> self, const Vector2f* value);
+template<class T>
+void Joint2D_CUSTOM_INTERNAL_get_connectedAnchor(ReadOnlyScriptingObjectOfType<T> self, Vector2f* value);
+template<class T>
+void Joint2D_CUSTOM_INTERNAL_set_connectedAnchor(ReadOnlyScriptingObjectOfType<T> self, const Vector2f* value);
+
+// SpringJoint2D
+float SpringJoint2D_Get_Custom_PropDistance(ScriptSpringJoint2D self);
+void SpringJoint2D_Set_Custom_PropDistance(ScriptSpringJoint2D self, float value);
+float SpringJoint2D_Get_Custom_PropDampingRatio(ScriptSpringJoint2D self);
+void SpringJoint2D_Set_Custom_PropDampingRatio(ScriptSpringJoint2D self, float value);
+float SpringJoint2D_Get_Custom_PropFrequency(ScriptSpringJoint2D self);
+void SpringJoint2D_Set_Custom_PropFrequency(ScriptSpringJoint2D self, float value);
+
+// DistanceJoint2D
+float DistanceJoint2D_Get_Custom_PropDistance(ScriptDistanceJoint2D self);
+void DistanceJoint2D_Set_Custom_PropDistance(ScriptDistanceJoint2D self, float value);
+
+// HingeJoint2D
+ScriptingBool HingeJoint2D_Get_Custom_PropUseMotor(ScriptHingeJoint2D self);
+void HingeJoint2D_Set_Custom_PropUseMotor(ScriptHingeJoint2D self, ScriptingBool value);
+ScriptingBool HingeJoint2D_Get_Custom_PropUseLimits(ScriptHingeJoint2D self);
+void HingeJoint2D_Set_Custom_PropUseLimits(ScriptHingeJoint2D self, ScriptingBool value);
+JointMotor2D HingeJoint2D_Get_Custom_PropMotor(ScriptHingeJoint2D self);
+void HingeJoint2D_Set_Custom_PropMotor(ScriptHingeJoint2D self, JointMotor2D value);
+JointAngleLimits2D HingeJoint2D_Get_Custom_PropLimits(ScriptHingeJoint2D self);
+void HingeJoint2D_Set_Custom_PropLimits(ScriptHingeJoint2D self, JointAngleLimits2D value);
+
+// SliderJoint2D
+float SliderJoint2D_Get_Custom_PropAngle(ScriptSliderJoint2D self);
+void SliderJoint2D_Set_Custom_PropAngle(ScriptSliderJoint2D self, float value);
+ScriptingBool SliderJoint2D_Get_Custom_PropUseMotor(ScriptSliderJoint2D self);
+void SliderJoint2D_Set_Custom_PropUseMotor(ScriptSliderJoint2D self, ScriptingBool value);
+ScriptingBool SliderJoint2D_Get_Custom_PropUseLimits(ScriptSliderJoint2D self);
+void SliderJoint2D_Set_Custom_PropUseLimits(ScriptSliderJoint2D self, ScriptingBool value);
+JointMotor2D SliderJoint2D_Get_Custom_PropMotor(ScriptSliderJoint2D self);
+void SliderJoint2D_Set_Custom_PropMotor(ScriptSliderJoint2D self, JointMotor2D value);
+JointTranslationLimits2D SliderJoint2D_Get_Custom_PropLimits(ScriptSliderJoint2D self);
+void SliderJoint2D_Set_Custom_PropLimits(ScriptSliderJoint2D self, JointTranslationLimits2D value);
 
 // PhysicsMaterial2D
 void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectOfType<PhysicsMaterial2D> mat, ICallString name);

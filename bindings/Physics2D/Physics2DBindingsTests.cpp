@@ -24,8 +24,7 @@ class Physics2DBindings : public Physics2DBindingFixture
 {
 };
 
-// The rows of the registration table, numbered as scripts' internal calls are; the joints' rows
-// 85 to 130 are not registered here.
+// The rows of the registration table, numbered as scripts' internal calls are.
 struct IcallRow
 {
     int row;
@@ -73,6 +72,29 @@ const IcallRow kRegisteredRows[] = {
     { 77, "PolygonCollider2D", "get_points" }, { 78, "PolygonCollider2D", "set_points" }, { 79, "PolygonCollider2D", "GetPath" },
     { 80, "PolygonCollider2D", "SetPath" }, { 81, "PolygonCollider2D", "get_pathCount" }, { 82, "PolygonCollider2D", "set_pathCount" },
     { 83, "PolygonCollider2D", "GetTotalPointCount" }, { 84, "PolygonCollider2D", "INTERNAL_CALL_CreatePrimitive" },
+    { 85, "Joint2D", "get_connectedBody" }, { 86, "Joint2D", "set_connectedBody" },
+    { 87, "Joint2D", "get_collideConnected" }, { 88, "Joint2D", "set_collideConnected" },
+    { 89, "SpringJoint2D", "INTERNAL_get_anchor" }, { 90, "SpringJoint2D", "INTERNAL_set_anchor" },
+    { 91, "SpringJoint2D", "INTERNAL_get_connectedAnchor" }, { 92, "SpringJoint2D", "INTERNAL_set_connectedAnchor" },
+    { 93, "SpringJoint2D", "get_distance" }, { 94, "SpringJoint2D", "set_distance" },
+    { 95, "SpringJoint2D", "get_dampingRatio" }, { 96, "SpringJoint2D", "set_dampingRatio" },
+    { 97, "SpringJoint2D", "get_frequency" }, { 98, "SpringJoint2D", "set_frequency" },
+    { 99, "DistanceJoint2D", "INTERNAL_get_anchor" }, { 100, "DistanceJoint2D", "INTERNAL_set_anchor" },
+    { 101, "DistanceJoint2D", "INTERNAL_get_connectedAnchor" }, { 102, "DistanceJoint2D", "INTERNAL_set_connectedAnchor" },
+    { 103, "DistanceJoint2D", "get_distance" }, { 104, "DistanceJoint2D", "set_distance" },
+    { 105, "HingeJoint2D", "INTERNAL_get_anchor" }, { 106, "HingeJoint2D", "INTERNAL_set_anchor" },
+    { 107, "HingeJoint2D", "INTERNAL_get_connectedAnchor" }, { 108, "HingeJoint2D", "INTERNAL_set_connectedAnchor" },
+    { 109, "HingeJoint2D", "get_useMotor" }, { 110, "HingeJoint2D", "set_useMotor" },
+    { 111, "HingeJoint2D", "get_useLimits" }, { 112, "HingeJoint2D", "set_useLimits" },
+    { 113, "HingeJoint2D", "get_motor" }, { 114, "HingeJoint2D", "set_motor" },
+    { 115, "HingeJoint2D", "get_limits" }, { 116, "HingeJoint2D", "set_limits" },
+    { 117, "SliderJoint2D", "INTERNAL_get_anchor" }, { 118, "SliderJoint2D", "INTERNAL_set_anchor" },
+    { 119, "SliderJoint2D", "INTERNAL_get_connectedAnchor" }, { 120, "SliderJoint2D", "INTERNAL_set_connectedAnchor" },
+    { 121, "SliderJoint2D", "get_angle" }, { 122, "SliderJoint2D", "set_angle" },
+    { 123, "SliderJoint2D", "get_useMotor" }, { 124, "SliderJoint2D", "set_useMotor" },
+    { 125, "SliderJoint2D", "get_useLimits" }, { 126, "SliderJoint2D", "set_useLimits" },
+    { 127, "SliderJoint2D", "get_motor" }, { 128, "SliderJoint2D", "set_motor" },
+    { 129, "SliderJoint2D", "get_limits" }, { 130, "SliderJoint2D", "set_limits" },
     { 131, "PhysicsMaterial2D", "Internal_Create" }, { 132, "PhysicsMaterial2D", "get_friction" },
     { 133, "PhysicsMaterial2D", "set_friction" }, { 134, "PhysicsMaterial2D", "get_bounciness" },
     { 135, "PhysicsMaterial2D", "set_bounciness" },

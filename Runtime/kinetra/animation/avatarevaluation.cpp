@@ -38,9 +38,7 @@ const int32_t kLastTargetIndex = 5;
 // Speed of a rotation's three angles, 2·atan of each lane of its tangents.
 float RotationSpeed(const float4& q, float deltaTime)
 {
-    const float4 tangents = math::qtan(q);
-    const float x = 2.0f * std::atan(tangents.x), y = 2.0f * std::atan(tangents.y), z = 2.0f * std::atan(tangents.z);
-    return std::sqrt(x * x + y * y + z * z) / deltaTime;
+    return (float)math::length3(math::quatAngles(q)) / deltaTime;
 }
 
 // Raises the workspace's foot speeds to those of one state: each foot goal carried by the

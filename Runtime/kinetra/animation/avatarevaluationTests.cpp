@@ -17,6 +17,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/kinetra/animation/allocationLogTestUtility.h"
 #include "Runtime/kinetra/animation/avatarTestFixture.h"
 #include "Runtime/kinetra/animation/motionoutput.h"
 #include "Runtime/kinetra/human/humanpose.h"
@@ -604,42 +605,6 @@ TEST(KinetraAvatarLayers, LayerEvaluation)
         }
 }
 
-int EngineAllocationCount()
-{
-    int count = 0;
-    for (int label = 0; label < kMemLabelCount; ++label)
-        count += GetMemoryManager().GetAllocCount(MemLabelId((MemLabelIdentifier)label));
-    return count;
-}
-
-// The memory manager's allocation log, its lines counted rather than printed: a line for every
-// block taken or given back, so it also sees a block given back within the frame, which the live
-// counts do not.
-std::atomic<int> gLoggedAllocations { 0 };
-
-bool CountAllocationLine(LogType, const char* format, va_list)
-{
-    if (strstr(format, "Total:") != nullptr)
-        ++gLoggedAllocations;
-    return false;
-}
-
-class AllocationLog
-{
-public:
-    AllocationLog()
-    {
-        gLoggedAllocations = 0;
-        SetLogEntryHandler(CountAllocationLine);
-        GetMemoryManager().StartLoggingAllocations(0);
-    }
-    ~AllocationLog()
-    {
-        GetMemoryManager().StopLoggingAllocations();
-        SetLogEntryHandler(nullptr);
-    }
-    int Count() const { return gLoggedAllocations; }
-};
 
 TEST(KinetraAvatarLayers, EvaluationAllocatesNothing)
 {

@@ -202,6 +202,8 @@ math::float4 HumanGetGoalOrientationOffset(int32_t goal);
 // All 59 bits.
 HumanPoseMask FullBodyMask();
 
+// The skeleton node of a body bone, −1 when the character lacks it.
+inline int32_t BoneNode(const Human* human, int32_t bone) { return human->m_HumanBoneIndex[bone]; }
 // A copy of the axes record of the bone's node; the default record when the bone is absent or
 // its node has none.
 math::Axes GetAxes(const Human* human, int32_t bone);

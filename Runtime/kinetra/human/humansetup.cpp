@@ -16,7 +16,6 @@ using math::float4;
 
 namespace
 {
-int32_t BoneNode(const Human* human, int32_t bone) { return human->m_HumanBoneIndex[bone]; }
 bool HasBone(const Human* human, int32_t bone) { return human->m_HumanBoneIndex[bone] >= 0; }
 
 float4 Position(const Human* human, const skeleton::SkeletonPose* global, int32_t bone) { return global->m_X[BoneNode(human, bone)].t; }

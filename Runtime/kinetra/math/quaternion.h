@@ -2,6 +2,8 @@
 // scalar part in w. Rotations are unit quaternions; products are Hamilton products.
 #pragma once
 
+#include <cmath>
+
 #include "Runtime/kinetra/math/float4.h"
 
 namespace math
@@ -49,6 +51,14 @@ inline float4 quatWeight(const float4& q, const float1& w)
 {
     const __m128 weights = _mm_or_ps(_mm_and_ps(w.v, detail::XYZBits()), _mm_andnot_ps(detail::XYZBits(), _mm_set1_ps(1.0f)));
     return quatNormalize(float4(_mm_mul_ps(q.v, weights)));
+}
+
+// from moved towards to by the weight: normalise(from + weight·(s·to − from)), s the sign of their
+// dot product (−1 when its sign bit is set), so that q and −q (one rotation) blend alike.
+inline float4 quatBlendNear(const float4& from, const float4& to, const float1& weight)
+{
+    const float4 signedTo = to * sign(dot(from, to));
+    return quatNormalize(from + (signedTo - from) * weight);
 }
 
 // The X axis of the frame that the unit quaternion q turns to: the first column of its matrix.
@@ -119,6 +129,13 @@ inline float4 qtan(const float4& q)
     const __m128 isZero = _mm_cmpeq_ps(scalar, _mm_setzero_ps());
     scalar = _mm_or_ps(_mm_and_ps(isZero, _mm_set1_ps(1e-6f)), _mm_andnot_ps(isZero, scalar));
     return float4(_mm_and_ps(_mm_div_ps(q.v, scalar), detail::XYZBits()));
+}
+
+// The three angles of q: 2·atan of each lane of qtan(q); w is 0.
+inline float4 quatAngles(const float4& q)
+{
+    const float4 t = qtan(q);
+    return float4(2.0f * std::atan(t.x), 2.0f * std::atan(t.y), 2.0f * std::atan(t.z), 0.0f);
 }
 
 // Weighted blend of rotations, one input at a time: the sum gains w·q, or −w·q when its dot

@@ -19,12 +19,6 @@ namespace
 {
 const float kDegreesToRadians = 0.0174532924f;
 
-const math::Axes* NodeAxes(const Skeleton* skeleton, int32_t index)
-{
-    const int32_t axesId = skeleton->m_Node[index].m_AxesId;
-    return axesId != -1 ? &skeleton->m_AxesArray[axesId] : nullptr;
-}
-
 float4 ForcedAxis(int32_t forceAxis)
 {
     switch (forceAxis)
@@ -39,6 +33,12 @@ float4 ForcedAxis(int32_t forceAxis)
 }
 
 float4 Vector3(const float (&v)[4], float w) { return float4(v[0], v[1], v[2], w); }
+}
+
+const math::Axes* SkeletonNodeAxes(const Skeleton* skeleton, int32_t index)
+{
+    const int32_t axesId = skeleton->m_Node[index].m_AxesId;
+    return axesId != -1 ? &skeleton->m_AxesArray[axesId] : nullptr;
 }
 
 void SetupAxes(Skeleton* skeleton, const SkeletonPose* global, const SetupAxesInfo& info, int32_t index, int32_t childIndex, bool isLeft,
@@ -92,19 +92,19 @@ void SetupAxes(Skeleton* skeleton, const SkeletonPose* global, const SetupAxesIn
 float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* local, int32_t index)
 {
     const float4& q = local->m_X[index].q;
-    const math::Axes* axes = NodeAxes(skeleton, index);
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, index);
     return axes != nullptr ? math::AxesRotationToDoF(*axes, q) : math::qtan(q);
 }
 
 void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* local, const float4& dof, int32_t index)
 {
-    const math::Axes* axes = NodeAxes(skeleton, index);
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, index);
     local->m_X[index].q = axes != nullptr ? math::AxesDoFToRotation(*axes, dof) : math::quatNormalize(float4(dof.x, dof.y, dof.z, 1.0f));
 }
 
 void SkeletonAlign(const Skeleton* skeleton, const float4& referenceQ, float4& q, int32_t index)
 {
-    const math::Axes* axes = NodeAxes(skeleton, index);
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, index);
     if (axes == nullptr)
         return;
     const float4 boneAxis = math::quatXAxis(math::quatNormalize(math::quatMul(q, axes->m_PostQ)));
@@ -120,7 +120,7 @@ void SkeletonAlign(const Skeleton* skeleton, const SkeletonPose* referencePose, 
 float4 SkeletonNodeEndPoint(const Skeleton* skeleton, int32_t index, const SkeletonPose* pose)
 {
     const math::xform& x = pose->m_X[index];
-    const math::Axes* axes = NodeAxes(skeleton, index);
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, index);
     if (axes == nullptr)
         return x.t;
     return math::xformMulVec(x, math::quatXAxis(axes->m_PostQ) * float1(axes->m_Length));
@@ -128,7 +128,7 @@ float4 SkeletonNodeEndPoint(const Skeleton* skeleton, int32_t index, const Skele
 
 float SkeletonNodeLength(const Skeleton* skeleton, int32_t index)
 {
-    const math::Axes* axes = NodeAxes(skeleton, index);
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, index);
     return axes != nullptr ? axes->m_Length : 0.0f;
 }
 }

@@ -7,6 +7,11 @@
 
 #include "Runtime/kinetra/math/float4.h"
 
+namespace math
+{
+struct Axes;
+}
+
 namespace kinetra
 {
 namespace skeleton
@@ -34,6 +39,9 @@ struct SetupAxesInfo
 };
 
 static_assert(sizeof(SetupAxesInfo) == 88, "SetupAxesInfo is a table record of 88 bytes");
+
+// The axes record of the node, null for a node without one.
+const math::Axes* SkeletonNodeAxes(const Skeleton* skeleton, int32_t index);
 
 // Fills the axes record of node index from the table row on a global pose: the bone axis points
 // to the child (or away from it for a negative length factor), the length is the distance to the

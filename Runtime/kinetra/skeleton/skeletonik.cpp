@@ -24,14 +24,6 @@ namespace
 // is noise, or nothing when a bone has no length.
 const float kStraightChainSine = 1e-6f;
 
-// normalise(from + weight·(s·to − from)), s the sign of their dot product, so that q and −q (one
-// rotation) blend alike.
-float4 BlendRotation(const float4& from, const float4& to, float weight)
-{
-    const float4 signedTo = to * math::sign(math::dot(from, to));
-    return math::quatNormalize(from + (signedTo - from) * float1(weight));
-}
-
 // The angle at the middle joint of a triangle with sides a and b around it and c opposite.
 float JointAngle(float a, float b, float c)
 {
@@ -72,12 +64,12 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int32_t top, int32_t middle, int3
         w[middle].q = math::quatNormalize(math::quatMul(float4(axis.x, axis.y, axis.z, std::cos(half)), w[middle].q));
     }
     SkeletonPoseComputeLocal(skeleton, global, local, middle, middle);
-    l[middle].q = BlendRotation(middleEntry, l[middle].q, weight);
+    l[middle].q = math::quatBlendNear(middleEntry, l[middle].q, float1(weight));
 
     SkeletonPoseComputeGlobal(skeleton, local, global, end, middle);
     w[top].q = math::quatNormalize(math::quatMul(math::quatArcRotate(w[end].t - w[top].t, ag), w[top].q));
     SkeletonPoseComputeLocal(skeleton, global, local, top, top);
-    l[top].q = BlendRotation(l[top].q, topEntry, keepTop);
+    l[top].q = math::quatBlendNear(l[top].q, topEntry, float1(keepTop));
 }
 
 void Skeleton2BoneAdjustLength(const Skeleton*, int32_t top, int32_t middle, int32_t end, const float4& goal, const float1& stretch, SkeletonPose* local,
@@ -122,7 +114,7 @@ void Skeleton3BoneIK(const Skeleton* skeleton, int32_t first, int32_t second, in
     w[first].q = math::quatMul(math::quatArcRotate(tip - w[first].t, goal - w[first].t), w[first].q);
     SkeletonPoseComputeLocal(skeleton, global, local, first, first);
     for (int i = 0; i < 3; ++i)
-        l[chain[i]].q = BlendRotation(entry[i], l[chain[i]].q, weight);
+        l[chain[i]].q = math::quatBlendNear(entry[i], l[chain[i]].q, float1(weight));
 }
 }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 void* dtAlloc(size_t size, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // Grows or moves the block, keeping its contents up to the smaller size; null on failure, with
@@ -18,3 +19,21 @@ void dtFreeTemp(void* block);
 // Test hook: the n-th allocation from now on (dtAlloc, dtRealloc or dtAllocTemp, counting from 1)
 // fails once; 0 switches it off. Lets tests reach the out-of-memory paths.
 void dtFailAllocationAfter(int count);
+
+// An object constructed in navigation memory, null when the allocation fails; and its release
+// (null allowed).
+template<typename T, typename... Arguments>
+T* NewNavigationObject(Arguments... arguments)
+{
+    void* memory = dtAlloc(sizeof(T));
+    return memory != nullptr ? new (memory) T(arguments...) : nullptr;
+}
+
+template<typename T>
+void DeleteNavigationObject(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    dtFree(object);
+}

@@ -336,6 +336,8 @@ dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTile
 
     ResetDynamicLinks((int)(tile - m_tiles), header->polyCount, polyLinks);
     m_tileCount++;
+    // Paths through the old polygons and links are out of date.
+    AdvanceChangeCounter();
     return kDtSuccess;
 }
 
@@ -433,6 +435,7 @@ dtStatus dtNavMesh::removeTile(dtTileRef ref, unsigned char** data, int* dataSiz
     tile->next = m_nextFree;
     m_nextFree = tile;
     m_tileCount--;
+    AdvanceChangeCounter();
     return kDtSuccess;
 }
 

@@ -297,7 +297,7 @@ public:
     uint32_t getTileBits() const { return m_tileBits; }
     uint32_t getPolyBits() const { return m_polyBits; }
 
-    // Advanced on every change of an off-mesh connection's activation or cost and of the dynamic
+    // Advanced on every added or removed tile, change of an off-mesh connection's activation or cost and of the dynamic
     // links; never 0, so a path that recorded 0 is always out of date.
     uint32_t GetChangeCounter() const { return m_changeCounter; }
 

@@ -16,22 +16,6 @@ namespace
 const int kTinyPoolNodes = 64;
 const int kTinyPoolBuckets = 32;
 
-template<typename T, typename... Arguments>
-T* NewNavigationObject(Arguments... arguments)
-{
-    void* memory = dtAlloc(sizeof(T));
-    return memory != nullptr ? new (memory) T(arguments...) : nullptr;
-}
-
-template<typename T>
-void DeleteNavigationObject(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    dtFree(object);
-}
-
 // pos itself when it lies over the polygon in x and z, else the nearest point of the nearest
 // edge (the first of equally near ones), interpolated in 3D.
 void ProjectOntoPolygon2D(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)

@@ -1,0 +1,67 @@
+// Heightmap: a terrain's grid of 16-bit heights (m_Width samples along x, m_Height along z; a
+// sample of 32766 is the full height m_Scale.y, m_Scale.x and .z the spacing), its default physic
+// material, and the kit height field made from it on first use and shared by every terrain
+// collider of its terrain data, which it keeps a list of so that they follow it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector3.h"
+
+class NxHeightField;
+class PhysicMaterial;
+class TerrainCollider;
+class TerrainData;
+
+class Heightmap
+{
+public:
+    // The largest sample: the full height.
+    static constexpr int kMaxHeight = 32766;
+
+    explicit Heightmap(TerrainData& owner);
+    ~Heightmap();
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
+
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    const Vector3f& GetScale() const { return m_Scale; }
+    void SetScale(const Vector3f& scale);
+    // The resolution and the samples (row after row along x, rows along z). The kit height
+    // field is made again and the colliders follow.
+    void SetHeights(int width, int height, const std::vector<int16_t>& heights);
+    const std::vector<int16_t>& GetHeights() const { return m_Heights; }
+    PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material);
+    // The kit material index of the default physic material, or 0.
+    int GetMaterialIndex() const;
+    // ((m_Width - 1) × x, y, (m_Height - 1) × z).
+    Vector3f GetSize() const;
+
+    // The kit height field, made on first use through the physics service; null (with an error
+    // for a resolution that does not match the samples) when it cannot be made.
+    NxHeightField* GetNxHeightField();
+
+    // The colliders that use the height field: a collider joins at the head, leaving any list it
+    // was in.
+    void AddCollider(TerrainCollider& collider);
+    void RemoveCollider(TerrainCollider& collider);
+    const std::vector<TerrainCollider*>& GetColliders() const { return m_Colliders; }
+
+private:
+    // The kit field goes and each collider is made again on the new one.
+    void RebuildColliders();
+    void ReleaseNxHeightField();
+
+    TerrainData& m_Owner;
+    std::vector<int16_t> m_Heights;
+    int m_Width;
+    int m_Height;
+    Vector3f m_Scale;
+    PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
+    NxHeightField* m_NxHeightField;
+    std::vector<TerrainCollider*> m_Colliders;
+};

@@ -1,0 +1,7 @@
+// The script class of fixed joints: the two bodies held together; the members are those of Joint.
+namespace KorvaEngine
+{
+    public class FixedJoint : Joint
+    {
+    }
+}
