@@ -78,6 +78,18 @@ protected:
         return system;
     }
 
+    // A world-space sub-emitter that emits count particles per event, at the start of its cycle.
+    ParticleSystem* MakeBurstChild(int count)
+    {
+        ParticleSystem* child = MakePlainSystem("child");
+        ParticleSystemEmissionData& burst = child->GetEmissionModule().emissionData;
+        burst.m_BurstCount = 1;
+        burst.time[0] = 0.0f;
+        burst.cnt[0] = (uint16_t)count;
+        child->SetSimulationSpace(kSimulationSpaceWorld);
+        return child;
+    }
+
     // A transform whose up axis is the normal of a collision plane through position.
     Transform* MakePlaneTransform(const Vector3f& position)
     {
@@ -187,12 +199,7 @@ TEST_F(CollisionModuleTest, AParticleBehindAPlaneIsPushedOutAndUnresolvedSlotsAr
 TEST_F(CollisionModuleTest, EnergyLossOfOneKillsInThePassAndFiresTheDeathSubEmitter)
 {
     ParticleSystem* system = MakeColliding(kCollisionTypePlanes);
-    ParticleSystem* child = MakePlainSystem("child");
-    ParticleSystemEmissionData& burst = child->GetEmissionModule().emissionData;
-    burst.m_BurstCount = 1;
-    burst.time[0] = 0.0f;
-    burst.cnt[0] = 1;
-    child->SetSimulationSpace(kSimulationSpaceWorld);
+    ParticleSystem* child = MakeBurstChild(1);
     system->GetSubModule().enabled = true;
     system->GetSubModule().subEmitterDeath = child;
     system->GetCollisionModule().energyLossOnCollision = 1.0f;
@@ -209,11 +216,7 @@ TEST_F(CollisionModuleTest, EnergyLossOfOneKillsInThePassAndFiresTheDeathSubEmit
 TEST_F(CollisionModuleTest, ACollisionSubEmitterFiresFromTheResponse)
 {
     ParticleSystem* system = MakeColliding(kCollisionTypePlanes);
-    ParticleSystem* child = MakePlainSystem("child");
-    ParticleSystemEmissionData& burst = child->GetEmissionModule().emissionData;
-    burst.m_BurstCount = 1;
-    burst.time[0] = 0.0f;
-    burst.cnt[0] = 2;
+    ParticleSystem* child = MakeBurstChild(2);
     system->GetSubModule().enabled = true;
     system->GetSubModule().subEmitterCollision1 = child;
     system->GetCollisionModule().planes[0] = MakePlaneTransform(Vector3f::zero);
