@@ -45,7 +45,7 @@ public:
     std::vector<BatchedRaycast> rays;
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, const char* what)
+void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
@@ -164,7 +164,7 @@ TEST_F(CollisionModuleTest, PlaneResponsesFollowBounceDampenAndKillSpeed)
         Collide(*system, 0.1f, 0);
         ASSERT_EQ(system->GetParticleCount(), row.survives ? 1 : 0);
         if (row.survives)
-            ExpectNear(system->GetParticles().velocity[0], row.velocity, "velocity");
+            ExpectVectorNear(system->GetParticles().velocity[0], row.velocity, "velocity");
         // Plane hits carry no collider and make no event.
         EXPECT_TRUE(system->GetParticles().collisionEvents.GetCollisionEventThreadArray().empty());
         system->Stop();
@@ -185,14 +185,14 @@ TEST_F(CollisionModuleTest, AParticleBehindAPlaneIsPushedOutAndUnresolvedSlotsAr
     Collide(*system, 0.1f, 0);
     ASSERT_EQ(system->GetParticleCount(), 1);
     // The hit is at the radius above the plane, and the particle is put back there.
-    ExpectNear(system->GetParticles().position[0], Vector3f(0.0f, 0.01f, 0.0f), "position");
-    ExpectNear(system->GetParticles().velocity[0], Vector3f::zero, "velocity");
+    ExpectVectorNear(system->GetParticles().position[0], Vector3f(0.0f, 0.01f, 0.0f), "position");
+    ExpectVectorNear(system->GetParticles().velocity[0], Vector3f::zero, "velocity");
 
     // Without any plane nothing collides.
     collision.planes[4] = PPtr<Transform>();
     AddMoving(*system, Vector3f(0.0f, -5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
     Collide(*system, 0.1f, 0);
-    ExpectNear(system->GetParticles().position[1], Vector3f(0.0f, -5.0f, 0.0f), "untouched");
+    ExpectVectorNear(system->GetParticles().position[1], Vector3f(0.0f, -5.0f, 0.0f), "untouched");
     system->Stop();
 }
 
@@ -240,7 +240,7 @@ TEST_F(CollisionModuleTest, WorldHitsReflectAtTheHitAndRecordEvents)
 
     // Without a raycaster nothing happens.
     Collide(*system, 0.1f, 1);
-    ExpectNear(system->GetParticles().position[0], Vector3f(1.0f, -0.3f, 0.0f), "no raycaster");
+    ExpectVectorNear(system->GetParticles().position[0], Vector3f(1.0f, -0.3f, 0.0f), "no raycaster");
 
     FixedHitRaycast raycast;
     raycast.hit = { Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), 77, 78 };
@@ -250,16 +250,16 @@ TEST_F(CollisionModuleTest, WorldHitsReflectAtTheHitAndRecordEvents)
     EXPECT_EQ(raycast.lastMask, 0x5u);
     EXPECT_FALSE(raycast.lastStaticOnly);
     ASSERT_EQ(raycast.rays.size(), 1u);
-    ExpectNear(raycast.rays[0].start, Vector3f(1.0f, 0.2f, 0.0f), "ray start");
-    ExpectNear(raycast.rays[0].end, Vector3f(1.0f, -0.3f, 0.0f), "ray end");
+    ExpectVectorNear(raycast.rays[0].start, Vector3f(1.0f, 0.2f, 0.0f), "ray start");
+    ExpectVectorNear(raycast.rays[0].end, Vector3f(1.0f, -0.3f, 0.0f), "ray end");
     // h = (1, 1e-5, 0); the 0.3 below the floor is mirrored above it.
-    ExpectNear(system->GetParticles().position[0], Vector3f(1.0f, 0.3f + 2e-5f, 0.0f), "position");
-    ExpectNear(system->GetParticles().velocity[0], Vector3f(0.0f, 5.0f, 0.0f), "velocity");
+    ExpectVectorNear(system->GetParticles().position[0], Vector3f(1.0f, 0.3f + 2e-5f, 0.0f), "position");
+    ExpectVectorNear(system->GetParticles().velocity[0], Vector3f(0.0f, 5.0f, 0.0f), "velocity");
 
     const CollisionEvents::EventArray& events = system->GetParticles().collisionEvents.GetCollisionEventThreadArray();
     ASSERT_EQ(events.size(), 1u);
-    ExpectNear(events[0].m_Intersection, Vector3f(1.0f, 1e-5f, 0.0f), "event point");
-    ExpectNear(events[0].m_Velocity, Vector3f(0.0f, -5.0f, 0.0f), "event velocity before the response");
+    ExpectVectorNear(events[0].m_Intersection, Vector3f(1.0f, 1e-5f, 0.0f), "event point");
+    ExpectVectorNear(events[0].m_Velocity, Vector3f(0.0f, -5.0f, 0.0f), "event velocity before the response");
     EXPECT_EQ(events[0].m_ColliderInstanceID, 77);
     EXPECT_EQ(events[0].m_RigidBodyOrColliderInstanceID, 78);
     system->Stop();
@@ -275,8 +275,8 @@ TEST_F(CollisionModuleTest, ParallelMotionAtAnExactHitIsSkipped)
     Collide(*system, 0.1f, 1);
     const Vector3f position = system->GetParticles().position[0];
     EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
-    ExpectNear(position, Vector3f(1.0f, 0.0f, 0.0f), "unchanged");
-    ExpectNear(system->GetParticles().velocity[0], Vector3f(3.0f, 0.0f, 0.0f), "unchanged");
+    ExpectVectorNear(position, Vector3f(1.0f, 0.0f, 0.0f), "unchanged");
+    ExpectVectorNear(system->GetParticles().velocity[0], Vector3f(3.0f, 0.0f, 0.0f), "unchanged");
     system->Stop();
 }
 
@@ -294,14 +294,14 @@ TEST_F(CollisionModuleTest, ALocalSystemCastsAndReportsInWorldSpace)
     SetRaycastInterface(&raycast);
     Collide(*system, 0.1f, 1);
     ASSERT_EQ(raycast.rays.size(), 1u);
-    ExpectNear(raycast.rays[0].start, Vector3f(0.0f, 0.2f, 0.0f), "world ray start");
-    ExpectNear(raycast.rays[0].end, Vector3f(0.0f, -0.3f, 0.0f), "world ray end");
-    ExpectNear(system->GetParticles().position[0], Vector3f(0.0f, 9.7f - 2e-5f, 0.0f), "local position");
+    ExpectVectorNear(raycast.rays[0].start, Vector3f(0.0f, 0.2f, 0.0f), "world ray start");
+    ExpectVectorNear(raycast.rays[0].end, Vector3f(0.0f, -0.3f, 0.0f), "world ray end");
+    ExpectVectorNear(system->GetParticles().position[0], Vector3f(0.0f, 9.7f - 2e-5f, 0.0f), "local position");
     const CollisionEvents::EventArray& events = system->GetParticles().collisionEvents.GetCollisionEventThreadArray();
     ASSERT_EQ(events.size(), 1u);
-    ExpectNear(events[0].m_Intersection, Vector3f(0.0f, 1e-5f, 0.0f), "world point");
-    ExpectNear(events[0].m_Normal, Vector3f(0.0f, 1.0f, 0.0f), "world normal");
-    ExpectNear(events[0].m_Velocity, Vector3f(0.0f, -5.0f, 0.0f), "world velocity");
+    ExpectVectorNear(events[0].m_Intersection, Vector3f(0.0f, 1e-5f, 0.0f), "world point");
+    ExpectVectorNear(events[0].m_Normal, Vector3f(0.0f, 1.0f, 0.0f), "world normal");
+    ExpectVectorNear(events[0].m_Velocity, Vector3f(0.0f, -5.0f, 0.0f), "world velocity");
     system->Stop();
 }
 
