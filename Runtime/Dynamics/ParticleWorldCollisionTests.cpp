@@ -1,5 +1,5 @@
-// World collisions of particles against the physics world's colliders: a static floor, a box on
-// a rigid body, a trigger and layer masks.
+// Particle world collisions against the physics world's colliders, with the physics test
+// fixture: a static floor, a box on a rigid body, a trigger and layer masks.
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 
 #include <gtest/gtest.h>
