@@ -3,7 +3,7 @@
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 
-#include "External/UDPTransport/BitStream.h"
+#include "Runtime/Network/BitStreamTestSupport.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +11,6 @@
 
 namespace
 {
-std::string Bits(const UDPTransport::BitStream& stream)
-{
-    std::string bits;
-    for (size_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
-        bits += ((stream.GetData()[i / 8] >> (7 - i % 8)) & 1u) ? '1' : '0';
-    return bits;
-}
-
 NetworkViewID Scene(uint32_t id, uint32_t prefix)
 {
     NetworkViewID viewID;
@@ -39,7 +31,7 @@ TEST(NetworkViewID, UnassignedWritesShortAllocatedFormOfZero)
 {
     UDPTransport::BitStream stream;
     ASSERT_TRUE(NetworkViewID::GetUnassignedViewID().Write(stream));
-    EXPECT_EQ("0100000000000000", Bits(stream));
+    EXPECT_EQ("0100000000000000", StreamBits(stream));
 }
 
 TEST(NetworkViewID, EncodesEachFormWithItsBitsAndReadsItBack)
@@ -61,7 +53,7 @@ TEST(NetworkViewID, EncodesEachFormWithItsBitsAndReadsItBack)
         SCOPED_TRACE(c.name);
         UDPTransport::BitStream stream;
         ASSERT_TRUE(c.id.Write(stream));
-        EXPECT_EQ(std::string(c.bits), Bits(stream));
+        EXPECT_EQ(std::string(c.bits), StreamBits(stream));
         NetworkViewID read;
         read.m_ID = 99;
         ASSERT_TRUE(read.Read(stream));
@@ -97,8 +89,7 @@ TEST(NetworkViewID, ReadFailsForLackOfBitsAndLeavesUnassigned)
     {
         SCOPED_TRACE(c.name);
         UDPTransport::BitStream stream;
-        for (char bit : c.bits)
-            stream.WriteBit(bit == '1');
+        WriteBitText(stream, c.bits);
         NetworkViewID id = Scene(3, 4);
         EXPECT_FALSE(id.Read(stream));
         EXPECT_EQ(NetworkViewID::GetUnassignedViewID(), id);
@@ -109,8 +100,7 @@ TEST(NetworkViewID, SixtyFourBitFormYieldsIDZeroOfItsKind)
 {
     UDPTransport::BitStream stream;
     const std::string bits = "111" + std::string(61, '1');
-    for (char bit : bits)
-        stream.WriteBit(bit == '1');
+    WriteBitText(stream, bits);
     NetworkViewID id;
     ASSERT_TRUE(id.Read(stream));
     EXPECT_EQ(Allocated(0), id);
