@@ -67,6 +67,12 @@ void BitStream::WriteUInt32(uint32_t value)
     WriteBytes(bytes, 4);
 }
 
+void BitStream::WriteUInt64(uint64_t value)
+{
+    WriteUInt32(static_cast<uint32_t>(value >> 32));
+    WriteUInt32(static_cast<uint32_t>(value));
+}
+
 void BitStream::WriteFloat(float value)
 {
     uint32_t bits;
@@ -137,6 +143,17 @@ bool BitStream::ReadUInt32(uint32_t& value)
     if (!ReadBytes(bytes, 4))
         return false;
     value = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 | static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    return true;
+}
+
+bool BitStream::ReadUInt64(uint64_t& value)
+{
+    if (GetNumberOfUnreadBits() < 64)
+        return false;
+    uint32_t high = 0, low = 0;
+    ReadUInt32(high);
+    ReadUInt32(low);
+    value = static_cast<uint64_t>(high) << 32 | low;
     return true;
 }
 

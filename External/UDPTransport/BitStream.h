@@ -29,6 +29,7 @@ public:
     void WriteUInt8(uint8_t value) { WriteBytes(&value, 1); }
     void WriteUInt16(uint16_t value);
     void WriteUInt32(uint32_t value);
+    void WriteUInt64(uint64_t value);
     void WriteFloat(float value);
 
     bool ReadBit(bool& bit);
@@ -37,6 +38,7 @@ public:
     bool ReadUInt8(uint8_t& value) { return ReadBytes(&value, 1); }
     bool ReadUInt16(uint16_t& value);
     bool ReadUInt32(uint32_t& value);
+    bool ReadUInt64(uint64_t& value);
     bool ReadFloat(float& value);
 
     size_t GetNumberOfBitsUsed() const { return m_BitsUsed; }

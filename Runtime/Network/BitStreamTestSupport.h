@@ -1,8 +1,9 @@
 // Helpers of the tests that pin wire forms: a bit stream's content as text of 0s and 1s, or
-// as its bytes.
+// as its bytes; view IDs made in one call.
 #pragma once
 
 #include "External/UDPTransport/BitStream.h"
+#include "Runtime/Network/NetworkViewID.h"
 
 #include <cstdint>
 #include <string>
@@ -25,4 +26,19 @@ inline void WriteBitText(UDPTransport::BitStream& stream, const std::string& bit
 {
     for (char bit : bits)
         stream.WriteBit(bit == '1');
+}
+
+inline NetworkViewID Scene(uint32_t id, uint32_t prefix)
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(id);
+    viewID.ReplaceLevelPrefix(prefix);
+    return viewID;
+}
+
+inline NetworkViewID Allocated(uint32_t id)
+{
+    NetworkViewID viewID;
+    viewID.SetAllocatedID(id);
+    return viewID;
 }

@@ -9,24 +9,6 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace
-{
-NetworkViewID Scene(uint32_t id, uint32_t prefix)
-{
-    NetworkViewID viewID;
-    viewID.SetSceneID(id);
-    viewID.ReplaceLevelPrefix(prefix);
-    return viewID;
-}
-
-NetworkViewID Allocated(uint32_t id)
-{
-    NetworkViewID viewID;
-    viewID.SetAllocatedID(id);
-    return viewID;
-}
-} // namespace
-
 TEST(NetworkViewID, UnassignedWritesShortAllocatedFormOfZero)
 {
     UDPTransport::BitStream stream;
