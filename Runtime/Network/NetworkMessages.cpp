@@ -256,6 +256,60 @@ bool ParseProxyInit(UDPTransport::BitStream& stream, ProxyInitMessage& message, 
     return true;
 }
 
+void WriteMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t rowID)
+{
+    stream.WriteUInt8(kMasterServerIdentifier);
+    stream.WriteUInt32(rowID);
+}
+
+bool ParseMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t& rowID)
+{
+    if (!ExpectID(stream, kMasterServerIdentifier))
+        return false;
+    if (!stream.ReadUInt32(rowID))
+        return Refuse(kMasterServerIdentifier, "the row identifier is cut short");
+    return true;
+}
+
+void WriteMasterServerRedirect(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& masterServer, const UDPTransport::SystemAddress& facilitator)
+{
+    stream.WriteUInt8(kMasterServerRedirect);
+    masterServer.Write(stream);
+    facilitator.Write(stream);
+}
+
+bool ParseMasterServerRedirect(UDPTransport::BitStream& stream, UDPTransport::SystemAddress& masterServer, UDPTransport::SystemAddress& facilitator)
+{
+    if (!ExpectID(stream, kMasterServerRedirect))
+        return false;
+    if (!masterServer.Read(stream) || !facilitator.Read(stream))
+        return Refuse(kMasterServerRedirect, "an address is cut short");
+    return true;
+}
+
+void WriteMasterServerMessage(UDPTransport::BitStream& stream, const std::string& text)
+{
+    stream.WriteUInt8(kMasterServerMessage);
+    stream.WriteUInt32(static_cast<uint32_t>(text.size()));
+    stream.WriteBytes(text.data(), text.size());
+}
+
+bool ParseMasterServerMessage(UDPTransport::BitStream& stream, std::string& text)
+{
+    text.clear();
+    if (!ExpectID(stream, kMasterServerMessage))
+        return false;
+    uint32_t length = 0;
+    if (!stream.ReadUInt32(length))
+        return Refuse(kMasterServerMessage, "the text length is cut short");
+    if (length > stream.GetNumberOfUnreadBits() / 8)
+        return Refuse(kMasterServerMessage, "the text is longer than the packet");
+    text.resize(length);
+    if (length > 0)
+        stream.ReadBytes(&text[0], length);
+    return true;
+}
+
 void WriteConnectionTestRequest(UDPTransport::BitStream& stream, uint32_t port)
 {
     stream.WriteUInt8(kConnectionTestRequest);

@@ -114,6 +114,14 @@ struct ProxyInitMessage
 void WriteProxyInit(UDPTransport::BitStream& stream, const ProxyInitMessage& message);
 bool ParseProxyInit(UDPTransport::BitStream& stream, ProxyInitMessage& message, bool answer);
 
+// 200 row identifier, 201 redirect to another master server and facilitator, 202 log text.
+void WriteMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t rowID);
+bool ParseMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t& rowID);
+void WriteMasterServerRedirect(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& masterServer, const UDPTransport::SystemAddress& facilitator);
+bool ParseMasterServerRedirect(UDPTransport::BitStream& stream, UDPTransport::SystemAddress& masterServer, UDPTransport::SystemAddress& facilitator);
+void WriteMasterServerMessage(UDPTransport::BitStream& stream, const std::string& text);
+bool ParseMasterServerMessage(UDPTransport::BitStream& stream, std::string& text);
+
 void WriteConnectionTestRequest(UDPTransport::BitStream& stream, uint32_t port);
 bool ParseConnectionTestRequest(UDPTransport::BitStream& stream, uint32_t& port);
 void WriteConnectionTestPortBlocked(UDPTransport::BitStream& stream);

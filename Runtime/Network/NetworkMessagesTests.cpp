@@ -128,6 +128,15 @@ TEST(NetworkMessages, EveryMessageParsesBackAndEveryTruncationIsRefused)
         { "136 proxy init answer",
           [](UDPTransport::BitStream& s) { ProxyInitMessage m; m.answer = true; m.relayPort = 50123; WriteProxyInit(s, m); },
           [](UDPTransport::BitStream& s) { ProxyInitMessage m; return ParseProxyInit(s, m, true) && m.relayPort == 50123; } },
+        { "200 master server identifier",
+          [](UDPTransport::BitStream& s) { WriteMasterServerIdentifier(s, 4000000000u); },
+          [](UDPTransport::BitStream& s) { uint32_t row = 0; return ParseMasterServerIdentifier(s, row) && row == 4000000000u; } },
+        { "201 master server redirect",
+          [](UDPTransport::BitStream& s) { WriteMasterServerRedirect(s, Address("127.0.0.1", 23466), Address("127.0.0.1", 50005)); },
+          [](UDPTransport::BitStream& s) { UDPTransport::SystemAddress m, f; return ParseMasterServerRedirect(s, m, f) && m == Address("127.0.0.1", 23466) && f == Address("127.0.0.1", 50005); } },
+        { "202 master server message",
+          [](UDPTransport::BitStream& s) { WriteMasterServerMessage(s, "maintenance at noon"); },
+          [](UDPTransport::BitStream& s) { std::string text; return ParseMasterServerMessage(s, text) && text == "maintenance at noon"; } },
         { "253 connection test request",
           [](UDPTransport::BitStream& s) { WriteConnectionTestRequest(s, 25001); },
           [](UDPTransport::BitStream& s) { uint32_t port = 0; return ParseConnectionTestRequest(s, port) && port == 25001; } },
@@ -175,6 +184,12 @@ TEST(NetworkMessages, ParsersRefuseCountsBeyondThePacket)
     proxyStream.WriteUInt64(uint64_t(1) << 63);
     ProxyClientInitMessage proxyMessage;
     EXPECT_FALSE(ParseProxyClientInit(proxyStream, proxyMessage));
+
+    const uint8_t longText[] = { 202, 0xFF, 0xFF, 0xFF, 0xF0, 'h', 'i' };
+    UDPTransport::BitStream textStream(longText, sizeof(longText));
+    std::string text;
+    EXPECT_FALSE(ParseMasterServerMessage(textStream, text));
+    EXPECT_TRUE(text.empty());
 
     const uint8_t badNAT[] = { 108, 9 };
     UDPTransport::BitStream natStream(badNAT, 2);

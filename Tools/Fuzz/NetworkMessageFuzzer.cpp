@@ -75,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     { UDPTransport::BitStream s = fresh(); ProxyInitMessage m; ParseProxyInit(s, m, true); }
     { UDPTransport::BitStream s = fresh(); int type = 0; UDPTransport::SystemAddress a; ReadProxyPrefix(s, type, a); }
     { UDPTransport::BitStream s = fresh(); uint32_t port = 0; ParseConnectionTestRequest(s, port); }
+    { UDPTransport::BitStream s = fresh(); uint32_t row = 0; ParseMasterServerIdentifier(s, row); }
+    { UDPTransport::BitStream s = fresh(); UDPTransport::SystemAddress m, f; ParseMasterServerRedirect(s, m, f); }
+    { UDPTransport::BitStream s = fresh(); std::string text; ParseMasterServerMessage(s, text); }
     { UDPTransport::BitStream s = fresh(); uint8_t nat = 0; ParseNATTypeResult(s, nat); }
     {
         // Delta read with the input's first half as the previous state, the rest as the stream.
