@@ -31,6 +31,33 @@ bool NextByteIs(const UDPTransport::BitStream& stream, int id)
     return stream.GetNumberOfUnreadBits() >= 8 && stream.GetReadOffset() % 8 == 0 && stream.GetData()[stream.GetReadOffset() / 8] == id;
 }
 
+// Messages of an id and one u32 field.
+void WriteIDAndUInt32(UDPTransport::BitStream& stream, int id, uint32_t value)
+{
+    stream.WriteUInt8(static_cast<uint8_t>(id));
+    stream.WriteUInt32(value);
+}
+
+bool ParseIDAndUInt32(UDPTransport::BitStream& stream, int id, uint32_t& value, const char* field)
+{
+    if (!ExpectID(stream, id))
+        return false;
+    if (!stream.ReadUInt32(value))
+        return Refuse(id, Format("the %s is cut short", field).c_str());
+    return true;
+}
+
+// Bytes whose count came from the peer: refused before allocating when the packet is shorter.
+bool ReadCountedBytes(UDPTransport::BitStream& stream, uint64_t length, std::string& bytes)
+{
+    if (length > stream.GetNumberOfUnreadBits() / 8)
+        return false;
+    bytes.resize(static_cast<size_t>(length));
+    if (length > 0)
+        stream.ReadBytes(&bytes[0], static_cast<size_t>(length));
+    return true;
+}
+
 // Reads u32 fields in order; false when the packet ends first.
 template<class... Fields>
 bool ReadUInt32s(UDPTransport::BitStream& stream, Fields&... fields)
@@ -226,11 +253,8 @@ bool ParseProxyClientInit(UDPTransport::BitStream& stream, ProxyClientInitMessag
         uint64_t length = 0;
         if (!stream.ReadUInt64(length))
             return Refuse(kProxyClientInit, "the password length is cut short");
-        if (length > stream.GetNumberOfUnreadBits() / 8)
+        if (!ReadCountedBytes(stream, length, message.password))
             return Refuse(kProxyClientInit, "the password is longer than the packet");
-        message.password.resize(static_cast<size_t>(length));
-        if (length > 0)
-            stream.ReadBytes(&message.password[0], static_cast<size_t>(length));
     }
     if (!stream.ReadBit(message.useNAT) || !stream.ReadUInt32(message.protocolVersion))
         return Refuse(kProxyClientInit, "the body is cut short");
@@ -258,17 +282,12 @@ bool ParseProxyInit(UDPTransport::BitStream& stream, ProxyInitMessage& message, 
 
 void WriteMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t rowID)
 {
-    stream.WriteUInt8(kMasterServerIdentifier);
-    stream.WriteUInt32(rowID);
+    WriteIDAndUInt32(stream, kMasterServerIdentifier, rowID);
 }
 
 bool ParseMasterServerIdentifier(UDPTransport::BitStream& stream, uint32_t& rowID)
 {
-    if (!ExpectID(stream, kMasterServerIdentifier))
-        return false;
-    if (!stream.ReadUInt32(rowID))
-        return Refuse(kMasterServerIdentifier, "the row identifier is cut short");
-    return true;
+    return ParseIDAndUInt32(stream, kMasterServerIdentifier, rowID, "row identifier");
 }
 
 void WriteMasterServerRedirect(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& masterServer, const UDPTransport::SystemAddress& facilitator)
@@ -302,27 +321,19 @@ bool ParseMasterServerMessage(UDPTransport::BitStream& stream, std::string& text
     uint32_t length = 0;
     if (!stream.ReadUInt32(length))
         return Refuse(kMasterServerMessage, "the text length is cut short");
-    if (length > stream.GetNumberOfUnreadBits() / 8)
+    if (!ReadCountedBytes(stream, length, text))
         return Refuse(kMasterServerMessage, "the text is longer than the packet");
-    text.resize(length);
-    if (length > 0)
-        stream.ReadBytes(&text[0], length);
     return true;
 }
 
 void WriteConnectionTestRequest(UDPTransport::BitStream& stream, uint32_t port)
 {
-    stream.WriteUInt8(kConnectionTestRequest);
-    stream.WriteUInt32(port);
+    WriteIDAndUInt32(stream, kConnectionTestRequest, port);
 }
 
 bool ParseConnectionTestRequest(UDPTransport::BitStream& stream, uint32_t& port)
 {
-    if (!ExpectID(stream, kConnectionTestRequest))
-        return false;
-    if (!stream.ReadUInt32(port))
-        return Refuse(kConnectionTestRequest, "the port is cut short");
-    return true;
+    return ParseIDAndUInt32(stream, kConnectionTestRequest, port, "port");
 }
 
 void WriteConnectionTestPortBlocked(UDPTransport::BitStream& stream)
