@@ -17,6 +17,7 @@ Heightmap::Heightmap(TerrainData& owner)
     : m_Owner(owner)
     , m_Width(0)
     , m_Height(0)
+    , m_Levels(0)
     , m_Scale(1.0f, 1.0f, 1.0f)
     , m_NxHeightField(nullptr)
 {
@@ -48,6 +49,51 @@ void Heightmap::SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material)
 {
     m_DefaultPhysicMaterial = material;
     RebuildColliders();
+}
+
+int Heightmap::GetTotalPatchCount(int levels)
+{
+    int count = 0;
+    for (int level = 0; level <= levels; ++level)
+        count += 1 << (2 * level);
+    return count;
+}
+
+namespace
+{
+// The levels of a side of 2^n * 16 + 1 samples (n), or -1 for any other side.
+int LevelsOfSide(int side)
+{
+    for (int levels = 0; levels <= 12; ++levels)
+    {
+        if (side == (16 << levels) + 1)
+            return levels;
+    }
+    return -1;
+}
+}
+
+bool Heightmap::ResetIfMalformed()
+{
+    const int levels = LevelsOfSide(m_Width);
+    const bool sound = levels >= 0 && m_Height == m_Width && m_Levels == levels
+        && m_Heights.size() == (size_t)m_Width * (size_t)m_Height
+        && m_PrecomputedError.size() == (size_t)GetTotalPatchCount(levels)
+        && m_MinMaxPatchHeights.size() == 2 * (size_t)GetTotalPatchCount(levels);
+    if (sound)
+        return false;
+    ErrorStringObject(Format("The heightmap of terrain data '%s' is malformed (%d x %d samples, %d levels, %d heights, %d errors, %d min/max heights); it is replaced by a flat 33 x 33 heightmap.",
+                          m_Owner.GetName(), m_Width, m_Height, m_Levels, (int)m_Heights.size(),
+                          (int)m_PrecomputedError.size(), (int)m_MinMaxPatchHeights.size()),
+        &m_Owner);
+    m_Width = 33;
+    m_Height = 33;
+    m_Levels = 1;
+    m_Heights.assign(33 * 33, 0);
+    m_PrecomputedError.assign((size_t)GetTotalPatchCount(1), 0.0f);
+    m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(1), 0.0f);
+    RebuildColliders();
+    return true;
 }
 
 int Heightmap::GetMaterialIndex() const

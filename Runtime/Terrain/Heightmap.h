@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 class NxHeightField;
 class PhysicMaterial;
@@ -18,6 +19,7 @@ class TerrainData;
 class Heightmap
 {
 public:
+    DECLARE_SERIALIZE(Heightmap)
     // The largest sample: the full height.
     static constexpr int kMaxHeight = 32766;
 
@@ -41,6 +43,30 @@ public:
     // ((m_Width - 1) × x, y, (m_Height - 1) × z).
     Vector3f GetSize() const;
 
+    int GetLevels() const { return m_Levels; }
+    // Patches of all levels: 4^m_Levels + ... + 4 + 1.
+    static int GetTotalPatchCount(int levels);
+    const std::vector<float>& GetPrecomputedError() const { return m_PrecomputedError; }
+    const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+
+    // A stored heightmap whose arrays disagree with its shape becomes the flat 33 x 33 one, with
+    // an error naming the terrain data; true when it was reset.
+    bool ResetIfMalformed();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Heights);
+        transfer.Align();
+        TRANSFER(m_PrecomputedError);
+        TRANSFER(m_MinMaxPatchHeights);
+        TRANSFER(m_DefaultPhysicMaterial);
+        TRANSFER(m_Width);
+        TRANSFER(m_Height);
+        TRANSFER(m_Levels);
+        TRANSFER(m_Scale);
+    }
+
     // The kit height field, made on first use through the physics service; null (with an error
     // for a resolution that does not match the samples) when it cannot be made.
     NxHeightField* GetNxHeightField();
@@ -60,6 +86,9 @@ private:
     std::vector<int16_t> m_Heights;
     int m_Width;
     int m_Height;
+    int m_Levels;
+    std::vector<float> m_PrecomputedError;
+    std::vector<float> m_MinMaxPatchHeights;
     Vector3f m_Scale;
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     NxHeightField* m_NxHeightField;

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -19,8 +21,17 @@ TerrainManager* gTerrainManager = nullptr;
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_DetailDatabase(m_TreeDatabase)
     , m_Heightmap(*this)
 {
+}
+
+void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_Heightmap.ResetIfMalformed();
+    if (m_DetailDatabase.ClearIfMalformed())
+        ErrorStringObject(Format("The detail patches of terrain data '%s' do not match their stored layout; the terrain data has no details.", GetName()), this);
 }
 
 TerrainData::~TerrainData()

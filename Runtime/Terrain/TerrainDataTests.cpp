@@ -1,0 +1,210 @@
+// The stored form of terrain data, pinned with hand-built bytes, and the shape checks of a loaded
+// asset.
+#include "Runtime/Terrain/TerrainData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectTestFixture.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
+
+using namespace ObjectTransferTest;
+using SerializeTest::LogCapture;
+
+namespace
+{
+class TerrainDataStoredForm : public ObjectRegistryFixture
+{
+protected:
+    TerrainData* NewData()
+    {
+        TerrainData* data = static_cast<TerrainData*>(Object::Produce(kTerrainDataClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        data->SetName("Hills");
+        m_Objects.push_back(data);
+        return data;
+    }
+    void TearDown() override
+    {
+        for (TerrainData* data : m_Objects)
+            DestroySingleObject(data);
+        ObjectRegistryFixture::TearDown();
+    }
+    std::vector<TerrainData*> m_Objects;
+};
+
+void AppendShort(std::vector<uint8_t>& bytes, int16_t value)
+{
+    bytes.push_back((uint8_t)value);
+    bytes.push_back((uint8_t)((uint16_t)value >> 8));
+}
+
+TreeInstance ColouredTree()
+{
+    TreeInstance tree;
+    tree.position = Vector3f(0.25f, 0.5f, 0.75f);
+    tree.widthScale = 1.5f;
+    tree.heightScale = 2.5f;
+    tree.color = ColorRGBA32(10, 20, 30, 255);
+    tree.lightmapColor = ColorRGBA32(1, 2, 3, 4);
+    tree.index = 7;
+    return tree;
+}
+
+// A tree instance as stored in a file of the given byte order.
+std::vector<uint8_t> StoredTree(bool bigEndian)
+{
+    std::vector<uint8_t> bytes;
+    AppendFloat(bytes, 0.25f, bigEndian);
+    AppendFloat(bytes, 0.5f, bigEndian);
+    AppendFloat(bytes, 0.75f, bigEndian);
+    AppendFloat(bytes, 1.5f, bigEndian);
+    AppendFloat(bytes, 2.5f, bigEndian);
+    bytes.insert(bytes.end(), {10, 20, 30, 255, 1, 2, 3, 4});
+    AppendInt(bytes, 7, bigEndian);
+    return bytes;
+}
+}
+
+TEST_F(TerrainDataStoredForm, A33By33HeightmapStoresItsCountHeightsAndTwoAlignBytes)
+{
+    TerrainData* data = NewData();
+    std::vector<int16_t> heights(33 * 33);
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = (int16_t)(i * 7);
+    data->GetHeightmap().SetHeights(33, 33, heights);
+    const std::vector<uint8_t> stored = WriteValue<false>(data->GetHeightmap());
+
+    std::vector<uint8_t> expected;
+    AppendInt(expected, 1089);
+    for (int16_t h : heights)
+        AppendShort(expected, h);
+    expected.push_back(0);
+    expected.push_back(0);
+    AppendInt(expected, 0); // m_PrecomputedError
+    ASSERT_GE(stored.size(), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + (long)expected.size()), expected);
+    EXPECT_EQ(4u + 2178u + 2u, expected.size() - 4u);
+}
+
+TEST_F(TerrainDataStoredForm, ADetailPatchAlignsAfterEachByteArray)
+{
+    DetailPatch patch;
+    patch.bounds = AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(4.0f, 5.0f, 6.0f));
+    patch.layerIndices = {0, 2, 3};
+    patch.numberOfObjects = {4, 1, 9};
+    std::vector<uint8_t> expected;
+    for (float f : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f})
+        AppendFloat(expected, f);
+    AppendInt(expected, 3);
+    expected.insert(expected.end(), {0, 2, 3, 0});
+    AppendInt(expected, 3);
+    expected.insert(expected.end(), {4, 1, 9, 0});
+    EXPECT_EQ(WriteValue<false>(patch), expected);
+
+    DetailPatch read;
+    ASSERT_TRUE(ReadValue<false>(read, expected));
+    EXPECT_EQ(read.layerIndices, patch.layerIndices);
+    EXPECT_EQ(read.numberOfObjects, patch.numberOfObjects);
+
+    // Four bytes need no padding.
+    DetailPatch four;
+    four.layerIndices = {1, 2, 3, 4};
+    EXPECT_EQ(WriteValue<false>(four).size(), 24u + 4u + 4u + 4u);
+}
+
+TEST_F(TerrainDataStoredForm, TreeColoursKeepTheirByteOrderInEitherFileOrder)
+{
+    TreeInstance tree = ColouredTree();
+    EXPECT_EQ(WriteValue<false>(tree), StoredTree(false));
+    for (bool bigEndian : {false, true})
+    {
+        TreeInstance read;
+        const bool ok = bigEndian ? ReadValue<true>(read, StoredTree(true)) : ReadValue<false>(read, StoredTree(false));
+        ASSERT_TRUE(ok) << bigEndian;
+        EXPECT_EQ(read.color, ColorRGBA32(10, 20, 30, 255)) << bigEndian;
+        EXPECT_EQ(read.lightmapColor, ColorRGBA32(1, 2, 3, 4)) << bigEndian;
+        EXPECT_EQ(read.index, 7) << bigEndian;
+        EXPECT_FLOAT_EQ(read.position.z, 0.75f) << bigEndian;
+    }
+}
+
+TEST_F(TerrainDataStoredForm, TheTolerantReaderKeepsTreeColourBytesInBothByteOrders)
+{
+    TerrainData* source = NewData();
+    source->SetTreeInstances({ColouredTree()});
+    const TypeTree tree = GenerateObjectTree(*source);
+    for (bool bigEndian : {false, true})
+    {
+        const std::vector<uint8_t> stored = bigEndian
+            ? WriteWith<true>([&](auto& write) { source->Transfer(write); })
+            : WriteObject<false>(*source);
+        // The colour bytes lie in the stored order in either file.
+        const std::vector<uint8_t> colour = {10, 20, 30, 255, 1, 2, 3, 4};
+        EXPECT_NE(std::search(stored.begin(), stored.end(), colour.begin(), colour.end()), stored.end()) << bigEndian;
+
+        TerrainData* read = NewData();
+        ASSERT_TRUE(ReadWithTree(*read, tree, stored, bigEndian ? kTransferSwapEndian : 0)) << bigEndian;
+        ASSERT_EQ(read->GetTreeInstances().size(), 1u) << bigEndian;
+        EXPECT_EQ(read->GetTreeInstances()[0].color, ColorRGBA32(10, 20, 30, 255)) << bigEndian;
+        EXPECT_EQ(read->GetTreeInstances()[0].index, 7) << bigEndian;
+    }
+}
+
+TEST_F(TerrainDataStoredForm, AFullAssetRoundTripsAndArraysTakeTheStoredCounts)
+{
+    TerrainData* source = NewData();
+    std::vector<SplatPrototype> splats(3);
+    splats[1].tileSize = Vector2f(4.0f, 8.0f);
+    source->GetSplatDatabase().SetSplatPrototypes(splats);
+    source->GetSplatDatabase().SetAlphamapResolution(256);
+    DetailPrototype grass;
+    grass.renderMode = 1;
+    source->GetDetailDatabase().SetDetailPrototypes({grass});
+    DetailPatch patch;
+    patch.layerIndices = {0};
+    patch.numberOfObjects.assign(16 * 16, 2);
+    source->GetDetailDatabase().SetPatches({patch});
+    source->GetDetailDatabase().SetPatchLayout(1, 16);
+    source->SetTreeInstances({ColouredTree(), ColouredTree()});
+    source->SetTreePrototypes({TreePrototype()});
+    source->GetHeightmap().SetHeights(33, 33, std::vector<int16_t>(33 * 33, 100));
+    const std::vector<uint8_t> stored = WriteObject<false>(*source);
+
+    TerrainData* fast = NewData();
+    fast->GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    ASSERT_TRUE(ReadObject<false>(*fast, stored));
+    EXPECT_EQ(fast->GetSplatDatabase().GetSplatPrototypes().size(), 3u);
+    EXPECT_EQ(fast->GetSplatDatabase().GetSplatPrototypes()[1].tileSize.y, 8.0f);
+    EXPECT_EQ(fast->GetDetailDatabase().GetDetailPrototypes().at(0).renderMode, 1);
+    EXPECT_EQ(fast->GetTreeInstances().size(), 2u);
+    EXPECT_EQ(WriteObject<false>(*fast), stored);
+
+    TerrainData* tolerant = NewData();
+    tolerant->GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    ASSERT_TRUE(ReadWithTree(*tolerant, GenerateObjectTree(*source), stored));
+    EXPECT_EQ(tolerant->GetSplatDatabase().GetSplatPrototypes().size(), 3u);
+    EXPECT_EQ(WriteObject<false>(*tolerant), stored);
+}
+
+TEST_F(TerrainDataStoredForm, AMalformedHeightmapOrDetailDatabaseWakesEmptyWithAnError)
+{
+    TerrainData* data = NewData();
+    data->GetHeightmap().SetHeights(20, 20, std::vector<int16_t>(400, 5));
+    DetailPatch patch;
+    patch.layerIndices = {0, 1};
+    patch.numberOfObjects.assign(3, 1);
+    data->GetDetailDatabase().SetPatches({patch});
+    data->GetDetailDatabase().SetPatchLayout(1, 16);
+    LogCapture log;
+    data->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_EQ(log.Count("terrain data 'Hills'"), 2);
+    EXPECT_EQ(data->GetHeightmap().GetWidth(), 33);
+    EXPECT_EQ(data->GetHeightmap().GetHeights().size(), 33u * 33u);
+    EXPECT_EQ(data->GetHeightmap().GetPrecomputedError().size(), 5u);
+    EXPECT_EQ(data->GetHeightmap().GetMinMaxPatchHeights().size(), 10u);
+    EXPECT_TRUE(data->GetDetailDatabase().GetPatches().empty());
+    EXPECT_EQ(data->GetDetailDatabase().GetPatchCount(), 0);
+}
