@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 using namespace ObjectTransferTest;
 using SerializeTest::LogCapture;
@@ -207,4 +210,145 @@ TEST_F(TerrainDataStoredForm, AMalformedHeightmapOrDetailDatabaseWakesEmptyWithA
     EXPECT_EQ(data->GetHeightmap().GetMinMaxPatchHeights().size(), 10u);
     EXPECT_TRUE(data->GetDetailDatabase().GetPatches().empty());
     EXPECT_EQ(data->GetDetailDatabase().GetPatchCount(), 0);
+}
+
+namespace
+{
+TypeTree& Child(TypeTree& node, const char* name)
+{
+    for (TypeTree& child : node.m_Children)
+    {
+        if (child.m_Name == name)
+            return child;
+    }
+    ADD_FAILURE() << "no node " << name;
+    return node;
+}
+
+void Remove(TypeTree& node, const char* name)
+{
+    for (TypeTree::iterator i = node.m_Children.begin(); i != node.m_Children.end(); ++i)
+    {
+        if (i->m_Name == name)
+        {
+            TypeTree::iterator next = i;
+            RemoveFromTypeTree(node, i, ++next);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no node " << name;
+}
+
+void Renumber(TypeTree& tree)
+{
+    int counter = 0;
+    RecalculateTypeTreeByteSize(tree, counter);
+}
+
+// The offset of a little-endian int32 of the given value in the bytes.
+size_t OffsetOfInt(const std::vector<uint8_t>& bytes, int32_t value)
+{
+    std::vector<uint8_t> pattern;
+    AppendInt(pattern, value);
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(at, bytes.end());
+    return (size_t)(at - bytes.begin());
+}
+}
+
+TEST_F(TerrainDataStoredForm, AVersion1DetailPrototypeUsesItsMeshWhenThePrototypeCanBeFound)
+{
+    TerrainData* prefabStandIn = NewData();
+    for (bool found : {true, false})
+    {
+        TerrainData* source = NewData();
+        DetailPrototype prototype;
+        prototype.prototype = PPtr<Korva::GameObject>(found ? prefabStandIn->GetInstanceID() : 0);
+        prototype.renderMode = 0x3C3C3C3C;
+        source->GetDetailDatabase().SetDetailPrototypes({prototype});
+        std::vector<uint8_t> stored = WriteObject<false>(*source);
+        // Version 1 has no "usePrototypeMesh": the int after "renderMode" goes.
+        const size_t renderMode = OffsetOfInt(stored, 0x3C3C3C3C);
+        stored.erase(stored.begin() + (long)renderMode + 4, stored.begin() + (long)renderMode + 8);
+        TypeTree tree = GenerateObjectTree(*source);
+        TypeTree& element = Child(Child(Child(Child(tree, "m_DetailDatabase"), "m_DetailPrototypes"), "Array"), "data");
+        ASSERT_EQ(element.m_Version, 2);
+        element.m_Version = 1;
+        Remove(element, "usePrototypeMesh");
+        Renumber(tree);
+
+        TerrainData* read = NewData();
+        ASSERT_TRUE(ReadWithTree(*read, tree, stored)) << found;
+        ASSERT_EQ(read->GetDetailDatabase().GetDetailPrototypes().size(), 1u);
+        EXPECT_EQ(read->GetDetailDatabase().GetDetailPrototypes()[0].usePrototypeMesh, found ? 1 : 0);
+        EXPECT_EQ(read->GetDetailDatabase().GetDetailPrototypes()[0].renderMode, 0x3C3C3C3C);
+    }
+}
+
+TEST_F(TerrainDataStoredForm, ATolerantReadWithoutThePreloadListKeepsTheList)
+{
+    TerrainData* source = NewData();
+    source->GetDetailDatabase().SetPreloadTextureAtlasData({});
+    source->GetDetailDatabase().SetPatchLayout(0x2D2D2D2D, 16);
+    std::vector<uint8_t> stored = WriteObject<false>(*source);
+    const size_t heightmap = stored.size() - WriteValue<false>(source->GetHeightmap()).size();
+    stored.erase(stored.begin() + (long)heightmap - 4, stored.begin() + (long)heightmap);
+    TypeTree tree = GenerateObjectTree(*source);
+    Remove(Child(tree, "m_DetailDatabase"), "m_PreloadTextureAtlasData");
+    Renumber(tree);
+
+    TerrainData* read = NewData();
+    read->GetDetailDatabase().SetPreloadTextureAtlasData({PPtr<Texture2D>(41), PPtr<Texture2D>(42)});
+    ASSERT_TRUE(ReadWithTree(*read, tree, stored));
+    EXPECT_EQ(read->GetDetailDatabase().GetPatchCount(), 0x2D2D2D2D);
+    ASSERT_EQ(read->GetDetailDatabase().GetPreloadTextureAtlasData().size(), 2u);
+    EXPECT_EQ(read->GetDetailDatabase().GetPreloadTextureAtlasData()[1].GetInstanceID(), 42);
+}
+
+TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
+{
+    TerrainData* data = NewData();
+    SplatPrototype a, b;
+    a.texture = 1;
+    a.normalMap = 2;
+    b.texture = 3;
+    b.normalMap = 4;
+    data->GetSplatDatabase().SetSplatPrototypes({a, b});
+    data->GetSplatDatabase().SetAlphaTextures({PPtr<Texture2D>(5), PPtr<Texture2D>(6)});
+    DetailPrototype detail;
+    detail.prototype = 7;
+    detail.prototypeTexture = 8;
+    data->GetDetailDatabase().SetDetailPrototypes({detail});
+    TreePrototype tree;
+    tree.prefab = 9;
+    data->SetTreePrototypes({tree});
+    data->SetTreeInstances({ColouredTree()});
+    data->GetDetailDatabase().SetPreloadTextureAtlasData({PPtr<Texture2D>(10)});
+    data->GetHeightmap().SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(11));
+
+    struct Visits : GenerateIDFunctor
+    {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> flags;
+        int32_t GenerateInstanceID(int32_t oldInstanceID, TransferMetaFlags metaFlags) override
+        {
+            ids.push_back(oldInstanceID);
+            flags.push_back((int32_t)metaFlags & kMetaHiddenField);
+            return oldInstanceID + 100;
+        }
+    } visits;
+    RemapPPtrTransfer look(0, false);
+    look.SetGenerateIDFunctor(&visits);
+    data->VirtualRedirectTransfer(look);
+    EXPECT_EQ(visits.ids, (std::vector<int32_t> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(visits.flags, std::vector<int32_t>(11, (int32_t)kMetaHiddenField));
+    EXPECT_EQ(data->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID(), 11);
+
+    visits.ids.clear();
+    RemapPPtrTransfer write(0, true);
+    write.SetGenerateIDFunctor(&visits);
+    data->VirtualRedirectTransfer(write);
+    EXPECT_EQ(data->GetSplatDatabase().GetSplatPrototypes()[1].normalMap.GetInstanceID(), 104);
+    EXPECT_EQ(data->GetTreePrototypes()[0].prefab.GetInstanceID(), 109);
+    EXPECT_EQ(data->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID(), 111);
 }
