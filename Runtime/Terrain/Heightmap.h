@@ -32,9 +32,36 @@ public:
     int GetHeight() const { return m_Height; }
     const Vector3f& GetScale() const { return m_Scale; }
     void SetScale(const Vector3f& scale);
-    // The resolution and the samples (row after row along x, rows along z). The kit height
-    // field is made again and the colliders follow.
+    // The resolution and the samples (x fastest: row after row along x, rows along z). The kit
+    // height field is made again and the colliders follow.
     void SetHeights(int width, int height, const std::vector<int16_t>& heights);
+    // Samples (x, z), z fastest: m_Heights[x * m_Height + z].
+    int16_t GetSample(int x, int z) const { return m_Heights[(size_t)x * m_Height + z]; }
+
+    // A square grid of 2^n * 16 + 1 samples nearest the resolution (at least 33), all zero.
+    void SetResolution(int resolution);
+    static int GetAdjustedSize(int resolution);
+    // The scale that stretches the grid to the size; errors and bounds follow.
+    void SetSize(const Vector3f& size);
+    int GetPatchIndex(int px, int pz, int level) const;
+
+    // World height of the sample, coordinates clamped to the grid.
+    float GetHeight(int x, int z) const;
+    // Normalised (0 to 1) heights of a rectangle, x fastest; false with an error naming the
+    // terrain data (and nothing written) for a rectangle that leaves the grid.
+    bool GetHeights(int xBase, int zBase, int width, int height, float* out) const;
+    // x and z are normalised over the terrain; the cell splits from (ix, iz) to (ix+1, iz+1).
+    float GetInterpolatedHeight(float x, float z) const;
+    Vector3f GetInterpolatedNormal(float x, float z) const;
+    float GetSteepness(float x, float z) const;
+    float GetMaximumHeightError(int px, int pz, int level) const { return m_PrecomputedError[(size_t)GetPatchIndex(px, pz, level)]; }
+
+    // Writes a rectangle of normalised heights (x fastest), clamped into 0..32766. With delayLOD
+    // the touched patches' errors wait (as +infinity) for RecomputeInvalidPatches. False with an
+    // error naming the terrain data, and nothing changed, for a rectangle that leaves the grid.
+    bool SetHeights(int xBase, int zBase, int width, int height, const float* values, bool delayLOD);
+    // Recomputes the patches left pending by delayed edits; out gets their indices.
+    void RecomputeInvalidPatches(std::vector<int>& out);
     const std::vector<int16_t>& GetHeights() const { return m_Heights; }
     PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
     void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material);
@@ -78,6 +105,11 @@ public:
     const std::vector<TerrainCollider*>& GetColliders() const { return m_Colliders; }
 
 private:
+    bool IsInsideGrid(int xBase, int zBase, int width, int height, const char* what) const;
+    void PrecomputeError(int xBase, int zBase, int width, int height, bool delayLOD);
+    float ComputeMaximumHeightError(int px, int pz, int level) const;
+    void RecalculateMinMaxHeight(int px, int pz, int level);
+    Vector3f CalculateNormalSobel(int x, int z) const;
     // The kit field goes and each collider is made again on the new one.
     void RebuildColliders();
     void ReleaseNxHeightField();

@@ -74,16 +74,18 @@ std::vector<uint8_t> StoredTree(bool bigEndian)
 TEST_F(TerrainDataStoredForm, A33By33HeightmapStoresItsCountHeightsAndTwoAlignBytes)
 {
     TerrainData* data = NewData();
+    // Given x fastest; stored z fastest, sample (x, z) at x * 33 + z.
     std::vector<int16_t> heights(33 * 33);
-    for (size_t i = 0; i < heights.size(); ++i)
-        heights[i] = (int16_t)(i * 7);
+    for (int z = 0; z < 33; ++z)
+        for (int x = 0; x < 33; ++x)
+            heights[(size_t)z * 33 + x] = (int16_t)((x * 33 + z) * 7);
     data->GetHeightmap().SetHeights(33, 33, heights);
     const std::vector<uint8_t> stored = WriteValue<false>(data->GetHeightmap());
 
     std::vector<uint8_t> expected;
     AppendInt(expected, 1089);
-    for (int16_t h : heights)
-        AppendShort(expected, h);
+    for (int i = 0; i < 33 * 33; ++i)
+        AppendShort(expected, (int16_t)(i * 7));
     expected.push_back(0);
     expected.push_back(0);
     AppendInt(expected, 0); // m_PrecomputedError
