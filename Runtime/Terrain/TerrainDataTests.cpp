@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
 
 using namespace ObjectTransferTest;
 using SerializeTest::LogCapture;
@@ -353,4 +358,54 @@ TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
     EXPECT_EQ(data->GetSplatDatabase().GetSplatPrototypes()[1].normalMap.GetInstanceID(), 104);
     EXPECT_EQ(data->GetTreePrototypes()[0].prefab.GetInstanceID(), 109);
     EXPECT_EQ(data->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID(), 111);
+}
+
+TEST_F(TerrainDataStoredForm, LoadedAssetsOfEveryShapeWakeConsistent)
+{
+    // The shapes the data file fuzz target's seed holds.
+    const char* text =
+        "terrain 30 name \"sound\" patchcount 1 patches 1\n"
+        "terrain 31 name \"short heights\" heights 1000\n"
+        "terrain 32 name \"odd side\" side 40 heights 1600\n"
+        "terrain 33 name \"few errors\" errors 4 minmax 3\n"
+        "terrain 34 name \"patch count\" patchcount 2 patches 3\n"
+        "terrain 35 name \"patch objects\" patchcount 1 patches 1 layers 2 objects 7 trees 3\n";
+    DataFileDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataFileDescription(text, description, error)) << error;
+    DataFileDescription bad;
+    EXPECT_FALSE(ParseDataFileDescription("terrain 1 side\n", bad, error));
+    EXPECT_FALSE(ParseDataFileDescription("terrain 1 width 3\n", bad, error));
+    struct Row
+    {
+        int pathID;
+        bool heightmapSound, detailsSound;
+    };
+    for (bool bigEndian : {false, true})
+    {
+        description.options.bigEndian = bigEndian;
+        DataFileBuilder builder(description.options);
+        AddDescribedObjects(description, builder);
+        const std::string name = std::string("terrains-") + (bigEndian ? "big" : "little") + ".assets";
+        ASSERT_TRUE(builder.WriteToFile(name));
+        for (const Row& row : {Row {30, true, true}, Row {31, false, true}, Row {32, false, true}, Row {33, false, true},
+                 Row {34, true, false}, Row {35, true, false}})
+        {
+            LogCapture log;
+            TerrainData* data = dynamic_instanceID_cast<TerrainData*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(name.c_str(), row.pathID));
+            const std::string logged = log.Stop();
+            ASSERT_NE(data, nullptr) << row.pathID << logged;
+            const Heightmap& map = data->GetHeightmap();
+            EXPECT_EQ(log.Count("is malformed"), row.heightmapSound ? 0 : 1) << row.pathID << bigEndian << logged;
+            EXPECT_EQ(log.Count("do not match their stored layout"), row.detailsSound ? 0 : 1) << row.pathID << bigEndian << logged;
+            EXPECT_EQ(map.GetWidth(), 33);
+            ASSERT_EQ(map.GetHeights().size(), 33u * 33u);
+            EXPECT_EQ(map.GetHeights()[500], row.heightmapSound ? 100 : 0) << row.pathID;
+            EXPECT_EQ(map.GetPrecomputedError().size(), 5u);
+            EXPECT_EQ(data->GetDetailDatabase().GetPatches().size(), row.pathID == 30 ? 1u : 0u) << row.pathID;
+            UnloadObject(data);
+        }
+        GetPersistentManager().UnloadStream(name.c_str());
+        std::remove(name.c_str());
+    }
 }

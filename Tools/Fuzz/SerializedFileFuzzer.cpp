@@ -31,6 +31,7 @@ bool IsFuzzedClass(int classID)
         case kMonoScriptClassID:
         case kTexture2DClassID:
         case kNavMeshClassID:
+        case kTerrainDataClassID:
         case PlainAsset::kClassID:
         case SampleAsset::kClassID:
         case PerObjectTreeAsset::kClassID:
