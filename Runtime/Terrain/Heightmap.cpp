@@ -392,14 +392,19 @@ NxHeightField* Heightmap::GetNxHeightField()
             NxHeightFieldSample& sample = samples[(size_t)x * m_Height + z];
             sample = NxHeightFieldSample();
             sample.height = (int16_t)std::min<int>(std::max<int>(GetSample(x, z), 0), kMaxHeight);
+            // The material word: the index in both bytes, the tessellation bit set.
             sample.materialIndex0 = material;
+            sample.tessFlag = 1;
             sample.materialIndex1 = material;
         }
     }
     NxHeightFieldDesc desc;
     desc.nbRows = (NxU32)m_Width;
     desc.nbColumns = (NxU32)m_Height;
+    desc.format = NX_HF_S16_TM;
+    desc.sampleStride = sizeof(NxHeightFieldSample);
     desc.samples = samples.data();
+    desc.convexEdgeThreshold = 4.0f;
     m_NxHeightField = physics->CreateNxHeightField(desc);
     return m_NxHeightField;
 }
