@@ -83,6 +83,7 @@ void Heightmap::SetResolution(int resolution)
     m_PrecomputedError.assign((size_t)GetTotalPatchCount(m_Levels), 0.0f);
     m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(m_Levels), 0.0f);
     RebuildColliders();
+    m_Owner.UpdateUsers(TerrainData::kHeightmap);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
@@ -90,6 +91,7 @@ void Heightmap::SetSize(const Vector3f& size)
     m_Scale = Vector3f(size.x / (float)(m_Width - 1), size.y, size.z / (float)(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
     RebuildColliders();
+    m_Owner.UpdateUsers(TerrainData::kHeightmap);
 }
 
 int Heightmap::GetPatchIndex(int px, int pz, int level) const
@@ -204,6 +206,7 @@ bool Heightmap::SetHeights(int xBase, int zBase, int width, int height, const fl
     }
     PrecomputeError(xBase, zBase, width, height, delayLOD);
     RebuildColliders();
+    m_Owner.UpdateUsers(delayLOD ? TerrainData::kDelayedHeightmapUpdate : TerrainData::kHeightmap);
     return true;
 }
 

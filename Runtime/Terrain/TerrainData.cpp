@@ -29,6 +29,9 @@ TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The tree prototypes' refresh tells the users, and so does the wake-up itself.
+    UpdateUsers(kTreePrototypes);
+    UpdateUsers(kTreePrototypes);
     m_Heightmap.ResetIfMalformed();
     if (m_DetailDatabase.ClearIfMalformed())
         ErrorStringObject(Format("The detail patches of terrain data '%s' do not match their stored layout; the terrain data has no details.", GetName()), this);
@@ -36,14 +39,65 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 
 TerrainData::~TerrainData()
 {
-    // Whoever uses the height field hears that it goes.
+    // The users hear that it goes while everything is intact; so does every collider on the
+    // height field whose game object is no user.
+    UpdateUsers(kWillBeDestroyed);
     const std::vector<TerrainCollider*> colliders = m_Heightmap.GetColliders();
     for (TerrainCollider* collider : colliders)
     {
         MessageData data = MessageData::Int(kWillBeDestroyed);
-        if (Korva::GameObject* gameObject = collider->GetGameObjectPtr())
+        Korva::GameObject* gameObject = collider->GetGameObjectPtr();
+        if (gameObject != nullptr && m_Users.count(gameObject->GetInstanceID()) == 0)
             gameObject->SendMessageAny(kTerrainChanged, data);
     }
+}
+
+void TerrainData::AddUser(Korva::GameObject* user)
+{
+    m_Users.insert(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+void TerrainData::RemoveUser(Korva::GameObject* user)
+{
+    m_Users.erase(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+bool TerrainData::HasUser(Korva::GameObject* user) const
+{
+    return m_Users.count(user != nullptr ? user->GetInstanceID() : 0) != 0;
+}
+
+namespace
+{
+template<class Send>
+void ForEachUser(const std::set<int>& users, Send send)
+{
+    // A user may leave while it hears the message: walk a copy.
+    const std::vector<int> ids(users.begin(), users.end());
+    for (int id : ids)
+    {
+        if (id == 0)
+            continue;
+        if (Korva::GameObject* gameObject = PPtr<Korva::GameObject>(id))
+            send(*gameObject);
+    }
+}
+}
+
+void TerrainData::UpdateUsers(ChangedFlags flag)
+{
+    ForEachUser(m_Users, [flag](Korva::GameObject& user) {
+        MessageData data = MessageData::Int((int)flag);
+        user.SendMessageAny(kTerrainChanged, data);
+    });
+}
+
+void TerrainData::SetLightmapIndexOnUsers(int lightmapIndex)
+{
+    ForEachUser(m_Users, [lightmapIndex](Korva::GameObject& user) {
+        MessageData data = MessageData::Int(lightmapIndex);
+        user.SendMessageAny(kSetLightmapIndex, data);
+    });
 }
 
 void TerrainData::InitializeClass()

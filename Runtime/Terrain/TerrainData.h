@@ -2,6 +2,7 @@
 // through "OnTerrainChanged" with the flags below.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -32,6 +33,15 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // The game objects that use the asset, by instance ID (0 for null); they hear of changes.
+    void AddUser(Korva::GameObject* user);
+    void RemoveUser(Korva::GameObject* user);
+    bool HasUser(Korva::GameObject* user) const;
+    // Sends "OnTerrainChanged" with the one flag to every user that resolves, in instance-ID
+    // order; entry 0 and users that are gone are skipped and kept.
+    void UpdateUsers(ChangedFlags flag);
+    void SetLightmapIndexOnUsers(int lightmapIndex);
+
     // Stored arrays that disagree with their shapes are replaced by empty, consistent ones.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
@@ -50,6 +60,7 @@ private:
     SplatDatabase m_SplatDatabase;
     DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
+    std::set<int> m_Users;
 };
 
 template<class TransferFunction>
