@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -49,6 +51,26 @@ TerrainData::~TerrainData()
         Korva::GameObject* gameObject = collider->GetGameObjectPtr();
         if (gameObject != nullptr && m_Users.count(gameObject->GetInstanceID()) == 0)
             gameObject->SendMessageAny(kTerrainChanged, data);
+    }
+}
+
+void TerrainData::ExtractPreloadShaders(std::vector<PPtr<Object> >& shaders)
+{
+    static const char* const kShaders[] = {"Hidden/TerrainEngine/BillboardTree", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+        "Hidden/TerrainEngine/Details/Vertexlit", "Hidden/TerrainEngine/Details/WavingDoublePass",
+        "Hidden/Nature/Tree Soft Occlusion Leaves Rendertex", "Hidden/Nature/Tree Soft Occlusion Bark Rendertex",
+        "Hidden/TerrainEngine/Details/Vertexlit", "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+        "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"};
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    for (const char* name : kShaders)
+    {
+        Shader* shader = mapper != nullptr ? mapper->FindShader(KorvaStr(name)) : nullptr;
+        shaders.push_back(PPtr<Object>(shader != nullptr ? shader->GetInstanceID() : 0));
+    }
+    for (const PPtr<Object>& shader : shaders)
+    {
+        if (shader.GetInstanceID() == 0 || !IsObjectAvailable(shader.GetInstanceID()))
+            ErrorString("Terrain preloaded shaders could not be found");
     }
 }
 

@@ -42,6 +42,10 @@ public:
     void UpdateUsers(ChangedFlags flag);
     void SetLightmapIndexOnUsers(int lightmapIndex);
 
+    // Appends the ten shaders the terrain draws with (none for one not registered), then logs
+    // an error for every entry of the list that is none or cannot be loaded.
+    static void ExtractPreloadShaders(std::vector<PPtr<Object> >& shaders);
+
     // Stored arrays that disagree with their shapes are replaced by empty, consistent ones.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

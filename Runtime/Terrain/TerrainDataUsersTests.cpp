@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
 
 namespace
 {
@@ -95,4 +96,18 @@ TEST_F(TerrainDataUsers, DestroyingTheAssetTellsItsUsers256First)
     m_Data->AddUser(User("a"));
     DestroySingleObject(m_Data);
     EXPECT_EQ(gHeard, (std::vector<int> {256}));
+}
+
+TEST_F(TerrainDataUsers, PreloadShadersAddTenEntriesAndReportEachMissingOne)
+{
+    std::vector<PPtr<Object> > shaders = {PPtr<Object>(0)};
+    SerializeTest::LogCapture log;
+    TerrainData::ExtractPreloadShaders(shaders);
+    const int missing = log.Count("Terrain preloaded shaders could not be found");
+    ASSERT_EQ(shaders.size(), 11u);
+    int expected = 0;
+    for (const PPtr<Object>& shader : shaders)
+        expected += shader.GetInstanceID() == 0 ? 1 : 0;
+    EXPECT_EQ(missing, expected);
+    EXPECT_GE(missing, 1);
 }
