@@ -10,7 +10,7 @@ enable_testing()
 # that a build in another folder still shares the compiler cache.
 file(WRITE ${CMAKE_BINARY_DIR}/source-folder "${CMAKE_SOURCE_DIR}\n")
 
-set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics Physics2D External Serialize kinetra Misc Input Graphics Mono Scripting bindings)
+set(KORVA_SANITIZE_AREAS_address Allocator BaseClasses Dynamics Physics2D External Serialize kinetra Misc Input Graphics Mono Scripting bindings Animation)
 set(KORVA_SANITIZE_AREAS_thread Threads BaseClasses Allocator Serialize kinetra GfxDevice Network Input PlatformDependent Profiler Filters)
 # The raycast service's batches on job workers and the scene queries under them.
 list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)

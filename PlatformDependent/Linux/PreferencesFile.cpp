@@ -192,24 +192,13 @@ bool PreferencesFile::Save()
         contents += '\n';
     }
 
-    std::string temporaryPath = m_Path + ".XXXXXX";
-    const int descriptor = mkstemp(temporaryPath.data());
-    if (descriptor == -1)
+    const std::string temporaryPath = WriteTemporaryFileBeside(m_Path, contents);
+    if (temporaryPath.empty())
     {
         ErrorString("Failed to write the preferences file " + m_Path);
         return false;
     }
-    size_t written = 0;
-    while (written < contents.size())
-    {
-        const ssize_t result = write(descriptor, contents.data() + written, contents.size() - written);
-        if (result <= 0)
-            break;
-        written += static_cast<size_t>(result);
-    }
-    const bool complete = written == contents.size() && fsync(descriptor) == 0;
-    close(descriptor);
-    if (complete && m_KeepCorruptFile)
+    if (m_KeepCorruptFile)
     {
         const std::string keptPath = m_Path + ".corrupt";
         if (rename(m_Path.c_str(), keptPath.c_str()) != 0 && IsFileCreated(m_Path))
@@ -220,7 +209,7 @@ bool PreferencesFile::Save()
         }
         m_KeepCorruptFile = false;
     }
-    if (!complete || rename(temporaryPath.c_str(), m_Path.c_str()) != 0)
+    if (rename(temporaryPath.c_str(), m_Path.c_str()) != 0)
     {
         unlink(temporaryPath.c_str());
         ErrorString("Failed to write the preferences file " + m_Path);

@@ -1,6 +1,8 @@
 // Animation's registration and factory.
 #include "Runtime/Animation/Animation.h"
 
+#include "Runtime/Animation/AnimationState.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 
@@ -11,10 +13,12 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 
 void Animation::InitializeClass()
 {
+    AnimationState::InitializeClass();
 }
 
 void Animation::CleanupClass()
 {
+    AnimationState::CleanupClass();
 }
 
 IMPLEMENT_CLASS(Animation)

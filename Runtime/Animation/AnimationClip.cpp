@@ -399,8 +399,13 @@ void AnimationClip::DecompressCurves(const CompressedCurves& compressed)
 {
     ObjectAllocationRootScope root(this);
     m_RotationCurves.resize(compressed.size());
+    // A refused record leaves its curve empty rather than with keys of an earlier read, and
+    // costs only that curve.
     for (size_t i = 0; i < compressed.size(); ++i)
+    {
+        m_RotationCurves[i] = QuaternionCurve();
         compressed[i].DecompressQuatCurve(m_RotationCurves[i]);
+    }
 }
 
 void AnimationClip::SetDidModifyClipCallback(DidModifyClipCallback* callback)
@@ -442,6 +447,5 @@ void AnimationClip::FireAnimationEvents(float lastTime, float currentTime, Korva
 }
 
 IMPLEMENT_CLASS(AnimationClip)
-IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
 IMPLEMENT_REGISTER_CLASS(AnimationClip, &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass)

@@ -36,6 +36,14 @@ struct PPtrKeyframe
 {
     float time = 0.0f;
     PPtr<Object> value;
+
+    DECLARE_SERIALIZE(PPtrKeyframe)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(time);
+        TRANSFER(value);
+    }
 };
 
 // Counts of a clip's muscle-clip curves by what they drive.
@@ -65,12 +73,28 @@ public:
         KorvaStr path;
         AnimationCurveTpl<Quaternionf> curve;
         int32_t hash = 0;
+
+        DECLARE_SERIALIZE(QuaternionCurve)
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(curve);
+            TRANSFER(path);
+        }
     };
     struct Vector3Curve
     {
         KorvaStr path;
         AnimationCurveTpl<Vector3f> curve;
         int32_t hash = 0;
+
+        DECLARE_SERIALIZE(Vector3Curve)
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(curve);
+            TRANSFER(path);
+        }
     };
     struct FloatCurve
     {
@@ -80,6 +104,17 @@ public:
         PPtr<MonoScript> script;
         AnimationCurve curve;
         int32_t hash = 0;
+
+        DECLARE_SERIALIZE(FloatCurve)
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(curve);
+            TRANSFER(attribute);
+            TRANSFER(path);
+            TRANSFER(classID);
+            TRANSFER(script);
+        }
     };
     struct PPtrCurve
     {
@@ -88,6 +123,17 @@ public:
         int32_t classID = 0;
         PPtr<MonoScript> script;
         dynamic_array<PPtrKeyframe> curve;
+
+        DECLARE_SERIALIZE(PPtrCurve)
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            TRANSFER(curve);
+            TRANSFER(attribute);
+            TRANSFER(path);
+            TRANSFER(classID);
+            TRANSFER(script);
+        }
     };
 
     typedef std::vector<QuaternionCurve, stl_allocator<QuaternionCurve, kMemAnimationId> > QuaternionCurves;
@@ -171,6 +217,15 @@ private:
     // A new record with an empty curve and hash 0.
     FloatCurve& AppendFloatCurve(const KorvaStr& path, int classID, PPtr<MonoScript> script, const KorvaStr& attribute);
     FloatCurves::iterator FindFloatCurve(const KorvaStr& path, int classID, PPtr<MonoScript> script, const KorvaStr& attribute);
+    // Parts of the stored form (AnimationClip.cpp).
+    template<class TransferFunction>
+    void TransferRotationCurves(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferMuscleClip(TransferFunction& transfer);
+    // Old layouts name the muscle clip's curves only in its value array.
+    void AppendBindingsFromValueArray();
+    // After a read: a muscle clip that could not be read, or that fails its checks, is dropped.
+    void CheckMuscleClipAfterRead(bool readFailed);
 
     kinetra::memory::ChainedAllocator m_ClipAllocator;
     AnimationStateList m_PlayingStates;
@@ -191,9 +246,3 @@ private:
     std::pair<float, float> m_TimeRange { 0.0f, 0.0f };
     AABB m_Bounds { Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
 };
-
-template<class TransferFunction>
-void AnimationClip::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}

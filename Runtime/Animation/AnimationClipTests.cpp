@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationClipTestAccess.h"
 #include "Runtime/Animation/AnimationClipUtility.h"
 #include "Runtime/Animation/AnimationCurveTestUtility.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -19,19 +20,6 @@
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/kinetra/animation/clipmuscle.h"
 #include "Runtime/kinetra/generic/crc32.h"
-
-// Stands in for the stored form's reader, which places a muscle clip in the clip's allocator.
-struct AnimationClipTestAccess
-{
-    static void GiveMuscleClip(AnimationClip& clip, std::initializer_list<GenericBinding> bindings)
-    {
-        clip.m_MuscleClip = clip.m_ClipAllocator.Construct<kinetra::animation::ClipMuscleConstant>();
-        clip.m_MuscleClipSize = (uint32_t)sizeof(kinetra::animation::ClipMuscleConstant);
-        for (const GenericBinding& binding : bindings)
-            clip.m_ClipBindingConstant.genericBindings.push_back(binding);
-    }
-    static void SetMuscleClipSize(AnimationClip& clip, uint32_t size) { clip.m_MuscleClipSize = size; }
-};
 
 using AnimationCurveTest::Curve;
 using AnimationCurveTest::Key;

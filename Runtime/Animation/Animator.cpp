@@ -25,6 +25,12 @@ void Animator::CleanupClass()
 {
 }
 
+bool Animator::Sample(AnimationClip&, float)
+{
+    // The Animator does not evaluate clips yet.
+    return false;
+}
+
 IMPLEMENT_CLASS(Animator)
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 

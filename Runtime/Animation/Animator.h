@@ -4,6 +4,8 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 
+class AnimationClip;
+
 class Animator : public Behaviour
 {
     REGISTER_DERIVED_CLASS(Animator, Behaviour)
@@ -13,6 +15,10 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Samples clip at time onto the animated hierarchy; false when the Animator cannot, and the
+    // legacy binder samples it instead.
+    bool Sample(AnimationClip& clip, float time);
 };
 
 template<class TransferFunction>

@@ -8,17 +8,35 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 class Object;
 
 // A curve's binding as generated: its target class and the custom binding that serves it.
+// Stored in 20 bytes: path, attribute, the script as a reference, then the narrow fields.
 struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
-    int classID = 0;
+    // The script class of a script binding, as an instance ID; 0 for none.
+    int32_t script = 0;
+    uint16_t classID = 0;
     uint8_t customType = 0;
-    bool isPPtrCurve = false;
+    uint8_t isPPtrCurve = 0;
+
+    DECLARE_SERIALIZE(GenericBinding)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(path);
+        TRANSFER(attribute);
+        PPtr<Object> scriptReference(script);
+        transfer.Transfer(scriptReference, "script");
+        script = scriptReference.GetInstanceID();
+        TRANSFER(classID);
+        TRANSFER(customType);
+        TRANSFER(isPPtrCurve);
+    }
 };
 
 // A Transform binding of the path: attribute 1 position, 2 rotation, 3 scale.
@@ -32,6 +50,14 @@ struct AnimationClipBindingConstant
 {
     dynamic_array<GenericBinding> genericBindings { MemLabelId(kMemAnimationId, get_current_allocation_root_header_internal()) };
     dynamic_array<PPtr<Object> > pptrCurveMapping { MemLabelId(kMemAnimationId, get_current_allocation_root_header_internal()) };
+
+    DECLARE_SERIALIZE(AnimationClipBindingConstant)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(genericBindings);
+        TRANSFER(pptrCurveMapping);
+    }
 };
 
 // A curve bound to its target object.

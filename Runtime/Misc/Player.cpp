@@ -54,6 +54,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/HardwareInfoReporter.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -387,6 +388,7 @@ bool PlayerInitEngineGraphics(bool batchmode)
         printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
+    GetHardwareInfoReporter().ReportHardwareInfo();
     const std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
     {
@@ -524,6 +526,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     if (PlayerConnection* connection = PlayerConnection::GetPtr())
         connection->SendQuitAndDisconnect();
     PlayerConnection::Cleanup();
+    GetHardwareInfoReporter().Shutdown();
     return true;
 }
 

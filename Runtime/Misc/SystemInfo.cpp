@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -93,6 +95,51 @@ std::string OsReleaseValue(const char* osRelease, const char* key)
         line = lineEnd != nullptr ? lineEnd + 1 : nullptr;
     }
     return std::string();
+}
+
+// Calls visit with each line of a text, without its line break.
+template <typename Visit>
+void ForEachLine(const char* text, Visit visit)
+{
+    for (const char* line = text; line != nullptr && *line != '\0';)
+    {
+        const char* lineEnd = strchr(line, '\n');
+        const size_t length = lineEnd != nullptr ? (size_t)(lineEnd - line) : strlen(line);
+        visit(std::string(line, length));
+        line = lineEnd != nullptr ? lineEnd + 1 : nullptr;
+    }
+}
+
+// The value after the colon of a "key\t: value" line of /proc/cpuinfo; false for another key.
+bool CpuinfoField(const std::string& line, const char* key, std::string& value)
+{
+    const size_t keyLength = strlen(key);
+    if (line.compare(0, keyLength, key) != 0)
+        return false;
+    const size_t colon = line.find(':', keyLength);
+    if (colon == std::string::npos)
+        return false;
+    for (size_t i = keyLength; i < colon; ++i)
+        if (line[i] != ' ' && line[i] != '\t')
+            return false;
+    value = TrimmedLine(line.substr(colon + 1));
+    return true;
+}
+
+// A release's leading decimal number, stopping at its first non-digit; false without digits.
+bool ReadVersionNumber(const char*& text, int& number)
+{
+    if (!isdigit((unsigned char)*text))
+        return false;
+    long value = 0;
+    while (isdigit((unsigned char)*text))
+    {
+        if (value < 100000)
+            value = value * 10 + (*text - '0');
+        ++text;
+    }
+    number = (int)value;
+    return true;
 }
 }
 
@@ -237,4 +284,131 @@ int systeminfo::GetUsedVirtualMemoryMB()
         return 0;
     const unsigned long long megabytes = pages * (unsigned long long)sysconf(_SC_PAGESIZE) / (1024 * 1024);
     return megabytes > 0x7FFFFFFFull ? 0x7FFFFFFF : (int)megabytes;
+}
+
+int systeminfo::OperatingSystemNumericFromKernelRelease(const char* kernelRelease)
+{
+    if (kernelRelease == nullptr)
+        return 0;
+    int parts[3] = { 0, 0, 0 };
+    const char* text = kernelRelease;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!ReadVersionNumber(text, parts[i]) || *text != '.')
+            break;
+        ++text;
+    }
+    const int minor = parts[1] > 9 ? 9 : parts[1];
+    const int fix = parts[2] > 9 ? 9 : parts[2];
+    return parts[0] * 100 + minor * 10 + fix;
+}
+
+int systeminfo::NumberOfCoresFromCpuinfo(const char* cpuinfo)
+{
+    std::set<std::pair<std::string, std::string>> cores;
+    std::string package;
+    ForEachLine(cpuinfo, [&](const std::string& line) {
+        std::string value;
+        if (CpuinfoField(line, "processor", value))
+            package.clear();
+        else if (CpuinfoField(line, "physical id", value))
+            package = value;
+        else if (CpuinfoField(line, "core id", value))
+            cores.insert(std::make_pair(package, value));
+    });
+    return cores.empty() ? 1 : (int)cores.size();
+}
+
+int systeminfo::ProcessorSpeedFromKernelFigures(const char* maxFrequencyKHz, const char* cpuinfo)
+{
+    if (maxFrequencyKHz != nullptr && isdigit((unsigned char)*maxFrequencyKHz))
+    {
+        const unsigned long long kilohertz = strtoull(maxFrequencyKHz, nullptr, 10);
+        if (kilohertz > 0)
+            return kilohertz / 1000 > 0x7FFFFFFFull ? 0x7FFFFFFF : (int)(kilohertz / 1000);
+    }
+    int megahertz = 0;
+    bool found = false;
+    ForEachLine(cpuinfo, [&](const std::string& line) {
+        std::string value;
+        if (found || !CpuinfoField(line, "cpu MHz", value))
+            return;
+        found = true;
+        const double figure = strtod(value.c_str(), nullptr);
+        megahertz = figure > 0.0 && figure < 2147483647.0 ? (int)figure : 0;
+    });
+    return megahertz;
+}
+
+std::string systeminfo::DefaultRouteInterface(const char* routeTable)
+{
+    std::string interfaceName;
+    ForEachLine(routeTable, [&](const std::string& line) {
+        if (!interfaceName.empty())
+            return;
+        // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
+        char name[64], destination[16], mask[16];
+        unsigned flags = 0;
+        if (sscanf(line.c_str(), "%63s %15s %*s %x %*s %*s %*s %15s", name, destination, &flags, mask) != 4)
+            return;
+        const unsigned kRouteUp = 0x1;
+        if (strcmp(destination, "00000000") == 0 && strcmp(mask, "00000000") == 0 && (flags & kRouteUp) != 0)
+            interfaceName = name;
+    });
+    // The name becomes part of a path under /sys/class/net.
+    if (interfaceName.find('/') != std::string::npos || interfaceName == "." || interfaceName == "..")
+        return std::string();
+    return interfaceName;
+}
+
+std::string systeminfo::MacAddressFromText(const char* address)
+{
+    const std::string text = address != nullptr ? TrimmedLine(address) : std::string();
+    if (text.size() != 17)
+        return std::string();
+    std::string lower;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool separator = i % 3 == 2;
+        if (separator ? text[i] != ':' : !isxdigit((unsigned char)text[i]))
+            return std::string();
+        lower.push_back((char)tolower((unsigned char)text[i]));
+    }
+    return lower;
+}
+
+int systeminfo::GetOperatingSystemNumeric()
+{
+    struct utsname names;
+    return uname(&names) == 0 ? OperatingSystemNumericFromKernelRelease(names.release) : 0;
+}
+
+const char* systeminfo::GetDeviceSystemName()
+{
+    return "Linux";
+}
+
+std::string systeminfo::GetDeviceSystemVersion()
+{
+    return GetOperatingSystem();
+}
+
+int systeminfo::GetNumberOfCores()
+{
+    return NumberOfCoresFromCpuinfo(ReadSystemText("/proc/cpuinfo", 1 << 20).c_str());
+}
+
+int systeminfo::GetProcessorSpeed()
+{
+    const std::string maxFrequency = ReadSystemText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", 64);
+    return ProcessorSpeedFromKernelFigures(maxFrequency.c_str(), ReadSystemText("/proc/cpuinfo", 16384).c_str());
+}
+
+std::string systeminfo::GetMacAddress()
+{
+    const std::string interfaceName = DefaultRouteInterface(ReadSystemText("/proc/net/route", 65536).c_str());
+    if (interfaceName.empty())
+        return std::string();
+    const std::string path = "/sys/class/net/" + interfaceName + "/address";
+    return MacAddressFromText(ReadSystemText(path.c_str(), 64).c_str());
 }

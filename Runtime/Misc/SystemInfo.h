@@ -14,10 +14,23 @@ int GetPhysicalMemoryMB();
 int GetExecutableSizeMB();
 // The process's virtual memory in megabytes; 0 when it cannot be read.
 int GetUsedVirtualMemoryMB();
+// The physical cores: distinct cores of every processor package; 1 when the system does not say.
+int GetNumberOfCores();
+// The processor's top clock in megahertz; 0 when the system does not say.
+int GetProcessorSpeed();
 
 // The distribution's name from "/etc/os-release" with the kernel release, as
 // "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0)"; "Linux <release>" without the file.
 std::string GetOperatingSystem();
+// The kernel's version as major x 100 + minor x 10 + fix, minor and fix capped at 9 so that
+// later versions never compare lower ("6.1.0" gives 610).
+int GetOperatingSystemNumeric();
+const char* GetDeviceSystemName();
+// The text of GetOperatingSystem.
+std::string GetDeviceSystemVersion();
+// The hardware address of the default route's interface as "xx:xx:xx:xx:xx:xx" in lower case;
+// empty without a default route or an address.
+std::string GetMacAddress();
 // The processor's model name with each run of white space cut to its last character;
 // "Unknown" when the system does not say.
 std::string GetProcessorType();
@@ -34,4 +47,15 @@ std::string ProcessorTypeFromCpuinfo(const char* cpuinfo);
 std::string OperatingSystemFromRelease(const char* osRelease, const char* kernelRelease);
 // Empty for an empty machine ID.
 std::string DeviceIdentifierFromMachineID(const std::string& machineID);
+int OperatingSystemNumericFromKernelRelease(const char* kernelRelease);
+// Distinct (physical id, core id) pairs of a /proc/cpuinfo text; 1 without core ids.
+int NumberOfCoresFromCpuinfo(const char* cpuinfo);
+// A frequency in kilohertz as the kernel writes it, else the first "cpu MHz" line of a
+// /proc/cpuinfo text, in whole megahertz; 0 without either.
+int ProcessorSpeedFromKernelFigures(const char* maxFrequencyKHz, const char* cpuinfo);
+// The interface of the first default route (destination and mask 0) of a /proc/net/route text.
+std::string DefaultRouteInterface(const char* routeTable);
+// An interface address as the kernel writes it, checked and in lower case; empty when it is not
+// six colon-separated hexadecimal bytes.
+std::string MacAddressFromText(const char* address);
 }

@@ -75,6 +75,8 @@ public:
     void LockCacheBlockBounded();
 
     bool HasError() const { return m_OutOfBoundsRead; }
+    // Marks the read failed for a cause the caller has reported.
+    void FailRead() { m_OutOfBoundsRead = true; }
     size_t GetRangeStart() const { return m_MinimumPosition; }
     size_t GetRangeEnd() const { return m_MaximumPosition; }
     size_t GetBytesLeft() const;

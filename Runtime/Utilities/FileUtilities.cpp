@@ -4,6 +4,10 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 bool CreateDirectoryRecursive(const std::string& path)
 {
     if (path.empty())
@@ -23,4 +27,28 @@ bool CreateDirectoryRecursive(const std::string& path)
     if (!parent.empty() && !CreateDirectoryRecursive(parent))
         return false;
     return CreateDirectory(path);
+}
+
+std::string WriteTemporaryFileBeside(const std::string& path, const std::string& contents)
+{
+    std::string temporaryPath = path + ".XXXXXX";
+    const int descriptor = mkstemp(temporaryPath.data());
+    if (descriptor == -1)
+        return std::string();
+    size_t written = 0;
+    while (written < contents.size())
+    {
+        const ssize_t result = write(descriptor, contents.data() + written, contents.size() - written);
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
+    }
+    const bool complete = written == contents.size() && fsync(descriptor) == 0;
+    close(descriptor);
+    if (!complete)
+    {
+        unlink(temporaryPath.c_str());
+        return std::string();
+    }
+    return temporaryPath;
 }

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
@@ -355,6 +357,17 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
+    if (keyword == "clip")
+    {
+        description.clips.push_back(DescribedClip());
+        if (words.size() != 3 || !ParseInteger(words[1], description.clips.back().pathID))
+        {
+            error = "clip needs a path ID and a name";
+            return false;
+        }
+        description.clips.back().name = words[2];
+        return true;
+    }
     if (keyword == "navmesh")
     {
         description.navMeshes.push_back(DescribedNavMesh());
@@ -491,6 +504,13 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         terrain.m_DetailDatabase.SetDetailPrototypes(std::vector<DetailPrototype>((size_t)std::max(described.layers, 0)));
         terrain.trees.GetInstances().assign((size_t)std::max(described.trees, 0), TreeInstance());
         builder.AddValue(described.pathID, kTerrainDataClassID, "TerrainData", terrain);
+    }
+    for (const DescribedClip& described : description.clips)
+    {
+        AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
+        clip.SetName(described.name.c_str());
+        FillSampleAnimatorClip(clip);
+        builder.AddObject(described.pathID, clip);
     }
     if (description.navMeshes.empty())
         return;

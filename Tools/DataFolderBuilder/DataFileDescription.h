@@ -81,6 +81,14 @@ struct DescribedMesh
     std::string name;
 };
 
+// An Animator clip with curves of every kind and a built muscle clip, stored through the clip's
+// own transfer.
+struct DescribedClip
+{
+    int64_t pathID = 0;
+    std::string name;
+};
+
 // A NavMesh asset over one of the navigation fixture sets, its terrains stored at (0, 0, 0).
 struct DescribedNavMesh
 {
@@ -113,6 +121,7 @@ struct DataFileDescription
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
+    std::vector<DescribedClip> clips;
     std::vector<DescribedNavMesh> navMeshes;
     std::vector<DescribedTerrain> terrains;
 };

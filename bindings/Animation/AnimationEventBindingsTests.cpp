@@ -1,7 +1,8 @@
 // Animation events calling C# event functions ("AnimationEventScripts"): every parameter type an
 // event passes, refused signatures, inactive objects, components and events added by an event
 // function, the lent AnimationEvent going out of scope, and a clip firing the events passed
-// between two times.
+// between two times; legacy animation states whose event functions set their time or speed; and
+// the legacy binder on script fields.
 #include "bindings/BindingTestEnvironment.h"
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Transform.h"
@@ -271,4 +274,113 @@ TEST_F(AnimationEventBindings, AnEventFunctionAddingEventsLeavesTheFiredEventInt
     clip->FireAnimationEvents(0.0f, 1.0f, Source());
     EXPECT_EQ(CallEventScripts("EventLog", "Take"), "Receiver Hook\nListener Hook");
     EXPECT_EQ(clip->GetEvents().size(), 101u);
+}
+
+namespace
+{
+// A clip over 0..1 with Footstep events (each passing its own time) and a Hook at the hook time.
+AnimationClip* MakeStepClip(std::vector<Object*>& made, std::initializer_list<float> footsteps, float hookTime)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(kAnimationClipClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    made.push_back(clip);
+    AnimationCurve curve;
+    curve.AddKey(KeyframeFloat(0.0f, 0.0f));
+    curve.AddKey(KeyframeFloat(1.0f, 1.0f));
+    clip->SetCurve("", kTransformClassID, PPtr<MonoScript>(), "m_LocalPosition.x", &curve, false);
+    for (float time : footsteps)
+    {
+        AnimationEvent event = Event("Footstep");
+        event.time = time;
+        event.floatParameter = time;
+        clip->AddRuntimeEvent(event);
+    }
+    AnimationEvent hook = Event("Hook");
+    hook.time = hookTime;
+    clip->AddRuntimeEvent(hook);
+    return clip;
+}
+}
+
+TEST_F(AnimationEventBindings, AnEventFunctionSettingTheTimeEndsTheFiringOfThatUpdate)
+{
+    AddScript(*m_Animated, "Receiver");
+    AnimationState state;
+    state.Init("Walk", MakeStepClip(m_Made, { 0.1f, 0.3f }, 0.2f), 0.0, AnimationState::kWrapLoop);
+    gHook = [&state](MonoBehaviour&) { state.SetTime(0.8f); };
+    state.UpdateAnimationState(0.5, Source());
+    EXPECT_EQ(CallEventScripts("EventLog", "Take"), "Receiver 0.1\nReceiver Hook");
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.8f);
+    EXPECT_NEAR(state.GetTime(), 0.8, 1e-6);
+}
+
+TEST_F(AnimationEventBindings, AnEventFunctionStoppingPlayHaltsAtItsEventUntilTheSpeedChanges)
+{
+    AddScript(*m_Animated, "Receiver");
+    AnimationState state;
+    state.Init("Walk", MakeStepClip(m_Made, { 0.1f, 0.3f }, 0.2f), 0.0, AnimationState::kWrapLoop);
+    gHook = [&state](MonoBehaviour&) {
+        gHook = nullptr;
+        state.SetSpeed(0.0f);
+    };
+    state.UpdateAnimationState(0.5, Source());
+    EXPECT_EQ(CallEventScripts("EventLog", "Take"), "Receiver 0.1\nReceiver Hook");
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.2f);
+    EXPECT_NEAR(state.GetTime(), 0.2, 1e-6);
+    EXPECT_EQ(state.GetEventState(), AnimationState::kEventHalted);
+    EXPECT_EQ(state.GetEventIndex(), 1);
+
+    state.UpdateAnimationState(1.0, Source());
+    EXPECT_EQ(CallEventScripts("EventLog", "Take"), "");
+    EXPECT_FLOAT_EQ(state.GetWrappedTime(), 0.2f);
+
+    // Backward from the hook: the footstep before it is next.
+    state.SetSpeed(-1.0f);
+    EXPECT_EQ(state.GetEventIndex(), 0);
+    state.UpdateAnimationState(1.15, Source());
+    EXPECT_EQ(CallEventScripts("EventLog", "Take"), "Receiver 0.1");
+    EXPECT_NEAR(state.GetWrappedTime(), 0.05f, 1e-5);
+}
+
+TEST_F(AnimationEventBindings, ScriptFieldsBindOnlyInsideTheScriptInstance)
+{
+    AnimationBinder::StaticInitialize();
+    MonoBehaviour* animated = AddScript(*m_Animated, "Animated");
+    ASSERT_NE(animated, nullptr);
+    MonoObject* instance = animated->GetInstance();
+    MonoClass* klass = EventScriptClass("Animated");
+    const char* const begin = reinterpret_cast<const char*>(instance);
+    AnimationBinder& binder = GetAnimationBinder();
+    const struct
+    {
+        const char* attribute;
+        uint32_t type;
+    } rows[] = {
+        { "amount", kBindFloat },
+        { "flag", kBindFloatToBool },
+        // Neither a float nor a boolean.
+        { "count", kUnbound },
+        { "missing", kUnbound },
+        // The behaviour's own field lies outside the script instance.
+        { "m_Enabled", kUnbound },
+    };
+    for (const auto& row : rows)
+    {
+        void* pointer = nullptr;
+        uint32_t type = 99;
+        EXPECT_EQ(binder.CalculateTargetPtr(kMonoBehaviourClassID, animated, row.attribute, &pointer, &type), row.type != kUnbound) << row.attribute;
+        EXPECT_EQ(type, row.type) << row.attribute;
+        if (row.type == kUnbound)
+            continue;
+        MonoClassField* field = mono_class_get_field_from_name(klass, row.attribute);
+        EXPECT_EQ(pointer, begin + mono_field_get_offset(field)) << row.attribute;
+    }
+
+    BoundCurveDeprecated amount;
+    ASSERT_TRUE(binder.CalculateTargetPtr(kMonoBehaviourClassID, animated, "amount", &amount.targetPtr, &amount.targetType));
+    amount.targetObject = animated;
+    EXPECT_TRUE(AnimationBinder::SetFloatValue(amount, 0.75f));
+    float read = 0.0f;
+    mono_field_get_value(instance, mono_class_get_field_from_name(klass, "amount"), &read);
+    EXPECT_FLOAT_EQ(read, 0.75f);
+    AnimationBinder::StaticDestroy();
 }

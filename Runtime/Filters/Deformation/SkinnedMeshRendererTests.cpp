@@ -98,24 +98,6 @@ protected:
         SkinnedMeshFixture::TearDown();
     }
 
-    // A mesh with the given number of blend-shape channels (one frame each) and no bones.
-    Mesh* MakeShapedMesh(int channels)
-    {
-        Mesh* mesh = MakeBarMesh(false);
-        BlendShapeData shapes;
-        dynamic_array<Vector3f> deltas(SkinnedBar::kVertexCount, Vector3f(0.0f, 1.0f, 0.0f), kMemTempAlloc);
-        shapes.shapes.resize_initialized((size_t)channels);
-        shapes.channels.resize((size_t)channels);
-        for (int c = 0; c < channels; ++c)
-        {
-            SetBlendShapeVertices(deltas, dynamic_array<Vector3f>(kMemTempAlloc), dynamic_array<Vector3f>(kMemTempAlloc), shapes.vertices, shapes.shapes[(size_t)c]);
-            shapes.fullWeights.push_back(100.0f);
-            InitializeChannel(("Shape" + std::to_string(c)).c_str(), c, 1, shapes.channels[(size_t)c]);
-        }
-        mesh->SwapBlendShapeData(shapes);
-        return mesh;
-    }
-
     LightingTestFiles m_Files { "SkinnedMeshRendererTest" };
 };
 }

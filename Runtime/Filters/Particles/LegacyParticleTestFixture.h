@@ -14,6 +14,13 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
+inline void ExpectNearVector(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
 class LegacyParticleTest : public RendererFixture
 {
 protected:

@@ -144,11 +144,15 @@ void ParticleEmitter::UpdateAllParticleSystems()
     const float deltaTime = time->GetDeltaTime();
     if (deltaTime < kMinimumUpdateDelta)
         return;
-    // The next entry is taken first: an emitter may leave the list during its own update.
+    // The next entry is taken first: an emitter may leave the list during its own update. A
+    // collision handler may even destroy the next emitter; the walk then ends for this frame.
     for (ListNode<ParticleEmitter>* node = gActiveEmitters.begin(); node != gActiveEmitters.end();)
     {
         ListNode<ParticleEmitter>* next = node->GetNext();
+        const int nextID = next != gActiveEmitters.end() ? next->GetData()->GetInstanceID() : 0;
         node->GetData()->UpdateParticleSystem(deltaTime);
+        if (nextID != 0 && (Object::IDToPointer(nextID) == nullptr || !next->IsInList()))
+            return;
         node = next;
     }
 }
@@ -178,7 +182,13 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
     if (animator != nullptr)
         animator->UpdateAnimator(m_ParticleList, m_Info, deltaTime);
     if (WorldParticleCollider* collider = static_cast<WorldParticleCollider*>(gameObject->QueryComponentImplementation(kWorldParticleColliderClassID)))
+    {
+        // A collision handler may destroy this emitter or its game object.
+        const int selfID = GetInstanceID();
         collider->UpdateParticleCollider(m_ParticleList, m_Info, deltaTime);
+        if (Object::IDToPointer(selfID) != this || (gameObject = GetGameObjectPtr()) == nullptr)
+            return;
+    }
     if (ParticleRenderer* renderer = static_cast<ParticleRenderer*>(gameObject->QueryComponentImplementation(kParticleRendererClassID)))
         renderer->UpdateParticleRenderer();
 }

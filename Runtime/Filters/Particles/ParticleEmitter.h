@@ -51,6 +51,8 @@ public:
     void WriteParticles(const SimpleParticle* source, int count);
 
     const ParticleArray& GetParticles() const { return m_ParticleList; }
+    // The live list itself: the sorted-billboard renderer reorders it in place.
+    ParticleArray& GetParticles() { return m_ParticleList; }
     int GetParticleCount() const { return (int)m_ParticleList.size(); }
     const PrivateParticleInfo& GetPrivateInfo() const { return m_Info; }
     bool IsInActiveList() const { return m_ActiveListNode.IsInList(); }

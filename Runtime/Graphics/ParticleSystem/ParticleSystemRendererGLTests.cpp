@@ -12,7 +12,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneFrameGLTestFixture.h"
+#include "Runtime/Camera/ScreenFootprintGLTestFixture.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -38,7 +38,6 @@ const char kParticleShader[] = "Shader \"Test/Particle\" { Properties { _MainTex
                                "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying vec4 tint;\nvarying vec2 uv;\nvoid main() { gl_FragColor = tint * texture2D(_MainTex, uv); }\n#endif\n"
                                "\" } } } } }";
 
-const char kSheetPicture[] = "/usr/share/doc/libpng-dev/examples/pngtest.png";
 
 // A screen polygon (pixels, x right, y up) and the colour the pixels well inside it must have.
 struct Footprint
@@ -48,68 +47,10 @@ struct Footprint
     float r, g, b;
 };
 
-// How far the pixel centre lies outside the convex polygon, in pixels (negative inside).
-float DistanceOutside(const std::vector<Vector3f>& polygon, float x, float y)
-{
-    // The polygon's orientation decides which side of each edge is inside.
-    float area = 0.0f;
-    for (size_t k = 0; k < polygon.size(); ++k)
-    {
-        const Vector3f& a = polygon[k];
-        const Vector3f& b = polygon[(k + 1) % polygon.size()];
-        area += a.x * b.y - b.x * a.y;
-    }
-    const float side = area < 0.0f ? -1.0f : 1.0f;
-    float distance = -1e9f;
-    for (size_t k = 0; k < polygon.size(); ++k)
-    {
-        const Vector3f& a = polygon[k];
-        const Vector3f& b = polygon[(k + 1) % polygon.size()];
-        const float ex = b.x - a.x;
-        const float ey = b.y - a.y;
-        const float length = std::sqrt(ex * ex + ey * ey);
-        if (length <= 0.0f)
-            continue;
-        distance = std::max(distance, side * ((x - a.x) * ey - (y - a.y) * ex) / length);
-    }
-    return distance;
-}
-
-class ParticleSystemRendererGL : public SceneFrameGLTest
+class ParticleSystemRendererGL : public ScreenFootprintGLTest
 {
 protected:
-    Camera* MakeCamera()
-    {
-        Korva::GameObject* gameObject = MakeGameObject("Camera", Vector3f::zero);
-        Camera* camera = Make<Camera>(kCameraClassID);
-        camera->Reset();
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-        gameObject->AddComponentInternal(camera);
-        gameObject->Activate();
-        return camera;
-    }
-
-    Korva::Material* MakeMaterial(Texture2D* texture)
-    {
-        Shader* shader = MakeShaderObject();
-        shader->SetScript(KorvaStr(kParticleShader));
-        EXPECT_TRUE(shader->IsSupported());
-        Korva::Material* material = Korva::Material::CreateMaterial(*shader, 0);
-        material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
-        return material;
-    }
-
-    Texture2D* MakeWhiteTexture()
-    {
-        Texture2D* texture = Make<Texture2D>(kTexture2DClassID);
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
-        memset(texture->GetRawImageData(), 255, 2 * 2 * 4);
-        texture->SetFilterMode(kTexFilterNearest);
-        texture->AwakeFromLoad(kAwakeLoadedFromDisk);
-        return texture;
-    }
+    Korva::Material* MakeMaterial(Texture2D* texture) { return MakeTexturedMaterial(kParticleShader, texture); }
 
     // A system at the origin with its renderer in render mode and the material, holding the
     // particles given, its bounds handed to the renderer as the particle update would.
@@ -145,43 +86,13 @@ protected:
         particle.lifetime = particle.startLifetime = 100.0f;
         return particle;
     }
-
-    // The pixel position of a world point as the camera sees it.
-    Vector3f ToPixels(const Camera& camera, const Vector3f& world)
-    {
-        const Matrix4x4f& clip = camera.GetWorldToClipMatrix();
-        const float x = clip.Get(0, 0) * world.x + clip.Get(0, 1) * world.y + clip.Get(0, 2) * world.z + clip.Get(0, 3);
-        const float y = clip.Get(1, 0) * world.x + clip.Get(1, 1) * world.y + clip.Get(1, 2) * world.z + clip.Get(1, 3);
-        const float w = clip.Get(3, 0) * world.x + clip.Get(3, 1) * world.y + clip.Get(3, 2) * world.z + clip.Get(3, 3);
-        return Vector3f((x / w + 1.0f) * 0.5f * kSize, (y / w + 1.0f) * 0.5f * kSize, 0.0f);
-    }
-
-    std::vector<Vector3f> Project(const Camera& camera, const std::vector<Vector3f>& corners)
-    {
-        std::vector<Vector3f> pixels;
-        for (const Vector3f& corner : corners)
-            pixels.push_back(ToPixels(camera, corner));
-        return pixels;
-    }
-
-    // A square of the side about the centre, facing the camera (which looks along +z).
-    static std::vector<Vector3f> FacingSquare(const Vector3f& centre, float side)
-    {
-        const float h = side * 0.5f;
-        return { centre + Vector3f(-h, h, 0.0f), centre + Vector3f(h, h, 0.0f), centre + Vector3f(h, -h, 0.0f), centre + Vector3f(-h, -h, 0.0f) };
-    }
 };
 }
 
 TEST_F(ParticleSystemRendererGL, BillboardStretchedFlatUprightMeshAndSortedParticlesCoverTheirFootprints)
 {
-    std::string picture;
-    ASSERT_TRUE(ReadStringFromFile(&picture, kSheetPicture)) << "libpng-dev's pngtest.png is needed";
-    Texture2D* sheet = Make<Texture2D>(kTexture2DClassID);
-    sheet->Reset();
-    ASSERT_TRUE(LoadMemoryBufferIntoTexture(*sheet, reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), kLoadImageUncompressed));
-    sheet->SetFilterMode(kTexFilterNearest);
-    sheet->SetWrapMode(kTexWrapClamp);
+    Texture2D* sheet = LoadExamplePicture();
+    ASSERT_NE(nullptr, sheet) << "libpng-dev's pngtest.png is needed";
     Korva::Material* white = MakeMaterial(MakeWhiteTexture());
     Korva::Material* sheetMaterial = MakeMaterial(sheet);
     Camera* camera = MakeCamera();
@@ -229,12 +140,8 @@ TEST_F(ParticleSystemRendererGL, BillboardStretchedFlatUprightMeshAndSortedParti
         { Particle(nearAt, 0.8f, ColorRGBA32(255, 255, 0, 128)), Particle(farAt, 0.8f, ColorRGBA32(0, 0, 255, 128)) });
     pair->GetGameObjectPtr()->GetComponentT<ParticleSystemRenderer>()->GetData().m_SortMode = kParticleSortModeDistance;
 
-    RenderManager::UpdateAllRenderers();
-    device->BeginFrame();
-    GetRenderManager().RenderCameras();
-    device->EndFrame();
-    std::vector<uint8_t> frame((size_t)kSize * kSize * 4);
-    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kSize, kSize, frame.data()));
+    const std::vector<uint8_t> frame = RenderAndReadFrame();
+    ASSERT_EQ((size_t)kSize * kSize * 4, frame.size());
 
     const float d = 0.70710677f;
     const float half = 128.0f / 255.0f;

@@ -72,6 +72,8 @@ public:
     bool DidReadLastField() const { return m_DidReadLastField; }
     // True once the stored bytes or counts were found out of bounds.
     bool DidReadFail() const { return m_Corrupt || m_Cache.HasError(); }
+    // Class code found data it cannot use: the object's read fails.
+    void FailRead() { m_Corrupt = true; }
 
     void SetVersion(int version);
     bool IsCurrentVersion() const;

@@ -31,6 +31,8 @@ public:
     bool ConvertEndianess() const { return kSwapEndian; }
     // True once the cache met a position or count out of bounds.
     bool DidReadFail() const { return m_Cache.HasError(); }
+    // Class code found data it cannot use: the read fails as a short stream does.
+    void FailRead() { m_Cache.FailRead(); }
 
     template<class T>
     void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags)
@@ -134,13 +136,22 @@ void StreamedBinaryRead<kSwapEndian>::TransferSTLStyleArray(Container& data, Tra
     ResizeSTLStyleArray(data, (size_t)count);
     if constexpr (!kSwapEndian && IsContiguousContainer<Container>::value && SerializeTraits<Element>::AllowTransferOptimization())
     {
-        if (count > 0)
-            m_Cache.Read(&*data.begin(), (size_t)count * sizeof(Element));
+        if (data.size() > 0)
+            m_Cache.Read(&*data.begin(), data.size() * sizeof(Element));
     }
     else
     {
         for (typename Container::iterator i = data.begin(); i != data.end(); ++i)
             Transfer(*i, "data");
+    }
+    // A fixed array keeps what fits; the stored elements beyond it are read and dropped.
+    if constexpr (requires { data.GetSurplusCount(); })
+    {
+        for (size_t i = data.GetSurplusCount(); i > 0 && !m_Cache.HasError(); --i)
+        {
+            Element surplus {};
+            Transfer(surplus, "data");
+        }
     }
 }
 

@@ -138,11 +138,14 @@ struct alignas(16) ClipMuscleConstant
         TRANSFER(m_Level);
         TRANSFER(m_CycleOffset);
         TRANSFER(m_AverageAngularSpeed);
-        TRANSFER(m_IndexArray);
+        TRANSFER_STATIC_ARRAY(m_IndexArray);
         TRANSFER_BLOB_ARRAY(m_ValueArrayDeltaCount, m_ValueArrayDelta);
         TRANSFER(m_Mirror);
         TRANSFER(m_LoopTime);
         TRANSFER(m_LoopBlend);
+        // Version 1 had no loop-time setting of its own: loop blending implied it.
+        if (transfer.IsVersionSmallerOrEqual(1))
+            m_LoopTime = m_LoopBlend;
         TRANSFER(m_LoopBlendOrientation);
         TRANSFER(m_LoopBlendPositionY);
         TRANSFER(m_LoopBlendPositionXZ);

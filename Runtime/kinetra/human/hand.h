@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/kinetra/math/xform.h"
 
@@ -98,7 +99,7 @@ struct alignas(16) HandPose
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_GrabX);
-        TRANSFER(m_DoFArray);
+        TRANSFER_STATIC_ARRAY(m_DoFArray);
         TRANSFER(m_Override);
         TRANSFER(m_CloseOpen);
         TRANSFER(m_InOut);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/kinetra/generic/bitset.h"
 #include "Runtime/kinetra/human/hand.h"
@@ -58,10 +59,10 @@ struct alignas(16) HumanPose
         TRANSFER(m_RootX);
         TRANSFER(m_LookAtPosition);
         TRANSFER(m_LookAtWeight);
-        TRANSFER(m_GoalArray);
+        TRANSFER_STATIC_ARRAY(m_GoalArray);
         TRANSFER(m_LeftHandPose);
         TRANSFER(m_RightHandPose);
-        TRANSFER(m_DoFArray);
+        TRANSFER_STATIC_ARRAY(m_DoFArray);
     }
 };
 

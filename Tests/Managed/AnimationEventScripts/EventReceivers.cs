@@ -87,4 +87,12 @@ namespace AnimationEventScripts
         private void Throws() { EventLog.Add(this, "Throws did not"); }
         private void Hook() { EventLog.Add(this, "Hook"); }
     }
+
+    // Fields that legacy animation curves drive.
+    public class Animated : MonoBehaviour
+    {
+        public float amount;
+        public bool flag;
+        public int count;
+    }
 }
