@@ -137,6 +137,8 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Filters/Misc/TextMeshGenerator2Benchmarks.cpp
   Runtime/IMGUI/GUIStyleBenchmarks.cpp
   Runtime/Math/Matrix4x4Benchmarks.cpp
+  # Its PlainNode shares a name with the one of Graphics/TransformBenchmarks.cpp.
+  Runtime/Misc/HierarchyBenchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp
   # Shared with the test framework, which must keep compiling it: a batched source is marked as
