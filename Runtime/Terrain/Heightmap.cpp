@@ -130,16 +130,20 @@ bool Heightmap::GetHeights(int xBase, int zBase, int width, int height, float* o
     return true;
 }
 
-float Heightmap::GetInterpolatedHeight(float x, float z) const
+Heightmap::CellPosition Heightmap::GetCellPosition(float x, float z) const
 {
-    if (m_Heights.empty())
-        return 0.0f;
     const float fx = (float)(m_Width - 1) * x;
     const float fz = (float)(m_Height - 1) * z;
     const int ix = (int)fx;
     const int iz = (int)fz;
-    const float dx = fx - (float)ix;
-    const float dz = fz - (float)iz;
+    return CellPosition {ix, iz, fx - (float)ix, fz - (float)iz};
+}
+
+float Heightmap::GetInterpolatedHeight(float x, float z) const
+{
+    if (m_Heights.empty())
+        return 0.0f;
+    const auto [ix, iz, dx, dz] = GetCellPosition(x, z);
     const float h00 = GetHeight(ix, iz);
     const float h11 = GetHeight(ix + 1, iz + 1);
     if (dx > dz)
@@ -167,12 +171,7 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float z) const
 {
     if (m_Heights.empty())
         return Vector3f(0.0f, 1.0f, 0.0f);
-    const float fx = (float)(m_Width - 1) * x;
-    const float fz = (float)(m_Height - 1) * z;
-    const int ix = (int)fx;
-    const int iz = (int)fz;
-    const float dx = fx - (float)ix;
-    const float dz = fz - (float)iz;
+    const auto [ix, iz, dx, dz] = GetCellPosition(x, z);
     const Vector3f a = CalculateNormalSobel(ix, iz);
     const Vector3f b = CalculateNormalSobel(ix + 1, iz);
     const Vector3f c = CalculateNormalSobel(ix, iz + 1);

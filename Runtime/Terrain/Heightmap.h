@@ -16,6 +16,21 @@ class PhysicMaterial;
 class TerrainCollider;
 class TerrainData;
 
+// The stored fields of a heightmap, in their stored order, of anything that holds them.
+template<class Fields, class TransferFunction>
+void TransferHeightmapFields(Fields& fields, TransferFunction& transfer)
+{
+    transfer.Transfer(fields.m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(fields.m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(fields.m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(fields.m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(fields.m_Width, "m_Width");
+    transfer.Transfer(fields.m_Height, "m_Height");
+    transfer.Transfer(fields.m_Levels, "m_Levels");
+    transfer.Transfer(fields.m_Scale, "m_Scale");
+}
+
 class Heightmap
 {
 public:
@@ -81,18 +96,9 @@ public:
     bool ResetIfMalformed();
 
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Heights);
-        transfer.Align();
-        TRANSFER(m_PrecomputedError);
-        TRANSFER(m_MinMaxPatchHeights);
-        TRANSFER(m_DefaultPhysicMaterial);
-        TRANSFER(m_Width);
-        TRANSFER(m_Height);
-        TRANSFER(m_Levels);
-        TRANSFER(m_Scale);
-    }
+    void Transfer(TransferFunction& transfer) { TransferHeightmapFields(*this, transfer); }
+    template<class Fields, class TransferFunction>
+    friend void TransferHeightmapFields(Fields& fields, TransferFunction& transfer);
 
     // The kit height field, made on first use through the physics service; null (with an error
     // for a resolution that does not match the samples) when it cannot be made.
@@ -110,6 +116,13 @@ private:
     float ComputeMaximumHeightError(int px, int pz, int level) const;
     void RecalculateMinMaxHeight(int px, int pz, int level);
     Vector3f CalculateNormalSobel(int x, int z) const;
+    // The cell under normalised (x, z) and the position inside it.
+    struct CellPosition
+    {
+        int ix, iz;
+        float dx, dz;
+    };
+    CellPosition GetCellPosition(float x, float z) const;
     // The kit field goes and each collider is made again on the new one.
     void RebuildColliders();
     void ReleaseNxHeightField();

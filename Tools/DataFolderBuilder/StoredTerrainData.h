@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
@@ -29,18 +30,7 @@ struct StoredHeightmap
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
 
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Heights);
-        transfer.Align();
-        TRANSFER(m_PrecomputedError);
-        TRANSFER(m_MinMaxPatchHeights);
-        TRANSFER(m_DefaultPhysicMaterial);
-        TRANSFER(m_Width);
-        TRANSFER(m_Height);
-        TRANSFER(m_Levels);
-        TRANSFER(m_Scale);
-    }
+    void Transfer(TransferFunction& transfer) { TransferHeightmapFields(*this, transfer); }
 };
 
 struct StoredTerrainData
