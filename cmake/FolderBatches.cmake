@@ -122,7 +122,8 @@ endif()
 # The benchmark program's files are batched as a test program's are: file by file, each of them
 # parsed the same wide headers at -O2, a sixth of a cold plain build. The files listed here define
 # file-local names that others define too, or need headers in an order of their own, so each is
-# compiled on its own; a new benchmark file whose names clash with another's goes here too.
+# compiled on its own. Adding a benchmark file shifts the batches: a file whose names then clash
+# with a neighbour's goes here too (or gets names of its own).
 set(korvaBenchmarksCompiledAlone
   PlatformDependent/OSX/ScreenManagerOSXStandaloneBenchmarks.cpp
   Runtime/Allocator/DynamicHeapAllocatorBenchmarks.cpp
@@ -137,7 +138,6 @@ set(korvaBenchmarksCompiledAlone
   Runtime/Filters/Misc/TextMeshGenerator2Benchmarks.cpp
   Runtime/IMGUI/GUIStyleBenchmarks.cpp
   Runtime/Math/Matrix4x4Benchmarks.cpp
-  # Its PlainNode shares a name with the one of Graphics/TransformBenchmarks.cpp.
   Runtime/Misc/HierarchyBenchmarks.cpp
   Runtime/Serialize/SerializedFileBenchmarks.cpp
   Runtime/kinetra/human/humanposeBenchmarks.cpp

@@ -1,4 +1,5 @@
 #include "External/Recast/DetourCrowd/Source/DetourCrowd.h"
+#include "External/Recast/DetourCrowd/Source/DetourCrowdUpdate.h"
 
 #include <cfloat>
 #include <cmath>
@@ -88,7 +89,7 @@ dtCrowd::dtCrowd()
     : m_maxAgents(0), m_freeAgentHead(0), m_maxPathQueueIterations(0), m_agents(nullptr), m_agentAnimations(nullptr), m_agentFilters(nullptr),
       m_agentGenerations(nullptr), m_grid(nullptr), m_pathResult(nullptr), m_activeAgentIds(nullptr), m_activeObstacleIds(nullptr), m_activeAgentCount(0),
       m_activeObstacleCount(0), m_maxObstacles(0), m_obstacleCount(0), m_obstacleUsed(nullptr), m_obstacleGenerations(nullptr), m_obstacles(nullptr),
-      m_moveRequests(nullptr), m_moveRequestCount(0), m_navQuery(nullptr)
+      m_moveRequests(nullptr), m_moveRequestCount(0), m_navQuery(nullptr), m_jobQueries{}
 {
     Zero3(m_queryExtents);
     for (dtObstacleAvoidanceParams& params : m_obstacleAvoidanceParams)
@@ -110,6 +111,7 @@ void dtCrowd::purge()
         m_obstacles, m_activeObstacleIds, m_pathResult);
     dtFreeProximityGrid(m_grid);
     dtFreeNavMeshQuery(m_navQuery);
+    FreeJobQueries();
     m_agents = nullptr;
     m_agentAnimations = nullptr;
     m_agentFilters = nullptr;
@@ -146,20 +148,49 @@ bool dtCrowd::init(int capacity, int maxPathQueueIterations)
 
 bool dtCrowd::setNavMesh(const dtNavMesh* nav, float maxAgentRadius)
 {
+    // Whatever fails below, the crowd keeps no query of the previous mesh.
+    dtFreeNavMeshQuery(m_navQuery);
+    m_navQuery = nullptr;
+    FreeJobQueries();
     if (!m_pathQueue.init(kCorridorCapacity, kPathQueueNodes, nav))
         return false;
-    dtFreeNavMeshQuery(m_navQuery);
     m_navQuery = dtAllocNavMeshQuery(nav, kCrowdQueryNodes);
+    // The jobs only walk the surface, which needs no search nodes of their own. Every stage needs
+    // its query, so a missing one leaves the crowd without a mesh.
+    for (int i = 0; i < kDtCrowdMaxJobs && m_navQuery != nullptr; ++i)
+    {
+        m_jobQueries[i] = dtAllocNavMeshQuery(nav, 0);
+        if (m_jobQueries[i] == nullptr)
+        {
+            dtFreeNavMeshQuery(m_navQuery);
+            m_navQuery = nullptr;
+        }
+    }
     if (m_navQuery == nullptr)
+    {
+        FreeJobQueries();
         return false;
+    }
     m_queryExtents[0] = maxAgentRadius * 2.0f;
     m_queryExtents[1] = maxAgentRadius * 1.5f;
     m_queryExtents[2] = maxAgentRadius * 2.0f;
     return true;
 }
 
+void dtCrowd::FreeJobQueries()
+{
+    for (dtNavMeshQuery*& query : m_jobQueries)
+    {
+        dtFreeNavMeshQuery(query);
+        query = nullptr;
+    }
+}
+
 void dtCrowd::setHeightMeshQuery(const dtHeightQuery* heightQuery)
 {
+    for (dtNavMeshQuery* query : m_jobQueries)
+        if (query != nullptr)
+            query->setHeightQuery(heightQuery);
     if (m_navQuery != nullptr)
         m_navQuery->setHeightQuery(heightQuery);
     if (m_pathQueue.getNavQuery() != nullptr)
@@ -319,6 +350,9 @@ dtCrowdAgentAnimation* dtCrowd::getAgentAnimationAtSlot(int slot)
 void dtCrowd::ApplyParameters(int slot, const dtCrowdAgentParams* params)
 {
     m_agents[slot].params = *params;
+    // The avoidance stage indexes the parameter sets with it.
+    if (params->obstacleAvoidanceType >= kDtCrowdMaxObstacleAvoidanceParams)
+        m_agents[slot].params.obstacleAvoidanceType = kDtCrowdMaxObstacleAvoidanceParams - 1;
     dtQueryFilter& filter = m_agentFilters[slot];
     if (filter.getIncludeFlags() != params->walkableMask)
     {
@@ -1025,4 +1059,10 @@ int dtCrowd::prepareUpdate(float dt)
     }
     RebuildProximityGrid();
     return m_activeAgentCount;
+}
+
+void dtCrowd::update(float dt, JobScheduler* scheduler)
+{
+    if (prepareUpdate(dt) > 0)
+        CrowdUpdateMultiThreaded(*this, dt, scheduler);
 }

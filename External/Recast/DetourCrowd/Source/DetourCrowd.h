@@ -38,6 +38,10 @@ const int kDtCrowdMaxCorners = 4;
 const int kDtCrowdMaxPathResult = 256;
 const int kDtCrowdMaxObstacleAvoidanceParams = 5;
 const int kDtCrowdMaxTempPath = 32;
+// The update's jobs at most; each owns one navigation query.
+const int kDtCrowdMaxJobs = 16;
+
+class JobScheduler;
 
 enum dtCrowdUpdateFlags
 {
@@ -130,6 +134,7 @@ public:
     dtCrowd& operator=(const dtCrowd&) = delete;
 
     bool init(int capacity, int maxPathQueueIterations);
+    // False when a query cannot be made; the crowd then has no mesh.
     bool setNavMesh(const dtNavMesh* nav, float maxAgentRadius);
     void setHeightMeshQuery(const dtHeightQuery* heightQuery);
     void purge();
@@ -183,6 +188,9 @@ public:
     // Moves requests on, optimises one agent's topology, rebuilds the occupied links and the
     // proximity grid; returns the active agent count.
     int prepareUpdate(float dt);
+    // One frame: prepareUpdate, then the staged update with the scheduler's workers (null runs
+    // every stage on the calling thread).
+    void update(float dt, JobScheduler* scheduler);
 
     int getAgentCount() const { return m_maxAgents; }
     int getObstacleCapacity() const { return m_maxObstacles; }
@@ -197,6 +205,14 @@ public:
     dtNavMeshQuery* getNavMeshQuery() { return m_navQuery; }
     const dtNavMeshQuery* getNavMeshQuery() const { return m_navQuery; }
     const dtOccupiedOffMeshLinks& getOccupiedLinks() const { return m_occupiedLinks; }
+    // The query of update job i; null without a mesh.
+    dtNavMeshQuery* getJobQuery(int job) { return job >= 0 && job < kDtCrowdMaxJobs ? m_jobQueries[job] : nullptr; }
+    const dtQueryFilter* getAgentFilters() const { return m_agentFilters; }
+    const dtCrowdAgent* getAgents() const { return m_agents; }
+    dtCrowdAgent* getAgents() { return m_agents; }
+    dtCrowdAgentAnimation* getAgentAnimations() { return m_agentAnimations; }
+    const dtCrowdObstacle* getObstacleAtSlot(int slot) const { return slot >= 0 && slot < m_maxObstacles ? &m_obstacles[slot] : nullptr; }
+    const dtObstacleAvoidanceParams* getAllObstacleAvoidanceParams() const { return m_obstacleAvoidanceParams; }
 
 private:
     enum MoveRequestState
@@ -244,6 +260,7 @@ private:
     void FinishPathSearch(MoveRequest& request);
     void UpdateTopologyOptimization(float dt);
     void RebuildProximityGrid();
+    void FreeJobQueries();
 
     int m_maxAgents;
     int m_freeAgentHead;
@@ -270,6 +287,7 @@ private:
     MoveRequest* m_moveRequests;
     int m_moveRequestCount;
     dtNavMeshQuery* m_navQuery;
+    dtNavMeshQuery* m_jobQueries[kDtCrowdMaxJobs];
 };
 
 // The length of the known rest of the path: through the corners when the last ends the path,

@@ -9,55 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "External/Recast/Detour/Source/DetourQueryTestFixture.h"
+#include "External/Recast/DetourCrowd/Source/DetourCrowdTestFixture.h"
 #include "External/Recast/DetourCrowd/Source/DetourCrowdUpdate.h"
-
-namespace
-{
-dtCrowdAgentParams AgentParams()
-{
-    dtCrowdAgentParams params = {};
-    params.radius = 0.4f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.priority = 49;
-    params.updateFlags = kDtCrowdObstacleAvoidance | kDtCrowdAutoTraverseOffMesh;
-    params.obstacleAvoidanceType = 3;
-    params.walkableMask = 0xffffffffu;
-    return params;
-}
-
-// A crowd of capacity 4 and 100 search iterations per update, as the manager makes it, over a
-// fixture set with extents for agents of radius 0.5.
-struct CrowdOnMesh
-{
-    explicit CrowdOnMesh(const std::vector<uint8_t>& set, int iterations = 100) : mesh(set)
-    {
-        ready = mesh.Ready() && crowd.init(4, iterations) && crowd.setNavMesh(&mesh.Mesh(), 0.5f);
-    }
-    dtCrowdHandle Add(float x, float z, const dtCrowdAgentParams& params = AgentParams())
-    {
-        const float pos[3] = { x, 0.0f, z };
-        dtCrowdHandle handle;
-        crowd.addAgent(handle, pos, &params);
-        return handle;
-    }
-    bool Request(dtCrowdHandle handle, float x, float z)
-    {
-        const float pos[3] = { x, 0.0f, z };
-        return crowd.requestMoveTarget(handle, mesh.Poly(x, 0.0f, z), pos);
-    }
-    std::vector<dtPolyRef> Path(dtCrowdHandle handle)
-    {
-        const dtPathCorridor& corridor = crowd.getAgent(handle)->corridor;
-        return std::vector<dtPolyRef>(corridor.getPath(), corridor.getPath() + corridor.getPathCount());
-    }
-    QueriedMesh mesh;
-    dtCrowd crowd;
-    bool ready = false;
-};
-}
 
 TEST(DetourCrowd, AgentsFarFromTheMeshAreRefused)
 {
@@ -377,23 +330,9 @@ TEST(DetourCrowd, OfTwoAgentsAtOneLinkTheFirstEntersAndTheSecondWaits)
 {
     CrowdOnMesh c(MakeNavMeshOffMeshSet());
     ASSERT_TRUE(c.ready);
-    const dtPolyRef link = c.mesh.Mesh().getPolyRefBase(c.mesh.Mesh().getTile(0)) | 24;
-    const dtPolyRef west = c.mesh.Poly(2.5f, 0.0f, 0.5f), above = c.mesh.Poly(2.5f, 0.0f, 1.5f);
-    const dtPolyRef east[] = { c.mesh.Poly(5.5f, 0.0f, 0.5f), c.mesh.Poly(6.5f, 0.0f, 0.5f) };
-    const float end[3] = { 6.5f, 0.0f, 0.5f };
-
-    const dtCrowdHandle first = c.Add(2.2f, 0.5f), second = c.Add(2.5f, 1.1f);
-    const dtPolyRef firstPath[] = { west, link, east[0], east[1] };
-    const dtPolyRef secondPath[] = { above, west, link, east[0], east[1] };
-    const float firstStart[3] = { 2.2f, 0.0f, 0.5f }, secondStart[3] = { 2.5f, 0.0f, 1.1f };
-    c.crowd.setAgentPath(first, firstStart, end, firstPath, 4, false);
-    c.crowd.setAgentPath(second, secondStart, end, secondPath, 5, false);
-    for (dtCrowdHandle h : { first, second })
-    {
-        const dtCrowdAgent* agent = c.crowd.getAgent(h);
-        ASSERT_GT(agent->cornerCount, 0);
-        ASSERT_EQ(agent->cornerPolys[agent->cornerCount - 1], link);
-    }
+    dtCrowdHandle first, second;
+    const dtPolyRef link = SendTwoAgentsOverTheLink(c, first, second);
+    ASSERT_NE(link, 0u);
 
     c.crowd.prepareUpdate(0.1f);
     UpdateEnterOffMeshSingleThreaded(c.crowd);
@@ -403,6 +342,11 @@ TEST(DetourCrowd, OfTwoAgentsAtOneLinkTheFirstEntersAndTheSecondWaits)
     EXPECT_TRUE(c.crowd.IsRefOccupied(link));
     EXPECT_EQ(c.crowd.getAgent(second)->state, kDtCrowdAgentWaitingAtLink);
     EXPECT_EQ(c.crowd.getAgentAnimation(second)->linkRef, 0u);
+    // The waiting agent is held by its steering.
+    UpdateSteeringSingleThreaded(c.crowd, 0.1f);
+    EXPECT_EQ(c.crowd.getAgent(second)->desiredSpeed, 0.0f);
+    EXPECT_EQ(c.crowd.getAgent(second)->desiredVelocity[0], 0.0f);
+    EXPECT_EQ(c.crowd.getAgent(second)->desiredVelocity[2], 0.0f);
 
     // Still occupied in the next frame: the second keeps waiting.
     c.crowd.prepareUpdate(0.1f);

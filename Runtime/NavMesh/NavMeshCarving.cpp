@@ -1,0 +1,6 @@
+#include "Runtime/NavMesh/NavMeshCarving.h"
+
+bool NavMeshCarving::Carve()
+{
+    return false;
+}
