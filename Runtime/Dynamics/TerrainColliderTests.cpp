@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -240,6 +241,18 @@ TEST_F(TerrainColliderTest, ADefaultMaterialOf128OrMoreStillMakesTheShapeWithIts
     NxRaycastHit hit;
     ASSERT_TRUE(terrain->GetShape()->raycast(NxRay { Vector3f(5.0f, 10.0f, 5.0f), Vector3f(0.0f, -1.0f, 0.0f) }, 100.0f, NX_RAYCAST_SHAPE, hit, false));
     EXPECT_EQ(hit.materialIndex, material->GetMaterialIndex());
+
+    // The word of each sample: (index & 127) * 257 + 128, x the kit's row and z its column.
+    std::vector<int16_t> heights(17 * 17, 0);
+    heights[(size_t)5 * 17 + 3] = 900; // x 3, z 5, given x fastest
+    data->GetHeightmap().SetHeights(17, 17, heights);
+    NxHeightField* field = data->GetHeightmap().GetNxHeightField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getNbRows(), 17u);
+    EXPECT_EQ(field->getSample(3, 5).height, 900);
+    uint16_t word;
+    memcpy(&word, reinterpret_cast<const uint8_t*>(&field->getSample(0, 0)) + 2, 2);
+    EXPECT_EQ(word, (material->GetMaterialIndex() & 127) * 257 + 128);
 }
 
 TEST_F(TerrainColliderTest, TreesGetCapsulesFromTheirPrefabsWhileTheWorldPlays)

@@ -155,20 +155,20 @@ void HierarchyDetachFlatChildrenFromTheBack(benchmark::State& state)
 BENCHMARK(HierarchyDetachFlatChildrenFromTheBack)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Baseline: a plain pointer chain, one flag set per node in one walk.
-struct HierarchyPlainNode
+struct PlainHierarchyNode
 {
-    HierarchyPlainNode* parent = nullptr;
-    std::vector<HierarchyPlainNode*> children;
+    PlainHierarchyNode* parent = nullptr;
+    std::vector<PlainHierarchyNode*> children;
     bool active = false;
 };
 
 void HierarchyPlainPointerChainWalk(benchmark::State& state)
 {
     const int count = (int)state.range(0);
-    std::vector<std::unique_ptr<HierarchyPlainNode>> nodes;
+    std::vector<std::unique_ptr<PlainHierarchyNode>> nodes;
     for (int i = 0; i <= count; ++i)
     {
-        nodes.push_back(std::make_unique<HierarchyPlainNode>());
+        nodes.push_back(std::make_unique<PlainHierarchyNode>());
         if (i > 0)
         {
             nodes[(size_t)i]->parent = nodes[(size_t)i - 1].get();
@@ -179,13 +179,13 @@ void HierarchyPlainPointerChainWalk(benchmark::State& state)
     for (auto _ : state)
     {
         flag = !flag;
-        std::vector<HierarchyPlainNode*> pending { nodes.front().get() };
+        std::vector<PlainHierarchyNode*> pending { nodes.front().get() };
         while (!pending.empty())
         {
-            HierarchyPlainNode* node = pending.back();
+            PlainHierarchyNode* node = pending.back();
             pending.pop_back();
             node->active = flag;
-            for (HierarchyPlainNode* child : node->children)
+            for (PlainHierarchyNode* child : node->children)
                 pending.push_back(child);
         }
         benchmark::ClobberMemory();
@@ -227,9 +227,9 @@ void HierarchyPlainPointerChainBuild(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::vector<std::unique_ptr<HierarchyPlainNode>> nodes;
+        std::vector<std::unique_ptr<PlainHierarchyNode>> nodes;
         for (int i = 0; i < count; ++i)
-            nodes.push_back(std::make_unique<HierarchyPlainNode>());
+            nodes.push_back(std::make_unique<PlainHierarchyNode>());
         state.ResumeTiming();
         for (int i = 1; i < count; ++i)
         {

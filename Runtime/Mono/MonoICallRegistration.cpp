@@ -18,6 +18,7 @@
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
 #include "bindings/Graphics/DisplayBindings.h"
+#include "bindings/Particles/ParticleSystemBindings.h"
 #include "bindings/Graphics/GizmoBindings.h"
 #include "bindings/Graphics/GraphicsBindings.h"
 #include "bindings/Graphics/SpritesBindings.h"
@@ -52,7 +53,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportEventBindings,
     &ExportGizmoBindings,
     &ExportMath,
-    nullptr, // ExportParticleSystemBindings
+    &ExportParticleSystemBindings,
     &ExportKorvaEngineAsyncOperation,
     &ExportKorvaEngineObject,
     &ExportKorvaEngineCamera,

@@ -4,6 +4,8 @@
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "External/PhysicsKit/NxHeightField.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -17,6 +19,7 @@ Heightmap::Heightmap(TerrainData& owner)
     : m_Owner(owner)
     , m_Width(0)
     , m_Height(0)
+    , m_Levels(0)
     , m_Scale(1.0f, 1.0f, 1.0f)
     , m_NxHeightField(nullptr)
 {
@@ -40,14 +43,320 @@ void Heightmap::SetHeights(int width, int height, const std::vector<int16_t>& he
 {
     m_Width = width;
     m_Height = height;
-    m_Heights = heights;
+    m_Heights.assign(heights.size(), 0);
+    if (width > 0 && height > 0 && heights.size() == (size_t)width * (size_t)height)
+    {
+        for (int z = 0; z < height; ++z)
+            for (int x = 0; x < width; ++x)
+                m_Heights[(size_t)x * height + z] = heights[(size_t)z * width + x];
+    }
+    else
+    {
+        m_Heights = heights;
+    }
     RebuildColliders();
+}
+
+namespace
+{
+// Levels of a resolution: log2 of the power of two not below resolution / 17, at least 1.
+int AdjustedLevels(int resolution)
+{
+    const int v = resolution / 17;
+    int levels = 0;
+    while ((1 << levels) < v && levels < 12)
+        ++levels;
+    return std::max(levels, 1);
+}
+}
+
+int Heightmap::GetAdjustedSize(int resolution)
+{
+    return 16 * (1 << AdjustedLevels(resolution)) + 1;
+}
+
+void Heightmap::SetResolution(int resolution)
+{
+    m_Levels = AdjustedLevels(resolution);
+    m_Width = m_Height = 16 * (1 << m_Levels) + 1;
+    m_Heights.assign((size_t)m_Width * m_Height, 0);
+    m_PrecomputedError.assign((size_t)GetTotalPatchCount(m_Levels), 0.0f);
+    m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(m_Levels), 0.0f);
+    RebuildColliders();
+    m_Owner.UpdateUsers(TerrainData::kHeightmap);
+}
+
+void Heightmap::SetSize(const Vector3f& size)
+{
+    m_Scale = Vector3f(size.x / (float)(m_Width - 1), size.y, size.z / (float)(m_Height - 1));
+    PrecomputeError(0, 0, m_Width, m_Height, false);
+    RebuildColliders();
+    m_Owner.UpdateUsers(TerrainData::kHeightmap);
+}
+
+int Heightmap::GetPatchIndex(int px, int pz, int level) const
+{
+    int index = 0;
+    for (int i = 0; i < level; ++i)
+        index += 1 << (2 * (m_Levels - i));
+    return index + px + pz * (1 << (m_Levels - level));
+}
+
+float Heightmap::GetHeight(int x, int z) const
+{
+    x = std::min(std::max(x, 0), m_Width - 1);
+    z = std::min(std::max(z, 0), m_Height - 1);
+    return (float)GetSample(x, z) * m_Scale.y / (float)kMaxHeight;
+}
+
+bool Heightmap::IsInsideGrid(int xBase, int zBase, int width, int height, const char* what) const
+{
+    if (xBase >= 0 && zBase >= 0 && width >= 0 && height >= 0 && (int64_t)xBase + width <= m_Width && (int64_t)zBase + height <= m_Height
+        && m_Heights.size() == (size_t)m_Width * (size_t)m_Height)
+        return true;
+    ErrorStringObject(Format("%s heights of terrain data '%s': the rectangle at (%d, %d) of %d x %d samples leaves the %d x %d heightmap.",
+                          what, m_Owner.GetName(), xBase, zBase, width, height, m_Width, m_Height),
+        &m_Owner);
+    return false;
+}
+
+bool Heightmap::GetHeights(int xBase, int zBase, int width, int height, float* out) const
+{
+    if (!IsInsideGrid(xBase, zBase, width, height, "Cannot read"))
+        return false;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            out[(size_t)j * width + i] = (float)GetSample(xBase + i, zBase + j) / (float)kMaxHeight;
+    return true;
+}
+
+Heightmap::CellPosition Heightmap::GetCellPosition(float x, float z) const
+{
+    const float fx = (float)(m_Width - 1) * x;
+    const float fz = (float)(m_Height - 1) * z;
+    const int ix = (int)fx;
+    const int iz = (int)fz;
+    return CellPosition {ix, iz, fx - (float)ix, fz - (float)iz};
+}
+
+float Heightmap::GetInterpolatedHeight(float x, float z) const
+{
+    if (m_Heights.empty())
+        return 0.0f;
+    const auto [ix, iz, dx, dz] = GetCellPosition(x, z);
+    const float h00 = GetHeight(ix, iz);
+    const float h11 = GetHeight(ix + 1, iz + 1);
+    if (dx > dz)
+    {
+        const float h10 = GetHeight(ix + 1, iz);
+        return h00 + (h10 - h00) * dx + (h11 - h10) * dz;
+    }
+    const float h01 = GetHeight(ix, iz + 1);
+    return h00 + (h11 - h01) * dx + (h01 - h00) * dz;
+}
+
+Vector3f Heightmap::CalculateNormalSobel(int x, int z) const
+{
+    const float dx = (GetHeight(x + 1, z - 1) + 2.0f * GetHeight(x + 1, z) + GetHeight(x + 1, z + 1)
+                         - GetHeight(x - 1, z - 1) - 2.0f * GetHeight(x - 1, z) - GetHeight(x - 1, z + 1))
+        / m_Scale.x;
+    const float dz = (GetHeight(x - 1, z + 1) + 2.0f * GetHeight(x, z + 1) + GetHeight(x + 1, z + 1)
+                         - GetHeight(x - 1, z - 1) - 2.0f * GetHeight(x, z - 1) - GetHeight(x + 1, z - 1))
+        / m_Scale.z;
+    const float length = std::sqrt(dx * dx + 64.0f + dz * dz);
+    return Vector3f(-dx / length, 8.0f / length, -dz / length);
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float x, float z) const
+{
+    if (m_Heights.empty())
+        return Vector3f(0.0f, 1.0f, 0.0f);
+    const auto [ix, iz, dx, dz] = GetCellPosition(x, z);
+    const Vector3f a = CalculateNormalSobel(ix, iz);
+    const Vector3f b = CalculateNormalSobel(ix + 1, iz);
+    const Vector3f c = CalculateNormalSobel(ix, iz + 1);
+    const Vector3f d = CalculateNormalSobel(ix + 1, iz + 1);
+    const Vector3f n = (a * (1.0f - dx) + b * dx) * (1.0f - dz) + (c * (1.0f - dx) + d * dx) * dz;
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return length > 0.0f ? Vector3f(n.x / length, n.y / length, n.z / length) : Vector3f(0.0f, 1.0f, 0.0f);
+}
+
+float Heightmap::GetSteepness(float x, float z) const
+{
+    const Vector3f n = GetInterpolatedNormal(x, z);
+    return std::acos(std::min(std::max(n.y, -1.0f), 1.0f)) * 0.5f / 3.14159265358979f * 360.0f;
+}
+
+bool Heightmap::SetHeights(int xBase, int zBase, int width, int height, const float* values, bool delayLOD)
+{
+    if (!IsInsideGrid(xBase, zBase, width, height, "Cannot set"))
+        return false;
+    for (int j = 0; j < height; ++j)
+    {
+        for (int i = 0; i < width; ++i)
+        {
+            const float f = values[(size_t)j * width + i] * (float)kMaxHeight + 0.5f;
+            int sample = f >= 0.0f ? (int)f : (int)(f - 0.99999994f);
+            if (!(f == f))
+                sample = 0;
+            sample = std::min(std::max(sample, 0), kMaxHeight);
+            m_Heights[(size_t)(xBase + i) * m_Height + (zBase + j)] = (int16_t)sample;
+        }
+    }
+    PrecomputeError(xBase, zBase, width, height, delayLOD);
+    RebuildColliders();
+    m_Owner.UpdateUsers(delayLOD ? TerrainData::kDelayedHeightmapUpdate : TerrainData::kHeightmap);
+    return true;
+}
+
+void Heightmap::PrecomputeError(int xBase, int zBase, int width, int height, bool delayLOD)
+{
+    if (m_PrecomputedError.size() != (size_t)GetTotalPatchCount(m_Levels) || m_MinMaxPatchHeights.size() != 2 * m_PrecomputedError.size())
+        return;
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int patches = 1 << (m_Levels - level);
+        const int step = 1 << level;
+        for (int pz = 0; pz < patches; ++pz)
+        {
+            for (int px = 0; px < patches; ++px)
+            {
+                const int x0 = px * 16 * step;
+                const int z0 = pz * 16 * step;
+                if (x0 + 17 * step < xBase || x0 > xBase + width || z0 + 17 * step < zBase || z0 > zBase + height)
+                    continue;
+                const int index = GetPatchIndex(px, pz, level);
+                m_PrecomputedError[(size_t)index] = delayLOD ? std::numeric_limits<float>::infinity() : ComputeMaximumHeightError(px, pz, level);
+                RecalculateMinMaxHeight(px, pz, level);
+            }
+        }
+    }
+}
+
+float Heightmap::ComputeMaximumHeightError(int px, int pz, int level) const
+{
+    if (level == 0)
+        return 0.0f;
+    const int step = 1 << level;
+    float coarse[17][17];
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j)
+            coarse[i][j] = GetHeight((px * 16 + i) * step, (pz * 16 + j) * step);
+    const int n = 16 * step;
+    float largest = 0.0f;
+    for (int a = 0; a <= n; ++a)
+    {
+        const float u = (float)(a * 17) / (float)(17 * step);
+        const int i0 = (int)u;
+        const int i1 = std::min(i0 + 1, 16);
+        const float fu = u - (float)i0;
+        for (int b = 0; b <= n; ++b)
+        {
+            const float v = (float)(b * 17) / (float)(17 * step);
+            const int j0 = (int)v;
+            const int j1 = std::min(j0 + 1, 16);
+            const float fv = v - (float)j0;
+            const float fine = GetHeight(px * n + a, pz * n + b);
+            const float interp = (coarse[i0][j0] * (1.0f - fu) + coarse[i1][j0] * fu) * (1.0f - fv)
+                + (coarse[i0][j1] * (1.0f - fu) + coarse[i1][j1] * fu) * fv;
+            largest = std::max(largest, std::fabs(fine - interp));
+        }
+    }
+    return largest;
+}
+
+void Heightmap::RecalculateMinMaxHeight(int px, int pz, int level)
+{
+    const int step = 1 << level;
+    float lowest = std::numeric_limits<float>::infinity();
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i <= 16; ++i)
+    {
+        for (int j = 0; j <= 16; ++j)
+        {
+            const float h = GetHeight((px * 16 + i) * step, (pz * 16 + j) * step);
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+    }
+    // A flat terrain of no height has no fractions: both are 0.
+    const size_t index = (size_t)GetPatchIndex(px, pz, level);
+    m_MinMaxPatchHeights[2 * index] = m_Scale.y != 0.0f ? lowest / m_Scale.y : 0.0f;
+    m_MinMaxPatchHeights[2 * index + 1] = m_Scale.y != 0.0f ? highest / m_Scale.y : 0.0f;
+}
+
+void Heightmap::RecomputeInvalidPatches(std::vector<int>& out)
+{
+    out.clear();
+    if (m_PrecomputedError.size() != (size_t)GetTotalPatchCount(m_Levels) || m_MinMaxPatchHeights.size() != 2 * m_PrecomputedError.size())
+        return;
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int patches = 1 << (m_Levels - level);
+        for (int pz = 0; pz < patches; ++pz)
+        {
+            for (int px = 0; px < patches; ++px)
+            {
+                const int index = GetPatchIndex(px, pz, level);
+                if (m_PrecomputedError[(size_t)index] < std::numeric_limits<float>::infinity())
+                    continue;
+                m_PrecomputedError[(size_t)index] = ComputeMaximumHeightError(px, pz, level);
+                RecalculateMinMaxHeight(px, pz, level);
+                out.push_back(index);
+            }
+        }
+    }
 }
 
 void Heightmap::SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material)
 {
     m_DefaultPhysicMaterial = material;
     RebuildColliders();
+}
+
+int Heightmap::GetTotalPatchCount(int levels)
+{
+    int count = 0;
+    for (int level = 0; level <= levels; ++level)
+        count += 1 << (2 * level);
+    return count;
+}
+
+namespace
+{
+// The levels of a side of 2^n * 16 + 1 samples (n), or -1 for any other side.
+int LevelsOfSide(int side)
+{
+    for (int levels = 0; levels <= 12; ++levels)
+    {
+        if (side == (16 << levels) + 1)
+            return levels;
+    }
+    return -1;
+}
+}
+
+bool Heightmap::ResetIfMalformed()
+{
+    const int levels = LevelsOfSide(m_Width);
+    const bool sound = levels >= 0 && m_Height == m_Width && m_Levels == levels
+        && m_Heights.size() == (size_t)m_Width * (size_t)m_Height
+        && m_PrecomputedError.size() == (size_t)GetTotalPatchCount(levels)
+        && m_MinMaxPatchHeights.size() == 2 * (size_t)GetTotalPatchCount(levels);
+    if (sound)
+        return false;
+    ErrorStringObject(Format("The heightmap of terrain data '%s' is malformed (%d x %d samples, %d levels, %d heights, %d errors, %d min/max heights); it is replaced by a flat 33 x 33 heightmap.",
+                          m_Owner.GetName(), m_Width, m_Height, m_Levels, (int)m_Heights.size(),
+                          (int)m_PrecomputedError.size(), (int)m_MinMaxPatchHeights.size()),
+        &m_Owner);
+    m_Width = 33;
+    m_Height = 33;
+    m_Levels = 1;
+    m_Heights.assign(33 * 33, 0);
+    m_PrecomputedError.assign((size_t)GetTotalPatchCount(1), 0.0f);
+    m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(1), 0.0f);
+    RebuildColliders();
+    return true;
 }
 
 int Heightmap::GetMaterialIndex() const
@@ -84,15 +393,20 @@ NxHeightField* Heightmap::GetNxHeightField()
         {
             NxHeightFieldSample& sample = samples[(size_t)x * m_Height + z];
             sample = NxHeightFieldSample();
-            sample.height = (int16_t)std::min<int>(std::max<int>(m_Heights[(size_t)z * m_Width + x], 0), kMaxHeight);
+            sample.height = (int16_t)std::min<int>(std::max<int>(GetSample(x, z), 0), kMaxHeight);
+            // The material word: the index in both bytes, the tessellation bit set.
             sample.materialIndex0 = material;
+            sample.tessFlag = 1;
             sample.materialIndex1 = material;
         }
     }
     NxHeightFieldDesc desc;
     desc.nbRows = (NxU32)m_Width;
     desc.nbColumns = (NxU32)m_Height;
+    desc.format = NX_HF_S16_TM;
+    desc.sampleStride = sizeof(NxHeightFieldSample);
     desc.samples = samples.data();
+    desc.convexEdgeThreshold = 4.0f;
     m_NxHeightField = physics->CreateNxHeightField(desc);
     return m_NxHeightField;
 }

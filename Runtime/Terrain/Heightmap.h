@@ -9,15 +9,32 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 
 class NxHeightField;
 class PhysicMaterial;
 class TerrainCollider;
 class TerrainData;
 
+// The stored fields of a heightmap, in their stored order, of anything that holds them.
+template<class Fields, class TransferFunction>
+void TransferHeightmapFields(Fields& fields, TransferFunction& transfer)
+{
+    transfer.Transfer(fields.m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(fields.m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(fields.m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(fields.m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(fields.m_Width, "m_Width");
+    transfer.Transfer(fields.m_Height, "m_Height");
+    transfer.Transfer(fields.m_Levels, "m_Levels");
+    transfer.Transfer(fields.m_Scale, "m_Scale");
+}
+
 class Heightmap
 {
 public:
+    DECLARE_SERIALIZE(Heightmap)
     // The largest sample: the full height.
     static constexpr int kMaxHeight = 32766;
 
@@ -30,9 +47,36 @@ public:
     int GetHeight() const { return m_Height; }
     const Vector3f& GetScale() const { return m_Scale; }
     void SetScale(const Vector3f& scale);
-    // The resolution and the samples (row after row along x, rows along z). The kit height
-    // field is made again and the colliders follow.
+    // The resolution and the samples (x fastest: row after row along x, rows along z). The kit
+    // height field is made again and the colliders follow.
     void SetHeights(int width, int height, const std::vector<int16_t>& heights);
+    // Samples (x, z), z fastest: m_Heights[x * m_Height + z].
+    int16_t GetSample(int x, int z) const { return m_Heights[(size_t)x * m_Height + z]; }
+
+    // A square grid of 2^n * 16 + 1 samples nearest the resolution (at least 33), all zero.
+    void SetResolution(int resolution);
+    static int GetAdjustedSize(int resolution);
+    // The scale that stretches the grid to the size; errors and bounds follow.
+    void SetSize(const Vector3f& size);
+    int GetPatchIndex(int px, int pz, int level) const;
+
+    // World height of the sample, coordinates clamped to the grid.
+    float GetHeight(int x, int z) const;
+    // Normalised (0 to 1) heights of a rectangle, x fastest; false with an error naming the
+    // terrain data (and nothing written) for a rectangle that leaves the grid.
+    bool GetHeights(int xBase, int zBase, int width, int height, float* out) const;
+    // x and z are normalised over the terrain; the cell splits from (ix, iz) to (ix+1, iz+1).
+    float GetInterpolatedHeight(float x, float z) const;
+    Vector3f GetInterpolatedNormal(float x, float z) const;
+    float GetSteepness(float x, float z) const;
+    float GetMaximumHeightError(int px, int pz, int level) const { return m_PrecomputedError[(size_t)GetPatchIndex(px, pz, level)]; }
+
+    // Writes a rectangle of normalised heights (x fastest), clamped into 0..32766. With delayLOD
+    // the touched patches' errors wait (as +infinity) for RecomputeInvalidPatches. False with an
+    // error naming the terrain data, and nothing changed, for a rectangle that leaves the grid.
+    bool SetHeights(int xBase, int zBase, int width, int height, const float* values, bool delayLOD);
+    // Recomputes the patches left pending by delayed edits; out gets their indices.
+    void RecomputeInvalidPatches(std::vector<int>& out);
     const std::vector<int16_t>& GetHeights() const { return m_Heights; }
     PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
     void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material);
@@ -40,6 +84,21 @@ public:
     int GetMaterialIndex() const;
     // ((m_Width - 1) × x, y, (m_Height - 1) × z).
     Vector3f GetSize() const;
+
+    int GetLevels() const { return m_Levels; }
+    // Patches of all levels: 4^m_Levels + ... + 4 + 1.
+    static int GetTotalPatchCount(int levels);
+    const std::vector<float>& GetPrecomputedError() const { return m_PrecomputedError; }
+    const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+
+    // A stored heightmap whose arrays disagree with its shape becomes the flat 33 x 33 one, with
+    // an error naming the terrain data; true when it was reset.
+    bool ResetIfMalformed();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { TransferHeightmapFields(*this, transfer); }
+    template<class Fields, class TransferFunction>
+    friend void TransferHeightmapFields(Fields& fields, TransferFunction& transfer);
 
     // The kit height field, made on first use through the physics service; null (with an error
     // for a resolution that does not match the samples) when it cannot be made.
@@ -52,6 +111,18 @@ public:
     const std::vector<TerrainCollider*>& GetColliders() const { return m_Colliders; }
 
 private:
+    bool IsInsideGrid(int xBase, int zBase, int width, int height, const char* what) const;
+    void PrecomputeError(int xBase, int zBase, int width, int height, bool delayLOD);
+    float ComputeMaximumHeightError(int px, int pz, int level) const;
+    void RecalculateMinMaxHeight(int px, int pz, int level);
+    Vector3f CalculateNormalSobel(int x, int z) const;
+    // The cell under normalised (x, z) and the position inside it.
+    struct CellPosition
+    {
+        int ix, iz;
+        float dx, dz;
+    };
+    CellPosition GetCellPosition(float x, float z) const;
     // The kit field goes and each collider is made again on the new one.
     void RebuildColliders();
     void ReleaseNxHeightField();
@@ -60,6 +131,9 @@ private:
     std::vector<int16_t> m_Heights;
     int m_Width;
     int m_Height;
+    int m_Levels;
+    std::vector<float> m_PrecomputedError;
+    std::vector<float> m_MinMaxPatchHeights;
     Vector3f m_Scale;
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     NxHeightField* m_NxHeightField;

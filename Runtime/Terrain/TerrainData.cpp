@@ -10,7 +10,11 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -19,20 +23,103 @@ TerrainManager* gTerrainManager = nullptr;
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_DetailDatabase(m_TreeDatabase)
     , m_Heightmap(*this)
 {
 }
 
+void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // The tree prototypes' refresh tells the users, and so does the wake-up itself.
+    UpdateUsers(kTreePrototypes);
+    UpdateUsers(kTreePrototypes);
+    m_Heightmap.ResetIfMalformed();
+    if (m_DetailDatabase.ClearIfMalformed())
+        ErrorStringObject(Format("The detail patches of terrain data '%s' do not match their stored layout; the terrain data has no details.", GetName()), this);
+}
+
 TerrainData::~TerrainData()
 {
-    // Whoever uses the height field hears that it goes.
+    // The users hear that it goes while everything is intact; so does every collider on the
+    // height field whose game object is no user.
+    UpdateUsers(kWillBeDestroyed);
     const std::vector<TerrainCollider*> colliders = m_Heightmap.GetColliders();
     for (TerrainCollider* collider : colliders)
     {
         MessageData data = MessageData::Int(kWillBeDestroyed);
-        if (Korva::GameObject* gameObject = collider->GetGameObjectPtr())
+        Korva::GameObject* gameObject = collider->GetGameObjectPtr();
+        if (gameObject != nullptr && m_Users.count(gameObject->GetInstanceID()) == 0)
             gameObject->SendMessageAny(kTerrainChanged, data);
     }
+}
+
+void TerrainData::ExtractPreloadShaders(std::vector<PPtr<Object> >& shaders)
+{
+    static const char* const kShaders[] = {"Hidden/TerrainEngine/BillboardTree", "Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+        "Hidden/TerrainEngine/Details/Vertexlit", "Hidden/TerrainEngine/Details/WavingDoublePass",
+        "Hidden/Nature/Tree Soft Occlusion Leaves Rendertex", "Hidden/Nature/Tree Soft Occlusion Bark Rendertex",
+        "Hidden/TerrainEngine/Details/Vertexlit", "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
+        "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"};
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    for (const char* name : kShaders)
+    {
+        Shader* shader = mapper != nullptr ? mapper->FindShader(KorvaStr(name)) : nullptr;
+        shaders.push_back(PPtr<Object>(shader != nullptr ? shader->GetInstanceID() : 0));
+    }
+    for (const PPtr<Object>& shader : shaders)
+    {
+        if (shader.GetInstanceID() == 0 || !IsObjectAvailable(shader.GetInstanceID()))
+            ErrorString("Terrain preloaded shaders could not be found");
+    }
+}
+
+void TerrainData::AddUser(Korva::GameObject* user)
+{
+    m_Users.insert(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+void TerrainData::RemoveUser(Korva::GameObject* user)
+{
+    m_Users.erase(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+bool TerrainData::HasUser(Korva::GameObject* user) const
+{
+    return m_Users.count(user != nullptr ? user->GetInstanceID() : 0) != 0;
+}
+
+namespace
+{
+template<class Send>
+void ForEachUser(const std::set<int>& users, Send send)
+{
+    // A user may leave while it hears the message: walk a copy.
+    const std::vector<int> ids(users.begin(), users.end());
+    for (int id : ids)
+    {
+        if (id == 0)
+            continue;
+        if (Korva::GameObject* gameObject = PPtr<Korva::GameObject>(id))
+            send(*gameObject);
+    }
+}
+}
+
+void TerrainData::UpdateUsers(ChangedFlags flag)
+{
+    ForEachUser(m_Users, [flag](Korva::GameObject& user) {
+        MessageData data = MessageData::Int((int)flag);
+        user.SendMessageAny(kTerrainChanged, data);
+    });
+}
+
+void TerrainData::SetLightmapIndexOnUsers(int lightmapIndex)
+{
+    ForEachUser(m_Users, [lightmapIndex](Korva::GameObject& user) {
+        MessageData data = MessageData::Int(lightmapIndex);
+        user.SendMessageAny(kSetLightmapIndex, data);
+    });
 }
 
 void TerrainData::InitializeClass()

@@ -1,38 +1,15 @@
-// TerrainData (class ID 156): a terrain asset: its heightmap and its trees, prototypes (a prefab
-// and how far it bends) and instances (a position normalised over the terrain, width and height
-// scales, colours and the prototype's index). It tells the game objects that use it what changed
+// TerrainData (class ID 156): a terrain asset: its heightmap, splat, detail and tree databases. It tells the game objects that use it what changed
 // through "OnTerrainChanged" with the flags below.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
-
-namespace Korva
-{
-class GameObject;
-}
-
-struct TreePrototype
-{
-    PPtr<Korva::GameObject> prefab;
-    float bendFactor = 0.0f;
-};
-
-struct TreeInstance
-{
-    // 0 to 1 over the terrain's size on each axis.
-    Vector3f position;
-    float widthScale = 1.0f;
-    float heightScale = 1.0f;
-    ColorRGBA32 color;
-    ColorRGBA32 lightmapColor;
-    int index = 0;
-};
+#include "Runtime/Terrain/SplatDatabase.h"
+#include "Runtime/Terrain/TreeDatabase.h"
 
 class TerrainData : public NamedObject
 {
@@ -56,20 +33,45 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // The game objects that use the asset, by instance ID (0 for null); they hear of changes.
+    void AddUser(Korva::GameObject* user);
+    void RemoveUser(Korva::GameObject* user);
+    bool HasUser(Korva::GameObject* user) const;
+    // Sends "OnTerrainChanged" with the one flag to every user that resolves, in instance-ID
+    // order; entry 0 and users that are gone are skipped and kept.
+    void UpdateUsers(ChangedFlags flag);
+    void SetLightmapIndexOnUsers(int lightmapIndex);
+
+    // Appends the ten shaders the terrain draws with (none for one not registered), then logs
+    // an error for every entry of the list that is none or cannot be loaded.
+    static void ExtractPreloadShaders(std::vector<PPtr<Object> >& shaders);
+
+    // Stored arrays that disagree with their shapes are replaced by empty, consistent ones.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
     Heightmap& GetHeightmap() { return m_Heightmap; }
-    const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
-    void SetTreePrototypes(const std::vector<TreePrototype>& prototypes) { m_TreePrototypes = prototypes; }
-    const std::vector<TreeInstance>& GetTreeInstances() const { return m_TreeInstances; }
-    void SetTreeInstances(const std::vector<TreeInstance>& instances) { m_TreeInstances = instances; }
+    SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
+    DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
+    TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
+    const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreeDatabase.GetTreePrototypes(); }
+    void SetTreePrototypes(const std::vector<TreePrototype>& prototypes) { m_TreeDatabase.GetTreePrototypes() = prototypes; }
+    const std::vector<TreeInstance>& GetTreeInstances() const { return m_TreeDatabase.GetInstances(); }
+    void SetTreeInstances(const std::vector<TreeInstance>& instances) { m_TreeDatabase.GetInstances() = instances; }
 
 private:
+    // Before the detail database, which stores the tree arrays.
+    TreeDatabase m_TreeDatabase;
+    SplatDatabase m_SplatDatabase;
+    DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
-    std::vector<TreePrototype> m_TreePrototypes;
-    std::vector<TreeInstance> m_TreeInstances;
+    std::set<int> m_Users;
 };
 
 template<class TransferFunction>
 void TerrainData::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    TRANSFER_WITH_FLAGS(m_SplatDatabase, kMetaHiddenField);
+    TRANSFER_WITH_FLAGS(m_DetailDatabase, kMetaHiddenField);
+    TRANSFER_WITH_FLAGS(m_Heightmap, kMetaHiddenField);
 }

@@ -1,6 +1,7 @@
 // Parsing the text description of a data file into options, externals and described objects.
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
+#include "Tools/DataFolderBuilder/StoredTerrainData.h"
 
 namespace
 {
@@ -276,6 +278,47 @@ bool ParseNavMesh(const std::vector<std::string>& words, DescribedNavMesh& navMe
     return true;
 }
 
+bool ParseTerrain(const std::vector<std::string>& words, DescribedTerrain& terrain, std::string& error)
+{
+    if (words.size() < 2 || !ParseInteger(words[1], terrain.pathID))
+    {
+        error = "terrain needs a path ID";
+        return false;
+    }
+    const std::pair<const char*, int*> counts[] = {{"side", &terrain.side}, {"heights", &terrain.heights}, {"levels", &terrain.levels},
+        {"errors", &terrain.errors}, {"minmax", &terrain.minMax}, {"patchcount", &terrain.patchCount}, {"patches", &terrain.patches},
+        {"layers", &terrain.layers}, {"objects", &terrain.objects}, {"trees", &terrain.trees}};
+    for (size_t i = 2; i < words.size(); i += 2)
+    {
+        if (i + 1 >= words.size())
+        {
+            error = "bad terrain setting: " + words[i];
+            return false;
+        }
+        if (words[i] == "name")
+        {
+            terrain.name = words[i + 1];
+            continue;
+        }
+        bool known = false;
+        for (const auto& count : counts)
+        {
+            int64_t value = 0;
+            if (words[i] == count.first && ParseInteger(words[i + 1], value) && value >= -1 && value <= (1 << 24))
+            {
+                *count.second = (int)value;
+                known = true;
+            }
+        }
+        if (!known)
+        {
+            error = "bad terrain setting: " + words[i];
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseLine(const std::vector<std::string>& words, DataFileDescription& description, DescribedObject*& open, std::string& error)
 {
     const std::string& keyword = words[0];
@@ -329,6 +372,11 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
     {
         description.navMeshes.push_back(DescribedNavMesh());
         return ParseNavMesh(words, description.navMeshes.back(), error);
+    }
+    if (keyword == "terrain")
+    {
+        description.terrains.push_back(DescribedTerrain());
+        return ParseTerrain(words, description.terrains.back(), error);
     }
     if (keyword == "external")
     {
@@ -437,6 +485,25 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         const bool written = builder.GetOptions().bigEndian ? WriteMeshRecordSwapped(mesh, bytes, tree) : WriteMeshRecord(mesh, bytes, tree);
         if (written)
             builder.AddRawObject(described.pathID, kMeshClassID, kMeshClassID, &tree, bytes.data(), bytes.size());
+    }
+    for (const DescribedTerrain& described : description.terrains)
+    {
+        StoredTerrainData terrain;
+        terrain.m_Name = described.name.c_str();
+        StoredHeightmap& heightmap = terrain.m_Heightmap;
+        heightmap.m_Width = heightmap.m_Height = described.side;
+        heightmap.m_Levels = described.levels;
+        heightmap.m_Heights.assign((size_t)std::max(described.heights, 0), 100);
+        heightmap.m_PrecomputedError.assign((size_t)std::max(described.errors, 0), 0.0f);
+        heightmap.m_MinMaxPatchHeights.assign((size_t)std::max(described.minMax, 0), 0.0f);
+        DetailPatch patch;
+        patch.layerIndices.assign((size_t)std::max(described.layers, 0), 0);
+        patch.numberOfObjects.assign((size_t)std::max(described.objects, 0), 1);
+        terrain.m_DetailDatabase.SetPatches(std::vector<DetailPatch>((size_t)std::max(described.patches, 0), patch));
+        terrain.m_DetailDatabase.SetPatchLayout(described.patchCount, 16);
+        terrain.m_DetailDatabase.SetDetailPrototypes(std::vector<DetailPrototype>((size_t)std::max(described.layers, 0)));
+        terrain.trees.GetInstances().assign((size_t)std::max(described.trees, 0), TreeInstance());
+        builder.AddValue(described.pathID, kTerrainDataClassID, "TerrainData", terrain);
     }
     for (const DescribedClip& described : description.clips)
     {

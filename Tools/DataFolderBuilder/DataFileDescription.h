@@ -15,6 +15,9 @@
 //        [keepindices on|off] [name "text"]       shapes: cube sphere grid strip cylinder
 //   navmesh <path ID> <fixture set> [name "text"] [heightmap <file ID> <path ID>]...
 //        a NavMesh asset whose blob is the named navigation fixture set (NavMeshFixtures.h)
+//   terrain <path ID> [name "text"] [side N] [heights N] [levels N] [errors N] [minmax N]
+//        [patchcount N] [patches N] [layers N] [objects N] [trees N]
+//        TerrainData with arrays of those element counts (objects: per detail patch)
 #pragma once
 
 #include <cstdint>
@@ -95,6 +98,23 @@ struct DescribedNavMesh
     std::vector<std::pair<int32_t, int32_t> > terrains;
 };
 
+// Terrain data with a heightmap and detail patches of the given shapes (sound or not).
+struct DescribedTerrain
+{
+    int64_t pathID = 0;
+    std::string name;
+    int side = 33;
+    int heights = 33 * 33;
+    int levels = 1;
+    int errors = 5;
+    int minMax = 10;
+    int patchCount = 0;
+    int patches = 0;
+    int layers = 1;
+    int objects = 256;
+    int trees = 0;
+};
+
 struct DataFileDescription
 {
     DataFileOptions options;
@@ -103,6 +123,7 @@ struct DataFileDescription
     std::vector<DescribedMesh> meshes;
     std::vector<DescribedClip> clips;
     std::vector<DescribedNavMesh> navMeshes;
+    std::vector<DescribedTerrain> terrains;
 };
 
 // False, with the line number in the error, for text that is not a description.

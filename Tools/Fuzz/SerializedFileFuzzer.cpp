@@ -32,6 +32,7 @@ bool IsFuzzedClass(int classID)
         case kTexture2DClassID:
         case kAnimationClipClassID:
         case kNavMeshClassID:
+        case kTerrainDataClassID:
         case PlainAsset::kClassID:
         case SampleAsset::kClassID:
         case PerObjectTreeAsset::kClassID:

@@ -188,6 +188,11 @@ public:
     void SetRayBudget(int value) { rayBudget = value; }
     int LimitParticleCount(int count) const;
     size_t GetSafeCollisionEventSize() const { return particles.collisionEvents.GetCollisionEventCount(); }
+    // The last completed frame's events whose body belongs to the game object, at most capacity.
+    size_t GetCollisionEventsExternal(int gameObjectInstanceID, MonoParticleCollisionEvent* events, size_t capacity) const
+    {
+        return particles.collisionEvents.GetCollisionEvents(gameObjectInstanceID, events, capacity);
+    }
 
     // The largest lifetime a particle of this system or of its sub-emitters (and theirs) can
     // reach when its own particles live up to lifetime.
@@ -254,6 +259,9 @@ public:
     static size_t EmitFromData(ParticleSystemEmissionState& emissionState, size_t& numContinuous, const ParticleSystemEmissionData& emissionData, const Vector3f& velocity, float fromT, float toT, float dt, float length);
     // Fires the death sub-emitters of particle index and moves the last particle into its slot;
     // the caller resizes the storage to count when its pass is done.
+    // Where death and collision sub-emitters emit within their cycle: bursts at time 0 and a
+    // sliver of their rate.
+    static constexpr float kDeathEmissionTime = 0.0001f;
     static void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t index, size_t& count);
     // A sub-emission from particle particleIndex: recorded while the system runs in a job, else
     // emitted at once into the sub-emitter's staging storage.

@@ -18,8 +18,6 @@ namespace
 {
 // Catching up a recorded emission's age needs a fixed step longer than this.
 const float kMinimumCatchUpStep = 0.0001f;
-// Where death sub-emitters emit within their cycle: bursts at time 0 and a sliver of their rate.
-const float kDeathEmissionTime = 0.0001f;
 
 // One birth, collision or death list of the frame, copied from its systems, which from now on
 // are driven by their parent only.

@@ -129,8 +129,10 @@ void ParticleSystemParticles::SetUsesCollisionEvents(bool uses)
     if (uses == usesCollisionEvents)
         return;
     usesCollisionEvents = uses;
+    // This runs in the system's job: the script array, which scripts read without waiting, is
+    // emptied by the main thread at the frame end.
     if (!uses)
-        collisionEvents.Clear();
+        collisionEvents.ClearThreadArray();
 }
 
 void ParticleSystemParticles::element_assign(size_t dst, size_t src)

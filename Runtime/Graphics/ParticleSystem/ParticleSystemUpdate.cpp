@@ -162,14 +162,23 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& systems = GetParticleSystemManager().activeEmitters;
+    // Message handlers may destroy systems, which changes the list: walk it by instance ID.
+    dynamic_array<int32_t> senders(kMemTempAlloc);
     for (size_t i = 0; i < systems.size(); ++i)
     {
         ParticleSystem& system = *systems[i];
         if (system.IsActive() && system.collisionModule->collisionMessages)
-        {
-            system.particles.collisionEvents.SwapCollisionEventArrays();
-            system.particles.collisionEvents.SendCollisionEvents(system);
-        }
+            senders.push_back(system.GetInstanceID());
+        else if (!system.particles.GetUsesCollisionEvents())
+            system.particles.collisionEvents.Clear();
+    }
+    for (size_t i = 0; i < senders.size(); ++i)
+    {
+        ParticleSystem* system = dynamic_instanceID_cast<ParticleSystem*>(senders[i]);
+        if (system == nullptr)
+            continue;
+        system->particles.collisionEvents.SwapCollisionEventArrays();
+        system->particles.collisionEvents.SendCollisionEvents(*system);
     }
     // A stopping system whose last particle has died is done.
     for (size_t i = 0; i < systems.size();)

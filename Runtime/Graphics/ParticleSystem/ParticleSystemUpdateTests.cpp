@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemArrayMath.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModuleMath.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
@@ -298,6 +299,9 @@ TEST_F(ParticleSystemTest, WorldCollisionsShareTheQualityLevelsRayBudget)
     SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
     // The default level, "Good": 256 rays per frame.
     ASSERT_EQ(quality->GetCurrent().particleRaycastBudget, 256);
+    // Without a raycaster no ray is cast, so the job leaves the budget it was handed.
+    IRaycast* savedRaycast = GetRaycastInterface();
+    SetRaycastInterface(nullptr);
 
     struct Emitter
     {
@@ -352,6 +356,7 @@ TEST_F(ParticleSystemTest, WorldCollisionsShareTheQualityLevelsRayBudget)
             system->Clear(false);
         }
     }
+    SetRaycastInterface(savedRaycast);
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     DestroySingleObject(quality);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/BitField.h"
 
 class ParticleSystemParticles;
+class PlaneColliderCache_dense_hashmap;
 class Transform;
 struct ParticleSystemReadOnlyState;
 struct ParticleSystemState;
@@ -26,6 +27,9 @@ public:
     enum { kMaxNumPlanes = 6 };
 
     CollisionModule();
+    ~CollisionModule() override;
+    CollisionModule(const CollisionModule&) = delete;
+    CollisionModule& operator=(const CollisionModule&) = delete;
 
     void CheckConsistency();
     // The planes of this frame, taken into the state on the main thread before the job; FreeCache
@@ -48,6 +52,8 @@ public:
     float voxelSize;
     bool collisionMessages;
     PPtr<Transform> planes[kMaxNumPlanes];
+    // Surfaces remembered by budgeted world collisions; created on first use.
+    PlaneColliderCache_dense_hashmap* planeCache;
 
     DECLARE_SERIALIZE(CollisionModule)
     template<class TransferFunction>

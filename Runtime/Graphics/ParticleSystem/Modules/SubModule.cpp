@@ -1,7 +1,11 @@
 // The sub-emitter module's defaults and the resolution of its six references.
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
 
+#include <algorithm>
+
+#include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 
 namespace
@@ -64,6 +68,34 @@ int SubModule::GetSubEmitterTypeCount(int type) const
     }
 }
 
-void SubModule::Update(const ParticleSystemReadOnlyState&, ParticleSystemState&, ParticleSystemParticles&, size_t, size_t, float)
+void SubModule::Update(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to, float dt)
 {
+    if (state.numSubEmitterBirthData <= 0 || from >= to)
+        return;
+    const int accumulators = std::min<int>(state.numSubEmitterBirthData, (int)particles.numEmitAccumulators);
+    for (int k = 0; k < state.numSubEmitterBirthData; ++k)
+    {
+        const ParticleSystemSubEmitterData& subEmitter = state.subEmitterBirthData[k];
+        const float length = subEmitter.lengthInSec;
+        for (size_t i = from; i < to; ++i)
+        {
+            const float age = std::max(particles.startLifetime[i] - particles.lifetime[i] - dt, 0.0f) - subEmitter.startDelay;
+            if (!(age >= 0.0f && age < length))
+                continue;
+            ParticleSystemEmissionState emissionState;
+            emissionState.particleSpacing = 0.0f;
+            emissionState.toEmitAccumulator = k < accumulators ? particles.emitAccumulator[k][i] : 0.0f;
+            ParticleSystem::RecordEmit(emissionState, subEmitter, readOnlyState, state, particles, kParticleSystemSubTypeBirth, k, i, age, dt, length);
+            if (k < accumulators)
+                particles.emitAccumulator[k][i] = emissionState.toEmitAccumulator;
+        }
+    }
+}
+
+void SubModule::RemoveDuplicatePtrs(ParticleSystem** subEmitters)
+{
+    for (int i = 0; i < kMaxNumSubEmitters - 1; ++i)
+        for (int j = i + 1; j < kMaxNumSubEmitters; ++j)
+            if (subEmitters[i] != nullptr && subEmitters[i] == subEmitters[j])
+                subEmitters[i] = nullptr;
 }

@@ -27,6 +27,9 @@ public:
     int GetSubEmitterPtrsDeath(ParticleSystem** subEmitters) const;
     // How many slots of the type (a ParticleSystemSubType) resolve; 0 for any other value.
     int GetSubEmitterTypeCount(int type) const;
+    // Of equal entries of six only the last survives; the others become null.
+    static void RemoveDuplicatePtrs(ParticleSystem** subEmitters);
+    static bool IsUsingSubEmitter(const ParticleSystem* subEmitter) { return subEmitter != nullptr; }
     // The birth emissions of one step over [from, to), recorded through the state.
     void Update(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t from, size_t to, float dt);
 

@@ -1,0 +1,168 @@
+// The transport's bit stream; see BitStream.h for the bit order.
+#include "External/UDPTransport/BitStream.h"
+
+#include <cstring>
+
+namespace UDPTransport
+{
+BitStream::BitStream(const uint8_t* data, size_t byteCount)
+    : m_Data(data, data + byteCount)
+    , m_BitsUsed(byteCount * 8)
+{
+}
+
+void BitStream::Reset()
+{
+    m_Data.clear();
+    m_BitsUsed = 0;
+    m_ReadOffset = 0;
+}
+
+void BitStream::WriteBit(bool bit)
+{
+    if (m_BitsUsed % 8 == 0)
+        m_Data.push_back(0);
+    if (bit)
+        m_Data[m_BitsUsed / 8] |= static_cast<uint8_t>(0x80u >> (m_BitsUsed % 8));
+    ++m_BitsUsed;
+}
+
+void BitStream::WriteBits(const uint8_t* input, uint32_t bitCount, bool rightAligned)
+{
+    uint32_t byteIndex = 0;
+    while (bitCount > 0)
+    {
+        const uint32_t bitsInThisByte = bitCount >= 8 ? 8 : bitCount;
+        const uint8_t byte = input[byteIndex++];
+        // A partial byte's bits sit at the low end when right-aligned, else at the high end.
+        const uint32_t firstBit = (rightAligned && bitsInThisByte < 8) ? bitsInThisByte - 1 : 7;
+        for (uint32_t i = 0; i < bitsInThisByte; ++i)
+            WriteBit(((byte >> (firstBit - i)) & 1u) != 0);
+        bitCount -= bitsInThisByte;
+    }
+}
+
+void BitStream::WriteBytes(const void* input, size_t byteCount)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(input);
+    if (m_BitsUsed % 8 == 0)
+    {
+        m_Data.insert(m_Data.end(), bytes, bytes + byteCount);
+        m_BitsUsed += byteCount * 8;
+        return;
+    }
+    for (size_t i = 0; i < byteCount; ++i)
+        WriteBits(bytes + i, 8);
+}
+
+void BitStream::WriteUInt16(uint16_t value)
+{
+    const uint8_t bytes[2] = { static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value) };
+    WriteBytes(bytes, 2);
+}
+
+void BitStream::WriteUInt32(uint32_t value)
+{
+    const uint8_t bytes[4] = { static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value) };
+    WriteBytes(bytes, 4);
+}
+
+void BitStream::WriteUInt64(uint64_t value)
+{
+    WriteUInt32(static_cast<uint32_t>(value >> 32));
+    WriteUInt32(static_cast<uint32_t>(value));
+}
+
+void BitStream::WriteFloat(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    WriteUInt32(bits);
+}
+
+bool BitStream::ReadBit(bool& bit)
+{
+    if (m_ReadOffset >= m_BitsUsed)
+        return false;
+    bit = ((m_Data[m_ReadOffset / 8] >> (7 - m_ReadOffset % 8)) & 1u) != 0;
+    ++m_ReadOffset;
+    return true;
+}
+
+bool BitStream::ReadBits(uint8_t* output, uint32_t bitCount, bool rightAligned)
+{
+    if (GetNumberOfUnreadBits() < bitCount)
+        return false;
+    uint32_t byteIndex = 0;
+    while (bitCount > 0)
+    {
+        const uint32_t bitsInThisByte = bitCount >= 8 ? 8 : bitCount;
+        uint8_t byte = 0;
+        for (uint32_t i = 0; i < bitsInThisByte; ++i)
+        {
+            bool bit = false;
+            ReadBit(bit);
+            byte = static_cast<uint8_t>((byte << 1) | (bit ? 1u : 0u));
+        }
+        if (!rightAligned && bitsInThisByte < 8)
+            byte = static_cast<uint8_t>(byte << (8 - bitsInThisByte));
+        output[byteIndex++] = byte;
+        bitCount -= bitsInThisByte;
+    }
+    return true;
+}
+
+bool BitStream::ReadBytes(void* output, size_t byteCount)
+{
+    if (GetNumberOfUnreadBits() / 8 < byteCount)
+        return false;
+    uint8_t* bytes = static_cast<uint8_t*>(output);
+    if (m_ReadOffset % 8 == 0)
+    {
+        memcpy(bytes, m_Data.data() + m_ReadOffset / 8, byteCount);
+        m_ReadOffset += byteCount * 8;
+        return true;
+    }
+    for (size_t i = 0; i < byteCount; ++i)
+        ReadBits(bytes + i, 8);
+    return true;
+}
+
+bool BitStream::ReadUInt16(uint16_t& value)
+{
+    uint8_t bytes[2];
+    if (!ReadBytes(bytes, 2))
+        return false;
+    value = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    return true;
+}
+
+bool BitStream::ReadUInt32(uint32_t& value)
+{
+    uint8_t bytes[4];
+    if (!ReadBytes(bytes, 4))
+        return false;
+    value = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 | static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+    return true;
+}
+
+bool BitStream::ReadUInt64(uint64_t& value)
+{
+    if (GetNumberOfUnreadBits() < 64)
+        return false;
+    uint32_t high = 0, low = 0;
+    ReadUInt32(high);
+    ReadUInt32(low);
+    value = static_cast<uint64_t>(high) << 32 | low;
+    return true;
+}
+
+bool BitStream::ReadFloat(float& value)
+{
+    uint32_t bits;
+    if (!ReadUInt32(bits))
+        return false;
+    memcpy(&value, &bits, sizeof(value));
+    return true;
+}
+} // namespace UDPTransport

@@ -1,0 +1,42 @@
+// The batches of allocated view IDs: the server hands out batch numbers to players, every
+// peer allocates IDs from the batches made available to it and finds the owner of any ID.
+#pragma once
+
+#include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Network/NetworkViewID.h"
+
+#include <vector>
+
+class NetworkViewIDAllocator
+{
+public:
+    struct AvailableBatch
+    {
+        uint32_t first; // next free ID
+        uint32_t count; // IDs left
+    };
+
+    // A batch size of 0 is refused (it would make every owner lookup divide by zero): the
+    // allocator then keeps its batch size and false is returned.
+    bool Clear(uint32_t batchSize, uint32_t minimumViewIDs, int serverPlayer, int ownPlayer);
+    uint32_t AllocateBatch(int player);
+    void FeedAvailableBatchOnServer(uint32_t batch);
+    void FeedAvailableBatchOnClient(uint32_t batch);
+    NetworkViewID AllocateViewID();
+    int ShouldRequestMoreBatches() const;
+    int FindOwner(const NetworkViewID& viewID) const;
+
+    uint32_t GetBatchSize() const { return m_BatchSize; }
+    int GetRequestedBatches() const { return m_RequestedBatches; }
+    void AddRequestedBatches(int batches) { m_RequestedBatches += batches; }
+
+private:
+    std::vector<int, stl_allocator<int, kMemNetworkId> > m_BatchOwners;
+    std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_ReceivedBatches;
+    std::vector<AvailableBatch, stl_allocator<AvailableBatch, kMemNetworkId> > m_AvailableBatches;
+    uint32_t m_BatchSize = 50;
+    uint32_t m_MinAvailableIDs = 100;
+    int m_RequestedBatches = 0;
+    int m_OwnPlayer = -1;
+    int m_ServerPlayer = 0;
+};

@@ -1,0 +1,32 @@
+// DetailDatabase: the layout check of stored patches.
+#include "Runtime/Terrain/DetailDatabase.h"
+
+#include "Runtime/BaseClasses/Object.h"
+
+bool IsDetailPrototypeObjectAvailable(int instanceID)
+{
+    return instanceID != 0 && IsObjectAvailable(instanceID);
+}
+
+void DetailDatabase::SetPatchLayout(int patchCount, int patchSamples)
+{
+    m_PatchCount = patchCount;
+    m_PatchSamples = patchSamples;
+}
+
+bool DetailDatabase::ClearIfMalformed()
+{
+    bool malformed = m_PatchCount < 0 || m_PatchSamples < 0 || m_PatchCount > 4096 || m_PatchSamples > 4096
+        || (size_t)m_PatchCount * (size_t)m_PatchCount != m_Patches.size();
+    const size_t samples = malformed ? 0 : (size_t)m_PatchSamples * (size_t)m_PatchSamples;
+    for (size_t i = 0; !malformed && i < m_Patches.size(); ++i)
+    {
+        const DetailPatch& patch = m_Patches[i];
+        malformed = patch.numberOfObjects.size() != patch.layerIndices.size() * samples;
+    }
+    if (!malformed)
+        return false;
+    m_Patches.clear();
+    m_PatchCount = 0;
+    return true;
+}

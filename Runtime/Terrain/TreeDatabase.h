@@ -1,0 +1,68 @@
+// TreeDatabase: a terrain's trees, prototypes (a prefab and how far it bends) and instances (a
+// position normalised over the terrain, width and height scales, colours and the prototype's
+// index). Their stored arrays lie in the detail database's record.
+#pragma once
+
+#include <vector>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+
+namespace Korva
+{
+class GameObject;
+}
+
+struct TreePrototype
+{
+    DECLARE_SERIALIZE(TreePrototype)
+    PPtr<Korva::GameObject> prefab;
+    float bendFactor = 1.0f;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(prefab);
+        TRANSFER(bendFactor);
+    }
+};
+
+struct TreeInstance
+{
+    DECLARE_SERIALIZE(TreeInstance)
+    // 0 to 1 over the terrain's size on each axis.
+    Vector3f position;
+    float widthScale = 1.0f;
+    float heightScale = 1.0f;
+    ColorRGBA32 color;
+    ColorRGBA32 lightmapColor;
+    int index = 0;
+    // Run time only: not stored.
+    float temporaryDistance = 0.0f;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(position);
+        TRANSFER(widthScale);
+        TRANSFER(heightScale);
+        TRANSFER(color);
+        TRANSFER(lightmapColor);
+        TRANSFER(index);
+    }
+};
+
+class TreeDatabase
+{
+public:
+    std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
+    const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
+    std::vector<TreeInstance>& GetInstances() { return m_Instances; }
+    const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
+
+private:
+    std::vector<TreePrototype> m_TreePrototypes;
+    std::vector<TreeInstance> m_Instances;
+};

@@ -1,0 +1,89 @@
+// The internal calls of KorvaEngine.ParticleSystem and KorvaEngine.ParticleSystemRenderer, in
+// the order of their registration table. Members that touch a system's simulation wait for the
+// particle jobs first; the renderer's members and the two collision-event reads do not.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingObjectOfType.h"
+
+class Mesh;
+class ParticleSystem;
+class ParticleSystemRenderer;
+struct ParticleSystemParticle;
+namespace Korva { class GameObject; }
+
+typedef ReadOnlyScriptingObjectOfType<ParticleSystem> ScriptParticleSystem;
+typedef ReadOnlyScriptingObjectOfType<ParticleSystemRenderer> ScriptParticleSystemRenderer;
+typedef ReadOnlyScriptingObjectOfType<Korva::GameObject> ScriptGameObject;
+typedef ReadOnlyScriptingObjectOfType<Mesh> ScriptMesh;
+
+void ExportParticleSystemBindings();
+// The registered names and functions, in registration order.
+extern const char* const s_ParticleSystemBindings_IcallNames[62];
+extern const void* const s_ParticleSystemBindings_IcallFuncs[62];
+
+ScriptingObjectPtr ParticleSystem_CUSTOM_InstanceIDToCollider(int instanceID);
+float ParticleSystem_Get_Custom_PropStartDelay(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropStartDelay(ScriptParticleSystem self, float value);
+ScriptingBool ParticleSystem_Get_Custom_PropIsPlaying(ScriptParticleSystem self);
+ScriptingBool ParticleSystem_Get_Custom_PropIsStopped(ScriptParticleSystem self);
+ScriptingBool ParticleSystem_Get_Custom_PropIsPaused(ScriptParticleSystem self);
+ScriptingBool ParticleSystem_Get_Custom_PropLoop(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropLoop(ScriptParticleSystem self, ScriptingBool value);
+ScriptingBool ParticleSystem_Get_Custom_PropPlayOnAwake(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropPlayOnAwake(ScriptParticleSystem self, ScriptingBool value);
+float ParticleSystem_Get_Custom_PropTime(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropTime(ScriptParticleSystem self, float value);
+float ParticleSystem_Get_Custom_PropDuration(ScriptParticleSystem self);
+float ParticleSystem_Get_Custom_PropPlaybackSpeed(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropPlaybackSpeed(ScriptParticleSystem self, float value);
+int ParticleSystem_Get_Custom_PropParticleCount(ScriptParticleSystem self);
+int ParticleSystem_Get_Custom_PropSafeCollisionEventSize(ScriptParticleSystem self);
+ScriptingBool ParticleSystem_Get_Custom_PropEnableEmission(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropEnableEmission(ScriptParticleSystem self, ScriptingBool value);
+float ParticleSystem_Get_Custom_PropEmissionRate(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropEmissionRate(ScriptParticleSystem self, float value);
+float ParticleSystem_Get_Custom_PropStartSpeed(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropStartSpeed(ScriptParticleSystem self, float value);
+float ParticleSystem_Get_Custom_PropStartSize(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropStartSize(ScriptParticleSystem self, float value);
+void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptParticleSystem self, ColorRGBAf* value);
+void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptParticleSystem self, const ColorRGBAf* value);
+float ParticleSystem_Get_Custom_PropStartRotation(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropStartRotation(ScriptParticleSystem self, float value);
+float ParticleSystem_Get_Custom_PropStartLifetime(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropStartLifetime(ScriptParticleSystem self, float value);
+float ParticleSystem_Get_Custom_PropGravityModifier(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropGravityModifier(ScriptParticleSystem self, float value);
+int ParticleSystem_Get_Custom_PropMaxParticles(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropMaxParticles(ScriptParticleSystem self, int value);
+int ParticleSystem_Get_Custom_PropSimulationSpace(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropSimulationSpace(ScriptParticleSystem self, int value);
+uint32_t ParticleSystem_Get_Custom_PropRandomSeed(ScriptParticleSystem self);
+void ParticleSystem_Set_Custom_PropRandomSeed(ScriptParticleSystem self, uint32_t value);
+void ParticleSystem_CUSTOM_SetParticles(ScriptParticleSystem self, ScriptingArrayPtr particles, int size);
+int ParticleSystem_CUSTOM_GetParticles(ScriptParticleSystem self, ScriptingArrayPtr particles);
+int ParticleSystem_CUSTOM_GetCollisionEvents(ScriptParticleSystem self, ScriptGameObject gameObject, ScriptingArrayPtr collisionEvents);
+void ParticleSystem_CUSTOM_Internal_Simulate(ScriptParticleSystem self, float t, ScriptingBool restart);
+void ParticleSystem_CUSTOM_Internal_Play(ScriptParticleSystem self);
+void ParticleSystem_CUSTOM_Internal_Stop(ScriptParticleSystem self);
+void ParticleSystem_CUSTOM_Internal_Pause(ScriptParticleSystem self);
+void ParticleSystem_CUSTOM_Internal_Clear(ScriptParticleSystem self);
+ScriptingBool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptParticleSystem self);
+void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptParticleSystem self, int count);
+void ParticleSystem_CUSTOM_Internal_Emit(ScriptParticleSystem self, ParticleSystemParticle* particle);
+int ParticleSystemRenderer_Get_Custom_PropRenderMode(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropRenderMode(ScriptParticleSystemRenderer self, int value);
+float ParticleSystemRenderer_Get_Custom_PropLengthScale(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropLengthScale(ScriptParticleSystemRenderer self, float value);
+float ParticleSystemRenderer_Get_Custom_PropVelocityScale(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropVelocityScale(ScriptParticleSystemRenderer self, float value);
+float ParticleSystemRenderer_Get_Custom_PropCameraVelocityScale(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropCameraVelocityScale(ScriptParticleSystemRenderer self, float value);
+float ParticleSystemRenderer_Get_Custom_PropMaxParticleSize(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropMaxParticleSize(ScriptParticleSystemRenderer self, float value);
+ScriptingObjectPtr ParticleSystemRenderer_Get_Custom_PropMesh(ScriptParticleSystemRenderer self);
+void ParticleSystemRenderer_Set_Custom_PropMesh(ScriptParticleSystemRenderer self, ScriptMesh value);
