@@ -68,17 +68,17 @@ public:
 
 static_assert(sizeof(ColorRGBA32) == 4, "a ColorRGBA32 is stored as one 32-bit value");
 
-// Each component clamped to 0..1, scaled to 255 and rounded half up.
+// A float component clamped to 0..1, scaled to 255 and rounded half up; NaN, which has no
+// place in the range, gives 0 rather than an undefined conversion.
+inline uint8_t ColorComponentToByte(float value)
+{
+    const float clamped = value > 0.0f ? (value > 1.0f ? 1.0f : value) : 0.0f;
+    return (uint8_t)(int)(clamped * 255.0f + 0.5f);
+}
+
 inline ColorRGBA32 ColorRGBAfToBytes(const ColorRGBAf& color)
 {
-    const float components[4] = { color.r, color.g, color.b, color.a };
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const float clamped = components[i] < 0.0f ? 0.0f : (components[i] > 1.0f ? 1.0f : components[i]);
-        bytes[i] = (uint8_t)(int)(clamped * 255.0f + 0.5f);
-    }
-    return ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
+    return ColorRGBA32(ColorComponentToByte(color.r), ColorComponentToByte(color.g), ColorComponentToByte(color.b), ColorComponentToByte(color.a));
 }
 
 // Each byte over 255.

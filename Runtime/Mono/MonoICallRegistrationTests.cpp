@@ -150,6 +150,10 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "TextMesh", 24 },
         { "TrailRenderer", 8 },
         { "LineRenderer", 6 },
+        // The legacy particle family of the graphics table.
+        { "ParticleEmitter", 39 },
+        { "ParticleAnimator", 18 },
+        { "ParticleRenderer", 18 },
         // The GUI element and font families of the graphics table.
         { "GUIElement", 2 },
         { "GUITexture", 8 },

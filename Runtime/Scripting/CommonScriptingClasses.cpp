@@ -75,7 +75,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.matrix4x4 = f.Required("Matrix4x4");
     c.bounds = f.Required("Bounds");
     c.resolution = f.Required("Resolution");
-    c.particle = f.Awaited("Particle");
+    c.particle = f.Required("Particle");
     c.color = f.Required("Color");
     c.color32 = f.Required("Color32");
     c.raycastHit = f.Optional("RaycastHit");

@@ -510,10 +510,11 @@ const void* const s_Graphics_IcallFuncs[] = {
 void ExportGraphics()
 {
     AddInternalCalls(s_Graphics_IcallNames, s_Graphics_IcallFuncs);
-    // The mesh, renderer, line, GUI element and GL families, each defined beside its own binding code.
+    // The mesh, renderer, line, legacy particle, GUI element and GL families, each defined beside its own binding code.
     RegisterMeshICalls();
     RegisterRendererICalls();
     RegisterTextMeshAndLineICalls();
+    RegisterParticleICalls();
     RegisterGUIElementICalls();
     ExportGLBindings();
     // The settings, screen, light-probe, utility and scene-component classes of the same family,

@@ -21,7 +21,7 @@ struct Q
     float x, y, z, w;
 };
 
-const double kPi = 3.14159265358979323846;
+const double kPiDouble = 3.14159265358979323846;
 
 std::vector<float> CallFloats(const char* method, std::initializer_list<void*> arguments)
 {
@@ -41,7 +41,7 @@ DQ Mul(const DQ& a, const DQ& b)
 }
 DQ AxisAngle(double ax, double ay, double az, double degrees)
 {
-    const double h = degrees * kPi / 360.0;
+    const double h = degrees * kPiDouble / 360.0;
     const double s = std::sin(h) / std::sqrt(ax * ax + ay * ay + az * az);
     return { ax * s, ay * s, az * s, std::cos(h) };
 }
@@ -182,11 +182,11 @@ TEST(MathBindings, OrthoNormalizeAndRotateTowards)
 
     V3 current { 2, 0, 0 };
     V3 target { 0, 4, 0 };
-    float radians = (float)(kPi / 4);
+    float radians = (float)(kPiDouble / 4);
     float magnitude = 1.0f;
     const std::vector<float> r = CallFloats("RotateTowards", { &current, &target, &radians, &magnitude });
-    EXPECT_NEAR(3.0f * std::cos(kPi / 4), r[0], 1e-5f);
-    EXPECT_NEAR(3.0f * std::sin(kPi / 4), r[1], 1e-5f);
+    EXPECT_NEAR(3.0f * std::cos(kPiDouble / 4), r[0], 1e-5f);
+    EXPECT_NEAR(3.0f * std::sin(kPiDouble / 4), r[1], 1e-5f);
 }
 
 TEST(MathBindings, MatrixInverseTransposeAndIdentityTest)

@@ -48,12 +48,6 @@ ColorRGBA32 BlendPackedColors(uint32_t c0, uint32_t c1, uint32_t f)
     memcpy(&color, &blended, sizeof(color));
     return color;
 }
-
-uint8_t ChannelToByte(float value)
-{
-    value = std::max(value, 0.0f);
-    return value > 1.0f ? 255 : (uint8_t)(value * 255.0f + 0.5f);
-}
 }
 
 ParticleAnimator::ParticleAnimator(MemLabelId label, ObjectCreationMode mode)
@@ -177,7 +171,7 @@ void ParticleAnimator::GetColorAnimation(ColorRGBAf colors[kColorKeys]) const
 void ParticleAnimator::SetColorAnimation(const ColorRGBAf colors[kColorKeys])
 {
     for (int i = 0; i < kColorKeys; ++i)
-        m_ColorAnimation[i] = ColorRGBA32(ChannelToByte(colors[i].r), ChannelToByte(colors[i].g), ChannelToByte(colors[i].b), ChannelToByte(colors[i].a));
+        m_ColorAnimation[i] = ColorRGBAfToBytes(colors[i]);
 }
 
 IMPLEMENT_CLASS(ParticleAnimator)

@@ -41,11 +41,6 @@ void ResetRandSeedForEmitter()
     gEmitterRand.SetSeed(5);
 }
 
-// A script's float colour as bytes: clamped to [0, 1], scaled and rounded.
-uint8_t ColorChannelToByte(float value)
-{
-    return (uint8_t)(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
-}
 }
 
 Transform* GetParticleTransform(const Korva::Component& component)
@@ -415,7 +410,7 @@ void ParticleEmitter::WriteParticles(const SimpleParticle* source, int count)
         particle.angularVelocity = ParticleDegreesToRadians(record.angularVelocity);
         particle.energy = record.energy;
         particle.startEnergy = std::max(record.energy, record.startEnergy);
-        particle.color = ColorRGBA32(ColorChannelToByte(record.color.r), ColorChannelToByte(record.color.g), ColorChannelToByte(record.color.b), ColorChannelToByte(record.color.a));
+        particle.color = ColorRGBAfToBytes(record.color);
         if (record.energy > 0.0f)
             ++kept;
     }

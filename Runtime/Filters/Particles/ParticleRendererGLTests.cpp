@@ -11,11 +11,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/ScreenFootprintGLTestFixture.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Filters/Particles/ParticleAnimator.h"
-#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/LegacyParticleGLTestFixture.h"
 #include "Runtime/Graphics/ImageLoading.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -34,7 +31,7 @@ const char kLegacyParticleShader[] = "Shader \"Test/LegacyParticle\" { Propertie
                                      "\" } } } } }";
 
 
-class ParticleRendererGL : public ScreenFootprintGLTest
+class ParticleRendererGL : public LegacyParticleGLTest
 {
 protected:
     Korva::Material* MakeMaterial(Texture2D* texture) { return MakeTexturedMaterial(kLegacyParticleShader, texture); }
@@ -44,25 +41,10 @@ protected:
     ParticleRenderer* MakeEffect(const char* name, int mode, Korva::Material* material, const Vector3f& position, float size, const ColorRGBA32& color,
         const Vector3f& velocity = Vector3f::zero)
     {
-        Korva::GameObject* gameObject = MakeGameObject(name, Vector3f::zero);
-        EllipsoidParticleEmitter* emitter = Make<EllipsoidParticleEmitter>(kEllipsoidParticleEmitterClassID);
-        emitter->Reset();
-        emitter->SetEmit(false);
-        gameObject->AddComponentInternal(emitter);
-        ParticleAnimator* animator = Make<ParticleAnimator>(kParticleAnimatorClassID);
-        animator->Reset();
-        animator->SetDoesAnimateColor(false);
-        gameObject->AddComponentInternal(animator);
-        ParticleRenderer* renderer = Make<ParticleRenderer>(kParticleRendererClassID);
-        renderer->Reset();
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Korva::Material>(material), 0);
-        renderer->SetRenderMode(mode);
+        ParticleRenderer* renderer = MakeEffectComponents(name, mode, material);
         renderer->SetLengthScale(2.0f);
         renderer->SetVelocityScale(0.1f);
-        gameObject->AddComponentInternal(renderer);
-        renderer->AwakeFromLoad(kAwakeDefault);
-        gameObject->Activate();
+        EllipsoidParticleEmitter* emitter = EmitterOf(*renderer);
         SimpleParticle record = SimpleParticle();
         record.position = position;
         record.velocity = velocity;
