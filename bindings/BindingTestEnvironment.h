@@ -42,7 +42,11 @@ public:
         return testing::AddGlobalTestEnvironment(new BindingTestEnvironment);
     }
 
-    void SetUp() override
+    void SetUp() override { StartEngine(); }
+
+    // Starts the engine's classes, tags and the two managers the script tests use. A fixture that
+    // clears every class and the object registry for a frame of its own calls this again after it.
+    static void StartEngine()
     {
         Korva::GameObject::InitializeMessageIdentifiers();
         Object::CallInitializeClass();

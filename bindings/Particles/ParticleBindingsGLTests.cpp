@@ -1,6 +1,7 @@
 // A legacy particle emitted by script code, drawn by a camera on the OpenGL device and read back:
 // the red of the emission record shows where the particle lands.
 #include "bindings/Graphics/RenderingScriptsTestUtility.h"
+#include "bindings/BindingTestEnvironment.h"
 
 #include <vector>
 
@@ -20,8 +21,24 @@ const char kVertexColourShader[] = "Shader \"Test/ScriptParticle\" { Properties 
                                    "#ifdef FRAGMENT\nvarying vec4 tint;\nvoid main() { gl_FragColor = tint; }\n#endif\n"
                                    "\" } } } } }";
 
+// The frame fixture clears every class and the object registry when it ends; the binding tests
+// that follow need the engine the test program started, so it is started again.
 class ParticleBindingsGL : public LegacyParticleGLTest
 {
+protected:
+    void TearDown() override
+    {
+        const bool started = !m_Skipped;
+        LegacyParticleGLTest::TearDown();
+        if (started)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+            InitPathNamePersistentManager();
+            ComponentRequirements::StaticDestroy();
+            BindingTestEnvironment::StartEngine();
+        }
+    }
 };
 }
 

@@ -28,6 +28,8 @@ class ParticleSystemBindings : public testing::Test
 protected:
     void SetUp() override
     {
+        // The test program's own time manager, which other fixtures use, is put back afterwards.
+        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
         m_Time = CreateGameManager(kTimeManagerClassID);
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         gameObject = MakeGameObject("effect");
@@ -44,7 +46,7 @@ protected:
             if (Object::IDToPointerNoThreadCheck(object->GetInstanceID()) == object)
                 DestroySingleObject(object);
         m_Made.clear();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
         DestroySingleObject(m_Time);
     }
 
@@ -79,6 +81,7 @@ protected:
     }
 
     Object* m_Time = nullptr;
+    Object* m_PreviousTime = nullptr;
     std::vector<Object*> m_Made;
     Korva::GameObject* gameObject = nullptr;
     ParticleSystem* system = nullptr;
