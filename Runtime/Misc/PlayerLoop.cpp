@@ -32,6 +32,7 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -44,6 +45,7 @@ PlayerPause gPlayerPause = kPlayerRunning;
 
 namespace
 {
+ProfilerInformation gSubstanceUpdateProfile("Substance.Update", 0);
 ProfilerInformation gUpdateWebStreamProfile("Loading.UpdateWebStream", kProfilerPlayerLoop);
 ProfilerInformation gUpdatePreloadingProfile("Loading.UpdatePreloading", kProfilerPlayerLoop);
 ProfilerInformation gCleanupCachedDataProfile("Cleanup Unused Cached Data", kProfilerPlayerLoop);
@@ -141,6 +143,13 @@ bool PlayerLoop(bool batchmode)
         PresentBeforeUpdate(presentMode);
     if (presentMode == GfxDevice::kPresentBeforeUpdate)
         device.ResetFrameStats();
+
+    // Finished procedural textures are uploaded before this frame's time and scripts run.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+    {
+        PROFILER_AUTO(gSubstanceUpdateProfile, nullptr);
+        substances->Update(false);
+    }
 
     RepeatReproductionScreenshot();
     ReadWriteReproductionTime();

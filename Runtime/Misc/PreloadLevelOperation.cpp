@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -147,6 +148,10 @@ void PreloadLevelOperation::Perform()
         }
     }
 
+    // Procedural materials read from here on belong to this load.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->IncrementLoadStamp();
+
     std::vector<int32_t> levelLocalIDs;
     if (!m_LevelPath.empty())
     {
@@ -181,6 +186,9 @@ void PreloadLevelOperation::Perform()
         persistentManager.LoadFileCompletelyThreaded(m_LevelPath, levelLocalIDs.data(), levelInstanceIDs.data(), (int)levelLocalIDs.size(), true, &progress);
     persistentManager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     persistentManager.Unlock();
+    // The level's procedural materials are generated before the level is shown.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->WaitFinished(&progress);
     SetProgress(kLoadedProgress);
 }
 
