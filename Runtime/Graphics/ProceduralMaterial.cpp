@@ -16,6 +16,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -32,7 +33,17 @@ T* AwakeProceduralObject(PPtr<T>& reference, bool threaded)
     const int instanceID = reference.GetInstanceID();
     if (instanceID == 0)
         return nullptr;
-    T* object = threaded ? ClassTestedCast<T>(Object::IDToPointerThreadSafe(instanceID)) : dynamic_instanceID_cast<T*>(instanceID);
+    T* object = nullptr;
+    if (threaded)
+    {
+        // Objects read by the same load are not registered until the main thread integrates them.
+        Object* found = Object::IDToPointerThreadSafe(instanceID);
+        if (found == nullptr && GetPersistentManagerPtr() != nullptr)
+            found = GetPersistentManager().GetFromActivationQueue(instanceID);
+        object = ClassTestedCast<T>(found);
+    }
+    else
+        object = dynamic_instanceID_cast<T*>(instanceID);
     if (object == nullptr)
         reference = PPtr<T>();
     return object;
