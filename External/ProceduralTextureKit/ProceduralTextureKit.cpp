@@ -710,13 +710,21 @@ void* GenerateOutput(SubstanceHandle* handle, const KitOutput& output, const std
             context.Free(rgba);
             return nullptr;
         }
+        uint32_t evaluatedUID = 0;
+        bool evaluated = false;
         for (int destination = 0; destination < 4; ++destination)
         {
             const SubstanceLinkerShuffle_::Channel& channel = output.shuffle.channels[destination];
-            const KitOutput& base = *handle->layout.FindOutput(channel.outputUID);
-            const ProceduralPackageGraph& graph = handle->layout.Graph(base.package, base.graph);
-            if (!generatorFor(base).EvaluateNode(graph.outputs[base.local].node, width, height, channelSource))
-                memset(channelSource, 0, pixelCount * 4 * sizeof(float));
+            // Channels usually share one source: it is evaluated once for them.
+            if (!evaluated || channel.outputUID != evaluatedUID)
+            {
+                const KitOutput& base = *handle->layout.FindOutput(channel.outputUID);
+                const ProceduralPackageGraph& graph = handle->layout.Graph(base.package, base.graph);
+                if (!generatorFor(base).EvaluateNode(graph.outputs[base.local].node, width, height, channelSource))
+                    memset(channelSource, 0, pixelCount * 4 * sizeof(float));
+                evaluatedUID = channel.outputUID;
+                evaluated = true;
+            }
             for (size_t i = 0; i < pixelCount; ++i)
             {
                 float value = channelSource[4 * i + channel.channelIndex];
