@@ -11,10 +11,12 @@
 #include "External/ProceduralTextureKit/ProceduralPackageTestUtility.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralTestObjects.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Tests/Framework/WaitUntil.h"
 
 namespace
@@ -36,6 +38,11 @@ protected:
     void SetUp() override
     {
         LoadingFixture::SetUp();
+        // The game's managers, with player settings that keep the console the test's output.
+        DataFileBuilder builder;
+        AddStartSettings(builder, { "Assets/Level.scene" });
+        ASSERT_TRUE(builder.WriteToFile("mainData"));
+        ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
         SetGfxDevice(&device);
         SubstanceArchive::PostInitializeClass();
         s_HeldHandle.store(nullptr);
@@ -52,35 +59,14 @@ protected:
         SetGfxDevice(nullptr);
     }
 
-    template<class T>
-    T* ProduceFromCode(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        object->Reset();
-        return object;
-    }
-
     // Package (path 1), texture (2) and material (3): the loading thread resolves only objects
     // already read, so they are stored in that order.
     void WriteLevel(const char* path, int behaviour)
     {
-        SubstanceArchive* archive = ProduceFromCode<SubstanceArchive>(kSubstanceArchiveClassID);
-        const std::vector<uint8_t> package = ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2);
-        archive->GetPackageData().assign(package.begin(), package.end());
-        ProceduralTexture* texture = ProduceFromCode<ProceduralTexture>(kProceduralTextureClassID);
-        texture->SetSubstanceTextureUID(((uint64_t)10 << 32) | 10);
-        texture->SetSubstanceOutputFormat(1);
-        ProceduralMaterial* material = ProduceFromCode<ProceduralMaterial>(kProceduralMaterialClassID);
+        SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2));
+        ProceduralTexture* texture = ProceduralTestObjects::MakeRawTexture(10);
+        ProceduralMaterial* material = ProceduralTestObjects::MakeCheckerMaterial(archive, texture, 2);
         material->SetName("level material");
-        material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
-        material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
-        SubstanceInput size;
-        size.name = "$outputsize";
-        size.internalType = 8;
-        size.internalIdentifier = 1;
-        size.value.scalar[0] = size.value.scalar[1] = 2;
-        material->GetSubstanceInputs().push_back(size);
-        material->SetPrototypeName("checker");
         material->SetLoadingBehavior(behaviour);
         texture->SetSubstanceMaterial(PPtr<ProceduralMaterial>(material));
 
@@ -134,15 +120,9 @@ TEST_F(ProceduralLevelLoading, ALevelLoadWaitsUntilItsMaterialsAreGeneratedAndUp
 TEST_F(ProceduralLevelLoading, MaterialsOfAnEarlierLoadDoNotHoldTheLoadUp)
 {
     // A material of an earlier load whose generation is held on the worker.
-    SubstanceArchive* archive = ProduceFromCode<SubstanceArchive>(kSubstanceArchiveClassID);
-    const std::vector<uint8_t> package = ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2);
-    archive->GetPackageData().assign(package.begin(), package.end());
-    ProceduralTexture* texture = ProduceFromCode<ProceduralTexture>(kProceduralTextureClassID);
-    texture->SetSubstanceTextureUID(((uint64_t)10 << 32) | 10);
-    ProceduralMaterial* earlier = ProduceFromCode<ProceduralMaterial>(kProceduralMaterialClassID);
-    earlier->SetPrototypeName("checker");
-    earlier->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
-    earlier->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
+    SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2));
+    ProceduralTexture* texture = ProceduralTestObjects::MakeRawTexture(10);
+    ProceduralMaterial* earlier = ProceduralTestObjects::MakeCheckerMaterial(archive, texture, 2);
     // Objects a script made at run time: the level load does not unload them.
     for (Object* object : std::initializer_list<Object*> { archive, texture, earlier })
         object->SetHideFlags(kDontSaveHideFlag);

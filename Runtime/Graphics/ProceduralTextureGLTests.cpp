@@ -4,31 +4,20 @@
 
 #include <vector>
 
-#include "External/ProceduralTextureKit/ProceduralPackageTestUtility.h"
-#include "Runtime/BaseClasses/BaseObjectManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGLTestFixture.h"
-#include "Runtime/Graphics/ProceduralMaterial.h"
-#include "Runtime/Graphics/ProceduralTexture.h"
-#include "Runtime/Graphics/SubstanceArchive.h"
+#include "Runtime/Camera/SceneFrameGLTestFixture.h"
+#include "Runtime/Graphics/ProceduralTestObjects.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
-#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
-class ProceduralTextureGL : public GfxDeviceGLTest
+class ProceduralTextureGL : public SceneFrameGLTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLTest::SetUp();
+        SceneFrameGLTest::SetUp();
         if (m_Skipped || HasFatalFailure())
             return;
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        InitPathNamePersistentManager();
         SubstanceArchive::PostInitializeClass();
     }
 
@@ -39,17 +28,7 @@ protected:
         for (size_t i = m_Made.size(); i-- > 0;)
             DestroySingleObject(m_Made[i]);
         SubstanceArchive::CleanupClass();
-        CleanupPersistentManager();
-        GfxDeviceGLTest::TearDown();
-    }
-
-    template<class T>
-    T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        object->Reset();
-        m_Made.push_back(object);
-        return object;
+        SceneFrameGLTest::TearDown();
     }
 
     std::vector<Object*> m_Made;
@@ -58,22 +37,10 @@ protected:
 
 TEST_F(ProceduralTextureGL, GeneratedCheckerReachesTheDriver)
 {
-    SubstanceArchive* archive = Make<SubstanceArchive>(kSubstanceArchiveClassID);
-    const std::vector<uint8_t> package = ProceduralPackageTest::MakeCheckerPackage("checker", 0, 8, 4);
-    archive->GetPackageData().assign(package.begin(), package.end());
-    ProceduralTexture* texture = Make<ProceduralTexture>(kProceduralTextureClassID);
-    texture->SetSubstanceTextureUID(((uint64_t)10 << 32) | 10);
-    texture->SetSubstanceOutputFormat(1);
-    ProceduralMaterial* material = Make<ProceduralMaterial>(kProceduralMaterialClassID);
-    material->SetPrototypeName("checker");
-    material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
-    material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
-    SubstanceInput size;
-    size.name = "$outputsize";
-    size.internalType = 8;
-    size.internalIdentifier = 1;
-    size.value.scalar[0] = size.value.scalar[1] = 8;
-    material->GetSubstanceInputs().push_back(size);
+    SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 8, 4));
+    ProceduralTexture* texture = ProceduralTestObjects::MakeRawTexture(10);
+    ProceduralMaterial* material = ProceduralTestObjects::MakeCheckerMaterial(archive, texture, 8);
+    m_Made = { archive, texture, material };
     material->AwakeFromLoad(kAwakeCreatedOrInstantiated);
     GetSubstanceSystem().WaitFinished(material);
     ASSERT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadGenerated);

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
+#include "Runtime/Graphics/ProceduralTestObjects.h"
 #include "Runtime/Graphics/TextureTestFixture.h"
 
 class SubstanceTest : public TextureTest
@@ -41,52 +42,29 @@ protected:
     }
 
     template<class T>
-    T* Make(int classID)
+    T* Keep(T* object)
     {
-        T* object = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        object->Reset();
         m_Made.push_back(object);
         m_MadeIDs.push_back(object->GetInstanceID());
         return object;
     }
 
-    SubstanceArchive* MakeArchive(const std::vector<uint8_t>& package)
-    {
-        SubstanceArchive* archive = Make<SubstanceArchive>(kSubstanceArchiveClassID);
-        archive->GetPackageData().assign(package.begin(), package.end());
-        return archive;
-    }
+    template<class T>
+    T* Make(int classID) { return Keep(ProceduralTestObjects::ProduceReset<T>(classID)); }
 
-    // Output `uid` of the package, generated raw (RGBA32).
-    ProceduralTexture* MakeTexture(uint32_t uid)
-    {
-        ProceduralTexture* texture = Make<ProceduralTexture>(kProceduralTextureClassID);
-        texture->SetSubstanceTextureUID(((uint64_t)uid << 32) | uid);
-        texture->SetSubstanceOutputFormat(1);
-        return texture;
-    }
+    SubstanceArchive* MakeArchive(const std::vector<uint8_t>& package) { return Keep(ProceduralTestObjects::MakeArchive(package)); }
 
     static SubstanceInput MakeInput(const char* name, int internalType, uint32_t uid, std::vector<float> value)
     {
-        SubstanceInput input;
-        input.name = name;
-        input.internalType = internalType;
-        input.internalIdentifier = uid;
-        for (size_t i = 0; i < value.size(); ++i)
-            input.value.scalar[i] = value[i];
-        return input;
+        return ProceduralTestObjects::MakeInput(name, internalType, uid, std::move(value));
     }
 
     // A material of the checker graph with its checker output; awake unless asked otherwise.
     ProceduralMaterial* MakeMaterial(SubstanceArchive* archive, int log2Size = 2, int behaviour = ProceduralMaterial::kLoadingGenerate, bool awake = true, uint32_t flags = 0)
     {
-        ProceduralMaterial* material = Make<ProceduralMaterial>(kProceduralMaterialClassID);
-        material->SetName("checker");
-        material->SetPrototypeName("checker");
-        material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
-        material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(MakeTexture(10)));
+        ProceduralTexture* texture = Keep(ProceduralTestObjects::MakeRawTexture(10));
+        ProceduralMaterial* material = Keep(ProceduralTestObjects::MakeCheckerMaterial(archive, texture, log2Size));
         std::vector<SubstanceInput>& inputs = material->GetSubstanceInputs();
-        inputs.push_back(MakeInput("$outputsize", 8, 1, { (float)log2Size, (float)log2Size }));
         inputs.push_back(MakeInput("$randomseed", 4, 2, { 0 }));
         inputs.push_back(MakeInput("$time", 0, 3, { 0 }));
         inputs.push_back(MakeInput("tint", 3, 4, { 1, 1, 1, 1 }));
