@@ -385,6 +385,9 @@ TEST_F(SubstanceScheduling, KitFailuresAreLoggedAndTheWorkerGoesOn)
 
 TEST_F(SubstanceScheduling, FailedKitAllocationIsLoggedAndAnswersNull)
 {
+#if defined(KORVA_SYSTEM_ALLOCATOR)
+    GTEST_SKIP() << "the sanitizers' allocator stops the process on a request it cannot meet";
+#endif
     TestLogCapture log;
     EXPECT_EQ(SubstanceSystem::OnMalloc((size_t)1 << 62, 16), nullptr);
     EXPECT_TRUE(log.Contains("Could not allocate memory in OnMalloc (SubstanceSystem)"));
