@@ -639,12 +639,17 @@ std::vector<std::string> ScriptingArrayToNSArray(MonoArray* strings)
     return converted;
 }
 
+// Scripts get the 64-bit value as its low and high 32 bits.
+static void SplitScoreValue(int64_t value, int32_t& low, int32_t& high)
+{
+    low = (int32_t)(uint32_t)((uint64_t)value & 0xFFFFFFFFu);
+    high = (int32_t)(uint32_t)((uint64_t)value >> 32);
+}
+
 void GKScoreToMono(const GameServiceRankedScore& score, GcScoreToMono& record)
 {
-    const uint64_t value = (uint64_t)score.score.value;
     record.category = OptionalString(score.score.category);
-    record.valueLow = (int32_t)(uint32_t)(value & 0xFFFFFFFFu);
-    record.valueHigh = (int32_t)(uint32_t)(value >> 32);
+    SplitScoreValue(score.score.value, record.valueLow, record.valueHigh);
     record.date = (int32_t)score.score.date;
     record.formattedValue = OptionalString(score.formattedValue);
     record.playerID = OptionalString(score.score.playerID);
@@ -657,19 +662,27 @@ MonoArray* ScoresToScriptArray(const std::vector<GameServiceRankedScore>& scores
     MonoArray* array = NewRecordArray<GcScoreToMono>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
     if (array == nullptr)
         return nullptr;
-    for (size_t i = 0; i < scores.size(); ++i)
-    {
-        GcScoreToMono converted {};
-        GKScoreToMono(scores[i], converted);
-        GcScoreToMono* record = RecordAt<GcScoreToMono>(array, i);
-        StoreReference(&record->category, converted.category);
-        record->valueLow = converted.valueLow;
-        record->valueHigh = converted.valueHigh;
-        record->date = converted.date;
-        StoreReference(&record->formattedValue, converted.formattedValue);
-        StoreReference(&record->playerID, converted.playerID);
-        record->rank = converted.rank;
-    }
+    InScriptRunningState([&] {
+        // A load's scores nearly always share one category: its script string is made once.
+        const std::string* sharedCategory = nullptr;
+        MonoString* sharedCategoryString = nullptr;
+        for (size_t i = 0; i < scores.size(); ++i)
+        {
+            const GameServiceRankedScore& score = scores[i];
+            GcScoreToMono* record = RecordAt<GcScoreToMono>(array, i);
+            if (sharedCategory == nullptr || *sharedCategory != score.score.category)
+            {
+                sharedCategory = &score.score.category;
+                sharedCategoryString = OptionalString(score.score.category);
+            }
+            StoreReference(&record->category, sharedCategoryString);
+            SplitScoreValue(score.score.value, record->valueLow, record->valueHigh);
+            record->date = (int32_t)score.score.date;
+            StoreReference(&record->formattedValue, OptionalString(score.formattedValue));
+            StoreReference(&record->playerID, OptionalString(score.score.playerID));
+            record->rank = score.rank;
+        }
+    });
     return array;
 }
 

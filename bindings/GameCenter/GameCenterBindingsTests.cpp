@@ -229,6 +229,21 @@ TEST_F(GameCenterBindings, UsersArriveClearedSetAndWithPicturesBeforeTheCallback
     EXPECT_EQ("users 2 [" + local + " 0 76x76] [" + local + " 0 76x76] @main\n", Take());
 }
 
+TEST_F(GameCenterBindings, TwoLoadsAtOnceCountTheirPicturesApart)
+{
+    Authenticated();
+    const std::string local = LocalID();
+    CallWith("LoadUsers", Strings({ local.c_str(), local.c_str() }));
+    CallWith("LoadUsers", Strings({ local.c_str() }));
+    ASSERT_TRUE(GameServiceKit::WaitUntilIdle(10.0));
+    GameCenter::ExecuteGameCenterCallbacks();
+    // Each load finishes once, after its own pictures; scripts keep the last load's users.
+    EXPECT_EQ(1u, GameCenter::GetQueuedCallbackCount());
+    Frame();
+    EXPECT_EQ(0u, GameCenter::GetQueuedCallbackCount());
+    EXPECT_EQ("users 1 [" + local + " 0 76x76] @main\nusers 1 [" + local + " 0 76x76] @main\n", Take());
+}
+
 TEST_F(GameCenterBindings, DirectCallsFromTheWorkerAttachItForTheCallOnly)
 {
     Authenticated();
