@@ -73,6 +73,13 @@ struct LoadCounter
     int received = 0;
 };
 
+// Without the kit a request is dropped: no callback comes, as scripts of a machine without
+// game services expect.
+bool KitMissing()
+{
+    return !GameServiceKit::IsAvailable();
+}
+
 const CommonScriptingClasses* Classes()
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -386,6 +393,8 @@ void GcLocalUser::LoadFriends()
 
 void GcLocalUser::LoadUsers(MonoArray* userIDs)
 {
+    if (KitMissing())
+        return;
     LoadUsersWithCondition(ScriptingArrayToNSArray(userIDs), false);
 }
 
@@ -393,6 +402,8 @@ void GcLocalUser::LoadUsers(MonoArray* userIDs)
 
 void GcAchievementDescription::LoadAchievementDescriptions()
 {
+    if (KitMissing())
+        return;
     GameServiceKit::LoadAchievementDescriptions([](const std::vector<GameServiceAchievementDescription>& descriptions, const GameServiceError& error) {
         if (error.Failed())
         {
@@ -451,6 +462,8 @@ bool GcAchievement::s_ShowBanner = false;
 
 void GcAchievement::LoadAchievements()
 {
+    if (KitMissing())
+        return;
     GameServiceKit::LoadAchievements([](const std::vector<GameServiceAchievement>& achievements, const GameServiceError& error) {
         GcScriptThreadScope attached;
         const CommonScriptingClasses* classes = Classes();
@@ -485,11 +498,15 @@ void GcAchievement::LoadAchievements()
 
 void GcAchievement::ReportProgress(const std::string& identifier, double percent)
 {
+    if (KitMissing())
+        return;
     ReportProgressWithIdentifier(identifier, percent);
 }
 
 void GcAchievement::ResetAllAchievements()
 {
+    if (KitMissing())
+        return;
     GameServiceKit::ResetAchievements([](const GameServiceError& error) {
         GameCenter::TriggerCallbackOnMainThread("TriggerResetAchievementCallback", error.Failed() ? 0 : 1);
     });
@@ -510,6 +527,8 @@ void GcAchievement::ClearAchievementCache()
 
 void GcScore::ReportScore(int64_t value, const std::string& category)
 {
+    if (KitMissing())
+        return;
     GameServiceKit::ReportScore(category, value, [](const GameServiceError& error) {
         GameCenter::TriggerCallbackOnMainThread("ScoreCallbackWrapper", error.Failed() ? 0 : 1);
     });
@@ -722,6 +741,8 @@ void DeliverLoadedScores(GcLeaderboard* leaderboard, const GameServiceScoreResul
 
 void PerformLoadScores(GcLeaderboard* leaderboard, const GameServiceScoreQuery& query)
 {
+    if (KitMissing())
+        return;
     if (leaderboard != nullptr)
         leaderboard->BeginLoad();
     GameServiceKit::LoadScores(query, [leaderboard](const GameServiceScoreResult& result, const GameServiceError& error) {

@@ -45,9 +45,14 @@ void CallPlatform(const char* name, void** arguments, int count)
 }
 }
 
-GcScriptThreadScope::GcScriptThreadScope()
-    : m_Handle(!Thread::CurrentThreadIsMainThread() && s_MonoDomain != nullptr ? AttachMonoThread(s_MonoDomain) : nullptr)
+GcScriptThreadScope::GcScriptThreadScope() : m_Handle(nullptr)
 {
+    if (Thread::CurrentThreadIsMainThread())
+        return;
+    // A request made before the local user existed still finds the domain.
+    MonoDomain* domain = s_MonoDomain != nullptr ? s_MonoDomain : mono_get_root_domain();
+    if (domain != nullptr)
+        m_Handle = AttachMonoThread(domain);
 }
 
 GcScriptThreadScope::~GcScriptThreadScope()

@@ -123,6 +123,27 @@ TEST_F(GameCenterBindings, WithoutTheKitAuthenticationFailsAtOnce)
     Call("GameCenterCases", "LoadFriends");
     EXPECT_EQ("friends False 0 @main\n", Take());
     EXPECT_NE(std::string::npos, log.PrintedText().find("Must authenticate first\n"));
+
+    // Every other request is dropped without a callback.
+    int64_t value = 5;
+    void* score[] = { &value, MonoStringNew("board") };
+    Call("GameCenterCases", "ReportScore", score, 2);
+    double percent = 50.0;
+    void* progress[] = { MonoStringNew("hero"), &percent };
+    Call("GameCenterCases", "ReportProgress", progress, 2);
+    Call("GameCenterCases", "LoadAchievements");
+    Call("GameCenterCases", "LoadDescriptions");
+    Call("GameCenterCases", "ResetAll");
+    CallWith("LoadScores", MonoStringNew("board"));
+    CallWith("LoadUsers", Strings({ "anybody" }));
+    int from = 1, count = 10, userScope = 0, timeScope = 2;
+    void* arguments[] = { MonoStringNew("board"), nullptr, &from, &count, &userScope, &timeScope };
+    MonoObject* board = Call("GameCenterCases", "Leaderboard", arguments, 6);
+    Frames(3);
+    EXPECT_EQ("", Take());
+    void* boardArgument[] = { board };
+    EXPECT_FALSE(Unbox<bool>(Call("GameCenterCases", "Loading", boardArgument, 1)));
+    EXPECT_FALSE(IsDirectoryCreated(m_StoreFolder));
 }
 
 TEST_F(GameCenterBindings, TwoResultsOfOneFrameReachScriptsInTwoFrames)
