@@ -114,16 +114,7 @@ void StoreReference(Field** slot, Field* value)
 
 void CallInstance(MonoObject* object, const char* name, void** arguments, int count)
 {
-    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(object), name, count);
-    if (method == nullptr)
-    {
-        ErrorString(Format("GcLeaderboard has no method %s taking %d arguments", name, count));
-        return;
-    }
-    MonoException* exception = nullptr;
-    InvokeMonoMethodChecked(method, object, arguments, &exception);
-    if (exception != nullptr)
-        Scripting::LogException(exception, 0);
+    GameCenter::CallByName(mono_object_get_class(object), object, name, arguments, count);
 }
 
 void TriggerUsersCallback(bool friends)

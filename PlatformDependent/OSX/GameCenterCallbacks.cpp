@@ -30,18 +30,7 @@ ScriptingClassPtr GameCenterPlatformClass()
 
 void CallPlatform(const char* name, void** arguments, int count)
 {
-    GcScriptThreadScope attached;
-    ScriptingClassPtr klass = GameCenterPlatformClass();
-    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, count) : nullptr;
-    if (method == nullptr)
-    {
-        ErrorString(Format("GameCenterPlatform has no method %s taking %d arguments", name, count));
-        return;
-    }
-    MonoException* exception = nullptr;
-    InvokeMonoMethodChecked(method, nullptr, arguments, &exception);
-    if (exception != nullptr)
-        Scripting::LogException(exception, 0);
+    GameCenter::CallByName(GameCenterPlatformClass(), nullptr, name, arguments, count);
 }
 }
 
@@ -63,6 +52,21 @@ GcScriptThreadScope::~GcScriptThreadScope()
 
 namespace GameCenter
 {
+void CallByName(MonoClass* klass, MonoObject* instance, const char* name, void** arguments, int count)
+{
+    GcScriptThreadScope attached;
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, count) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString(Format("The game-service script class has no method %s taking %d arguments", name, count));
+        return;
+    }
+    MonoException* exception = nullptr;
+    InvokeMonoMethodChecked(method, instance, arguments, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0);
+}
+
 void CaptureScriptDomain()
 {
     if (s_MonoDomain == nullptr)

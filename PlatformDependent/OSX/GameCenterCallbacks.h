@@ -38,6 +38,10 @@ namespace GameCenter
 void CaptureScriptDomain();
 MonoDomain* GetScriptDomain();
 
+// klass.name on the instance (null for a static method) with its exception logged, on a thread
+// attached for the call.
+void CallByName(MonoClass* klass, MonoObject* instance, const char* name, void** arguments, int count);
+
 // GameCenterPlatform.name(record or object, value): a record is passed by address.
 void TriggerCallback(const char* name, void* recordOrObject, int value);
 void TriggerCallback(const char* name, MonoArray* array);

@@ -135,6 +135,33 @@ int64_t Now()
     return (int64_t)time(nullptr);
 }
 
+// The store as the local player's operations see it: an error when nobody is authenticated.
+bool ReadPlayerStore(GameServiceStore& store, std::string& path, GameServiceError& error)
+{
+    if (!GameServiceKit::IsAuthenticated())
+    {
+        error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
+        return false;
+    }
+    return ReadStore(store, path, error);
+}
+
+// A change of the local player's store: read whole, changed, written back, then completed.
+void PostStoreChange(std::function<void(GameServiceStore&)> change, GameServiceKit::Completion completion)
+{
+    Post([change, completion] {
+        GameServiceStore store;
+        std::string path;
+        GameServiceError error;
+        if (ReadPlayerStore(store, path, error))
+        {
+            change(store);
+            WriteStore(store, path, error);
+        }
+        completion(error);
+    });
+}
+
 uint32_t BigEndian32(const uint8_t* bytes)
 {
     return ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8) | bytes[3];
@@ -300,77 +327,40 @@ void GameServiceKit::LoadAchievements(std::function<void(const std::vector<GameS
         GameServiceStore store;
         std::string path;
         GameServiceError error;
-        if (!IsAuthenticated())
-            error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
-        else
-            ReadStore(store, path, error);
+        ReadPlayerStore(store, path, error);
         completion(error.Failed() ? std::vector<GameServiceAchievement>() : store.achievements, error);
     });
 }
 
 void GameServiceKit::ReportAchievement(const std::string& identifier, double percent, Completion completion)
 {
-    Post([identifier, percent, completion] {
-        GameServiceStore store;
-        std::string path;
-        GameServiceError error;
-        if (!IsAuthenticated())
-            error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
-        else if (ReadStore(store, path, error))
+    PostStoreChange([identifier, percent](GameServiceStore& store) {
+        auto found = std::find_if(store.achievements.begin(), store.achievements.end(),
+            [&](const GameServiceAchievement& achievement) { return achievement.identifier == identifier; });
+        if (found == store.achievements.end())
         {
-            auto found = std::find_if(store.achievements.begin(), store.achievements.end(),
-                [&](const GameServiceAchievement& achievement) { return achievement.identifier == identifier; });
-            if (found == store.achievements.end())
+            store.achievements.push_back(GameServiceAchievement());
+            found = store.achievements.end() - 1;
+            found->identifier = identifier;
+            for (const GameServiceAchievementDescription& description : store.descriptions)
             {
-                store.achievements.push_back(GameServiceAchievement());
-                found = store.achievements.end() - 1;
-                found->identifier = identifier;
-                for (const GameServiceAchievementDescription& description : store.descriptions)
-                {
-                    if (description.identifier == identifier)
-                        found->hidden = description.hidden;
-                }
+                if (description.identifier == identifier)
+                    found->hidden = description.hidden;
             }
-            found->percentComplete = std::min(std::max(percent, 0.0), 100.0);
-            found->lastReported = Now();
-            WriteStore(store, path, error);
         }
-        completion(error);
-    });
+        found->percentComplete = std::min(std::max(percent, 0.0), 100.0);
+        found->lastReported = Now();
+    }, completion);
 }
 
 void GameServiceKit::ResetAchievements(Completion completion)
 {
-    Post([completion] {
-        GameServiceStore store;
-        std::string path;
-        GameServiceError error;
-        if (!IsAuthenticated())
-            error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
-        else if (ReadStore(store, path, error))
-        {
-            store.achievements.clear();
-            WriteStore(store, path, error);
-        }
-        completion(error);
-    });
+    PostStoreChange([](GameServiceStore& store) { store.achievements.clear(); }, completion);
 }
 
 void GameServiceKit::ReportScore(const std::string& category, int64_t value, Completion completion)
 {
-    Post([category, value, completion] {
-        GameServiceStore store;
-        std::string path;
-        GameServiceError error;
-        if (!IsAuthenticated())
-            error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
-        else if (ReadStore(store, path, error))
-        {
-            store.scores.push_back(GameServiceScore { category, LocalPlayerID(), value, Now() });
-            WriteStore(store, path, error);
-        }
-        completion(error);
-    });
+    PostStoreChange([category, value](GameServiceStore& store) { store.scores.push_back(GameServiceScore { category, LocalPlayerID(), value, Now() }); }, completion);
 }
 
 GameServiceScoreResult GameServiceKit::RankScores(const GameServiceStore& store, const GameServiceScoreQuery& query, const std::string& localPlayerID, int64_t now)
@@ -426,10 +416,7 @@ void GameServiceKit::LoadScores(const GameServiceScoreQuery& query, std::functio
         GameServiceStore store;
         std::string path;
         GameServiceError error;
-        if (!IsAuthenticated())
-            error = MakeError(kGameServiceErrorNotAuthenticated, "The local player is not authenticated");
-        else if (!ReadStore(store, path, error))
-            store = GameServiceStore();
+        ReadPlayerStore(store, path, error);
         completion(error.Failed() ? GameServiceScoreResult() : RankScores(store, query, LocalPlayerID(), Now()), error);
     });
 }
