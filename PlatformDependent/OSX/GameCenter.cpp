@@ -92,7 +92,6 @@ MonoString* OptionalString(const std::string& text)
     return text.empty() ? nullptr : MonoStringNew(text);
 }
 
-template<class Element>
 MonoArray* NewRecordArray(ScriptingClassPtr klass, size_t count)
 {
     if (klass == nullptr)
@@ -459,7 +458,7 @@ void GcAchievement::LoadAchievements()
         GcScriptThreadScope attached;
         const CommonScriptingClasses* classes = Classes();
         const size_t count = error.Failed() ? 0 : achievements.size();
-        MonoArray* array = NewRecordArray<GcAchievementToMono>(classes != nullptr ? classes->gcAchievementData : nullptr, count);
+        MonoArray* array = NewRecordArray(classes != nullptr ? classes->gcAchievementData : nullptr, count);
         if (error.Failed())
             printf_console("Failed to load achievements %s\n", error.description.c_str());
         else
@@ -669,7 +668,7 @@ void GKScoreToMono(const GameServiceRankedScore& score, GcScoreToMono& record)
 MonoArray* ScoresToScriptArray(const std::vector<GameServiceRankedScore>& scores)
 {
     const CommonScriptingClasses* classes = Classes();
-    MonoArray* array = NewRecordArray<GcScoreToMono>(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
+    MonoArray* array = NewRecordArray(classes != nullptr ? classes->gcScoreData : nullptr, scores.size());
     if (array == nullptr)
         return nullptr;
     InScriptRunningState([&] {

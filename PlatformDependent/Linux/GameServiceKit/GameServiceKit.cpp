@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -348,7 +349,7 @@ void GameServiceKit::ReportAchievement(const std::string& identifier, double per
                     found->hidden = description.hidden;
             }
         }
-        found->percentComplete = std::min(std::max(percent, 0.0), 100.0);
+        found->percentComplete = std::isfinite(percent) ? std::min(std::max(percent, 0.0), 100.0) : 0.0;
         found->lastReported = Now();
     }, completion);
 }

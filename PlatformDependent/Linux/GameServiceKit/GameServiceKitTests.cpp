@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -218,4 +219,32 @@ TEST_F(GameServiceKitTest, ShutdownCompletesWhatIsQueued)
     GameServiceKit::LoadAchievements([&](const std::vector<GameServiceAchievement>&, const GameServiceError&) { ++completed; });
     EXPECT_TRUE(GameServiceKit::WaitUntilIdle(10.0));
     EXPECT_EQ(6, completed);
+}
+
+TEST_F(GameServiceKitTest, ReportedPercentsAreKeptWithinZeroToHundred)
+{
+    GameServiceKit::Authenticate([](const GameServiceError&) {});
+    const struct
+    {
+        const char* identifier;
+        double percent;
+        double stored;
+    } cases[] = {
+        { "above", 150.0, 100.0 },
+        { "below", -5.0, 0.0 },
+        { "not a number", std::nan(""), 0.0 },
+        { "infinite", INFINITY, 0.0 },
+        { "inside", 42.5, 42.5 },
+    };
+    for (const auto& row : cases)
+        GameServiceKit::ReportAchievement(row.identifier, row.percent, [](const GameServiceError& error) { EXPECT_FALSE(error.Failed()); });
+    ASSERT_TRUE(GameServiceKit::WaitUntilIdle(10.0));
+    GameServiceStore stored;
+    ASSERT_TRUE(ReadGameServiceStore(GameServiceStorePath(GameServiceStoreFolder("Kit Test")), stored));
+    ASSERT_EQ(5u, stored.achievements.size());
+    for (size_t i = 0; i < stored.achievements.size(); ++i)
+    {
+        EXPECT_EQ(cases[i].identifier, stored.achievements[i].identifier);
+        EXPECT_EQ(cases[i].stored, stored.achievements[i].percentComplete) << cases[i].identifier;
+    }
 }
