@@ -375,14 +375,17 @@ TEST_F(GameCenterBindings, ALeaderboardGetsItsFieldsBeforeItsCallback)
     GameCenter::ExecuteGameCenterCallbacks();
     EXPECT_EQ("leaderboard True 2 [board 900 0 900 900 other 1 True] [board 500 0 500 500 " + local + " 2 True] local True 2 range 2 title Best Runs @main\n", Take());
 
-    // Users given: ranks 1 to 10 of all players whatever the range asked.
+    // Users given: ranks 1 to 10 of all players whatever range and scope the object asks.
     count = 1;
     userScope = 1;
+    arguments[1] = Strings({ "other", local.c_str() });
+    Call("GameCenterCases", "Leaderboard", arguments, 6);
+    Frame();
+    EXPECT_EQ("leaderboard True 2 [board 900 0 900 900 other 1 True] [board 500 0 500 500 " + local + " 2 True] local True 2 range 2 title Best Runs @main\n", Take());
     arguments[1] = Strings({ "other" });
-    MonoObject* users = Call("GameCenterCases", "Leaderboard", arguments, 6);
+    Call("GameCenterCases", "Leaderboard", arguments, 6);
     Frame();
     EXPECT_EQ("leaderboard True 1 [board 900 0 900 900 other 1 True] local False 0 range 1 title Best Runs @main\n", Take());
-    (void)users;
     mono_gchandle_free(hold);
 }
 
