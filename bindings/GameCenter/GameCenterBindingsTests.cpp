@@ -4,6 +4,7 @@
 // halves, leaderboards and their Dispose, the main-thread check and the record layouts.
 #include "bindings/GameCenter/GameCenterBindings.h"
 
+#include <mutex>
 #include <thread>
 
 #include "bindings/Debug/ServiceScriptsTestUtility.h"
@@ -412,6 +413,24 @@ TEST_F(GameCenterBindings, DisposeWhileLoadingKeepsTheNativeLeaderboardUntilTheL
     Frames(2);
     EXPECT_EQ("", Take()) << "a disposed leaderboard hears nothing";
     EXPECT_EQ(liveBefore, GcLeaderboard::GetLiveCount());
+}
+
+TEST_F(GameCenterBindings, TheBridgeHoldsWhatItRefersToAcrossCollections)
+{
+    Authenticated();
+    const int image = Unbox<int>(Call("GameCenterCases", "UserImageID"));
+    Call("GameCenterCases", "CollectGarbage");
+    EXPECT_EQ(image, Unbox<int>(Call("GameCenterCases", "UserImageID"))) << "the cached picture";
+
+    // A leaderboard only the pending load refers to still gets its scores.
+    std::mutex gate;
+    gate.lock();
+    GameServiceKit::LoadFriendIDs([&](const std::vector<std::string>&, const GameServiceError&) { std::lock_guard<std::mutex> wait(gate); });
+    CallWith("UnreferencedLeaderboard", MonoStringNew("board"));
+    Call("GameCenterCases", "CollectGarbage");
+    gate.unlock();
+    Frames(2);
+    EXPECT_EQ("unreferenced True @main\n", Take());
 }
 
 TEST_F(GameCenterBindings, CallsOffTheMainThreadRaiseButDisposeDoesNot)

@@ -59,6 +59,25 @@ namespace ServiceBindingScripts
             return s_Platform.authenticated + "|" + (s_Platform.userName != "") + "|" + s_Platform.userID + "|" + s_Platform.underage + "|" + Size(s_Platform.userImage);
         }
 
+        public static int UserImageID()
+        {
+            return s_Platform.userImage.GetInstanceID();
+        }
+
+        // A load whose leaderboard nobody but the engine refers to.
+        public static void UnreferencedLeaderboard(string id)
+        {
+            GcLeaderboard board = new GcLeaderboard(id);
+            s_Platform.LoadScores(board, success => Log("unreferenced " + success));
+        }
+
+        public static void CollectGarbage()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+        }
+
         public static void LoadFriends()
         {
             s_Platform.LoadFriends(success => Log("friends " + success + " " + s_Platform.friends.Length));
