@@ -157,10 +157,10 @@ TEST_F(TerrainColliderTest, RaysMeetTheTriangulatedSamplesAtTheScaleOfTheHeightR
         const int x = (i * 37) % (size - 1);
         const int z = (i * 53) % (size - 1);
         EXPECT_NEAR(HeightBelow(*ground, -300.0f + x, z), -10.0f + noise(x, z) * unit, 1e-3f) << x << "," << z;
-        // A quarter across the cell from (x, z) lies in its first triangle, whose corners are
-        // (x, z), (x + 1, z) and (x, z + 1).
-        const float inside = noise(x, z) * 0.5f + noise(x + 1, z) * 0.25f + noise(x, z + 1) * 0.25f;
-        EXPECT_NEAR(HeightBelow(*ground, -300.0f + x + 0.25f, z + 0.25f), -10.0f + inside * unit, 1e-3f) << x << "," << z;
+        // The heightmap's samples split their cells from (x, z) to (x + 1, z + 1): half across
+        // along x and a quarter along z lies in the triangle (x, z), (x + 1, z), (x + 1, z + 1).
+        const float inside = noise(x, z) * 0.5f + noise(x + 1, z) * 0.25f + noise(x + 1, z + 1) * 0.25f;
+        EXPECT_NEAR(HeightBelow(*ground, -300.0f + x + 0.5f, z + 0.25f), -10.0f + inside * unit, 1e-3f) << x << "," << z;
     }
 
     // The texture coordinate is the hit's offset over the terrain's size.
