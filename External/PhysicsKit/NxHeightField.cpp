@@ -132,6 +132,12 @@ void NxHeightField::takeSamples(const NxHeightFieldDesc& desc)
         m_RetiredHeights.push_back(std::move(m_LibraryHeights));
     m_Rows = desc.nbRows;
     m_Columns = desc.nbColumns;
+    m_Format = desc.format;
+    m_SampleStride = desc.sampleStride;
+    m_VerticalExtent = desc.verticalExtent;
+    m_Thickness = desc.thickness;
+    m_ConvexEdgeThreshold = desc.convexEdgeThreshold;
+    m_Flags = desc.flags;
     m_Samples.resize(count);
     m_LibraryHeights.resize(count);
     for (size_t i = 0; i < count; ++i)

@@ -80,6 +80,13 @@ public:
     bool updateBlock(NxU32 rowStart, NxU32 columnStart, NxU32 rows, NxU32 columns, NxU32 rowBytes, const void* samples);
 
     NxU32 getNbRows() const { return m_Rows; }
+    // What the last descriptor said of its samples and the field's surface.
+    NxU32 getFormat() const { return m_Format; }
+    NxU32 getSampleStride() const { return m_SampleStride; }
+    float getVerticalExtent() const { return m_VerticalExtent; }
+    float getThickness() const { return m_Thickness; }
+    float getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
+    NxU32 getFlags() const { return m_Flags; }
     NxU32 getNbColumns() const { return m_Columns; }
     const NxHeightFieldSample& getSample(NxU32 row, NxU32 column) const { return m_Samples[row * m_Columns + column]; }
     // The 7-bit material of a cell's first triangle (the one at (row, column)) or second.
@@ -107,6 +114,12 @@ private:
     NxPhysicsSDK& m_SDK;
     NxU32 m_Rows;
     NxU32 m_Columns;
+    NxU32 m_Format = NX_HF_S16_TM;
+    NxU32 m_SampleStride = sizeof(NxHeightFieldSample);
+    float m_VerticalExtent = 0.0f;
+    float m_Thickness = 0.0f;
+    float m_ConvexEdgeThreshold = 0.0f;
+    NxU32 m_Flags = 0;
     NxKitArray<NxHeightFieldSample> m_Samples;
     // The heights as the library reads them: row-major along its X, which is our rows.
     NxKitArray<int16_t> m_LibraryHeights;

@@ -193,10 +193,10 @@ TEST_F(TerrainColliderTest, TheShapeIsSharedMovesWithoutTurningAndGoesWithItsDat
     EXPECT_NEAR(HeightBelow(*first, 6.0f, -2.0f), 2.0f, 1e-4f);
 
     // Flags other than 256 are not the collider's; 256 cleans up.
-    MessageData other = MessageData::Int(TerrainData::kHeightmap);
+    MessageData other = MessageData::Int(TerrainData::kHeightmapChanged);
     first->GetGameObjectPtr()->SendMessageAny(kTerrainChanged, other);
     EXPECT_NE(first->GetShape(), nullptr);
-    MessageData destroyed = MessageData::Int(TerrainData::kWillBeDestroyed);
+    MessageData destroyed = MessageData::Int(TerrainData::kTerrainDataDestroyed);
     first->GetGameObjectPtr()->SendMessageAny(kTerrainChanged, destroyed);
     EXPECT_EQ(first->GetShape(), nullptr);
     EXPECT_EQ(data->GetHeightmap().GetColliders().size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(TerrainColliderTest, ADefaultMaterialOf128OrMoreStillMakesTheShapeWithIts
     }
     ASSERT_GE(material->GetMaterialIndex(), 128);
     TerrainData* data = MakeFlat();
-    data->GetHeightmap().SetDefaultPhysicMaterial(material);
+    data->GetHeightmap().SetPhysicMaterial(material);
     TerrainCollider* terrain = MakeTerrain(data);
     ASSERT_NE(terrain->GetShape(), nullptr);
     EXPECT_EQ(terrain->GetShape()->getMaterialIndexHighBits(), material->GetMaterialIndex() & ~0x7F);

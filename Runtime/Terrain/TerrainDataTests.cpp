@@ -331,7 +331,7 @@ TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
     data->SetTreePrototypes({tree});
     data->SetTreeInstances({ColouredTree()});
     data->GetDetailDatabase().SetPreloadTextureAtlasData({PPtr<Texture2D>(10)});
-    data->GetHeightmap().SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(11));
+    data->GetHeightmap().SetPhysicMaterial(PPtr<PhysicMaterial>(11));
 
     struct Visits : GenerateIDFunctor
     {

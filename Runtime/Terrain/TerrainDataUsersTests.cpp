@@ -49,7 +49,7 @@ TEST_F(TerrainDataUsers, UsersAreASetOfInstanceIDsAndNullIsZero)
     EXPECT_FALSE(m_Data->HasUser(nullptr));
     m_Data->AddUser(nullptr);
     EXPECT_TRUE(m_Data->HasUser(nullptr));
-    m_Data->UpdateUsers(TerrainData::kTreeInstances);
+    m_Data->UpdateUsers(TerrainData::kTreeInstancesChanged);
     EXPECT_TRUE(gHeard.empty());
 }
 
@@ -59,11 +59,11 @@ TEST_F(TerrainDataUsers, EveryLiveUserHearsEachChangeAndAGoneOneIsSkippedButKept
     Korva::GameObject* b = User("b");
     m_Data->AddUser(a);
     m_Data->AddUser(b);
-    m_Data->UpdateUsers(TerrainData::kDetailLayers);
+    m_Data->UpdateUsers(TerrainData::kDetailLayerChanged);
     EXPECT_EQ(gHeard, (std::vector<int> {16, 16}));
     gHeard.clear();
     DestroyObjectHighLevel(b);
-    m_Data->UpdateUsers(TerrainData::kTreeInstances);
+    m_Data->UpdateUsers(TerrainData::kTreeInstancesChanged);
     EXPECT_EQ(gHeard, (std::vector<int> {2}));
     EXPECT_TRUE(m_Data->HasUser(a));
 }

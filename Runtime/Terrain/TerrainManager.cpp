@@ -1,7 +1,27 @@
 // TerrainManager: the three heightmap operations; the rest answers that there are no terrains.
 #include "Runtime/Terrain/TerrainManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Terrain/Heightmap.h"
+
+namespace
+{
+TerrainManager* gTerrainManager = nullptr;
+}
+
+void TerrainManager::InitializeClass()
+{
+    gTerrainManager = KORVA_NEW(TerrainManager, kMemTerrain)();
+    SetITerrainManager(gTerrainManager);
+}
+
+void TerrainManager::CleanupClass()
+{
+    if (GetITerrainManager() == gTerrainManager)
+        SetITerrainManager(nullptr);
+    KORVA_DELETE(gTerrainManager, kMemTerrain);
+    gTerrainManager = nullptr;
+}
 
 NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap& heightmap)
 {

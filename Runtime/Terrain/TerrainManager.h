@@ -8,6 +8,11 @@
 class TerrainManager : public ITerrainManager
 {
 public:
+    // Makes the manager and installs it as the terrain module's interface; the clean-up removes
+    // and frees it.
+    static void InitializeClass();
+    static void CleanupClass();
+
     NxHeightField* Heightmap_GetNxHeightField(Heightmap& heightmap) override;
     int Heightmap_GetMaterialIndex(Heightmap& heightmap) override;
     Vector3f Heightmap_GetSize(Heightmap& heightmap) override;
