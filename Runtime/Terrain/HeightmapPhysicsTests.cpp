@@ -23,9 +23,37 @@
 
 namespace
 {
+// What a probe on the terrain's game object saw when it heard "OnTerrainChanged".
+struct Heard
+{
+    int flags;
+    bool colliderHadShape;
+    int heightmapWidth;
+    NxU32 kitFields;
+};
+std::vector<Heard> gHeard;
+const TerrainCollider* gWatchedCollider = nullptr;
+TerrainData* gWatchedData = nullptr;
+
+void ProbeHeardTerrainChanged(void*, int, MessageData& data)
+{
+    gHeard.push_back(Heard {(int)data.data, gWatchedCollider->GetShape() != nullptr, gWatchedData->GetHeightmap().GetWidth(), GetDynamicsSDK()->getNbHeightFields()});
+}
+
 class HeightmapPhysics : public PhysicsFixture
 {
 protected:
+    void SetUp() override
+    {
+        gHeard.clear();
+        PhysicsFixture::SetUp();
+    }
+    void RegisterHandlers() override
+    {
+        PhysicsFixture::RegisterHandlers();
+        Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kTerrainChanged, &ProbeHeardTerrainChanged, kMessageParamInt);
+    }
+
     // Terrain data of side × side samples (a valid resolution) with the world size.
     TerrainData* MakeData(int side, const Vector3f& size)
     {
@@ -242,4 +270,27 @@ TEST_F(HeightmapPhysics, InterpolatedHeightsMatchTheLibrarysTerrainAndTheKitsAtT
         }
     }
     EXPECT_EQ(points, 10000);
+}
+
+TEST_F(HeightmapPhysics, DestroyingTheAssetTellsItsUser256WhileTheHeightmapStandsAndTheColliderHasDroppedItsShape)
+{
+    TerrainData* data = MakeData(33, Vector3f(32.0f, 10.0f, 32.0f));
+    TerrainCollider* terrain = MakeTerrain(data);
+    ASSERT_NE(terrain->GetShape(), nullptr);
+    // The probe comes after the collider on the game object, so it hears the message after it.
+    ProbeComponent* probe = Make<ProbeComponent>(ProbeComponent::kTestClassID);
+    terrain->GetGameObjectPtr()->AddComponentInternal(probe);
+    data->AddUser(terrain->GetGameObjectPtr());
+    gWatchedCollider = terrain;
+    gWatchedData = data;
+    const NxU32 fields = GetDynamicsSDK()->getNbHeightFields();
+
+    DestroySingleObject(data);
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].flags, 256);
+    EXPECT_FALSE(gHeard[0].colliderHadShape);
+    EXPECT_EQ(gHeard[0].heightmapWidth, 33);
+    EXPECT_EQ(gHeard[0].kitFields, fields);
+    EXPECT_EQ(terrain->GetShape(), nullptr);
+    EXPECT_EQ(GetDynamicsSDK()->getNbHeightFields(), fields - 1);
 }
