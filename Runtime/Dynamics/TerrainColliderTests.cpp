@@ -225,13 +225,7 @@ TEST_F(TerrainColliderTest, NewHeightsRebuildTheCollidersAndAMismatchedResolutio
 
 TEST_F(TerrainColliderTest, ADefaultMaterialOf128OrMoreStillMakesTheShapeWithItsIndex)
 {
-    PhysicMaterial* material = nullptr;
-    for (int i = 0; i < 200 && (material == nullptr || material->GetMaterialIndex() < 130); ++i)
-    {
-        material = Make<PhysicMaterial>(kPhysicMaterialClassID);
-        material->Reset();
-        material->AwakeFromLoad(kAwakeDefault);
-    }
+    PhysicMaterial* material = MakeMaterialOfIndex(130);
     ASSERT_GE(material->GetMaterialIndex(), 128);
     TerrainData* data = MakeFlat();
     data->GetHeightmap().SetPhysicMaterial(material);

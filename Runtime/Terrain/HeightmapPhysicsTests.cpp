@@ -149,13 +149,7 @@ TEST_F(HeightmapPhysics, TheDescriptorCarriesTheGridFormatStrideAndEdgeThreshold
 
 TEST_F(HeightmapPhysics, AMaterialOfIndex130WritesTheWordOfIndex2AndReloadsTheField)
 {
-    PhysicMaterial* material = nullptr;
-    for (int i = 0; i < 200 && (material == nullptr || material->GetMaterialIndex() < 130); ++i)
-    {
-        material = Make<PhysicMaterial>(kPhysicMaterialClassID);
-        material->Reset();
-        material->AwakeFromLoad(kAwakeDefault);
-    }
+    PhysicMaterial* material = MakeMaterialOfIndex(130);
     ASSERT_EQ(material->GetMaterialIndex(), 130);
     TerrainData* data = MakeData(33, Vector3f(32.0f, 10.0f, 32.0f));
     NxHeightField* field = data->GetHeightmap().GetNxHeightField();
