@@ -58,6 +58,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
+    const Heightmap& GetHeightmap() const { return m_Heightmap; }
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
@@ -199,4 +200,44 @@ TEST_F(TerrainDataUsers, PreloadShadersAddTenEntriesAndReportEachMissingOne)
     EXPECT_EQ(log.Count("Terrain preloaded shaders could not be found"), 7);
     SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
     DestroySingleObject(registry);
+}
+
+TEST_F(TerrainDataUsers, TheTerrainManagerAnswersHeightsOverTheTerrainDataOnlyInsideIt)
+{
+    ITerrainManager* manager = GetITerrainManager();
+    ASSERT_NE(manager, nullptr);
+    m_Data->GetHeightmap().SetResolution(33);
+    m_Data->GetHeightmap().SetSize(Vector3f(512.0f, 100.0f, 512.0f));
+    const float corner = 0.5f;
+    ASSERT_TRUE(m_Data->GetHeightmap().SetHeights(32, 32, 1, 1, &corner, false));
+    const Vector3f origin(-100.0f, 7.0f, 50.0f);
+    struct Row
+    {
+        const char* name;
+        const Object* data;
+        Vector3f position;
+        bool inside;
+        float height;
+    };
+    const Row rows[] = {
+        {"far corner", m_Data, Vector3f(412.0f, 0.0f, 562.0f), true, 57.0f},
+        {"near corner", m_Data, Vector3f(-100.0f, 0.0f, 50.0f), true, 7.0f},
+        {"beyond the far corner", m_Data, Vector3f(412.01f, 0.0f, 562.0f), false, 0.0f},
+        {"before the near edge", m_Data, Vector3f(100.0f, 0.0f, 49.99f), false, 0.0f},
+        {"no object", nullptr, Vector3f(0.0f, 0.0f, 100.0f), false, 0.0f},
+        {"not terrain data", User("other"), Vector3f(0.0f, 0.0f, 100.0f), false, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        float height = -1.0f;
+        EXPECT_EQ(manager->GetInterpolatedHeight(row.data, origin, row.position, height), row.inside) << row.name;
+        if (row.inside)
+        {
+            EXPECT_NEAR(height, row.height, 1e-3f) << row.name;
+        }
+    }
+    // A terrain of no width holds no point.
+    m_Data->GetHeightmap().SetSize(Vector3f(0.0f, 100.0f, 512.0f));
+    float height = -1.0f;
+    EXPECT_FALSE(manager->GetInterpolatedHeight(m_Data, origin, origin, height));
 }

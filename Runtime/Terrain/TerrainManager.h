@@ -1,6 +1,6 @@
-// TerrainManager: the terrain module's answer to the core and the physics module: the heightmap's
-// kit height field, material index and size. It keeps no terrains of its own yet: culling, trees
-// and lightmaps find none.
+// TerrainManager: the terrain module's answer to the core, the physics module and navigation: the
+// heightmap's kit height field, material index and size, and heights over terrain data. It keeps
+// no terrains of its own yet: culling, trees and lightmaps find none.
 #pragma once
 
 #include "Runtime/Interfaces/ITerrainManager.h"
