@@ -314,6 +314,17 @@ void Heightmap::RecalculateMinMaxHeight(int px, int pz, int level)
     m_MinMaxPatchHeights[2 * index + 1] = m_Scale.y != 0.0f ? highest / m_Scale.y : 0.0f;
 }
 
+AABB Heightmap::GetBounds(int px, int pz, int level) const
+{
+    const float cells = (float)(16 << level);
+    const size_t index = (size_t)GetPatchIndex(px, pz, level);
+    const float lowest = m_MinMaxPatchHeights[2 * index] * m_Scale.y;
+    const float highest = m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y;
+    const Vector3f low((float)px * cells * m_Scale.x, lowest, (float)pz * cells * m_Scale.z);
+    const Vector3f high((float)(px + 1) * cells * m_Scale.x, highest, (float)(pz + 1) * cells * m_Scale.z);
+    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+}
+
 void Heightmap::RecomputeInvalidPatches(std::vector<int>& out)
 {
     out.clear();

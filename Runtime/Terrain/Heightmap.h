@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
@@ -72,6 +73,10 @@ public:
     Vector3f GetInterpolatedNormal(float x, float z) const;
     float GetSteepness(float x, float z) const;
     float GetMaximumHeightError(int px, int pz, int level) const { return m_PrecomputedError[(size_t)GetPatchIndex(px, pz, level)]; }
+    // The patch's box in the terrain's local space, from its stored lowest and highest sample;
+    // without an argument the root patch's.
+    AABB GetBounds(int px, int pz, int level) const;
+    AABB GetBounds() const { return GetBounds(0, 0, m_Levels); }
 
     // Writes a rectangle of normalised heights (x fastest), clamped into 0..32766. With delayLOD
     // the touched patches' errors wait (as +infinity) for RecomputeInvalidPatches. False with an
