@@ -46,7 +46,7 @@ struct WalkingCrowd
                 ++agents;
             }
         for (int frame = 0; frame < 20; ++frame)
-            crowd.update(kStep, nullptr);
+            crowd.update(kStep, nullptr, nullptr);
     }
     NavMeshFixtureMesh mesh;
     dtCrowd crowd;
