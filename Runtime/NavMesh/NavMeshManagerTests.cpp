@@ -1,6 +1,6 @@
 // Tests of the navigation manager: its crowd, made on the first bound mesh and kept across a second
 // Initialize, none without a mesh, the avoidance presets, the player-loop slot, frames of delta
-// time 0; its component lists, the agents told of binding and unbinding, and the module's
+// time 0; the crowd profiler's samples; its component lists, the agents told of binding and unbinding, and the module's
 // class order.
 #include "Runtime/NavMesh/NavMeshManager.h"
 
@@ -17,8 +17,13 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
+#include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/ProfilerFrameData.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerTestClock.h"
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
@@ -256,4 +261,44 @@ TEST_F(NavMeshManagerAgentsTest, TheModuleRegistersOffMeshLinkFifth)
             order.push_back(std::stoi(line.substr(at + 9)));
     }
     EXPECT_EQ(order, (std::vector<int>{ 126, 194, 195, 196, 191, 208 }));
+}
+
+TEST(CrowdProfiler, TimerLabelsOneToNineOpenTheirNavigationSamples)
+{
+    ProfilerTestClock::Install(1000000000ull);
+    KorvaProfiler::Initialize();
+    KorvaProfiler* profiler = KorvaProfiler::Get();
+    profiler->SetEnabled(true);
+    KorvaProfiler::RecordPreviousFrame(kProfilerGame);
+    KorvaProfiler::StartNewFrame(kProfilerGame);
+    CrowdProfiler context;
+    // Nested: the stop ends the innermost sample whatever label it names.
+    context.startTimer(kDtTimerPathFinding);
+    context.startTimer(kDtTimerProximityInsert);
+    context.stopTimer(kDtTimerPathFinding);
+    context.stopTimer(kDtTimerProximityInsert);
+    for (int label = 0; label <= 10; ++label)
+    {
+        context.startTimer((dtTimerLabel)label);
+        if (label >= 1 && label <= 9)
+            context.stopTimer((dtTimerLabel)label);
+    }
+    KorvaProfiler::RecordPreviousFrame(kProfilerGame);
+    KorvaProfiler::StartNewFrame(kProfilerGame);
+
+    const ProfilerFrameData* frame = profiler->GetFrame(0);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> names;
+    for (const ProfilerSample& sample : frame->m_ThreadData[0].m_AllSamples)
+        if (sample.information != nullptr && std::string(sample.information->name) != "Overhead")
+        {
+            names.push_back(std::string(sample.information->name) + "/" + std::to_string(sample.nbChildren));
+            EXPECT_EQ(sample.information->group, kProfilerAI) << sample.information->name;
+        }
+    const std::vector<std::string> expected = { "CrowdManager.PathFinding/1", "CrowdManager.Proximity.Insert/0", "CrowdManager.Avoidance/0",
+        "CrowdManager.Avoidance.Sampling/0", "CrowdManager.Proximity/0", "CrowdManager.Proximity.Insert/0", "CrowdManager.Proximity.Collect/0",
+        "CrowdManager.PathFinding/0", "CrowdManager.PathFollowing/0", "CrowdManager.PathFollowing.Late/0", "CrowdManager.Collision/0" };
+    EXPECT_EQ(names, expected);
+    KorvaProfiler::Cleanup();
+    ProfilerTestClock::Uninstall();
 }

@@ -266,3 +266,33 @@ TEST(DetourCrowdUpdate, AvoidanceTypesBeyondTheFiveSetsAreClamped)
         c.crowd.update(0.05f, nullptr, nullptr);
     EXPECT_GT(c.crowd.getAgent(handle)->position[0], 4.5f);
 }
+
+namespace
+{
+class RecordingContext : public dtContext
+{
+public:
+    std::vector<int> events;
+
+protected:
+    void doStartTimer(dtTimerLabel label) override { events.push_back((int)label); }
+    void doStopTimer(dtTimerLabel label) override { events.push_back(-(int)label); }
+};
+}
+
+TEST(DetourCrowdUpdate, TheUpdateTimesPathFindingThenTheGridInNestedPairsWhileTimersAreOn)
+{
+    CrowdOnMesh c(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(c.ready);
+    const dtCrowdHandle agent = c.Add(0.5f, 0.5f);
+    ASSERT_TRUE(c.Request(agent, 3.5f, 3.5f));
+    RecordingContext context;
+    c.crowd.update(0.02f, &context, nullptr);
+    EXPECT_EQ(context.events, (std::vector<int>{ kDtTimerPathFinding, -kDtTimerPathFinding, kDtTimerProximityInsert, -kDtTimerProximityInsert }));
+
+    context.events.clear();
+    context.enableTimer(false);
+    c.crowd.update(0.02f, &context, nullptr);
+    EXPECT_TRUE(context.events.empty());
+    EXPECT_EQ(context.getAccumulatedTime(kDtTimerPathFinding), -1.0f);
+}
