@@ -88,19 +88,6 @@ void LogNotPlaced(const char* operation)
 
 NavMeshAgent::NavMeshAgent(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
-    , m_Radius(0.5f)
-    , m_Speed(3.5f)
-    , m_Acceleration(8.0f)
-    , m_AvoidancePriority(50)
-    , m_AngularSpeed(120.0f)
-    , m_StoppingDistance(0.0f)
-    , m_AutoTraverseOffMeshLink(true)
-    , m_AutoBraking(true)
-    , m_AutoRepath(true)
-    , m_Height(2.0f)
-    , m_BaseOffset(0.0f)
-    , m_WalkableMask(0xFFFFFFFFu)
-    , m_ObstacleAvoidanceType(kHighQualityObstacleAvoidance)
     , m_AgentHandle(-1)
     , m_ManagerIndex(-1)
     , m_TargetPolyRef(kNoTargetPoly)
@@ -115,6 +102,24 @@ NavMeshAgent::NavMeshAgent(MemLabelId label, ObjectCreationMode mode)
     , m_StopUpdates(0)
     , m_HasRequestedDestination(0)
 {
+    SetDefaultSettings();
+}
+
+void NavMeshAgent::SetDefaultSettings()
+{
+    m_Radius = 0.5f;
+    m_Speed = 3.5f;
+    m_Acceleration = 8.0f;
+    m_AvoidancePriority = 50;
+    m_AngularSpeed = 120.0f;
+    m_StoppingDistance = 0.0f;
+    m_AutoTraverseOffMeshLink = true;
+    m_AutoBraking = true;
+    m_AutoRepath = true;
+    m_Height = 2.0f;
+    m_BaseOffset = 0.0f;
+    m_WalkableMask = 0xFFFFFFFFu;
+    m_ObstacleAvoidanceType = kHighQualityObstacleAvoidance;
 }
 
 void NavMeshAgent::InitializeClass()
@@ -150,19 +155,7 @@ void NavMeshAgent::CheckConsistency()
 void NavMeshAgent::Reset()
 {
     Super::Reset();
-    m_Radius = 0.5f;
-    m_Speed = 3.5f;
-    m_Acceleration = 8.0f;
-    m_AvoidancePriority = 50;
-    m_AngularSpeed = 120.0f;
-    m_StoppingDistance = 0.0f;
-    m_AutoTraverseOffMeshLink = true;
-    m_AutoBraking = true;
-    m_AutoRepath = true;
-    m_Height = 2.0f;
-    m_BaseOffset = 0.0f;
-    m_WalkableMask = 0xFFFFFFFFu;
-    m_ObstacleAvoidanceType = kHighQualityObstacleAvoidance;
+    SetDefaultSettings();
     m_UpdatePosition = 1;
     m_UpdateRotation = 1;
     m_StopUpdates = 0;

@@ -143,6 +143,8 @@ public:
     void FillAgentParams(dtCrowdAgentParams& params) const;
 
 private:
+    // The stored fields' defaults.
+    void SetDefaultSettings();
     void AddToCrowdSystem();
     void ReinstateInCrowdSystem();
     void UpdateActiveAgentParameters();
