@@ -14,6 +14,7 @@
 
 #include "External/Recast/DetourCrowd/Source/DetourCrowd.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
 
@@ -404,4 +405,20 @@ TEST_F(NavMeshAgentTest, ADestinationOffTheMeshIsRefusedAndTriedAgainOnRepath)
     EXPECT_TRUE(agent->IsPathPartial());
     EXPECT_EQ(agent->GetPathStatus(), 1);
     EXPECT_LE(TransformOf(*agent).GetPosition().x, 3.0f + 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, ADestroyedAgentLeavesTheCrowdAndTheManager)
+{
+    Bind(MakeNavMeshQuadGridSet(8));
+    NavMeshAgent* first = MakeAgent("first", Vector3f(0.5f, 0.0f, 0.5f));
+    NavMeshAgent* second = MakeAgent("second", Vector3f(4.5f, 0.0f, 4.5f));
+    ASSERT_TRUE(second->SetDestination(Vector3f(7.5f, 0.0f, 7.5f)));
+    ASSERT_TRUE(first->IsPlaced());
+    const dtCrowdHandle handle = { first->GetAgentHandle() };
+    DestroyObjectHighLevel(first, false);
+    EXPECT_FALSE(GetNavMeshManager().GetCrowdSystem()->IsValidAgentHandle(handle));
+    EXPECT_EQ(GetNavMeshManager().GetAgents().size(), 1u);
+    EXPECT_EQ(second->GetManagerIndex(), 0);
+    Frames(5);
+    EXPECT_EQ(GetNavMeshManager().GetCrowdSystem()->getActiveAgentCount(), 1);
 }
