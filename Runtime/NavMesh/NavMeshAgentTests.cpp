@@ -1,6 +1,7 @@
 // Tests of the navigation agent on fixture meshes: walking to a destination and holding at the
 // stopping distance, the crowd parameters it sends, placement failures, turning, the Transform
-// write-back that no agent hears, stops, off-mesh links and the calls refused while unplaced.
+// write-back that no agent hears, stops, off-mesh links (held, read and switched through the
+// level's settings), destruction and the calls refused while unplaced.
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
 
 namespace
@@ -421,4 +424,36 @@ TEST_F(NavMeshAgentTest, ADestroyedAgentLeavesTheCrowdAndTheManager)
     EXPECT_EQ(second->GetManagerIndex(), 0);
     Frames(5);
     EXPECT_EQ(GetNavMeshManager().GetCrowdSystem()->getActiveAgentCount(), 1);
+}
+
+TEST_F(NavMeshAgentTest, SwitchingTheCurrentBakedLinkGoesThroughTheLevelsSettings)
+{
+    // The level's own path: its settings name the asset, and waking them binds the manager.
+    NavMeshSettings* settings = static_cast<NavMeshSettings*>(CreateGameManager(kNavMeshSettingsClassID));
+    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, settings);
+    NavMesh* asset = static_cast<NavMesh*>(Produce(kNavMeshClassID));
+    const std::vector<uint8_t> set = MakeNavMeshOffMeshSet();
+    asset->SetData(set.data(), (uint32_t)set.size());
+    settings->SetNavMesh(asset);
+    asset->AwakeFromLoad(kAwakeLoadedFromDisk);
+    settings->AwakeFromLoad(kAwakeLoadedFromDisk);
+    ASSERT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+
+    NavMeshAgent* agent = MakeAgent("switcher", Vector3f(0.5f, 0.0f, 0.5f));
+    agent->SetAutoTraverseOffMeshLink(false);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(6.5f, 0.0f, 0.5f)));
+    Frames(100);
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    OffMeshLinkData data;
+    ASSERT_TRUE(agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.activated, 1);
+    EXPECT_EQ(data.instanceID, 101) << "the user id stored with the link";
+    EXPECT_EQ(data.linkType, 0);
+
+    agent->ActivateCurrentOffMeshLink(false);
+    ASSERT_TRUE(agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.activated, 0);
+    agent->ActivateCurrentOffMeshLink(true);
+    ASSERT_TRUE(agent->GetCurrentOffMeshLinkData(data));
+    EXPECT_EQ(data.activated, 1);
 }
