@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "Runtime/Graphics/SubstanceTestFixture.h"
@@ -160,8 +164,8 @@ TEST_F(SubstanceScheduling, ValueOnALinkedUnqueuedMaterialNeedsARebuildInTheSame
 
 TEST_F(SubstanceScheduling, OfTwoValuesForOneNameTheLaterWins)
 {
+    // Linked by steps on this thread: the worker sleeps until the wait below wakes it.
     ProceduralMaterial* material = MakeFinished(1)[0];
-    system->Update(false);
     material->SetSubstanceVector("tint", Vector4f(0.25f, 0.25f, 0.25f, 1.0f));
     material->RebuildTextures();
     // The second value reaches the Substance already in the processing queue.
@@ -272,6 +276,28 @@ TEST_F(SubstanceScheduling, DestroyingAMaterialDuringAGenerationOfItsKitDataWait
         EXPECT_EQ(CountUploads(), uploadsBefore + (row.destroyGenerated ? 0 : 1));
         s_Held = nullptr;
     }
+}
+
+TEST_F(SubstanceScheduling, TheWorkerRunsUnderItsNameCutToFifteenCharacters)
+{
+    // Linux keeps the first 15 characters of "KorvaSubstanceThread"; the worker names itself
+    // once it runs.
+    auto named = [] {
+        bool found = false;
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr)
+            return false;
+        while (dirent* task = readdir(tasks))
+        {
+            std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "KorvaSubstanceT")
+                found = true;
+        }
+        closedir(tasks);
+        return found;
+    };
+    EXPECT_TRUE(WaitUntil(named));
 }
 
 TEST(SubstanceBudgets, CacheSizesGiveTheirBytes)

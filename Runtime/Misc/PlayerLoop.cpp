@@ -130,6 +130,14 @@ bool PlayerLoop(bool batchmode)
         device.BeginFrameStats();
     gpu_time_sample();
 
+    // Finished procedural textures are uploaded before the frame is presented and its time and
+    // scripts run.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+    {
+        PROFILER_AUTO(gSubstanceUpdateProfile, nullptr);
+        substances->Update(false);
+    }
+
     ScreenManager& screen = GetScreenManager();
     if (!s_ScreenSizeReported)
     {
@@ -144,13 +152,6 @@ bool PlayerLoop(bool batchmode)
         PresentBeforeUpdate(presentMode);
     if (presentMode == GfxDevice::kPresentBeforeUpdate)
         device.ResetFrameStats();
-
-    // Finished procedural textures are uploaded before this frame's time and scripts run.
-    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
-    {
-        PROFILER_AUTO(gSubstanceUpdateProfile, nullptr);
-        substances->Update(false);
-    }
 
     RepeatReproductionScreenshot();
     ReadWriteReproductionTime();

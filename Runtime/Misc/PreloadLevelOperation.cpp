@@ -133,6 +133,9 @@ bool PreloadLevelOperation::KeepsLevelObjectOfClass(int classID) const
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistentManager = GetPersistentManager();
+    // Procedural materials read from here on belong to this load.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->IncrementLoadStamp();
 
     if (!m_AssetPath.empty())
     {
@@ -147,10 +150,6 @@ void PreloadLevelOperation::Perform()
                 m_PreloadAssets.push_back(asset.GetInstanceID());
         }
     }
-
-    // Procedural materials read from here on belong to this load.
-    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
-        substances->IncrementLoadStamp();
 
     std::vector<int32_t> levelLocalIDs;
     if (!m_LevelPath.empty())
