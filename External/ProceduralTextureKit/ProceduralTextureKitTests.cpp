@@ -14,6 +14,7 @@
 #include "External/ProceduralTextureKit/ProceduralPackage.h"
 #include "External/ProceduralTextureKit/ProceduralPackageTestUtility.h"
 #include "External/ProceduralTextureKit/ProceduralTextureGenerator.h"
+#include "Runtime/Graphics/DXTCompression.h"
 
 using namespace ProceduralPackageTest;
 
@@ -220,6 +221,30 @@ TEST_F(ProceduralTextureKit, ShuffledOutputTakesChannelsInDestinationOrderWithLe
     const uint8_t expectedWhite[4] = { 255, 0, 255, 255 }, expectedBlack[4] = { 0, 255, 0, 255 };
     EXPECT_EQ(memcmp(pixels, expectedWhite, 4), 0);
     EXPECT_EQ(memcmp(pixels + 8, expectedBlack, 4), 0);
+}
+
+TEST_F(ProceduralTextureKit, DXT5OutputIsTheCompressedRawOutput)
+{
+    const std::vector<uint8_t> package = MakeCheckerPackage("checker", 0, 8, 4);
+    ASSERT_EQ(substanceLinkerHandlePushAssemblyMemory(linker, package.data(), package.size()), 0u);
+    SubstanceLinkerShuffle_ shuffle = {};
+    for (uint32_t channel = 0; channel < 4; ++channel)
+        shuffle.channels[channel] = { 11, channel, 0, 1 };
+    unsigned int compressed = 0;
+    ASSERT_EQ(substanceLinkerHandleCreateOutput(linker, &compressed, Substance_PF_DXT5, 0, 2, &shuffle), 0u);
+    const void* linked = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(substanceLinkerHandleLink(linker, &linked, &size), 0u);
+    ASSERT_EQ(substanceHandleInit(&handle, context, linked, size, nullptr), 0u);
+    const unsigned int outputs[2] = { 11, compressed };
+    ASSERT_EQ(substanceHandlePushOutputs(handle, kSubstancePushOutputs, outputs, 2, nullptr), 0u);
+    ASSERT_EQ(substanceHandleStart(handle, 0), 0u);
+
+    ASSERT_EQ(events.results.size(), 2u);
+    EXPECT_EQ(events.results[1].pixelFormat, Substance_PF_DXT5);
+    std::vector<uint8_t> expected(4 * 4 * 16);
+    FastCompressImage(16, 16, static_cast<const uint8_t*>(events.results[0].buffer), expected.data(), true, false);
+    EXPECT_EQ(memcmp(events.results[1].buffer, expected.data(), expected.size()), 0);
 }
 
 TEST_F(ProceduralTextureKit, OverlappingUIDsOfTwoPackagesAreEachReportedAsACollision)

@@ -197,7 +197,7 @@ void SubstanceSystem::Integrate()
     std::vector<ProceduralMaterial*> materials;
     {
         Mutex::AutoLock loading(m_LoadingMutex);
-        materials = m_LoadingQueue;
+        materials.assign(m_LoadingQueue.begin(), m_LoadingQueue.end());
     }
     ProceduralMaterial::PackSubstances(materials);
     for (ProceduralMaterial* material : materials)
@@ -232,7 +232,7 @@ void SubstanceSystem::Update(bool stopping)
         const TimeManager* time = GetTimeManagerPtr();
         const float now = time != nullptr ? (float)time->GetCurTime() : 0.0f;
         // A copy: an animation step may change the list through the material's notifications.
-        const std::vector<ProceduralMaterial*> materials = m_AnimatedMaterials;
+        const MaterialList materials = m_AnimatedMaterials;
         for (ProceduralMaterial* material : materials)
             material->UpdateAnimation(now);
     }
@@ -432,7 +432,7 @@ void SubstanceSystem::NotifySubstanceCreation(ProceduralMaterial* material)
 template<class Selects, class WaitsFor>
 void SubstanceSystem::RemoveMaterials(Selects selects, WaitsFor waitsFor)
 {
-    auto removeSelected = [&selects](std::vector<ProceduralMaterial*>& materials) {
+    auto removeSelected = [&selects](MaterialList& materials) {
         materials.erase(std::remove_if(materials.begin(), materials.end(), selects), materials.end());
     };
     {

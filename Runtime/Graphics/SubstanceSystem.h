@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "External/ProceduralTextureKit/ProceduralTextureKit.h"
+#include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Graphics/SubstanceInput.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -102,7 +103,8 @@ public:
     static void OnOutputCompleted(SubstanceHandle* handle, unsigned int outputIndex, size_t jobUserData);
 
 private:
-    typedef std::list<Substance*> SubstanceList;
+    typedef std::list<Substance*, stl_allocator<Substance*, kMemSubstanceId>> SubstanceList;
+    typedef std::vector<ProceduralMaterial*, stl_allocator<ProceduralMaterial*, kMemSubstanceId>> MaterialList;
 
     static Substance* FindSubstance(SubstanceList& list, const ProceduralMaterial* material);
     static Substance* NewSubstance(ProceduralMaterial* material);
@@ -125,7 +127,7 @@ private:
     SubstanceList m_PendingInputs;
     SubstanceList m_ProcessingQueue;
     SubstanceList m_IntegrationQueue;
-    std::vector<ProceduralMaterial*> m_LoadingQueue;
+    MaterialList m_LoadingQueue;
     Thread m_Thread;
     Mutex m_ProcessingMutex;      // 1
     Mutex m_IntegrationMutex;     // 2
@@ -136,7 +138,7 @@ private:
     void* m_OutputCallback = nullptr;
     ProceduralMaterial* m_LastBudgetedMaterial = nullptr;
     Mutex m_BudgetMutex;          // 6
-    std::vector<ProceduralMaterial*> m_AnimatedMaterials;
+    MaterialList m_AnimatedMaterials;
     std::atomic<ProceduralProcessorUsage> m_ProcessorUsage { 1 };
     std::atomic<ProceduralMaterial*> m_BudgetResetMaterial { nullptr };
     Mutex m_IntegrateMutex;       // 7
