@@ -46,6 +46,8 @@ bool ProceduralShuffleOutputs(SubstanceLinkerHandle* linker, ProceduralMaterial&
 {
     for (ProceduralTexture* texture : material.GetTextures())
     {
+        if (texture == nullptr)
+            continue;
         const uint32_t source = texture->GetSubstanceShuffledUID();
         texture->SetPreShuffleUID(source);
         SubstanceLinkerShuffle_ shuffle = {};
@@ -107,7 +109,8 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
             continue;
         m_PackedSubstance = material;
         for (ProceduralTexture* texture : material->GetTextures())
-            texture->SetSubstanceShuffledUID(texture->GetSubstanceBaseUID());
+            if (texture != nullptr)
+                texture->SetSubstanceShuffledUID(texture->GetSubstanceBaseUID());
         for (SubstanceInput& input : material->GetSubstanceInputs())
             input.linkedIdentifier = input.internalIdentifier;
         if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetBufferData(), (size_t)package->GetBufferSize()) != 0)
@@ -160,7 +163,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
     {
         for (ProceduralTexture* texture : packed[i]->GetTextures())
         {
-            if (substanceLinkerHandleSelectOutputs(linker, kSubstanceSelectOne, texture->GetPreShuffleUID()) == 0)
+            if (texture == nullptr || substanceLinkerHandleSelectOutputs(linker, kSubstanceSelectOne, texture->GetPreShuffleUID()) == 0)
                 continue;
             ErrorStringObject("Failed to pack substance (Substance_Linker_Select_Select)", packed[i]);
             packed[i]->EnableFlag(kFlagBroken);

@@ -85,6 +85,11 @@ ProceduralMaterial::~ProceduralMaterial()
         LockObjectCreation();
     }
     Clean();
+    // Textures that outlive their owner must not point back at it; a texture already gone is
+    // known by its reference no longer finding it.
+    for (size_t i = 0; i < m_PingedTextures.size() && i < m_Textures.size(); ++i)
+        if (m_PingedTextures[i] != nullptr && Object::IDToPointerThreadSafe(m_Textures[i].GetInstanceID()) == m_PingedTextures[i])
+            m_PingedTextures[i]->ReleaseOwner(this);
     for (TextureInput& input : m_TextureInputs)
     {
         KORVA_DELETE(input.record, kMemSubstance);
@@ -173,6 +178,13 @@ void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     if (system != nullptr)
         system->NotifySubstanceCreation(this);
+}
+
+void ProceduralMaterial::ForgetTexture(const ProceduralTexture* texture)
+{
+    for (ProceduralTexture*& pinged : m_PingedTextures)
+        if (pinged == texture)
+            pinged = nullptr;
 }
 
 SubstanceInput* ProceduralMaterial::FindSubstanceInput(const std::string& name)

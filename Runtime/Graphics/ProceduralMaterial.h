@@ -103,6 +103,9 @@ public:
     void SetKitData(SubstanceKitData* data) { m_KitData.store(data); }
     SubstanceHandle_* GetSubstanceHandle() const;
 
+    // A resolved texture that is being destroyed is dropped from the generated outputs.
+    void ForgetTexture(const ProceduralTexture* texture);
+
     // Inputs by exact name; the first match wins.
     SubstanceInput* FindSubstanceInput(const std::string& name);
     const SubstanceInput* FindSubstanceInput(const std::string& name) const;

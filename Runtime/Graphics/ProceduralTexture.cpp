@@ -29,6 +29,9 @@ ProceduralTexture::~ProceduralTexture()
         system->NotifyTextureDestruction(this);
         LockObjectCreation();
     }
+    // The owner's generations must not reach a texture that is gone.
+    if (m_OwnerMaterial != nullptr)
+        m_OwnerMaterial->ForgetTexture(this);
     DeleteDeviceTexture();
 }
 

@@ -74,6 +74,12 @@ public:
     // Sets the owner only while there is none.
     void SetOwner(ProceduralMaterial* material);
     ProceduralMaterial* GetOwner() const { return m_OwnerMaterial; }
+    // The owner is being destroyed.
+    void ReleaseOwner(const ProceduralMaterial* material)
+    {
+        if (m_OwnerMaterial == material)
+            m_OwnerMaterial = nullptr;
+    }
     void SetSubstanceMaterial(const PPtr<ProceduralMaterial>& material) { m_SubstanceMaterial = material; }
 
     TextureFormat GetSubstanceFormat() const { return m_SubstanceFormat; }
