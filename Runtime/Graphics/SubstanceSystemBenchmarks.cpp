@@ -38,6 +38,17 @@ struct ProceduralBenchmarkScene
     std::vector<ProceduralMaterial*> materials;
 };
 
+// The benchmark's device while it runs; the one before it afterwards.
+class DeviceForTheRun
+{
+public:
+    explicit DeviceForTheRun(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
+    ~DeviceForTheRun() { SetGfxDevice(m_Previous); }
+
+private:
+    GfxDevice* m_Previous;
+};
+
 ProceduralBenchmarkScene& ProceduralBenchScene()
 {
     static ProceduralBenchmarkScene* scene = [] {
@@ -50,6 +61,7 @@ ProceduralBenchmarkScene& ProceduralBenchScene()
             InitPathNamePersistentManager();
         SubstanceArchive::PostInitializeClass();
         ProceduralBenchmarkScene* made = new ProceduralBenchmarkScene();
+        GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&made->device);
         made->package = ProceduralPackageTest::MakeCheckerPackage("checker", 0, 8, kProceduralBenchLog2Size);
         SubstanceArchive* archive = static_cast<SubstanceArchive*>(Object::Produce(kSubstanceArchiveClassID, 0, kMemBaseObject, kCreateOnMainThread));
@@ -75,6 +87,7 @@ ProceduralBenchmarkScene& ProceduralBenchScene()
             made->materials.push_back(material);
         }
         GetSubstanceSystem().WaitFinished(made->materials.back());
+        SetGfxDevice(previous);
         return made;
     }();
     return *scene;
@@ -84,6 +97,7 @@ void ProceduralMaterials40_SubstanceSystem(benchmark::State& state)
 {
     ProceduralBenchmarkScene& scene = ProceduralBenchScene();
     SubstanceSystem& system = GetSubstanceSystem();
+    DeviceForTheRun device(scene.device);
     float shade = 0.0f;
     const int64_t uploadsBefore = scene.device.uploads;
     for (auto _ : state)
@@ -105,6 +119,7 @@ BENCHMARK(ProceduralMaterials40_SubstanceSystem)->Unit(benchmark::kMillisecond)-
 void ProceduralMaterials40_GeneratorOnMainThread(benchmark::State& state)
 {
     ProceduralBenchmarkScene& scene = ProceduralBenchScene();
+    DeviceForTheRun device(scene.device);
     ProceduralPackage package;
     ReadProceduralPackage(scene.package.data(), scene.package.size(), package);
     const ProceduralPackageGraph& graph = package.graphs[0];
