@@ -831,7 +831,7 @@ void WaitForReproductionDownloads()
         // The download layer has no time-outs: a stalled download would hold the frame for ever.
         if (DownloadWaitSeconds() - start > gDownloadTimeoutSeconds)
         {
-            FailReproduction(Format("The download of %s did not finish within %.0f seconds; the reproduction ends", pendingUrl.c_str(), gDownloadTimeoutSeconds));
+            FailReproduction(Format("The download of %s did not finish within %g seconds; the reproduction ends", pendingUrl.c_str(), gDownloadTimeoutSeconds));
             Mutex::AutoLock lock(gWaitForCompletionDownloadsMutex);
             gWaitForCompletionDownloads.clear();
             return;
