@@ -318,10 +318,13 @@ void SetReproduceMode(const std::string& folder)
                 return;
         }
     }
-    // The screenshots go into "Images" of the folder.
-    const std::string images = AppendPathName(folder, "Images");
-    if (!IsDirectoryCreated(images))
-        CreateDirectory(images);
+    // The screenshots go into "Images" of the folder and the sound output into "Audio".
+    for (const char* kept : { "Images", "Audio" })
+    {
+        const std::string path = AppendPathName(folder, kept);
+        if (!IsDirectoryCreated(path))
+            CreateDirectory(path);
+    }
     gScriptingRand.SetSeed(0);
 }
 
