@@ -39,13 +39,13 @@ void WriteBitSet(std::ostream& out, const dynamic_bitset& bits)
 bool ReadBitSet(std::istream& in, dynamic_bitset& bits)
 {
     long long count = -1;
-    if (!(in >> count) || count < 0 || count > (long long)bits.size())
+    if (!ReadReproductionInteger(in, count) || count < 0 || count > (long long)bits.size())
         return false;
     bits.reset();
     for (long long i = 0; i < count; ++i)
     {
         long long index = -1;
-        if (!(in >> index) || index < 0 || index >= (long long)bits.size())
+        if (!ReadReproductionInteger(in, index) || index < 0 || index >= (long long)bits.size())
         {
             bits.reset();
             return false;
@@ -100,7 +100,7 @@ bool InputManager::ReadLog(std::istream& in, int logVersion)
     read = read && ReadFloat(in, m_MouseDelta.x) && ReadFloat(in, m_MouseDelta.y);
     read = read && ReadFloat(in, m_MousePosition.x) && ReadFloat(in, m_MousePosition.y);
     long long unused = 0;
-    read = read && (in >> unused) && (in >> unused);
+    read = read && ReadReproductionInteger(in, unused) && ReadReproductionInteger(in, unused);
     if (read && logVersion <= 2)
     {
         // Old logs hold the typed text as a plain line; the GUI's record ("Events") follows.

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -585,6 +586,41 @@ bool CheckReproduceTagAndExit(const char* tag, std::istream& in)
     return false;
 }
 
+bool ReadReproductionInteger(std::istream& in, long long& value)
+{
+    // Straight from the stream's buffer: the log's numbers are plain ASCII, and the stream's
+    // locale-aware reading took most of a replay's time.
+    const std::istream::sentry skipBlanks(in);
+    if (!skipBlanks)
+        return false;
+    std::streambuf& buffer = *in.rdbuf();
+    typedef std::char_traits<char> Traits;
+    int c = buffer.sgetc();
+    const bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = buffer.snextc();
+    unsigned long long magnitude = 0;
+    bool digits = false;
+    bool overflow = false;
+    for (; c >= '0' && c <= '9'; c = buffer.snextc())
+    {
+        digits = true;
+        const unsigned digit = (unsigned)(c - '0');
+        overflow = overflow || magnitude > (ULLONG_MAX - digit) / 10;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (Traits::eq_int_type(c, Traits::eof()))
+        in.setstate(std::ios::eofbit);
+    const unsigned long long limit = negative ? (unsigned long long)LLONG_MAX + 1 : (unsigned long long)LLONG_MAX;
+    if (!digits || overflow || magnitude > limit)
+    {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    value = negative ? (long long)(0 - magnitude) : (long long)magnitude;
+    return true;
+}
+
 void WriteFloat(std::ostream& out, float& value)
 {
     const long long thousandths = ToThousandths((double)value);
@@ -602,7 +638,7 @@ void WriteFloat(std::ostream& out, double& value)
 bool ReadFloat(std::istream& in, float& value)
 {
     long long thousandths = 0;
-    if (!(in >> thousandths))
+    if (!ReadReproductionInteger(in, thousandths))
         return false;
     value = (float)((double)thousandths / 1000.0);
     return true;
@@ -611,7 +647,7 @@ bool ReadFloat(std::istream& in, float& value)
 bool ReadFloat(std::istream& in, double& value)
 {
     long long thousandths = 0;
-    if (!(in >> thousandths))
+    if (!ReadReproductionInteger(in, thousandths))
         return false;
     value = (double)thousandths / 1000.0;
     return true;
@@ -629,7 +665,7 @@ void WriteBigFloat(std::ostream& out, double& value)
 bool ReadBigFloat(std::istream& in, double& value)
 {
     long long microseconds = 0;
-    if (!(in >> microseconds))
+    if (!ReadReproductionInteger(in, microseconds))
         return false;
     value = (double)microseconds / 1000000.0;
     return true;
@@ -646,7 +682,7 @@ void WriteReproductionString(std::ostream& out, const KorvaStr& text)
 bool ReadReproductionCount(std::istream& in, int minimumBytesPerRecord, long long& count)
 {
     long long read = -1;
-    if (!(in >> read) || read < 0)
+    if (!ReadReproductionInteger(in, read) || read < 0)
         return false;
     const std::streamoff remaining = RemainingBytes(in);
     if (remaining >= 0 && minimumBytesPerRecord > 0 && read > remaining / minimumBytesPerRecord)
@@ -666,8 +702,8 @@ bool ReadReproductionString(std::istream& in, KorvaStr& text)
     KorvaStr read;
     for (long long i = 0; i < length; ++i)
     {
-        int value = 0;
-        if (!(in >> value))
+        long long value = 0;
+        if (!ReadReproductionInteger(in, value))
             return false;
         read.push_back((char)(value & 0xFF));
     }

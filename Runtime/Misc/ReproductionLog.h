@@ -85,6 +85,9 @@ bool CheckReproduceTag(const char* tag, std::istream& in);
 // The same, but a mismatch aborts the replay with "Failed to read: " and the tag.
 bool CheckReproduceTagAndExit(const char* tag, std::istream& in);
 
+// A decimal integer after blanks, read as the stream's own reading would; false (and the
+// stream failed) without digits or beyond 64 bits.
+bool ReadReproductionInteger(std::istream& in, long long& value);
 // Small floats are whole thousandths: v * 1000 taken to single precision, halves rounded up,
 // written as a 32-bit integer; the value becomes what a reader gets back, so a recording and
 // its replay agree. The readers answer false (value unchanged) when no integer follows.
