@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +232,42 @@ TEST(ReproductionNumbers, SmallFloatsAreWholeThousandthsAndTheRunGoesOnWithThem)
     float unchanged = 5.0f;
     EXPECT_FALSE(ReadFloat(notANumber, unchanged));
     EXPECT_EQ(5.0f, unchanged);
+}
+
+TEST(ReproductionNumbers, IntegersReadAsTheStreamWouldReadThem)
+{
+    const struct
+    {
+        const char* text;
+        bool read;
+        long long value;
+        const char* rest;
+    } cases[] = {
+        { "12 x", true, 12, " x" },
+        { " \n -5\n", true, -5, "\n" },
+        { "+3", true, 3, "" },
+        { "-9223372036854775808", true, INT64_MIN, "" },
+        { "9223372036854775808", false, 0, "" },
+        { "x1", false, 0, "x1" },
+        { "-", false, 0, "" },
+        { "", false, 0, "" },
+    };
+    for (const auto& row : cases)
+    {
+        std::istringstream in(row.text);
+        long long value = 0;
+        EXPECT_EQ(row.read, ReadReproductionInteger(in, value)) << row.text;
+        if (row.read)
+        {
+            EXPECT_EQ(row.value, value) << row.text;
+            in.clear();
+            EXPECT_EQ(row.rest, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())) << row.text;
+        }
+        else
+        {
+            EXPECT_TRUE(in.fail()) << row.text;
+        }
+    }
 }
 
 TEST(ReproductionNumbers, BigFloatsKeepWholeMicrosecondsPastThe32BitCount)
