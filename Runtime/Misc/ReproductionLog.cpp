@@ -568,9 +568,25 @@ void StartReproductionLine(std::ostream& out)
 bool CheckReproduceTag(const char* tag, std::istream& in)
 {
     const std::streampos start = in.tellg();
-    std::string word;
-    in >> word;
-    if (word == tag)
+    // The word is compared as it is read from the stream's buffer, as the log's numbers are.
+    const std::istream::sentry skipBlanks(in);
+    bool matches = (bool)skipBlanks;
+    if (matches)
+    {
+        typedef std::char_traits<char> Traits;
+        std::streambuf& buffer = *in.rdbuf();
+        size_t at = 0;
+        int c = buffer.sgetc();
+        for (; !Traits::eq_int_type(c, Traits::eof()) && !isspace(c); c = buffer.snextc())
+        {
+            matches = matches && tag[at] == (char)c;
+            at += tag[at] != '\0' ? 1 : 0;
+        }
+        if (Traits::eq_int_type(c, Traits::eof()))
+            in.setstate(std::ios::eofbit);
+        matches = matches && tag[at] == '\0';
+    }
+    if (matches)
         return true;
     in.clear();
     if (start != std::streampos(-1))
