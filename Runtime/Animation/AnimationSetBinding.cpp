@@ -76,16 +76,6 @@ int32_t ClipCurveCount(const ClipMuscleConstant& muscleClip)
     return (int32_t)kinetra::animation::GetClipCurveCount(muscleClip);
 }
 
-// The curves the clip's bindings cover; clip data that claims more curves than the clip has
-// would point the maps past the clip's output.
-uint32_t CoveredCurveCount(const AnimationClipBindingConstant& constant)
-{
-    uint32_t curves = 0;
-    for (const GenericBinding& binding : constant.genericBindings)
-        curves += (uint32_t)CurveCount(binding);
-    return curves;
-}
-
 // The muscle clip of slot k's clip when it can take part; null otherwise.
 const ClipMuscleConstant* UsableMuscleClip(const AnimationClip* clip)
 {
@@ -100,22 +90,16 @@ const ClipMuscleConstant* UsableMuscleClip(const AnimationClip* clip)
             clip);
         return nullptr;
     }
-    const uint32_t covered = CoveredCurveCount(clip->GetBindingConstant());
-    if (covered > curves)
-    {
-        ErrorStringObject(Format("The animation clip '%s' has bindings for %u curves but only %u curves; it is left out.", clip->GetName(), covered, curves),
-            clip);
-        return nullptr;
-    }
     return muscleClip;
 }
 
 void CollectBindings(const AnimationClip& clip, BindingMap& bindings)
 {
-    const kinetra::animation::Clip& curves = *clip.GetRuntimeAsset()->m_Clip;
-    const uint32_t varyingCurves = curves.m_StreamedClip.curveCount + curves.m_DenseClip.m_CurveCount;
-    const uint32_t constantCount = curves.m_ConstantClip.dataSize;
-    const float* constants = curves.m_ConstantClip.data.Get();
+    // A muscle clip without curves holds no constants.
+    const kinetra::animation::Clip* curves = clip.GetRuntimeAsset()->m_Clip.Get();
+    const uint32_t varyingCurves = curves != nullptr ? curves->m_StreamedClip.curveCount + curves->m_DenseClip.m_CurveCount : 0;
+    const uint32_t constantCount = curves != nullptr ? curves->m_ConstantClip.dataSize : 0;
+    const float* constants = curves != nullptr ? curves->m_ConstantClip.data.Get() : nullptr;
     uint32_t c = 0;
     for (const GenericBinding& binding : clip.GetBindingConstant().genericBindings)
     {
@@ -173,6 +157,8 @@ void FillClipMaps(const RememberedClip& remembered, const BindingMap& bindings, 
     int16_t* scales = MakeClipMap(counts.scales, allocator);
     int16_t* floats = MakeClipMap(counts.floats, allocator);
     int16_t* pptrs = MakeClipMap(counts.pptrs, allocator);
+    const ClipMuscleConstant& muscleClip = *remembered.clip->GetRuntimeAsset();
+    const int32_t curveCount = ClipCurveCount(muscleClip);
     int32_t r = 0;
     int32_t e = 0;
     for (const GenericBinding& binding : remembered.clip->GetBindingConstant().genericBindings)
@@ -188,16 +174,18 @@ void FillClipMaps(const RememberedClip& remembered, const BindingMap& bindings, 
         case kinetra::kScaleType: map = scales; break;
         default: break;
         }
-        if (map != nullptr)
+        // Bindings that claim curves past the clip's end read nothing.
+        if (map != nullptr && r + bound.curveCount <= curveCount)
             map[bound.index] = (int16_t)r;
         r += bound.curveCount;
         if (bound.constantState == kVarying)
             e = r;
     }
-    const ClipMuscleConstant& muscleClip = *remembered.clip->GetRuntimeAsset();
     for (int32_t entry : muscleClip.m_IndexArray)
         if (entry + 1 > e)
             e = entry + 1;
+    if (e > curveCount)
+        e = curveCount;
 
     AnimationSetClip& record = *remembered.record;
     record.m_CurveCount = e;

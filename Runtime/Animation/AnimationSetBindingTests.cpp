@@ -1,0 +1,358 @@
+// The binding set of a controller built from real clips (muscle clips made by the clip builder):
+// the union's order and slots, constant transform detection, the clips' curve maps and used curve
+// counts, the layer masks, parameter map and gravity weight, slots without clips and bad clip
+// data, and a controller evaluated over the set against the clips' own curves.
+#include "Runtime/Animation/AnimationSetBinding.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipTestAccess.h"
+#include "Runtime/Animation/KinetraClipBuilder.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/kinetra/animation/avatar.h"
+#include "Runtime/kinetra/animation/avatarInstanceTestUtility.h"
+#include "Runtime/kinetra/animation/blendtree.h"
+#include "Runtime/kinetra/animation/curvedata.h"
+#include "Runtime/kinetra/generic/stringtable.h"
+#include "Runtime/kinetra/human/human.h"
+#include "Runtime/kinetra/generic/valuearray.h"
+#include "Runtime/kinetra/memory/chainedallocator.h"
+#include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Runtime/kinetra/statemachine/statemachine.h"
+#include "Tests/Framework/TestLogCapture.h"
+
+using namespace KorvaEngine::Animation;
+
+namespace
+{
+uint32_t PathHash(const char* path)
+{
+    return (uint32_t)crc32(0L, reinterpret_cast<const Bytef*>(path), (uInt)strlen(path));
+}
+
+typedef AnimationCurveTpl<Vector3f> Vector3Curve;
+typedef AnimationCurveTpl<Quaternionf> RotationCurve;
+
+Vector3Curve ConstantVector(const Vector3f& value)
+{
+    Vector3Curve curve;
+    curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
+    curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
+    return curve;
+}
+
+// From `from` at 0 to `to` at 1, straight.
+Vector3Curve LineVector(const Vector3f& from, const Vector3f& to)
+{
+    Vector3Curve curve;
+    KeyframeTpl<Vector3f> first(0.0f, from), last(1.0f, to);
+    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+RotationCurve ConstantRotation(const Quaternionf& value)
+{
+    RotationCurve curve;
+    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, value));
+    curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, value));
+    return curve;
+}
+
+RotationCurve TurningRotation()
+{
+    RotationCurve curve;
+    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+    curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)));
+    return curve;
+}
+
+AnimationCurve LineFloat(float from, float to)
+{
+    AnimationCurve curve;
+    KeyframeTpl<float> first(0.0f, from), last(1.0f, to);
+    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+GenericBinding FloatBinding(int classID, uint32_t attribute, uint32_t path = 0, int customType = 0, bool pptr = false)
+{
+    GenericBinding binding;
+    binding.path = path;
+    binding.classID = (uint16_t)classID;
+    binding.attribute = attribute;
+    binding.customType = (uint8_t)customType;
+    binding.isPPtrCurve = pptr ? 1 : 0;
+    return binding;
+}
+
+// A clip's curves, added in the builder's order: positions, rotations, scales, then floats.
+struct ClipCurves
+{
+    std::vector<std::pair<const char*, Vector3Curve> > positions;
+    std::vector<std::pair<const char*, RotationCurve> > rotations;
+    std::vector<std::pair<const char*, Vector3Curve> > scales;
+    std::vector<std::pair<GenericBinding, AnimationCurve> > floats;
+    // Varying curves are streamed, else dense.
+    bool streamed = true;
+
+    ClipCurves Position(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.positions.emplace_back(path, curve); return c; }
+    ClipCurves Rotation(const char* path, const RotationCurve& curve) const { ClipCurves c = *this; c.rotations.emplace_back(path, curve); return c; }
+    ClipCurves Scale(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.scales.emplace_back(path, curve); return c; }
+    ClipCurves Float(const GenericBinding& binding, const AnimationCurve& curve) const { ClipCurves c = *this; c.floats.emplace_back(binding, curve); return c; }
+};
+
+// Each layer plays its own machine of one single-clip state per slot; a layer may carry a
+// skeleton mask.
+struct LayerSpec
+{
+    uint32_t slots = 1;
+    std::vector<kinetra::skeleton::SkeletonMaskElement> mask;
+};
+
+class AnimationSetBindingTest : public GameObjectFixture
+{
+protected:
+    void TearDown() override
+    {
+        m_Curves.clear();
+        GameObjectFixture::TearDown();
+    }
+
+    AnimationClip* BuildClip(const char* name, ClipCurves curves)
+    {
+        m_Curves.push_back(std::make_unique<ClipCurves>(std::move(curves)));
+        const ClipCurves& kept = *m_Curves.back();
+        KinetraClipBuilder builder;
+        for (const auto& curve : kept.positions)
+            AddPositionCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
+        for (const auto& curve : kept.rotations)
+            AddRotationCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
+        for (const auto& curve : kept.scales)
+            AddScaleCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
+        for (const auto& curve : kept.floats)
+            AddGenericCurveToClipBuilder(curve.second, curve.first, builder, kept.streamed);
+        EXPECT_TRUE(PrepareClipBuilder(builder));
+        AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+        clip->SetName(name);
+        kinetra::animation::ClipMuscleConstant* muscleClip = BuildMuscleClip(builder, AnimationClipSettings(), false, AnimationClipTestAccess::GetBindings(*clip),
+            AnimationClipTestAccess::GetAllocator(*clip));
+        EXPECT_NE(muscleClip, nullptr);
+        AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, 8192);
+        return clip;
+    }
+
+    const kinetra::animation::ControllerConstant* MakeController(const std::vector<LayerSpec>& layers, const std::vector<uint32_t>& parameters = {})
+    {
+        using namespace kinetra;
+        std::vector<statemachine::StateMachineConstant*> machines;
+        std::vector<animation::LayerConstant*> layerConstants;
+        uint32_t clipID = 0;
+        for (const LayerSpec& spec : layers)
+        {
+            std::vector<statemachine::StateConstant*> states;
+            for (uint32_t s = 0; s < spec.slots; ++s)
+            {
+                animation::BlendTreeConstant* tree = animation::CreateBlendTreeConstant(clipID++, m_Allocator);
+                states.push_back(statemachine::CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 100 + s, 200 + s, 0, false, m_Allocator));
+            }
+            animation::LayerConstant* layer = animation::CreateLayerConstant((uint32_t)machines.size(), 0, m_Allocator);
+            layer->m_DefaultWeight = 1.0f;
+            layer->m_BodyMask = human::FullBodyMask();
+            if (!spec.mask.empty())
+                layer->m_SkeletonMask = skeleton::CreateSkeletonMask((uint32_t)spec.mask.size(), spec.mask.data(), m_Allocator);
+            machines.push_back(statemachine::CreateStateMachineConstant(states.data(), (uint32_t)states.size(), 0, nullptr, 0, 1, m_Allocator));
+            layerConstants.push_back(layer);
+        }
+        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, (uint32_t)parameters.size(), m_Allocator);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            values->m_ValueArray[i].m_ID = parameters[i];
+        return animation::CreateControllerConstant((uint32_t)layerConstants.size(), layerConstants.data(), (uint32_t)machines.size(), machines.data(),
+            values, CreateValueArray(values, m_Allocator), m_Allocator);
+    }
+
+    AnimationSetBindings* Bind(const kinetra::animation::ControllerConstant* controller, const std::vector<AnimationClip*>& clips)
+    {
+        dynamic_array<PPtr<AnimationClip> > references { MemLabelId(kMemTempAllocId) };
+        for (AnimationClip* clip : clips)
+            references.push_back(PPtr<AnimationClip>(clip));
+        return CreateAnimationSetBindings(controller, references, m_Allocator);
+    }
+
+    static const kinetra::animation::AnimationSetClip& Slot(const AnimationSetBindings& set, uint32_t layer, uint32_t slot)
+    {
+        return set.animationSet->m_ClipConstant[layer][slot];
+    }
+
+    // The clip curve each of the clip's bindings starts at, in its binding order.
+    static std::vector<int32_t> CurveStarts(const AnimationClip& clip)
+    {
+        std::vector<int32_t> starts;
+        int32_t curve = 0;
+        for (const GenericBinding& binding : clip.GetBindingConstant().genericBindings)
+        {
+            starts.push_back(curve);
+            curve += GetCurveCountForBindingType(binding.classID == kTransformClassID ? binding.attribute : 0);
+        }
+        return starts;
+    }
+
+    kinetra::memory::ChainedAllocator m_Allocator { 1 << 16 };
+    std::vector<std::unique_ptr<ClipCurves> > m_Curves;
+};
+
+int32_t TransformIndex(const AnimationSetBindings& set, uint32_t path, uint32_t attribute)
+{
+    for (uint64_t i = 0; i < set.transformBindingCount; ++i)
+        if (set.transformBindings[i].path == path && set.transformBindings[i].attribute == attribute)
+            return (int32_t)i;
+    return -1;
+}
+
+TEST_F(AnimationSetBindingTest, TransformsHeldAtOneValueInEveryClipAreConstant)
+{
+    const Vector3f value(1.0f, 2.0f, 3.0f);
+    const Vector3f nextValue(1.0f, 2.0f, std::nextafter(3.0f, 4.0f));
+    const Quaternionf turned(0.0f, 0.7071068f, 0.0f, 0.7071068f);
+    const struct
+    {
+        const char* name;
+        ClipCurves a, b;
+        bool constant;
+        std::vector<float> constantValues;
+    } rows[] = {
+        { "identical constant positions", ClipCurves().Position("Arm", ConstantVector(value)), ClipCurves().Position("Arm", ConstantVector(value)), true,
+            { 1.0f, 2.0f, 3.0f } },
+        { "a last-bit difference", ClipCurves().Position("Arm", ConstantVector(value)), ClipCurves().Position("Arm", ConstantVector(nextValue)), false, {} },
+        { "a rotation streamed in one clip, constant in the other", ClipCurves().Rotation("Arm", TurningRotation()),
+            ClipCurves().Rotation("Arm", ConstantRotation(turned)), false, {} },
+        { "a rotation constant in both", ClipCurves().Rotation("Arm", ConstantRotation(turned)), ClipCurves().Rotation("Arm", ConstantRotation(turned)), true,
+            { 0.0f, 0.7071068f, 0.0f, 0.7071068f } },
+        { "a constant scale in one clip only", ClipCurves().Scale("Arm", ConstantVector(value)),
+            ClipCurves().Position("Leg", LineVector(Vector3f(0, 0, 0), Vector3f(1, 1, 1))), true, { 1.0f, 2.0f, 3.0f } },
+    };
+    for (const auto& row : rows)
+    {
+        AnimationClip* a = BuildClip("A", row.a);
+        AnimationClip* b = BuildClip("B", row.b);
+        AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 2, {} } }), { a, b });
+        ASSERT_NE(set, nullptr) << row.name;
+        ASSERT_GE(set->transformBindingCount, 1u) << row.name;
+        const uint64_t constantCount = set->transformBindingCount - set->nonConstantTransformCount;
+        EXPECT_EQ(constantCount, row.constant ? 1u : 0u) << row.name;
+        ASSERT_EQ(set->constantValueCount, row.constantValues.size()) << row.name;
+        for (size_t i = 0; i < row.constantValues.size(); ++i)
+            EXPECT_EQ(set->constantValues[i], row.constantValues[i]) << row.name << " value " << i;
+        if (row.constantValues.empty())
+        {
+            EXPECT_EQ(set->constantValues, nullptr) << row.name;
+        }
+    }
+}
+
+TEST_F(AnimationSetBindingTest, SlotsFollowTheUnionOrderVaryingBeforeConstant)
+{
+    ClipCurves curves;
+    curves.positions = { { "B", LineVector(Vector3f(0, 0, 0), Vector3f(1, 1, 1)) }, { "A", ConstantVector(Vector3f(4, 5, 6)) },
+        { "C", LineVector(Vector3f(0, 0, 0), Vector3f(2, 2, 2)) } };
+    curves.rotations = { { "A", TurningRotation() }, { "B", ConstantRotation(Quaternionf(0, 0, 0, 1)) } };
+    curves.scales = { { "C", LineVector(Vector3f(1, 1, 1), Vector3f(2, 2, 2)) } };
+    curves.floats = { { FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("A")), LineFloat(0, 1) },
+        { FloatBinding(kGameObjectClassID, PathHash("m_IsActive"), PathHash("B")), LineFloat(1, 0) },
+        { FloatBinding(kSpriteRendererClassID, 0, PathHash("C"), 23, true), LineFloat(0, 1) } };
+    AnimationClip* clip = BuildClip("Ordered", curves);
+    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
+    ASSERT_NE(set, nullptr);
+
+    // Varying: positions by path hash, then rotations; then the constant ones in the same order.
+    std::vector<std::pair<uint32_t, uint32_t> > varying = { { PathHash("B"), 1 }, { PathHash("C"), 1 }, { PathHash("A"), 2 }, { PathHash("C"), 3 } };
+    std::sort(varying.begin(), varying.begin() + 2, [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::pair<uint32_t, uint32_t> > constant = { { PathHash("A"), 1 }, { PathHash("B"), 2 } };
+    ASSERT_EQ(set->nonConstantTransformCount, varying.size());
+    ASSERT_EQ(set->transformBindingCount, varying.size() + constant.size());
+    for (size_t i = 0; i < varying.size(); ++i)
+    {
+        EXPECT_EQ(set->transformBindings[i].path, varying[i].first) << i;
+        EXPECT_EQ(set->transformBindings[i].attribute, varying[i].second) << i;
+    }
+    for (size_t i = 0; i < constant.size(); ++i)
+    {
+        EXPECT_EQ(set->transformBindings[varying.size() + i].path, constant[i].first) << i;
+        EXPECT_EQ(set->transformBindings[varying.size() + i].attribute, constant[i].second) << i;
+    }
+    EXPECT_EQ(std::vector<float>(set->constantValues, set->constantValues + set->constantValueCount),
+        (std::vector<float> { 4, 5, 6, 0, 0, 0, 1 }));
+
+    // Floats by class ID (the game object's 1 before the light's 108), the sprite reference apart.
+    ASSERT_EQ(set->floatBindingCount, 2u);
+    EXPECT_EQ(set->floatBindings[0].classID, kGameObjectClassID);
+    EXPECT_EQ(set->floatBindings[1].classID, kLightClassID);
+    ASSERT_EQ(set->pptrBindingCount, 1u);
+    EXPECT_EQ(set->pptrBindings[0].customType, 23);
+
+    // The value constant: floats, references, then transforms by kind.
+    const kinetra::ValueArrayConstant& values = *set->animationSet->m_DynamicFullValuesConstant;
+    ASSERT_EQ(values.m_Count, 2u + 1u + 6u);
+    EXPECT_EQ(values.m_ValueArray[0].m_ID, PathHash("m_IsActive"));
+    EXPECT_EQ(values.m_ValueArray[1].m_Type, (uint32_t)kinetra::kFloatType);
+    EXPECT_EQ(values.m_ValueArray[1].m_Index, 1u);
+    EXPECT_EQ(values.m_ValueArray[2].m_Type, (uint32_t)kinetra::kIntType);
+    EXPECT_EQ(values.m_ValueArray[3].m_ID, varying[0].first);
+    EXPECT_EQ(values.m_ValueArray[3].m_Type, (uint32_t)kinetra::kPositionType);
+    const uint32_t expectedTypes[] = { kinetra::kPositionType, kinetra::kPositionType, kinetra::kQuaternionType, kinetra::kScaleType,
+        kinetra::kPositionType, kinetra::kQuaternionType };
+    const uint32_t expectedIndices[] = { 0, 1, 0, 0, 2, 1 };
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(values.m_ValueArray[3 + i].m_Type, expectedTypes[i]) << i;
+        EXPECT_EQ(values.m_ValueArray[3 + i].m_Index, expectedIndices[i]) << i;
+    }
+
+    // Every map entry points at the curve its binding starts at; the constant transforms lie
+    // behind the used curve count.
+    const kinetra::animation::AnimationSetClip& slot = Slot(*set, 0, 0);
+    const std::vector<int32_t> starts = CurveStarts(*clip);
+    const dynamic_array<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    int32_t lastVaryingEnd = 0;
+    for (size_t j = 0; j < bindings.size(); ++j)
+    {
+        const GenericBinding& binding = bindings[j];
+        if (binding.classID == kTransformClassID)
+        {
+            const int32_t t = TransformIndex(*set, binding.path, binding.attribute);
+            ASSERT_NE(t, -1);
+            const kinetra::ValueConstant& value = values.m_ValueArray[3 + t];
+            const int16_t* map = binding.attribute == 1 ? slot.m_Bindings.m_PositionIndex
+                : binding.attribute == 2               ? slot.m_Bindings.m_QuaternionIndex
+                                                       : slot.m_Bindings.m_ScaleIndex;
+            EXPECT_EQ(map[value.m_Index], starts[j]) << "transform " << t;
+            if ((uint64_t)t < set->nonConstantTransformCount)
+                lastVaryingEnd = std::max(lastVaryingEnd, starts[j] + GetCurveCountForBindingType(binding.attribute));
+        }
+        else if (binding.isPPtrCurve)
+        {
+            EXPECT_EQ(slot.m_Bindings.m_IntIndex[0], starts[j]);
+        }
+        else
+        {
+            EXPECT_EQ(slot.m_Bindings.m_FloatIndex[binding.classID == kGameObjectClassID ? 0 : 1], starts[j]);
+        }
+    }
+    EXPECT_GE(slot.m_CurveCount, lastVaryingEnd);
+    EXPECT_LT(slot.m_CurveCount, (int32_t)kinetra::animation::GetClipCurveCount(*clip->GetRuntimeAsset()));
+    EXPECT_EQ(set->animationSet->m_IntegerRemapStride, 4);
+}
+}
