@@ -423,7 +423,21 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, kinetra::memory
     kinetra::memory::FreeArray(bindings->floatBindings, allocator);
     kinetra::memory::FreeArray(bindings->pptrBindings, allocator);
     kinetra::memory::FreeArray(bindings->transformBindings, allocator);
-    kinetra::animation::DestroyAnimationSet(bindings->animationSet, allocator);
+    // The owners' chained allocators drop these with their blocks; any other allocator gets
+    // them back here.
+    kinetra::memory::FreeArray(bindings->constantValues, allocator);
+    kinetra::animation::AnimationSet* set = bindings->animationSet;
+    for (uint32_t l = 0; set != nullptr && l < set->m_LayerCount; ++l)
+        for (uint32_t j = 0; j < set->m_ClipPerLayer[l]; ++j)
+        {
+            kinetra::animation::ClipBindings& maps = set->m_ClipConstant[l][j].m_Bindings;
+            kinetra::memory::FreeArray(maps.m_PositionIndex, allocator);
+            kinetra::memory::FreeArray(maps.m_QuaternionIndex, allocator);
+            kinetra::memory::FreeArray(maps.m_ScaleIndex, allocator);
+            kinetra::memory::FreeArray(maps.m_FloatIndex, allocator);
+            kinetra::memory::FreeArray(maps.m_IntIndex, allocator);
+        }
+    kinetra::animation::DestroyAnimationSet(set, allocator);
     allocator.Deallocate(bindings);
 }
 }

@@ -60,8 +60,7 @@ int GetCurveCountForBindingType(uint32_t attribute);
 // comes from allocator.
 AnimationSetBindings* CreateAnimationSetBindings(const kinetra::animation::ControllerConstant* controller, const dynamic_array<PPtr<AnimationClip> >& clips,
     kinetra::memory::Allocator& allocator);
-// The lists, the animation set and the record; the clips' maps and the constant values go with
-// the allocator's memory.
+// Gives back everything CreateAnimationSetBindings took; null does nothing.
 void DestroyAnimationSetBindings(AnimationSetBindings* bindings, kinetra::memory::Allocator& allocator);
 }
 }

@@ -27,6 +27,8 @@
 #include "Runtime/kinetra/human/human.h"
 #include "Runtime/kinetra/generic/valuearray.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
+#include "Runtime/kinetra/memory/kinetraallocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -354,5 +356,206 @@ TEST_F(AnimationSetBindingTest, SlotsFollowTheUnionOrderVaryingBeforeConstant)
     EXPECT_GE(slot.m_CurveCount, lastVaryingEnd);
     EXPECT_LT(slot.m_CurveCount, (int32_t)kinetra::animation::GetClipCurveCount(*clip->GetRuntimeAsset()));
     EXPECT_EQ(set->animationSet->m_IntegerRemapStride, 4);
+}
+
+TEST_F(AnimationSetBindingTest, AnimatorValuesFeedParametersAndGravityMusclesTakeCurvesOnly)
+{
+    const GenericBinding turn = FloatBinding(kAnimatorClassID, PathHash("Turn"));
+    const GenericBinding gravity = FloatBinding(kAnimatorClassID, kinetra::CRCKey(kinetra::eGravityWeight));
+    const GenericBinding muscle = FloatBinding(kAnimatorClassID, 50, 0, kBindMuscle);
+    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
+    AnimationClip* clip = BuildClip("Animator values",
+        ClipCurves().Position("Arm", ConstantVector(Vector3f(1, 2, 3))).Float(muscle, LineFloat(0, 1)).Float(turn, LineFloat(0, 2))
+            .Float(gravity, LineFloat(1, 0)).Float(intensity, LineFloat(3, 4)));
+    const uint32_t curves = kinetra::animation::GetClipCurveCount(*clip->GetRuntimeAsset());
+    ASSERT_EQ(curves, 7u);
+    // A muscle channel read from the clip's constant part keeps those curves in use.
+    AnimationClipTestAccess::GetMuscleClip(*clip)->m_IndexArray[70] = 5;
+
+    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }, { PathHash("Speed"), PathHash("Turn") }), { clip });
+    ASSERT_NE(set, nullptr);
+    // The muscle has no slot: the Animator's two values by attribute, then the light.
+    ASSERT_EQ(set->floatBindingCount, 3u);
+    const bool gravityFirst = gravity.attribute < turn.attribute;
+    const uint32_t turnSlot = gravityFirst ? 1 : 0, gravitySlot = gravityFirst ? 0 : 1;
+    EXPECT_EQ(set->floatBindings[turnSlot].attribute, turn.attribute);
+    EXPECT_EQ(set->floatBindings[2].classID, kLightClassID);
+    const kinetra::animation::AnimationSet& animationSet = *set->animationSet;
+    ASSERT_EQ(animationSet.m_AdditionalCount, 2u);
+    EXPECT_EQ(animationSet.m_AdditionalIndexArray[0], -1);
+    EXPECT_EQ(animationSet.m_AdditionalIndexArray[1], (int32_t)turnSlot);
+    EXPECT_EQ(animationSet.m_GravityWeightIndex, (int32_t)gravitySlot);
+
+    // The muscle covers one curve: every float maps to the curve its binding starts at.
+    const kinetra::animation::AnimationSetClip& slot = Slot(*set, 0, 0);
+    const std::vector<int32_t> starts = CurveStarts(*clip);
+    const dynamic_array<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    for (size_t j = 0; j < bindings.size(); ++j)
+        for (uint64_t n = 0; n < set->floatBindingCount; ++n)
+        {
+            if (memcmp(&set->floatBindings[n], &bindings[j], sizeof(GenericBinding)) == 0)
+            {
+                EXPECT_EQ(slot.m_Bindings.m_FloatIndex[n], starts[j]) << n;
+            }
+        }
+    EXPECT_EQ(slot.m_CurveCount, 6);
+}
+
+TEST_F(AnimationSetBindingTest, SlotsWithoutAUsableClipStayEmpty)
+{
+    AnimationClip* walk = BuildClip("Walk", ClipCurves().Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
+        FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm")), LineFloat(0, 1)));
+    AnimationClip* run = BuildClip("Run", ClipCurves().Rotation("Leg", TurningRotation()));
+    AnimationClip* empty = Make<AnimationClip>(kAnimationClipClassID);
+    // Two layers, three slots: layer 0 has slots 0 and 1, layer 1 slot 2.
+    const kinetra::animation::ControllerConstant* controller = MakeController({ LayerSpec { 2, {} }, LayerSpec { 1, {} } });
+    const struct
+    {
+        const char* name;
+        std::vector<AnimationClip*> clips;
+        std::vector<AnimationClip*> expected;
+    } rows[] = {
+        { "one clip per slot, one clip twice", { walk, run, walk }, { walk, run, walk } },
+        { "a missing clip and one without a muscle clip", { walk, nullptr, empty }, { walk, nullptr, nullptr } },
+        { "a shorter list", { run }, { run, nullptr, nullptr } },
+        { "a longer list", { run, walk, run, walk, walk }, { run, walk, run } },
+        { "no usable clip at all", { nullptr, empty, nullptr }, { nullptr, nullptr, nullptr } },
+    };
+    for (const auto& row : rows)
+    {
+        AnimationSetBindings* set = Bind(controller, row.clips);
+        ASSERT_NE(set, nullptr) << row.name;
+        const kinetra::animation::AnimationSetClip* slots[] = { &Slot(*set, 0, 0), &Slot(*set, 0, 1), &Slot(*set, 1, 0) };
+        for (int k = 0; k < 3; ++k)
+        {
+            const AnimationClip* clip = row.expected[k];
+            EXPECT_EQ(slots[k]->m_Clip, clip != nullptr ? clip->GetRuntimeAsset() : nullptr) << row.name << " slot " << k;
+            EXPECT_EQ(slots[k]->m_ClipIndex, k) << row.name << " slot " << k;
+            if (clip == nullptr)
+            {
+                EXPECT_EQ(slots[k]->m_Bindings.m_FloatIndex, nullptr) << row.name << " slot " << k;
+                EXPECT_EQ(slots[k]->m_Bindings.m_IntegerRemap, nullptr) << row.name << " slot " << k;
+            }
+        }
+        const kinetra::ValueArrayConstant* values = set->animationSet->m_DynamicFullValuesConstant;
+        const uint32_t valueCount = values != nullptr ? values->m_Count : 0;
+        EXPECT_EQ(valueCount, set->floatBindingCount + set->pptrBindingCount + set->transformBindingCount) << row.name;
+        if (row.expected == std::vector<AnimationClip*> { nullptr, nullptr, nullptr })
+        {
+            EXPECT_EQ(valueCount, 0u) << row.name;
+        }
+    }
+
+    // The same clip in two slots gets the same maps.
+    AnimationSetBindings* set = Bind(controller, { walk, run, walk });
+    const kinetra::animation::ClipBindings& first = Slot(*set, 0, 0).m_Bindings;
+    const kinetra::animation::ClipBindings& again = Slot(*set, 1, 0).m_Bindings;
+    ASSERT_EQ(set->floatBindingCount, 1u);
+    EXPECT_EQ(first.m_FloatIndex[0], again.m_FloatIndex[0]);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(first.m_PositionIndex[i], again.m_PositionIndex[i]) << i;
+    EXPECT_EQ(first.m_QuaternionIndex[0], -1);
+    EXPECT_EQ(Slot(*set, 0, 1).m_Bindings.m_PositionIndex[0], -1);
+    EXPECT_EQ(Slot(*set, 0, 0).m_CurveCount, Slot(*set, 1, 0).m_CurveCount);
+}
+
+TEST_F(AnimationSetBindingTest, LayerMasksPassTransformsOnlyWhereTheSkeletonMaskWeighsTheirPath)
+{
+    AnimationClip* clip = BuildClip("Masked", ClipCurves()
+                                                  .Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0)))
+                                                  .Position("Leg", LineVector(Vector3f(0, 0, 0), Vector3f(0, 1, 0)))
+                                                  .Rotation("Hand", TurningRotation())
+                                                  .Float(FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Hand")), LineFloat(0, 1)));
+    const std::vector<kinetra::skeleton::SkeletonMaskElement> mask = { { PathHash("Arm"), 1.0f }, { PathHash("Leg"), 0.0f } };
+    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} }, LayerSpec { 1, mask } }), { clip, clip });
+    ASSERT_NE(set, nullptr);
+    const kinetra::ValueArrayConstant& values = *set->animationSet->m_DynamicFullValuesConstant;
+    for (uint32_t l = 0; l < 2; ++l)
+    {
+        const kinetra::ValueArrayMask& layerMask = *set->animationSet->m_DynamicValuesMaskArray[l];
+        for (uint32_t i = 0; i < values.m_Count; ++i)
+        {
+            const kinetra::ValueConstant& value = values.m_ValueArray[i];
+            const bool passed = value.m_Type == kinetra::kFloatType ? layerMask.m_FloatValues[value.m_Index]
+                : value.m_Type == kinetra::kPositionType            ? layerMask.m_PositionValues[value.m_Index]
+                                                                    : layerMask.m_QuaternionValues[value.m_Index];
+            const bool expected = l == 0 || value.m_Type == kinetra::kFloatType || value.m_ID == PathHash("Arm");
+            EXPECT_EQ(passed, expected) << "layer " << l << " value " << i;
+        }
+    }
+}
+
+TEST_F(AnimationSetBindingTest, BadClipDataNeverMapsOutsideTheClip)
+{
+    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
+    const GenericBinding range = FloatBinding(kLightClassID, PathHash("m_Range"), PathHash("Arm"));
+    for (uint32_t attribute : { 0u, 4u })
+    {
+        SCOPED_TRACE(attribute);
+        AnimationClip* clip = BuildClip("Odd transform", ClipCurves().Float(intensity, LineFloat(0, 1)).Float(range, LineFloat(1, 2)));
+        // The first curve claims to drive a Transform channel that does not exist.
+        GenericBinding& odd = AnimationClipTestAccess::GetBindings(*clip).genericBindings[0];
+        const GenericBinding kept = AnimationClipTestAccess::GetBindings(*clip).genericBindings[1];
+        odd = FloatBinding(kTransformClassID, attribute, PathHash("Arm"));
+        AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->transformBindingCount, 0u);
+        ASSERT_EQ(set->floatBindingCount, 1u);
+        EXPECT_EQ(set->floatBindings[0].attribute, kept.attribute);
+        EXPECT_EQ(Slot(*set, 0, 0).m_Bindings.m_FloatIndex[0], 1);
+        EXPECT_EQ(Slot(*set, 0, 0).m_CurveCount, 2);
+    }
+
+    // A Transform binding past the constants: varying, and reading none of the clip's curves.
+    AnimationClip* clip = BuildClip("Past the end", ClipCurves().Position("Arm", ConstantVector(Vector3f(1, 2, 3))));
+    AnimationClipTestAccess::GetBindings(*clip).genericBindings.push_back(FloatBinding(kTransformClassID, 1, PathHash("Leg")));
+    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->transformBindingCount, 2u);
+    EXPECT_EQ(set->nonConstantTransformCount, 1u);
+    EXPECT_EQ(set->transformBindings[0].path, PathHash("Leg"));
+    EXPECT_EQ(std::vector<float>(set->constantValues, set->constantValues + set->constantValueCount), (std::vector<float> { 1, 2, 3 }));
+    const kinetra::animation::AnimationSetClip& slot = Slot(*set, 0, 0);
+    EXPECT_EQ(slot.m_Bindings.m_PositionIndex[0], -1);
+    EXPECT_EQ(slot.m_Bindings.m_PositionIndex[1], 0);
+    EXPECT_LE(slot.m_CurveCount, 3);
+
+    // Curve numbers beyond the int16 maps: the clip is left out, by name.
+    std::vector<AnimationCurve> many(32768, LineFloat(1, 1));
+    KinetraClipBuilder builder;
+    for (size_t i = 0; i < many.size(); ++i)
+        AddGenericCurveToClipBuilder(many[i], FloatBinding(kLightClassID, (uint32_t)i), builder, false);
+    ASSERT_TRUE(PrepareClipBuilder(builder));
+    AnimationClip* huge = Make<AnimationClip>(kAnimationClipClassID);
+    huge->SetName("Huge");
+    AnimationClipTestAccess::SetMuscleClip(*huge, BuildMuscleClip(builder, AnimationClipSettings(), false, AnimationClipTestAccess::GetBindings(*huge),
+        AnimationClipTestAccess::GetAllocator(*huge)), 8192);
+    ASSERT_EQ(kinetra::animation::GetClipCurveCount(*huge->GetRuntimeAsset()), 32768u);
+    TestLogCapture log;
+    set = Bind(MakeController({ LayerSpec { 2, {} } }), { huge, clip });
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Slot(*set, 0, 0).m_Clip, nullptr);
+    EXPECT_EQ(Slot(*set, 0, 1).m_Clip, clip->GetRuntimeAsset());
+    EXPECT_EQ(log.Count("The animation clip 'Huge' has 32768 curves"), 1);
+    EXPECT_EQ(set->floatBindingCount, 0u);
+
+    EXPECT_EQ(CreateAnimationSetBindings(nullptr, dynamic_array<PPtr<AnimationClip> >(MemLabelId(kMemTempAllocId)), m_Allocator), nullptr);
+}
+
+TEST_F(AnimationSetBindingTest, DestroyingGivesBackWhatTheListsAndTheSetTook)
+{
+    AnimationClip* clip = BuildClip("Walk", ClipCurves().Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
+        FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm")), LineFloat(0, 1)));
+    const kinetra::animation::ControllerConstant* controller = MakeController({ LayerSpec { 1, {} } });
+    kinetra::memory::KinetraAllocator heap { MemLabelId(kMemAnimationId) };
+    const size_t before = GetMemoryManager().GetAllocatedMemory(MemLabelId(kMemAnimationId));
+    dynamic_array<PPtr<AnimationClip> > clips { MemLabelId(kMemTempAllocId) };
+    clips.push_back(PPtr<AnimationClip>(clip));
+    AnimationSetBindings* set = CreateAnimationSetBindings(controller, clips, heap);
+    ASSERT_NE(set, nullptr);
+    EXPECT_GT(GetMemoryManager().GetAllocatedMemory(MemLabelId(kMemAnimationId)), before);
+    DestroyAnimationSetBindings(set, heap);
+    EXPECT_EQ(GetMemoryManager().GetAllocatedMemory(MemLabelId(kMemAnimationId)), before);
+    DestroyAnimationSetBindings(nullptr, heap);
 }
 }
