@@ -558,4 +558,80 @@ TEST_F(AnimationSetBindingTest, DestroyingGivesBackWhatTheListsAndTheSetTook)
     EXPECT_EQ(GetMemoryManager().GetAllocatedMemory(MemLabelId(kMemAnimationId)), before);
     DestroyAnimationSetBindings(nullptr, heap);
 }
+
+// Two layers, each playing one clip through the set, against the clips' own curves.
+TEST_F(AnimationSetBindingTest, AControllerOverTheSetEvaluatesToTheClipsOwnCurves)
+{
+    using namespace kinetra;
+    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
+    const GenericBinding range = FloatBinding(kLightClassID, PathHash("m_Range"), PathHash("Arm"));
+    const Vector3Curve position = LineVector(Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    const RotationCurve rotation = TurningRotation();
+    const AnimationCurve intensityCurve = LineFloat(0, 4), rangeCurve = LineFloat(2, 6);
+    AnimationClip* a = BuildClip("A", ClipCurves().Position("Arm", position).Position("Leg", ConstantVector(Vector3f(5, 5, 5))).Float(intensity, intensityCurve));
+    AnimationClip* b = BuildClip("B", ClipCurves().Rotation("Arm", rotation).Float(range, rangeCurve));
+    const animation::ControllerConstant* controller = MakeController({ LayerSpec { 1, {} }, LayerSpec { 1, {} } });
+    AnimationSetBindings* set = Bind(controller, { a, b });
+    ASSERT_NE(set, nullptr);
+
+    // A generic avatar of one node; the animated values are the set's.
+    skeleton::Skeleton* skeleton = skeleton::CreateSkeleton(1, 0, m_Allocator);
+    skeleton->m_Node[0].m_ParentId = -1;
+    animation::AvatarConstant* avatar =
+        animation::CreateAvatarConstant(skeleton, skeleton::CreateSkeletonPose(skeleton, m_Allocator), nullptr, nullptr, nullptr, -1, math::xform(), m_Allocator);
+    animation::SkeletonTQSMap map[1];
+    bool rootMotionLayers[2] = { true, true };
+    animation::ControllerBindingConstant binding;
+    binding.m_DynamicValuesConstant = set->animationSet->m_DynamicFullValuesConstant;
+    binding.m_DynamicValuesDefault = CreateValueArray(binding.m_DynamicValuesConstant, m_Allocator);
+    binding.m_SkeletonTQSMap = map;
+    binding.m_RootMotionLayerMask = rootMotionLayers;
+    binding.m_Avatar = avatar;
+    binding.m_Controller = controller;
+    binding.m_AnimationSet = set->animationSet;
+    kinetra_test::AvatarInstance instance;
+    ASSERT_TRUE(instance.Create(binding, m_Allocator));
+    for (int frame = 0; frame < 3; ++frame)
+        instance.Frame(binding, 0.2f);
+
+    float times[2] = { -1.0f, -1.0f };
+    for (uint32_t i = 0; i < instance.m_ControllerWorkspace->m_ClipInfoCount; ++i)
+    {
+        const animation::ClipInfo& info = instance.m_ControllerWorkspace->m_ClipInfoArray[i];
+        ASSERT_LT(info.m_LayerIndex, 2);
+        times[info.m_LayerIndex] = info.m_Time;
+    }
+    ASSERT_GT(times[0], 0.0f);
+    ASSERT_GT(times[1], 0.0f);
+
+    const ValueArray& output = *instance.m_Output->m_DynamicValuesOutput;
+    auto floatSlot = [&](const GenericBinding& wanted) {
+        for (uint64_t n = 0; n < set->floatBindingCount; ++n)
+            if (set->floatBindings[n].attribute == wanted.attribute)
+                return (int)n;
+        return -1;
+    };
+    auto transformSlot = [&](const char* path, uint32_t attribute) {
+        const int32_t t = TransformIndex(*set, PathHash(path), attribute);
+        return t < 0 ? -1 : (int)binding.m_DynamicValuesConstant->m_ValueArray[set->floatBindingCount + set->pptrBindingCount + t].m_Index;
+    };
+    ASSERT_NE(floatSlot(intensity), -1);
+    ASSERT_NE(floatSlot(range), -1);
+    EXPECT_NEAR(output.m_FloatValues[floatSlot(intensity)], intensityCurve.Evaluate(times[0]), 1e-4f);
+    EXPECT_NEAR(output.m_FloatValues[floatSlot(range)], rangeCurve.Evaluate(times[1]), 1e-4f);
+    const Vector3f expectedPosition = position.Evaluate(times[0]);
+    const math::float4& armPosition = output.m_PositionValues[transformSlot("Arm", 1)];
+    EXPECT_NEAR(armPosition.x, expectedPosition.x, 1e-4f);
+    EXPECT_NEAR(armPosition.y, expectedPosition.y, 1e-4f);
+    EXPECT_NEAR(armPosition.z, expectedPosition.z, 1e-4f);
+    const math::float4& legPosition = output.m_PositionValues[transformSlot("Leg", 1)];
+    EXPECT_NEAR(legPosition.x, 5.0f, 1e-6f);
+    const Quaternionf expectedRotation = rotation.Evaluate(times[1]);
+    const math::float4& armRotation = output.m_QuaternionValues[transformSlot("Arm", 2)];
+    // Components as the curve holds them, between its keys not of unit length.
+    EXPECT_NEAR(armRotation.x, expectedRotation.x, 1e-4f);
+    EXPECT_NEAR(armRotation.y, expectedRotation.y, 1e-4f);
+    EXPECT_NEAR(armRotation.z, expectedRotation.z, 1e-4f);
+    EXPECT_NEAR(armRotation.w, expectedRotation.w, 1e-4f);
+}
 }
