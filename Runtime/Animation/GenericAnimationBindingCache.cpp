@@ -103,22 +103,6 @@ void CollectFields(const TypeTree& node, uint32_t hashRegister, const char* inst
         CollectFields(child, hashRegister, instance, instanceSize, bindings);
 }
 
-// Header and entries in one block: the header 8-aligned, the entries 4-aligned after it.
-CachedComponentBindings* MakeTable(int classID, MonoClass* scriptClass, const dynamic_array<CachedBinding>& entries)
-{
-    const size_t size = sizeof(CachedComponentBindings) + alignof(CachedBinding) + entries.size() * sizeof(CachedBinding);
-    void* block = KORVA_MALLOC_ALIGNED(kMemAnimation, size, alignof(CachedComponentBindings));
-    kinetra::memory::InPlaceAllocator place(block, size);
-    CachedComponentBindings* table = place.Construct<CachedComponentBindings>();
-    table->scriptClass = scriptClass;
-    table->classID = classID;
-    table->count = entries.size();
-    table->bindings = entries.empty() ? nullptr : static_cast<CachedBinding*>(place.Allocate(entries.size() * sizeof(CachedBinding), alignof(CachedBinding)));
-    if (!entries.empty())
-        memcpy(table->bindings, entries.data(), entries.size() * sizeof(CachedBinding));
-    return table;
-}
-
 // A hit fills out and answers the bound value type; a miss marks out unbound.
 int BindFromTable(const CachedComponentBindings& table, const GenericBinding& binding, Object& target, char* base, BoundCurve& out)
 {
@@ -168,13 +152,41 @@ void CollectAnimatableFields(const TypeTree& root, const void* instance, int ins
     std::stable_sort(bindings.begin(), bindings.end(), [](const CachedBinding& a, const CachedBinding& b) { return a.attributeHash < b.attributeHash; });
 }
 
-const CachedBinding* FindCachedBinding(const CachedComponentBindings& table, uint32_t attributeHash)
+CachedComponentBindings* CreateComponentBindingTable(int classID, MonoClass* scriptClass, const dynamic_array<CachedBinding>& sortedEntries)
 {
-    const CachedBinding* begin = table.bindings;
-    const CachedBinding* end = begin + table.count;
-    const CachedBinding* found = std::lower_bound(begin, end, attributeHash,
-        [](const CachedBinding& entry, uint32_t hash) { return entry.attributeHash < hash; });
-    return found != end && found->attributeHash == attributeHash ? found : nullptr;
+    const size_t count = sortedEntries.size();
+    // About half an entry per bucket, at most 2048 buckets.
+    uint32_t bucketBits = 0;
+    while (bucketBits < 11 && ((size_t)1 << bucketBits) < 2 * count)
+        ++bucketBits;
+    const size_t bucketCount = (size_t)1 << bucketBits;
+    const size_t size = sizeof(CachedComponentBindings) + alignof(CachedBinding) + count * sizeof(CachedBinding) + alignof(uint32_t) +
+        (bucketCount + 1) * sizeof(uint32_t);
+    void* block = KORVA_MALLOC_ALIGNED(kMemAnimation, size, alignof(CachedComponentBindings));
+    kinetra::memory::InPlaceAllocator place(block, size);
+    CachedComponentBindings* table = place.Construct<CachedComponentBindings>();
+    table->scriptClass = scriptClass;
+    table->classID = classID;
+    table->count = count;
+    table->bindings = static_cast<CachedBinding*>(place.Allocate(count * sizeof(CachedBinding), alignof(CachedBinding)));
+    if (count > 0)
+        memcpy(table->bindings, sortedEntries.data(), count * sizeof(CachedBinding));
+    table->bucketShift = 32 - bucketBits;
+    table->bucketStarts = static_cast<uint32_t*>(place.Allocate((bucketCount + 1) * sizeof(uint32_t), alignof(uint32_t)));
+    uint32_t entry = 0;
+    for (size_t bucket = 0; bucket <= bucketCount; ++bucket)
+    {
+        while (entry < count && ((uint64_t)table->bindings[entry].attributeHash >> table->bucketShift) < bucket)
+            ++entry;
+        table->bucketStarts[bucket] = entry;
+    }
+    return table;
+}
+
+void DestroyComponentBindingTable(CachedComponentBindings* table)
+{
+    if (table != nullptr)
+        KORVA_FREE(kMemAnimation, table);
 }
 
 // ---- the cache -------------------------------------------------------------------------------
@@ -199,8 +211,7 @@ GenericAnimationBindingCache::~GenericAnimationBindingCache()
 void GenericAnimationBindingCache::Clear(dynamic_array<CachedComponentBindings*>& tables)
 {
     for (CachedComponentBindings* table : tables)
-        if (table != nullptr)
-            KORVA_FREE(kMemAnimation, table);
+        DestroyComponentBindingTable(table);
     tables.clear_dealloc();
 }
 
@@ -391,7 +402,7 @@ CachedComponentBindings* GenericAnimationBindingCache::GenerateComponentBinding(
     GenerateTypeTree(component, &tree, 0);
     dynamic_array<CachedBinding> entries { MemLabelId(kMemTempAllocId) };
     CollectAnimatableFields(tree, scriptInstance, scriptInstance != nullptr ? ScriptInstanceSize(scriptClass) : 0, entries);
-    return MakeTable(classID, scriptClass, entries);
+    return CreateComponentBindingTable(classID, scriptClass, entries);
 }
 
 // ---- path conversions ------------------------------------------------------------------------

@@ -136,7 +136,7 @@ struct CachedBinding
     int32_t bindType;
 };
 
-// The table of one class; header and entries are one block of the animation label.
+// The table of one class; header, entries and bucket starts are one block of the animation label.
 struct CachedComponentBindings
 {
     // Null for native classes.
@@ -144,6 +144,10 @@ struct CachedComponentBindings
     int32_t classID;
     uint64_t count;
     CachedBinding* bindings;
+    // Attribute hashes are CRCs, spread evenly: their top bits pick a bucket, and bucket b's
+    // entries are bindings[bucketStarts[b]] up to bindings[bucketStarts[b + 1]].
+    uint32_t bucketShift;
+    uint32_t* bucketStarts;
 };
 
 // Input of the path conversions.
@@ -161,8 +165,20 @@ struct EditorCurveBinding
 // measured from, fields at or past instanceSize being dropped; without it the nodes' byte offsets
 // count. The entries come sorted by hash.
 void CollectAnimatableFields(const TypeTree& root, const void* instance, int instanceSize, dynamic_array<CachedBinding>& bindings);
+// A table of the sorted entries in one block; freed with DestroyComponentBindingTable.
+CachedComponentBindings* CreateComponentBindingTable(int classID, MonoClass* scriptClass, const dynamic_array<CachedBinding>& sortedEntries);
+void DestroyComponentBindingTable(CachedComponentBindings* table);
 // The first entry of the table whose hash is the attribute's, or null.
-const CachedBinding* FindCachedBinding(const CachedComponentBindings& table, uint32_t attributeHash);
+inline const CachedBinding* FindCachedBinding(const CachedComponentBindings& table, uint32_t attributeHash)
+{
+    // A 64-bit shift: a table of one bucket shifts by 32.
+    const uint64_t bucket = (uint64_t)attributeHash >> table.bucketShift;
+    uint32_t entry = table.bucketStarts[bucket];
+    const uint32_t end = table.bucketStarts[bucket + 1];
+    while (entry < end && table.bindings[entry].attributeHash < attributeHash)
+        ++entry;
+    return entry < end && table.bindings[entry].attributeHash == attributeHash ? &table.bindings[entry] : nullptr;
+}
 
 class GenericAnimationBindingCache
 {

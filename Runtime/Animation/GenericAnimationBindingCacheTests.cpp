@@ -138,7 +138,7 @@ TEST(GenericBindingHashes, AttributeHashesAreTheCrcOfTheDottedFieldPath)
     ASSERT_EQ(bindings.size(), std::size(expected));
     for (size_t i = 1; i < bindings.size(); ++i)
         EXPECT_LT(bindings[i - 1].attributeHash, bindings[i].attributeHash) << "sorted by hash";
-    CachedComponentBindings table { nullptr, 0, bindings.size(), bindings.data() };
+    CachedComponentBindings& table = *CreateComponentBindingTable(0, nullptr, bindings);
     for (const auto& row : expected)
     {
         const CachedBinding* entry = FindCachedBinding(table, ZlibCrc(row.path));
@@ -148,6 +148,7 @@ TEST(GenericBindingHashes, AttributeHashesAreTheCrcOfTheDottedFieldPath)
     }
     for (const char* absent : { "m_Hidden", "m_Byte", "m_Count", "m_Detached", "inner", "m_Color" })
         EXPECT_EQ(FindCachedBinding(table, ZlibCrc(absent)), nullptr) << absent;
+    DestroyComponentBindingTable(&table);
 }
 
 TEST_F(GenericBindingCacheTest, BindsByClassCustomKindAndGameObject)
