@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -149,6 +150,38 @@ TEST(GenericBindingHashes, AttributeHashesAreTheCrcOfTheDottedFieldPath)
     for (const char* absent : { "m_Hidden", "m_Byte", "m_Count", "m_Detached", "inner", "m_Color" })
         EXPECT_EQ(FindCachedBinding(table, ZlibCrc(absent)), nullptr) << absent;
     DestroyComponentBindingTable(&table);
+}
+
+TEST(GenericBindingHashes, TablesOfAnySizeFindEveryEntryAndNothingElse)
+{
+    // Hashes at the ends of the range, repeated ones and runs inside one bucket.
+    uint32_t state = 125;
+    for (size_t size : { 0, 1, 2, 3, 17, 500, 3000 })
+    {
+        dynamic_array<CachedBinding> entries { MemLabelId(kMemTempAllocId) };
+        for (size_t i = 0; i < size; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t hash = i == 0 ? 0u : i == 1 ? 0xFFFFFFFFu : i % 7 == 0 ? entries[i - 1].attributeHash + 1 : i % 11 == 0 ? entries[i - 1].attributeHash : state;
+            entries.push_back(CachedBinding { hash, (int32_t)i, kBindTypeFloat });
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const CachedBinding& a, const CachedBinding& b) { return a.attributeHash < b.attributeHash; });
+        CachedComponentBindings* table = CreateComponentBindingTable(0, nullptr, entries);
+        for (size_t i = 0; i < size; ++i)
+        {
+            const CachedBinding* found = FindCachedBinding(*table, entries[i].attributeHash);
+            ASSERT_NE(found, nullptr) << size << " " << i;
+            // Of equal hashes, the first in order.
+            EXPECT_EQ(found, &table->bindings[std::lower_bound(entries.begin(), entries.end(), entries[i].attributeHash,
+                                                  [](const CachedBinding& e, uint32_t h) { return e.attributeHash < h; }) - entries.begin()]);
+        }
+        for (uint32_t probe : { 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0x12345678u })
+        {
+            const bool present = std::any_of(entries.begin(), entries.end(), [probe](const CachedBinding& e) { return e.attributeHash == probe; });
+            EXPECT_EQ(FindCachedBinding(*table, probe) != nullptr, present) << size << " " << probe;
+        }
+        DestroyComponentBindingTable(table);
+    }
 }
 
 TEST_F(GenericBindingCacheTest, BindsByClassCustomKindAndGameObject)
