@@ -5,8 +5,6 @@
 #include "Runtime/Animation/AnimationSetBinding.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipTestAccess.h"
+#include "Runtime/Animation/GenericBindingTestUtility.h"
 #include "Runtime/Animation/KinetraClipBuilder.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
@@ -37,11 +36,6 @@ using namespace KorvaEngine::Animation;
 
 namespace
 {
-uint32_t PathHash(const char* path)
-{
-    return (uint32_t)crc32(0L, reinterpret_cast<const Bytef*>(path), (uInt)strlen(path));
-}
-
 typedef AnimationCurveTpl<Vector3f> Vector3Curve;
 typedef AnimationCurveTpl<Quaternionf> RotationCurve;
 
@@ -54,10 +48,11 @@ Vector3Curve ConstantVector(const Vector3f& value)
 }
 
 // From `from` at 0 to `to` at 1, straight.
-Vector3Curve LineVector(const Vector3f& from, const Vector3f& to)
+template<class T>
+AnimationCurveTpl<T> Line(const T& from, const T& to)
 {
-    Vector3Curve curve;
-    KeyframeTpl<Vector3f> first(0.0f, from), last(1.0f, to);
+    AnimationCurveTpl<T> curve;
+    KeyframeTpl<T> first(0.0f, from), last(1.0f, to);
     first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
     curve.AddKey(first);
     curve.AddKey(last);
@@ -78,27 +73,6 @@ RotationCurve TurningRotation()
     curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)));
     return curve;
-}
-
-AnimationCurve LineFloat(float from, float to)
-{
-    AnimationCurve curve;
-    KeyframeTpl<float> first(0.0f, from), last(1.0f, to);
-    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
-    curve.AddKey(first);
-    curve.AddKey(last);
-    return curve;
-}
-
-GenericBinding FloatBinding(int classID, uint32_t attribute, uint32_t path = 0, int customType = 0, bool pptr = false)
-{
-    GenericBinding binding;
-    binding.path = path;
-    binding.classID = (uint16_t)classID;
-    binding.attribute = attribute;
-    binding.customType = (uint8_t)customType;
-    binding.isPPtrCurve = pptr ? 1 : 0;
-    return binding;
 }
 
 // A clip's curves, added in the builder's order: positions, rotations, scales, then floats.
@@ -244,7 +218,7 @@ TEST_F(AnimationSetBindingTest, TransformsHeldAtOneValueInEveryClipAreConstant)
         { "a rotation constant in both", ClipCurves().Rotation("Arm", ConstantRotation(turned)), ClipCurves().Rotation("Arm", ConstantRotation(turned)), true,
             { 0.0f, 0.7071068f, 0.0f, 0.7071068f } },
         { "a constant scale in one clip only", ClipCurves().Scale("Arm", ConstantVector(value)),
-            ClipCurves().Position("Leg", LineVector(Vector3f(0, 0, 0), Vector3f(1, 1, 1))), true, { 1.0f, 2.0f, 3.0f } },
+            ClipCurves().Position("Leg", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1))), true, { 1.0f, 2.0f, 3.0f } },
     };
     for (const auto& row : rows)
     {
@@ -268,21 +242,21 @@ TEST_F(AnimationSetBindingTest, TransformsHeldAtOneValueInEveryClipAreConstant)
 TEST_F(AnimationSetBindingTest, SlotsFollowTheUnionOrderVaryingBeforeConstant)
 {
     ClipCurves curves;
-    curves.positions = { { "B", LineVector(Vector3f(0, 0, 0), Vector3f(1, 1, 1)) }, { "A", ConstantVector(Vector3f(4, 5, 6)) },
-        { "C", LineVector(Vector3f(0, 0, 0), Vector3f(2, 2, 2)) } };
+    curves.positions = { { "B", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1)) }, { "A", ConstantVector(Vector3f(4, 5, 6)) },
+        { "C", Line(Vector3f(0, 0, 0), Vector3f(2, 2, 2)) } };
     curves.rotations = { { "A", TurningRotation() }, { "B", ConstantRotation(Quaternionf(0, 0, 0, 1)) } };
-    curves.scales = { { "C", LineVector(Vector3f(1, 1, 1), Vector3f(2, 2, 2)) } };
-    curves.floats = { { FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("A")), LineFloat(0, 1) },
-        { FloatBinding(kGameObjectClassID, PathHash("m_IsActive"), PathHash("B")), LineFloat(1, 0) },
-        { FloatBinding(kSpriteRendererClassID, 0, PathHash("C"), 23, true), LineFloat(0, 1) } };
+    curves.scales = { { "C", Line(Vector3f(1, 1, 1), Vector3f(2, 2, 2)) } };
+    curves.floats = { { MakeGenericBinding(ZlibCrc("A"), kLightClassID, ZlibCrc("m_Intensity")), Line<float>(0, 1) },
+        { MakeGenericBinding(ZlibCrc("B"), kGameObjectClassID, ZlibCrc("m_IsActive")), Line<float>(1, 0) },
+        { MakeGenericBinding(ZlibCrc("C"), kSpriteRendererClassID, 0, 23, true), Line<float>(0, 1) } };
     AnimationClip* clip = BuildClip("Ordered", curves);
     AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
     ASSERT_NE(set, nullptr);
 
     // Varying: positions by path hash, then rotations; then the constant ones in the same order.
-    std::vector<std::pair<uint32_t, uint32_t> > varying = { { PathHash("B"), 1 }, { PathHash("C"), 1 }, { PathHash("A"), 2 }, { PathHash("C"), 3 } };
+    std::vector<std::pair<uint32_t, uint32_t> > varying = { { ZlibCrc("B"), 1 }, { ZlibCrc("C"), 1 }, { ZlibCrc("A"), 2 }, { ZlibCrc("C"), 3 } };
     std::sort(varying.begin(), varying.begin() + 2, [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<std::pair<uint32_t, uint32_t> > constant = { { PathHash("A"), 1 }, { PathHash("B"), 2 } };
+    std::vector<std::pair<uint32_t, uint32_t> > constant = { { ZlibCrc("A"), 1 }, { ZlibCrc("B"), 2 } };
     ASSERT_EQ(set->nonConstantTransformCount, varying.size());
     ASSERT_EQ(set->transformBindingCount, varying.size() + constant.size());
     for (size_t i = 0; i < varying.size(); ++i)
@@ -308,7 +282,7 @@ TEST_F(AnimationSetBindingTest, SlotsFollowTheUnionOrderVaryingBeforeConstant)
     // The value constant: floats, references, then transforms by kind.
     const kinetra::ValueArrayConstant& values = *set->animationSet->m_DynamicFullValuesConstant;
     ASSERT_EQ(values.m_Count, 2u + 1u + 6u);
-    EXPECT_EQ(values.m_ValueArray[0].m_ID, PathHash("m_IsActive"));
+    EXPECT_EQ(values.m_ValueArray[0].m_ID, ZlibCrc("m_IsActive"));
     EXPECT_EQ(values.m_ValueArray[1].m_Type, (uint32_t)kinetra::kFloatType);
     EXPECT_EQ(values.m_ValueArray[1].m_Index, 1u);
     EXPECT_EQ(values.m_ValueArray[2].m_Type, (uint32_t)kinetra::kIntType);
@@ -360,19 +334,19 @@ TEST_F(AnimationSetBindingTest, SlotsFollowTheUnionOrderVaryingBeforeConstant)
 
 TEST_F(AnimationSetBindingTest, AnimatorValuesFeedParametersAndGravityMusclesTakeCurvesOnly)
 {
-    const GenericBinding turn = FloatBinding(kAnimatorClassID, PathHash("Turn"));
-    const GenericBinding gravity = FloatBinding(kAnimatorClassID, kinetra::CRCKey(kinetra::eGravityWeight));
-    const GenericBinding muscle = FloatBinding(kAnimatorClassID, 50, 0, kBindMuscle);
-    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
+    const GenericBinding turn = MakeGenericBinding(0, kAnimatorClassID, ZlibCrc("Turn"));
+    const GenericBinding gravity = MakeGenericBinding(0, kAnimatorClassID, kinetra::CRCKey(kinetra::eGravityWeight));
+    const GenericBinding muscle = MakeGenericBinding(0, kAnimatorClassID, 50, kBindMuscle);
+    const GenericBinding intensity = MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity"));
     AnimationClip* clip = BuildClip("Animator values",
-        ClipCurves().Position("Arm", ConstantVector(Vector3f(1, 2, 3))).Float(muscle, LineFloat(0, 1)).Float(turn, LineFloat(0, 2))
-            .Float(gravity, LineFloat(1, 0)).Float(intensity, LineFloat(3, 4)));
+        ClipCurves().Position("Arm", ConstantVector(Vector3f(1, 2, 3))).Float(muscle, Line<float>(0, 1)).Float(turn, Line<float>(0, 2))
+            .Float(gravity, Line<float>(1, 0)).Float(intensity, Line<float>(3, 4)));
     const uint32_t curves = kinetra::animation::GetClipCurveCount(*clip->GetRuntimeAsset());
     ASSERT_EQ(curves, 7u);
     // A muscle channel read from the clip's constant part keeps those curves in use.
     AnimationClipTestAccess::GetMuscleClip(*clip)->m_IndexArray[70] = 5;
 
-    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }, { PathHash("Speed"), PathHash("Turn") }), { clip });
+    AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }, { ZlibCrc("Speed"), ZlibCrc("Turn") }), { clip });
     ASSERT_NE(set, nullptr);
     // The muscle has no slot: the Animator's two values by attribute, then the light.
     ASSERT_EQ(set->floatBindingCount, 3u);
@@ -403,8 +377,8 @@ TEST_F(AnimationSetBindingTest, AnimatorValuesFeedParametersAndGravityMusclesTak
 
 TEST_F(AnimationSetBindingTest, SlotsWithoutAUsableClipStayEmpty)
 {
-    AnimationClip* walk = BuildClip("Walk", ClipCurves().Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
-        FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm")), LineFloat(0, 1)));
+    AnimationClip* walk = BuildClip("Walk", ClipCurves().Position("Arm", Line(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
+        MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity")), Line<float>(0, 1)));
     AnimationClip* run = BuildClip("Run", ClipCurves().Rotation("Leg", TurningRotation()));
     AnimationClip* empty = Make<AnimationClip>(kAnimationClipClassID);
     // Two layers, three slots: layer 0 has slots 0 and 1, layer 1 slot 2.
@@ -462,11 +436,11 @@ TEST_F(AnimationSetBindingTest, SlotsWithoutAUsableClipStayEmpty)
 TEST_F(AnimationSetBindingTest, LayerMasksPassTransformsOnlyWhereTheSkeletonMaskWeighsTheirPath)
 {
     AnimationClip* clip = BuildClip("Masked", ClipCurves()
-                                                  .Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0)))
-                                                  .Position("Leg", LineVector(Vector3f(0, 0, 0), Vector3f(0, 1, 0)))
+                                                  .Position("Arm", Line(Vector3f(0, 0, 0), Vector3f(1, 0, 0)))
+                                                  .Position("Leg", Line(Vector3f(0, 0, 0), Vector3f(0, 1, 0)))
                                                   .Rotation("Hand", TurningRotation())
-                                                  .Float(FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Hand")), LineFloat(0, 1)));
-    const std::vector<kinetra::skeleton::SkeletonMaskElement> mask = { { PathHash("Arm"), 1.0f }, { PathHash("Leg"), 0.0f } };
+                                                  .Float(MakeGenericBinding(ZlibCrc("Hand"), kLightClassID, ZlibCrc("m_Intensity")), Line<float>(0, 1)));
+    const std::vector<kinetra::skeleton::SkeletonMaskElement> mask = { { ZlibCrc("Arm"), 1.0f }, { ZlibCrc("Leg"), 0.0f } };
     AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} }, LayerSpec { 1, mask } }), { clip, clip });
     ASSERT_NE(set, nullptr);
     const kinetra::ValueArrayConstant& values = *set->animationSet->m_DynamicFullValuesConstant;
@@ -479,7 +453,7 @@ TEST_F(AnimationSetBindingTest, LayerMasksPassTransformsOnlyWhereTheSkeletonMask
             const bool passed = value.m_Type == kinetra::kFloatType ? layerMask.m_FloatValues[value.m_Index]
                 : value.m_Type == kinetra::kPositionType            ? layerMask.m_PositionValues[value.m_Index]
                                                                     : layerMask.m_QuaternionValues[value.m_Index];
-            const bool expected = l == 0 || value.m_Type == kinetra::kFloatType || value.m_ID == PathHash("Arm");
+            const bool expected = l == 0 || value.m_Type == kinetra::kFloatType || value.m_ID == ZlibCrc("Arm");
             EXPECT_EQ(passed, expected) << "layer " << l << " value " << i;
         }
     }
@@ -487,16 +461,16 @@ TEST_F(AnimationSetBindingTest, LayerMasksPassTransformsOnlyWhereTheSkeletonMask
 
 TEST_F(AnimationSetBindingTest, BadClipDataNeverMapsOutsideTheClip)
 {
-    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
-    const GenericBinding range = FloatBinding(kLightClassID, PathHash("m_Range"), PathHash("Arm"));
+    const GenericBinding intensity = MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity"));
+    const GenericBinding range = MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Range"));
     for (uint32_t attribute : { 0u, 4u })
     {
         SCOPED_TRACE(attribute);
-        AnimationClip* clip = BuildClip("Odd transform", ClipCurves().Float(intensity, LineFloat(0, 1)).Float(range, LineFloat(1, 2)));
+        AnimationClip* clip = BuildClip("Odd transform", ClipCurves().Float(intensity, Line<float>(0, 1)).Float(range, Line<float>(1, 2)));
         // The first curve claims to drive a Transform channel that does not exist.
         GenericBinding& odd = AnimationClipTestAccess::GetBindings(*clip).genericBindings[0];
         const GenericBinding kept = AnimationClipTestAccess::GetBindings(*clip).genericBindings[1];
-        odd = FloatBinding(kTransformClassID, attribute, PathHash("Arm"));
+        odd = MakeGenericBinding(ZlibCrc("Arm"), kTransformClassID, attribute);
         AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->transformBindingCount, 0u);
@@ -508,12 +482,12 @@ TEST_F(AnimationSetBindingTest, BadClipDataNeverMapsOutsideTheClip)
 
     // A Transform binding past the constants: varying, and reading none of the clip's curves.
     AnimationClip* clip = BuildClip("Past the end", ClipCurves().Position("Arm", ConstantVector(Vector3f(1, 2, 3))));
-    AnimationClipTestAccess::GetBindings(*clip).genericBindings.push_back(FloatBinding(kTransformClassID, 1, PathHash("Leg")));
+    AnimationClipTestAccess::GetBindings(*clip).genericBindings.push_back(MakeGenericBinding(ZlibCrc("Leg"), kTransformClassID, 1));
     AnimationSetBindings* set = Bind(MakeController({ LayerSpec { 1, {} } }), { clip });
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->transformBindingCount, 2u);
     EXPECT_EQ(set->nonConstantTransformCount, 1u);
-    EXPECT_EQ(set->transformBindings[0].path, PathHash("Leg"));
+    EXPECT_EQ(set->transformBindings[0].path, ZlibCrc("Leg"));
     EXPECT_EQ(std::vector<float>(set->constantValues, set->constantValues + set->constantValueCount), (std::vector<float> { 1, 2, 3 }));
     const kinetra::animation::AnimationSetClip& slot = Slot(*set, 0, 0);
     EXPECT_EQ(slot.m_Bindings.m_PositionIndex[0], -1);
@@ -521,10 +495,10 @@ TEST_F(AnimationSetBindingTest, BadClipDataNeverMapsOutsideTheClip)
     EXPECT_LE(slot.m_CurveCount, 3);
 
     // Curve numbers beyond the int16 maps: the clip is left out, by name.
-    std::vector<AnimationCurve> many(32768, LineFloat(1, 1));
+    std::vector<AnimationCurve> many(32768, Line<float>(1, 1));
     KinetraClipBuilder builder;
     for (size_t i = 0; i < many.size(); ++i)
-        AddGenericCurveToClipBuilder(many[i], FloatBinding(kLightClassID, (uint32_t)i), builder, false);
+        AddGenericCurveToClipBuilder(many[i], MakeGenericBinding(0, kLightClassID, (uint32_t)i), builder, false);
     ASSERT_TRUE(PrepareClipBuilder(builder));
     AnimationClip* huge = Make<AnimationClip>(kAnimationClipClassID);
     huge->SetName("Huge");
@@ -544,8 +518,8 @@ TEST_F(AnimationSetBindingTest, BadClipDataNeverMapsOutsideTheClip)
 
 TEST_F(AnimationSetBindingTest, DestroyingGivesBackWhatTheListsAndTheSetTook)
 {
-    AnimationClip* clip = BuildClip("Walk", ClipCurves().Position("Arm", LineVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
-        FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm")), LineFloat(0, 1)));
+    AnimationClip* clip = BuildClip("Walk", ClipCurves().Position("Arm", Line(Vector3f(0, 0, 0), Vector3f(1, 0, 0))).Float(
+        MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity")), Line<float>(0, 1)));
     const kinetra::animation::ControllerConstant* controller = MakeController({ LayerSpec { 1, {} } });
     kinetra::memory::KinetraAllocator heap { MemLabelId(kMemAnimationId) };
     const size_t before = GetMemoryManager().GetAllocatedMemory(MemLabelId(kMemAnimationId));
@@ -563,11 +537,11 @@ TEST_F(AnimationSetBindingTest, DestroyingGivesBackWhatTheListsAndTheSetTook)
 TEST_F(AnimationSetBindingTest, AControllerOverTheSetEvaluatesToTheClipsOwnCurves)
 {
     using namespace kinetra;
-    const GenericBinding intensity = FloatBinding(kLightClassID, PathHash("m_Intensity"), PathHash("Arm"));
-    const GenericBinding range = FloatBinding(kLightClassID, PathHash("m_Range"), PathHash("Arm"));
-    const Vector3Curve position = LineVector(Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    const GenericBinding intensity = MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity"));
+    const GenericBinding range = MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Range"));
+    const Vector3Curve position = Line(Vector3f(0, 0, 0), Vector3f(1, 2, 3));
     const RotationCurve rotation = TurningRotation();
-    const AnimationCurve intensityCurve = LineFloat(0, 4), rangeCurve = LineFloat(2, 6);
+    const AnimationCurve intensityCurve = Line<float>(0, 4), rangeCurve = Line<float>(2, 6);
     AnimationClip* a = BuildClip("A", ClipCurves().Position("Arm", position).Position("Leg", ConstantVector(Vector3f(5, 5, 5))).Float(intensity, intensityCurve));
     AnimationClip* b = BuildClip("B", ClipCurves().Rotation("Arm", rotation).Float(range, rangeCurve));
     const animation::ControllerConstant* controller = MakeController({ LayerSpec { 1, {} }, LayerSpec { 1, {} } });
@@ -612,7 +586,7 @@ TEST_F(AnimationSetBindingTest, AControllerOverTheSetEvaluatesToTheClipsOwnCurve
         return -1;
     };
     auto transformSlot = [&](const char* path, uint32_t attribute) {
-        const int32_t t = TransformIndex(*set, PathHash(path), attribute);
+        const int32_t t = TransformIndex(*set, ZlibCrc(path), attribute);
         return t < 0 ? -1 : (int)binding.m_DynamicValuesConstant->m_ValueArray[set->floatBindingCount + set->pptrBindingCount + t].m_Index;
     };
     ASSERT_NE(floatSlot(intensity), -1);

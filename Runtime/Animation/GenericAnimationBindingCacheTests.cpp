@@ -4,14 +4,13 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericBindingTestUtility.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -27,11 +26,6 @@ using namespace KorvaEngine::Animation;
 
 namespace
 {
-uint32_t ZlibCrc(const std::string& text)
-{
-    return (uint32_t)crc32(0L, reinterpret_cast<const Bytef*>(text.data()), (uInt)text.size());
-}
-
 Object* const kUntouchedTarget = reinterpret_cast<Object*>(uintptr_t(0x5EED));
 const int32_t kUntouchedBindType = 99;
 
@@ -41,17 +35,6 @@ BoundCurve UntouchedCurve()
     curve.bindType = kUntouchedBindType;
     curve.targetObject = kUntouchedTarget;
     return curve;
-}
-
-GenericBinding Binding(uint32_t path, int classID, uint32_t attribute, int customType = 0, bool pptr = false)
-{
-    GenericBinding binding;
-    binding.path = path;
-    binding.classID = (uint16_t)classID;
-    binding.attribute = attribute;
-    binding.customType = (uint8_t)customType;
-    binding.isPPtrCurve = pptr ? 1 : 0;
-    return binding;
 }
 
 // root → "Arm" (a Light and a script component) → "Hand" (nothing but its Transform); never
@@ -203,24 +186,24 @@ TEST_F(GenericBindingCacheTest, BindsByClassCustomKindAndGameObject)
         Outcome outcome;
         int32_t bindType;
     } rows[] = {
-        { "active flag of a descendant", 1, Binding(arm, kGameObjectClassID, ZlibCrc("m_IsActive")), kMessageParamBool, kBound, kBindTypeGameObjectActive },
-        { "active flag of the root", 0, Binding(0, kGameObjectClassID, ZlibCrc("m_IsActive")), -1, kUntouched, 0 },
-        { "another game object field", 1, Binding(arm, kGameObjectClassID, ZlibCrc("m_Layer")), -1, kUntouched, 0 },
-        { "an Animator value", 1, Binding(arm, kAnimatorClassID, ZlibCrc("Speed")), kMessageParamFloat, kUntouched, 0 },
-        { "a float field", 1, Binding(arm, kLightClassID, ZlibCrc("m_Intensity")), kMessageParamFloat, kBound, kBindTypeFloat },
-        { "a nested float field", 1, Binding(arm, kLightClassID, ZlibCrc("m_Shadows.m_Strength")), kMessageParamFloat, kBound, kBindTypeFloat },
-        { "a bool field", 1, Binding(arm, kLightClassID, ZlibCrc("m_DrawHalo")), kMessageParamBool, kBound, kBindTypeBool },
-        { "an integer shown as a bool", 1, Binding(arm, kLightClassID, ZlibCrc("m_Enabled")), kMessageParamBool, kBound, kBindTypeBool },
-        { "a field of the base class", 1, Binding(arm, kBehaviourClassID, ZlibCrc("m_Enabled")), kMessageParamBool, kBound, kBindTypeBool },
-        { "a not-animatable field", 1, Binding(arm, kLightClassID, ZlibCrc("m_ActuallyLightmapped")), -1, kUnboundMark, 0 },
-        { "an attribute the class lacks", 1, Binding(arm, kLightClassID, ZlibCrc("m_Nothing")), -1, kUnboundMark, 0 },
-        { "a component the object lacks", 2, Binding(ZlibCrc("Arm/Hand"), kLightClassID, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
-        { "a script component without instance", 1, Binding(arm, kMonoBehaviourClassID, ZlibCrc("speed")), -1, kUnboundMark, 0 },
-        { "custom kind without handler", 1, Binding(arm, kLightClassID, 1, 7), -1, kUntouched, 0 },
-        { "custom kind 25", 1, Binding(arm, kLightClassID, 1, 25), -1, kUntouched, 0 },
-        { "custom kind 255", 1, Binding(arm, kLightClassID, 1, 255), -1, kUntouched, 0 },
-        { "class ID 235", 1, Binding(arm, 235, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
-        { "class ID 65535", 1, Binding(arm, 65535, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
+        { "active flag of a descendant", 1, MakeGenericBinding(arm, kGameObjectClassID, ZlibCrc("m_IsActive")), kMessageParamBool, kBound, kBindTypeGameObjectActive },
+        { "active flag of the root", 0, MakeGenericBinding(0, kGameObjectClassID, ZlibCrc("m_IsActive")), -1, kUntouched, 0 },
+        { "another game object field", 1, MakeGenericBinding(arm, kGameObjectClassID, ZlibCrc("m_Layer")), -1, kUntouched, 0 },
+        { "an Animator value", 1, MakeGenericBinding(arm, kAnimatorClassID, ZlibCrc("Speed")), kMessageParamFloat, kUntouched, 0 },
+        { "a float field", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Intensity")), kMessageParamFloat, kBound, kBindTypeFloat },
+        { "a nested float field", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Shadows.m_Strength")), kMessageParamFloat, kBound, kBindTypeFloat },
+        { "a bool field", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_DrawHalo")), kMessageParamBool, kBound, kBindTypeBool },
+        { "an integer shown as a bool", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Enabled")), kMessageParamBool, kBound, kBindTypeBool },
+        { "a field of the base class", 1, MakeGenericBinding(arm, kBehaviourClassID, ZlibCrc("m_Enabled")), kMessageParamBool, kBound, kBindTypeBool },
+        { "a not-animatable field", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_ActuallyLightmapped")), -1, kUnboundMark, 0 },
+        { "an attribute the class lacks", 1, MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Nothing")), -1, kUnboundMark, 0 },
+        { "a component the object lacks", 2, MakeGenericBinding(ZlibCrc("Arm/Hand"), kLightClassID, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
+        { "a script component without instance", 1, MakeGenericBinding(arm, kMonoBehaviourClassID, ZlibCrc("speed")), -1, kUnboundMark, 0 },
+        { "custom kind without handler", 1, MakeGenericBinding(arm, kLightClassID, 1, 7), -1, kUntouched, 0 },
+        { "custom kind 25", 1, MakeGenericBinding(arm, kLightClassID, 1, 25), -1, kUntouched, 0 },
+        { "custom kind 255", 1, MakeGenericBinding(arm, kLightClassID, 1, 255), -1, kUntouched, 0 },
+        { "class ID 235", 1, MakeGenericBinding(arm, 235, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
+        { "class ID 65535", 1, MakeGenericBinding(arm, 65535, ZlibCrc("m_Intensity")), -1, kUntouched, 0 },
     };
     Transform* nodes[] = { m_Root, m_Arm, m_Hand };
     for (const auto& row : rows)
@@ -252,7 +235,7 @@ TEST_F(GenericBindingCacheTest, BoundFieldsReadAndWriteTheObject)
     Korva::GameObject& hand = *m_Hand->GetGameObjectPtr();
     hand.SetSelfActive(true);
     BoundCurve active;
-    ASSERT_NE(cache.BindGeneric(Binding(ZlibCrc("Arm/Hand"), kGameObjectClassID, 0x7C5A22F6u), *m_Hand, active), -1);
+    ASSERT_NE(cache.BindGeneric(MakeGenericBinding(ZlibCrc("Arm/Hand"), kGameObjectClassID, 0x7C5A22F6u), *m_Hand, active), -1);
     EXPECT_EQ(active.targetObject, &hand);
     EXPECT_EQ(GetBoundCurveFloatValue(active), 1.0f);
     SetBoundCurveFloatValue(active, 0.0005f);
@@ -260,9 +243,9 @@ TEST_F(GenericBindingCacheTest, BoundFieldsReadAndWriteTheObject)
     EXPECT_EQ(GetBoundCurveFloatValue(active), 0.0f);
 
     BoundCurve intensity, red, halo;
-    ASSERT_NE(cache.BindGeneric(Binding(arm, kLightClassID, ZlibCrc("m_Intensity")), *m_Arm, intensity), -1);
-    ASSERT_NE(cache.BindGeneric(Binding(arm, kLightClassID, ZlibCrc("m_Color.r")), *m_Arm, red), -1);
-    ASSERT_NE(cache.BindGeneric(Binding(arm, kLightClassID, ZlibCrc("m_DrawHalo")), *m_Arm, halo), -1);
+    ASSERT_NE(cache.BindGeneric(MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Intensity")), *m_Arm, intensity), -1);
+    ASSERT_NE(cache.BindGeneric(MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_Color.r")), *m_Arm, red), -1);
+    ASSERT_NE(cache.BindGeneric(MakeGenericBinding(arm, kLightClassID, ZlibCrc("m_DrawHalo")), *m_Arm, halo), -1);
     EXPECT_EQ(GetBoundCurveFloatValue(intensity), 0.5f);
     SetBoundCurveFloatValue(intensity, 2.25f);
     SetBoundCurveFloatValue(red, 0.125f);
@@ -302,13 +285,13 @@ TEST_F(GenericBindingCacheTest, TheFirstComponentOfTheClassIsBoundAndItsTableBui
     second->SetIntensity(7.0f);
     BoundCurve curve;
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    ASSERT_EQ(cache.BindGeneric(Binding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity")), *m_Arm, curve), kMessageParamFloat);
+    ASSERT_EQ(cache.BindGeneric(MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Intensity")), *m_Arm, curve), kMessageParamFloat);
     EXPECT_EQ(curve.targetObject, m_Light);
     EXPECT_EQ(GetBoundCurveFloatValue(curve), 0.5f);
 
     // Object-reference curves are served only by handlers.
     BoundCurve reference = UntouchedCurve();
-    EXPECT_EQ(cache.BindPPtrGeneric(Binding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Cookie"), 0, true), *m_Arm, reference), -1);
+    EXPECT_EQ(cache.BindPPtrGeneric(MakeGenericBinding(ZlibCrc("Arm"), kLightClassID, ZlibCrc("m_Cookie"), 0, true), *m_Arm, reference), -1);
     EXPECT_EQ(reference.bindType, kUntouchedBindType);
 }
 
