@@ -228,6 +228,44 @@ TEST_F(GenericBindingCacheTest, BindsByClassCustomKindAndGameObject)
     }
 }
 
+TEST_F(GenericBindingCacheTest, RenderersBindThroughTheirHandlersAndTheirClassTable)
+{
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    Korva::Component* renderer = Make<Korva::Component>(kMeshRendererClassID);
+    renderer->Reset();
+    m_Hand->GetGameObjectPtr()->AddComponentInternal(renderer);
+    Korva::Component* skinned = Make<Korva::Component>(kSkinnedMeshRendererClassID);
+    skinned->Reset();
+    m_Root->GetGameObjectPtr()->AddComponentInternal(skinned);
+
+    GenericBinding color;
+    cache.CreateGenericBinding("Arm/Hand", kMeshRendererClassID, PPtr<MonoScript>(), "material._Color.r", false, color);
+    ASSERT_EQ(color.customType, 22);
+    BoundCurve curve = UntouchedCurve();
+    EXPECT_EQ(cache.BindGeneric(color, *m_Hand, curve), kMessageParamFloat);
+    EXPECT_EQ(curve.bindType, 22);
+    EXPECT_EQ(curve.targetObject, renderer);
+    EXPECT_EQ(curve.customBinding, cache.GetIAnimationBinding(22));
+    EXPECT_FALSE(ShouldAwakeGeneric(curve));
+    SetBoundCurveFloatValue(curve, 0.5f);
+    EXPECT_EQ(GetBoundCurveFloatValue(curve), 0.5f);
+
+    // The renderer's own enabled flag comes from the Renderer table.
+    BoundCurve enabled = UntouchedCurve();
+    EXPECT_EQ(cache.BindGeneric(MakeGenericBinding(ZlibCrc("Arm/Hand"), kRendererClassID, ZlibCrc("m_Enabled")), *m_Hand, enabled), kMessageParamBool);
+    EXPECT_EQ(enabled.bindType, kBindTypeBool);
+    EXPECT_EQ(enabled.targetObject, renderer);
+
+    // A skinned renderer without a mesh has no blend shape: its handler refuses, the curve stays.
+    GenericBinding shape;
+    cache.CreateGenericBinding("", kSkinnedMeshRendererClassID, PPtr<MonoScript>(), "blendShape.Smile", false, shape);
+    ASSERT_EQ(shape.customType, 20);
+    BoundCurve refused = UntouchedCurve();
+    EXPECT_EQ(cache.BindGeneric(shape, *m_Root, refused), -1);
+    EXPECT_EQ(refused.bindType, kUntouchedBindType);
+    EXPECT_EQ(refused.targetObject, kUntouchedTarget);
+}
+
 TEST_F(GenericBindingCacheTest, BoundFieldsReadAndWriteTheObject)
 {
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
