@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -438,6 +439,47 @@ TEST_F(GenericBindingCacheTest, CreatesMuscleAndHandlerBindingsWithTheInstalledH
             EXPECT_EQ(generated.attribute, ZlibCrc(row.attribute)) << row.name;
         }
     }
+}
+
+// Serves "intensity" on lights and names its stored field.
+class IntensityAliasHandler final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const KorvaStr& attribute, bool, GenericBinding&) const override { return attribute == "intensity"; }
+    int BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return kMessageParamFloat; }
+    KorvaStr SerializedPropertyPathToCurveAttribute(Object&, const char* propertyPath) const override
+    {
+        return strcmp(propertyPath, "m_Intensity") == 0 ? KorvaStr("intensity") : KorvaStr();
+    }
+    KorvaStr CurveAttributeToSerializedPath(const BoundCurve&) const override { return KorvaStr("m_Intensity"); }
+};
+
+TEST_F(GenericBindingCacheTest, PathConversionsAskTheHandlersOfTheObjectsClass)
+{
+    IntensityAliasHandler handler;
+    GenericAnimationBindingCache cache;
+    cache.RegisterIAnimationBinding(kLightClassID, 21, &handler);
+    EXPECT_EQ(cache.SerializedPropertyPathToCurveAttribute(*m_Light, "m_Intensity"), "intensity");
+    EXPECT_EQ(cache.SerializedPropertyPathToCurveAttribute(*m_Light, "m_Range"), "");
+    EXPECT_EQ(cache.SerializedPropertyPathToCurveAttribute(*m_Arm, "m_Intensity"), "");
+
+    Korva::GameObject& root = *m_Root->GetGameObjectPtr();
+    EditorCurveBinding binding;
+    binding.path = "Arm";
+    binding.attribute = "intensity";
+    binding.classID = kLightClassID;
+    EXPECT_EQ(cache.CurveAttributeToSerializedPath(root, binding), "m_Intensity");
+    binding.attribute = "m_Intensity";
+    EXPECT_EQ(cache.CurveAttributeToSerializedPath(root, binding), "");
+    binding.attribute = "intensity";
+    binding.path = "Arm/Hand";
+    EXPECT_EQ(cache.CurveAttributeToSerializedPath(root, binding), "");
+    binding.path = "Leg";
+    EXPECT_EQ(cache.CurveAttributeToSerializedPath(root, binding), "");
 }
 
 TEST_F(GenericBindingCacheTest, FindsTheAnimatedObjectOfAnEditorBinding)
