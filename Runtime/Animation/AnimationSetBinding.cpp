@@ -38,6 +38,8 @@ enum ConstantState
 
 // A muscle binding, or a Transform binding of no channel: covers its curves, takes no slot.
 const int32_t kNoSlotValueType = 10;
+// Per-clip temporaries below 2000 bytes live on the stack.
+const uint32_t kStackClipCount = 2000 / 16 - 1;
 // Clip maps hold int16 curve numbers.
 const uint32_t kMaxClipCurves = 32767;
 
@@ -60,6 +62,7 @@ struct RememberedClip
     AnimationSetClip* record;
     const AnimationClip* clip;
 };
+static_assert(sizeof(RememberedClip) * kStackClipCount < 2000, "the stack's share of the temporaries stays below 2000 bytes");
 
 bool IsTransformChannel(const GenericBinding& binding)
 {
@@ -262,7 +265,16 @@ AnimationSetBindings* CreateAnimationSetBindings(const kinetra::animation::Contr
     // Clip records, slot by slot across the layers. The clip list should hold one entry per
     // slot: a slot past its end has no clip, entries past the slots are never read.
     static_assert(sizeof(PPtr<Object>) == sizeof(int32_t), "an object-reference table entry is an instance ID");
-    dynamic_array<RememberedClip> remembered { MemLabelId(kMemTempAllocId) };
+    // The clips that take part: on the stack for the usual few slots, else temporary memory.
+    uint32_t slotCount = 0;
+    for (uint32_t l = 0; l < set->m_LayerCount; ++l)
+        slotCount += set->m_ClipPerLayer[l];
+    RememberedClip stackClips[kStackClipCount];
+    dynamic_array<RememberedClip> heapClips { MemLabelId(kMemTempAllocId) };
+    if (slotCount > kStackClipCount)
+        heapClips.resize_uninitialized(slotCount);
+    RememberedClip* const rememberedBegin = slotCount > kStackClipCount ? heapClips.data() : stackClips;
+    RememberedClip* rememberedEnd = rememberedBegin;
     uint32_t slot = 0;
     for (uint32_t l = 0; l < set->m_LayerCount; ++l)
     {
@@ -279,14 +291,14 @@ AnimationSetBindings* CreateAnimationSetBindings(const kinetra::animation::Contr
             const dynamic_array<PPtr<Object> >& mapping = clip->GetBindingConstant().pptrCurveMapping;
             record.m_Bindings.m_IntegerRemap = mapping.empty() ? nullptr : reinterpret_cast<const int32_t*>(mapping.data());
             record.m_Bindings.m_IntegerRemapCount = (uint32_t)mapping.size();
-            remembered.push_back(RememberedClip{ &record, clip });
+            *rememberedEnd++ = RememberedClip{ &record, clip };
         }
     }
 
     // The union, then varying before constant, each in the union's order.
     BindingMap bindings;
-    for (const RememberedClip& entry : remembered)
-        CollectBindings(*entry.clip, bindings);
+    for (const RememberedClip* entry = rememberedBegin; entry != rememberedEnd; ++entry)
+        CollectBindings(*entry->clip, bindings);
     dynamic_array<BindingEntry> ordered { MemLabelId(kMemTempAllocId) };
     for (int32_t state : { (int32_t)kVarying, (int32_t)kConstant })
         for (auto& binding : bindings)
@@ -341,8 +353,8 @@ AnimationSetBindings* CreateAnimationSetBindings(const kinetra::animation::Contr
             floatList.push_back(binding);
     }
 
-    for (const RememberedClip& entry : remembered)
-        FillClipMaps(entry, bindings, counts, allocator);
+    for (const RememberedClip* entry = rememberedBegin; entry != rememberedEnd; ++entry)
+        FillClipMaps(*entry, bindings, counts, allocator);
 
     // The value constant: floats, object references, then transforms.
     const uint32_t valueCount = (uint32_t)(floatList.size() + pptrList.size() + transformList.size());

@@ -431,6 +431,14 @@ TEST_F(AnimationSetBindingTest, SlotsWithoutAUsableClipStayEmpty)
     EXPECT_EQ(first.m_QuaternionIndex[0], -1);
     EXPECT_EQ(Slot(*set, 0, 1).m_Bindings.m_PositionIndex[0], -1);
     EXPECT_EQ(Slot(*set, 0, 0).m_CurveCount, Slot(*set, 1, 0).m_CurveCount);
+
+    // More slots than the stack holds temporaries for.
+    const std::vector<AnimationClip*> many(300, run);
+    set = Bind(MakeController({ LayerSpec { 300, {} } }), many);
+    ASSERT_NE(set, nullptr);
+    for (uint32_t k = 0; k < 300; ++k)
+        ASSERT_EQ(Slot(*set, 0, k).m_Clip, run->GetRuntimeAsset()) << k;
+    EXPECT_EQ(Slot(*set, 0, 299).m_Bindings.m_QuaternionIndex[0], 0);
 }
 
 TEST_F(AnimationSetBindingTest, LayerMasksPassTransformsOnlyWhereTheSkeletonMaskWeighsTheirPath)
