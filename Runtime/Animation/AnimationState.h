@@ -79,6 +79,8 @@ public:
     bool GetAutoCleanup() const { return m_AutoCleanup; }
     void SetAutoCleanup() { m_AutoCleanup = true; }
     bool ShouldCleanup() const { return m_ShouldCleanup; }
+    // The component deletes the state at its next update.
+    void SetShouldCleanup() { m_ShouldCleanup = true; }
     bool IsClone() const { return m_IsClone; }
     bool HasEvents() const { return m_HasEvents; }
     int GetEventIndex() const { return m_EventIndex; }
