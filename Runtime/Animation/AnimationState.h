@@ -56,6 +56,8 @@ public:
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed; }
     float GetSyncedSpeed() const { return m_SyncedSpeed; }
+    // Both speeds, without the stop time and event cursor bookkeeping of SetSpeed.
+    void SetSpeedDirectly(float speed) { m_Speed = speed; m_SyncedSpeed = speed; }
     void SetSyncedSpeed(float speed) { m_SyncedSpeed = speed; }
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled; }
