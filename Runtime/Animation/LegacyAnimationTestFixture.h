@@ -29,6 +29,7 @@ protected:
         AnimationBinder::StaticInitialize();
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         GetTimeManager().SetCaptureFramerate(10);
+        m_WasWorldPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
         m_Root = MakeTransform("Root", Vector3f::zero);
         m_Arm = MakeTransform("Arm", Vector3f::zero, m_Root);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         DestroyCreatedObjects();
-        SetIsWorldPlaying(false);
+        SetIsWorldPlaying(m_WasWorldPlaying);
         DestroySingleObject(GetManagerPtrFromContext(ManagerContext::kTimeManager));
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         AnimationBinder::StaticDestroy();
@@ -114,4 +115,5 @@ protected:
 
     Transform* m_Root = nullptr;
     Transform* m_Arm = nullptr;
+    bool m_WasWorldPlaying = true;
 };
