@@ -180,6 +180,13 @@ private:
     ListNode<Animation> m_AnimationManagerNode;
     SyncedLayers m_SyncedLayers;
     QueuedAnimations m_QueuedAnimations;
+    // The distinct objects of m_BoundCurves, each checked once per sample.
+    struct BoundTarget
+    {
+        int32_t instanceID;
+        Object* object;
+    };
+    dynamic_array<BoundTarget> m_BoundTargets;
     // States taken out of the list while an update runs, destroyed when it ends.
     AnimationStates m_StatesToDestroy;
     int32_t m_UpdateDepth;

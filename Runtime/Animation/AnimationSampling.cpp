@@ -82,7 +82,7 @@ bool GreaterLayer(const AnimationState* a, const AnimationState* b)
     return std::strcmp(a->GetName().c_str(), b->GetName().c_str()) > 0;
 }
 
-Quaternionf NormalizeBlendedRotation(const Quaternionf& rotation)
+inline Quaternionf NormalizeBlendedRotation(const Quaternionf& rotation)
 {
     const float length = Magnitude(rotation);
     return length < 1e-5f ? Quaternionf::identity : rotation / length;
@@ -162,31 +162,31 @@ private:
     Object* m_Object = nullptr;
 };
 
-// Writes one bound curve from the weighted curves of the contributing states; nothing when none
-// contributes. contributes(i) says whether state i takes part, weights[i] its weight.
-template<class Contributes>
-void BlendBoundCurve(BoundCurveDeprecated& bound, size_t curveIndex, AnimationState* const* states, int count, const float* weights,
-    Contributes contributes, FieldWakeUp& wakeUp)
+// One state's part in a bound curve: its curve there, its wrapped time and its weight.
+struct Contribution
 {
-    bool any = false;
+    const void* curve;
+    float time;
+    float weight;
+};
+
+// Writes one bound curve from the contributions, summed in their order; nothing without any.
+// Both blends hand the same contributions in the same order, so they write the same bits.
+void BlendBoundCurve(BoundCurveDeprecated& bound, const Contribution* contributions, int count, FieldWakeUp& wakeUp)
+{
+    if (count == 0 || bound.targetType == kUnbound)
+        return;
     switch (bound.targetType)
     {
-    case kUnbound:
-        return;
     case kBindTransformPosition:
     case kBindTransformScale:
     {
         Vector3f sum(0.0f, 0.0f, 0.0f);
         for (int index = 0; index < count; ++index)
         {
-            if (!contributes(index))
-                continue;
-            const AnimationCurveTpl<Vector3f>& curve = *static_cast<const AnimationCurveTpl<Vector3f>*>(states[index]->GetCurves()[curveIndex]);
-            sum += curve.EvaluateClamp(states[index]->GetWrappedTime()) * weights[index];
-            any = true;
+            const Contribution& part = contributions[index];
+            sum += static_cast<const AnimationCurveTpl<Vector3f>*>(part.curve)->EvaluateClamp(part.time) * part.weight;
         }
-        if (!any)
-            return;
         *static_cast<Vector3f*>(bound.targetPtr) = sum;
         if (bound.targetType == kBindTransformScale)
             static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
@@ -197,17 +197,13 @@ void BlendBoundCurve(BoundCurveDeprecated& bound, size_t curveIndex, AnimationSt
         Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
         for (int index = 0; index < count; ++index)
         {
-            if (!contributes(index))
-                continue;
-            const AnimationCurveTpl<Quaternionf>& curve = *static_cast<const AnimationCurveTpl<Quaternionf>*>(states[index]->GetCurves()[curveIndex]);
-            const Quaternionf rotation = curve.EvaluateClamp(states[index]->GetWrappedTime());
+            const Contribution& part = contributions[index];
+            const Quaternionf rotation = static_cast<const AnimationCurveTpl<Quaternionf>*>(part.curve)->EvaluateClamp(part.time);
             // Along the short arc: q and −q are one rotation.
             const float sign = Dot(rotation, sum) < 0.0f ? -1.0f : 1.0f;
-            sum = sum + rotation * weights[index] * sign;
-            any = true;
+            sum = sum + rotation * part.weight * sign;
         }
-        if (any)
-            *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeBlendedRotation(sum);
+        *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeBlendedRotation(sum);
         return;
     }
     default:
@@ -215,14 +211,9 @@ void BlendBoundCurve(BoundCurveDeprecated& bound, size_t curveIndex, AnimationSt
         float sum = 0.0f;
         for (int index = 0; index < count; ++index)
         {
-            if (!contributes(index))
-                continue;
-            const AnimationCurve& curve = *static_cast<const AnimationCurve*>(states[index]->GetCurves()[curveIndex]);
-            sum += curve.EvaluateClamp(states[index]->GetWrappedTime()) * weights[index];
-            any = true;
+            const Contribution& part = contributions[index];
+            sum += static_cast<const AnimationCurve*>(part.curve)->EvaluateClamp(part.time) * part.weight;
         }
-        if (!any)
-            return;
         AnimationBinder::SetFloatValue(bound, sum);
         wakeUp.Written(bound);
         return;
@@ -467,17 +458,16 @@ void Animation::CleanupBoundCurves()
 {
     m_BoundCurves.clear();
     m_BoundCurves.shrink_to_fit();
+    m_BoundTargets.clear();
     m_DirtyMask |= kRebuildRequired;
 }
 
 void Animation::ValidateBoundCurves()
 {
     PROFILER_AUTO(gValidate, this);
-    for (const BoundCurveDeprecated& bound : m_BoundCurves)
+    for (const BoundTarget& target : m_BoundTargets)
     {
-        if (bound.targetInstanceID == 0 && bound.targetObject == nullptr)
-            continue;
-        if (Object::IDToPointerNoThreadCheck(bound.targetInstanceID) != bound.targetObject)
+        if (Object::IDToPointerNoThreadCheck(target.instanceID) != target.object)
         {
             PROFILER_AUTO(gDestroyedTarget, this);
             CleanupBoundCurves();
@@ -506,6 +496,16 @@ void Animation::RebuildStateForEverything()
     }
     else
         lookup.clear();
+    m_BoundTargets.clear();
+    for (const BoundCurveDeprecated& bound : m_BoundCurves)
+    {
+        if (bound.targetInstanceID == 0 && bound.targetObject == nullptr)
+            continue;
+        const bool listed = std::any_of(m_BoundTargets.begin(), m_BoundTargets.end(),
+            [&bound](const BoundTarget& target) { return target.object == bound.targetObject && target.instanceID == bound.targetInstanceID; });
+        if (!listed)
+            m_BoundTargets.push_back(BoundTarget { bound.targetInstanceID, bound.targetObject });
+    }
 
     for (AnimationState* state : m_AnimationStates)
     {
@@ -563,6 +563,14 @@ void Animation::BlendOptimized()
 {
     const int count = m_ActiveAnimationStatesSize;
     float weights[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    AnimationState::CurvePointer* tables[kMaxActiveStates];
+    for (int index = 0; index < count; ++index)
+    {
+        times[index] = m_ActiveAnimationStates[index]->GetWrappedTime();
+        tables[index] = m_ActiveAnimationStates[index]->GetCurves();
+    }
+    Contribution contributions[kMaxActiveStates];
     uint32_t weightsMask = 0;
     bool haveWeights = false;
     FieldWakeUp wakeUp;
@@ -578,7 +586,13 @@ void Animation::BlendOptimized()
             weightsMask = mask;
             haveWeights = true;
         }
-        BlendBoundCurve(bound, curve, m_ActiveAnimationStates, count, weights, [mask](int index) { return (mask & (1u << index)) != 0; }, wakeUp);
+        int parts = 0;
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
+        {
+            const int index = __builtin_ctz(bits);
+            contributions[parts++] = Contribution { tables[index][curve], times[index], weights[index] };
+        }
+        BlendBoundCurve(bound, contributions, parts, wakeUp);
     }
     wakeUp.Finish();
 }
@@ -588,6 +602,7 @@ void Animation::BlendGeneric()
     const int count = (int)m_AnimationStates.size();
     AnimationState* const* states = m_AnimationStates.data();
     TemporaryArray<float> weights((size_t)count);
+    TemporaryArray<Contribution> contributions((size_t)count);
     FieldWakeUp wakeUp;
     for (size_t curve = 0; curve < m_BoundCurves.size(); ++curve)
     {
@@ -596,7 +611,11 @@ void Animation::BlendGeneric()
             return TakesPartInSampling(state) && HasCurveAt(state, curve) && state.GetBlendMode() == 0;
         };
         CalculateWeights(states, count, weights.data(), takesPart);
-        BlendBoundCurve(m_BoundCurves[curve], curve, states, count, weights.data(), takesPart, wakeUp);
+        int parts = 0;
+        for (int index = 0; index < count; ++index)
+            if (takesPart(index))
+                contributions[(size_t)parts++] = Contribution { states[index]->GetCurves()[curve], states[index]->GetWrappedTime(), weights[(size_t)index] };
+        BlendBoundCurve(m_BoundCurves[curve], contributions.data(), parts, wakeUp);
     }
     wakeUp.Finish();
 }
