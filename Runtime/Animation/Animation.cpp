@@ -272,22 +272,28 @@ void Animation::BuildAnimationStates()
     AddToManager();
 }
 
+namespace
+{
+template<class Matches>
+AnimationState* FirstState(const Animation::AnimationStates& states, Matches matches)
+{
+    for (AnimationState* state : states)
+        if (matches(*state))
+            return state;
+    return nullptr;
+}
+} // namespace
+
 AnimationState* Animation::GetState(const KorvaStr& name)
 {
     BuildAnimationStates();
-    for (AnimationState* state : m_AnimationStates)
-        if (state->GetName() == name)
-            return state;
-    return nullptr;
+    return FirstState(m_AnimationStates, [&name](const AnimationState& state) { return state.GetName() == name; });
 }
 
 AnimationState* Animation::GetState(AnimationClip* clip)
 {
     BuildAnimationStates();
-    for (AnimationState* state : m_AnimationStates)
-        if (state->GetClip() == clip)
-            return state;
-    return nullptr;
+    return FirstState(m_AnimationStates, [clip](const AnimationState& state) { return state.GetClip() == clip; });
 }
 
 AnimationState* Animation::GetState(AnimationState* state)
@@ -342,14 +348,7 @@ bool Animation::Play(int mode)
     AnimationClip* clip = m_Animation;
     if (clip == nullptr)
         return false;
-    BuildAnimationStates();
-    AnimationState* state = nullptr;
-    for (AnimationState* candidate : m_AnimationStates)
-        if (candidate->GetClip() == clip)
-        {
-            state = candidate;
-            break;
-        }
+    AnimationState* state = GetState(clip);
     if (state == nullptr)
     {
         LogStringObject("Default clip could not be found in attached animations list.", this);
@@ -522,12 +521,8 @@ void Animation::Rewind()
 
 void Animation::Rewind(const KorvaStr& name)
 {
-    for (AnimationState* state : m_AnimationStates)
-        if (state->GetName() == name)
-        {
-            state->SetTime(0.0f);
-            return;
-        }
+    if (AnimationState* state = FirstState(m_AnimationStates, [&name](const AnimationState& each) { return each.GetName() == name; }))
+        state->SetTime(0.0f);
 }
 
 void Animation::Rewind(AnimationState& state)

@@ -128,10 +128,7 @@ TEST_F(AnimationSampling, TheOptimisedAndTheGenericBlendWriteIdenticalValues)
                 AddPosition(*clip, "Arm/Hand", 1.0f, Vector3f(value, 0, 0), Vector3f(0, value, 0));
             if (index % 5 == 2)
             {
-                AnimationCurveTpl<Vector3f> scale;
-                const KeyframeTpl<Vector3f> keys[] = { KeyframeTpl<Vector3f>(0.0f, Vector3f(1, 1, 1)), KeyframeTpl<Vector3f>(1.0f, Vector3f(value, value, value)) };
-                scale.Assign(keys, keys + 2);
-                clip->AddScaleCurve(scale, "Arm/Hand");
+                clip->AddScaleCurve(TwoKeys(1.0f, Vector3f(1, 1, 1), Vector3f(value, value, value)), "Arm/Hand");
                 clip->ClipWasModified(false);
             }
             clips.push_back(clip);

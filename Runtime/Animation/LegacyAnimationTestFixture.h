@@ -54,20 +54,23 @@ protected:
         AddPosition(*clip, path, length, from, to);
         return clip;
     }
+    // Two keys with flat slopes, at 0 and at length.
+    template<class T>
+    static AnimationCurveTpl<T> TwoKeys(float length, const T& from, const T& to)
+    {
+        AnimationCurveTpl<T> curve;
+        const KeyframeTpl<T> keys[] = { KeyframeTpl<T>(0.0f, from), KeyframeTpl<T>(length, to) };
+        curve.Assign(keys, keys + 2);
+        return curve;
+    }
     static void AddPosition(AnimationClip& clip, const char* path, float length, Vector3f from, Vector3f to)
     {
-        AnimationCurveTpl<Vector3f> curve;
-        const KeyframeTpl<Vector3f> keys[] = { KeyframeTpl<Vector3f>(0.0f, from), KeyframeTpl<Vector3f>(length, to) };
-        curve.Assign(keys, keys + 2);
-        clip.AddPositionCurve(curve, path);
+        clip.AddPositionCurve(TwoKeys(length, from, to), path);
         clip.ClipWasModified(false);
     }
     static void AddRotation(AnimationClip& clip, const char* path, float length, Quaternionf from, Quaternionf to)
     {
-        AnimationCurveTpl<Quaternionf> curve;
-        const KeyframeTpl<Quaternionf> keys[] = { KeyframeTpl<Quaternionf>(0.0f, from), KeyframeTpl<Quaternionf>(length, to) };
-        curve.Assign(keys, keys + 2);
-        clip.AddRotationCurve(curve, path);
+        clip.AddRotationCurve(TwoKeys(length, from, to), path);
         clip.ClipWasModified(false);
     }
     // A clip whose position at path stays at value.
