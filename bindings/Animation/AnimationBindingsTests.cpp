@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(AnimationScriptsImage(), nullptr);
+        AnimationBinder::StaticInitialize();
         m_WasWorldPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
         m_Holder = &CreateGameObject("Animated", "Transform", nullptr);
@@ -77,6 +79,7 @@ protected:
             DestroySingleObject(object);
         m_Made.clear();
         SetIsWorldPlaying(m_WasWorldPlaying);
+        AnimationBinder::StaticDestroy();
     }
 
     MonoObject* Wrapper() { return Scripting::ScriptingWrapperFor(m_Animation); }
