@@ -330,13 +330,20 @@ TEST_F(AnimationStoredForm, TheTypeTreeNamesEveryFieldWithItsFlags)
     EXPECT_EQ(fields, expected);
 }
 
-// Version 2 stored a visibility flag before m_PlayAutomatically and no culling type, and older
-// data still calls the physics flag m_PlayFixedFrameRate; both byte orders read alike.
+// Version 2 stored a visibility flag (in older data "m_AnimateIfVisible") before
+// m_PlayAutomatically and no culling type, and older data still calls the physics flag
+// m_PlayFixedFrameRate; both byte orders read alike.
 TEST_F(AnimationStoredForm, VersionTwoDataReadsTheVisibilityFlagAsCullingByRenderers)
 {
-    for (bool bigEndian : { false, true })
+    const struct
     {
-        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        bool bigEndian;
+        const char* visibilityName;
+    } rows[] = { { false, "m_AnimateOnlyIfVisible" }, { true, "m_AnimateOnlyIfVisible" }, { false, "m_AnimateIfVisible" }, { true, "m_AnimateIfVisible" } };
+    for (const auto& row : rows)
+    {
+        const bool bigEndian = row.bigEndian;
+        SCOPED_TRACE(testing::Message() << (bigEndian ? "big-endian " : "little-endian ") << row.visibilityName);
         TypeTree tree = ObjectTransferTest::GenerateObjectTree(*Blank(), kTransferSkipComponentLinks);
         tree.m_Version = 2;
         TypeTree::iterator field = tree.m_Children.begin();
@@ -344,7 +351,7 @@ TEST_F(AnimationStoredForm, VersionTwoDataReadsTheVisibilityFlagAsCullingByRende
             ++field;
         ASSERT_NE(field, tree.m_Children.end());
         TypeTree visibility = *field;
-        visibility.m_Name = "m_AnimateIfVisible";
+        visibility.m_Name = row.visibilityName;
         tree.m_Children.insert(field, visibility);
         for (TypeTree& child : tree.m_Children)
             if (std::string(child.m_Name.c_str()) == "m_AnimatePhysics")

@@ -135,7 +135,7 @@ TEST_F(AnimationBindings, StatesByNameAndIndexAndTheComponentsSettings)
     const std::string result = CallCases("StatesAndComponent", { Wrapper() });
     EXPECT_EQ("states=Short,Long;minus=KorvaEngine.KorvaException(Animation State out of bounds!);count=KorvaEngine.KorvaException(Animation State out of bounds!);"
               "same=True;long=2|2|1|0.5;layer=3;missing=True;bounds=0,0,0,0;visible=True,BasedOnRenderers;userBounds=True,BasedOnRenderers;always=False;"
-              "clipLength=2,2,2;queued=Long - Queued Clone,True;stopped=False;nullClip=System.NullReferenceException();"
+              "clipLength=2,2,2;empty=0|0|0;queued=Long - Queued Clone,True;stopped=False;nullClip=System.NullReferenceException();"
               "gone=System.NullReferenceException()",
         result);
     EXPECT_EQ(m_Animation->GetClipCount(), 1);

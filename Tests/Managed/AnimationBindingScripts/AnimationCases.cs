@@ -132,6 +132,14 @@ namespace AnimationBindingScripts
             animation.cullingType = AnimationCullingType.AlwaysAnimate;
             r.Add("always=" + animation.animateOnlyIfVisible);
             r.Add("clipLength=" + Show.F(state.clip.length) + "," + Show.F(state.clip.length) + "," + animation.GetClipCount());
+            AnimationClip empty = new AnimationClip();
+            empty.SetCurve("", typeof(Transform), "localPosition.x", new AnimationCurve(new Keyframe(0, 1)));
+            animation.AddClip(empty, "Empty");
+            AnimationState still = animation["Empty"];
+            still.time = 0.5f;
+            r.Add("empty=" + Show.F(still.length) + "|" + Show.F(still.normalizedTime) + "|" + Show.F(still.normalizedSpeed));
+            animation.RemoveClip("Empty");
+            KorvaEngine.Object.DestroyImmediate(empty);
             AnimationState queued = animation.PlayQueued("Long", QueueMode.PlayNow);
             r.Add("queued=" + queued.name + "," + animation.IsPlaying("Long"));
             animation.Stop();
