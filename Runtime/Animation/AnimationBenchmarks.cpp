@@ -20,10 +20,10 @@
 
 namespace
 {
-const int kComponentCount = 100;
-const int kBoneCount = 20;
-const int kKeyCount = 8;
-const float kClipLength = 2.0f;
+const int kRigCount = 100;
+const int kRigBoneCount = 20;
+const int kRigKeyCount = 8;
+const float kRigClipLength = 2.0f;
 
 struct BlendedRig
 {
@@ -38,14 +38,14 @@ AnimationClip* MakeRigClip(int seed)
     clip->Reset();
     clip->SetName(seed % 2 == 0 ? "Walk" : "Run");
     clip->SetWrapMode(AnimationState::kWrapLoop);
-    for (int bone = 0; bone < kBoneCount; ++bone)
+    for (int bone = 0; bone < kRigBoneCount; ++bone)
     {
         const std::string path = "Bone" + std::to_string(bone);
         std::vector<KeyframeTpl<Vector3f>> positions, scales;
         std::vector<KeyframeTpl<Quaternionf>> rotations;
-        for (int key = 0; key < kKeyCount; ++key)
+        for (int key = 0; key < kRigKeyCount; ++key)
         {
-            const float time = kClipLength * (float)key / (float)(kKeyCount - 1);
+            const float time = kRigClipLength * (float)key / (float)(kRigKeyCount - 1);
             const float phase = (float)(seed + bone + key) * 0.7f;
             positions.emplace_back(time, Vector3f(std::sin(phase), std::cos(phase), 0.1f * phase));
             scales.emplace_back(time, Vector3f(1.0f + 0.1f * std::sin(phase), 1.0f, 1.0f));
@@ -75,11 +75,11 @@ struct BlendedRigs
         AnimationBinder::StaticInitialize();
         if (GetTimeManagerPtr() == nullptr)
             SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
-        for (int index = 0; index < kComponentCount; ++index)
+        for (int index = 0; index < kRigCount; ++index)
         {
             BlendedRig rig;
             Korva::GameObject* root = MakeActiveGameObjectForTest(Vector3f::zero);
-            for (int bone = 0; bone < kBoneCount; ++bone)
+            for (int bone = 0; bone < kRigBoneCount; ++bone)
             {
                 Korva::GameObject* child = MakeActiveGameObjectForTest(Vector3f::zero);
                 child->SetName(("Bone" + std::to_string(bone)).c_str());
@@ -125,7 +125,7 @@ void LegacyAnimationFrame_UpdateAnimation(benchmark::State& state)
             rig.animation->UpdateAnimation(time);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kComponentCount * kBoneCount * 3 * 2);
+    state.SetItemsProcessed(state.iterations() * kRigCount * kRigBoneCount * 3 * 2);
 }
 BENCHMARK(LegacyAnimationFrame_UpdateAnimation)->Unit(benchmark::kMicrosecond);
 
@@ -138,12 +138,12 @@ void LegacyAnimationFrame_PlainCurveLoop(benchmark::State& state)
     for (auto _ : state)
     {
         time += 1.0f / 60.0f;
-        const float wrapped = std::fmod(time, kClipLength);
+        const float wrapped = std::fmod(time, kRigClipLength);
         for (BlendedRig& rig : data.rigs)
         {
             AnimationClip& walk = *rig.clips[0];
             AnimationClip& run = *rig.clips[1];
-            for (int bone = 0; bone < kBoneCount; ++bone)
+            for (int bone = 0; bone < kRigBoneCount; ++bone)
             {
                 Transform& transform = *rig.bones[(size_t)bone];
                 const Vector3f position = walk.GetPositionCurves()[(size_t)bone].curve.EvaluateClamp(wrapped) * 0.5f +
@@ -162,7 +162,7 @@ void LegacyAnimationFrame_PlainCurveLoop(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kComponentCount * kBoneCount * 3 * 2);
+    state.SetItemsProcessed(state.iterations() * kRigCount * kRigBoneCount * 3 * 2);
 }
 BENCHMARK(LegacyAnimationFrame_PlainCurveLoop)->Unit(benchmark::kMicrosecond);
 }
