@@ -165,4 +165,63 @@ bool BitStream::ReadFloat(float& value)
     memcpy(&value, &bits, sizeof(value));
     return true;
 }
+void BitStream::WriteCompressed(uint32_t value)
+{
+    uint8_t byteCount = 1;
+    while (byteCount < 4 && (value >> (8 * byteCount)) != 0)
+        ++byteCount;
+    const uint8_t countBits = static_cast<uint8_t>(byteCount - 1);
+    WriteBits(&countBits, 2);
+    for (int i = byteCount - 1; i >= 0; --i)
+    {
+        const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
+        WriteBits(&byte, 8);
+    }
+}
+
+bool BitStream::ReadCompressed(uint32_t& value)
+{
+    const size_t start = m_ReadOffset;
+    uint8_t countBits = 0;
+    if (!ReadBits(&countBits, 2) || GetNumberOfUnreadBits() < (countBits + 1u) * 8u)
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    uint32_t result = 0;
+    for (int i = 0; i <= countBits; ++i)
+    {
+        uint8_t byte = 0;
+        ReadBits(&byte, 8);
+        result = result << 8 | byte;
+    }
+    value = result;
+    return true;
+}
+
+void BitStream::WriteCompressed(uint8_t value)
+{
+    WriteBit(value < 16);
+    WriteBits(&value, value < 16 ? 4 : 8);
+}
+
+bool BitStream::ReadCompressed(uint8_t& value)
+{
+    const size_t start = m_ReadOffset;
+    bool small = false;
+    uint8_t result = 0;
+    if (!ReadBit(small) || !ReadBits(&result, small ? 4 : 8))
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+void BitStream::WriteStream(const BitStream& other)
+{
+    for (size_t bit = other.m_ReadOffset; bit < other.m_BitsUsed; ++bit)
+        WriteBit(((other.m_Data[bit / 8] >> (7 - bit % 8)) & 1u) != 0);
+}
 } // namespace UDPTransport
