@@ -167,33 +167,38 @@ bool BitStream::ReadFloat(float& value)
 }
 void BitStream::WriteCompressed(uint32_t value)
 {
-    uint8_t byteCount = 1;
-    while (byteCount < 4 && (value >> (8 * byteCount)) != 0)
-        ++byteCount;
-    const uint8_t countBits = static_cast<uint8_t>(byteCount - 1);
-    WriteBits(&countBits, 2);
-    for (int i = byteCount - 1; i >= 0; --i)
-    {
-        const uint8_t byte = static_cast<uint8_t>(value >> (8 * i));
-        WriteBits(&byte, 8);
-    }
+    uint32_t width = 1;
+    while (width < 32 && (value >> width) != 0)
+        ++width;
+    for (int bit = 4; bit >= 0; --bit)
+        WriteBit((((width - 1) >> bit) & 1u) != 0);
+    for (int bit = static_cast<int>(width) - 1; bit >= 0; --bit)
+        WriteBit(((value >> bit) & 1u) != 0);
 }
 
 bool BitStream::ReadCompressed(uint32_t& value)
 {
+    if (GetNumberOfUnreadBits() < 6)
+        return false;
     const size_t start = m_ReadOffset;
-    uint8_t countBits = 0;
-    if (!ReadBits(&countBits, 2) || GetNumberOfUnreadBits() < (countBits + 1u) * 8u)
+    uint32_t width = 0;
+    bool bit = false;
+    for (int i = 0; i < 5; ++i)
+    {
+        ReadBit(bit);
+        width = width << 1 | (bit ? 1u : 0u);
+    }
+    width += 1;
+    if (GetNumberOfUnreadBits() < width)
     {
         m_ReadOffset = start;
         return false;
     }
     uint32_t result = 0;
-    for (int i = 0; i <= countBits; ++i)
+    for (uint32_t i = 0; i < width; ++i)
     {
-        uint8_t byte = 0;
-        ReadBits(&byte, 8);
-        result = result << 8 | byte;
+        ReadBit(bit);
+        result = result << 1 | (bit ? 1u : 0u);
     }
     value = result;
     return true;
@@ -201,19 +206,27 @@ bool BitStream::ReadCompressed(uint32_t& value)
 
 void BitStream::WriteCompressed(uint8_t value)
 {
-    WriteBit(value < 16);
-    WriteBits(&value, value < 16 ? 4 : 8);
+    const bool small = value < 64;
+    WriteBit(small);
+    for (int bit = small ? 5 : 7; bit >= 0; --bit)
+        WriteBit(((value >> bit) & 1u) != 0);
 }
 
 bool BitStream::ReadCompressed(uint8_t& value)
 {
     const size_t start = m_ReadOffset;
     bool small = false;
-    uint8_t result = 0;
-    if (!ReadBit(small) || !ReadBits(&result, small ? 4 : 8))
+    if (!ReadBit(small) || GetNumberOfUnreadBits() < (small ? 6u : 8u))
     {
         m_ReadOffset = start;
         return false;
+    }
+    uint8_t result = 0;
+    bool bit = false;
+    for (int i = 0; i < (small ? 6 : 8); ++i)
+    {
+        ReadBit(bit);
+        result = static_cast<uint8_t>(result << 1 | (bit ? 1u : 0u));
     }
     value = result;
     return true;

@@ -31,9 +31,9 @@ public:
     void WriteUInt32(uint32_t value);
     void WriteUInt64(uint64_t value);
     void WriteFloat(float value);
-    // Compressed forms, for counts that are mostly small: a u32 as a 2-bit count of its
-    // significant bytes less one, then those bytes; a u8 as a bit that says it fits in 4 bits,
-    // then 4 or 8 bits.
+    // Compressed forms, for counts that are mostly small: a u32 as 5 bits holding its number
+    // of significant bits less one, then those bits; a u8 as a bit that says it fits in 6 bits,
+    // then 6 or 8 bits.
     void WriteCompressed(uint32_t value);
     void WriteCompressed(uint8_t value);
 
