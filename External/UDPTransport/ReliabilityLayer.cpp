@@ -22,6 +22,8 @@ const uint8_t kFlagReliabilityMask = 0x03;
 const uint8_t kFlagSplit = 0x04;
 const uint8_t kFlagNumbered = 0x08;
 const size_t kMaxAckRangesPerDatagram = 16;
+const size_t kAckBatch = 16;
+const size_t kMaxSpareBuffers = 256;
 const size_t kDatagramHeaderReserve = 2 + kMaxAckRangesPerDatagram * 6;
 const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
 const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
@@ -31,7 +33,7 @@ const size_t kMaxHeldBytes = 32u << 20;
 const size_t kMaxUnacknowledgedMessages = 16384;
 const double kInitialWindow = 64.0 * 1024;
 const double kMinimumWindow = 8.0 * 1024;
-const double kMaximumWindow = 4.0 * 1024 * 1024;
+const double kMaximumWindow = 160.0 * 1024;
 const uint64_t kMinimumTimeout = 40;
 const uint64_t kMaximumTimeout = 2000;
 
@@ -99,13 +101,11 @@ struct ReliabilityLayer::DatagramWriter
     ReliabilityLayer& layer;
     DatagramFunction send;
     void* userData;
-    ByteBuffer buffer;
-    size_t ackRangeCountOffset = 1;
+    ByteBuffer& buffer;
     bool hasContent = false;
 
-    DatagramWriter(ReliabilityLayer& owner, DatagramFunction sendFunction, void* user) : layer(owner), send(sendFunction), userData(user)
+    DatagramWriter(ReliabilityLayer& owner, DatagramFunction sendFunction, void* user) : layer(owner), send(sendFunction), userData(user), buffer(owner.m_DatagramScratch)
     {
-        buffer.reserve(kMaximumDatagramSize);
         Begin();
     }
     void Begin()
@@ -151,7 +151,7 @@ ReliabilityLayer::ReliabilityLayer(uint64_t now)
     m_Statistics.connectionStartTime = now;
 }
 
-bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message)
 {
     if (length == 0 || length > kMaxMessageLength)
     {
@@ -165,35 +165,60 @@ bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority 
     }
     if (m_QueuedBytes + length > kMaxQueuedBytes)
         return false;
-    uint8_t flags = static_cast<uint8_t>(reliability);
+    message.flags = static_cast<uint8_t>(reliability);
     if (reliability == kReliable || reliability == kReliableOrdered)
-        flags |= kFlagNumbered;
-    uint32_t orderingIndex = 0;
-    if (reliability == kUnreliableSequenced)
-        orderingIndex = m_NextSequencedIndex[channel]++;
-    else if (reliability == kReliableOrdered)
-        orderingIndex = m_NextOrderingIndex[channel]++;
-
-    const size_t pieceCount = (length + kMaxUnsplitPayload - 1) / kMaxUnsplitPayload;
+        message.flags |= kFlagNumbered;
     // Pieces of a split message are numbered, so the whole arrives even when it was unreliable.
-    if (pieceCount > 1)
-        flags |= kFlagNumbered | kFlagSplit;
+    if (length > kMaxUnsplitPayload)
+        message.flags |= kFlagNumbered | kFlagSplit;
+    message.channel = static_cast<uint8_t>(channel);
+    if (reliability == kUnreliableSequenced)
+        message.orderingIndex = m_NextSequencedIndex[channel]++;
+    else if (reliability == kReliableOrdered)
+        message.orderingIndex = m_NextOrderingIndex[channel]++;
+    return true;
+}
+
+void ReliabilityLayer::Enqueue(OutgoingMessage&& message, PacketPriority priority)
+{
+    m_QueuedMessages++;
+    m_QueuedBytes += message.bytes.size();
+    m_Queues[priority].push_back(std::move(message));
+}
+
+bool ReliabilityLayer::Send(ByteBuffer&& bytes, PacketPriority priority, PacketReliability reliability, int channel)
+{
+    if (bytes.size() > kMaxUnsplitPayload)
+        return Send(bytes.data(), bytes.size(), priority, reliability, channel);
+    OutgoingMessage message;
+    if (!PrepareSend(bytes.size(), priority, reliability, channel, message))
+        return false;
+    message.bytes = std::move(bytes);
+    Enqueue(std::move(message), priority);
+    return true;
+}
+
+bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+{
+    OutgoingMessage first;
+    if (!PrepareSend(length, priority, reliability, channel, first))
+        return false;
+    const size_t pieceCount = (length + kMaxUnsplitPayload - 1) / kMaxUnsplitPayload;
     const uint16_t splitID = pieceCount > 1 ? m_NextSplitID++ : 0;
     for (size_t piece = 0; piece < pieceCount; ++piece)
     {
         OutgoingMessage message;
-        message.flags = flags;
-        message.channel = static_cast<uint8_t>(channel);
-        message.orderingIndex = orderingIndex;
+        message.flags = first.flags;
+        message.channel = first.channel;
+        message.orderingIndex = first.orderingIndex;
         message.splitID = splitID;
         message.splitIndex = static_cast<uint16_t>(piece);
         message.splitCount = static_cast<uint16_t>(pieceCount);
         const size_t offset = piece * kMaxUnsplitPayload;
         const size_t pieceLength = std::min(kMaxUnsplitPayload, length - offset);
+        TakeSpareBuffer(message.bytes);
         message.bytes.assign(bytes + offset, bytes + offset + pieceLength);
-        m_Queues[priority].push_back(std::move(message));
-        m_QueuedMessages++;
-        m_QueuedBytes += pieceLength;
+        Enqueue(std::move(message), priority);
     }
     return true;
 }
@@ -219,6 +244,25 @@ void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t nu
     encoded.insert(encoded.end(), message.bytes.begin(), message.bytes.end());
 }
 
+// Buffers of sent and acknowledged messages are kept for the next ones: a steady stream then
+// allocates nothing.
+void ReliabilityLayer::KeepSpareBuffer(ByteBuffer& buffer)
+{
+    if (m_SpareBuffers.size() < kMaxSpareBuffers && buffer.capacity() > 0)
+    {
+        m_SpareBuffers.push_back(std::move(buffer));
+        m_SpareBuffers.back().clear();
+    }
+}
+
+void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
+{
+    if (m_SpareBuffers.empty())
+        return;
+    buffer = std::move(m_SpareBuffers.back());
+    m_SpareBuffers.pop_back();
+}
+
 uint64_t ReliabilityLayer::RetransmissionTimeout() const
 {
     if (m_SmoothedRoundTrip < 0)
@@ -231,7 +275,13 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
 {
     DatagramWriter writer(*this, send, userData);
 
-    if (!m_PendingAcks.empty())
+    // Acknowledgements ride along with data; alone they wait for a batch or for the clock to
+    // move on, so that a stream of messages is not answered datagram for datagram.
+    bool hasData = false;
+    for (const auto& queue : m_Queues)
+        hasData = hasData || !queue.empty();
+    const bool acknowledgeNow = hasData || now >= m_EarliestResendTime || m_PendingAcks.size() >= kAckBatch || now > m_FirstPendingAckTime;
+    if (!m_PendingAcks.empty() && acknowledgeNow)
     {
         std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
         uint32_t first = m_PendingAcks[0], last = first;
@@ -252,17 +302,25 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
 
     const uint64_t timeout = RetransmissionTimeout();
     bool resentOnTimeout = false;
-    for (auto& entry : m_Unacknowledged)
+    // The scan runs only when the earliest resend is due.
+    if (now >= m_EarliestResendTime)
     {
-        Unacknowledged& waiting = entry.second;
-        if (waiting.nextResendTime > now)
-            continue;
-        writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
-        waiting.timesSent++;
-        const uint32_t backoff = std::min<uint32_t>(waiting.timesSent - 1, 4);
-        waiting.nextResendTime = now + std::min(timeout << backoff, kMaximumTimeout);
-        m_Statistics.messagesResent++;
-        resentOnTimeout = true;
+        uint64_t earliest = ~0ull;
+        for (auto& entry : m_Unacknowledged)
+        {
+            Unacknowledged& waiting = entry.second;
+            if (waiting.nextResendTime <= now)
+            {
+                writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
+                waiting.timesSent++;
+                const uint32_t backoff = std::min<uint32_t>(waiting.timesSent - 1, 4);
+                waiting.nextResendTime = now + std::min(timeout << backoff, kMaximumTimeout);
+                m_Statistics.messagesResent++;
+                resentOnTimeout = true;
+            }
+            earliest = std::min(earliest, waiting.nextResendTime);
+        }
+        m_EarliestResendTime = earliest;
     }
     // A loss halves the window, once a round trip.
     if (resentOnTimeout && now >= m_LastWindowCut + timeout)
@@ -272,7 +330,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
         m_LastWindowCut = now;
     }
 
-    ByteBuffer encoded;
+    ByteBuffer& encoded = m_EncodeScratch;
     for (auto& queue : m_Queues)
     {
         while (!queue.empty())
@@ -282,21 +340,28 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
             if (numbered && (m_BytesInFlight >= m_CongestionWindow || m_Unacknowledged.size() >= kMaxUnacknowledgedMessages))
                 break;
             const uint32_t number = numbered ? m_NextMessageNumber++ : 0;
-            EncodeMessage(message, number, encoded);
-            writer.AddMessage(encoded.data(), encoded.size());
+            Unacknowledged* waiting = nullptr;
+            if (numbered)
+            {
+                waiting = &m_Unacknowledged[number];
+                TakeSpareBuffer(waiting->encoded);
+            }
+            ByteBuffer& target = waiting != nullptr ? waiting->encoded : encoded;
+            EncodeMessage(message, number, target);
+            writer.AddMessage(target.data(), target.size());
             m_Statistics.messagesSent++;
             m_Statistics.userBytesSent += message.bytes.size();
             m_QueuedBytes -= message.bytes.size();
             m_QueuedMessages--;
-            if (numbered)
+            if (waiting != nullptr)
             {
-                Unacknowledged& waiting = m_Unacknowledged[number];
-                waiting.encoded = encoded;
-                waiting.firstSendTime = now;
-                waiting.nextResendTime = now + timeout;
-                waiting.timesSent = 1;
-                m_BytesInFlight += encoded.size();
+                waiting->firstSendTime = now;
+                waiting->nextResendTime = now + timeout;
+                waiting->timesSent = 1;
+                m_BytesInFlight += target.size();
+                m_EarliestResendTime = std::min(m_EarliestResendTime, waiting->nextResendTime);
             }
+            KeepSpareBuffer(message.bytes);
             queue.pop_front();
         }
     }
@@ -333,14 +398,17 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
             m_CongestionWindow += kMaximumDatagramSize * acked / m_CongestionWindow;
         m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
         m_BytesInFlight -= waiting.encoded.size();
+        KeepSpareBuffer(entry->second.encoded);
         entry = m_Unacknowledged.erase(entry);
     }
 }
 
-ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number)
+ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number, uint64_t now)
 {
     if (m_ReceivedFlags.empty())
         m_ReceivedFlags.resize(kReceiveWindow, 0);
+    if (m_PendingAcks.empty())
+        m_FirstPendingAckTime = now;
     m_PendingAcks.push_back(number);
     // Numbers below the base and numbers already flagged are duplicates: acknowledged again,
     // since the first acknowledgement may have been lost, and not delivered.
@@ -453,7 +521,7 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
 
         if (numbered)
         {
-            const ReceiveResult numberResult = ReceiveNumber(number);
+            const ReceiveResult numberResult = ReceiveNumber(number, now);
             if (numberResult == kPeerOverran)
                 return kPeerOverran;
             if (numberResult != kDatagramAccepted)

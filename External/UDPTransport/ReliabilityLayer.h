@@ -64,12 +64,14 @@ public:
     // False, queueing nothing, for an empty or oversized message, a bad channel, or a send
     // buffer past its bound (the peer stopped acknowledging).
     bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // The same, taking the bytes of a message that fits a datagram without a copy.
+    bool Send(ByteBuffer&& bytes, PacketPriority priority, PacketReliability reliability, int channel);
     ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData);
     // Writes the acknowledgements, the resends that are due and what the window lets out.
     void Update(uint64_t now, DatagramFunction send, void* userData);
 
     // Nothing waits to be sent or to be acknowledged.
-    bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0 && m_PendingAcks.empty(); }
+    bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
     // The oldest unacknowledged message has waited this long without an acknowledgement.
     uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
     uint64_t GetLastSendTime() const { return m_LastSendTime; }
@@ -109,10 +111,14 @@ private:
     };
     struct DatagramWriter;
 
+    bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message);
+    void Enqueue(OutgoingMessage&& message, PacketPriority priority);
     bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
-    ReceiveResult ReceiveNumber(uint32_t number);
+    ReceiveResult ReceiveNumber(uint32_t number, uint64_t now);
     void HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now);
     uint64_t RetransmissionTimeout() const;
+    void KeepSpareBuffer(ByteBuffer& buffer);
+    void TakeSpareBuffer(ByteBuffer& buffer);
     void EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const;
 
     std::deque<OutgoingMessage, stl_allocator<OutgoingMessage, kMemNetworkId> > m_Queues[kNumberOfPriorities];
@@ -120,6 +126,10 @@ private:
     size_t m_QueuedBytes = 0;
     std::map<uint32_t, Unacknowledged, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, Unacknowledged>, kMemNetworkId> > m_Unacknowledged;
     size_t m_BytesInFlight = 0;
+    uint64_t m_EarliestResendTime = ~0ull;
+    ByteBuffer m_DatagramScratch;
+    ByteBuffer m_EncodeScratch;
+    std::vector<ByteBuffer, stl_allocator<ByteBuffer, kMemNetworkId> > m_SpareBuffers;
     uint32_t m_NextMessageNumber = 0;
     uint32_t m_NextOrderingIndex[kNumberOfOrderingChannels] = {};
     uint32_t m_NextSequencedIndex[kNumberOfOrderingChannels] = {};
@@ -135,6 +145,7 @@ private:
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
+    uint64_t m_FirstPendingAckTime = 0;
     uint32_t m_ReceiveBase = 0; // every number below has arrived
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
     uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};

@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace UDPTransport
@@ -58,6 +59,13 @@ const size_t kMaxPendingPings = 1024;
 const size_t kMaxIncomingPackets = 1u << 20;
 const int kMaxDatagramsPerPass = 4096;
 const size_t kReceiveBufferSize = 65536;
+
+uint64_t GetMonotonicMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
 
 uint64_t AddressKey(const SystemAddress& address)
 {
@@ -201,6 +209,7 @@ bool TransportPeer::Startup(uint16_t maxConnections, int threadSleepMilliseconds
     setsockopt(m_Socket, SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof(bufferSize));
     m_BoundAddress = FromSockaddr(address);
     m_WakeDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_InlineBuffer.resize(kReceiveBufferSize);
     m_MaximumConnections = maxConnections;
     m_ThreadSleepMilliseconds = threadSleepMilliseconds < 1 ? 1 : threadSleepMilliseconds;
     m_GUID = PeerGUID::Generate();
@@ -229,6 +238,8 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
     {
         {
             std::lock_guard<std::mutex> lock(m_StateMutex);
+            // What was sent before goes out before the notification.
+            RunSendCommands();
             const uint8_t notification = kIDDisconnectionNotification;
             for (RemoteSystem* remote : m_RemoteSystems)
             {
@@ -272,11 +283,19 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         m_ConnectAttempts.clear();
         m_PendingPings.clear();
         m_Simulator->Clear();
+        for (Packet* packet : m_PassPackets)
+            DeallocatePacket(packet);
+        m_PassPackets.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        m_SendCommands.clear();
     }
     std::deque<Packet*, stl_allocator<Packet*, kMemNetworkId> > left;
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         left.swap(m_Incoming);
+        m_IncomingCount.store(0, std::memory_order_release);
     }
     for (Packet* packet : left)
         DeallocatePacket(packet);
@@ -290,7 +309,8 @@ void* TransportPeer::UpdateThreadMain(void* peer)
 
 void TransportPeer::WakeUpdateThread()
 {
-    if (m_WakeDescriptor < 0)
+    // One wake-up stands for every request made before the thread's next pass.
+    if (m_WakeDescriptor < 0 || m_WakeRequested.exchange(true, std::memory_order_acq_rel))
         return;
     const uint64_t one = 1;
     ssize_t written = write(m_WakeDescriptor, &one, sizeof(one));
@@ -302,23 +322,44 @@ void TransportPeer::RunUpdateThread()
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > buffer(kReceiveBufferSize);
     while (!m_UpdateThread->IsQuitSignaled() && IsActive())
     {
-        pollfd descriptors[2] = { { m_Socket, POLLIN, 0 }, { m_WakeDescriptor, POLLIN, 0 } };
-        poll(descriptors, 2, m_ThreadSleepMilliseconds);
-        if (descriptors[1].revents & POLLIN)
+        // While the main thread polls the socket itself, this thread leaves the socket to it,
+        // so that every datagram does not wake two threads; it comes back within a sleep.
+        const uint64_t sinceInlinePass = GetMonotonicMicroseconds() - m_LastInlinePass.load(std::memory_order_acquire);
+        const bool mainThreadPolls = sinceInlinePass < 1000u * static_cast<uint64_t>(m_ThreadSleepMilliseconds);
+        pollfd descriptors[2] = { { m_WakeDescriptor, POLLIN, 0 }, { m_Socket, POLLIN, 0 } };
+        poll(descriptors, mainThreadPolls ? 1 : 2, m_ThreadSleepMilliseconds);
+        if (descriptors[0].revents & POLLIN)
         {
             uint64_t count = 0;
             ssize_t got = read(m_WakeDescriptor, &count, sizeof(count));
             (void)got;
         }
-        UpdatePass(buffer.data(), buffer.size());
+        m_WakeRequested.store(false, std::memory_order_release);
+        // A main thread inside a pass is doing this pass's work already.
+        std::unique_lock<std::mutex> lock(m_StateMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            UpdatePass(buffer.data(), buffer.size());
     }
+}
+
+bool TransportPeer::TryUpdateInline(bool readSocket)
+{
+    // The caller's thread does the pass when the update thread is not in one: a main thread
+    // that polls then sends and receives without waiting for the update thread to wake.
+    std::unique_lock<std::mutex> lock(m_StateMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !IsActive())
+        return false;
+    if (readSocket)
+        m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
+    return true;
 }
 
 void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
 {
-    std::lock_guard<std::mutex> lock(m_StateMutex);
     const uint64_t now = Now();
-    for (int i = 0; i < kMaxDatagramsPerPass; ++i)
+    RunSendCommands();
+    for (int i = 0; buffer != nullptr && i < kMaxDatagramsPerPass; ++i)
     {
         sockaddr_in from;
         socklen_t fromLength = sizeof(from);
@@ -392,6 +433,42 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
             RemoveRemoteSystem(i);
     m_Simulator->Release(now, &TransportPeer::SendThroughSimulator, this);
+
+    if (!m_PassPackets.empty())
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        for (Packet* packet : m_PassPackets)
+        {
+            // A main thread that stops receiving must not let the queue take all memory.
+            if (m_Incoming.size() < kMaxIncomingPackets)
+                m_Incoming.push_back(packet);
+            else
+                DeallocatePacket(packet);
+        }
+        m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
+        m_PassPackets.clear();
+    }
+}
+
+void TransportPeer::RunSendCommands()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        m_RunningCommands.swap(m_SendCommands);
+    }
+    for (SendCommand& command : m_RunningCommands)
+    {
+        if (!command.broadcast)
+        {
+            if (RemoteSystem* remote = FindRemoteSystem(command.target))
+                SendToRemote(*remote, command, true);
+            continue;
+        }
+        for (RemoteSystem* remote : m_RemoteSystems)
+            if (remote->address != command.target)
+                SendToRemote(*remote, command, false);
+    }
+    m_RunningCommands.clear();
 }
 
 void TransportPeer::SendPing(RemoteSystem& remote, uint64_t now)
@@ -716,18 +793,16 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
 
 void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length)
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    // A main thread that stops receiving must not let the queue take all memory.
-    if (m_Incoming.size() >= kMaxIncomingPackets)
-        return;
-    Packet* packet = KORVA_NEW(Packet, kMemNetwork)();
+    // One block holds the packet and its bytes.
+    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
+    Packet* packet = new (block) Packet();
     packet->systemAddress = from;
     packet->guid = guid;
     packet->length = static_cast<uint32_t>(length);
     packet->bitSize = static_cast<uint32_t>(length * 8);
-    packet->data = static_cast<uint8_t*>(KORVA_MALLOC(kMemNetwork, length));
+    packet->data = reinterpret_cast<uint8_t*>(packet + 1);
     memcpy(packet->data, bytes, length);
-    m_Incoming.push_back(packet);
+    m_PassPackets.push_back(packet);
 }
 
 void TransportPeer::QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id)
@@ -739,8 +814,8 @@ void TransportPeer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
-    KORVA_FREE(kMemNetwork, packet->data);
-    KORVA_DELETE(packet, kMemNetwork);
+    packet->~Packet();
+    KORVA_FREE(kMemNetwork, packet);
 }
 
 void TransportPeer::ShiftTimestamp(Packet* packet)
@@ -797,12 +872,15 @@ Packet* TransportPeer::ReceiveIgnoreRPC()
     for (;;)
     {
         Packet* packet = nullptr;
+        if (m_IncomingCount.load(std::memory_order_acquire) == 0 && (!TryUpdateInline(true) || m_IncomingCount.load(std::memory_order_acquire) == 0))
+            return nullptr;
         {
             std::lock_guard<std::mutex> lock(m_QueueMutex);
             if (m_Incoming.empty())
                 return nullptr;
             packet = m_Incoming.front();
             m_Incoming.pop_front();
+            m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
         }
         if (packet->length >= 9 && packet->data[0] == kIDTimestamp)
             ShiftTimestamp(packet);
@@ -886,6 +964,7 @@ void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotifi
             remote->state = RemoteSystem::kRemove;
             return;
         }
+        RunSendCommands();
         const uint8_t notification = kIDDisconnectionNotification;
         remote->layer.Send(&notification, 1, notificationPriority, kReliableOrdered, orderingChannel % kNumberOfOrderingChannels);
         remote->state = RemoteSystem::kClosing;
@@ -907,33 +986,50 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+void TransportPeer::SendToRemote(RemoteSystem& remote, SendCommand& command, bool lastReceiver)
 {
     if (remote.state != RemoteSystem::kConnected)
-        return false;
-    if (remote.layer.Send(bytes, length, priority, reliability, channel))
-        return true;
-    if (length > 0 && length <= ReliabilityLayer::kMaxMessageLength && channel >= 0 && channel < kNumberOfOrderingChannels)
+        return;
+    // The command's checks were made when it was queued: only a full send buffer fails here.
+    const bool taken = lastReceiver ? remote.layer.Send(std::move(command.bytes), command.priority, command.reliability, command.channel)
+                                    : remote.layer.Send(command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
+    if (!taken)
         LoseConnection(remote, "it does not take what is sent to it (the send buffer is full)");
-    return false;
+}
+
+bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
+{
+    if (!IsActive() || bytes == nullptr || length == 0)
+        return false;
+    if (length > ReliabilityLayer::kMaxMessageLength || channel < 0 || channel >= kNumberOfOrderingChannels || priority < kPrioritySystem
+        || priority >= kNumberOfPriorities || reliability < kUnreliable || reliability > kReliableOrdered)
+    {
+        ErrorString(Format("Transport: refused a send of %zu bytes on channel %d with priority %d and reliability %d", length, channel, priority, reliability));
+        return false;
+    }
+    if (!broadcast && target == kUnassignedSystemAddress)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_SendMutex);
+        m_SendCommands.emplace_back();
+        SendCommand& command = m_SendCommands.back();
+        command.target = target;
+        command.broadcast = broadcast;
+        command.priority = priority;
+        command.reliability = reliability;
+        command.channel = channel;
+        command.bytes.assign(bytes, bytes + length);
+    }
+    if (!TryUpdateInline(true))
+        WakeUpdateThread();
+    return true;
 }
 
 bool TransportPeer::Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast)
 {
-    if (!IsActive() || data == nullptr || length <= 0)
+    if (length <= 0)
         return false;
-    bool sent = false;
-    {
-        std::lock_guard<std::mutex> lock(m_StateMutex);
-        for (RemoteSystem* remote : m_RemoteSystems)
-        {
-            if (broadcast ? remote->address == target : remote->address != target)
-                continue;
-            sent = SendToRemote(*remote, reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel) || sent;
-        }
-    }
-    WakeUpdateThread();
-    return sent || broadcast;
+    return QueueSend(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel, target, broadcast);
 }
 
 bool TransportPeer::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast)

@@ -177,10 +177,23 @@ private:
         RPCMemberFunction memberFunction = nullptr;
     };
     struct DeliveryContext;
+    struct SendCommand
+    {
+        SystemAddress target;
+        bool broadcast = false;
+        PacketPriority priority = kPriorityHigh;
+        PacketReliability reliability = kReliableOrdered;
+        int channel = 0;
+        std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > bytes;
+    };
+    typedef std::vector<SendCommand, stl_allocator<SendCommand, kMemNetworkId> > SendCommandList;
 
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
+    // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
+    // pass leaves the socket unread.
     void UpdatePass(uint8_t* buffer, size_t bufferSize);
+    bool TryUpdateInline(bool readSocket);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now);
@@ -198,7 +211,11 @@ private:
     void WakeUpdateThread();
     void QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length);
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
-    bool SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // The last receiver of a command may take its bytes.
+    void SendToRemote(RemoteSystem& remote, SendCommand& command, bool lastReceiver);
+    // Queues a send for the update thread; false for what no connection could take.
+    bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
+    void RunSendCommands();
     void NotifyPlugins(Packet* packet);
     void ShiftTimestamp(Packet* packet);
     void WriteRPCBody(BitStream& out, const char* name, uint8_t index, const BitStream* parameters, bool blocking, NetworkID networkID) const;
@@ -214,6 +231,8 @@ private:
     int m_ThreadSleepMilliseconds = 1;
     int m_Socket = -1;
     int m_WakeDescriptor = -1;
+    std::atomic<bool> m_WakeRequested{false};
+    std::atomic<uint64_t> m_LastInlinePass{0}; // monotonic microseconds
     SystemAddress m_BoundAddress;
     PeerGUID m_GUID;
     Thread* m_UpdateThread = nullptr;
@@ -227,9 +246,18 @@ private:
     std::string m_IncomingPassword;
     uint32_t m_DefaultTimeout = 10000;
 
-    // Packets for the main thread.
+    // Sends from the main thread, run by the update thread at the start of its next pass.
+    std::mutex m_SendMutex;
+    SendCommandList m_SendCommands;
+    SendCommandList m_RunningCommands; // under the state lock
+
+    // Packets for the main thread; the update thread gathers a pass's packets and hands them
+    // over at once.
     mutable std::mutex m_QueueMutex;
     std::deque<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_Incoming;
+    std::atomic<size_t> m_IncomingCount{0};
+    std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_PassPackets; // under the state lock
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_InlineBuffer; // main thread only
 
     // Main thread only.
     std::vector<RPCNode, stl_allocator<RPCNode, kMemNetworkId> > m_RPCNodes; // by index

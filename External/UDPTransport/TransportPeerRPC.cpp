@@ -132,39 +132,41 @@ bool TransportPeer::RPC(const char* name, const BitStream* parameters, PacketPri
         return false;
     }
     const bool proxied = proxyTarget != kUnassignedSystemAddress;
-    BitStream packet;
-    bool sent = false;
+    // Each receiving system gets the call in the form it can read: by index once it told us one.
+    std::vector<std::pair<SystemAddress, uint8_t>, stl_allocator<std::pair<SystemAddress, uint8_t>, kMemNetworkId> > receivers;
     {
         std::lock_guard<std::mutex> lock(m_StateMutex);
-        for (RemoteSystem* remote : m_RemoteSystems)
+        for (const RemoteSystem* remote : m_RemoteSystems)
         {
-            if (broadcast ? remote->address == target : remote->address != target)
+            if (remote->state != RemoteSystem::kConnected || (broadcast ? remote->address == target : remote->address != target))
                 continue;
-            // A relayed call reaches a peer whose indices we never learn: it carries the name.
             uint8_t index = kUndefinedRPCIndex;
-            if (!proxied)
-            {
-                const auto known = remote->rpcIndices.find(name);
-                if (known != remote->rpcIndices.end())
-                    index = known->second;
-            }
-            packet.Reset();
-            if (proxied)
-            {
-                packet.WriteUInt8(proxyType);
-                if (proxyType == 134)
-                    proxyTarget.Write(packet);
-            }
-            if (includedTimestamp != nullptr)
-            {
-                packet.WriteUInt8(kIDTimestamp);
-                packet.WriteUInt64(*includedTimestamp);
-            }
-            WriteRPCBody(packet, name, index, parameters, replyFromTarget != nullptr, networkID);
-            sent = SendToRemote(*remote, packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel) || sent;
+            // A relayed call reaches a peer whose indices we never learn: it carries the name.
+            const auto known = remote->rpcIndices.find(name);
+            if (!proxied && known != remote->rpcIndices.end())
+                index = known->second;
+            receivers.emplace_back(remote->address, index);
         }
     }
-    WakeUpdateThread();
+    BitStream packet;
+    bool sent = false;
+    for (const auto& receiver : receivers)
+    {
+        packet.Reset();
+        if (proxied)
+        {
+            packet.WriteUInt8(proxyType);
+            if (proxyType == 134)
+                proxyTarget.Write(packet);
+        }
+        if (includedTimestamp != nullptr)
+        {
+            packet.WriteUInt8(kIDTimestamp);
+            packet.WriteUInt64(*includedTimestamp);
+        }
+        WriteRPCBody(packet, name, receiver.second, parameters, replyFromTarget != nullptr, networkID);
+        sent = QueueSend(packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, receiver.first, false) || sent;
+    }
     if (!sent)
         return broadcast;
     if (replyFromTarget == nullptr)
@@ -188,6 +190,7 @@ bool TransportPeer::WaitForRPCReply(const SystemAddress& target, BitStream& repl
                 {
                     found = *packet;
                     m_Incoming.erase(packet);
+                    m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
                     break;
                 }
             }
