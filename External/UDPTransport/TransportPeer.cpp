@@ -433,21 +433,33 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
             RemoveRemoteSystem(i);
     m_Simulator->Release(now, &TransportPeer::SendThroughSimulator, this);
+    FlushPassPackets();
+}
 
-    if (!m_PassPackets.empty())
+void TransportPeer::ProcessDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length)
+{
+    if (!IsActive() || bytes == nullptr || length == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_StateMutex);
+    HandleDatagram(from, bytes, length, Now());
+    FlushPassPackets();
+}
+
+void TransportPeer::FlushPassPackets()
+{
+    if (m_PassPackets.empty())
+        return;
+    std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+    for (Packet* packet : m_PassPackets)
     {
-        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
-        for (Packet* packet : m_PassPackets)
-        {
-            // A main thread that stops receiving must not let the queue take all memory.
-            if (m_Incoming.size() < kMaxIncomingPackets)
-                m_Incoming.push_back(packet);
-            else
-                DeallocatePacket(packet);
-        }
-        m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
-        m_PassPackets.clear();
+        // A main thread that stops receiving must not let the queue take all memory.
+        if (m_Incoming.size() < kMaxIncomingPackets)
+            m_Incoming.push_back(packet);
+        else
+            DeallocatePacket(packet);
     }
+    m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
+    m_PassPackets.clear();
 }
 
 void TransportPeer::RunSendCommands()

@@ -161,6 +161,10 @@ public:
     void AttachPlugin(TransportPlugin* plugin);
     void DetachPlugin(TransportPlugin* plugin);
 
+    // Reads one datagram as if it had come in on the socket from `from`: the update thread's
+    // reader, also reached by the fuzz target. Packets it makes go to the incoming queue.
+    void ProcessDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length);
+
     // The clock this peer reads; null: the transport clock. Tests give one peer a clock that
     // runs ahead of another's.
     void SetClock(TransportClockFunction clock) { m_Clock.store(clock, std::memory_order_release); }
@@ -216,6 +220,7 @@ private:
     // Queues a send for the update thread; false for what no connection could take.
     bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     void RunSendCommands();
+    void FlushPassPackets();
     void NotifyPlugins(Packet* packet);
     void ShiftTimestamp(Packet* packet);
     void WriteRPCBody(BitStream& out, const char* name, uint8_t index, const BitStream* parameters, bool blocking, NetworkID networkID) const;
