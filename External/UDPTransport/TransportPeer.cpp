@@ -647,6 +647,7 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
         else if (fieldBytes != 1 || !message.ReadUInt8(reason)
             || (reason != kIDAlreadyConnected && reason != kIDNoFreeIncomingConnections && reason != kIDPublicKeyMismatch && reason != kIDConnectionBanned && reason != kIDInvalidPassword))
             break;
+        const uint32_t timeout = m_ConnectAttempts[attemptIndex]->timeout;
         KORVA_DELETE(m_ConnectAttempts[attemptIndex], kMemNetwork);
         m_ConnectAttempts.erase(m_ConnectAttempts.begin() + static_cast<std::ptrdiff_t>(attemptIndex));
         if (id == kOfflineConnectionRefused)
@@ -663,6 +664,8 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
         }
         RemoteSystem* remote = AddRemoteSystem(from, guid, false, now);
         remote->externalID = external;
+        if (timeout > 0)
+            remote->timeout = timeout;
         QueueNotification(from, guid, kIDConnectionRequestAccepted);
         return;
     }
