@@ -15,21 +15,21 @@ using namespace UDPTransport;
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> DatagramBytes;
 
 struct Collected
 {
-    std::vector<Bytes> messages;
+    std::vector<DatagramBytes> messages;
 };
 
-void Collect(void* userData, const uint8_t* bytes, size_t length)
+void CollectMessage(void* userData, const uint8_t* bytes, size_t length)
 {
     static_cast<Collected*>(userData)->messages.emplace_back(bytes, bytes + length);
 }
 
-void Capture(void* userData, const uint8_t* bytes, size_t length)
+void CaptureDatagram(void* userData, const uint8_t* bytes, size_t length)
 {
-    static_cast<std::vector<Bytes>*>(userData)->emplace_back(bytes, bytes + length);
+    static_cast<std::vector<DatagramBytes>*>(userData)->emplace_back(bytes, bytes + length);
 }
 
 // Carries the datagrams of one update from a layer to another, dropping every `dropEvery`th
@@ -41,28 +41,28 @@ struct LossyLink
 
     void Carry(ReliabilityLayer& from, ReliabilityLayer& to, uint64_t now, Collected& delivered)
     {
-        std::vector<Bytes> datagrams;
-        from.Update(now, Capture, &datagrams);
+        std::vector<DatagramBytes> datagrams;
+        from.Update(now, CaptureDatagram, &datagrams);
         std::reverse(datagrams.begin(), datagrams.end());
-        for (const Bytes& datagram : datagrams)
+        for (const DatagramBytes& datagram : datagrams)
         {
             if (dropEvery > 0 && ++counter % dropEvery == 0)
                 continue;
-            ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, to.HandleDatagram(datagram.data(), datagram.size(), now, Collect, &delivered));
+            ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, to.HandleDatagram(datagram.data(), datagram.size(), now, CollectMessage, &delivered));
         }
     }
 };
 
 // A tag byte that tells the streams apart, the message's number, then filler.
-Bytes Numbered(uint32_t value, size_t size, uint8_t tag = 'O')
+DatagramBytes Numbered(uint32_t value, size_t size, uint8_t tag = 'O')
 {
-    Bytes bytes(std::max<size_t>(size, 5), static_cast<uint8_t>(value * 7));
+    DatagramBytes bytes(std::max<size_t>(size, 5), static_cast<uint8_t>(value * 7));
     bytes[0] = tag;
     memcpy(bytes.data() + 1, &value, 4);
     return bytes;
 }
 
-uint32_t NumberOf(const Bytes& bytes)
+uint32_t NumberOf(const DatagramBytes& bytes)
 {
     uint32_t value = 0;
     memcpy(&value, bytes.data() + 1, 4);
@@ -75,19 +75,19 @@ TEST(ReliabilityLayer, OrderedMessagesArriveWholeAndInOrderOverALossyReorderingL
     ReliabilityLayer sender(0), receiver(0);
     Collected atReceiver, atSender;
     const uint32_t count = 400;
-    std::vector<Bytes> sent;
+    std::vector<DatagramBytes> sent;
     for (uint32_t i = 0; i < count; ++i)
     {
         // Every 50th message is past a datagram and travels split.
         sent.push_back(Numbered(i, i % 50 == 0 ? 5000 + i : 8 + i % 300));
         ASSERT_TRUE(sender.Send(sent.back().data(), sent.back().size(), kPriorityHigh, kReliableOrdered, 3));
-        const Bytes sequenced = Numbered(i, 12, 'S');
+        const DatagramBytes sequenced = Numbered(i, 12, 'S');
         ASSERT_TRUE(sender.Send(sequenced.data(), sequenced.size(), kPriorityHigh, kUnreliableSequenced, 4));
     }
     LossyLink forward, back;
     forward.dropEvery = 5;
     back.dropEvery = 4;
-    std::vector<Bytes> ordered;
+    std::vector<DatagramBytes> ordered;
     std::vector<uint32_t> sequencedNumbers;
     uint64_t now = 0;
     for (int round = 0; round < 2000 && !(sender.IsIdle() && ordered.size() == count); ++round)
@@ -95,7 +95,7 @@ TEST(ReliabilityLayer, OrderedMessagesArriveWholeAndInOrderOverALossyReorderingL
         now += 50;
         atReceiver.messages.clear();
         forward.Carry(sender, receiver, now, atReceiver);
-        for (const Bytes& message : atReceiver.messages)
+        for (const DatagramBytes& message : atReceiver.messages)
         {
             if (message[0] == 'S')
                 sequencedNumbers.push_back(NumberOf(message));
@@ -116,22 +116,22 @@ TEST(ReliabilityLayer, OrderedMessagesArriveWholeAndInOrderOverALossyReorderingL
 TEST(ReliabilityLayer, ADuplicatedDatagramIsDeliveredOnceAndAcknowledgedAgain)
 {
     ReliabilityLayer sender(0), receiver(0);
-    const Bytes message = Numbered(7, 20);
+    const DatagramBytes message = Numbered(7, 20);
     ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliable, 0));
-    std::vector<Bytes> datagrams;
-    sender.Update(1, Capture, &datagrams);
+    std::vector<DatagramBytes> datagrams;
+    sender.Update(1, CaptureDatagram, &datagrams);
     ASSERT_EQ(1u, datagrams.size());
     Collected delivered;
     for (int copy = 0; copy < 3; ++copy)
-        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiver.HandleDatagram(datagrams[0].data(), datagrams[0].size(), 1, Collect, &delivered));
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiver.HandleDatagram(datagrams[0].data(), datagrams[0].size(), 1, CollectMessage, &delivered));
     EXPECT_EQ(1u, delivered.messages.size());
     EXPECT_EQ(2u, receiver.GetStatistics().duplicateMessagesReceived);
 
-    std::vector<Bytes> acks;
-    receiver.Update(2, Capture, &acks);
+    std::vector<DatagramBytes> acks;
+    receiver.Update(2, CaptureDatagram, &acks);
     ASSERT_EQ(1u, acks.size());
     Collected none;
-    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, sender.HandleDatagram(acks[0].data(), acks[0].size(), 2, Collect, &none));
+    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, sender.HandleDatagram(acks[0].data(), acks[0].size(), 2, CollectMessage, &none));
     EXPECT_TRUE(sender.IsIdle());
 }
 
@@ -139,7 +139,7 @@ TEST(ReliabilityLayer, RefusesWhatCannotBeSent)
 {
     ReliabilityLayer layer(0);
     TestLogCapture log;
-    const Bytes message = Numbered(1, 8);
+    const DatagramBytes message = Numbered(1, 8);
     EXPECT_FALSE(layer.Send(message.data(), 0, kPriorityHigh, kReliable, 0));
     EXPECT_FALSE(layer.Send(message.data(), message.size(), kPriorityHigh, kReliable, kNumberOfOrderingChannels));
     EXPECT_FALSE(layer.Send(message.data(), message.size(), kPriorityHigh, static_cast<PacketReliability>(7), 0));
@@ -148,7 +148,7 @@ TEST(ReliabilityLayer, RefusesWhatCannotBeSent)
 
 TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
 {
-    struct Case { const char* name; Bytes bytes; };
+    struct Case { const char* name; DatagramBytes bytes; };
     const uint8_t m = kConnectedDatagramMark;
     const Case cases[] = {
         { "no mark", { 0x00, 0x00 } },
@@ -167,14 +167,14 @@ TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
     {
         ReliabilityLayer layer(0);
         Collected delivered;
-        EXPECT_EQ(ReliabilityLayer::kDatagramMalformed, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, Collect, &delivered)) << c.name;
+        EXPECT_EQ(ReliabilityLayer::kDatagramMalformed, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
         EXPECT_TRUE(delivered.messages.empty()) << c.name;
     }
 }
 
 TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
 {
-    struct Case { const char* name; Bytes bytes; };
+    struct Case { const char* name; DatagramBytes bytes; };
     const uint8_t m = kConnectedDatagramMark;
     // Number 0x00010000 is a whole window ahead; ordering index 0x00010000 is past what may be held.
     const Case cases[] = {
@@ -185,7 +185,7 @@ TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
     {
         ReliabilityLayer layer(0);
         Collected delivered;
-        EXPECT_EQ(ReliabilityLayer::kPeerOverran, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, Collect, &delivered)) << c.name;
+        EXPECT_EQ(ReliabilityLayer::kPeerOverran, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
         EXPECT_TRUE(delivered.messages.empty()) << c.name;
     }
 }

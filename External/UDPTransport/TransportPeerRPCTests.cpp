@@ -233,9 +233,9 @@ TEST(TransportPeerRPCNet, AProxiedCallStartsWithItsPrefix)
 
 TEST(TransportPeerRPCNet, RefusesNamesPastTheLimit)
 {
+    NetworkTestLog log;
     LoopbackPeer server, client;
     ASSERT_TRUE(ConnectPair(client, server));
-    NetworkTestLog log;
     const std::string tooLong(257, 'r');
     EXPECT_FALSE(client->RPC(tooLong.c_str(), nullptr, kPriorityHigh, kReliableOrdered, 0, server.Address(), false, nullptr, kUnassignedNetworkID, nullptr));
     EXPECT_TRUE(log.Contains("longer than 256 characters"));

@@ -223,6 +223,8 @@ TEST(TransportPeerNet, AnUnconnectedPingIsAnsweredWithAPong)
 
 TEST(TransportPeerNet, FromAnAddressWithoutAConnectionOnlyARequestOrAPingCounts)
 {
+    // The capture comes first: the peer's thread logs to it.
+    NetworkTestLog log;
     LoopbackPeer server;
     uint16_t strangerPort = 0;
     const int stranger = UdpOnLoopback(strangerPort);
@@ -232,7 +234,6 @@ TEST(TransportPeerNet, FromAnAddressWithoutAConnectionOnlyARequestOrAPingCounts)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(server.Port());
-    NetworkTestLog log;
     // A connection's datagram carrying an application message, a pong nobody asked for, and noise.
     const uint8_t connected[] = { kConnectedDatagramMark, 0x00, 0x00, 0x00, 0x02, 200, 1 };
     const uint8_t pong[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 5, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2 };
