@@ -151,7 +151,7 @@ ReliabilityLayer::ReliabilityLayer(uint64_t now)
     m_Statistics.connectionStartTime = now;
 }
 
-bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message)
+bool ReliabilityLayer::IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel)
 {
     if (length == 0 || length > kMaxMessageLength)
     {
@@ -163,6 +163,13 @@ bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, Packe
         ErrorString(Format("Transport: refused a send on channel %d with priority %d and reliability %d", channel, priority, reliability));
         return false;
     }
+    return true;
+}
+
+bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message)
+{
+    if (!IsValidSend(length, priority, reliability, channel))
+        return false;
     if (m_QueuedBytes + length > kMaxQueuedBytes)
         return false;
     message.flags = static_cast<uint8_t>(reliability);

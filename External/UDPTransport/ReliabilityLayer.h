@@ -64,6 +64,8 @@ public:
     // False, queueing nothing, for an empty or oversized message, a bad channel, or a send
     // buffer past its bound (the peer stopped acknowledging).
     bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // Whether a message of that length may go with those settings; logs why not.
+    static bool IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel);
     // The same, taking the bytes of a message that fits a datagram without a copy.
     bool Send(ByteBuffer&& bytes, PacketPriority priority, PacketReliability reliability, int channel);
     ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData);

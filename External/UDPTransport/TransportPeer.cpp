@@ -1016,12 +1016,8 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
 {
     if (!IsActive() || bytes == nullptr || length == 0)
         return false;
-    if (length > ReliabilityLayer::kMaxMessageLength || channel < 0 || channel >= kNumberOfOrderingChannels || priority < kPrioritySystem
-        || priority >= kNumberOfPriorities || reliability < kUnreliable || reliability > kReliableOrdered)
-    {
-        ErrorString(Format("Transport: refused a send of %zu bytes on channel %d with priority %d and reliability %d", length, channel, priority, reliability));
+    if (!ReliabilityLayer::IsValidSend(length, priority, reliability, channel))
         return false;
-    }
     if (!broadcast && target == kUnassignedSystemAddress)
         return false;
     {

@@ -192,6 +192,7 @@ private:
     };
     typedef std::vector<SendCommand, stl_allocator<SendCommand, kMemNetworkId> > SendCommandList;
 
+    void RegisterRPC(const char* name, RPCFunction function, RPCMemberFunction memberFunction);
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the

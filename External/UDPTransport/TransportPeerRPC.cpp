@@ -25,17 +25,28 @@ const uint64_t kBlockingCallLimitMilliseconds = 10000;
 
 void TransportPeer::RegisterAsRemoteProcedureCall(const char* name, RPCFunction function)
 {
-    if (name == nullptr || *name == '\0' || strlen(name) > kMaxRPCNameLength || function == nullptr)
+    RegisterRPC(name, function, nullptr);
+}
+
+void TransportPeer::RegisterClassMemberRPC(const char* name, RPCMemberFunction function)
+{
+    RegisterRPC(name, nullptr, function);
+}
+
+void TransportPeer::RegisterRPC(const char* name, RPCFunction function, RPCMemberFunction memberFunction)
+{
+    if (name == nullptr || *name == '\0' || strlen(name) > kMaxRPCNameLength || (function == nullptr && memberFunction == nullptr))
     {
         ErrorString("Transport: an RPC needs a name of 1 to 256 characters and a function");
         return;
     }
+    // A name registered again keeps its index, so peers that learnt it reach the new function.
     for (RPCNode& node : m_RPCNodes)
     {
         if (node.name == name)
         {
             node.function = function;
-            node.memberFunction = nullptr;
+            node.memberFunction = memberFunction;
             return;
         }
     }
@@ -47,30 +58,7 @@ void TransportPeer::RegisterAsRemoteProcedureCall(const char* name, RPCFunction 
     RPCNode node;
     node.name = name;
     node.function = function;
-    m_RPCNodes.push_back(node);
-}
-
-void TransportPeer::RegisterClassMemberRPC(const char* name, RPCMemberFunction function)
-{
-    if (name == nullptr || *name == '\0' || strlen(name) > kMaxRPCNameLength || function == nullptr)
-    {
-        ErrorString("Transport: an RPC needs a name of 1 to 256 characters and a function");
-        return;
-    }
-    for (RPCNode& node : m_RPCNodes)
-    {
-        if (node.name == name)
-        {
-            node.function = nullptr;
-            node.memberFunction = function;
-            return;
-        }
-    }
-    if (m_RPCNodes.size() >= kUndefinedRPCIndex)
-        return;
-    RPCNode node;
-    node.name = name;
-    node.memberFunction = function;
+    node.memberFunction = memberFunction;
     m_RPCNodes.push_back(node);
 }
 
