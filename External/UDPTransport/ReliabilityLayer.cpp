@@ -193,18 +193,6 @@ void ReliabilityLayer::Enqueue(OutgoingMessage&& message, PacketPriority priorit
     m_Queues[priority].push_back(std::move(message));
 }
 
-bool ReliabilityLayer::Send(ByteBuffer&& bytes, PacketPriority priority, PacketReliability reliability, int channel)
-{
-    if (bytes.size() > kMaxUnsplitPayload)
-        return Send(bytes.data(), bytes.size(), priority, reliability, channel);
-    OutgoingMessage message;
-    if (!PrepareSend(bytes.size(), priority, reliability, channel, message))
-        return false;
-    message.bytes = std::move(bytes);
-    Enqueue(std::move(message), priority);
-    return true;
-}
-
 bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
 {
     OutgoingMessage first;
@@ -232,23 +220,30 @@ bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority 
 
 void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const
 {
-    encoded.clear();
-    encoded.push_back(message.flags);
+    uint8_t header[kMaxMessageHeader];
+    size_t used = 0;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            header[used++] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(message.flags, 1);
     if (message.flags & kFlagNumbered)
-        PutU32(encoded, number);
+        put(number, 4);
     if (IsSequencedOrOrdered(message.flags))
     {
-        encoded.push_back(message.channel);
-        PutU32(encoded, message.orderingIndex);
+        put(message.channel, 1);
+        put(message.orderingIndex, 4);
     }
     if (message.flags & kFlagSplit)
     {
-        PutU16(encoded, message.splitID);
-        PutU16(encoded, message.splitIndex);
-        PutU16(encoded, message.splitCount);
+        put(message.splitID, 2);
+        put(message.splitIndex, 2);
+        put(message.splitCount, 2);
     }
-    PutU16(encoded, static_cast<uint32_t>(message.bytes.size()));
-    encoded.insert(encoded.end(), message.bytes.begin(), message.bytes.end());
+    put(static_cast<uint32_t>(message.bytes.size()), 2);
+    encoded.resize(used + message.bytes.size());
+    memcpy(encoded.data(), header, used);
+    memcpy(encoded.data() + used, message.bytes.data(), message.bytes.size());
 }
 
 // Buffers of sent and acknowledged messages are kept for the next ones: a steady stream then
@@ -313,9 +308,10 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     if (now >= m_EarliestResendTime)
     {
         uint64_t earliest = ~0ull;
-        for (auto& entry : m_Unacknowledged)
+        for (Unacknowledged& waiting : m_Unacknowledged)
         {
-            Unacknowledged& waiting = entry.second;
+            if (!waiting.waiting)
+                continue;
             if (waiting.nextResendTime <= now)
             {
                 writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
@@ -350,7 +346,11 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
             Unacknowledged* waiting = nullptr;
             if (numbered)
             {
-                waiting = &m_Unacknowledged[number];
+                // Numbers go out in order: the entry of this one is the next at the back.
+                m_Unacknowledged.emplace_back();
+                waiting = &m_Unacknowledged.back();
+                waiting->waiting = true;
+                m_UnacknowledgedCount++;
                 TakeSpareBuffer(waiting->encoded);
             }
             ByteBuffer& target = waiting != nullptr ? waiting->encoded : encoded;
@@ -379,10 +379,20 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
 
 void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now)
 {
-    auto entry = m_Unacknowledged.lower_bound(first);
-    while (entry != m_Unacknowledged.end() && entry->first <= last)
+    if (m_Unacknowledged.empty())
+        return;
+    // Offsets from the oldest waiting number; a range may reach before it or past the newest.
+    const uint32_t lastOffset = last - m_OldestUnacknowledged;
+    if (lastOffset >= 0x80000000u)
+        return;
+    const uint32_t firstOffset = first - m_OldestUnacknowledged;
+    const size_t begin = firstOffset >= 0x80000000u ? 0 : firstOffset;
+    const size_t end = std::min<size_t>(static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size());
+    for (size_t offset = begin; offset < end; ++offset)
     {
-        const Unacknowledged& waiting = entry->second;
+        Unacknowledged& waiting = m_Unacknowledged[offset];
+        if (!waiting.waiting)
+            continue;
         // Only a message sent once gives an unambiguous round trip.
         if (waiting.timesSent == 1)
         {
@@ -405,8 +415,14 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
             m_CongestionWindow += kMaximumDatagramSize * acked / m_CongestionWindow;
         m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
         m_BytesInFlight -= waiting.encoded.size();
-        KeepSpareBuffer(entry->second.encoded);
-        entry = m_Unacknowledged.erase(entry);
+        KeepSpareBuffer(waiting.encoded);
+        waiting.waiting = false;
+        m_UnacknowledgedCount--;
+    }
+    while (!m_Unacknowledged.empty() && !m_Unacknowledged.front().waiting)
+    {
+        m_Unacknowledged.pop_front();
+        m_OldestUnacknowledged++;
     }
 }
 
@@ -582,17 +598,17 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
 
 uint64_t ReliabilityLayer::GetOldestUnacknowledgedAge(uint64_t now) const
 {
-    uint64_t oldest = now;
-    for (const auto& entry : m_Unacknowledged)
-        oldest = std::min(oldest, entry.second.firstSendTime);
-    return now - oldest;
+    // Numbers were given in the order of first sending, so the oldest waits longest.
+    if (m_Unacknowledged.empty())
+        return 0;
+    return now - std::min(now, m_Unacknowledged.front().firstSendTime);
 }
 
 TransportStatistics ReliabilityLayer::GetStatistics() const
 {
     TransportStatistics statistics = m_Statistics;
     statistics.messagesQueued = m_QueuedMessages;
-    statistics.messagesUnacknowledged = m_Unacknowledged.size();
+    statistics.messagesUnacknowledged = m_UnacknowledgedCount;
     statistics.congestionWindow = static_cast<uint64_t>(m_CongestionWindow);
     statistics.roundTripMilliseconds = m_SmoothedRoundTrip < 0 ? 0 : static_cast<uint64_t>(m_SmoothedRoundTrip);
     return statistics;

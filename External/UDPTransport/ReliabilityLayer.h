@@ -66,8 +66,6 @@ public:
     bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
     // Whether a message of that length may go with those settings; logs why not.
     static bool IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel);
-    // The same, taking the bytes of a message that fits a datagram without a copy.
-    bool Send(ByteBuffer&& bytes, PacketPriority priority, PacketReliability reliability, int channel);
     ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData);
     // Writes the acknowledgements, the resends that are due and what the window lets out.
     void Update(uint64_t now, DatagramFunction send, void* userData);
@@ -101,6 +99,7 @@ private:
         uint64_t firstSendTime = 0;
         uint64_t nextResendTime = 0;
         uint32_t timesSent = 0;
+        bool waiting = false; // false once acknowledged
     };
     struct SplitAssembly
     {
@@ -126,7 +125,10 @@ private:
     std::deque<OutgoingMessage, stl_allocator<OutgoingMessage, kMemNetworkId> > m_Queues[kNumberOfPriorities];
     size_t m_QueuedMessages = 0;
     size_t m_QueuedBytes = 0;
-    std::map<uint32_t, Unacknowledged, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, Unacknowledged>, kMemNetworkId> > m_Unacknowledged;
+    // Every number from the oldest still waiting to the newest sent, in order.
+    std::deque<Unacknowledged, stl_allocator<Unacknowledged, kMemNetworkId> > m_Unacknowledged;
+    uint32_t m_OldestUnacknowledged = 0;
+    size_t m_UnacknowledgedCount = 0;
     size_t m_BytesInFlight = 0;
     uint64_t m_EarliestResendTime = ~0ull;
     ByteBuffer m_DatagramScratch;

@@ -59,6 +59,7 @@ const size_t kMaxPendingPings = 1024;
 const size_t kMaxIncomingPackets = 1u << 20;
 const int kMaxDatagramsPerPass = 4096;
 const size_t kReceiveBufferSize = 65536;
+const size_t kMaxSpareCommandBuffers = 256;
 
 uint64_t GetMonotonicMicroseconds()
 {
@@ -468,18 +469,23 @@ void TransportPeer::RunSendCommands()
         std::lock_guard<std::mutex> lock(m_SendMutex);
         m_RunningCommands.swap(m_SendCommands);
     }
-    for (SendCommand& command : m_RunningCommands)
+    for (const SendCommand& command : m_RunningCommands)
     {
         if (!command.broadcast)
         {
             if (RemoteSystem* remote = FindRemoteSystem(command.target))
-                SendToRemote(*remote, command, true);
+                SendToRemote(*remote, command);
             continue;
         }
         for (RemoteSystem* remote : m_RemoteSystems)
             if (remote->address != command.target)
-                SendToRemote(*remote, command, false);
+                SendToRemote(*remote, command);
     }
+    // The commands' buffers serve the next sends: a steady stream allocates nothing.
+    std::lock_guard<std::mutex> lock(m_SendMutex);
+    for (SendCommand& command : m_RunningCommands)
+        if (m_SpareCommandBuffers.size() < kMaxSpareCommandBuffers)
+            m_SpareCommandBuffers.push_back(std::move(command.bytes));
     m_RunningCommands.clear();
 }
 
@@ -1001,14 +1007,12 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-void TransportPeer::SendToRemote(RemoteSystem& remote, SendCommand& command, bool lastReceiver)
+void TransportPeer::SendToRemote(RemoteSystem& remote, const SendCommand& command)
 {
     if (remote.state != RemoteSystem::kConnected)
         return;
     // The command's checks were made when it was queued: only a full send buffer fails here.
-    const bool taken = lastReceiver ? remote.layer.Send(std::move(command.bytes), command.priority, command.reliability, command.channel)
-                                    : remote.layer.Send(command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
-    if (!taken)
+    if (!remote.layer.Send(command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel))
         LoseConnection(remote, "it does not take what is sent to it (the send buffer is full)");
 }
 
@@ -1024,6 +1028,11 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         std::lock_guard<std::mutex> lock(m_SendMutex);
         m_SendCommands.emplace_back();
         SendCommand& command = m_SendCommands.back();
+        if (!m_SpareCommandBuffers.empty())
+        {
+            command.bytes = std::move(m_SpareCommandBuffers.back());
+            m_SpareCommandBuffers.pop_back();
+        }
         command.target = target;
         command.broadcast = broadcast;
         command.priority = priority;

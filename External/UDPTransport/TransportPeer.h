@@ -216,8 +216,7 @@ private:
     void WakeUpdateThread();
     void QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length);
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
-    // The last receiver of a command may take its bytes.
-    void SendToRemote(RemoteSystem& remote, SendCommand& command, bool lastReceiver);
+    void SendToRemote(RemoteSystem& remote, const SendCommand& command);
     // Queues a send for the update thread; false for what no connection could take.
     bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     void RunSendCommands();
@@ -256,6 +255,7 @@ private:
     std::mutex m_SendMutex;
     SendCommandList m_SendCommands;
     SendCommandList m_RunningCommands; // under the state lock
+    std::vector<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, stl_allocator<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, kMemNetworkId> > m_SpareCommandBuffers;
 
     // Packets for the main thread; the update thread gathers a pass's packets and hands them
     // over at once.
