@@ -1143,11 +1143,17 @@ SystemAddress TransportPeer::GetSystemAddressFromGuid(const PeerGUID& guid) cons
 
 void TransportPeer::SetIncomingPassword(const char* password, int length)
 {
+    // A connection request carries at most 255 bytes: a longer password could never match.
+    if (password != nullptr && length > 255)
+    {
+        ErrorString("Transport: an incoming password is at most 255 bytes; the password was not changed");
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_StateMutex);
     if (password == nullptr || length <= 0)
         m_IncomingPassword.clear();
     else
-        m_IncomingPassword.assign(password, static_cast<size_t>(length > 255 ? 255 : length));
+        m_IncomingPassword.assign(password, static_cast<size_t>(length));
 }
 
 void TransportPeer::GetIncomingPassword(char* password, int* length) const
