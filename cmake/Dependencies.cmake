@@ -22,15 +22,17 @@ pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
 # HTTP and HTTPS downloads through libcurl's easy interface (the OpenSSL build).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-# The rigid-body library behind the physics kit layer. Only the layer's sources and the physics
-# benchmarks (the particle world-collision one among them) see its headers, so the rest of the
-# runtime compiles as before.
+# The rigid-body library behind the physics kit layer. Only the layer's sources, the physics
+# benchmarks (the particle world-collision one among them) and the heightmap's cross-check see its
+# headers, so the rest of the runtime compiles as before.
 pkg_check_modules(BULLET REQUIRED bullet)
 file(GLOB korvaBulletSources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/External/PhysicsKit/*.cpp ${CMAKE_SOURCE_DIR}/Runtime/Dynamics/*Benchmarks.cpp
   ${CMAKE_SOURCE_DIR}/bindings/Physics/*Benchmarks.cpp
   ${CMAKE_SOURCE_DIR}/Runtime/Graphics/ParticleSystem/Modules/CollisionModuleBenchmarks.cpp)
 list(FILTER korvaBulletSources EXCLUDE REGEX "Tests\\.cpp$")
+# The heightmap's test that casts the library's own rays on its terrain.
+list(APPEND korvaBulletSources ${CMAKE_SOURCE_DIR}/Runtime/Terrain/HeightmapPhysicsTests.cpp)
 # As system headers: the library's own warnings are not ours.
 list(TRANSFORM BULLET_INCLUDE_DIRS PREPEND "-isystem" OUTPUT_VARIABLE korvaBulletIncludes)
 set_source_files_properties(${korvaBulletSources} PROPERTIES COMPILE_OPTIONS "${korvaBulletIncludes}")

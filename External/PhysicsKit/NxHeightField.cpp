@@ -1,5 +1,6 @@
-// Height fields: the samples, the library's terrain over them (with hole triangles dropped from
-// the triangles it hands to collision), and exact rays through the cells the ray crosses.
+// Height fields: the samples, their reload in place and by block, the library's terrain over them
+// (cells split as their samples say, hole triangles dropped from what it hands to collision), and
+// exact rays through the cells the ray crosses.
 #include "External/PhysicsKit/NxHeightField.h"
 
 #include <algorithm>
@@ -17,60 +18,83 @@
 
 namespace
 {
-// The library's terrain of one shape, which passes over the hole triangles. The library gives
-// its triangles about the terrain's centre, in scaled units.
-class HoledTerrainShape : public btHeightfieldTerrainShape
+// The library's terrain of one shape: its triangles split each cell as the cell's sample says and
+// pass over the hole triangles. The library gives its triangles about the terrain's centre, in
+// scaled units.
+class FieldTerrainShape : public btHeightfieldTerrainShape
 {
 public:
-    HoledTerrainShape(const NxHeightField& field, const NxHeightFieldLayout& layout, const int16_t* heights, int16_t minHeight, int16_t maxHeight)
+    FieldTerrainShape(const NxHeightField& field, const NxHeightFieldLayout& layout, const int16_t* heights, int16_t minHeight, int16_t maxHeight)
         : btHeightfieldTerrainShape((int)field.getNbRows(), (int)field.getNbColumns(), heights, 1.0f, (float)minHeight, (float)maxHeight, 1, false)
         , m_Field(field)
         , m_Layout(layout)
+        , m_Rows(field.getNbRows())
+        , m_Columns(field.getNbColumns())
     {
         setLocalScaling(btVector3(layout.rowScale, layout.heightScale, layout.columnScale));
     }
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const override
     {
-        if (m_Layout.holeMaterial == 0)
-        {
-            btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+        // A shape of a field reloaded at another size touches nothing until it is made again.
+        if (m_Rows != m_Field.getNbRows() || m_Columns != m_Field.getNbColumns())
             return;
-        }
-        class SkipHoles : public btTriangleCallback
+        // The box in sample units from sample (0, 0); a negative scale turns an axis over.
+        const btVector3& scaling = getLocalScaling();
+        float low[3], high[3];
+        for (int axis = 0; axis < 3; ++axis)
         {
-        public:
-            SkipHoles(const HoledTerrainShape& shape, btTriangleCallback& next) : m_Shape(shape), m_Next(next) {}
-            void processTriangle(btVector3* triangle, int partId, int triangleIndex) override
+            const float a = aabbMin[axis] / scaling[axis] + m_localOrigin[axis];
+            const float b = aabbMax[axis] / scaling[axis] + m_localOrigin[axis];
+            low[axis] = std::min(a, b);
+            high[axis] = std::max(a, b);
+        }
+        const int cellRows = (int)m_Field.getNbRows() - 1;
+        const int cellColumns = (int)m_Field.getNbColumns() - 1;
+        if (!(high[0] >= 0.0f && high[2] >= 0.0f && low[0] <= (float)cellRows && low[2] <= (float)cellColumns))
+            return;
+        const int firstRow = std::max(0, (int)std::floor(low[0]));
+        const int lastRow = std::min(cellRows - 1, (int)std::floor(high[0]));
+        const int firstColumn = std::max(0, (int)std::floor(low[2]));
+        const int lastColumn = std::min(cellColumns - 1, (int)std::floor(high[2]));
+        for (int row = firstRow; row <= lastRow; ++row)
+        {
+            for (int column = firstColumn; column <= lastColumn; ++column)
             {
-                if (!m_Shape.isHole(triangle))
-                    m_Next.processTriangle(triangle, partId, triangleIndex);
+                const NxU32 r = (NxU32)row;
+                const NxU32 c = (NxU32)column;
+                const int16_t h[4] = {m_Field.getSample(r, c).height, m_Field.getSample(r + 1, c).height, m_Field.getSample(r, c + 1).height,
+                    m_Field.getSample(r + 1, c + 1).height};
+                if ((float)*std::max_element(h, h + 4) < low[1] || (float)*std::min_element(h, h + 4) > high[1])
+                    continue;
+                btVector3 a, b, cc, d;
+                getVertex(row, column, a);
+                getVertex(row + 1, column, b);
+                getVertex(row, column + 1, cc);
+                getVertex(row + 1, column + 1, d);
+                const bool mainDiagonal = m_Field.isMainDiagonal(r, c);
+                btVector3 first[3] = {a, cc, mainDiagonal ? d : b};
+                btVector3 second[3] = {mainDiagonal ? a : b, mainDiagonal ? d : cc, mainDiagonal ? b : d};
+                if (!m_Field.isHole(r, c, false, m_Layout.holeMaterial))
+                    callback->processTriangle(first, 2 * row, column);
+                if (!m_Field.isHole(r, c, true, m_Layout.holeMaterial))
+                    callback->processTriangle(second, 2 * row + 1, column);
             }
-
-        private:
-            const HoledTerrainShape& m_Shape;
-            btTriangleCallback& m_Next;
-        };
-        SkipHoles skip(*this, *callback);
-        btHeightfieldTerrainShape::processAllTriangles(&skip, aabbMin, aabbMax);
+        }
     }
 
 private:
-    // The cell and half of the triangle from its centre.
-    bool isHole(const btVector3* triangle) const
-    {
-        const btVector3 centre = (triangle[0] + triangle[1] + triangle[2]) / 3.0f;
-        const float row = centre.x() / m_Layout.rowScale + 0.5f * (float)(m_Field.getNbRows() - 1);
-        const float column = centre.z() / m_Layout.columnScale + 0.5f * (float)(m_Field.getNbColumns() - 1);
-        const NxU32 r = (NxU32)std::min(std::max(std::floor(row), 0.0f), (float)(m_Field.getNbRows() - 2));
-        const NxU32 c = (NxU32)std::min(std::max(std::floor(column), 0.0f), (float)(m_Field.getNbColumns() - 2));
-        const bool second = (row - (float)r) + (column - (float)c) > 1.0f;
-        return m_Field.isHole(r, c, second, m_Layout.holeMaterial);
-    }
-
     const NxHeightField& m_Field;
     NxHeightFieldLayout m_Layout;
+    NxU32 m_Rows;
+    NxU32 m_Columns;
 };
+
+// The samples of a descriptor, one after another at its stride.
+void ReadSample(const NxHeightFieldDesc& desc, size_t index, NxHeightFieldSample& sample)
+{
+    std::memcpy(&sample, static_cast<const unsigned char*>(desc.samples) + index * desc.sampleStride, sizeof(NxHeightFieldSample));
+}
 }
 
 bool NxHeightFieldDesc::isValid() const
@@ -91,16 +115,33 @@ NxHeightField* NxHeightField::create(NxPhysicsSDK& sdk, const NxHeightFieldDesc&
 
 NxHeightField::NxHeightField(NxPhysicsSDK& sdk, const NxHeightFieldDesc& desc)
     : m_SDK(sdk)
-    , m_Rows(desc.nbRows)
-    , m_Columns(desc.nbColumns)
+    , m_Rows(0)
+    , m_Columns(0)
     , m_MinHeight(0)
     , m_MaxHeight(0)
 {
-    m_Samples.resize((size_t)m_Rows * m_Columns);
-    m_LibraryHeights.resize(m_Samples.size());
-    const unsigned char* bytes = static_cast<const unsigned char*>(desc.samples);
-    for (size_t i = 0; i < m_Samples.size(); ++i)
-        std::memcpy(&m_Samples[i], bytes + i * desc.sampleStride, sizeof(NxHeightFieldSample));
+    takeSamples(desc);
+}
+
+void NxHeightField::takeSamples(const NxHeightFieldDesc& desc)
+{
+    const size_t count = (size_t)desc.nbRows * desc.nbColumns;
+    // Shapes made from the field read its heights until they go: heights of another size move
+    // aside for them instead of being freed.
+    if (count != m_LibraryHeights.size() && getReferenceCount() > 0)
+        m_RetiredHeights.push_back(std::move(m_LibraryHeights));
+    m_Rows = desc.nbRows;
+    m_Columns = desc.nbColumns;
+    m_Format = desc.format;
+    m_SampleStride = desc.sampleStride;
+    m_VerticalExtent = desc.verticalExtent;
+    m_Thickness = desc.thickness;
+    m_ConvexEdgeThreshold = desc.convexEdgeThreshold;
+    m_Flags = desc.flags;
+    m_Samples.resize(count);
+    m_LibraryHeights.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        ReadSample(desc, i, m_Samples[i]);
     m_MinHeight = m_MaxHeight = m_Samples[0].height;
     for (NxU32 row = 0; row < m_Rows; ++row)
     {
@@ -112,6 +153,44 @@ NxHeightField::NxHeightField(NxPhysicsSDK& sdk, const NxHeightFieldDesc& desc)
             m_MaxHeight = std::max(m_MaxHeight, height);
         }
     }
+}
+
+bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxHeightField::loadFromDesc: the height-field descriptor is not valid");
+        return false;
+    }
+    takeSamples(desc);
+    return true;
+}
+
+bool NxHeightField::updateBlock(NxU32 rowStart, NxU32 columnStart, NxU32 rows, NxU32 columns, NxU32 rowBytes, const void* samples)
+{
+    if ((uint64_t)rowStart + rows > m_Rows || (uint64_t)columnStart + columns > m_Columns || (uint64_t)rowBytes < (uint64_t)columns * sizeof(NxHeightFieldSample)
+        || (samples == nullptr && rows > 0 && columns > 0))
+    {
+        NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxHeightField::updateBlock: the block of %u x %u samples at (%u, %u), rows %u bytes apart, does not fit the %u x %u field",
+            rows, columns, rowStart, columnStart, rowBytes, m_Rows, m_Columns);
+        return false;
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(samples);
+    for (NxU32 i = 0; i < rows; ++i)
+    {
+        for (NxU32 j = 0; j < columns; ++j)
+        {
+            const NxU32 row = rowStart + i;
+            const NxU32 column = columnStart + j;
+            NxHeightFieldSample& sample = m_Samples[(size_t)row * m_Columns + column];
+            std::memcpy(&sample, bytes + (size_t)i * rowBytes + (size_t)j * sizeof(NxHeightFieldSample), sizeof(NxHeightFieldSample));
+            m_LibraryHeights[(size_t)column * m_Rows + row] = sample.height;
+            // The range only widens: the bounds of the shapes stay conservative.
+            m_MinHeight = std::min(m_MinHeight, sample.height);
+            m_MaxHeight = std::max(m_MaxHeight, sample.height);
+        }
+    }
+    return true;
 }
 
 NxMaterialIndex NxHeightField::getTriangleMaterial(NxU32 row, NxU32 column, bool second) const
@@ -129,7 +208,7 @@ btCollisionShape* NxHeightField::createCollisionShape(const NxHeightFieldLayout&
 {
     // The library centres its terrain on its bounds; the compound puts sample (0, 0) back at the
     // origin.
-    HoledTerrainShape* terrain = new HoledTerrainShape(*this, layout, m_LibraryHeights.data(), m_MinHeight, m_MaxHeight);
+    FieldTerrainShape* terrain = new FieldTerrainShape(*this, layout, m_LibraryHeights.data(), m_MinHeight, m_MaxHeight);
     const btVector3 centre(0.5f * (float)(m_Rows - 1) * layout.rowScale, 0.5f * ((float)m_MinHeight + (float)m_MaxHeight) * layout.heightScale,
         0.5f * (float)(m_Columns - 1) * layout.columnScale);
     btCompoundShape* placed = new btCompoundShape(false, 1);
@@ -162,7 +241,8 @@ bool NxHeightField::raycast(const NxHeightFieldLayout& layout, const NxVec3& ray
         const float highCell = std::max(low, high);
         if (highCell < 0.0f || lowCell > (float)cells)
             return false;
-        first = (NxU32)std::max(0.0f, std::floor(lowCell));
+        // A ray down the far edge belongs to the last cell.
+        first = (NxU32)std::min((float)cells - 1.0f, std::max(0.0f, std::floor(lowCell)));
         last = (NxU32)std::min((float)cells - 1.0f, std::floor(highCell));
         return first <= last;
     };
@@ -184,12 +264,17 @@ bool NxHeightField::raycast(const NxHeightFieldLayout& layout, const NxVec3& ray
             const btVector3 b = corner(row + 1, column);
             const btVector3 c = corner(row, column + 1);
             const btVector3 d = corner(row + 1, column + 1);
+            const bool mainDiagonal = isMainDiagonal(row, column);
             for (int half = 0; half < 2; ++half)
             {
                 if (isHole(row, column, half == 1, layout.holeMaterial))
                     continue;
                 NxMeshRaycastHit candidate;
-                const bool entered = half == 0 ? NxRayFrontTriangle(origin, direction, a, c, b, candidate) : NxRayFrontTriangle(origin, direction, b, c, d, candidate);
+                bool entered;
+                if (mainDiagonal)
+                    entered = half == 0 ? NxRayFrontTriangle(origin, direction, a, c, d, candidate) : NxRayFrontTriangle(origin, direction, a, d, b, candidate);
+                else
+                    entered = half == 0 ? NxRayFrontTriangle(origin, direction, a, c, b, candidate) : NxRayFrontTriangle(origin, direction, b, c, d, candidate);
                 if (entered && candidate.distance <= hit.distance)
                 {
                     found = true;
@@ -204,6 +289,9 @@ bool NxHeightField::raycast(const NxHeightFieldLayout& layout, const NxVec3& ray
 
 void NxHeightField::removeReference()
 {
-    if (dropReference())
+    const bool last = dropReference();
+    if (getReferenceCount() == 0)
+        m_RetiredHeights.clear();
+    if (last)
         m_SDK.destroyHeightField(*this);
 }

@@ -1,8 +1,10 @@
 // A kit height field: a grid of 16-bit height samples, rows along the shape's X and columns along
-// its Z, each cell split into two triangles along the diagonal from (row + 1, column) to (row,
-// column + 1). A sample carries the 7-bit material of the cell's two triangles; the shape's hole
-// material (when not 0) leaves a triangle out of contacts and rays. One field serves every height-field shape
-// made from it; the SDK frees a released field once its last shape goes.
+// its Z. The sample at a cell's first corner (row, column) says how the cell splits: with its
+// tessellation flag set along the diagonal from (row, column) to (row + 1, column + 1), else from
+// (row + 1, column) to (row, column + 1). A sample carries the 7-bit material of the cell's two
+// triangles; the shape's hole material (when not 0) leaves a triangle out of contacts and rays.
+// One field serves every height-field shape made from it; the SDK frees a released field once its
+// last shape goes. A field is reloaded in place, so the shapes made from it stay valid.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@ class btCollisionShape;
 struct NxMeshRaycastHit;
 
 // Four bytes: the height, then the two triangles' materials (the first in the low seven bits,
-// with the tessellation flag above it; the second likewise in the next byte).
+// with the tessellation flag above it; the second likewise in the next byte). A cell's first
+// triangle is the one holding its corner (row, column + 1).
 struct NxHeightFieldSample
 {
     int16_t height;
@@ -68,11 +71,28 @@ public:
     NxHeightField(const NxHeightField&) = delete;
     NxHeightField& operator=(const NxHeightField&) = delete;
 
+    // Takes the descriptor's grid, which may have another size; false (reported, nothing changed)
+    // for a descriptor that is not valid.
+    bool loadFromDesc(const NxHeightFieldDesc& desc);
+    // Overwrites the rows × columns samples from (rowStart, columnStart); the block holds its rows
+    // rowBytes apart, each of columns samples. False (reported, nothing changed) for a block that
+    // leaves the field or rows that do not hold their samples.
+    bool updateBlock(NxU32 rowStart, NxU32 columnStart, NxU32 rows, NxU32 columns, NxU32 rowBytes, const void* samples);
+
     NxU32 getNbRows() const { return m_Rows; }
+    // What the last descriptor said of its samples and the field's surface.
+    NxU32 getFormat() const { return m_Format; }
+    NxU32 getSampleStride() const { return m_SampleStride; }
+    float getVerticalExtent() const { return m_VerticalExtent; }
+    float getThickness() const { return m_Thickness; }
+    float getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
+    NxU32 getFlags() const { return m_Flags; }
     NxU32 getNbColumns() const { return m_Columns; }
     const NxHeightFieldSample& getSample(NxU32 row, NxU32 column) const { return m_Samples[row * m_Columns + column]; }
     // The 7-bit material of a cell's first triangle (the one at (row, column)) or second.
     NxMaterialIndex getTriangleMaterial(NxU32 row, NxU32 column, bool second) const;
+    // Whether the cell of first corner (row, column) splits from that corner to (row + 1, column + 1).
+    bool isMainDiagonal(NxU32 row, NxU32 column) const { return getSample(row, column).tessFlag != 0; }
     // Material 0 is the scene's default: a hole material of 0 makes no holes.
     bool isHole(NxU32 row, NxU32 column, bool second, NxMaterialIndex holeMaterial) const;
 
@@ -89,12 +109,23 @@ public:
     void removeReference();
 
 private:
+    void takeSamples(const NxHeightFieldDesc& desc);
+
     NxPhysicsSDK& m_SDK;
     NxU32 m_Rows;
     NxU32 m_Columns;
+    NxU32 m_Format = NX_HF_S16_TM;
+    NxU32 m_SampleStride = sizeof(NxHeightFieldSample);
+    float m_VerticalExtent = 0.0f;
+    float m_Thickness = 0.0f;
+    float m_ConvexEdgeThreshold = 0.0f;
+    NxU32 m_Flags = 0;
     NxKitArray<NxHeightFieldSample> m_Samples;
     // The heights as the library reads them: row-major along its X, which is our rows.
     NxKitArray<int16_t> m_LibraryHeights;
     int16_t m_MinHeight;
     int16_t m_MaxHeight;
+    // Heights of an earlier size that shapes made before a reload still read; they go with the
+    // last shape.
+    NxKitArray<NxKitArray<int16_t> > m_RetiredHeights;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -42,8 +43,8 @@ protected:
             sdk->release();
     }
 
-    // A field of rows × columns samples of the heights (row, column), all of the material.
-    NxHeightField* Field(NxU32 rows, NxU32 columns, std::function<int16_t(NxU32, NxU32)> height, uint8_t material = 0)
+    // Samples of the heights (row, column), all of the material, row after row.
+    static std::vector<NxHeightFieldSample> Samples(NxU32 rows, NxU32 columns, std::function<int16_t(NxU32, NxU32)> height, uint8_t material = 0, bool mainDiagonal = false)
     {
         std::vector<NxHeightFieldSample> samples(rows * columns);
         for (NxU32 row = 0; row < rows; ++row)
@@ -54,7 +55,16 @@ protected:
                 sample.height = height(row, column);
                 sample.materialIndex0 = material;
                 sample.materialIndex1 = material;
+                sample.tessFlag = mainDiagonal ? 1 : 0;
             }
+        return samples;
+    }
+
+    // A field of rows × columns samples of the heights (row, column), all of the material; with
+    // mainDiagonal its cells split from (row, column) to (row + 1, column + 1).
+    NxHeightField* Field(NxU32 rows, NxU32 columns, std::function<int16_t(NxU32, NxU32)> height, uint8_t material = 0, bool mainDiagonal = false)
+    {
+        const std::vector<NxHeightFieldSample> samples = Samples(rows, columns, height, material, mainDiagonal);
         NxHeightFieldDesc desc;
         desc.nbRows = rows;
         desc.nbColumns = columns;
@@ -179,6 +189,121 @@ TEST_F(PhysicsKitWheel, RaysMeetTheFieldOnItsTriangulatedSamplesAndPassOverHoles
     EXPECT_FALSE(roof->raycast(NxRay { NxVec3(41.0f, 5.0f, 1.0f), NxVec3(0.0f, -1.0f, 0.0f) }, 100.0f, NX_RAYCAST_SHAPE, hit, false));
     ASSERT_EQ(scene->raycastClosestShape(NxRay { NxVec3(41.0f, 5.0f, 1.0f), NxVec3(0.0f, -1.0f, 0.0f) }, NX_ALL_SHAPES, hit), floor);
     EXPECT_NEAR(hit.worldImpact.y, 0.0f, 1e-4f);
+}
+
+// The world height straight below (x, z) on the shape, or -1 when the ray misses.
+float HeightBelow(const NxShape& shape, float x, float z)
+{
+    NxRaycastHit hit;
+    return shape.raycast(NxRay { NxVec3(x, 50.0f, z), NxVec3(0.0f, -1.0f, 0.0f) }, 100.0f, NX_RAYCAST_SHAPE, hit, false) ? hit.worldImpact.y : -1.0f;
+}
+
+TEST_F(PhysicsKitWheel, TheTessellationFlagSplitsTheCellFromItsFirstCornerForRaysAndSweeps)
+{
+    // One raised sample at (2, 2), of height 3; the cell from it either splits along the diagonal
+    // through it (flag set) or along the other one, whose corners are both 0.
+    auto bump = [](NxU32 row, NxU32 column) { return (int16_t)(row == 2 && column == 2 ? 3000 : 0); };
+    NxShape* split = Terrain(Field(5, 5, bump, 0, true), NxVec3(0.0f, 0.0f, 0.0f), 0.001f, 1.0f);
+    NxShape* crossed = Terrain(Field(5, 5, bump, 0, false), NxVec3(0.0f, 0.0f, 100.0f), 0.001f, 1.0f);
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(crossed, nullptr);
+    struct Case
+    {
+        const char* name;
+        float row, column, mainDiagonal, otherDiagonal;
+    };
+    const Case cases[] = {
+        { "centre", 2.5f, 2.5f, 1.5f, 0.0f },
+        { "on the main diagonal", 2.25f, 2.25f, 2.25f, 1.5f },
+        { "below the main diagonal", 2.75f, 2.25f, 0.75f, 0.0f },
+        { "above the main diagonal", 2.25f, 2.75f, 0.75f, 0.0f },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(HeightBelow(*split, c.row, c.column), c.mainDiagonal, 1e-4f) << c.name;
+        EXPECT_NEAR(HeightBelow(*crossed, c.row, 100.0f + c.column), c.otherDiagonal, 1e-4f) << c.name;
+    }
+    // A small sphere swept down meets the triangles the library hands to collision (a little
+    // above the centre where it rests on a slope).
+    const float radius = 0.001f;
+    for (NxShape* shape : { split, crossed })
+    {
+        const float z = shape == split ? 2.5f : 102.5f;
+        NxSweepQueryHit hit;
+        ASSERT_EQ(scene->linearSphereSweep(NxSphere { NxVec3(2.5f, 10.0f, z), radius }, NxVec3(0.0f, -20.0f, 0.0f), NX_SF_STATICS, nullptr, 1, &hit, nullptr), 1u);
+        EXPECT_NEAR(10.0f - 20.0f * hit.t - radius, shape == split ? 1.5f : 0.0f, 0.01f);
+    }
+}
+
+TEST_F(PhysicsKitWheel, AFieldReloadsInPlaceWholeOrByBlockAndRefusesWhatDoesNotFit)
+{
+    NxHeightField* field = Field(5, 5, [](NxU32, NxU32) { return (int16_t)0; });
+    NxShape* ground = Terrain(field, NxVec3(0.0f, 0.0f, 0.0f), 0.001f, 1.0f);
+    ASSERT_NE(ground, nullptr);
+
+    // Two rows of three samples from (1, 2), each row padded to 16 bytes.
+    const NxU32 rowBytes = 16;
+    std::vector<uint8_t> block(2 * rowBytes, 0xEE);
+    for (NxU32 i = 0; i < 2; ++i)
+        for (NxU32 j = 0; j < 3; ++j)
+        {
+            NxHeightFieldSample sample = NxHeightFieldSample();
+            sample.height = (int16_t)(1000 * (i + 1) + 100 * j);
+            sample.materialIndex0 = 5;
+            memcpy(&block[i * rowBytes + j * sizeof(sample)], &sample, sizeof(sample));
+        }
+    ASSERT_TRUE(field->updateBlock(1, 2, 2, 3, rowBytes, block.data()));
+    for (NxU32 row = 0; row < 5; ++row)
+        for (NxU32 column = 0; column < 5; ++column)
+        {
+            const bool inside = row >= 1 && row < 3 && column >= 2;
+            EXPECT_EQ(field->getSample(row, column).height, inside ? (int16_t)(1000 * row + 100 * (column - 2)) : 0) << row << "," << column;
+            EXPECT_EQ(field->getTriangleMaterial(row, column, false), inside ? 5 : 0) << row << "," << column;
+        }
+    EXPECT_NEAR(HeightBelow(*ground, 2.0f, 3.5f), 2.15f, 1e-4f);
+    // A ray down the far edge meets the last cell.
+    EXPECT_NEAR(HeightBelow(*ground, 2.0f, 4.0f), 2.2f, 1e-4f);
+
+    struct Refused
+    {
+        const char* name;
+        NxU32 rowStart, columnStart, rows, columns, rowBytes;
+    };
+    const Refused refused[] = {
+        { "past the last row", 4, 0, 2, 3, 16 },
+        { "past the last column", 0, 3, 2, 3, 16 },
+        { "rows shorter than their samples", 0, 0, 2, 3, 8 },
+        { "a start that wraps", 0xFFFFFFFFu, 0, 2, 3, 16 },
+    };
+    for (const Refused& r : refused)
+    {
+        stream.errors.clear();
+        EXPECT_FALSE(field->updateBlock(r.rowStart, r.columnStart, r.rows, r.columns, r.rowBytes, block.data())) << r.name;
+        EXPECT_EQ(stream.errors.size(), 1u) << r.name;
+    }
+    EXPECT_EQ(field->getSample(1, 2).height, 1000);
+
+    // A whole reload at another size keeps the field; the shape made before it stays valid and a
+    // new one sees the new grid.
+    const std::vector<NxHeightFieldSample> samples = Samples(9, 9, [](NxU32 row, NxU32) { return (int16_t)(row * 500); });
+    NxHeightFieldDesc desc;
+    desc.nbRows = 9;
+    desc.nbColumns = 9;
+    desc.samples = samples.data();
+    ASSERT_TRUE(field->loadFromDesc(desc));
+    EXPECT_EQ(field->getNbRows(), 9u);
+    EXPECT_EQ(sdk->getNbHeightFields(), 1u);
+    NxShape* wider = Terrain(field, NxVec3(50.0f, 0.0f, 0.0f), 0.001f, 1.0f);
+    ASSERT_NE(wider, nullptr);
+    EXPECT_NEAR(HeightBelow(*wider, 57.0f, 7.5f), 3.5f, 1e-4f);
+    scene->releaseActor(ground->getActor());
+    Step();
+
+    stream.errors.clear();
+    desc.nbColumns = 1;
+    EXPECT_FALSE(field->loadFromDesc(desc));
+    EXPECT_EQ(stream.errors.size(), 1u);
+    EXPECT_EQ(field->getNbColumns(), 9u);
 }
 
 TEST_F(PhysicsKitWheel, MaterialsOf128AndMoreAreTheHighBitsAboveTheSamplesAndFieldsAreShared)

@@ -13,6 +13,7 @@
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -115,6 +116,19 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             m_Physics->FixedUpdate();
+    }
+
+    // Physic materials made and woken one after another until one has at least the kit index.
+    PhysicMaterial* MakeMaterialOfIndex(int index)
+    {
+        PhysicMaterial* material = nullptr;
+        for (int i = 0; i < 2 * index + 10 && (material == nullptr || material->GetMaterialIndex() < index); ++i)
+        {
+            material = Make<PhysicMaterial>(kPhysicMaterialClassID);
+            material->Reset();
+            material->AwakeFromLoad(kAwakeDefault);
+        }
+        return material;
     }
 
     TimeManager* m_Time = nullptr;

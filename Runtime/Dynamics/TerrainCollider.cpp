@@ -76,7 +76,7 @@ void TerrainCollider::SetTerrainData(PPtr<TerrainData> terrainData)
 
 void TerrainCollider::TerrainChanged(int flags)
 {
-    if (flags == TerrainData::kWillBeDestroyed)
+    if (flags == TerrainData::kTerrainDataDestroyed)
         Cleanup();
 }
 

@@ -157,10 +157,10 @@ TEST_F(TerrainColliderTest, RaysMeetTheTriangulatedSamplesAtTheScaleOfTheHeightR
         const int x = (i * 37) % (size - 1);
         const int z = (i * 53) % (size - 1);
         EXPECT_NEAR(HeightBelow(*ground, -300.0f + x, z), -10.0f + noise(x, z) * unit, 1e-3f) << x << "," << z;
-        // A quarter across the cell from (x, z) lies in its first triangle, whose corners are
-        // (x, z), (x + 1, z) and (x, z + 1).
-        const float inside = noise(x, z) * 0.5f + noise(x + 1, z) * 0.25f + noise(x, z + 1) * 0.25f;
-        EXPECT_NEAR(HeightBelow(*ground, -300.0f + x + 0.25f, z + 0.25f), -10.0f + inside * unit, 1e-3f) << x << "," << z;
+        // The heightmap's samples split their cells from (x, z) to (x + 1, z + 1): half across
+        // along x and a quarter along z lies in the triangle (x, z), (x + 1, z), (x + 1, z + 1).
+        const float inside = noise(x, z) * 0.5f + noise(x + 1, z) * 0.25f + noise(x + 1, z + 1) * 0.25f;
+        EXPECT_NEAR(HeightBelow(*ground, -300.0f + x + 0.5f, z + 0.25f), -10.0f + inside * unit, 1e-3f) << x << "," << z;
     }
 
     // The texture coordinate is the hit's offset over the terrain's size.
@@ -193,10 +193,10 @@ TEST_F(TerrainColliderTest, TheShapeIsSharedMovesWithoutTurningAndGoesWithItsDat
     EXPECT_NEAR(HeightBelow(*first, 6.0f, -2.0f), 2.0f, 1e-4f);
 
     // Flags other than 256 are not the collider's; 256 cleans up.
-    MessageData other = MessageData::Int(TerrainData::kHeightmap);
+    MessageData other = MessageData::Int(TerrainData::kHeightmapChanged);
     first->GetGameObjectPtr()->SendMessageAny(kTerrainChanged, other);
     EXPECT_NE(first->GetShape(), nullptr);
-    MessageData destroyed = MessageData::Int(TerrainData::kWillBeDestroyed);
+    MessageData destroyed = MessageData::Int(TerrainData::kTerrainDataDestroyed);
     first->GetGameObjectPtr()->SendMessageAny(kTerrainChanged, destroyed);
     EXPECT_EQ(first->GetShape(), nullptr);
     EXPECT_EQ(data->GetHeightmap().GetColliders().size(), 1u);
@@ -225,16 +225,10 @@ TEST_F(TerrainColliderTest, NewHeightsRebuildTheCollidersAndAMismatchedResolutio
 
 TEST_F(TerrainColliderTest, ADefaultMaterialOf128OrMoreStillMakesTheShapeWithItsIndex)
 {
-    PhysicMaterial* material = nullptr;
-    for (int i = 0; i < 200 && (material == nullptr || material->GetMaterialIndex() < 130); ++i)
-    {
-        material = Make<PhysicMaterial>(kPhysicMaterialClassID);
-        material->Reset();
-        material->AwakeFromLoad(kAwakeDefault);
-    }
+    PhysicMaterial* material = MakeMaterialOfIndex(130);
     ASSERT_GE(material->GetMaterialIndex(), 128);
     TerrainData* data = MakeFlat();
-    data->GetHeightmap().SetDefaultPhysicMaterial(material);
+    data->GetHeightmap().SetPhysicMaterial(material);
     TerrainCollider* terrain = MakeTerrain(data);
     ASSERT_NE(terrain->GetShape(), nullptr);
     EXPECT_EQ(terrain->GetShape()->getMaterialIndexHighBits(), material->GetMaterialIndex() & ~0x7F);

@@ -3,6 +3,7 @@
 // LateUpdate, rendering after every update, and the end-of-frame work last.
 #include "Runtime/Misc/PlayerLoop.h"
 
+#include "PlatformDependent/OSX/GameCenterCallbacks.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -281,6 +282,7 @@ bool PlayerLoop(bool batchmode)
     }
 
     GetMemoryManager().FrameMaintenance(false);
+    GameCenter::ExecuteGameCenterCallbacks();
 
     if (presentMode == GfxDevice::kPresentAfterDraw)
         device.ResetFrameStats();

@@ -21,6 +21,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshManager.h"
+#include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -480,4 +484,36 @@ TEST_F(PlayerLoopFixture, AResolutionRequestIsAppliedOnceAfterTheFrameIsPresente
     EXPECT_EQ(trace.front(), "device PresentFrame");
     EXPECT_EQ(trace[trace.size() - 2], "device EndFrame");
     EXPECT_EQ(trace.back(), "screen switch 640x480 window");
+}
+
+TEST_F(PlayerLoopFixture, TheNavigationSlotMovesAgentsBeforeTheScriptsUpdate)
+{
+    InitializeNavMeshManager();
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    {
+        NavMeshFixtureMesh mesh(MakeNavMeshQuadGridSet(8));
+        ASSERT_NE(mesh.mesh, nullptr);
+        GetNavMeshManager().Initialize(mesh.mesh, nullptr);
+        Transform* transform = MakeTransform("agent", Vector3f(0.5f, 0.0f, 0.5f));
+        NavMeshAgent* agent = AddReset<NavMeshAgent>(*transform, kNavMeshAgentClassID);
+        ASSERT_TRUE(agent->IsPlaced());
+        ASSERT_TRUE(agent->SetDestination(Vector3f(7.5f, 0.0f, 0.5f)));
+        std::vector<float> seenByScript, atFrameEnd;
+        AddBehaviour("script").onUpdate = [&] { seenByScript.push_back(transform->GetPosition().x); };
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            RunFrame(true);
+            atFrameEnd.push_back(transform->GetPosition().x);
+        }
+        ASSERT_EQ(seenByScript.size(), atFrameEnd.size());
+        for (size_t frame = 2; frame < atFrameEnd.size(); ++frame)
+        {
+            EXPECT_GT(atFrameEnd[frame], atFrameEnd[frame - 1]) << "frame " << frame;
+            EXPECT_EQ(seenByScript[frame], atFrameEnd[frame]) << "the script sees this frame's step, frame " << frame;
+        }
+        GetNavMeshManager().CleanupMeshDependencies();
+    }
+    SetIsWorldPlaying(wasPlaying);
+    CleanupNavMeshManager();
 }

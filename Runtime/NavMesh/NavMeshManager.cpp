@@ -1,4 +1,5 @@
-// The navigation manager's life and its binding to the current level's runtime mesh.
+// The navigation manager's life, its component lists, its binding to the current level's runtime
+// mesh and the frame's navigation step.
 #include "Runtime/NavMesh/NavMeshManager.h"
 
 #include "External/Recast/Detour/Source/DetourNavMesh.h"
@@ -7,8 +8,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -17,6 +24,9 @@ namespace
 NavMeshManager* gManager = nullptr;
 
 ProfilerInformation gCrowdUpdate("CrowdManager.Update", kProfilerAI);
+ProfilerInformation gAgentStates("CrowdManager.NavMeshAgentStates", kProfilerAI);
+ProfilerInformation gAgentTransforms("CrowdManager.NavMeshAgentTransforms", kProfilerAI);
+ProfilerInformation gDynamicOffMeshLinks("CrowdManager.DynamicOffMeshLinks", kProfilerAI);
 
 const int kInitialAgentCount = 4;
 const int kPathQueueIterations = 100;
@@ -32,6 +42,32 @@ void ForwardNavMeshUpdate()
 {
     if (gManager != nullptr)
         gManager->Update();
+}
+
+template<class T>
+void AddToList(dynamic_array<T*>& list, T& component, int& managerIndex)
+{
+    managerIndex = (int)list.size();
+    list.push_back(&component);
+}
+
+// The last element fills the gap, so removal needs no search and no shift.
+template<class T>
+void RemoveFromList(dynamic_array<T*>& list, int& managerIndex)
+{
+    if (managerIndex < 0 || (size_t)managerIndex >= list.size())
+    {
+        managerIndex = -1;
+        return;
+    }
+    const size_t last = list.size() - 1;
+    if ((size_t)managerIndex != last)
+    {
+        list[(size_t)managerIndex] = list[last];
+        list[(size_t)managerIndex]->SetManagerIndex(managerIndex);
+    }
+    list.pop_back();
+    managerIndex = -1;
 }
 }
 
@@ -59,7 +95,11 @@ NavMeshManager* GetNavMeshManagerPtr()
     return gManager;
 }
 
-NavMeshManager::NavMeshManager() : m_CarvingSystem(nullptr), m_CrowdSystem(nullptr), m_HeightQuery(nullptr)
+NavMeshManager::NavMeshManager()
+    : m_CarvingSystem(nullptr)
+    , m_CrowdSystem(nullptr)
+    , m_Profiler(KORVA_NEW(CrowdProfiler, kMemNavigation)())
+    , m_HeightQuery(nullptr)
 {
 }
 
@@ -67,7 +107,59 @@ NavMeshManager::~NavMeshManager()
 {
     // At shutdown nobody is told: the crowd simply goes.
     KORVA_DELETE(m_CrowdSystem, kMemNavigation);
+    KORVA_DELETE(m_Profiler, kMemNavigation);
     KORVA_DELETE(m_CarvingSystem, kMemNavigation);
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& managerIndex)
+{
+    AddToList(m_Agents, agent, managerIndex);
+}
+
+void NavMeshManager::UnregisterAgent(int& managerIndex)
+{
+    RemoveFromList(m_Agents, managerIndex);
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& managerIndex)
+{
+    AddToList(m_Obstacles, obstacle, managerIndex);
+}
+
+void NavMeshManager::UnregisterObstacle(int& managerIndex)
+{
+    RemoveFromList(m_Obstacles, managerIndex);
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& managerIndex)
+{
+    AddToList(m_OffMeshLinks, link, managerIndex);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& managerIndex)
+{
+    RemoveFromList(m_OffMeshLinks, managerIndex);
+}
+
+void NavMeshManager::NotifyNavMeshChanged()
+{
+    // By index: a component told may leave its list (an agent that fails to be placed stays).
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        m_Obstacles[i]->OnNavMeshChanged();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::NotifyNavMeshCleanup()
+{
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->RemoveFromCrowdSystem();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        m_Obstacles[i]->OnNavMeshCleanup();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->OnNavMeshCleanup();
 }
 
 void NavMeshManager::Initialize(dtNavMesh* mesh, const HeightMeshQuery* heightQuery)
@@ -85,6 +177,7 @@ void NavMeshManager::Initialize(dtNavMesh* mesh, const HeightMeshQuery* heightQu
         return;
     }
     InitializeObstacleSamplingQuality();
+    NotifyNavMeshChanged();
 }
 
 bool NavMeshManager::InitializeCrowdSystem(dtNavMesh* mesh, const HeightMeshQuery* heightQuery, float walkableRadius)
@@ -116,6 +209,9 @@ void NavMeshManager::InitializeObstacleSamplingQuality()
 
 void NavMeshManager::CleanupMeshDependencies()
 {
+    NotifyNavMeshCleanup();
+    if (m_CrowdSystem != nullptr)
+        m_CrowdSystem->purge();
     KORVA_DELETE(m_CrowdSystem, kMemNavigation);
     m_HeightQuery = nullptr;
 }
@@ -143,16 +239,63 @@ void NavMeshManager::UpdateAllNavMeshAgentCosts(int layer, float cost)
         m_CrowdSystem->UpdateFilterCost(layer, cost);
 }
 
+void NavMeshManager::UpdateCarving()
+{
+    if (m_CarvingSystem == nullptr || !m_CarvingSystem->Carve())
+        return;
+    InvalidateDynamicLinks();
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::InvalidateDynamicLinks()
+{
+    if (NavMeshSettings* settings = GetNavMeshSettingsPtr())
+        if (dtNavMesh* mesh = settings->GetInternalNavMesh())
+            mesh->ClearDynamicOffMeshLinks();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->OnNavMeshChanged();
+}
+
+void NavMeshManager::UpdateDynamicLinks()
+{
+    PROFILER_AUTO(gDynamicOffMeshLinks, nullptr);
+    const bool playing = IsWorldPlaying();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+    {
+        if (playing)
+            m_OffMeshLinks[i]->UpdateMovedPositions();
+        else
+            m_OffMeshLinks[i]->UpdatePositions();
+    }
+}
+
+void NavMeshManager::UpdateCrowdSystem(float deltaTime)
+{
+    m_CrowdSystem->update(deltaTime, m_Profiler, GetJobScheduler());
+}
+
 void NavMeshManager::Update()
 {
     if (GetInternalNavMeshQuery() == nullptr)
         return;
-    if (m_CarvingSystem != nullptr)
-        m_CarvingSystem->Carve();
+    UpdateCarving();
+    UpdateDynamicLinks();
     const TimeManager* time = GetTimeManagerPtr();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     if (deltaTime == 0.0f)
         return;
+
     PROFILER_AUTO(gCrowdUpdate, nullptr);
-    m_CrowdSystem->update(deltaTime, GetJobScheduler());
+    UpdateCrowdSystem(deltaTime);
+    {
+        PROFILER_AUTO(gAgentStates, nullptr);
+        for (size_t i = 0; i < m_Agents.size(); ++i)
+            m_Agents[i]->UpdateState();
+    }
+    {
+        PROFILER_AUTO(gAgentTransforms, nullptr);
+        for (size_t i = 0; i < m_Agents.size(); ++i)
+            m_Agents[i]->UpdateTransform(deltaTime);
+    }
 }

@@ -13,6 +13,18 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // The navigation manager's calls. The component's own part (its connection on the mesh or in
+    // the crowd) is not built yet, so each does nothing.
+    void OnNavMeshChanged() {}
+    void OnNavMeshCleanup() {}
+
+    int GetManagerIndex() const { return m_ManagerIndex; }
+    void SetManagerIndex(int index) { m_ManagerIndex = index; }
+
+private:
+    // Position in the navigation manager's list, -1 while not registered.
+    int m_ManagerIndex = -1;
 };
 
 template<class TransferFunction>

@@ -1,18 +1,26 @@
 // Test support for the navigation classes: a data folder (LoadingFixture), the layers manager
 // with its defaults in its slot, and a terrain module whose terrains are flat analytic
-// heightfields, answering only for the objects registered as their data.
+// heightfields, answering only for the objects registered as their data; and for agents, a
+// playing world whose frames run the navigation slot on an injected clock over a bound mesh.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <vector>
 
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
 class AnalyticTerrainManager : public ITerrainManager
 {
@@ -90,4 +98,68 @@ protected:
     AnalyticTerrainManager m_Terrain;
     ITerrainManager* m_PreviousTerrainManager = nullptr;
     NavMeshLayers* m_Layers = nullptr;
+};
+
+// The navigation manager with a time manager on a clock the test advances, the world playing, and
+// a fixture mesh bound once Bind is called. Frames run the player loop's navigation slot.
+class NavMeshAgentFixture : public NavMeshFixture
+{
+protected:
+    void SetUp() override
+    {
+        NavMeshFixture::SetUp();
+        InitializeNavMeshManager();
+        s_Clock = 0.0;
+        SetTimeSinceStartupSource(&Clock);
+        m_Time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_Time->ResetTime();
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+    }
+
+    void TearDown() override
+    {
+        // Agents leave the crowd before the mesh under it is freed.
+        if (NavMeshManager* manager = GetNavMeshManagerPtr())
+            manager->CleanupMeshDependencies();
+        SetIsWorldPlaying(m_WasPlaying);
+        NavMeshFixture::TearDown();
+        SetTimeSinceStartupSource(nullptr);
+        m_Mesh.reset();
+    }
+
+    void Bind(const std::vector<uint8_t>& set)
+    {
+        m_Mesh = std::make_unique<NavMeshFixtureMesh>(set);
+        ASSERT_NE(m_Mesh->mesh, nullptr);
+        GetNavMeshManager().Initialize(m_Mesh->mesh, nullptr);
+        ASSERT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+    }
+
+    // Reset, added to an active game object at the position and so placed when a mesh is bound.
+    NavMeshAgent* MakeAgent(const char* name, const Vector3f& position, Transform* parent = nullptr)
+    {
+        return AddReset<NavMeshAgent>(*MakeTransform(name, position, parent), kNavMeshAgentClassID);
+    }
+
+    static Transform& TransformOf(const NavMeshAgent& agent) { return *agent.GetGameObjectPtr()->GetComponentT<Transform>(); }
+
+    // Frames of the given length, each a time update and the navigation slot.
+    void Frames(int count, double seconds = 0.02)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            s_Clock += seconds;
+            m_Time->Update();
+            gPlayerLoopCallbacks.NavMeshUpdate();
+        }
+    }
+
+    static double Clock() { return s_Clock; }
+
+    static inline double s_Clock = 0.0;
+    TimeManager* m_Time = nullptr;
+    bool m_WasPlaying = false;
+    std::unique_ptr<NavMeshFixtureMesh> m_Mesh;
 };

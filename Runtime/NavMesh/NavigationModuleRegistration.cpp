@@ -13,10 +13,10 @@ void RegisterClass_NavMeshObstacle();
 void RegisterNavMeshClasses(ClassRegistrationContext&)
 {
     RegisterClass_NavMeshLayers();
-    RegisterClass_OffMeshLink();
     RegisterClass_NavMesh();
     RegisterClass_NavMeshAgent();
     RegisterClass_NavMeshSettings();
+    RegisterClass_OffMeshLink();
     RegisterClass_NavMeshObstacle();
 }
 

@@ -1,4 +1,5 @@
-// DetailDatabase: the layout check of stored patches.
+// DetailDatabase: the layout check of stored patches and the prototypes' refresh. The source
+// meshes and the atlas texture are made by the detail renderer's code.
 #include "Runtime/Terrain/DetailDatabase.h"
 
 #include "Runtime/BaseClasses/Object.h"
@@ -29,4 +30,22 @@ bool DetailDatabase::ClearIfMalformed()
     m_Patches.clear();
     m_PatchCount = 0;
     return true;
+}
+
+void DetailDatabase::UpdateDetailPrototypesIfDirty()
+{
+    if (m_IsPrototypesDirty)
+        RefreshPrototypes();
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    m_IsPrototypesDirty = false;
+}
+
+void DetailDatabase::GenerateTextureAtlasThreaded()
+{
+    if (m_PreloadTextureAtlasData.empty())
+        return;
+    m_PreloadTextureAtlasUVLayout.assign(m_PreloadTextureAtlasData.size(), Rectf());
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -123,6 +124,15 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
 
+    // The source meshes and the texture atlas must be made again.
+    void SetDetailPrototypesDirty() { m_IsPrototypesDirty = true; }
+    bool IsPrototypesDirty() const { return m_IsPrototypesDirty; }
+    void UpdateDetailPrototypesIfDirty();
+    // Makes the source meshes of the prototypes and packs their textures into the atlas.
+    void RefreshPrototypes();
+    // On the loading thread: packs the stored preload textures into an atlas not yet registered.
+    void GenerateTextureAtlasThreaded();
+
     // False (with nothing changed) when the stored patches agree with the stored layout; else the
     // database is emptied and true is returned, for the caller to report.
     bool ClearIfMalformed();
@@ -142,6 +152,9 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D> > m_PreloadTextureAtlasData;
+    // Not stored: the atlas rectangle of each preload texture, from the threaded atlas build.
+    std::vector<Rectf> m_PreloadTextureAtlasUVLayout;
+    bool m_IsPrototypesDirty = true;
 };
 
 #include "Runtime/Terrain/TreeDatabase.h"

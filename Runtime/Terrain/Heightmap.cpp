@@ -1,6 +1,6 @@
 // Heightmap: the samples, the kit height field built from them through the physics service (rows
 // along x, columns along z, each triangle carrying the low seven bits of the default material's
-// kit index) and the colliders that follow it.
+// kit index), reloaded in place or by block as they change, and the colliders that follow it.
 #include "Runtime/Terrain/Heightmap.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "External/PhysicsKit/NxHeightField.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -30,13 +31,14 @@ Heightmap::~Heightmap()
     // Colliders still on the field let it go first.
     while (!m_Colliders.empty())
         m_Colliders.front()->Cleanup();
-    ReleaseNxHeightField();
+    CleanupNx();
 }
 
 void Heightmap::SetScale(const Vector3f& scale)
 {
     m_Scale = scale;
-    RebuildColliders();
+    UpdateNx();
+    RecreateShapes();
 }
 
 void Heightmap::SetHeights(int width, int height, const std::vector<int16_t>& heights)
@@ -54,7 +56,8 @@ void Heightmap::SetHeights(int width, int height, const std::vector<int16_t>& he
     {
         m_Heights = heights;
     }
-    RebuildColliders();
+    UpdateNx();
+    RecreateShapes();
 }
 
 namespace
@@ -82,16 +85,18 @@ void Heightmap::SetResolution(int resolution)
     m_Heights.assign((size_t)m_Width * m_Height, 0);
     m_PrecomputedError.assign((size_t)GetTotalPatchCount(m_Levels), 0.0f);
     m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(m_Levels), 0.0f);
-    RebuildColliders();
-    m_Owner.UpdateUsers(TerrainData::kHeightmap);
+    UpdateNx();
+    RecreateShapes();
+    m_Owner.UpdateUsers(TerrainData::kHeightmapChanged);
 }
 
 void Heightmap::SetSize(const Vector3f& size)
 {
     m_Scale = Vector3f(size.x / (float)(m_Width - 1), size.y, size.z / (float)(m_Height - 1));
     PrecomputeError(0, 0, m_Width, m_Height, false);
-    RebuildColliders();
-    m_Owner.UpdateUsers(TerrainData::kHeightmap);
+    UpdateNx();
+    RecreateShapes();
+    m_Owner.UpdateUsers(TerrainData::kHeightmapChanged);
 }
 
 int Heightmap::GetPatchIndex(int px, int pz, int level) const
@@ -187,10 +192,28 @@ float Heightmap::GetSteepness(float x, float z) const
     return std::acos(std::min(std::max(n.y, -1.0f), 1.0f)) * 0.5f / 3.14159265358979f * 360.0f;
 }
 
+namespace
+{
+// A kit sample: the height, then the material word (the index's low seven bits in both bytes,
+// the tessellation bit set, so the cell splits from (x, z) to (x + 1, z + 1) as queries do).
+NxHeightFieldSample KitSample(int16_t height, int materialIndex)
+{
+    NxHeightFieldSample sample = NxHeightFieldSample();
+    sample.height = height;
+    sample.materialIndex0 = (uint8_t)(materialIndex & 0x7F);
+    sample.tessFlag = 1;
+    sample.materialIndex1 = (uint8_t)(materialIndex & 0x7F);
+    return sample;
+}
+}
+
 bool Heightmap::SetHeights(int xBase, int zBase, int width, int height, const float* values, bool delayLOD)
 {
     if (!IsInsideGrid(xBase, zBase, width, height, "Cannot set"))
         return false;
+    const int material = GetMaterialIndex();
+    // The kit's block: x its rows, z its columns, z fastest.
+    std::vector<NxHeightFieldSample> block(m_NxHeightField != nullptr ? (size_t)width * height : 0);
     for (int j = 0; j < height; ++j)
     {
         for (int i = 0; i < width; ++i)
@@ -201,11 +224,17 @@ bool Heightmap::SetHeights(int xBase, int zBase, int width, int height, const fl
                 sample = 0;
             sample = std::min(std::max(sample, 0), kMaxHeight);
             m_Heights[(size_t)(xBase + i) * m_Height + (zBase + j)] = (int16_t)sample;
+            if (!block.empty())
+                block[(size_t)i * height + j] = KitSample((int16_t)sample, material);
         }
     }
+    if (m_NxHeightField != nullptr)
+    {
+        m_NxHeightField->updateBlock((NxU32)xBase, (NxU32)zBase, (NxU32)width, (NxU32)height, (NxU32)height * sizeof(NxHeightFieldSample), block.data());
+        RecreateShapes();
+    }
     PrecomputeError(xBase, zBase, width, height, delayLOD);
-    RebuildColliders();
-    m_Owner.UpdateUsers(delayLOD ? TerrainData::kDelayedHeightmapUpdate : TerrainData::kHeightmap);
+    m_Owner.UpdateUsers(delayLOD ? TerrainData::kHeightmapChangedDelayed : TerrainData::kHeightmapChanged);
     return true;
 }
 
@@ -285,6 +314,17 @@ void Heightmap::RecalculateMinMaxHeight(int px, int pz, int level)
     m_MinMaxPatchHeights[2 * index + 1] = m_Scale.y != 0.0f ? highest / m_Scale.y : 0.0f;
 }
 
+AABB Heightmap::GetBounds(int px, int pz, int level) const
+{
+    const float cells = (float)(16 << level);
+    const size_t index = (size_t)GetPatchIndex(px, pz, level);
+    const float lowest = m_MinMaxPatchHeights[2 * index] * m_Scale.y;
+    const float highest = m_MinMaxPatchHeights[2 * index + 1] * m_Scale.y;
+    const Vector3f low((float)px * cells * m_Scale.x, lowest, (float)pz * cells * m_Scale.z);
+    const Vector3f high((float)(px + 1) * cells * m_Scale.x, highest, (float)(pz + 1) * cells * m_Scale.z);
+    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+}
+
 void Heightmap::RecomputeInvalidPatches(std::vector<int>& out)
 {
     out.clear();
@@ -308,10 +348,11 @@ void Heightmap::RecomputeInvalidPatches(std::vector<int>& out)
     }
 }
 
-void Heightmap::SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material)
+void Heightmap::SetPhysicMaterial(PPtr<PhysicMaterial> material)
 {
     m_DefaultPhysicMaterial = material;
-    RebuildColliders();
+    UpdateNx();
+    RecreateShapes();
 }
 
 int Heightmap::GetTotalPatchCount(int levels)
@@ -355,7 +396,6 @@ bool Heightmap::ResetIfMalformed()
     m_Heights.assign(33 * 33, 0);
     m_PrecomputedError.assign((size_t)GetTotalPatchCount(1), 0.0f);
     m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(1), 0.0f);
-    RebuildColliders();
     return true;
 }
 
@@ -370,65 +410,114 @@ Vector3f Heightmap::GetSize() const
     return Vector3f((float)(m_Width - 1) * m_Scale.x, m_Scale.y, (float)(m_Height - 1) * m_Scale.z);
 }
 
+bool Heightmap::HasSoundGrid() const
+{
+    return m_Width >= 2 && m_Height >= 2 && (size_t)m_Width * (size_t)m_Height == m_Heights.size();
+}
+
 NxHeightField* Heightmap::GetNxHeightField()
 {
-    if (m_NxHeightField != nullptr)
-        return m_NxHeightField;
+    if (m_NxHeightField == nullptr)
+        CreateNx();
+    return m_NxHeightField;
+}
+
+void Heightmap::BuildDesc(NxHeightFieldDesc& desc) const
+{
+    const int material = GetMaterialIndex();
+    const size_t count = (size_t)m_Width * (size_t)m_Height;
+    NxHeightFieldSample* samples = static_cast<NxHeightFieldSample*>(KORVA_MALLOC(kMemTerrain, count * sizeof(NxHeightFieldSample)));
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = KitSample((int16_t)std::min<int>(std::max<int>(m_Heights[i], 0), kMaxHeight), material);
+    desc.nbRows = (NxU32)m_Width;
+    desc.nbColumns = (NxU32)m_Height;
+    desc.samples = samples;
+    desc.sampleStride = sizeof(NxHeightFieldSample);
+    desc.convexEdgeThreshold = 4.0f;
+}
+
+void Heightmap::FreeDescSamples(NxHeightFieldDesc& desc)
+{
+    KORVA_FREE(kMemTerrain, const_cast<void*>(desc.samples));
+    desc.samples = nullptr;
+}
+
+namespace
+{
+// The descriptor of the heightmap's field: 16-bit heights with the material word, no extent,
+// no thickness, no flags.
+void FillFieldDesc(const Heightmap& heightmap, NxHeightFieldDesc& desc)
+{
+    desc.format = NX_HF_S16_TM;
+    desc.verticalExtent = 0.0f;
+    desc.thickness = 0.0f;
+    desc.flags = 0;
+    heightmap.BuildDesc(desc);
+}
+}
+
+void Heightmap::CreateNx()
+{
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
-        return nullptr;
+        return;
+    if (m_NxHeightField != nullptr)
+    {
+        UpdateNx();
+        return;
+    }
     // The resolution comes from data: it must describe the samples stored.
-    if (m_Width < 2 || m_Height < 2 || (size_t)m_Width * (size_t)m_Height != m_Heights.size())
+    if (!HasSoundGrid())
     {
         ErrorStringObject(Format("The heightmap of terrain data '%s' has a resolution of %d x %d that does not match its %d height samples; it gets no collision.",
                               m_Owner.GetName(), m_Width, m_Height, (int)m_Heights.size()),
             &m_Owner);
-        return nullptr;
-    }
-    const uint8_t material = (uint8_t)(GetMaterialIndex() & 0x7F);
-    std::vector<NxHeightFieldSample> samples((size_t)m_Width * m_Height);
-    for (int x = 0; x < m_Width; ++x)
-    {
-        for (int z = 0; z < m_Height; ++z)
-        {
-            NxHeightFieldSample& sample = samples[(size_t)x * m_Height + z];
-            sample = NxHeightFieldSample();
-            sample.height = (int16_t)std::min<int>(std::max<int>(GetSample(x, z), 0), kMaxHeight);
-            // The material word: the index in both bytes, the tessellation bit set.
-            sample.materialIndex0 = material;
-            sample.tessFlag = 1;
-            sample.materialIndex1 = material;
-        }
+        return;
     }
     NxHeightFieldDesc desc;
-    desc.nbRows = (NxU32)m_Width;
-    desc.nbColumns = (NxU32)m_Height;
-    desc.format = NX_HF_S16_TM;
-    desc.sampleStride = sizeof(NxHeightFieldSample);
-    desc.samples = samples.data();
-    desc.convexEdgeThreshold = 4.0f;
+    FillFieldDesc(*this, desc);
     m_NxHeightField = physics->CreateNxHeightField(desc);
-    return m_NxHeightField;
+    FreeDescSamples(desc);
 }
 
-void Heightmap::ReleaseNxHeightField()
+void Heightmap::UpdateNx()
 {
     if (m_NxHeightField == nullptr)
         return;
+    // Samples that no longer describe the grid get no field; asking again reports why.
+    if (!HasSoundGrid())
+    {
+        CleanupNx();
+        return;
+    }
+    NxHeightFieldDesc desc;
+    FillFieldDesc(*this, desc);
+    m_NxHeightField->loadFromDesc(desc);
+    FreeDescSamples(desc);
+}
+
+void Heightmap::CleanupNx()
+{
+    if (m_NxHeightField == nullptr)
+        return;
+    // The kit frees a released field with the last shape on it.
     if (IPhysics* physics = GetIPhysics())
         physics->ReleaseHeightField(*m_NxHeightField);
     m_NxHeightField = nullptr;
 }
 
-void Heightmap::RebuildColliders()
+void Heightmap::RecreateShapes()
 {
-    // The shapes hold the old field until they go; it is freed with the last of them.
+    // Each collider leaves the list and joins again as it makes its shape: walk a copy.
     const std::vector<TerrainCollider*> colliders = m_Colliders;
     for (TerrainCollider* collider : colliders)
-        collider->Cleanup();
-    ReleaseNxHeightField();
-    for (TerrainCollider* collider : colliders)
         collider->Create(nullptr);
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    CreateNx();
+    RecreateShapes();
 }
 
 void Heightmap::AddCollider(TerrainCollider& collider)

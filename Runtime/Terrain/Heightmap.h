@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class NxHeightField;
+struct NxHeightFieldDesc;
 class PhysicMaterial;
 class TerrainCollider;
 class TerrainData;
@@ -46,9 +48,10 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     const Vector3f& GetScale() const { return m_Scale; }
+    // Tool setters: the scale, and the resolution with its samples (x fastest: row after row along
+    // x, rows along z), without levels or errors. The kit height field reloads and the colliders
+    // follow.
     void SetScale(const Vector3f& scale);
-    // The resolution and the samples (x fastest: row after row along x, rows along z). The kit
-    // height field is made again and the colliders follow.
     void SetHeights(int width, int height, const std::vector<int16_t>& heights);
     // Samples (x, z), z fastest: m_Heights[x * m_Height + z].
     int16_t GetSample(int x, int z) const { return m_Heights[(size_t)x * m_Height + z]; }
@@ -70,6 +73,10 @@ public:
     Vector3f GetInterpolatedNormal(float x, float z) const;
     float GetSteepness(float x, float z) const;
     float GetMaximumHeightError(int px, int pz, int level) const { return m_PrecomputedError[(size_t)GetPatchIndex(px, pz, level)]; }
+    // The patch's box in the terrain's local space, from its stored lowest and highest sample;
+    // without an argument the root patch's.
+    AABB GetBounds(int px, int pz, int level) const;
+    AABB GetBounds() const { return GetBounds(0, 0, m_Levels); }
 
     // Writes a rectangle of normalised heights (x fastest), clamped into 0..32766. With delayLOD
     // the touched patches' errors wait (as +infinity) for RecomputeInvalidPatches. False with an
@@ -79,7 +86,8 @@ public:
     void RecomputeInvalidPatches(std::vector<int>& out);
     const std::vector<int16_t>& GetHeights() const { return m_Heights; }
     PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
-    void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material);
+    // The material of the height field: it reloads and the colliders follow; nobody is told.
+    void SetPhysicMaterial(PPtr<PhysicMaterial> material);
     // The kit material index of the default physic material, or 0.
     int GetMaterialIndex() const;
     // ((m_Width - 1) × x, y, (m_Height - 1) × z).
@@ -100,9 +108,22 @@ public:
     template<class Fields, class TransferFunction>
     friend void TransferHeightmapFields(Fields& fields, TransferFunction& transfer);
 
-    // The kit height field, made on first use through the physics service; null (with an error
-    // for a resolution that does not match the samples) when it cannot be made.
+    // The kit height field, made on first use through the physics service; null without a physics
+    // module, or (with an error) for a resolution that does not match the samples.
     NxHeightField* GetNxHeightField();
+    // Makes the kit field (or reloads the one there is); nothing without a physics module.
+    void CreateNx();
+    // Reloads the kit field, which stays the same object, from the samples; nothing without one.
+    void UpdateNx();
+    void CleanupNx();
+    // Rows m_Width, columns m_Height, the samples (allocated under kMemTerrain: the caller frees
+    // them with FreeDescSamples), stride 4 and convex edge threshold 4; the rest is left alone.
+    void BuildDesc(NxHeightFieldDesc& desc) const;
+    static void FreeDescSamples(NxHeightFieldDesc& desc);
+    // Every collider, in list order, makes its shape again.
+    void RecreateShapes();
+    // The asset woke: the kit field is made and the colliders make their shapes on it.
+    void AwakeFromLoad();
 
     // The colliders that use the height field: a collider joins at the head, leaving any list it
     // was in.
@@ -123,9 +144,8 @@ private:
         float dx, dz;
     };
     CellPosition GetCellPosition(float x, float z) const;
-    // The kit field goes and each collider is made again on the new one.
-    void RebuildColliders();
-    void ReleaseNxHeightField();
+    // The samples describe the m_Width x m_Height grid.
+    bool HasSoundGrid() const;
 
     TerrainData& m_Owner;
     std::vector<int16_t> m_Heights;

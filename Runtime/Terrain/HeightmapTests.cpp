@@ -129,6 +129,18 @@ TEST_F(HeightmapTest, ErrorsAreZeroAtLevel0AndARaisedOddSampleRaisesEveryCoarser
     // The patch holding the sample knows its highest point as a fraction.
     const int index = Map().GetPatchIndex(2, 3, 0);
     EXPECT_NEAR(Map().GetMinMaxPatchHeights()[2 * index + 1], 0.5f, 1e-4f);
+    // Its box spans its cells and heights; the root's coarse samples pass the raised one by.
+    const AABB patch = Map().GetBounds(2, 3, 0);
+    EXPECT_NEAR(patch.m_Center.x, 40.0f, 1e-4f);
+    EXPECT_NEAR(patch.m_Center.y, 25.0f, 1e-3f);
+    EXPECT_NEAR(patch.m_Center.z, 56.0f, 1e-4f);
+    EXPECT_NEAR(patch.m_Extent.x, 8.0f, 1e-4f);
+    EXPECT_NEAR(patch.m_Extent.y, 25.0f, 1e-3f);
+    EXPECT_NEAR(patch.m_Extent.z, 8.0f, 1e-4f);
+    const AABB root = Map().GetBounds();
+    EXPECT_NEAR(root.m_Center.x, 64.0f, 1e-4f);
+    EXPECT_NEAR(root.m_Extent.z, 64.0f, 1e-4f);
+    EXPECT_EQ(root.m_Extent.y, 0.0f);
 }
 
 TEST_F(HeightmapTest, ADelayedEditPendsOnlyTheTouchedPatchesUntilRecomputed)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -34,6 +35,17 @@ class SplatDatabase
 public:
     DECLARE_SERIALIZE(SplatDatabase)
 
+    // After a load: nothing for an asset read on the loading thread (its base map was computed
+    // there); else the base map must be computed again.
+    void AwakeFromLoad(AwakeFromLoadMode mode);
+    // Computes the base map from the layers and alpha maps (with the splat materials), sending it
+    // to the graphics device when asked; on the loading thread it is computed only.
+    void RecalculateBasemap(bool upload);
+    // True when the base map was dirty and has been computed again.
+    bool RecalculateBasemapIfDirty();
+    void UploadBasemap();
+    bool IsBasemapDirty() const { return m_BaseMapDirty; }
+
     const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
     void SetSplatPrototypes(const std::vector<SplatPrototype>& splats) { m_Splats = splats; }
     const std::vector<PPtr<Texture2D> >& GetAlphaTextures() const { return m_AlphaTextures; }
@@ -56,5 +68,7 @@ private:
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D> > m_AlphaTextures;
     int m_AlphamapResolution = 512;
-    int m_BaseMapResolution = 1024;
+    int m_BaseMapResolution = 512;
+    // Not stored: a new or loaded database computes its base map.
+    bool m_BaseMapDirty = true;
 };

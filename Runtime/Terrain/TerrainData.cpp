@@ -1,5 +1,5 @@
-// TerrainData: its heightmap and tree arrays, the terrain manager its class installs, and the
-// word to the game objects of its colliders when it goes.
+// TerrainData: the wake-ups of its databases in order, its users and what they hear, the terrain
+// manager its class installs, and the word to the game objects of its colliders when it goes.
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -16,38 +17,72 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-namespace
-{
-TerrainManager* gTerrainManager = nullptr;
-}
+PROFILER_INFORMATION(gTerrainDataAwakeFromLoad, "TerrainData.AwakeFromLoad", kProfilerLoading);
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_TreeDatabase(*this)
     , m_DetailDatabase(m_TreeDatabase)
     , m_Heightmap(*this)
 {
 }
 
+TerrainData* TerrainData::CreateFromCode()
+{
+    const MemLabelId label(kMemBaseObjectId);
+    TerrainData* data = KORVA_NEW_AS_ROOT_NO_POP(TerrainData, label)(label, kCreateOnMainThread);
+    if (data == nullptr)
+        return nullptr;
+    Object::AllocateAndAssignInstanceID(data);
+    data->Reset();
+    // The smallest resolution there is: 33 x 33.
+    data->m_Heightmap.SetResolution(0);
+    data->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+    pop_allocation_root();
+    return data;
+}
+
+void TerrainData::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.GenerateTextureAtlasThreaded();
+}
+
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    PROFILER_AUTO(gTerrainDataAwakeFromLoad, this);
     Super::AwakeFromLoad(mode);
-    // The tree prototypes' refresh tells the users, and so does the wake-up itself.
-    UpdateUsers(kTreePrototypes);
-    UpdateUsers(kTreePrototypes);
+    // Nothing below may read past an array the file got wrong.
     m_Heightmap.ResetIfMalformed();
     if (m_DetailDatabase.ClearIfMalformed())
         ErrorStringObject(Format("The detail patches of terrain data '%s' do not match their stored layout; the terrain data has no details.", GetName()), this);
+
+    const bool readOnLoadingThread = (mode & kAwakeLoadedOnLoadingThread) != 0;
+    m_SplatDatabase.AwakeFromLoad(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    if (readOnLoadingThread)
+        m_DetailDatabase.UpdateDetailPrototypesIfDirty();
+    // The tree prototypes' refresh tells the users 8, and so does the wake-up itself.
+    m_TreeDatabase.RefreshPrototypes();
+    UpdateUsers(kPrototypesChanged);
+    m_Heightmap.AwakeFromLoad();
+    if (readOnLoadingThread)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
 }
 
 TerrainData::~TerrainData()
 {
     // The users hear that it goes while everything is intact; so does every collider on the
     // height field whose game object is no user.
-    UpdateUsers(kWillBeDestroyed);
+    UpdateUsers(kTerrainDataDestroyed);
     const std::vector<TerrainCollider*> colliders = m_Heightmap.GetColliders();
     for (TerrainCollider* collider : colliders)
     {
-        MessageData data = MessageData::Int(kWillBeDestroyed);
+        MessageData data = MessageData::Int(kTerrainDataDestroyed);
         Korva::GameObject* gameObject = collider->GetGameObjectPtr();
         if (gameObject != nullptr && m_Users.count(gameObject->GetInstanceID()) == 0)
             gameObject->SendMessageAny(kTerrainChanged, data);
@@ -122,18 +157,15 @@ void TerrainData::SetLightmapIndexOnUsers(int lightmapIndex)
     });
 }
 
+// The terrain manager lives exactly as long as the class is registered.
 void TerrainData::InitializeClass()
 {
-    gTerrainManager = KORVA_NEW(TerrainManager, kMemTerrain)();
-    SetITerrainManager(gTerrainManager);
+    TerrainManager::InitializeClass();
 }
 
 void TerrainData::CleanupClass()
 {
-    if (GetITerrainManager() == gTerrainManager)
-        SetITerrainManager(nullptr);
-    KORVA_DELETE(gTerrainManager, kMemTerrain);
-    gTerrainManager = nullptr;
+    TerrainManager::CleanupClass();
 }
 
 IMPLEMENT_CLASS(TerrainData)

@@ -19,16 +19,20 @@ public:
     // The flags of "OnTerrainChanged".
     enum ChangedFlags
     {
-        kHeightmap = 1,
-        kTreeInstances = 2,
-        kDelayedHeightmapUpdate = 4,
-        kTreePrototypes = 8,
-        kDetailLayers = 16,
-        kWillBeDestroyed = 256
+        kHeightmapChanged = 1,
+        kTreeInstancesChanged = 2,
+        kHeightmapChangedDelayed = 4,
+        kPrototypesChanged = 8,
+        kDetailLayerChanged = 16,
+        kTerrainDataDestroyed = 256
     };
 
     TerrainData(MemLabelId label, ObjectCreationMode mode);
     ~TerrainData() override;
+
+    // What a script's constructor makes: a registered asset of a 33 x 33 heightmap, woken as
+    // created from code; the script side connects its wrapper.
+    static TerrainData* CreateFromCode();
 
     static void InitializeClass();
     static void CleanupClass();
@@ -46,10 +50,15 @@ public:
     // an error for every entry of the list that is none or cannot be loaded.
     static void ExtractPreloadShaders(std::vector<PPtr<Object> >& shaders);
 
-    // Stored arrays that disagree with their shapes are replaced by empty, consistent ones.
+    // On the loading thread, before anyone sees the asset: the base map is computed (not sent)
+    // and the detail atlas packed (not registered). Nobody is told anything here.
+    void AwakeFromLoadThreaded() override;
+    // Stored arrays that disagree with their shapes are first replaced by empty, consistent ones;
+    // then the databases wake in order and the users hear 8 twice.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     Heightmap& GetHeightmap() { return m_Heightmap; }
+    const Heightmap& GetHeightmap() const { return m_Heightmap; }
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     DetailDatabase& GetDetailDatabase() { return m_DetailDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
@@ -59,9 +68,10 @@ public:
     void SetTreeInstances(const std::vector<TreeInstance>& instances) { m_TreeDatabase.GetInstances() = instances; }
 
 private:
-    // Before the detail database, which stores the tree arrays.
-    TreeDatabase m_TreeDatabase;
+    // Constructed in this order and destroyed backwards; the tree database comes before the
+    // detail database, which stores its arrays.
     SplatDatabase m_SplatDatabase;
+    TreeDatabase m_TreeDatabase;
     DetailDatabase m_DetailDatabase;
     Heightmap m_Heightmap;
     std::set<int> m_Users;

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -331,7 +333,7 @@ TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
     data->SetTreePrototypes({tree});
     data->SetTreeInstances({ColouredTree()});
     data->GetDetailDatabase().SetPreloadTextureAtlasData({PPtr<Texture2D>(10)});
-    data->GetHeightmap().SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(11));
+    data->GetHeightmap().SetPhysicMaterial(PPtr<PhysicMaterial>(11));
 
     struct Visits : GenerateIDFunctor
     {
@@ -407,5 +409,35 @@ TEST_F(TerrainDataStoredForm, LoadedAssetsOfEveryShapeWakeConsistent)
         }
         GetPersistentManager().UnloadStream(name.c_str());
         std::remove(name.c_str());
+    }
+}
+
+TEST_F(TerrainDataStoredForm, TheArraysEveryReaderReadsAreChargedToTheAsset)
+{
+    TerrainData* source = NewData();
+    source->GetHeightmap().SetResolution(129);
+    const TypeTree tree = GenerateObjectTree(*source);
+    const std::vector<uint8_t> little = WriteObject<false>(*source);
+    const std::vector<uint8_t> big = WriteWith<true>([&](auto& write) { source->Transfer(write); });
+    // The heights alone, without the errors and bounds.
+    const size_t heights = 129u * 129u * sizeof(int16_t);
+    struct Reader
+    {
+        const char* name;
+        std::function<bool(TerrainData&)> read;
+    };
+    const Reader readers[] = {
+        {"fast", [&](TerrainData& data) { return ReadObject<false>(data, little); }},
+        {"fast, swapping", [&](TerrainData& data) { return ReadObject<true>(data, big); }},
+        {"tolerant", [&](TerrainData& data) { return ReadWithTree(data, tree, little); }},
+        {"tolerant, swapping", [&](TerrainData& data) { return ReadWithTree(data, tree, big, kTransferSwapEndian); }},
+    };
+    for (const Reader& reader : readers)
+    {
+        TerrainData* data = NewData();
+        const size_t before = MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(data);
+        ASSERT_TRUE(reader.read(*data)) << reader.name;
+        ASSERT_EQ(data->GetHeightmap().GetHeights().size(), 129u * 129u) << reader.name;
+        EXPECT_GE(MemoryProfiler::s_MemoryProfiler->GetRelatedMemorySize(data), before + heights) << reader.name;
     }
 }

@@ -1,7 +1,29 @@
-// TerrainManager: the three heightmap operations; the rest answers that there are no terrains.
+// TerrainManager: the three heightmap operations and the height of a point over terrain data;
+// the rest answers that there are no terrains.
 #include "Runtime/Terrain/TerrainManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+TerrainManager* gTerrainManager = nullptr;
+}
+
+void TerrainManager::InitializeClass()
+{
+    gTerrainManager = KORVA_NEW(TerrainManager, kMemTerrain)();
+    SetITerrainManager(gTerrainManager);
+}
+
+void TerrainManager::CleanupClass()
+{
+    if (GetITerrainManager() == gTerrainManager)
+        SetITerrainManager(nullptr);
+    KORVA_DELETE(gTerrainManager, kMemTerrain);
+    gTerrainManager = nullptr;
+}
 
 NxHeightField* TerrainManager::Heightmap_GetNxHeightField(Heightmap& heightmap)
 {
@@ -18,9 +40,19 @@ Vector3f TerrainManager::Heightmap_GetSize(Heightmap& heightmap)
     return heightmap.GetSize();
 }
 
-bool TerrainManager::GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&)
+bool TerrainManager::GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height)
 {
-    return false;
+    if (terrainData == nullptr || !IsDerivedFrom(terrainData->GetClassID(), kTerrainDataClassID))
+        return false;
+    const Heightmap& heightmap = static_cast<const TerrainData*>(terrainData)->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    // Inclusive bounds; a terrain of no width or length (NaN or infinite fractions) holds nothing.
+    const float u = (position.x - terrainPosition.x) * (1.0f / size.x);
+    const float v = (position.z - terrainPosition.z) * (1.0f / size.z);
+    if (!(u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f))
+        return false;
+    height = heightmap.GetInterpolatedHeight(u, v) + terrainPosition.y;
+    return true;
 }
 
 void TerrainManager::CullAllTerrains(int)

@@ -1,6 +1,6 @@
-// TerrainManager: the terrain module's answer to the core and the physics module: the heightmap's
-// kit height field, material index and size. It keeps no terrains of its own yet: culling, trees
-// and lightmaps find none.
+// TerrainManager: the terrain module's answer to the core, the physics module and navigation: the
+// heightmap's kit height field, material index and size, and heights over terrain data. It keeps
+// no terrains of its own yet: culling, trees and lightmaps find none.
 #pragma once
 
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -8,6 +8,11 @@
 class TerrainManager : public ITerrainManager
 {
 public:
+    // Makes the manager and installs it as the terrain module's interface; the clean-up removes
+    // and frees it.
+    static void InitializeClass();
+    static void CleanupClass();
+
     NxHeightField* Heightmap_GetNxHeightField(Heightmap& heightmap) override;
     int Heightmap_GetMaterialIndex(Heightmap& heightmap) override;
     Vector3f Heightmap_GetSize(Heightmap& heightmap) override;

@@ -10,6 +10,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class TerrainData;
+
 namespace Korva
 {
 class GameObject;
@@ -57,12 +59,23 @@ struct TreeInstance
 class TreeDatabase
 {
 public:
+    // Tools that only store the arrays make one without an asset.
+    TreeDatabase() = default;
+    explicit TreeDatabase(TerrainData& owner) : m_SourceData(&owner) {}
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
+
+    // Makes the run-time prototypes again from the stored ones (the renderer's records come with
+    // the tree renderer) and tells the users 8.
+    void RefreshPrototypes();
+
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
 
 private:
+    TerrainData* m_SourceData = nullptr;
     std::vector<TreePrototype> m_TreePrototypes;
     std::vector<TreeInstance> m_Instances;
 };

@@ -19,6 +19,25 @@ const int kMaxRequestVisited = 16;
 const int kGridItemsPerSlot = 4;
 const float kTopologyOptimizationInterval = 0.5f;
 
+struct ScopedTimer
+{
+    ScopedTimer(dtContext* timerContext, dtTimerLabel timerLabel) : context(timerContext), label(timerLabel)
+    {
+        if (context != nullptr)
+            context->startTimer(label);
+    }
+    ~ScopedTimer()
+    {
+        if (context != nullptr)
+            context->stopTimer(label);
+    }
+    ScopedTimer(const ScopedTimer&) = delete;
+    ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+    dtContext* context;
+    dtTimerLabel label;
+};
+
 template<typename T>
 T* AllocArray(int count)
 {
@@ -1026,7 +1045,7 @@ void dtCrowd::RebuildProximityGrid()
     }
 }
 
-int dtCrowd::prepareUpdate(float dt)
+int dtCrowd::prepareUpdate(float dt, dtContext* context)
 {
     if (m_maxAgents == 0)
     {
@@ -1054,15 +1073,19 @@ int dtCrowd::prepareUpdate(float dt)
 
     if (m_navQuery != nullptr)
     {
+        ScopedTimer timer(context, kDtTimerPathFinding);
         UpdateMoveRequests();
         UpdateTopologyOptimization(dt);
     }
-    RebuildProximityGrid();
+    {
+        ScopedTimer timer(context, kDtTimerProximityInsert);
+        RebuildProximityGrid();
+    }
     return m_activeAgentCount;
 }
 
-void dtCrowd::update(float dt, JobScheduler* scheduler)
+void dtCrowd::update(float dt, dtContext* context, JobScheduler* scheduler)
 {
-    if (prepareUpdate(dt) > 0)
+    if (prepareUpdate(dt, context) > 0)
         CrowdUpdateMultiThreaded(*this, dt, scheduler);
 }

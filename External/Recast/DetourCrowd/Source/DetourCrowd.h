@@ -43,6 +43,66 @@ const int kDtCrowdMaxJobs = 16;
 
 class JobScheduler;
 
+// The timers a crowd update may start through its context; 0 and values past 9 name none.
+enum dtTimerLabel
+{
+    kDtTimerAvoidance = 1,
+    kDtTimerAvoidanceSampling = 2,
+    kDtTimerProximity = 3,
+    kDtTimerProximityInsert = 4,
+    kDtTimerProximityCollect = 5,
+    kDtTimerPathFinding = 6,
+    kDtTimerPathFollowing = 7,
+    kDtTimerPathFollowingLate = 8,
+    kDtTimerCollision = 9
+};
+
+// What the crowd reports its work to: log lines and nested timers. The base class does nothing;
+// timers are only started while the timer flag is set.
+class dtContext
+{
+public:
+    explicit dtContext(bool enabled = true) : m_logEnabled(enabled), m_timerEnabled(enabled) {}
+    virtual ~dtContext() {}
+
+    void enableLog(bool enabled) { m_logEnabled = enabled; }
+    void enableTimer(bool enabled) { m_timerEnabled = enabled; }
+    bool isLogEnabled() const { return m_logEnabled; }
+    bool isTimerEnabled() const { return m_timerEnabled; }
+    void resetLog()
+    {
+        if (m_logEnabled)
+            doResetLog();
+    }
+    void resetTimers()
+    {
+        if (m_timerEnabled)
+            doResetTimers();
+    }
+    void startTimer(dtTimerLabel label)
+    {
+        if (m_timerEnabled)
+            doStartTimer(label);
+    }
+    void stopTimer(dtTimerLabel label)
+    {
+        if (m_timerEnabled)
+            doStopTimer(label);
+    }
+    float getAccumulatedTime(dtTimerLabel label) const { return m_timerEnabled ? doGetAccumulatedTime(label) : -1.0f; }
+
+protected:
+    virtual void doResetLog() {}
+    virtual void doLog(int /*category*/, const char* /*message*/, int /*length*/) {}
+    virtual void doResetTimers() {}
+    virtual void doStartTimer(dtTimerLabel) {}
+    virtual void doStopTimer(dtTimerLabel) {}
+    virtual float doGetAccumulatedTime(dtTimerLabel) const { return -1.0f; }
+
+    bool m_logEnabled;
+    bool m_timerEnabled;
+};
+
 enum dtCrowdUpdateFlags
 {
     kDtCrowdObstacleAvoidance = 1,
@@ -186,11 +246,12 @@ public:
     void setObstacleAvoidanceParams(int index, const dtObstacleAvoidanceParams* params);
 
     // Moves requests on, optimises one agent's topology, rebuilds the occupied links and the
-    // proximity grid; returns the active agent count.
-    int prepareUpdate(float dt);
+    // proximity grid, timing the first two and the grid in the context (may be null); returns
+    // the active agent count.
+    int prepareUpdate(float dt, dtContext* context = nullptr);
     // One frame: prepareUpdate, then the staged update with the scheduler's workers (null runs
     // every stage on the calling thread).
-    void update(float dt, JobScheduler* scheduler);
+    void update(float dt, dtContext* context, JobScheduler* scheduler);
 
     int getAgentCount() const { return m_maxAgents; }
     int getObstacleCapacity() const { return m_maxObstacles; }

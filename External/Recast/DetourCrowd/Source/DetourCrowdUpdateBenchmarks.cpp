@@ -1,7 +1,9 @@
 // One staged crowd update of 800 agents walking to fixed targets across the 16 x 16-tile
 // benchmark mesh: with 3 workers against none (the parallel speed-up), and with none against a
 // plain loop that only moves the same agents towards their first corners at full speed (the
-// floor of any per-agent update). prepareUpdate runs outside the timing. Read them as ratios.
+// floor of any per-agent update). prepareUpdate runs outside the timing. The crowd grows denser
+// as it walks, so each run starts from a fresh crowd and steps it the same number of frames:
+// both sides of the ratio time the same frames. Read them as ratios.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,22 +48,19 @@ struct WalkingCrowd
                 ++agents;
             }
         for (int frame = 0; frame < 20; ++frame)
-            crowd.update(kStep, nullptr);
+            crowd.update(kStep, nullptr, nullptr);
     }
     NavMeshFixtureMesh mesh;
     dtCrowd crowd;
     int agents = 0;
 };
 
-WalkingCrowd& Crowd()
-{
-    static WalkingCrowd crowd;
-    return crowd;
-}
+const int kTimedFrames = 300;
 
 void RunStagedUpdate(benchmark::State& state, int workers)
 {
-    WalkingCrowd& walking = Crowd();
+    std::unique_ptr<WalkingCrowd> fresh = std::make_unique<WalkingCrowd>();
+    WalkingCrowd& walking = *fresh;
     std::unique_ptr<JobScheduler> scheduler(workers > 0 ? new JobScheduler(workers, JobScheduler::kPlayerGroupCount, -1) : nullptr);
     for (auto _ : state)
     {
@@ -77,18 +76,19 @@ void BM_CrowdStagedUpdateThreeWorkers(benchmark::State& state)
 {
     RunStagedUpdate(state, 3);
 }
-BENCHMARK(BM_CrowdStagedUpdateThreeWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CrowdStagedUpdateThreeWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kTimedFrames);
 
 void BM_CrowdStagedUpdateNoWorkers(benchmark::State& state)
 {
     RunStagedUpdate(state, 0);
 }
-BENCHMARK(BM_CrowdStagedUpdateNoWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CrowdStagedUpdateNoWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kTimedFrames);
 
 // The floor: the same agents' positions moved straight at full speed towards their first corner.
 void BM_CrowdIntegrateTowardCornersBaseline(benchmark::State& state)
 {
-    WalkingCrowd& walking = Crowd();
+    std::unique_ptr<WalkingCrowd> fresh = std::make_unique<WalkingCrowd>();
+    WalkingCrowd& walking = *fresh;
     const int count = walking.crowd.getActiveAgentCount();
     std::vector<float> positions, corners, speeds;
     for (int i = 0; i < count; ++i)

@@ -141,7 +141,7 @@ TEST(DetourCrowdUpdate, TheMoreImportantAgentIgnoresTheOtherWhoYieldsFully)
     dtCrowdAgentParams important = AgentParams();
     important.priority = 90;
     const dtCrowdHandle a = c.Add(4.0f, 4.0f, important), b = c.Add(4.5f, 4.0f);
-    c.crowd.update(0.1f, nullptr);
+    c.crowd.update(0.1f, nullptr, nullptr);
     const dtCrowdAgent& first = *c.crowd.getAgent(a);
     const dtCrowdAgent& second = *c.crowd.getAgent(b);
     EXPECT_EQ(first.neighbourCount, 0) << "the less important agent is not even a neighbour";
@@ -169,7 +169,7 @@ TEST(DetourCrowdUpdate, AutomaticBrakingStopsExactlyOnTheCorridorEnd)
     bool slowedEarly = false;
     for (int frame = 0; frame < 400 && !(agent.braking && Length(agent.velocity) == 0.0f); ++frame)
     {
-        c.crowd.update(0.02f, nullptr);
+        c.crowd.update(0.02f, nullptr, nullptr);
         const float speed = Length(agent.velocity);
         const float left = 6.5f - agent.position[0];
         if (speed < lastSpeed - 1e-4f)
@@ -192,7 +192,7 @@ TEST(DetourCrowdUpdate, WithoutAutomaticTraversalTheAgentStaysOnTheLink)
     dtCrowdHandle first, second;
     ASSERT_NE(SendTwoAgentsOverTheLink(c, first, second, params), 0u);
     for (int frame = 0; frame < 100; ++frame)
-        c.crowd.update(0.05f, nullptr);
+        c.crowd.update(0.05f, nullptr, nullptr);
     const dtCrowdAgent& agent = *c.crowd.getAgent(first);
     EXPECT_EQ(agent.state, kDtCrowdAgentOffMesh);
     EXPECT_EQ(c.crowd.getAgentAnimation(first)->travelled, 0.0f);
@@ -200,7 +200,7 @@ TEST(DetourCrowdUpdate, WithoutAutomaticTraversalTheAgentStaysOnTheLink)
     EXPECT_EQ(c.crowd.getAgent(second)->desiredSpeed, 0.0f);
 
     c.crowd.completeOffMeshLink(dtCrowdHandleSlot(first));
-    c.crowd.update(0.05f, nullptr);
+    c.crowd.update(0.05f, nullptr, nullptr);
     EXPECT_EQ(agent.state, kDtCrowdAgentWalking);
     EXPECT_GT(agent.position[0], 5.0f);
 }
@@ -263,6 +263,36 @@ TEST(DetourCrowdUpdate, AvoidanceTypesBeyondTheFiveSetsAreClamped)
     EXPECT_EQ(c.crowd.getAgent(handle)->params.obstacleAvoidanceType, kDtCrowdMaxObstacleAvoidanceParams - 1);
     ASSERT_TRUE(c.Request(handle, 6.5f, 6.5f));
     for (int frame = 0; frame < 20; ++frame)
-        c.crowd.update(0.05f, nullptr);
+        c.crowd.update(0.05f, nullptr, nullptr);
     EXPECT_GT(c.crowd.getAgent(handle)->position[0], 4.5f);
+}
+
+namespace
+{
+class RecordingContext : public dtContext
+{
+public:
+    std::vector<int> events;
+
+protected:
+    void doStartTimer(dtTimerLabel label) override { events.push_back((int)label); }
+    void doStopTimer(dtTimerLabel label) override { events.push_back(-(int)label); }
+};
+}
+
+TEST(DetourCrowdUpdate, TheUpdateTimesPathFindingThenTheGridInNestedPairsWhileTimersAreOn)
+{
+    CrowdOnMesh c(MakeNavMeshQuadGridSet());
+    ASSERT_TRUE(c.ready);
+    const dtCrowdHandle agent = c.Add(0.5f, 0.5f);
+    ASSERT_TRUE(c.Request(agent, 3.5f, 3.5f));
+    RecordingContext context;
+    c.crowd.update(0.02f, &context, nullptr);
+    EXPECT_EQ(context.events, (std::vector<int>{ kDtTimerPathFinding, -kDtTimerPathFinding, kDtTimerProximityInsert, -kDtTimerProximityInsert }));
+
+    context.events.clear();
+    context.enableTimer(false);
+    c.crowd.update(0.02f, &context, nullptr);
+    EXPECT_TRUE(context.events.empty());
+    EXPECT_EQ(context.getAccumulatedTime(kDtTimerPathFinding), -1.0f);
 }
