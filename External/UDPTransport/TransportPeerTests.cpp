@@ -358,3 +358,29 @@ TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
     EXPECT_EQ(expected, receivedAtClients);
     EXPECT_EQ(static_cast<size_t>(peerCount), nextAtServer.size());
 }
+
+TEST(TransportPeerNet, APeerThatSendsPastTheConnectionsBoundsIsDisconnected)
+{
+    NetworkTestLog log;
+    LoopbackPeer server;
+    uint16_t rawPort = 0;
+    const int raw = UdpOnLoopback(rawPort);
+    ASSERT_GE(raw, 0);
+    sockaddr_in to;
+    memset(&to, 0, sizeof(to));
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.Port());
+    // A connection request written by hand, then a message numbered a whole window ahead.
+    const uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0 };
+    ASSERT_GT(sendto(raw, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    ReceivedPacket packet;
+    ASSERT_TRUE(WaitForId(server.peer, kIDNewIncomingConnection, &packet));
+    const uint8_t overrun[] = { kConnectedDatagramMark, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 200 };
+    ASSERT_GT(sendto(raw, overrun, sizeof(overrun), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    ASSERT_TRUE(WaitForId(server.peer, kIDConnectionLost, &packet));
+    EXPECT_EQ(rawPort, packet.from.port);
+    EXPECT_EQ(0, server->NumberOfConnections());
+    EXPECT_EQ(1, log.Count("sent past the bounds of the connection's buffers"));
+    close(raw);
+}
