@@ -154,8 +154,10 @@ bool PlayerLoop(bool batchmode)
         device.ResetFrameStats();
 
     RepeatReproductionScreenshot();
-    ReadWriteReproductionTime();
     PlayerUpdateTime();
+    // After the update: the record holds the time this frame's scripts see, which a replay
+    // takes in place of its own clock's.
+    ReadWriteReproductionTime();
 
     {
         PROFILER_AUTO(gUpdateWebStreamProfile, nullptr);
@@ -167,6 +169,7 @@ bool PlayerLoop(bool batchmode)
         input.ProcessInput();
         ReadWriteReproductionInput();
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        WaitForReproductionDownloads();
     }
 
     {
