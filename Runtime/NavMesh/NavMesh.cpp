@@ -284,8 +284,10 @@ int NavMesh::CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, con
         path->SetStatus(kPathInvalid);
         return 0;
     }
-    // A path cut at the buffer's end stops short of the goal as a partial one does.
-    if (dtStatusDetail(status, kDtPartialResult) || dtStatusDetail(status, kDtBufferTooSmall))
+    // A path cut at the buffer's end (the search also says so of one that just fits) stops short
+    // of the goal as a partial one does.
+    const bool cutShort = dtStatusDetail(status, kDtBufferTooSmall) && path->GetPolygonPath()[count - 1] != endRef;
+    if (dtStatusDetail(status, kDtPartialResult) || cutShort)
     {
         // The target moves onto the last polygon kept.
         float closest[3];
