@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 
@@ -145,6 +146,9 @@ void OffMeshLink::EnableDynamic()
     const Transform* end = m_End;
     const Transform* start = m_Start;
     if (end == nullptr || start == nullptr || m_NavMeshLayer == kNotWalkableLayer)
+        return;
+    // Scripts may set any number; only the mesh's layers fit its area byte.
+    if (m_NavMeshLayer >= (uint32_t)NavMeshLayers::kLayerCount)
         return;
     dtNavMesh* mesh = LevelInternalNavMesh();
     if (mesh == nullptr)

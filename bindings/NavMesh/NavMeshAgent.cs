@@ -205,7 +205,7 @@ namespace KorvaEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern void CopyPathTo(NavMeshPath path);
+        public extern void CopyPathTo(NavMeshPath path);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool FindClosestEdge(out NavMeshHit hit);

@@ -2,6 +2,7 @@
 // corners the script side keeps until the path changes.
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace KorvaEngine
 {
@@ -12,6 +13,9 @@ namespace KorvaEngine
         PathInvalid = 2
     }
 
+    // The engine reads the native path from the first field and clears the second: the fields
+    // keep their order.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class NavMeshPath
     {
         internal IntPtr m_Ptr;
