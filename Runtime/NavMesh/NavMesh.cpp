@@ -151,17 +151,24 @@ void NavMesh::Create()
         manager->Initialize(m_RuntimeMesh, m_HeightMeshQuery);
 }
 
+uint32_t NavMesh::FindNearestPolygon(const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter, float* nearest) const
+{
+    float center[3], box[3];
+    ToFloats(point, center);
+    ToFloats(extents, box);
+    dtPolyRef ref = 0;
+    m_RuntimeQuery->findNearestPoly(center, box, &filter, &ref, nearest);
+    return ref;
+}
+
 bool NavMesh::Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const
 {
     InvalidateNavMeshHit(hit);
     if (m_RuntimeQuery == nullptr)
         return false;
-    float extents[3], sourcePoint[3], targetPoint[3], start[3];
-    ToFloats(m_QueryExtents, extents);
-    ToFloats(source, sourcePoint);
+    float targetPoint[3], start[3];
     ToFloats(target, targetPoint);
-    dtPolyRef startRef = 0;
-    m_RuntimeQuery->findNearestPoly(sourcePoint, extents, &filter, &startRef, start);
+    const dtPolyRef startRef = FindNearestPolygon(source, m_QueryExtents, filter, start);
     if (startRef == 0)
         return false;
 
@@ -197,11 +204,8 @@ bool NavMesh::SamplePosition(NavMeshHit& hit, const Vector3f& point, const dtQue
     InvalidateNavMeshHit(hit);
     if (m_RuntimeQuery == nullptr)
         return false;
-    const float extents[3] = { maxDistance, maxDistance, maxDistance };
-    float center[3], nearest[3];
-    ToFloats(point, center);
-    dtPolyRef ref = 0;
-    m_RuntimeQuery->findNearestPoly(center, extents, &filter, &ref, nearest);
+    float nearest[3];
+    const dtPolyRef ref = FindNearestPolygon(point, Vector3f(maxDistance, maxDistance, maxDistance), filter, nearest);
     if (ref == 0)
         return false;
     // The box reaches farther than the distance in its corners.
@@ -221,11 +225,8 @@ bool NavMesh::DistanceToEdge(NavMeshHit& hit, const Vector3f& point, const dtQue
     InvalidateNavMeshHit(hit);
     if (m_RuntimeQuery == nullptr)
         return false;
-    float extents[3], center[3], start[3];
-    ToFloats(m_QueryExtents, extents);
-    ToFloats(point, center);
-    dtPolyRef startRef = 0;
-    m_RuntimeQuery->findNearestPoly(center, extents, &filter, &startRef, start);
+    float start[3];
+    const dtPolyRef startRef = FindNearestPolygon(point, m_QueryExtents, filter, start);
     if (startRef == 0)
         return false;
     // A search that found no wall may succeed without writing its outputs: an edge position
@@ -247,16 +248,11 @@ int NavMesh::CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, con
 {
     if (m_RuntimeQuery == nullptr || path == nullptr)
         return 0;
-    float extents[3], targetPoint[3], sourcePoint[3];
-    ToFloats(m_QueryExtents, extents);
-    ToFloats(target, targetPoint);
-    ToFloats(source, sourcePoint);
-    dtPolyRef endRef = 0, startRef = 0;
     float endPos[3], startPos[3];
-    m_RuntimeQuery->findNearestPoly(targetPoint, extents, &filter, &endRef, endPos);
+    const dtPolyRef endRef = FindNearestPolygon(target, m_QueryExtents, filter, endPos);
     if (endRef == 0)
         return 0;
-    m_RuntimeQuery->findNearestPoly(sourcePoint, extents, &filter, &startRef, startPos);
+    const dtPolyRef startRef = FindNearestPolygon(source, m_QueryExtents, filter, startPos);
     if (startRef == 0)
         return 0;
 
@@ -373,11 +369,8 @@ bool NavMesh::MapPosition(uint32_t& polyRef, Vector3f& mapped, const Vector3f& p
 {
     if (m_RuntimeQuery == nullptr)
         return false;
-    float center[3], box[3], nearest[3];
-    ToFloats(point, center);
-    ToFloats(extents, box);
-    dtPolyRef ref = 0;
-    m_RuntimeQuery->findNearestPoly(center, box, &filter, &ref, nearest);
+    float nearest[3];
+    const dtPolyRef ref = FindNearestPolygon(point, extents, filter, nearest);
     polyRef = ref;
     if (ref == 0)
         return false;

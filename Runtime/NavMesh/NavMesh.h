@@ -90,6 +90,8 @@ public:
     bool MapPosition(uint32_t& polyRef, Vector3f& mapped, const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter) const;
 
 private:
+    // The polygon nearest the point within the box (0 for none), and the point on it.
+    uint32_t FindNearestPolygon(const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter, float* nearest) const;
     void CleanupWithError();
     // The blob read from data of the other byte order, converted in place; one that does not
     // convert is dropped, since the part converted before the fault could still load.

@@ -18,18 +18,24 @@ NavMesh* LevelNavMesh()
     const NavMeshSettings* settings = GetNavMeshSettingsPtr();
     return settings != nullptr ? settings->GetNavMesh() : nullptr;
 }
+
+// The level's mesh; without one the hit is the no-result record.
+const NavMesh* LevelNavMeshOrNoResult(NavMeshHit& hit)
+{
+    const NavMesh* navMesh = LevelNavMesh();
+    if (navMesh == nullptr)
+        InvalidateNavMeshHit(hit);
+    return navMesh;
+}
 }
 
 bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit)
 {
     if (!CheckPlaced("Raycast"))
         return false;
-    const NavMesh* navMesh = LevelNavMesh();
+    const NavMesh* navMesh = LevelNavMeshOrNoResult(hit);
     if (navMesh == nullptr)
-    {
-        InvalidateNavMeshHit(hit);
         return false;
-    }
     return navMesh->Raycast(hit, Vector3f(GetInternalAgent()->corridor.getPos()), target, *GetFilter());
 }
 
@@ -37,12 +43,9 @@ bool NavMeshAgent::DistanceToEdge(NavMeshHit& hit)
 {
     if (!CheckPlaced("DistanceToEdge"))
         return false;
-    const NavMesh* navMesh = LevelNavMesh();
+    const NavMesh* navMesh = LevelNavMeshOrNoResult(hit);
     if (navMesh == nullptr)
-    {
-        InvalidateNavMeshHit(hit);
         return false;
-    }
     return navMesh->DistanceToEdge(hit, Vector3f(GetInternalAgent()->corridor.getPos()), *GetFilter());
 }
 
@@ -71,12 +74,9 @@ bool NavMeshAgent::SamplePathPosition(uint32_t areaMask, float maxDistance, NavM
 {
     if (!CheckPlaced("SamplePathPosition"))
         return false;
-    const NavMesh* navMesh = LevelNavMesh();
+    const NavMesh* navMesh = LevelNavMeshOrNoResult(hit);
     if (navMesh == nullptr)
-    {
-        InvalidateNavMeshHit(hit);
         return false;
-    }
     const dtCrowdAgent& agent = *GetInternalAgent();
     dtQueryFilter filter = *GetFilter();
     filter.setIncludeFlags(filter.getIncludeFlags() & areaMask);

@@ -18,13 +18,13 @@ class NavMeshBindings : public NavMeshBindingFixture
 {
 };
 
-struct IcallRow
+struct NavMeshIcallRow
 {
     const char* className;
     const char* member;
 };
 
-const IcallRow kNavMeshRows[] = {
+const NavMeshIcallRow kNavMeshRows[] = {
     { "NavMesh", "INTERNAL_CALL_Raycast" }, { "NavMesh", "INTERNAL_CALL_CalculatePathInternal" },
     { "NavMesh", "INTERNAL_CALL_FindClosestEdge" }, { "NavMesh", "INTERNAL_CALL_SamplePosition" },
     { "NavMesh", "SetLayerCost" }, { "NavMesh", "GetLayerCost" },
@@ -41,13 +41,13 @@ const IcallRow kNavMeshRows[] = {
     { "OffMeshLink", "set_endTransform" }, { "OffMeshLinkData", "GetOffMeshLinkInternal" },
 };
 
-const IcallRow kNavMeshPathRows[] = {
+const NavMeshIcallRow kNavMeshPathRows[] = {
     { "NavMeshPath", ".ctor" }, { "NavMeshPath", "DestroyNavMeshPath" },
     { "NavMeshPath", "CalculateCornersInternal" }, { "NavMeshPath", "ClearCornersInternal" },
     { "NavMeshPath", "get_status" },
 };
 
-const IcallRow kNavMeshAgentRows[] = {
+const NavMeshIcallRow kNavMeshAgentRows[] = {
     { "NavMeshAgent", "INTERNAL_CALL_SetDestination" }, { "NavMeshAgent", "INTERNAL_get_destination" },
     { "NavMeshAgent", "INTERNAL_set_destination" }, { "NavMeshAgent", "get_stoppingDistance" },
     { "NavMeshAgent", "set_stoppingDistance" }, { "NavMeshAgent", "INTERNAL_get_velocity" },
@@ -83,11 +83,11 @@ const IcallRow kNavMeshAgentRows[] = {
 };
 
 // MethodImplAttributes.InternalCall of the metadata tables.
-const uint32_t kInternalCallImplementation = 0x1000;
+const uint32_t kNavMeshInternalCallImplementation = 0x1000;
 
 // The internal call of that name in the engine assembly's class (overloads that are script code
 // are passed over).
-MonoMethod* InternalCallMethod(const IcallRow& row)
+MonoMethod* NavMeshInternalCallMethod(const NavMeshIcallRow& row)
 {
     MonoImage* engine = BindingTestEnvironment::Manager().GetScriptImages()[MonoManager::kEngineAssembly];
     MonoClass* klass = engine != nullptr ? mono_class_from_name(engine, "KorvaEngine", row.className) : nullptr;
@@ -96,14 +96,14 @@ MonoMethod* InternalCallMethod(const IcallRow& row)
     {
         uint32_t implementationFlags = 0;
         mono_method_get_flags(method, &implementationFlags);
-        if (std::string(mono_method_get_name(method)) == row.member && (implementationFlags & kInternalCallImplementation) != 0)
+        if (std::string(mono_method_get_name(method)) == row.member && (implementationFlags & kNavMeshInternalCallImplementation) != 0)
             return method;
     }
     return nullptr;
 }
 
 template<size_t N>
-void ExpectTable(const IcallRow (&rows)[N], size_t (*table)(const char* const**, const void* const**))
+void ExpectNavMeshTable(const NavMeshIcallRow (&rows)[N], size_t (*table)(const char* const**, const void* const**))
 {
     const char* const* names = nullptr;
     const void* const* functions = nullptr;
@@ -111,7 +111,7 @@ void ExpectTable(const IcallRow (&rows)[N], size_t (*table)(const char* const**,
     for (size_t i = 0; i < N; ++i)
     {
         EXPECT_EQ(std::string(names[i]), std::string("KorvaEngine.") + rows[i].className + "::" + rows[i].member) << "row " << i;
-        MonoMethod* method = InternalCallMethod(rows[i]);
+        MonoMethod* method = NavMeshInternalCallMethod(rows[i]);
         ASSERT_NE(method, nullptr) << "row " << i << " " << rows[i].member;
         EXPECT_EQ(mono_lookup_internal_call(method), functions[i]) << "row " << i << " " << rows[i].member;
     }
@@ -120,9 +120,9 @@ void ExpectTable(const IcallRow (&rows)[N], size_t (*table)(const char* const**,
 
 TEST_F(NavMeshBindings, TheThreeTablesRegisterInOrderEachRowWithItsMembersFunction)
 {
-    ExpectTable(kNavMeshRows, &GetNavMeshInternalCalls);
-    ExpectTable(kNavMeshPathRows, &GetNavMeshPathInternalCalls);
-    ExpectTable(kNavMeshAgentRows, &GetNavMeshAgentInternalCalls);
+    ExpectNavMeshTable(kNavMeshRows, &GetNavMeshInternalCalls);
+    ExpectNavMeshTable(kNavMeshPathRows, &GetNavMeshPathInternalCalls);
+    ExpectNavMeshTable(kNavMeshAgentRows, &GetNavMeshAgentInternalCalls);
 }
 
 TEST_F(NavMeshBindings, StaticQueriesAnswerOnTheLevelsMesh)
