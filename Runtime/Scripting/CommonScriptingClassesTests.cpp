@@ -56,8 +56,32 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit", "KorvaEngine"), common.raycastHit);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("ControllerColliderHit", "KorvaEngine"), common.controllerColliderHit);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit2D", "KorvaEngine"), common.raycastHit2D);
+    const char* kGameCenter = "KorvaEngine.SocialPlatforms.GameCenter";
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("GameCenterPlatform", kGameCenter), common.gameCenterPlatform);
+    EXPECT_NE(nullptr, common.gameCenterPlatform);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("GcScoreData", kGameCenter), common.gcScoreData);
+    EXPECT_NE(nullptr, common.gcUserProfileData);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.gameCenterPlatform);
+    EXPECT_EQ(nullptr, common.proceduralPropertyDescription);
+}
+
+TEST(CommonScriptingClasses, NetworkViewIDIsThreeFieldsOfThirtyTwoBits)
+{
+    const CommonScriptingClasses& common = MonoTestEnvironment::Manager().GetCommonClasses();
+    ASSERT_NE(nullptr, common.networkViewID);
+    uint32_t alignment = 0;
+    EXPECT_EQ(12, mono_class_value_size(common.networkViewID, &alignment));
+    // The engine's level prefix, ID and type, in that order.
+    const char* names[] = { "a", "b", "c" };
+    void* iterator = nullptr;
+    for (const char* name : names)
+    {
+        MonoClassField* field = mono_class_get_fields(common.networkViewID, &iterator);
+        ASSERT_NE(nullptr, field) << name;
+        EXPECT_STREQ(name, mono_field_get_name(field));
+        EXPECT_EQ(MONO_TYPE_I4, mono_type_get_type(mono_field_get_type(field))) << name;
+    }
+    EXPECT_EQ(nullptr, mono_class_get_fields(common.networkViewID, &iterator));
 }
 
 TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
