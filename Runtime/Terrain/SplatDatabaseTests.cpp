@@ -321,7 +321,7 @@ TEST_F(SplatDatabaseTest, WeightsAboveFullSaturateEachChannel)
 
 TEST_F(SplatDatabaseTest, MissingDataGetsTheMessagesAndUsableFallbacks)
 {
-    Texture2D* layer = NewTexture(8, 8, [](int) { return ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f); });
+    Texture2D* layer = NewTexture(8, 8, [](int) { return ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f); });
     Splats().SetAlphamapResolution(16);
     Splats().SetBaseMapResolution(16);
     Splats().SetSplatPrototypes(Layers({layer}));
@@ -345,7 +345,8 @@ TEST_F(SplatDatabaseTest, MissingDataGetsTheMessagesAndUsableFallbacks)
         EXPECT_TRUE(log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: please resave the terrain asset."));
         EXPECT_EQ((int)log.GetLines().size(), 1) << log.Text();
         EXPECT_EQ(Splats().GetAlphamapResolution(), 16);
-        EXPECT_EQ(BaseMapTop()[0], 254);
+        // The weights of the 16 x 16 alpha map: gray 128 at full weight.
+        EXPECT_EQ(BaseMapTop()[0], 127);
     }
 }
 
