@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ShaderAssetFixture::SetUp();
-        m_Data = CreateObjectFromCode<TerrainData>();
+        m_Data = TerrainData::CreateFromCode();
         m_Data->GetHeightmap().SetSize(Vector3f(1000.0f, 50.0f, 600.0f));
         Splats().SetAlphamapResolution(16);
         Splats().SetBaseMapResolution(16);
@@ -51,10 +51,11 @@ protected:
     }
     void RegisterBuiltinShaders()
     {
+        // Dependencies resolve when a shader is parsed: theirs come first.
+        m_Diffuse = NewShader(kDiffuse);
+        m_AddPass = NewShader(SplatShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", ""));
         m_FirstPass = NewShader(SplatShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass",
             R"(Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" Dependency "BaseMapShader" = "Diffuse")"));
-        m_AddPass = NewShader(SplatShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", ""));
-        m_Diffuse = NewShader(kDiffuse);
     }
     SplatDatabase& Splats() { return m_Data->GetSplatDatabase(); }
     Texture2D* NewTexture()
@@ -160,6 +161,22 @@ TEST_F(SplatMaterialsTest, ATemplateWithoutSplatCountGivesOneCopyOfItWithTheBase
     EXPECT_EQ(Object::IDToPointer(base), nullptr);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(materials[0]->GetShader(), m_FirstPass);
+}
+
+TEST_F(SplatMaterialsTest, ATemplateOfASplatShaderTakesItsDependenciesForTheLaterPassesAndTheBaseMap)
+{
+    RegisterBuiltinShaders();
+    Shader* customAdd = NewShader(SplatShader("Test/CustomAdd", ""));
+    Shader* customBase = NewShader(R"(Shader "Test/CustomBase" { Properties { _MainTex ("Base", 2D) = "white" {} } SubShader { Pass { } } })");
+    Shader* custom = NewShader(SplatShader("Test/CustomFirst", R"(Dependency "AddPassShader" = "Test/CustomAdd" Dependency "BaseMapShader" = "Test/CustomBase")"));
+    Korva::Material* templateMaterial = Korva::Material::CreateMaterial(*custom, 0);
+    SetLayers(5);
+    int count = 0;
+    Korva::Material** materials = Materials().GetMaterials(templateMaterial, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(materials[0]->GetShader(), custom);
+    EXPECT_EQ(materials[1]->GetShader(), customAdd);
+    EXPECT_EQ(Materials().GetSplatBaseMaterial(templateMaterial)->GetShader(), customBase);
 }
 
 TEST_F(SplatMaterialsTest, NoLayersGiveOnePassWithoutAnAlphaMap)
