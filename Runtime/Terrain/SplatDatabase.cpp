@@ -73,6 +73,20 @@ struct LayerPixels
 };
 
 const uint8_t kWhiteTexel[4] = {255, 255, 255, 255};
+
+// Alpha map t's red, green, blue and alpha are layers 4t to 4t + 3, layer fastest in the output;
+// channels past the last layer are left out.
+template<class Texel, class Value>
+void ScatterAlphamapChannels(const Texel* texels, size_t count, int t, int layers, Value* out)
+{
+    const int channels = std::min(4, layers - 4 * t);
+    for (size_t p = 0; p < count; ++p)
+    {
+        const Value values[4] = {texels[p].r, texels[p].g, texels[p].b, texels[p].a};
+        for (int c = 0; c < channels; ++c)
+            out[p * layers + 4 * t + c] = values[c];
+    }
+}
 }
 
 SplatDatabase::SplatDatabase(TerrainData* owner)
@@ -116,18 +130,23 @@ void SplatDatabase::AddMissingAlphamaps()
 
 void SplatDatabase::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Read on the loading thread, the base map was computed there; only alpha maps the file
+    // lacks are made here (main thread), and the base map follows them later.
     if ((mode & kAwakeLoadedOnLoadingThread) != 0)
+    {
+        const size_t stored = m_AlphaTextures.size();
+        AddMissingAlphamaps();
+        if (m_AlphaTextures.size() != stored)
+            m_BaseMapDirty = true;
         return;
-    // A file holding fewer alpha maps than its layers need gets the missing ones made.
+    }
     const size_t needed = (size_t)GetAlphamapCountForLayers();
     for (size_t i = 0; i < std::min(needed, m_AlphaTextures.size()); ++i)
     {
-        if (GetAlphaTexture((int)i) == nullptr)
-        {
-            Texture2D* texture = AllocateAlphamap(InitialAlphamapColor(i));
-            m_AlphaTextures[i] = PPtr<Texture2D>(texture);
-        }
+        if ((Texture2D*)m_AlphaTextures[i] == nullptr)
+            m_AlphaTextures[i] = PPtr<Texture2D>(AllocateAlphamap(InitialAlphamapColor(i)));
     }
+    // A file holding fewer alpha maps than its layers need gets the missing ones made.
     AddMissingAlphamaps();
     m_BaseMapDirty = true;
 }
@@ -145,14 +164,13 @@ Texture2D* SplatDatabase::GetAlphaTexture(int index)
 void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats)
 {
     const size_t needed = (splats.size() + 3) / 4;
-    while (m_AlphaTextures.size() < needed)
-        m_AlphaTextures.push_back(PPtr<Texture2D>(AllocateAlphamap(InitialAlphamapColor(m_AlphaTextures.size()))));
+    m_Splats = splats;
+    AddMissingAlphamaps();
     while (m_AlphaTextures.size() > needed)
     {
         DestroySingleObject(m_AlphaTextures.back());
         m_AlphaTextures.pop_back();
     }
-    m_Splats = splats;
     RecalculateBasemap(true);
 }
 
@@ -202,13 +220,7 @@ bool SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* map
                 ErrorStringObject(Format("splatdatabase alphamap %d is null", t), m_TerrainData);
             std::fill(block.begin(), block.end(), ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
         }
-        const int channels = std::min(4, layers - 4 * t);
-        for (size_t p = 0; p < block.size(); ++p)
-        {
-            const float values[4] = {block[p].r, block[p].g, block[p].b, block[p].a};
-            for (int c = 0; c < channels; ++c)
-                map[p * layers + 4 * t + c] = values[c];
-        }
+        ScatterAlphamapChannels(block.data(), block.size(), t, layers, map);
     }
     return true;
 }
@@ -277,13 +289,7 @@ void SplatDatabase::GetAlphamaps(dynamic_array<uint8_t>& out)
             ErrorStringObject(Format("splatdatabase alphamap %d is invalid", t), context);
             std::fill(texels.begin(), texels.end(), ColorRGBA32(0, 0, 0, 0));
         }
-        const int channels = std::min(4, layers - 4 * t);
-        for (size_t p = 0; p < texels.size(); ++p)
-        {
-            const uint8_t bytes[4] = {texels[p].r, texels[p].g, texels[p].b, texels[p].a};
-            for (int c = 0; c < channels; ++c)
-                out[p * layers + 4 * t + c] = bytes[c];
-        }
+        ScatterAlphamapChannels(texels.data(), texels.size(), t, layers, out.data());
     }
 }
 

@@ -369,9 +369,20 @@ TEST_F(SplatDatabaseTest, AStoredAssetShortOfAlphaMapsGrowsItsListWhenItWakes)
         EXPECT_EQ(Splats().GetAlphaTexture(-1), nullptr);
         EXPECT_EQ((int)log.GetLines().size(), 3);
     }
-    Splats().AwakeFromLoad(kAwakeLoadedFromDisk);
-    ASSERT_EQ(Splats().GetAlphaTextures().size(), 2u);
-    EXPECT_STREQ(Alpha(1)->GetName(), "SplatAlpha 1");
-    EXPECT_EQ(Alpha(1)->GetPixel(0, 0, 0).r, 0.0f);
-    EXPECT_TRUE(Splats().IsBasemapDirty());
+    // Read on either thread, the asset wakes with the alpha maps its layers need.
+    for (AwakeFromLoadMode mode : {kAwakeLoadedFromDisk, kAwakeLoadedThreaded})
+    {
+        if (Splats().GetAlphaTextures().size() == 2)
+        {
+            DestroySingleObject(Alpha(1));
+            Splats().SetAlphaTextures({Splats().GetAlphaTextures()[0]});
+        }
+        Splats().RecalculateBasemap(false);
+        Splats().AwakeFromLoad(mode);
+        ASSERT_EQ(Splats().GetAlphaTextures().size(), 2u) << (int)mode;
+        EXPECT_STREQ(Alpha(1)->GetName(), "SplatAlpha 1");
+        EXPECT_EQ(Alpha(1)->GetPixel(0, 0, 0).r, 0.0f);
+        EXPECT_EQ(Alpha(0)->GetPixel(0, 0, 0).r, 1.0f);
+        EXPECT_TRUE(Splats().IsBasemapDirty()) << (int)mode;
+    }
 }
