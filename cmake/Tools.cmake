@@ -72,6 +72,8 @@ if(KORVA_FUZZ)
   # A loopback server's answers through the download callbacks; the server is the tests' own.
   korva_add_fuzzer(DownloadFuzzer PkgConfig::SSL)
   korva_add_fuzzer(CacheInfoFileFuzzer)
+  # Replayed record-and-replay logs frame by frame, and their remap files.
+  korva_add_fuzzer(ReproductionLogFuzzer)
   # Uncompressed bundles opened from a path, with the test classes of the data file seeds.
   korva_add_fuzzer(BundleFromPathFuzzer KorvaDataFolderBuilder)
   # The shader parse over arbitrary text.

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -36,8 +37,6 @@ PROFILER_INFORMATION(gSampleAnimation, "GameObject.SampleAnimation", kProfilerAn
 AnimationBinder* gAnimationBinder = nullptr;
 RegisterRuntimeInitializeAndCleanup gAnimationBinderCallbacks(&AnimationBinder::StaticInitialize, &AnimationBinder::StaticDestroy);
 
-// An integer field that the editor shows and animates as a boolean.
-const int32_t kMetaTreatIntegerValueAsBoolean = 256;
 const uint32_t kBindTypeKindMask = 0xF;
 const uint32_t kPropertyIndexMask = 0xFFFFF;
 const float kBoolThreshold = 0.001f;

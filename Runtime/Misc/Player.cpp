@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 #include "PlatformDependent/OSX/PlayerAppDelegate.h"
+#include "PlatformDependent/OSX/GameCenter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -514,6 +515,8 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     ReleasePreloadManager();
     PlayerPrefs::Sync();
     InputShutdown();
+    // The bridge lets go of its script objects before the script runtime goes.
+    ShutdownGameCenter();
     if (cleanupEverything)
     {
         CleanupEngine();

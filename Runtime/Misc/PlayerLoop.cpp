@@ -3,6 +3,7 @@
 // LateUpdate, rendering after every update, and the end-of-frame work last.
 #include "Runtime/Misc/PlayerLoop.h"
 
+#include "PlatformDependent/OSX/GameCenterCallbacks.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -143,8 +144,10 @@ bool PlayerLoop(bool batchmode)
         device.ResetFrameStats();
 
     RepeatReproductionScreenshot();
-    ReadWriteReproductionTime();
     PlayerUpdateTime();
+    // After the update: the record holds the time this frame's scripts see, which a replay
+    // takes in place of its own clock's.
+    ReadWriteReproductionTime();
 
     {
         PROFILER_AUTO(gUpdateWebStreamProfile, nullptr);
@@ -156,6 +159,7 @@ bool PlayerLoop(bool batchmode)
         input.ProcessInput();
         ReadWriteReproductionInput();
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        WaitForReproductionDownloads();
     }
 
     {
@@ -281,6 +285,7 @@ bool PlayerLoop(bool batchmode)
     }
 
     GetMemoryManager().FrameMaintenance(false);
+    GameCenter::ExecuteGameCenterCallbacks();
 
     if (presentMode == GfxDevice::kPresentAfterDraw)
         device.ResetFrameStats();

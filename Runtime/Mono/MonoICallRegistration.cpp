@@ -17,6 +17,7 @@
 #include "bindings/Camera/LODBindings.h"
 #include "bindings/CrashReport/CrashReporterBindings.h"
 #include "bindings/Debug/DebugBindings.h"
+#include "bindings/GameCenter/GameCenterBindings.h"
 #include "bindings/Graphics/DisplayBindings.h"
 #include "bindings/Particles/ParticleSystemBindings.h"
 #include "bindings/Graphics/GizmoBindings.h"
@@ -80,7 +81,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportScriptAssets,
     &ExportUtils,
     nullptr, // ExportSubstanceUtility
-    nullptr, // ExportGameCenterServices
+    &ExportGameCenterServices,
     nullptr
 };
 

@@ -56,8 +56,13 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit", "KorvaEngine"), common.raycastHit);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("ControllerColliderHit", "KorvaEngine"), common.controllerColliderHit);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("RaycastHit2D", "KorvaEngine"), common.raycastHit2D);
+    const char* kGameCenter = "KorvaEngine.SocialPlatforms.GameCenter";
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("GameCenterPlatform", kGameCenter), common.gameCenterPlatform);
+    EXPECT_NE(nullptr, common.gameCenterPlatform);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("GcScoreData", kGameCenter), common.gcScoreData);
+    EXPECT_NE(nullptr, common.gcUserProfileData);
     // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.gameCenterPlatform);
+    EXPECT_EQ(nullptr, common.proceduralPropertyDescription);
 }
 
 TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
