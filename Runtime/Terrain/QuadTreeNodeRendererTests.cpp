@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
@@ -318,4 +319,45 @@ TEST_F(PatchMeshTest, PatchRenderersComeFromTheirOwnPoolAndGoBackAfterTheFrame)
     QuadTreeNodeRenderer* next = AddQuadTreeNodeRenderer(identity, AABB::zero, PPtr<Korva::Material>(), 3, false, true, nullptr);
     EXPECT_EQ(static_cast<void*>(next), static_cast<void*>(first));
     Korva::GetScene().ClearIntermediateRenderers();
+}
+
+TEST_F(PatchMeshTest, APatchMeshHoldsTheSameVerticesAndTheStripAsSubmeshZero)
+{
+    TerrainData* data = NewTerrain(6);
+    const Heightmap& map = data->GetHeightmap();
+    PatchVBO vbo(m_Device.trace);
+    SubMesh subMesh;
+    map.UpdatePatchMesh(vbo, subMesh, 0, 1, 0, 15, nullptr);
+
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kMeshClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    mesh->Reset();
+    map.UpdatePatchMesh(*mesh, 0, 1, 0, 15, nullptr);
+    map.UpdatePatchIndices(*mesh, 0, 1, 0, 6);
+    ASSERT_EQ(mesh->GetVertexCount(), 289u);
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+    EXPECT_EQ(mesh->GetAvailableChannels() & channels, channels);
+    VertexBufferData meshData = {};
+    mesh->GetVertexBufferData(meshData, channels);
+    void* pointers[kShaderChannelCount] = {};
+    GetVertexStreamPointers(meshData, pointers, meshData.buffer, 0);
+    for (int index : {0, 17, 144, 288})
+    {
+        const int stride = meshData.streams[meshData.channels[kShaderChannelVertex].stream].stride;
+        const float* position = reinterpret_cast<const float*>(static_cast<uint8_t*>(pointers[kShaderChannelVertex]) + (size_t)index * stride);
+        const int normalStride = meshData.streams[meshData.channels[kShaderChannelNormal].stream].stride;
+        const float* normal = reinterpret_cast<const float*>(static_cast<uint8_t*>(pointers[kShaderChannelNormal]) + (size_t)index * normalStride);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(position[k], vbo.Vertex(index)[k]) << index;
+            EXPECT_EQ(normal[k], vbo.Vertex(index)[3 + k]) << index;
+        }
+    }
+    EXPECT_EQ(mesh->GetBounds().m_Center, map.GetBounds(0, 1, 0).m_Center);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+    unsigned int count = 0;
+    const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(6, count);
+    EXPECT_EQ(mesh->GetSubMeshFast(0).topology, kPrimitiveTriangleStrip);
+    ASSERT_EQ(mesh->GetSubMeshFast(0).indexCount, count);
+    EXPECT_EQ(std::vector<uint16_t>(mesh->GetSubMeshBuffer16(0), mesh->GetSubMeshBuffer16(0) + count), std::vector<uint16_t>(strip, strip + count));
+    DestroySingleObject(mesh);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -440,4 +441,32 @@ void SplatDatabase::UploadBasemap()
         m_BaseMap->SetWrapMode(1);
     }
     m_BaseMap->AwakeFromLoad(kAwakeDefault);
+}
+
+namespace
+{
+PPtr<Texture2D> TextureFromWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return PPtr<Texture2D>();
+    if (Object* cached = static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper)))
+        return PPtr<Texture2D>(cached->GetInstanceID());
+    return PPtr<Texture2D>(dynamic_instanceID_cast<Texture2D*>(Scripting::GetInstanceIDFromScriptingWrapper(wrapper)));
+}
+}
+
+void SplatPrototypeToCpp(const MonoSplatPrototype& source, SplatPrototype& dest)
+{
+    dest.texture = TextureFromWrapper(source.texture);
+    dest.normalMap = TextureFromWrapper(source.normalMap);
+    dest.tileSize = source.tileSize;
+    dest.tileOffset = source.tileOffset;
+}
+
+void SplatPrototypeToMono(const SplatPrototype& source, MonoSplatPrototype& dest)
+{
+    dest.texture = Scripting::ScriptingWrapperFor((Texture2D*)source.texture);
+    dest.normalMap = Scripting::ScriptingWrapperFor((Texture2D*)source.normalMap);
+    dest.tileSize = source.tileSize;
+    dest.tileOffset = source.tileOffset;
 }

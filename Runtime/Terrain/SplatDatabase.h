@@ -10,6 +10,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 #include "Runtime/Graphics/Texture2D.h"
@@ -34,6 +35,21 @@ struct SplatPrototype
 
 class TerrainData;
 class ColorRGBAf;
+
+// A layer as scripts hold it (the field order of the script class).
+struct MonoSplatPrototype
+{
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr normalMap;
+    Vector2f tileSize;
+    Vector2f tileOffset;
+};
+
+// Script layer to native: each texture by the wrapper's native object, else by its instance ID
+// when that names a 2D texture; none for null.
+void SplatPrototypeToCpp(const MonoSplatPrototype& source, SplatPrototype& dest);
+// Native layer to script: each texture's wrapper (loaded when needed), null for none.
+void SplatPrototypeToMono(const SplatPrototype& source, MonoSplatPrototype& dest);
 
 // One layer as the base map samples it: a mip level of its texture as RGBA32 texels and the
 // 16.16 fixed-point walk over it (masks wrap the texture, steps advance one base-map texel).
