@@ -299,42 +299,66 @@ void SplatDatabase::BlendBasemap(SplatSampler* samplers, int layerCount, const u
     const int b = basemapResolution;
     const int r = alphamapResolution;
     const uint32_t stepA = ((uint32_t)r << 16) / (uint32_t)b;
-    std::vector<int32_t> u((size_t)layerCount);
-    std::vector<int> rowBase((size_t)layerCount);
-    const int sampled = layerCount;
+    // The weight column of every base-map column, the same on every row.
+    dynamic_array<uint32_t> weightColumn(kMemTerrain);
+    weightColumn.resize_uninitialized((size_t)b);
+    uint32_t axFixed = 0;
+    for (int bx = 0; bx < b; ++bx, axFixed += stepA)
+        weightColumn[(size_t)bx] = (axFixed >> 16) * (uint32_t)layerCount;
+    // Each layer's walk along u starts over on every row: its texel columns, once per layer.
+    dynamic_array<uint32_t> texelColumn(kMemTerrain);
+    texelColumn.resize_uninitialized((size_t)b * layerCount);
+    for (int s = 0; s < layerCount; ++s)
+    {
+        const SplatSampler& sampler = samplers[s];
+        int32_t u = (sampler.stepU / 2 + sampler.startU) & sampler.maskU;
+        for (int bx = 0; bx < b; ++bx)
+        {
+            texelColumn[(size_t)s * b + bx] = 4u * (uint32_t)(u >> 16);
+            u = (u + sampler.stepU) & sampler.maskU;
+        }
+    }
+    // One row at a time, layer after layer. Red and blue share one word in 16-bit lanes, green
+    // has its own: a lane never carries into its neighbour, so each channel saturates alone.
+    dynamic_array<uint32_t> redBlue(kMemTerrain);
+    dynamic_array<uint32_t> green(kMemTerrain);
+    redBlue.resize_uninitialized((size_t)b);
+    green.resize_uninitialized((size_t)b);
     uint32_t ayFixed = 0;
     for (int by = 0; by < b; ++by, ayFixed += stepA)
     {
-        const size_t weightRow = (size_t)(ayFixed >> 16) * r;
-        for (int s = 0; s < sampled; ++s)
+        std::fill(redBlue.begin(), redBlue.end(), 0u);
+        std::fill(green.begin(), green.end(), 0u);
+        const uint8_t* weightRow = weights + (size_t)(ayFixed >> 16) * r * layerCount;
+        for (int s = 0; s < layerCount; ++s)
         {
-            u[s] = (samplers[s].stepU / 2 + samplers[s].startU) & samplers[s].maskU;
-            rowBase[s] = (samplers[s].v >> 16) * samplers[s].width;
-        }
-        uint32_t axFixed = 0;
-        uint8_t* texelOut = out + (size_t)by * b * 4;
-        for (int bx = 0; bx < b; ++bx, axFixed += stepA)
-        {
-            const uint8_t* w = weights + (weightRow + (axFixed >> 16)) * layerCount;
-            // Red and blue share one word in 16-bit lanes, green has its own: a lane never
-            // carries into its neighbour, so each channel saturates alone.
-            uint32_t redBlue = 0;
-            uint32_t green = 0;
-            for (int s = 0; s < sampled; ++s)
+            SplatSampler& sampler = samplers[s];
+            const uint8_t* texelRow = sampler.texels + 4 * (size_t)((sampler.v >> 16) * sampler.width);
+            const uint8_t* layerWeights = weightRow + s;
+            const uint32_t* columns = texelColumn.data() + (size_t)s * b;
+            for (int bx = 0; bx < b; ++bx)
             {
-                const uint32_t weight = w[s];
-                const uint8_t* texel = samplers[s].texels + 4 * ((u[s] >> 16) + rowBase[s]);
-                u[s] = (u[s] + samplers[s].stepU) & samplers[s].maskU;
-                redBlue += ((((uint32_t)texel[2] << 16) | texel[0]) * weight >> 8) & 0x00FF00FFu;
-                green += ((uint32_t)texel[1] * weight) & 0x0000FF00u;
+                const uint32_t weight = layerWeights[weightColumn[(size_t)bx]];
+                const uint8_t* texel = texelRow + columns[bx];
+                redBlue[(size_t)bx] += ((((uint32_t)texel[2] << 16) | texel[0]) * weight >> 8) & 0x00FF00FFu;
+                green[(size_t)bx] += ((uint32_t)texel[1] * weight) & 0x0000FF00u;
             }
-            texelOut[4 * bx + 0] = (uint8_t)std::min(redBlue & 0xFFFFu, 255u);
-            texelOut[4 * bx + 1] = (uint8_t)std::min(green >> 8, 255u);
-            texelOut[4 * bx + 2] = (uint8_t)std::min(redBlue >> 16, 255u);
+            sampler.v = (sampler.v + sampler.stepV) & sampler.maskV;
+            // A lane takes 258 layers of 254 at the most: saturate it before it could carry.
+            if ((s & 255) == 255)
+            {
+                for (uint32_t& lanes : redBlue)
+                    lanes = std::min(lanes & 0xFFFFu, 255u) | (std::min(lanes >> 16, 255u) << 16);
+            }
+        }
+        uint8_t* texelOut = out + (size_t)by * b * 4;
+        for (int bx = 0; bx < b; ++bx)
+        {
+            texelOut[4 * bx + 0] = (uint8_t)std::min(redBlue[(size_t)bx] & 0xFFFFu, 255u);
+            texelOut[4 * bx + 1] = (uint8_t)std::min(green[(size_t)bx] >> 8, 255u);
+            texelOut[4 * bx + 2] = (uint8_t)std::min(redBlue[(size_t)bx] >> 16, 255u);
             texelOut[4 * bx + 3] = 0;
         }
-        for (int s = 0; s < sampled; ++s)
-            samplers[s].v = (samplers[s].v + samplers[s].stepV) & samplers[s].maskV;
     }
 }
 
