@@ -317,6 +317,20 @@ TEST_F(SplatDatabaseTest, WeightsAboveFullSaturateEachChannel)
     EXPECT_EQ(top[1], 255);
     EXPECT_EQ(top[2], 255);
     EXPECT_EQ(top[3], 0);
+
+    // So many full layers that a 16-bit lane would overflow.
+    const uint8_t whiteTexel[4] = {255, 255, 255, 255};
+    std::vector<SplatSampler> samplers(300);
+    for (SplatSampler& sampler : samplers)
+    {
+        sampler.texels = whiteTexel;
+        sampler.width = 1;
+    }
+    const std::vector<uint8_t> weights(4 * 4 * samplers.size(), 255);
+    std::vector<uint8_t> out(4 * 4 * 4, 7);
+    SplatDatabase::BlendBasemap(samplers.data(), (int)samplers.size(), weights.data(), 4, 4, out.data());
+    for (size_t p = 0; p < 16; ++p)
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4 * p, out.begin() + 4 * p + 4), std::vector<uint8_t>({255, 255, 255, 0})) << p;
 }
 
 TEST_F(SplatDatabaseTest, MissingDataGetsTheMessagesAndUsableFallbacks)
