@@ -320,7 +320,8 @@ TEST_F(SplatDatabaseTest, WeightsAboveFullSaturateEachChannel)
 
     // So many full layers that a 16-bit lane would overflow.
     const uint8_t whiteTexel[4] = {255, 255, 255, 255};
-    std::vector<SplatSampler> samplers(300);
+    // 259 layers of 254 wrap a 16-bit lane to 250.
+    std::vector<SplatSampler> samplers(259);
     for (SplatSampler& sampler : samplers)
     {
         sampler.texels = whiteTexel;
