@@ -58,9 +58,11 @@ public:
     }
     void DeleteVBO(VBO* vbo) override
     {
+        ++deleted;
         OnDeleteVBO(vbo);
         delete vbo;
     }
     int created = 0;
+    int deleted = 0;
 };
 
