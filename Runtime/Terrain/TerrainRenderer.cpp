@@ -138,6 +138,12 @@ QuadTreeNode* TerrainRenderer::NodeAt(int x, int z, int level)
     return index < m_Quadtree.size() ? &m_Quadtree[index] : nullptr;
 }
 
+// Child i of this renderer's node: 0 (2x, 2z), 1 (2x + 1, 2z), 2 (2x, 2z + 1), 3 (2x + 1, 2z + 1).
+QuadTreeNode* TerrainRenderer::ChildAt(const QuadTreeNode& node, int i)
+{
+    return node.level > 0 ? NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1) : nullptr;
+}
+
 QuadTreeNode* TerrainRenderer::GetNodeAndRenderer(int x, int z, int level, TerrainRenderer*& owner)
 {
     TerrainRenderer* renderer = this;
@@ -235,27 +241,10 @@ void TerrainRenderer::RenderStep1(Camera* camera, int maximumLOD, float pixelErr
     RecursiveCalculateLod(m_Quadtree.back());
 }
 
+// Everything under a drawn patch is covered by it.
 void TerrainRenderer::HideDescendants(QuadTreeNode& node)
 {
-    if (node.level == 0)
-        return;
-    for (int i = 0; i < 4; ++i)
-    {
-        QuadTreeNode* child = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1);
-        if (child == nullptr || child->visibility == QuadTreeNode::kHidden)
-            continue;
-        child->visibility = QuadTreeNode::kHidden;
-        if (child->level == 0)
-            continue;
-        for (int j = 0; j < 4; ++j)
-        {
-            QuadTreeNode* grandchild = NodeAt(2 * child->x + (j & 1), 2 * child->z + (j >> 1), child->level - 1);
-            if (grandchild == nullptr || grandchild->visibility == QuadTreeNode::kHidden)
-                continue;
-            grandchild->visibility = QuadTreeNode::kHidden;
-            MarkChildVisibilityRecurse(*grandchild, QuadTreeNode::kHidden);
-        }
-    }
+    MarkChildVisibilityRecurse(node, QuadTreeNode::kHidden);
 }
 
 void TerrainRenderer::MarkChildVisibilityRecurse(QuadTreeNode& node, int value)
@@ -264,7 +253,7 @@ void TerrainRenderer::MarkChildVisibilityRecurse(QuadTreeNode& node, int value)
         return;
     for (int i = 0; i < 4; ++i)
     {
-        QuadTreeNode* child = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1);
+        QuadTreeNode* child = ChildAt(node, i);
         if (child == nullptr || child->visibility == value)
             continue;
         child->visibility = value;
@@ -272,7 +261,7 @@ void TerrainRenderer::MarkChildVisibilityRecurse(QuadTreeNode& node, int value)
             continue;
         for (int j = 0; j < 4; ++j)
         {
-            QuadTreeNode* grandchild = NodeAt(2 * child->x + (j & 1), 2 * child->z + (j >> 1), child->level - 1);
+            QuadTreeNode* grandchild = ChildAt(*child, j);
             if (grandchild == nullptr || grandchild->visibility == value)
                 continue;
             grandchild->visibility = value;
@@ -290,7 +279,7 @@ void TerrainRenderer::RecursiveCalculateLod(QuadTreeNode& node)
     {
         node.visibility = QuadTreeNode::kSplit;
         for (int i = 0; i < 4; ++i)
-            if (QuadTreeNode* child = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1))
+            if (QuadTreeNode* child = ChildAt(node, i))
                 RecursiveCalculateLod(*child);
         return;
     }
@@ -317,7 +306,7 @@ void TerrainRenderer::EnforceLodTransitions(QuadTreeNode& node)
     if (node.visibility == QuadTreeNode::kSplit)
     {
         for (int i = 0; i < 4; ++i)
-            if (QuadTreeNode* child = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1))
+            if (QuadTreeNode* child = ChildAt(node, i))
                 EnforceLodTransitions(*child);
         return;
     }
@@ -346,7 +335,7 @@ void TerrainRenderer::ForceSplitParent(QuadTreeNode& node)
     QuadTreeNode* children[4];
     for (int i = 0; i < 4; ++i)
     {
-        children[i] = NodeAt(2 * parent->x + (i & 1), 2 * parent->z + (i >> 1), parent->level - 1);
+        children[i] = ChildAt(*parent, i);
         QuadTreeNode& child = *children[i];
         child.visibility = QuadTreeNode::kDrawn;
         if (CalculateSqrDistance(m_CameraPosition, child.bounds) < m_SqrBasemapDistance)
@@ -388,7 +377,7 @@ void TerrainRenderer::RecursiveRenderMeshes(QuadTreeNode& node)
     QuadTreeNode* children[4] = {};
     if (node.level > 0)
         for (int i = 0; i < 4; ++i)
-            children[i] = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1);
+            children[i] = ChildAt(node, i);
 
     if (node.visibility == QuadTreeNode::kDrawn)
     {
@@ -443,7 +432,7 @@ void TerrainRenderer::RecursiveRemoveMeshes(QuadTreeNode& node)
         ReleaseNodeVBO(node);
     else if (node.level > 0)
         for (int i = 0; i < 4; ++i)
-            if (QuadTreeNode* child = NodeAt(2 * node.x + (i & 1), 2 * node.z + (i >> 1), node.level - 1))
+            if (QuadTreeNode* child = ChildAt(node, i))
                 RecursiveRemoveMeshes(*child);
     node.lastVisibility = QuadTreeNode::kHidden;
 }

@@ -113,6 +113,7 @@ public:
 
 private:
     QuadTreeNode* NodeAt(int x, int z, int level);
+    QuadTreeNode* ChildAt(const QuadTreeNode& node, int child);
     void RecursiveCalculateLod(QuadTreeNode& node);
     void HideDescendants(QuadTreeNode& node);
     void MarkChildVisibilityRecurse(QuadTreeNode& node, int value);
