@@ -151,9 +151,13 @@ TEST(DynamicMesh, ASquareCutInItsMiddleBecomesConvexPiecesAroundTheHole)
             const bool inHole = x > 1.5f && x < 2.5f && z > 1.5f && z < 2.5f;
             const bool onBorder = std::fabs(x - 1.5f) < 0.02f || std::fabs(x - 2.5f) < 0.02f || std::fabs(z - 1.5f) < 0.02f || std::fabs(z - 2.5f) < 0.02f;
             if (inHole)
+            {
                 EXPECT_EQ(covering, 0) << x << ", " << z;
+            }
             else if (!onBorder)
+            {
                 EXPECT_EQ(covering, 1) << x << ", " << z;
+            }
         }
     }
 }
