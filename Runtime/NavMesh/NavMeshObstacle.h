@@ -94,9 +94,9 @@ template<class TransferFunction>
 void NavMeshObstacle::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TRANSFER(m_Radius);
-    TRANSFER(m_Height);
-    TRANSFER(m_MoveThreshold);
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_MoveThreshold, "m_MoveThreshold");
     // The last field: nothing follows, so no alignment.
-    TRANSFER(m_Carve);
+    transfer.Transfer(m_Carve, "m_Carve");
 }
