@@ -19,6 +19,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/NavMesh/CarvedTileTestUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -94,30 +95,7 @@ protected:
         const float centre[3] = { x, 0.0f, z };
         int tx, ty;
         LevelMesh().calcTileLoc(centre, &tx, &ty);
-        const dtMeshTile* tile = LevelMesh().getTileAt(tx, ty, 0);
-        if (tile == nullptr)
-            return false;
-        return tile->header != nullptr && PointInAnyPolygon(tile, x, z);
-    }
-
-    static bool PointInAnyPolygon(const dtMeshTile* tile, float x, float z)
-    {
-        for (int i = 0; i < tile->header->polyCount; ++i)
-        {
-            const dtPoly& poly = tile->polys[i];
-            if (poly.getType() != kPolyTypeGround)
-                continue;
-            bool inside = true;
-            for (int k = 0; k < poly.vertCount && inside; ++k)
-            {
-                const float* a = &tile->verts[poly.verts[k] * 3];
-                const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
-                inside = (x - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (z - a[2]) > 0.0f;
-            }
-            if (inside)
-                return true;
-        }
-        return false;
+        return TileGroundCovers(LevelMesh().getTileAt(tx, ty, 0), x, z);
     }
 
     NavMeshSettings* m_Settings = nullptr;

@@ -12,6 +12,7 @@
 #include "External/Recast/Detour/Source/DetourNavMesh.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/NavMesh/CarvedTileTestUtility.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
@@ -50,27 +51,6 @@ CarveTileResult Carve(dtNavMesh& mesh, int slot, const std::vector<Obstacle>& ob
     return CarveNavMeshTile(mesh.getTile(slot), &mesh, obstacles.size(), transforms.data(), sizes.data(), bounds.data());
 }
 
-// Strictly inside a ground polygon of the tile, in x-z.
-bool Covered(const dtMeshTile* tile, float x, float z)
-{
-    for (int i = 0; i < tile->header->polyCount; ++i)
-    {
-        const dtPoly& poly = tile->polys[i];
-        if (poly.getType() != kPolyTypeGround)
-            continue;
-        bool inside = true;
-        for (int k = 0; k < poly.vertCount && inside; ++k)
-        {
-            const float* a = &tile->verts[poly.verts[k] * 3];
-            const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
-            inside = (x - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (z - a[2]) > 0.0f;
-        }
-        if (inside)
-            return true;
-    }
-    return false;
-}
-
 void ExpectValid(const dtMeshTile* tile, const char* what)
 {
     ASSERT_NE(tile->header, nullptr) << what;
@@ -105,7 +85,7 @@ TEST(NavMeshTileCarving, ABoxGetsSixPlanesAndTurnedAboutUpTenWhileAFlatAxisGives
     const dtTileRef before = mesh.mesh->getTileRef(mesh.mesh->getTile(0));
     EXPECT_EQ(Carve(*mesh.mesh, 0, { cases[3].obstacle }), kCarveTileUnchanged);
     EXPECT_EQ(mesh.mesh->getTileRef(mesh.mesh->getTile(0)), before);
-    EXPECT_TRUE(Covered(mesh.mesh->getTile(0), 2.1f, 2.1f));
+    EXPECT_TRUE(TileGroundCovers(mesh.mesh->getTile(0), 2.1f, 2.1f));
 }
 
 TEST(NavMeshTileCarving, TheHoleIsTheBoxGrownByTheAgentRadius)
@@ -119,14 +99,14 @@ TEST(NavMeshTileCarving, TheHoleIsTheBoxGrownByTheAgentRadius)
     const float across[] = { 1.07f, 2.03f, 2.93f };
     for (float along : across)
     {
-        EXPECT_TRUE(Covered(tile, 0.985f, along)) << along;
-        EXPECT_FALSE(Covered(tile, 1.015f, along)) << along;
-        EXPECT_FALSE(Covered(tile, 2.985f, along)) << along;
-        EXPECT_TRUE(Covered(tile, 3.015f, along)) << along;
-        EXPECT_TRUE(Covered(tile, along, 0.985f)) << along;
-        EXPECT_FALSE(Covered(tile, along, 1.015f)) << along;
-        EXPECT_FALSE(Covered(tile, along, 2.985f)) << along;
-        EXPECT_TRUE(Covered(tile, along, 3.015f)) << along;
+        EXPECT_TRUE(TileGroundCovers(tile, 0.985f, along)) << along;
+        EXPECT_FALSE(TileGroundCovers(tile, 1.015f, along)) << along;
+        EXPECT_FALSE(TileGroundCovers(tile, 2.985f, along)) << along;
+        EXPECT_TRUE(TileGroundCovers(tile, 3.015f, along)) << along;
+        EXPECT_TRUE(TileGroundCovers(tile, along, 0.985f)) << along;
+        EXPECT_FALSE(TileGroundCovers(tile, along, 1.015f)) << along;
+        EXPECT_FALSE(TileGroundCovers(tile, along, 2.985f)) << along;
+        EXPECT_TRUE(TileGroundCovers(tile, along, 3.015f)) << along;
     }
     EXPECT_EQ(tile->bvTree, nullptr);
     EXPECT_EQ(tile->header->bvNodeCount, 0);
@@ -147,7 +127,7 @@ TEST(NavMeshTileCarving, ABoxCutsTheGroundOnlyWithinTheAgentHeightAboveIt)
         NavMeshFixtureMesh mesh(MakeNavMeshQuadGridSet());
         ASSERT_NE(mesh.mesh, nullptr);
         EXPECT_EQ(Carve(*mesh.mesh, 0, { { Vector3f(2, c.bottom + 0.5f, 2), Vector3f(0.5f, 0.5f, 0.5f) } }), c.result) << c.name;
-        EXPECT_EQ(Covered(mesh.mesh->getTile(0), 2.03f, 2.03f), c.result == kCarveTileUnchanged) << c.name;
+        EXPECT_EQ(TileGroundCovers(mesh.mesh->getTile(0), 2.03f, 2.03f), c.result == kCarveTileUnchanged) << c.name;
     }
 }
 
@@ -285,7 +265,7 @@ TEST(NavMeshTileCarving, WithoutMemoryTheTileKeepsItsDataAndAFailedAddLeavesTheS
         EXPECT_EQ(Carve(*mesh.mesh, 0, { obstacle }), kCarveTileRefused);
         dtFailAllocationAfter(0);
         EXPECT_EQ(mesh.mesh->getTileRef(mesh.mesh->getTile(0)), before);
-        EXPECT_TRUE(Covered(mesh.mesh->getTile(0), 2.03f, 2.03f));
+        EXPECT_TRUE(TileGroundCovers(mesh.mesh->getTile(0), 2.03f, 2.03f));
     }
     {
         NavMeshFixtureMesh mesh(MakeNavMeshQuadGridSet());
