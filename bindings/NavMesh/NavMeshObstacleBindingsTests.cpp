@@ -130,6 +130,8 @@ TEST_F(NavMeshObstacleBindings, EveryMemberReachesTheComponent)
     SetFloat("set_height", 3.5f);
     EXPECT_EQ(m_Obstacle->GetHeight(), 3.5f);
     EXPECT_EQ(GetFloat("get_height"), 3.5f);
+    m_GameObject->GetComponentT<Transform>()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(GetFloat("get_radius"), 0.5f) << "unscaled";
     SetFloat("set_radius", 0.0f);
     EXPECT_EQ(GetFloat("get_radius"), 0.00001f) << "sizes stay above zero";
     SetFloat("set_carvingMoveThreshold", -0.5f);
