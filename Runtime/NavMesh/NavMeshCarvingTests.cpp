@@ -379,3 +379,15 @@ TEST_F(NavMeshCarvingTest, TheStoredFormEndsWithTheCarveFlagUnaligned)
     EXPECT_EQ(obstacle->GetHeight(), 0.00001f);
     EXPECT_EQ(obstacle->GetMoveThreshold(), 0.0f);
 }
+
+TEST_F(NavMeshCarvingTest, ACarvingObstacleEnabledBeforeTheFirstMeshCarvesOnceItIsBoundAndStaysOutOfTheCrowd)
+{
+    ASSERT_EQ(GetNavMeshManager().GetCarvingSystem(), nullptr) << "made with the first binding";
+    NavMeshObstacle* early = MakeObstacle("early", Vector3f(6.0f, 0.0f, 2.0f));
+    EXPECT_EQ(early->GetCarveHandle(), -1);
+    BindLevel(MakeStripSet());
+    EXPECT_EQ(early->GetCarveHandle(), 0);
+    EXPECT_EQ(early->GetCrowdHandle(), -1);
+    Frames(1);
+    EXPECT_FALSE(Walkable(6.03f, 2.03f));
+}
