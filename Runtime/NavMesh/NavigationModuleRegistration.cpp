@@ -2,6 +2,7 @@
 // queues when the engine registers all classes, and its internal calls.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/NavMesh/NavMeshBindings.h"
 #include "bindings/NavMesh/NavMeshObstacleBindings.h"
 
 void RegisterClass_NavMeshLayers();
@@ -21,9 +22,12 @@ void RegisterNavMeshClasses(ClassRegistrationContext&)
     RegisterClass_NavMeshObstacle();
 }
 
-// The obstacle's calls come last.
+// The static queries with the off-mesh link members, then the paths, the agent and the obstacle.
 void RegisterNavmeshICallModule()
 {
+    ExportNavMeshBindings();
+    ExportNavMeshPathBindings();
+    ExportNavMeshAgentBindings();
     ExportNavMeshObstacleBindings();
 }
 
