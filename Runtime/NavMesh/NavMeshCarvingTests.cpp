@@ -23,6 +23,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -46,17 +47,11 @@ std::vector<uint8_t> MakeStripSet()
 class NavMeshCarvingTest : public NavMeshAgentFixture
 {
 protected:
-    // The level's own path: its settings name the asset, and waking them binds the manager.
     void BindLevel(const std::vector<uint8_t>& set)
     {
-        m_Settings = static_cast<NavMeshSettings*>(CreateGameManager(kNavMeshSettingsClassID));
-        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, m_Settings);
-        m_Asset = static_cast<NavMesh*>(Produce(kNavMeshClassID));
-        m_Asset->SetData(set.data(), (uint32_t)set.size());
-        m_Settings->SetNavMesh(m_Asset);
-        m_Asset->AwakeFromLoad(kAwakeLoadedFromDisk);
-        m_Settings->AwakeFromLoad(kAwakeLoadedFromDisk);
-        ASSERT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+        m_Asset = NavMeshAgentFixture::BindLevel(set);
+        m_Settings = GetNavMeshSettingsPtr();
+        ASSERT_NE(m_Asset->GetInternalNavMesh(), nullptr);
     }
 
     dtNavMesh& LevelMesh() { return *m_Asset->GetInternalNavMesh(); }
@@ -230,16 +225,25 @@ TEST_F(NavMeshCarvingTest, ANewHoleClearsTheDynamicLinksAndAgentsReplanAroundItI
     const float start[3] = { 0.5f, 0.0f, 0.5f }, end[3] = { 0.5f, 0.0f, 3.5f };
     const dtPolyRef link = LevelMesh().AddDynamicOffMeshLink(start, end, 77, true, 0);
     ASSERT_NE(LevelMesh().GetLiveDynamicOffMeshLink(link), nullptr);
+    // A link component's dynamic link is made again from its ends.
+    OffMeshLink* component = AddReset<OffMeshLink>(*MakeTransform("link", Vector3f(2.0f, 0.0f, 1.0f)), kOffMeshLinkClassID);
+    component->SetStartTransform(MakeTransform("start", Vector3f(1.5f, 0.0f, 0.5f)));
+    component->SetEndTransform(MakeTransform("end", Vector3f(2.5f, 0.0f, 3.5f)));
+    component->AwakeFromLoad(kAwakeLoadedFromDisk);
 
     NavMeshAgent* agent = MakeAgent("walker", Vector3f(1.0f, 0.0f, 2.0f));
     ASSERT_TRUE(agent->IsPlaced());
     ASSERT_TRUE(agent->SetDestination(Vector3f(14.0f, 0.0f, 2.0f)));
     Frames(3);
+    const dtPolyRef componentLink = component->GetDynamicPolyRef();
+    ASSERT_NE(LevelMesh().GetLiveDynamicOffMeshLink(componentLink), nullptr);
     // A wall across most of tile 1, leaving a lane at each side.
     NavMeshObstacle* wall = MakeObstacle("wall", Vector3f(6.0f, 0.0f, 2.0f));
     wall->SetRadius(1.0f);
     Frames(1);
     EXPECT_EQ(LevelMesh().GetLiveDynamicOffMeshLink(link), nullptr) << "the dynamic links were cleared";
+    EXPECT_NE(component->GetDynamicPolyRef(), componentLink) << "the component was told";
+    EXPECT_NE(LevelMesh().GetLiveDynamicOffMeshLink(component->GetDynamicPolyRef()), nullptr) << "and made its link again in the same frame";
     ASSERT_FALSE(Walkable(6.03f, 2.03f));
     const dtCrowdAgent* crowdAgent = agent->GetInternalAgent();
     ASSERT_NE(crowdAgent, nullptr);
