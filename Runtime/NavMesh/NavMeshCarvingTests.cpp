@@ -327,6 +327,10 @@ TEST_F(NavMeshCarvingTest, AnObstacleWithAMeshCarvesTheMeshBoundsExtentsAroundIt
     Vector3f size;
     obstacle->CalculateTransformAndSize(matrix, size);
     EXPECT_EQ(size, Vector3f(0.25f, 1.0f, 1.0f));
+    // The cylinder fitted to the bounds reaches their far side; the carve box does not.
+    obstacle->SmartReset();
+    EXPECT_EQ(obstacle->GetRadius(), 5.25f);
+    EXPECT_EQ(obstacle->GetHeight(), 2.0f);
     obstacle->SetCarving(true);
     Frames(1);
     // x from 6 - 0.75 to 6 + 0.75, z from 2 - 1.5 to 2 + 1.5.

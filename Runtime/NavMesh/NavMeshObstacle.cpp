@@ -16,6 +16,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavigationCylinder.h"
 
 namespace
 {
@@ -113,24 +114,11 @@ void NavMeshObstacle::Reset()
 void NavMeshObstacle::SmartReset()
 {
     Super::SmartReset();
-    AABB bounds;
-    Korva::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && CalculateLocalAABB(*gameObject, &bounds))
-    {
-        const Vector3f& c = bounds.m_Center;
-        const Vector3f& e = bounds.m_Extent;
-        m_Radius = AtLeastMinimumSize(std::max(c.z + e.z, c.x + e.x));
-        UpdateCrowdDimensions();
-        m_Height = AtLeastMinimumSize(2.0f * (c.y + e.y));
-        UpdateCrowdDimensions();
-    }
-    else
-    {
-        m_Radius = 0.5f;
-        UpdateCrowdDimensions();
-        m_Height = 2.0f;
-        UpdateCrowdDimensions();
-    }
+    const NavigationCylinder cylinder = FitNavigationCylinder(GetGameObjectPtr());
+    m_Radius = cylinder.radius;
+    UpdateCrowdDimensions();
+    m_Height = cylinder.height;
+    UpdateCrowdDimensions();
 }
 
 void NavMeshObstacle::AddToManager()
