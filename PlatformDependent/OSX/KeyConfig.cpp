@@ -86,28 +86,26 @@ void KeyConfig::setControlName(const std::string& name, bool isJoystick)
 
 bool KeyConfig::RunModalSessionTurn()
 {
-    InputManager* input = GetInputManagerPtr();
+    // One event a turn, so that the caller looks at the input after each.
     SDL_Event event;
-    bool waited = false;
-    // Events of other windows are the modal session's to drop.
-    while (!m_Closed && (waited ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, kTurnWaitMilliseconds)))
+    if (m_Closed || !SDL_WaitEventTimeout(&event, kTurnWaitMilliseconds))
+        return !m_Closed;
+    const uint32_t ownWindow = m_Window != nullptr ? m_Window->windowNumber() : 0;
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == ownWindow))
     {
-        waited = true;
-        const uint32_t ownWindow = m_Window != nullptr ? m_Window->windowNumber() : 0;
-        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == ownWindow))
-        {
-            m_Closed = true;
-            break;
-        }
-        NSEvent nsEvent;
-        if (input == nullptr || !NSEventFromSDL(event, &nsEvent))
-            continue;
-        if (nsEvent.type == NSKeyDown || nsEvent.type == NSKeyUp)
-            input->SetKeyState(MapCocoaScancodeToSDL(nsEvent.keyCode), nsEvent.type == NSKeyDown);
-        else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-            input->SetKeyState(kKeyMouse0 + nsEvent.buttonNumber, event.type == SDL_MOUSEBUTTONDOWN);
+        m_Closed = true;
+        return false;
     }
-    return !m_Closed;
+    // Events of other windows are the modal session's to drop; keys and buttons reach the input.
+    InputManager* input = GetInputManagerPtr();
+    NSEvent nsEvent;
+    if (input == nullptr || !NSEventFromSDL(event, &nsEvent))
+        return true;
+    if (nsEvent.type == NSKeyDown || nsEvent.type == NSKeyUp)
+        input->SetKeyState(MapCocoaScancodeToSDL(nsEvent.keyCode), nsEvent.type == NSKeyDown);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        input->SetKeyState(kKeyMouse0 + nsEvent.buttonNumber, event.type == SDL_MOUSEBUTTONDOWN);
+    return true;
 }
 
 void KeyConfig::Close()
