@@ -13,9 +13,11 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/UTF8.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace
 {
@@ -50,6 +52,51 @@ void SetOffset(RectOffset& offset, int left, int right, int top, int bottom)
     offset.m_Bottom = bottom;
 }
 
+const char kTraceSeparator[] = "\n> ";
+
+// The message, the separator and the trace as one UTF-16 text, and the message's length in it;
+// ill-formed UTF-8 gives the empty text.
+void ConvertEntryText(const std::string& message, const std::string& stackTrace, UTF16String& text, int& messageLength)
+{
+    messageLength = 0;
+    const std::string* parts[] = { &message, nullptr, &stackTrace };
+    const size_t separatorBytes = sizeof(kTraceSeparator) - 1;
+    // A UTF-8 byte never makes more than one UTF-16 unit.
+    const size_t capacity = message.size() + separatorBytes + stackTrace.size();
+    if (capacity == 0 || capacity > (size_t)INT32_MAX / 2)
+        return;
+    uint16_t* units = AllocateUTF16Memory((int)(capacity * sizeof(uint16_t)));
+    int length = 0;
+    for (int part = 0; part < 3; ++part)
+    {
+        const char* bytes = parts[part] != nullptr ? parts[part]->data() : kTraceSeparator;
+        const int byteCount = (int)(parts[part] != nullptr ? parts[part]->size() : separatorBytes);
+        int written = 0;
+        if (byteCount > 0 && !ConvertUTF8toUTF16(bytes, byteCount, units + length, written))
+        {
+            text.TakeOverPreAllocatedUTF16Bytes(units, 0);
+            messageLength = 0;
+            return;
+        }
+        length += written;
+        if (part == 0)
+            messageLength = length;
+    }
+    text.TakeOverPreAllocatedUTF16Bytes(units, length);
+}
+
+// Hands the buffer over without copying it.
+void MoveText(UTF16String& from, UTF16String& to)
+{
+    if (from.owns)
+        to.TakeOverPreAllocatedUTF16Bytes(from.text, from.length);
+    else
+        to.CopyString(from);
+    from.text = nullptr;
+    from.length = 0;
+    from.owns = false;
+}
+
 ColorRGBAf LogTypeColor(int logType)
 {
     return logType == LogType_Log ? kWhite : kRed;
@@ -75,25 +122,38 @@ void DeveloperConsole::HandleLog(const std::string& message, const std::string& 
 {
     if (!IsShownLogType(logType))
         return;
-    LogBufferEntry entry;
-    // The drawn text counts UTF-16 units, so the collapsed entry ends exactly after the message.
-    entry.m_MessageLength = UTF16String(message.c_str()).length;
-    entry.m_LogType = logType;
-    UTF8ToUTF16String((message + "\n> " + stackTrace).c_str(), entry.m_Text);
+    // Converted before the lock, in one buffer; the entry made under it adopts the buffer.
+    UTF16String text;
+    int messageLength = 0;
+    ConvertEntryText(message, stackTrace, text, messageLength);
+    // The dropped oldest text is freed after the lock.
+    UTF16String dropped;
     Mutex::AutoLock lock(m_PendingMutex);
-    m_PendingEntries.push_back(entry);
+    m_PendingEntries.emplace_back();
+    LogBufferEntry& entry = m_PendingEntries.back();
+    // The drawn text counts UTF-16 units, so the collapsed entry ends exactly after the message.
+    entry.m_MessageLength = messageLength;
+    entry.m_LogType = logType;
+    MoveText(text, entry.m_Text);
     if (m_PendingEntries.size() > kMaxEntries)
-        m_PendingEntries.erase(m_PendingEntries.begin());
+    {
+        MoveText(m_PendingEntries.front().m_Text, dropped);
+        m_PendingEntries.pop_front();
+    }
 }
 
 void DeveloperConsole::AppendNewEntries()
 {
     Mutex::AutoLock lock(m_PendingMutex);
-    for (LogBufferEntry& entry : m_PendingEntries)
+    for (LogBufferEntry& pending : m_PendingEntries)
     {
-        m_Entries.push_back(entry);
+        m_Entries.emplace_back();
+        LogBufferEntry& entry = m_Entries.back();
+        entry.m_MessageLength = pending.m_MessageLength;
+        entry.m_LogType = pending.m_LogType;
+        MoveText(pending.m_Text, entry.m_Text);
         if (m_Entries.size() > kMaxEntries)
-            m_Entries.erase(m_Entries.begin());
+            m_Entries.pop_front();
         m_Closed = false;
     }
     m_PendingEntries.clear();

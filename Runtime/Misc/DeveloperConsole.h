@@ -3,8 +3,8 @@
 // console next takes them; the list keeps the newest ten.
 #pragma once
 
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/IMGUI/GUIContent.h"
@@ -28,7 +28,7 @@ struct LogBufferEntry
 class DeveloperConsole
 {
 public:
-    typedef std::vector<LogBufferEntry, stl_allocator<LogBufferEntry, kMemManagerId> > EntryList;
+    typedef std::deque<LogBufferEntry, stl_allocator<LogBufferEntry, kMemManagerId> > EntryList;
     enum { kMaxEntries = 10 };
 
     DeveloperConsole() = default;
