@@ -161,6 +161,19 @@ TEST_F(HostileGameFolder, TheSampleGamePlaysBothLevelsUntilItQuits)
     EXPECT_NE(log.find("SampleFinisher OnApplicationQuit"), std::string::npos) << log;
 }
 
+// The started player has its developer console: an error a script logs shows it (drawn in the
+// window where there is a display).
+TEST_F(HostileGameFolder, AnErrorLoggedByAScriptShowsTheDeveloperConsole)
+{
+    WriteOneScript("ReportsToTheConsole", "Reporter");
+    std::string log;
+    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("console visible before the error: False"), std::string::npos) << log;
+    EXPECT_NE(log.find("an error for the console"), std::string::npos) << log;
+    EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
+}
+
 namespace
 {
 // A driver (named "<how> <target> <names to check>") and the game objects it destroys.
