@@ -49,6 +49,18 @@ bool IsCancelHeld(const InputManager& input)
 }
 }
 
+void PassKeysAndButtonsToInput(const SDL_Event& event)
+{
+    InputManager* input = GetInputManagerPtr();
+    NSEvent nsEvent;
+    if (input == nullptr || !NSEventFromSDL(event, &nsEvent))
+        return;
+    if (nsEvent.type == NSKeyDown || nsEvent.type == NSKeyUp)
+        input->SetKeyState(MapCocoaScancodeToSDL(nsEvent.keyCode), nsEvent.type == NSKeyDown);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        input->SetKeyState(kKeyMouse0 + nsEvent.buttonNumber, event.type == SDL_MOUSEBUTTONDOWN);
+}
+
 KeyConfig::~KeyConfig()
 {
     Close();
@@ -97,14 +109,7 @@ bool KeyConfig::RunModalSessionTurn()
         return false;
     }
     // Events of other windows are the modal session's to drop; keys and buttons reach the input.
-    InputManager* input = GetInputManagerPtr();
-    NSEvent nsEvent;
-    if (input == nullptr || !NSEventFromSDL(event, &nsEvent))
-        return true;
-    if (nsEvent.type == NSKeyDown || nsEvent.type == NSKeyUp)
-        input->SetKeyState(MapCocoaScancodeToSDL(nsEvent.keyCode), nsEvent.type == NSKeyDown);
-    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-        input->SetKeyState(kKeyMouse0 + nsEvent.buttonNumber, event.type == SDL_MOUSEBUTTONDOWN);
+    PassKeysAndButtonsToInput(event);
     return true;
 }
 

@@ -6,6 +6,11 @@
 #include <string>
 
 class NSWindow;
+union SDL_Event;
+
+// The keyboard and mouse buttons of an SDL event into the input manager, as the player's HID
+// polling would see them while the start-up dialog runs.
+void PassKeysAndButtonsToInput(const SDL_Event& event);
 
 class KeyConfig
 {

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/GraphicsContextGL.h"
 #include "PlatformDependent/Linux/InputEventServices.h"
 #include "PlatformDependent/Linux/WindowServices.h"
+#include "PlatformDependent/OSX/KeyConfig.h"
 #include "PlatformDependent/OSX/ScreenManagerOSX.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/InputAxis.h"
@@ -402,20 +403,15 @@ void ScreenSelector::HandleEvent(const SDL_Event& event)
         m_StopModal = true;
         return;
     }
-    InputManager* input = GetInputManagerPtr();
+    // The input manager follows the keys and buttons throughout, so that none seems still held
+    // when a capture starts.
+    PassKeysAndButtonsToInput(event);
     switch (event.type)
     {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        {
-            // While the dialog runs the input manager hears only the mouse buttons.
-            const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-            if (input != nullptr)
-                input->SetKeyState(kKeyMouse0 + button, event.type == SDL_MOUSEBUTTONDOWN);
-            if (event.type == SDL_MOUSEBUTTONDOWN && button == 0)
+            if (event.button.button == SDL_BUTTON_LEFT)
                 Click((float)event.button.x, (float)event.button.y);
             break;
-        }
         case SDL_MOUSEWHEEL:
         {
             int row = -1;

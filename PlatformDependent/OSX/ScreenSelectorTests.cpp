@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "PlatformDependent/Linux/DisplayServices.h"
@@ -504,5 +507,139 @@ TEST_F(ScreenSelectorTest, WithoutADisplayTheDialogIsLoggedAndStartUpGoesOn)
         setenv("DISPLAY", saved.c_str(), 1);
     ASSERT_EQ(1u, gSelectorLines.size());
     EXPECT_EQ(0u, gSelectorLines[0].find("Couldn't load Screen selector nib!\n"));
+}
+}
+
+namespace
+{
+// What the joystick tests do once the capture window shows: after a short while (the capture has
+// taken the rest position by then) move the pad's axes or press a cancel key; and when it goes,
+// press Play to end the dialog.
+struct CaptureScript
+{
+    SDL_Joystick* pad = nullptr;
+    // Axis values (of 32767) to set; empty for none.
+    std::vector<std::pair<int, Sint16> > moves;
+    // 0 none; else a key (escape) or the left mouse button.
+    enum { kNone, kEscape, kLeftClick } cancel = kNone;
+};
+CaptureScript gCapture;
+
+Uint32 RunCaptureScript(Uint32, void*)
+{
+    for (const auto& move : gCapture.moves)
+        SDL_JoystickSetVirtualAxis(gCapture.pad, move.first, move.second);
+    if (gCapture.cancel == CaptureScript::kEscape)
+        PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    else if (gCapture.cancel == CaptureScript::kLeftClick)
+        PushClick(5.0f, 5.0f);
+    return 0;
+}
+
+int WatchCaptureWindow(void*, SDL_Event* event)
+{
+    if (event->type != SDL_WINDOWEVENT || (event->window.event != SDL_WINDOWEVENT_SHOWN && event->window.event != SDL_WINDOWEVENT_HIDDEN))
+        return 0;
+    SDL_Window* window = SDL_GetWindowFromID(event->window.windowID);
+    if (window == nullptr || std::string(SDL_GetWindowTitle(window)).rfind("Move the Joystick Axis", 0) != 0)
+        return 0;
+    if (event->window.event == SDL_WINDOWEVENT_SHOWN)
+        SDL_AddTimer(150, &RunCaptureScript, nullptr);
+    else
+        PushClick(ScreenSelectorLayout::PlayButton());
+    return 0;
+}
+
+class ScreenSelectorJoystickGL : public ScreenSelectorGL
+{
+protected:
+    void SetUp() override
+    {
+        ScreenSelectorGL::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_TIMER));
+        InputInit();
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 4;
+        desc.nbuttons = 2;
+        desc.name = "Capture Pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        gCapture = CaptureScript();
+        gCapture.pad = SDL_JoystickOpen(index);
+        ASSERT_NE(nullptr, gCapture.pad);
+        // The device list is rebuilt with the pad before the dialog reads it.
+        ASSERT_TRUE(WaitForPad());
+        SDL_AddEventWatch(&WatchCaptureWindow, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            SDL_DelEventWatch(&WatchCaptureWindow, nullptr);
+            if (gCapture.pad != nullptr)
+                SDL_JoystickClose(gCapture.pad);
+            for (int index = SDL_NumJoysticks() - 1; index >= 0; --index)
+                if (SDL_JoystickIsVirtual(index))
+                    SDL_JoystickDetachVirtual(index);
+            InputShutdown();
+        }
+        ScreenSelectorGL::TearDown();
+    }
+
+    // A rebuild resets input at the next read: a key set before is gone once it has happened.
+    bool WaitForPad()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<KorvaStr> names;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            InputReadJoysticks();
+            GetJoystickNames(names);
+            if (!names.empty())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    void CaptureSteer()
+    {
+        PushClick(InputCell(3, 1));
+        DisplayScreenSelectorIfNecessary();
+    }
+};
+
+TEST_F(ScreenSelectorJoystickGL, CaptureTakesTheFirstAxisMovedFarEnoughOnANumberedJoystick)
+{
+    // Axis 0 drifts by 0.2, axis 2 moves by 0.5 (the merged list 0 moves with them).
+    gCapture.moves = { { 0, (Sint16)(0.2 * 32767) }, { 2, (Sint16)(0.5 * 32767) } };
+    CaptureSteer();
+    EXPECT_EQ(1, Axis(3).joyNum);
+    EXPECT_EQ(2, Axis(3).axis);
+    PlayerPrefs::StaticDestroy();
+    EXPECT_EQ("1", PlayerPrefs::GetString("__Input Joystick Number Steer"));
+    EXPECT_EQ("2", PlayerPrefs::GetString("__Input Joystick Axis Steer"));
+    ASSERT_GE(gShownTitles.size(), 2u);
+    EXPECT_EQ("Move the Joystick Axis for \"Steer\" or press escape.", gShownTitles[1]);
+}
+
+TEST_F(ScreenSelectorJoystickGL, EscapeOrALeftClickCancelsWithoutChangingTheAxis)
+{
+    for (auto cancel : { CaptureScript::kEscape, CaptureScript::kLeftClick })
+    {
+        gCapture.moves.clear();
+        gCapture.cancel = cancel;
+        CaptureSteer();
+        EXPECT_EQ(0, Axis(3).joyNum) << cancel;
+        EXPECT_EQ(3, Axis(3).axis) << cancel;
+        PlayerPrefs::StaticDestroy();
+        EXPECT_FALSE(PlayerPrefs::HasKey("__Input Joystick Number Steer")) << cancel;
+    }
 }
 }
