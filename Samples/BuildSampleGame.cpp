@@ -64,8 +64,8 @@ const int kDiffuseShaderPathID = 1;
 // Stored references reach the extra file under this name, which start-up maps into the data folder.
 const char* const kBuiltinExtraResources = "resources/korva_builtin_extra";
 // Path IDs of the first level's texture and material in "sharedassets0.assets", after its scripts.
-const int kTexturePathID = 4;
-const int kMaterialPathID = 5;
+const int kTexturePathID = 5;
+const int kMaterialPathID = 6;
 const int kSampleScreenWidth = 320;
 const int kSampleScreenHeight = 240;
 const ColorRGBAf kSampleClearColor(0.16f, 0.24f, 0.4f, 1.0f);
@@ -281,8 +281,8 @@ void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, 
     }
 }
 
-// Settings, with the scripts of both levels, and level 0: the mover and the lit scene, whose
-// scripts and material live in "sharedassets0.assets".
+// Settings, with the scripts of both levels, and level 0: the mover, the lit scene and the frame
+// logger, whose scripts and material live in "sharedassets0.assets".
 bool WriteMainData(const std::string& path)
 {
     DataFileBuilder builder;
@@ -298,7 +298,9 @@ bool WriteMainData(const std::string& path)
         StoredMonoManager scripts;
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 2)));
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 3)));
+        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 4)));
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 2)));
+        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 3)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", kScriptAssembly };
         builder.AddValue(6, kMonoManagerClassID, "MonoManager", scripts);
     }
@@ -314,15 +316,17 @@ bool WriteMainData(const std::string& path)
     }
     AddScriptedRoot(builder, 10, "Mover", 0.0f, 1, 2);
     AddLitScene(builder, 20, 1, kMaterialPathID);
+    AddScriptedRoot(builder, 60, "Frame Logger", 0.0f, 1, 4);
     return builder.WriteToFile(path);
 }
 
-// The second level: the finisher, whose script lives in "sharedassets1.assets".
+// The second level: the finisher and the frame logger, whose scripts live in "sharedassets1.assets".
 bool WriteSecondLevel(const std::string& path)
 {
     DataFileBuilder builder;
     builder.AddExternal("sharedassets1.assets");
     AddScriptedRoot(builder, 10, "Finisher", 10.0f, 1, 2);
+    AddScriptedRoot(builder, 20, "Frame Logger", 0.0f, 1, 3);
     return builder.WriteToFile(path);
 }
 
@@ -429,9 +433,9 @@ int main(int argc, char** argv)
     bool written = MakeFolder(folder) && MakeFolder(resources) && MakeFolder(folder + "/Resources");
     written = written && WriteMainData(folder + "/mainData");
     const SceneAssets sceneAssets = { picture, kTexturePathID, kMaterialPathID };
-    written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover", "SampleTurner" }, &sceneAssets);
+    written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover", "SampleTurner", "SampleFrameLogger" }, &sceneAssets);
     written = written && WriteSecondLevel(folder + "/level0");
-    written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher" });
+    written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher", "SampleFrameLogger" });
     written = written && WriteBuiltinResources(resources + "/korva default resources", AppendPathName(source, kBuiltinShaderFolder));
     written = written && WriteBuiltinExtraResources(folder + "/Resources/korva_builtin_extra", AppendPathName(source, kBuiltinExtraShaderFolder));
     if (!written)

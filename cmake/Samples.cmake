@@ -56,10 +56,12 @@ add_custom_command(OUTPUT ${samplePlayer}
 add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleManaged}/SampleGame.dll
   ${sampleManaged}/KorvaEngine.dll ${samplePlayer})
 
-# The end-to-end test runs the sample game's player and reads its built-in resources.
+# The end-to-end tests run the sample game's player (played, recorded and replayed) and read its
+# built-in resources.
 if(TARGET TestIntegration)
   add_dependencies(TestIntegration KorvaSampleGame)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/SampleGameTests.cpp TARGET_DIRECTORY TestIntegration
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/SampleGameTests.cpp ${CMAKE_SOURCE_DIR}/Tests/Integration/ReproductionRunTests.cpp
+    TARGET_DIRECTORY TestIntegration
     PROPERTIES COMPILE_DEFINITIONS "KORVA_SAMPLE_GAME_PLAYER=\"${samplePlayer}\";KORVA_SAMPLE_GAME_DIR=\"${KORVA_SAMPLE_GAME_DIR}\"")
 endif()
 

@@ -65,13 +65,16 @@ if(KORVA_FUZZ)
   korva_add_fuzzer(CookedMeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
-  # The multiplayer message parsers and the state packer over a peer's packets.
+  # The transport peer's datagram reader and RPC runner, the multiplayer message parsers and the
+  # state packer over a peer's packets.
   korva_add_fuzzer(NetworkMessageFuzzer)
   # Stream file headers, directories and payloads, into memory and into the download cache.
   korva_add_fuzzer(StreamFileFuzzer)
   # A loopback server's answers through the download callbacks; the server is the tests' own.
   korva_add_fuzzer(DownloadFuzzer PkgConfig::SSL)
   korva_add_fuzzer(CacheInfoFileFuzzer)
+  # Replayed record-and-replay logs frame by frame, and their remap files.
+  korva_add_fuzzer(ReproductionLogFuzzer)
   # Uncompressed bundles opened from a path, with the test classes of the data file seeds.
   korva_add_fuzzer(BundleFromPathFuzzer KorvaDataFolderBuilder)
   # The shader parse over arbitrary text.

@@ -17,6 +17,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();

@@ -183,7 +183,7 @@ public:
     PPtrCurves& GetPPtrCurves() { return m_PPtrCurves; }
     const Events& GetEvents() const { return m_Events; }
     AnimationStateList& GetPlayingStates() { return m_PlayingStates; }
-    const AnimationClipBindingConstant& GetBindingConstant() const { return m_ClipBindingConstant; }
+    const KorvaEngine::Animation::AnimationClipBindingConstant& GetBindingConstant() const { return m_ClipBindingConstant; }
 
     // Editing, on the main thread.
     // Sets (curve given) or removes (null) the curve of one animated property; the last
@@ -242,7 +242,7 @@ private:
     int32_t m_AnimationType = kAnimationTypeLegacy;
     kinetra::animation::ClipMuscleConstant* m_MuscleClip = nullptr;
     uint32_t m_MuscleClipSize = 0;
-    AnimationClipBindingConstant m_ClipBindingConstant;
+    KorvaEngine::Animation::AnimationClipBindingConstant m_ClipBindingConstant;
     std::pair<float, float> m_TimeRange { 0.0f, 0.0f };
     AABB m_Bounds { Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f) };
 };

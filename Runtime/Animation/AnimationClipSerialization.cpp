@@ -17,6 +17,8 @@
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 // Settings the editor shows as toggles.

@@ -32,6 +32,8 @@
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
 
+using namespace KorvaEngine::Animation;
+
 using namespace ObjectTransferTest;
 using SerializeTest::LogCapture;
 using kinetra::animation::ClipMuscleConstant;

@@ -9,11 +9,11 @@
 
 struct AnimationClipTestAccess
 {
-    static void GiveMuscleClip(AnimationClip& clip, std::initializer_list<GenericBinding> bindings)
+    static void GiveMuscleClip(AnimationClip& clip, std::initializer_list<KorvaEngine::Animation::GenericBinding> bindings)
     {
         clip.m_MuscleClip = clip.m_ClipAllocator.Construct<kinetra::animation::ClipMuscleConstant>();
         clip.m_MuscleClipSize = (uint32_t)sizeof(kinetra::animation::ClipMuscleConstant);
-        for (const GenericBinding& binding : bindings)
+        for (const KorvaEngine::Animation::GenericBinding& binding : bindings)
             clip.m_ClipBindingConstant.genericBindings.push_back(binding);
     }
     static void SetMuscleClipSize(AnimationClip& clip, uint32_t size) { clip.m_MuscleClipSize = size; }
@@ -24,5 +24,5 @@ struct AnimationClipTestAccess
         clip.m_MuscleClip = muscleClip;
         clip.m_MuscleClipSize = size;
     }
-    static AnimationClipBindingConstant& GetBindings(AnimationClip& clip) { return clip.m_ClipBindingConstant; }
+    static KorvaEngine::Animation::AnimationClipBindingConstant& GetBindings(AnimationClip& clip) { return clip.m_ClipBindingConstant; }
 };

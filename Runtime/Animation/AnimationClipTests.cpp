@@ -21,6 +21,8 @@
 #include "Runtime/kinetra/animation/clipmuscle.h"
 #include "Runtime/kinetra/generic/crc32.h"
 
+using namespace KorvaEngine::Animation;
+
 using AnimationCurveTest::Curve;
 using AnimationCurveTest::Key;
 

@@ -13,6 +13,8 @@
 #include "Runtime/kinetra/animation/curvedata.h"
 #include "Runtime/kinetra/memory/allocator.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 // The squared vector epsilon, and the float epsilon, below which keys count as equal and flat.

@@ -36,7 +36,7 @@ struct KinetraClipBuilder
         uint32_t curveCount = 0;
         uint32_t keyCount = 0;
         // One per added curve, in the order added.
-        dynamic_array<GenericBinding> bindings;
+        dynamic_array<KorvaEngine::Animation::GenericBinding> bindings;
     };
 
     KinetraClipBuilder();
@@ -82,8 +82,8 @@ int ClassifyCurve(const AnimationCurveTpl<float>& curve, bool forceStreamed);
 void AddPositionCurveToClipBuilder(const AnimationCurveTpl<Vector3f>& curve, const KorvaStr& path, KinetraClipBuilder& builder, bool forceStreamed);
 void AddRotationCurveToClipBuilder(const AnimationCurveTpl<Quaternionf>& curve, const KorvaStr& path, KinetraClipBuilder& builder, bool forceStreamed);
 void AddScaleCurveToClipBuilder(const AnimationCurveTpl<Vector3f>& curve, const KorvaStr& path, KinetraClipBuilder& builder, bool forceStreamed);
-void AddGenericCurveToClipBuilder(const AnimationCurveTpl<float>& curve, const GenericBinding& binding, KinetraClipBuilder& builder, bool forceStreamed);
-void AddPPtrCurveToClipBuilder(const dynamic_array<PPtrKeyframe>& keys, const GenericBinding& binding, KinetraClipBuilder& builder);
+void AddGenericCurveToClipBuilder(const AnimationCurveTpl<float>& curve, const KorvaEngine::Animation::GenericBinding& binding, KinetraClipBuilder& builder, bool forceStreamed);
+void AddPPtrCurveToClipBuilder(const dynamic_array<PPtrKeyframe>& keys, const KorvaEngine::Animation::GenericBinding& binding, KinetraClipBuilder& builder);
 
 // The dense range of the dense curves, (0, 0) without any.
 void ComputeDenseClipRange(KinetraClipBuilder& builder);
@@ -92,7 +92,7 @@ bool PrepareClipBuilder(KinetraClipBuilder& builder);
 // The muscle clip of the prepared builder in memory of the allocator, its bindings into
 // bindings; null when the allocator gives nothing.
 kinetra::animation::ClipMuscleConstant* BuildMuscleClip(const KinetraClipBuilder& builder, const AnimationClipSettings& settings, bool isHumanoid,
-    AnimationClipBindingConstant& bindings, kinetra::memory::Allocator& allocator);
+    KorvaEngine::Animation::AnimationClipBindingConstant& bindings, kinetra::memory::Allocator& allocator);
 // Copies the settings into a muscle clip and recomputes what follows from them.
 void PatchMuscleClipWithInfo(const AnimationClipSettings& settings, bool isHumanoid, kinetra::animation::ClipMuscleConstant& muscleClip);
 void CstToAnimationClipSettings(const kinetra::animation::ClipMuscleConstant& muscleClip, AnimationClipSettings& settings);

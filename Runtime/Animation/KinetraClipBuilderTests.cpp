@@ -23,6 +23,8 @@
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 const float kLowest = -3.4028235e38f;

@@ -11,6 +11,8 @@
 #include "Runtime/kinetra/animation/streamedclip.h"
 #include "Runtime/kinetra/memory/allocator.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 const float kLowestTime = -std::numeric_limits<float>::max();

@@ -9,7 +9,6 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/AnimationCurve.h"
 
-struct AnimationClipBindingConstant;
 namespace kinetra
 {
 namespace memory { class Allocator; }
@@ -42,7 +41,7 @@ void AddCurveToStreamedClip(StreamedClipBuilder& builder, int32_t firstIndex, co
 void AddIntegerCurveToStreamedClip(StreamedClipBuilder& builder, int32_t curveIndex, const float* times, const int32_t* values, uint32_t count);
 // An object-reference curve: its keys' objects are appended to the mapping and the curve steps
 // through their indexes in it.
-void AddMappedPPtrCurveToStreamedClip(StreamedClipBuilder& builder, int32_t curveIndex, AnimationClipBindingConstant& bindings, const dynamic_array<PPtrKeyframe>& keys);
+void AddMappedPPtrCurveToStreamedClip(StreamedClipBuilder& builder, int32_t curveIndex, KorvaEngine::Animation::AnimationClipBindingConstant& bindings, const dynamic_array<PPtrKeyframe>& keys);
 // One key from a float curve's evaluation cache.
 void ConvertCacheToBuildKeys(const AnimationCurveTpl<float>::Cache& cache, int32_t curveIndex, StreamedClipBuilder& builder);
 // Sorts the keys and writes the stream into the clip, in memory of the allocator; false when the

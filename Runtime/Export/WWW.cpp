@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Serialize/DownloadSizeLimit.h"
 #include "Runtime/Serialize/KorvaWebStream.h"
 #include "Runtime/Serialize/StreamFileFormat.h"
@@ -81,6 +82,8 @@ void WWW::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_seq_cst) - 1 == 0)
     {
+        // Out of the record-and-replay log's awaited set before any part of it is freed.
+        CleanupWWW(this);
         WWW* self = this;
         KORVA_DELETE(self, kMemCurl);
     }
@@ -112,6 +115,11 @@ void WWW::SetThreadPriority(ThreadPriority priority)
 }
 
 bool WWW::IsDone() const
+{
+    return !IsDownloadAwaitedByReproduction(this) && HasFinished();
+}
+
+bool WWW::HasFinished() const
 {
     if (m_KorvaWebStream != nullptr)
         return m_KorvaWebStream->IsFinished();
@@ -184,6 +192,19 @@ bool WWW::FeedKorvaWebStream(bool isDone)
     }
     UnlockPartialData();
     return accepted;
+}
+
+bool WWW::HasDownloadedOrLogWhy(bool mayBlock)
+{
+    if (const char* error = GetError())
+    {
+        ErrorString(Format("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
+        return false;
+    }
+    if (IsDone() || mayBlock)
+        return true;
+    ErrorString("You are trying to load data from a www stream which has not completed the download yet.\nYou need to yield the download or wait until isDone returns true.");
+    return false;
 }
 
 bool WWW::SetErrorFromStatusLine(const char* line, size_t length)

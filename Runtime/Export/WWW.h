@@ -55,7 +55,11 @@ public:
     virtual ~WWW();
     virtual bool IsDownloadingDone() const = 0;
 
+    // Done for the game: finished, and not held back by the record-and-replay log, which lets a
+    // download complete only at the start of a frame.
     bool IsDone() const;
+    // The transfer (and the stream it feeds) is through.
+    bool HasFinished() const;
     // The stream's complete size once its header is parsed, else 0.
     uint32_t GetEstimatedDownloadSize() const;
     ThreadPriority GetThreadPriority() const { return m_ThreadPriority; }
@@ -83,6 +87,9 @@ protected:
     // The most body bytes a download keeps: the download size limit, and never more than the
     // stream decoder's 32-bit counts hold.
     static size_t GetBodySizeLimit();
+    // The check of HasDownloadedOrMayBlock: an error, or a download not done where asking early
+    // may not block, is logged and answers false.
+    bool HasDownloadedOrLogWhy(bool mayBlock);
 
     KorvaWebStream* m_KorvaWebStream;
     bool m_StreamHeaderChecked;

@@ -86,7 +86,9 @@ bool WWWCached::IsDoneImpl()
 
     if (m_Download != nullptr)
     {
-        if (!m_Download->IsDone())
+        // The inner download's transfer, which the record-and-replay log does not hold back:
+        // this request's own completion is what a frame sees.
+        if (!m_Download->HasFinished())
             return false;
         const char* downloadError = m_Download->GetError();
         if (!m_Download->IsCached())

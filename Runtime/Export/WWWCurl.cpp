@@ -14,6 +14,8 @@
 #include <curl/curl.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/WWWReplayed.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/KorvaWebStream.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -113,7 +115,20 @@ bool GetUrlOrigin(const char* url, UrlOrigin& origin)
 
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, int cacheVersion, uint32_t expectedCRC)
 {
-    return KORVA_NEW(WWWCurl, kMemCurl)(url, postData, postLength, headers, cached, cacheVersion, expectedCRC);
+    WWW* download = nullptr;
+    // A replay with a remap file serves the recorded bytes of a listed URL.
+    if (GetReproduceMode() == kReproduceReplay && GetRemappedWWWStreamData() != nullptr)
+    {
+        std::string recorded;
+        if (FindRemappedDownload(url, recorded))
+            download = KORVA_NEW(WWWReplayed, kMemCurl)(url, recorded, cached, cacheVersion, expectedCRC);
+        else
+            WarningString(Format("The download of %s is not in the reproduction's remap file; it comes from the network", url != nullptr ? url : ""));
+    }
+    if (download == nullptr)
+        download = KORVA_NEW(WWWCurl, kMemCurl)(url, postData, postLength, headers, cached, cacheVersion, expectedCRC);
+    AwaitDownloadForReproduction(download);
+    return download;
 }
 
 WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, int cacheVersion, uint32_t expectedCRC)
@@ -530,17 +545,8 @@ KorvaStr WWWCurl::GetResponseHeaders()
 
 bool WWWCurl::HasDownloadedOrMayBlock()
 {
-    if (const char* error = GetError())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
-        return false;
-    }
-    if (IsDone())
-        return true;
-    if (StartsWithNoCase(m_Url, "file://"))
-        return true;
-    ErrorString("You are trying to load data from a www stream which has not completed the download yet.\nYou need to yield the download or wait until isDone returns true.");
-    return false;
+    // A local file is read at once, so asking for it early only waits.
+    return HasDownloadedOrLogWhy(StartsWithNoCase(m_Url, "file://"));
 }
 
 void WWWCurl::BlockUntilDone()

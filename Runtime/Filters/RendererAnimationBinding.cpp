@@ -16,6 +16,8 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/Word.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 RendererAnimationBinding* gRendererBinding = nullptr;
@@ -133,21 +135,21 @@ bool RendererAnimationBinding::GenerateBinding(const KorvaStr& attribute, bool p
 
 int RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
 {
-    bound.attribute = binding.attribute;
+    bound.SetHandlerWord(binding.attribute);
     return kMaterialClassID;
 }
 
 int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
     const Renderer& renderer = BoundRenderer(bound);
-    const uint32_t slot = (uint32_t)bound.attribute;
+    const uint32_t slot = (uint32_t)bound.GetHandlerWord();
     return slot < (uint32_t)renderer.GetMaterialCount() ? renderer.GetMaterial((int)slot).GetInstanceID() : 0;
 }
 
 void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
 {
     Renderer& renderer = BoundRenderer(bound);
-    const uint32_t slot = (uint32_t)bound.attribute;
+    const uint32_t slot = (uint32_t)bound.GetHandlerWord();
     if (slot < (uint32_t)renderer.GetMaterialCount())
         renderer.SetMaterial(PPtr<Korva::Material>(instanceID), (int)slot);
 }
@@ -183,14 +185,14 @@ int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& b
 {
     Tintcraft::FastPropertyName name;
     name.InitBy28BitHash(binding.attribute & kPropertyNameBits);
-    bound.attribute = (binding.attribute & ~kPropertyNameBits) | ((uint32_t)name.index & kPropertyNameBits);
+    bound.SetHandlerWord((binding.attribute & ~kPropertyNameBits) | ((uint32_t)name.index & kPropertyNameBits));
     return kMessageParamFloat;
 }
 
 void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
 {
     Renderer& renderer = BoundRenderer(bound);
-    const uint32_t attribute = (uint32_t)bound.attribute;
+    const uint32_t attribute = (uint32_t)bound.GetHandlerWord();
     const Tintcraft::FastPropertyName name = BoundPropertyName(attribute);
     const int component = PropertyComponent(attribute);
     MaterialPropertyBlock& block = renderer.GetPropertyBlockRememberToUpdateHash();
@@ -214,7 +216,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
 float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
 {
     const Renderer& renderer = BoundRenderer(bound);
-    const uint32_t attribute = (uint32_t)bound.attribute;
+    const uint32_t attribute = (uint32_t)bound.GetHandlerWord();
     float value = 0.0f;
     const MaterialPropertyBlock* block = renderer.GetCustomProperties();
     if (block != nullptr && ReadBlockValue(*block, attribute, value))
@@ -267,9 +269,7 @@ void RemoveRendererBinding(Binding*& binding, int customType)
 {
     if (binding == nullptr)
         return;
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    if (cache.GetIAnimationBinding(customType) == binding)
-        cache.UnregisterIAnimationBinding(customType);
+    GenericAnimationBindingCache::UnregisterIfInstalled(customType, binding);
     KORVA_DELETE(binding, kMemAnimation);
 }
 }

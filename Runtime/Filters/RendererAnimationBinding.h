@@ -21,37 +21,37 @@ enum MaterialPropertyBindingKind
     kMaterialPropertyFloat = 2
 };
 
-class RendererAnimationBinding final : public IAnimationBinding
+class RendererAnimationBinding final : public KorvaEngine::Animation::IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const KorvaEngine::Animation::BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const KorvaEngine::Animation::BoundCurve&, float) const override {}
+    void SetPPtrValue(const KorvaEngine::Animation::BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const KorvaEngine::Animation::BoundCurve& bound) const override;
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, KorvaEngine::Animation::GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const KorvaEngine::Animation::GenericBinding& binding, KorvaEngine::Animation::BoundCurve& bound) const override;
 };
 
-class RendererMaterialAnimationBinding final : public IAnimationBinding
+class RendererMaterialAnimationBinding final : public KorvaEngine::Animation::IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const KorvaEngine::Animation::BoundCurve& bound) const override;
+    void SetFloatValue(const KorvaEngine::Animation::BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const KorvaEngine::Animation::BoundCurve&, int) const override {}
+    int GetPPtrValue(const KorvaEngine::Animation::BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, KorvaEngine::Animation::GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const KorvaEngine::Animation::GenericBinding& binding, KorvaEngine::Animation::BoundCurve& bound) const override;
 };
 
-class SpriteRendererAnimationBinding final : public IAnimationBinding
+class SpriteRendererAnimationBinding final : public KorvaEngine::Animation::IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
-    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, GenericBinding& outputBinding) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    float GetFloatValue(const KorvaEngine::Animation::BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const KorvaEngine::Animation::BoundCurve&, float) const override {}
+    void SetPPtrValue(const KorvaEngine::Animation::BoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const KorvaEngine::Animation::BoundCurve& bound) const override;
+    bool GenerateBinding(const KorvaStr& attribute, bool pptrCurve, KorvaEngine::Animation::GenericBinding& outputBinding) const override;
+    int BindValue(Object& target, const KorvaEngine::Animation::GenericBinding& binding, KorvaEngine::Animation::BoundCurve& bound) const override;
 };
 
 void InitializeRendererAnimationBindingInterface();

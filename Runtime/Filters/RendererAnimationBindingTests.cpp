@@ -13,6 +13,8 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Framework/TestLogCapture.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 struct PathCase
@@ -143,7 +145,7 @@ TEST_F(RendererBindingTest, MaterialPropertiesGoThroughThePropertyBlock)
     Tintcraft::FastPropertyName cutoff("_Cutoff");
     const IAnimationBinding& binding = Registered(22);
     const BoundCurve green = Bind(binding, *renderer, "material._Color.g", false, kMessageParamFloat);
-    EXPECT_EQ((uint32_t)green.attribute & 0x0FFFFFFFu, (uint32_t)color.index & 0x0FFFFFFFu);
+    EXPECT_EQ((uint32_t)green.GetHandlerWord() & 0x0FFFFFFFu, (uint32_t)color.index & 0x0FFFFFFFu);
 
     // Without a block nothing is read; the first write makes the block.
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
@@ -182,7 +184,7 @@ TEST_F(RendererBindingTest, UnknownPropertyNamesBindToNoName)
     BoxRenderer* renderer = MakeRenderer("box");
     const IAnimationBinding& binding = Registered(22);
     const BoundCurve unknown = Bind(binding, *renderer, "material._NeverInterned123", false, kMessageParamFloat);
-    EXPECT_EQ((uint32_t)unknown.attribute & 0x0FFFFFFFu, 0x0FFFFFFFu);
+    EXPECT_EQ((uint32_t)unknown.GetHandlerWord() & 0x0FFFFFFFu, 0x0FFFFFFFu);
     EXPECT_EQ(binding.GetFloatValue(unknown), 0.0f);
 }
 

@@ -10,11 +10,13 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Runtime/IMGUI/GUIManagerTestSupport.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Tests/Framework/RecordingGfxDevice.h"
+#include "Tests/Framework/ReproductionExitCapture.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 namespace
@@ -41,8 +43,10 @@ protected:
     {
         SetTimeSinceStartupSource(nullptr);
         CleanupGUIManager();
-        BatchInitializeReproductionLog();
+        ResetReproductionLog();
     }
+
+    ReproductionExitCapture m_Exit;
 };
 
 TEST_F(GUIManagerQueue, IgnoredEventsAreDroppedAndMouseMovesOnlyBecomeTheLatestEvent)
@@ -99,11 +103,12 @@ TEST_F(GUIManagerQueue, TheEventsSectionHoldsTheQueueAndTheLatestEventInThousand
     std::ostringstream out;
     manager.WriteLog(out);
     // Type, position, delta, button, modifiers, pressure, clicks, character, key code; the last
-    // record is the latest event. -62.5 thousandths round half up to -62.
+    // record is the latest event. -62.5 thousandths round half up to -62. A log of version 6, the
+    // one this player writes, ends with the empty composition string and the text-field flag.
     EXPECT_EQ("Events\n2\n"
               "0 1500 2250 -62 0 1 1 123 1 0 0 "
               "4 0 0 0 0 0 0 0 0 9786 65535 "
-              "4 0 0 0 0 0 0 0 0 9786 65535 \n",
+              "4 0 0 0 0 0 0 0 0 9786 65535 0\n0 \n",
         out.str());
     // The events kept take the logged values.
     EXPECT_FLOAT_EQ(0.123f, manager.GetQueuedEvents().front().pressure);
@@ -151,9 +156,11 @@ TEST_F(GUIManagerQueue, ABadEventsSectionEndsTheReplayAndKeepsTheQueue)
         EXPECT_FALSE(GetGUIManager().ReadLog(in));
         EXPECT_TRUE(log.Contains("Failed to read: Events"));
         EXPECT_TRUE(HasReproductionFailed());
+        EXPECT_EQ(std::vector<int>{ 1 }, ReproductionExitCapture::Statuses());
+        ReproductionExitCapture::Statuses().clear();
         ASSERT_EQ(1u, GetGUIManager().GetQueuedEvents().size());
         EXPECT_EQ('k', GetGUIManager().GetQueuedEvents().front().character);
-        BatchInitializeReproductionLog();
+        ResetReproductionLog();
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "Runtime/Graphics/ScreenManager.h"
@@ -35,17 +34,34 @@ void WriteBitSet(std::ostream& out, const dynamic_bitset& bits)
     out << '\n';
 }
 
+// The next character after blanks, which stay read; a line end is not a blank. Straight from
+// the stream's buffer, as the log's numbers are read.
+int PeekPastBlanks(std::istream& in)
+{
+    std::streambuf& buffer = *in.rdbuf();
+    int c = buffer.sgetc();
+    while (c == ' ' || c == '\t')
+        c = buffer.snextc();
+    return c;
+}
+
+// Takes the line end that must come next.
+bool ReadLineEnd(std::istream& in)
+{
+    return PeekPastBlanks(in) == '\n' && in.rdbuf()->sbumpc() == '\n';
+}
+
 // The set is left cleared when an index is bad; the replay ends anyway.
 bool ReadBitSet(std::istream& in, dynamic_bitset& bits)
 {
     long long count = -1;
-    if (!(in >> count) || count < 0 || count > (long long)bits.size())
+    if (!ReadReproductionInteger(in, count) || count < 0 || count > (long long)bits.size())
         return false;
     bits.reset();
     for (long long i = 0; i < count; ++i)
     {
         long long index = -1;
-        if (!(in >> index) || index < 0 || index >= (long long)bits.size())
+        if (!ReadReproductionInteger(in, index) || index < 0 || index >= (long long)bits.size())
         {
             bits.reset();
             return false;
@@ -84,23 +100,18 @@ bool InputManager::ReadLog(std::istream& in, int logVersion)
         return false;
     // No count is stored, but the axes have their own line: it must hold two numbers for each
     // axis of the list, or the replay runs with another list than the recording.
-    std::string tagRest;
-    std::string axesLine;
-    std::getline(in, tagRest);
-    bool read = tagRest.empty() && (bool)std::getline(in, axesLine);
-    if (read)
+    bool read = in.rdbuf()->sbumpc() == '\n';
+    for (InputAxis& axis : m_Axes)
     {
-        std::istringstream axesIn(axesLine);
-        for (InputAxis& axis : m_Axes)
-            read = read && ReadFloat(axesIn, axis.value) && ReadFloat(axesIn, axis.rawValue);
-        std::string extra;
-        read = read && !(axesIn >> extra);
+        read = read && PeekPastBlanks(in) != '\n' && ReadFloat(in, axis.value);
+        read = read && PeekPastBlanks(in) != '\n' && ReadFloat(in, axis.rawValue);
     }
+    read = read && ReadLineEnd(in);
     read = read && ReadBitSet(in, m_KeysHeld) && ReadBitSet(in, m_KeysDownThisFrame) && ReadBitSet(in, m_KeysUpThisFrame);
     read = read && ReadFloat(in, m_MouseDelta.x) && ReadFloat(in, m_MouseDelta.y);
     read = read && ReadFloat(in, m_MousePosition.x) && ReadFloat(in, m_MousePosition.y);
     long long unused = 0;
-    read = read && (in >> unused) && (in >> unused);
+    read = read && ReadReproductionInteger(in, unused) && ReadReproductionInteger(in, unused);
     if (read && logVersion <= 2)
     {
         // Old logs hold the typed text as a plain line; the GUI's record ("Events") follows.
@@ -118,8 +129,8 @@ bool InputManager::ReadLog(std::istream& in, int logVersion)
     }
     if (read && logVersion >= 5)
     {
-        int allowLock = -1;
-        read = (in >> allowLock) && (allowLock == 0 || allowLock == 1);
+        long long allowLock = -1;
+        read = ReadReproductionInteger(in, allowLock) && (allowLock == 0 || allowLock == 1);
         ScreenManager* screen = GetScreenManagerPtr();
         if (read && screen != nullptr)
             screen->SetAllowCursorLock(allowLock == 1);

@@ -8,10 +8,12 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/ReproductionLog.h"
+#include "Tests/Framework/ReproductionExitCapture.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 namespace
@@ -22,7 +24,7 @@ protected:
     void SetUp() override
     {
         InitScreenManager();
-        BatchInitializeReproductionLog();
+        ResetReproductionLog();
         m_Input = KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
         m_Input->GetAxes().clear();
     }
@@ -30,7 +32,7 @@ protected:
     {
         KORVA_DELETE(m_Input, kMemBaseObject);
         ReleaseScreenManager();
-        BatchInitializeReproductionLog();
+        ResetReproductionLog();
     }
     std::string Write()
     {
@@ -45,6 +47,7 @@ protected:
     }
 
     InputManager* m_Input = nullptr;
+    ReproductionExitCapture m_Exit;
 };
 }
 
@@ -156,11 +159,13 @@ TEST_F(InputLog, ARecordThatDoesNotFitEndsTheReplay)
     };
     for (const auto& row : cases)
     {
-        BatchInitializeReproductionLog();
+        ResetReproductionLog();
         TestLogCapture log;
         std::istringstream in(row.text);
         EXPECT_FALSE(m_Input->ReadLog(in, kReproduceLogVersion)) << row.name;
         EXPECT_TRUE(HasReproductionFailed()) << row.name;
+        EXPECT_EQ(std::vector<int>{ 1 }, ReproductionExitCapture::Statuses()) << row.name;
+        ReproductionExitCapture::Statuses().clear();
         EXPECT_TRUE(log.Contains("Failed to read: Input\nFrame: ")) << row.name << ": " << log.Text();
         EXPECT_FALSE(m_Input->GetKey(1)) << row.name;
     }

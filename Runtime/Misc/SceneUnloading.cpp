@@ -10,7 +10,9 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -146,6 +148,8 @@ void CleanupAllObjects()
     // The player settings of slot 0 go with the rest; the slot must not point at freed memory.
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     DeleteWhileAlive(ids);
+    FinishAllCaptureScreenshot();
+    PlayerCleanupReproduction();
     UnlockObjectCreation();
     CleanupBatchDelete();
 }

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <istream>
+#include <ostream>
 #include <mutex>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -356,7 +359,69 @@ void TimeManager::Sync(float framerate)
 
 double TimeManager::GetRealtime()
 {
-    return GetTimeSinceStartup() - m_RealtimeAtReset;
+    // Logs of versions 1 and 2 hold no real-time records.
+    if (RunningReproduction() && GetReproduceVersion() <= 2)
+        return m_FrameStartRealtime;
+    if (std::istream* in = GetReproduceInStream())
+    {
+        double recorded = 0.0;
+        if (!CheckReproduceTag("RealTime", *in))
+        {
+            ErrorString("Grabbing realtime but there are no realtime calls recorded");
+            return m_FrameStartRealtime;
+        }
+        if (!ReadBigFloat(*in, recorded))
+        {
+            ReproductionReadFailed("RealTime");
+            return m_FrameStartRealtime;
+        }
+        return recorded;
+    }
+    double realtime = GetTimeSinceStartup() - m_RealtimeAtReset;
+    if (std::ostream* out = GetReproduceOutStream())
+    {
+        StartReproductionLine(*out);
+        *out << "RealTime ";
+        WriteBigFloat(*out, realtime);
+        *out << '\n';
+    }
+    return realtime;
+}
+
+void TimeManager::WriteLog(std::ostream& out)
+{
+    out << "\nTime\n";
+    WriteFloat(out, m_FrameHolder.m_Time);
+    out << ' ';
+    WriteFloat(out, m_FrameHolder.m_PreviousTime);
+    for (float* value : { &m_FrameHolder.m_Delta, &m_FrameHolder.m_SmoothedDelta, &m_FrameHolder.m_InverseDelta })
+    {
+        out << ' ';
+        WriteFloat(out, *value);
+    }
+    out << ' ';
+    WriteFloat(out, m_FrameStartRealtime);
+    out << '\n';
+    m_ActiveHolder = m_FrameHolder;
+}
+
+bool TimeManager::ReadLog(std::istream& in)
+{
+    TimeHolder frame = m_FrameHolder;
+    double frameStartRealtime = 0.0;
+    bool read = CheckReproduceTag("Time", in);
+    read = read && ReadFloat(in, frame.m_Time) && ReadFloat(in, frame.m_PreviousTime);
+    read = read && ReadFloat(in, frame.m_Delta) && ReadFloat(in, frame.m_SmoothedDelta) && ReadFloat(in, frame.m_InverseDelta);
+    read = read && ReadFloat(in, frameStartRealtime);
+    if (!read)
+    {
+        FailReproduction("Error reading reproduce log");
+        return false;
+    }
+    m_FrameHolder = frame;
+    m_FrameStartRealtime = frameStartRealtime;
+    m_ActiveHolder = m_FrameHolder;
+    return true;
 }
 
 TimeManager& GetTimeManager()
@@ -371,6 +436,11 @@ TimeManager* GetTimeManagerPtr()
 
 int GetTargetFrameRate()
 {
+    const int mode = GetReproduceMode();
+    if (HasNormalPlaybackSpeed() || mode == kReproduceRecord || mode == kReproduceRecordAndRemapWWW)
+        return 20;
+    if (mode == kReproduceReplay)
+        return 1000;
     return gTargetFrameRate;
 }
 

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
+#include <iosfwd>
+
 class TimeManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(TimeManager, GlobalGameManager)
@@ -57,8 +59,13 @@ public:
     int GetFrameCount() const { return m_FrameCount; }
     int GetRenderFrameCount() const { return m_RenderFrameCount; }
     bool IsUsingFixedTimeStep() const { return m_InFixedStep; }
-    // Real time since the last reset, in seconds.
+    // Real time since the last reset, in seconds; while the record-and-replay log runs, each
+    // call is a "RealTime" record of it.
     double GetRealtime();
+    // The "Time" record of the record-and-replay log: the frame clock as whole thousandths,
+    // which the recording run goes on with; reading it sets the frame and active clocks.
+    void WriteLog(std::ostream& out);
+    bool ReadLog(std::istream& in);
 
 private:
     // Makes the stored steps finite and the stored time scale lie in its range.
@@ -101,7 +108,8 @@ float CalculateFixedStepInterpolation(double frameTime, double fixedTime, float 
 // The per-frame pacing (unless the display's vertical sync paces the frames) and time update.
 void PlayerUpdateTime();
 
-// The frame rate scripts asked for; -1 means none.
+// The frame rate scripts asked for (-1 means none); while the record-and-replay log records, or
+// asks for normal playback speed, 20, and while it replays 1000.
 int GetTargetFrameRate();
 void SetTargetFrameRate(int framerate);
 int GetTargetFrameRateFromScripting();

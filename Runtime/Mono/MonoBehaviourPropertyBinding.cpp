@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 MonoBehaviourPropertyBinding* s_MonoBehaviourBinding = nullptr;
@@ -58,8 +60,6 @@ void CleanupMonoBehaviourAnimationBindingInterface()
 {
     if (s_MonoBehaviourBinding == nullptr)
         return;
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    if (cache.GetIAnimationBinding(MonoBehaviourPropertyBinding::kCustomBindingType) == s_MonoBehaviourBinding)
-        cache.UnregisterIAnimationBinding(MonoBehaviourPropertyBinding::kCustomBindingType);
+    GenericAnimationBindingCache::UnregisterIfInstalled(MonoBehaviourPropertyBinding::kCustomBindingType, s_MonoBehaviourBinding);
     KORVA_DELETE(s_MonoBehaviourBinding, kMemAnimation);
 }

@@ -5,6 +5,8 @@
 
 #include "Runtime/Mono/MonoBehaviourLifecycleTestFixture.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 using LifeCycleTest::Calls;

@@ -11,6 +11,8 @@ enum TransferMetaFlags : int32_t
     kMetaHiddenField = 0x1,
     // The editor shows the field but does not let it be changed.
     kMetaNotEditable = 0x10,
+    // An integer field that the editor shows, and animation drives, as a boolean.
+    kMetaTreatIntegerValueAsBoolean = 0x100,
     // The reference is part of the referring object; dependency collection follows only these.
     kMetaStrongReference = 0x40,
     kMetaUnindexedField = 0x1000,
@@ -19,7 +21,9 @@ enum TransferMetaFlags : int32_t
     // Some field inside this one is aligned after, so the field has no fixed byte image.
     kMetaChildAligned = 0x8000,
     // Small math value types; recorded in type trees only.
-    kMetaCompactValue = 0x200000
+    kMetaCompactValue = 0x200000,
+    // Animation curves never drive this field (its sub-fields are still considered).
+    kMetaDontAnimate = 0x800000
 };
 
 inline TransferMetaFlags operator|(TransferMetaFlags a, TransferMetaFlags b) { return (TransferMetaFlags)((int32_t)a | (int32_t)b); }

@@ -11,6 +11,8 @@
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 template<class T>

@@ -13,6 +13,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/CRC32.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 BlendshapePropertyBinding* s_BlendshapeBinding = nullptr;
@@ -28,12 +30,12 @@ SkinnedMeshRenderer* BoundSkinnedRenderer(const BoundCurve& bound)
 
 float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
 {
-    return BoundSkinnedRenderer(bound)->GetBlendShapeWeight((uint32_t)bound.attribute);
+    return BoundSkinnedRenderer(bound)->GetBlendShapeWeight((uint32_t)bound.GetHandlerWord());
 }
 
 void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
 {
-    BoundSkinnedRenderer(bound)->SetBlendShapeWeight((uint32_t)bound.attribute, value);
+    BoundSkinnedRenderer(bound)->SetBlendShapeWeight((uint32_t)bound.GetHandlerWord(), value);
 }
 
 void BlendshapePropertyBinding::SetPPtrValue(const BoundCurve&, int) const {}
@@ -61,7 +63,7 @@ int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& b
     const int channel = GetChannelIndex(mesh->GetBlendShapeData(), binding.attribute);
     if (channel < 0)
         return -1;
-    bound.attribute = (uint64_t)channel;
+    bound.SetHandlerWord((uintptr_t)channel);
     return kMessageParamFloat;
 }
 
@@ -85,7 +87,7 @@ KorvaStr BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Objec
 KorvaStr BlendshapePropertyBinding::CurveAttributeToSerializedPath(const BoundCurve& bound) const
 {
     KorvaStr path(kBlendShapeWeightsPathPrefix);
-    path += std::to_string(bound.attribute).c_str();
+    path += std::to_string(bound.GetHandlerWord()).c_str();
     path += "]";
     return path;
 }
@@ -102,8 +104,6 @@ void CleanupBlendshapePropertyBinding()
 {
     if (s_BlendshapeBinding == nullptr)
         return;
-    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    if (cache.GetIAnimationBinding(BlendshapePropertyBinding::kCustomBindingType) == s_BlendshapeBinding)
-        cache.UnregisterIAnimationBinding(BlendshapePropertyBinding::kCustomBindingType);
+    GenericAnimationBindingCache::UnregisterIfInstalled(BlendshapePropertyBinding::kCustomBindingType, s_BlendshapeBinding);
     KORVA_DELETE(s_BlendshapeBinding, kMemAnimation);
 }

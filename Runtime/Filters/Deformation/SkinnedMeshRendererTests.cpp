@@ -19,6 +19,8 @@
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
+using namespace KorvaEngine::Animation;
+
 namespace
 {
 const float kEpsilon = 1e-4f;
