@@ -47,6 +47,47 @@ bool IsCancelHeld(const InputManager& input)
 {
     return input.GetKey(StringToKey("escape")) || input.GetKey(kKeyMouse0);
 }
+
+// The capture window for the control, then input polled until nothing from the click that
+// started the capture is pressed (nor, for a joystick, a cancel key held); false when the window
+// was closed meanwhile.
+bool BeginCapture(KeyConfig& config, InputManager& input, const std::string& controlName, bool isJoystick)
+{
+    if (!config.LoadNib())
+        printf_console("Can't show input window\n");
+    config.setControlName(controlName, isJoystick);
+    PollInput(input);
+    while (ConfigureButtonPressed(input) || (isJoystick && IsCancelHeld(input)))
+    {
+        if (!config.RunModalSessionTurn())
+            return false;
+        PollInput(input);
+    }
+    return true;
+}
+}
+
+NSWindow* MakeDialogWindow(float width, float height)
+{
+    // Without a display server the window would go to SDL's offscreen driver, where nobody sees
+    // it.
+    if (!HasDisplayServer())
+        return nullptr;
+    CGRect frame = {};
+    frame.size.x = width;
+    frame.size.y = height;
+    NSWindow* window = KORVA_NEW(NSWindow, kMemManager)(frame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
+    if (!window->IsValid())
+        KORVA_DELETE(window, kMemManager);
+    return window;
+}
+
+void CloseDialogWindow(NSWindow*& window)
+{
+    if (window == nullptr)
+        return;
+    window->close();
+    KORVA_DELETE(window, kMemManager);
 }
 
 void PassKeysAndButtonsToInput(const SDL_Event& event)
@@ -68,20 +109,9 @@ KeyConfig::~KeyConfig()
 
 bool KeyConfig::LoadNib()
 {
-    // Without a display server the windows would go to SDL's offscreen driver, where nobody sees
-    // them.
-    if (!HasDisplayServer())
+    m_Window = MakeDialogWindow(kCaptureWidth, kCaptureHeight);
+    if (m_Window == nullptr)
         return false;
-    CGRect frame = {};
-    frame.size.x = kCaptureWidth;
-    frame.size.y = kCaptureHeight;
-    m_Window = KORVA_NEW(NSWindow, kMemManager)(frame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
-    if (!m_Window->IsValid())
-    {
-        KORVA_DELETE(m_Window, kMemManager);
-        m_Window = nullptr;
-        return false;
-    }
     awakeFromNib();
     return true;
 }
@@ -115,12 +145,7 @@ bool KeyConfig::RunModalSessionTurn()
 
 void KeyConfig::Close()
 {
-    if (m_Window != nullptr)
-    {
-        m_Window->close();
-        KORVA_DELETE(m_Window, kMemManager);
-        m_Window = nullptr;
-    }
+    CloseDialogWindow(m_Window);
 }
 
 int GetConfigureButton(const std::string& controlName)
@@ -129,18 +154,9 @@ int GetConfigureButton(const std::string& controlName)
     if (input == nullptr)
         return kKeyNone;
     KeyConfig config;
-    if (!config.LoadNib())
-        printf_console("Can't show input window\n");
-    config.setControlName(controlName, false);
-
     // A key or button still held from the click that started the capture is not the answer.
-    PollInput(*input);
-    while (ConfigureButtonPressed(*input))
-    {
-        if (!config.RunModalSessionTurn())
-            return kKeyNone;
-        PollInput(*input);
-    }
+    if (!BeginCapture(config, *input, controlName, false))
+        return kKeyNone;
     int key = kKeyNone;
     do
     {
@@ -157,18 +173,9 @@ bool GetConfigureJoyAxis(const std::string& controlName, int* joystickNumber, in
     if (input == nullptr)
         return false;
     KeyConfig config;
-    if (!config.LoadNib())
-        printf_console("Can't show input window\n");
-    config.setControlName(controlName, true);
-
     // The click that opened the capture must be over before it can cancel it.
-    PollInput(*input);
-    while (ConfigureButtonPressed(*input) || IsCancelHeld(*input))
-    {
-        if (!config.RunModalSessionTurn())
-            return false;
-        PollInput(*input);
-    }
+    if (!BeginCapture(config, *input, controlName, true))
+        return false;
 
     std::vector<float> rest((size_t)InputManager::kJoystickLists * InputManager::kJoystickAxes);
     for (int joystick = 0; joystick < InputManager::kJoystickLists; ++joystick)

@@ -8,6 +8,11 @@
 class NSWindow;
 union SDL_Event;
 
+// A titled, closable window of the start-up dialog, hidden until ordered front; null when there
+// is no display to show it on. Closing deletes it and nulls the pointer.
+NSWindow* MakeDialogWindow(float width, float height);
+void CloseDialogWindow(NSWindow*& window);
+
 // The keyboard and mouse buttons of an SDL event into the input manager, as the player's HID
 // polling would see them while the start-up dialog runs.
 void PassKeysAndButtonsToInput(const SDL_Event& event);

@@ -198,30 +198,15 @@ ScreenSelector::~ScreenSelector()
 {
     if (m_InputDelegate != nullptr)
         KORVA_DELETE(m_InputDelegate, kMemManager);
-    if (m_Window != nullptr)
-    {
-        m_Window->close();
-        KORVA_DELETE(m_Window, kMemManager);
-    }
+    CloseDialogWindow(m_Window);
     m_ResolutionList.clear();
 }
 
 bool ScreenSelector::LoadNib()
 {
-    // Without a display server the windows would go to SDL's offscreen driver, where nobody sees
-    // them.
-    if (!HasDisplayServer())
+    m_Window = MakeDialogWindow(ScreenSelectorLayout::kWindowWidth, ScreenSelectorLayout::kWindowHeight);
+    if (m_Window == nullptr)
         return false;
-    CGRect frame = {};
-    frame.size.x = ScreenSelectorLayout::kWindowWidth;
-    frame.size.y = ScreenSelectorLayout::kWindowHeight;
-    m_Window = KORVA_NEW(NSWindow, kMemManager)(frame, NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
-    if (!m_Window->IsValid())
-    {
-        KORVA_DELETE(m_Window, kMemManager);
-        m_Window = nullptr;
-        return false;
-    }
     awakeFromNib();
     return true;
 }

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,21 +33,12 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Tests/Framework/TemporaryEnvironment.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 extern char** environ;
 
 namespace
 {
-std::vector<std::string> gSelectorLines;
-
-bool RecordLine(LogType, const char* format, va_list args)
-{
-    char line[1024];
-    vsnprintf(line, sizeof(line), format, args);
-    gSelectorLines.push_back(line);
-    return false;
-}
-
 InputAxis KeyAxis(const char* name, const char* positive, const char* negative, const char* altPositive, const char* altNegative)
 {
     InputAxis axis(name);
@@ -76,8 +67,7 @@ protected:
     void SetUp() override
     {
         TemporaryEnvironmentTest::SetUp();
-        gSelectorLines.clear();
-        SetLogEntryHandler(&RecordLine);
+        m_Log.emplace();
         // A child run keeps its parent's preferences folder.
         if (const char* config = getenv("KORVA_SELECTOR_CONFIG"))
             setenv("XDG_CONFIG_HOME", config, 1);
@@ -122,6 +112,7 @@ protected:
         KORVA_DELETE(input, kMemBaseObject);
         DestroyKeyNameTables();
         PlayerPrefs::StaticDestroy();
+        m_Log.reset();
         TemporaryEnvironmentTest::TearDown();
     }
 
@@ -138,6 +129,7 @@ protected:
     QualitySettings m_Quality { kMemBaseObject, kCreateOnMainThread };
     InputManager& m_Input = *KORVA_NEW(InputManager, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
     SimulatedDisplay m_Display;
+    std::optional<TestLogCapture> m_Log;
     // Owned by the screen manager slot.
     ScreenManagerOSX* m_Screen = nullptr;
 };
@@ -202,7 +194,7 @@ TEST_F(ScreenSelectorTest, SettingZeroShowsNothingAppliesNoBindingAndOnlyRegiste
     EXPECT_FALSE(PlayerPrefs::HasKey("Screenmanager Resolution Width"));
     PlayerPrefs::Sync();
     EXPECT_EQ(-1, StoredInt("Screenmanager Resolution Width")) << "registered, not written";
-    EXPECT_TRUE(gSelectorLines.empty());
+    EXPECT_TRUE(m_Log->GetLines().empty());
 }
 
 TEST_F(ScreenSelectorTest, FillingSelectsTheNearestResolutionAndClampsTheQuality)
@@ -505,8 +497,8 @@ TEST_F(ScreenSelectorTest, WithoutADisplayTheDialogIsLoggedAndStartUpGoesOn)
     EXPECT_TRUE(DisplayScreenSelectorIfNecessary());
     if (display != nullptr)
         setenv("DISPLAY", saved.c_str(), 1);
-    ASSERT_EQ(1u, gSelectorLines.size());
-    EXPECT_EQ(0u, gSelectorLines[0].find("Couldn't load Screen selector nib!\n"));
+    ASSERT_EQ(1u, m_Log->GetLines().size());
+    EXPECT_TRUE(m_Log->HasLineStartingWith("Couldn't load Screen selector nib!\n"));
 }
 }
 
