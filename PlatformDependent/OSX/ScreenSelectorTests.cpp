@@ -517,14 +517,17 @@ struct CaptureScript
 };
 CaptureScript gCapture;
 
-Uint32 RunCaptureScript(Uint32, void*)
+// On SDL's timer thread, with its own copy of the script.
+Uint32 RunCaptureScript(Uint32, void* param)
 {
-    for (const auto& move : gCapture.moves)
-        SDL_JoystickSetVirtualAxis(gCapture.pad, move.first, move.second);
-    if (gCapture.cancel == CaptureScript::kEscape)
+    CaptureScript* script = static_cast<CaptureScript*>(param);
+    for (const auto& move : script->moves)
+        SDL_JoystickSetVirtualAxis(script->pad, move.first, move.second);
+    if (script->cancel == CaptureScript::kEscape)
         PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-    else if (gCapture.cancel == CaptureScript::kLeftClick)
+    else if (script->cancel == CaptureScript::kLeftClick)
         PushClick(5.0f, 5.0f);
+    KORVA_DELETE(script, kMemManager);
     return 0;
 }
 
@@ -536,7 +539,7 @@ int WatchCaptureWindow(void*, SDL_Event* event)
     if (window == nullptr || std::string(SDL_GetWindowTitle(window)).rfind("Move the Joystick Axis", 0) != 0)
         return 0;
     if (event->window.event == SDL_WINDOWEVENT_SHOWN)
-        SDL_AddTimer(150, &RunCaptureScript, nullptr);
+        SDL_AddTimer(150, &RunCaptureScript, KORVA_NEW(CaptureScript, kMemManager)(gCapture));
     else
         PushClick(ScreenSelectorLayout::PlayButton());
     return 0;
