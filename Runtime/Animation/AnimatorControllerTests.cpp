@@ -1,0 +1,301 @@
+// AnimatorController: its stored form through every reader (pinned paddings, old layouts, bad
+// data), the clip links and binding set made at wake-up, and the notices to its users.
+#include "Runtime/Animation/AnimatorController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/AnimatorControllerTestFixture.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
+
+using namespace ControllerTest;
+using namespace ObjectTransferTest;
+using KorvaEngine::Animation::AnimationSetBindings;
+
+namespace
+{
+const uint32_t kSpeed = 0x5BEED001, kTurn = 0x5BEED002, kGrounded = 0x5BEED003, kJump = 0x5BEED004, kCount = 0x5BEED005;
+
+class AnimatorControllerTest : public Fixture
+{
+protected:
+    // Two layers over one machine (the second synchronised, motion set 1), a state with a 1D
+    // tree, one with a 2D tree, transitions with every condition mode and an any-state
+    // transition, and parameters of every type.
+    kinetra::animation::ControllerConstant* RichConstant()
+    {
+        const uint32_t paramTypes[] = { kinetra::kFloatType, kinetra::kFloatType, kinetra::kBoolType, kinetra::kTriggerType, kinetra::kIntType };
+        const uint32_t paramIDs[] = { kSpeed, kTurn, kGrounded, kJump, kCount };
+        kinetra::ValueArrayConstant* values = kinetra::CreateValueArrayConstant(paramTypes, 5, m_Allocator);
+        for (uint32_t i = 0; i < 5; ++i)
+            values->m_ValueArray[i].m_ID = paramIDs[i];
+        kinetra::ValueArray* defaults = kinetra::CreateValueArray(values, m_Allocator);
+
+        std::vector<kinetra::statemachine::ConditionConstant*> conditions;
+        for (uint32_t mode = 1; mode <= 7; ++mode)
+            conditions.push_back(kinetra::statemachine::CreateConditionConstant(mode, mode == 5 ? kSpeed : mode == 6 ? kCount : kGrounded, 0.25f * (float)mode, 0.5f, m_Allocator));
+        kinetra::statemachine::TransitionConstant* toRun = kinetra::statemachine::CreateTransitionConstant(conditions.data(), 4, 1, 0.2f, 0.1f, true, 11, 21, m_Allocator);
+        kinetra::statemachine::TransitionConstant* toIdle = kinetra::statemachine::CreateTransitionConstant(conditions.data() + 4, 3, 0, 0.3f, 0.0f, false, 12, 22, m_Allocator);
+        kinetra::statemachine::TransitionConstant* anyToIdle = kinetra::statemachine::CreateTransitionConstant(conditions.data() + 6, 1, 0, 0.1f, 0.0f, true, 13, 23, m_Allocator);
+
+        const uint32_t children1d[] = { 1, 2 };
+        const float thresholds[] = { 0.0f, 1.0f };
+        kinetra::animation::BlendTreeNodeConstant* nodes1d[] = { kinetra::animation::CreateBlendTreeNodeConstant(kSpeed, 2, children1d, thresholds, m_Allocator),
+            kinetra::animation::CreateBlendTreeNodeConstant(0, 1.0f, false, 0.0f, m_Allocator), kinetra::animation::CreateBlendTreeNodeConstant(1, 1.0f, true, 0.5f, m_Allocator) };
+        const uint32_t children2d[] = { 1, 2, 3 };
+        const Vector2f positions[] = { Vector2f(0, 1), Vector2f(-1, 0), Vector2f(1, 0) };
+        kinetra::animation::BlendTreeNodeConstant* nodes2d[] = { kinetra::animation::CreateBlendTreeNodeConstant(kSpeed, kTurn, kinetra::animation::kBlend2dFreeformCartesian, 3, children2d, positions, m_Allocator),
+            kinetra::animation::CreateBlendTreeNodeConstant(2, 1.0f, false, 0.0f, m_Allocator), kinetra::animation::CreateBlendTreeNodeConstant(3, 1.0f, false, 0.0f, m_Allocator),
+            kinetra::animation::CreateBlendTreeNodeConstant(4, 1.0f, false, 0.0f, m_Allocator) };
+        kinetra::animation::BlendTreeConstant* idleTrees[] = { kinetra::animation::CreateBlendTreeConstant(nodes1d, 3, m_Allocator), kinetra::animation::CreateBlendTreeConstant(0, m_Allocator) };
+        kinetra::animation::BlendTreeConstant* runTrees[] = { kinetra::animation::CreateBlendTreeConstant(nodes2d, 4, m_Allocator), kinetra::animation::CreateBlendTreeConstant(1, m_Allocator) };
+        kinetra::statemachine::StateConstant* states[] = {
+            kinetra::statemachine::CreateStateConstant(&toRun, 1, 1.0f, true, false, 0.0f, idleTrees, 2, 0x1D1E, 0xA1D1E, 0, true, m_Allocator),
+            kinetra::statemachine::CreateStateConstant(&toIdle, 1, 1.5f, false, true, 0.25f, runTrees, 2, 0x0BAD, 0xA0BAD, 7, false, m_Allocator) };
+        kinetra::statemachine::StateMachineConstant* machine = kinetra::statemachine::CreateStateMachineConstant(states, 2, 0, &anyToIdle, 1, 2, m_Allocator);
+
+        kinetra::animation::LayerConstant* layers[] = { kinetra::animation::CreateLayerConstant(0, 0, m_Allocator), kinetra::animation::CreateLayerConstant(0, 1, m_Allocator) };
+        layers[0]->m_DefaultWeight = 1.0f;
+        layers[0]->m_Binding = 0xBA5E;
+        layers[0]->m_BodyMask = kinetra::human::FullBodyMask();
+        layers[1]->m_DefaultWeight = 0.5f;
+        layers[1]->m_Binding = 0x5C0C;
+        layers[1]->m_SyncedLayerAffectsTiming = true;
+        return kinetra::animation::CreateControllerConstant(2, layers, 1, &machine, values, defaults, m_Allocator);
+    }
+
+    AnimatorController* MakeStored(kinetra::animation::ControllerConstant* constant, uint32_t size)
+    {
+        AnimatorController* controller = Make<AnimatorController>(kAnimatorControllerClassID);
+        controller->SetName("Hero");
+        AnimatorControllerTestAccess::SetController(*controller, constant, size);
+        ProccessString(AnimatorControllerTestAccess::GetTOS(*controller), "Base Layer");
+        ProccessString(AnimatorControllerTestAccess::GetTOS(*controller), "Idle");
+        return controller;
+    }
+    AnimatorController* MakeEmpty() { return Make<AnimatorController>(kAnimatorControllerClassID); }
+};
+
+TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
+{
+    AnimatorController* source = MakeStored(RichConstant(), 4096);
+    ASSERT_TRUE(kinetra::animation::ValidateControllerConstant(*source->GetAsset(), "source"));
+    const std::vector<uint8_t> plain = WriteObject<false>(*source);
+    const std::vector<uint8_t> swapped = WriteObject<true>(*source);
+    const TypeTree tree = GenerateObjectTree(*source);
+
+    struct Case
+    {
+        const char* reader;
+        std::function<bool(AnimatorController&)> read;
+    };
+    const Case cases[] = {
+        { "plain", [&](AnimatorController& c) { return ReadObject<false>(c, plain); } },
+        { "byte-swapping", [&](AnimatorController& c) { return ReadObject<true>(c, swapped); } },
+        { "tolerant", [&](AnimatorController& c) { return ReadWithTree(c, tree, plain); } },
+    };
+    for (const Case& c : cases)
+    {
+        AnimatorController* read = MakeEmpty();
+        ASSERT_TRUE(c.read(*read)) << c.reader;
+        ASSERT_NE(read->GetAsset(), nullptr) << c.reader;
+        EXPECT_EQ(read->GetAsset()->m_LayerCount, 2u) << c.reader;
+        EXPECT_EQ(read->GetAsset()->m_LayerArray[1]->m_StateMachineMotionSetIndex, 1u) << c.reader;
+        EXPECT_EQ(read->StringFromID(ProccessString(AnimatorControllerTestAccess::GetTOS(*source), "Idle")), "Idle") << c.reader;
+        EXPECT_EQ(read->GetControllerSize(), 4096u) << c.reader;
+        // Written again, the read controller gives the same bytes: every field came back.
+        EXPECT_EQ(WriteObject<false>(*read), plain) << c.reader;
+    }
+}
+
+TEST_F(AnimatorControllerTest, StoredPaddingFollowsTheFieldSizes)
+{
+    // count, values, padding to 4, then five empty arrays.
+    kinetra::ValueArrayConstant* fiveBools = kinetra::CreateValueArrayConstant(kinetra::kBoolType, 5, m_Allocator);
+    kinetra::ValueArray* values = kinetra::CreateValueArray(fiveBools, m_Allocator);
+    EXPECT_EQ(WriteValue<false>(*values).size(), 4u + 5u + 3u + 5u * 4u);
+
+    TOSVector names;
+    ProccessString(names, "Jumps");
+    const std::vector<uint8_t> table = WriteWith<false>([&names](auto& write) { write.Transfer(names, "m_TOS"); });
+    EXPECT_EQ(table.size(), 4u + (4u + 4u + 5u + 3u));
+
+    struct Case
+    {
+        const char* record;
+        size_t size;
+        size_t expected;
+    };
+    kinetra::animation::LayerConstant layer;
+    kinetra::statemachine::StateConstant state;
+    kinetra::statemachine::TransitionConstant transition;
+    kinetra::animation::BlendTreeNodeConstant node;
+    void* previous = nullptr;
+    (void)previous;
+    auto written = [this](auto& record) {
+        return WriteWith<false>([&record, this](auto& write) {
+            write.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_Allocator));
+            record.Transfer(write);
+        });
+    };
+    const Case cases[] = {
+        // two state machine fields, body mask, skeleton mask count, binding, mode, weight, 2 bools + 2
+        { "LayerConstant", written(layer).size(), 4 + 4 + 8 + 4 + 4 + 4 + 4 + 2 + 2 },
+        // four arrays, three IDs, speed, cycle offset, 3 bools + 1
+        { "StateConstant", written(state).size(), 4 * 4 + 3 * 4 + 4 + 4 + 3 + 1 },
+        // conditions, destination, ID, user ID, duration, offset, 1 bool + 3
+        { "TransitionConstant", written(transition).size(), 4 + 5 * 4 + 1 + 3 },
+        // three IDs, children, 1D data, 2D data of five arrays, clip, duration, cycle offset, 1 bool + 3
+        { "BlendTreeNodeConstant", written(node).size(), 3 * 4 + 4 + 4 + 5 * 4 + 3 * 4 + 1 + 3 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.size, c.expected) << c.record;
+}
+
+TEST_F(AnimatorControllerTest, EmptyAndUnsizedControllersLoad)
+{
+    // Written without a constant: an empty constant is written and reads back empty.
+    AnimatorController* empty = MakeEmpty();
+    const std::vector<uint8_t> bytes = WriteObject<false>(*empty);
+    ASSERT_NE(empty->GetAsset(), nullptr);
+    AnimatorController* read = MakeEmpty();
+    ASSERT_TRUE(ReadObject<false>(*read, bytes));
+    ASSERT_NE(read->GetAsset(), nullptr);
+    EXPECT_EQ(read->GetAsset()->m_LayerCount, 0u);
+    EXPECT_TRUE(read->GetAsset()->m_LayerArray.IsNull());
+    EXPECT_EQ(read->GetAsset()->m_StateMachineCount, 0u);
+    EXPECT_EQ(read->GetAsset()->m_Values->m_Count, 0u);
+    EXPECT_EQ(read->GetAsset()->m_DefaultValues->m_FloatCount, 0u);
+
+    // A stored size of 0 reserves nothing and still loads.
+    AnimatorController* unsized = MakeStored(RichConstant(), 0);
+    const std::vector<uint8_t> stored = WriteObject<false>(*unsized);
+    AnimatorController* readUnsized = MakeEmpty();
+    ASSERT_TRUE(ReadObject<false>(*readUnsized, stored));
+    ASSERT_NE(readUnsized->GetAsset(), nullptr);
+    EXPECT_EQ(readUnsized->GetAsset()->m_LayerCount, 2u);
+
+    // A fresh controller has nothing.
+    AnimatorController* fresh = MakeEmpty();
+    EXPECT_EQ(fresh->GetAsset(), nullptr);
+    EXPECT_EQ(fresh->GetAnimationSetBindings(), nullptr);
+    EXPECT_TRUE(fresh->GetAnimationClips().empty());
+    fresh->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_EQ(fresh->GetAnimationSetBindings(), nullptr);
+}
+
+TEST_F(AnimatorControllerTest, BadStoredDataIsDroppedWithAnError)
+{
+    AnimatorController* source = MakeStored(RichConstant(), 4096);
+    std::vector<uint8_t> bytes = WriteObject<false>(*source);
+
+    // A huge stored size is not reserved as it stands, and a cut stream fails the read.
+    {
+        AnimatorController* huge = MakeStored(RichConstant(), 0xFFFFFFF0u);
+        const std::vector<uint8_t> hugeBytes = WriteObject<false>(*huge);
+        AnimatorController* read = MakeEmpty();
+        const size_t before = GetMemoryManager().GetAllocatedMemory(kMemAnimation);
+        EXPECT_TRUE(ReadObject<false>(*read, hugeBytes));
+        EXPECT_LT(GetMemoryManager().GetAllocatedMemory(kMemAnimation) - before, (size_t)1 << 20);
+    }
+    {
+        SerializeTest::LogCapture log;
+        AnimatorController* read = MakeEmpty();
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + (long)bytes.size() / 2);
+        EXPECT_FALSE(ReadObject<false>(*read, cut));
+        EXPECT_EQ(read->GetAsset(), nullptr);
+        EXPECT_NE(log.Stop().find("'Hero'"), std::string::npos);
+    }
+    // A layer naming a state machine the controller lacks fails the checks.
+    source->GetAsset()->m_LayerArray[1]->m_StateMachineIndex = 7;
+    bytes = WriteObject<false>(*source);
+    {
+        SerializeTest::LogCapture log;
+        AnimatorController* read = MakeEmpty();
+        ReadObject<false>(*read, bytes);
+        EXPECT_EQ(read->GetAsset(), nullptr);
+        read->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
+        EXPECT_NE(log.Stop().find("AnimatorController 'Hero'"), std::string::npos);
+    }
+}
+
+TEST_F(AnimatorControllerTest, WakingTwiceLinksAndBuildsOnce)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimationClip* run = MakeClip("Run");
+    AnimatorController* controller = MakeController({ walk, run, walk });
+    AnimationSetBindings* set = controller->GetAnimationSetBindings();
+    ASSERT_NE(set, nullptr);
+    // The clip listed twice is linked twice.
+    EXPECT_EQ(controller->GetAnimationClipUsers().size(), 3u);
+    EXPECT_EQ(walk->GetUserList().size(), 2u);
+    controller->AwakeFromLoad(kAwakeLoadedFromDisk);
+    EXPECT_EQ(controller->GetAnimationSetBindings(), set);
+    EXPECT_EQ(controller->GetAnimationClipUsers().size(), 3u);
+    controller->RegisterAnimationClips();
+    controller->RegisterAnimationClips();
+    EXPECT_EQ(controller->GetAnimationClipUsers().size(), 3u);
+    EXPECT_EQ(run->GetUserList().size(), 1u);
+    EXPECT_EQ(controller->StringFromID(0), "");
+    EXPECT_EQ(controller->StringFromID(12345), "");
+}
+
+TEST_F(AnimatorControllerTest, AChangedClipReachesEveryUserAndTheSetIsBuiltAnew)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimatorController* controller = MakeController({ walk });
+    ProbeComponent* first = AddUser(*controller);
+    ProbeComponent* second = AddUser(*controller);
+    ASSERT_NE(controller->GetAnimationSetBindings(), nullptr);
+    walk->NotifyObjectUsers(kDidModifyMotion);
+    EXPECT_EQ(Notices(), (std::vector<const void*> { second, first }));
+    // Rebuilt on request, from the clip as it is now.
+    EXPECT_NE(controller->GetAnimationSetBindings(), nullptr);
+}
+
+TEST_F(AnimatorControllerTest, RepeatedClipChangesDoNotGrowTheController)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimatorController* controller = MakeController({ walk });
+    AddUser(*controller);
+    AnimationCurve curve;
+    curve.AddKey(KeyframeTpl<float>(0.0f, 1.0f));
+    curve.AddKey(KeyframeTpl<float>(1.0f, 2.0f));
+    walk->SetCurve("", kTransformClassID, nullptr, "m_LocalPosition.x", &curve, false);
+    ASSERT_NE(controller->GetAnimationSetBindings(), nullptr);
+    const size_t afterOneRebuild = GetMemoryManager().GetAllocatedMemory(kMemAnimation);
+    for (int i = 0; i < 100; ++i)
+    {
+        walk->SetCurve("", kTransformClassID, nullptr, "m_LocalPosition.x", &curve, false);
+        ASSERT_NE(controller->GetAnimationSetBindings(), nullptr);
+    }
+    EXPECT_EQ(GetMemoryManager().GetAllocatedMemory(kMemAnimation), afterOneRebuild);
+}
+
+TEST_F(AnimatorControllerTest, DestroyingTellsUsersFirstAndAnUnlinkingUserStopsNoOne)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimatorController* controller = MakeController({ walk });
+    ProbeComponent* first = AddUser(*controller);
+    AddUser(*controller);
+    ProbeComponent* third = AddUser(*controller);
+    // The middle user leaves while the notice goes round.
+    Notices().clear();
+    NodeOf(1).Clear();
+    DestroySingleObject(controller);
+    ASSERT_GE(Notices().size(), 2u);
+    EXPECT_EQ(Notices()[0], third);
+    EXPECT_EQ(Notices()[1], first);
+    EXPECT_FALSE(NodeOf(0).IsConnected());
+    EXPECT_EQ(walk->GetUserList().size(), 0u);
+}
+}
