@@ -467,15 +467,6 @@ void AnimationBinder::SetValueAwakeGeneric(const BoundCurveDeprecated& bind)
 
 namespace
 {
-// The record's cached hash, computed on first use.
-template<class Record>
-uint32_t CachedHash(Record& record, const char* attribute)
-{
-    if (record.hash == 0)
-        record.hash = (int32_t)CurveID::CalculateHash(record.path.c_str(), attribute);
-    return (uint32_t)record.hash;
-}
-
 template<class Records, class Write>
 void SampleTransformCurves(AnimationBinder& binder, Records& records, const char* attribute, Transform& root, float time, Write write)
 {
@@ -483,7 +474,7 @@ void SampleTransformCurves(AnimationBinder& binder, Records& records, const char
     {
         if (record.curve.GetKeyCount() < 2)
             continue;
-        CurveID key(record.path.c_str(), kTransformClassID, nullptr, attribute, CachedHash(record, attribute));
+        CurveID key(record.path.c_str(), kTransformClassID, nullptr, attribute, CurveRecordHash(record, attribute));
         BoundCurveDeprecated bound;
         if (!binder.BindCurve(key, bound, root))
             continue;
@@ -518,7 +509,7 @@ void SampleAnimation(Korva::GameObject& gameObject, AnimationClip& clip, float t
         if (record.curve.GetKeyCount() < 2)
             continue;
         MonoScript* script = record.script;
-        CurveID key(record.path.c_str(), record.classID, script, record.attribute.c_str(), CachedHash(record, record.attribute.c_str()));
+        CurveID key(record.path.c_str(), record.classID, script, record.attribute.c_str(), CurveRecordHash(record, record.attribute.c_str()));
         BoundCurveDeprecated bound;
         if (!binder.BindCurve(key, bound, *root))
             continue;

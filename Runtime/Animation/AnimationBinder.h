@@ -39,6 +39,15 @@ struct CurveID
     bool operator==(const CurveID& other) const;
 };
 
+// The hash a clip's curve record caches for its key, computed on first use.
+template<class Record>
+uint32_t CurveRecordHash(Record& record, const char* attribute)
+{
+    if (record.hash == 0)
+        record.hash = (int32_t)CurveID::CalculateHash(record.path.c_str(), attribute);
+    return (uint32_t)record.hash;
+}
+
 // The PJW hash of the System V object format, over the bytes taken as signed characters.
 uint32_t ElfHash(const char* text);
 

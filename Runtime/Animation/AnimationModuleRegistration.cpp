@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/Animation/AnimationsBindings.h"
+#include "bindings/Animation/AnimatorBindings.h"
 
 void RegisterClass_AnimationClip();
 void RegisterClass_Avatar();
@@ -15,19 +16,24 @@ void RegisterClass_AnimatorOverrideController();
 
 void RegisterAnimationClasses(ClassRegistrationContext&)
 {
-    RegisterClass_AnimationClip();
-    RegisterClass_Avatar();
-    RegisterClass_AnimatorController();
-    RegisterClass_RuntimeAnimatorController();
-    RegisterClass_Animator();
     RegisterClass_Animation();
+    RegisterClass_AnimationClip();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_Animator();
+    RegisterClass_Avatar();
     RegisterClass_Motion();
     RegisterClass_AnimatorOverrideController();
 }
 
 void RegisterAnimationICallModule()
 {
+    ExportRuntimeAnimatorControllerBindings();
+    ExportAnimatorBindings();
     ExportAnimations();
+    ExportAvatarBuilderBindings();
+    ExportAvatar();
+    ExportAnimatorOverrideControllerBindings();
 }
 
 void RegisterModule_Animation()

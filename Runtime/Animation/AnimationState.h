@@ -56,6 +56,8 @@ public:
     void SetSpeed(float speed);
     float GetSpeed() const { return m_Speed; }
     float GetSyncedSpeed() const { return m_SyncedSpeed; }
+    // Both speeds, without the stop time and event cursor bookkeeping of SetSpeed.
+    void SetSpeedDirectly(float speed) { m_Speed = speed; m_SyncedSpeed = speed; }
     void SetSyncedSpeed(float speed) { m_SyncedSpeed = speed; }
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled; }
@@ -79,6 +81,8 @@ public:
     bool GetAutoCleanup() const { return m_AutoCleanup; }
     void SetAutoCleanup() { m_AutoCleanup = true; }
     bool ShouldCleanup() const { return m_ShouldCleanup; }
+    // The component deletes the state at its next update.
+    void SetShouldCleanup() { m_ShouldCleanup = true; }
     bool IsClone() const { return m_IsClone; }
     bool HasEvents() const { return m_HasEvents; }
     int GetEventIndex() const { return m_EventIndex; }

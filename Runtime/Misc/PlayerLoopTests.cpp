@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
@@ -484,6 +488,49 @@ TEST_F(PlayerLoopFixture, AResolutionRequestIsAppliedOnceAfterTheFrameIsPresente
     EXPECT_EQ(trace.front(), "device PresentFrame");
     EXPECT_EQ(trace[trace.size() - 2], "device EndFrame");
     EXPECT_EQ(trace.back(), "screen switch 640x480 window");
+}
+
+// The legacy slots as the animation manager installs them: a component that animates physics
+// advances in the fixed steps with the fixed-step time, the others once per frame.
+TEST_F(PlayerLoopFixture, LegacyAnimationsThatAnimatePhysicsAdvanceWithFixedStepTime)
+{
+    gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = m_SavedCallbacks.LegacyFixedAnimationUpdate;
+    gPlayerLoopCallbacks.LegacyAnimationUpdate = m_SavedCallbacks.LegacyAnimationUpdate;
+    ASSERT_NE(gPlayerLoopCallbacks.LegacyAnimationUpdate, nullptr);
+    AnimationBinder::StaticInitialize();
+    auto play = [this](const char* name, bool animatePhysics) -> AnimationState* {
+        Transform* transform = MakeTransform(name, Vector3f::zero);
+        AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+        clip->Reset();
+        clip->SetName("Sway");
+        AnimationCurveTpl<Vector3f> curve;
+        const KeyframeTpl<Vector3f> keys[] = { KeyframeTpl<Vector3f>(0.0f, Vector3f::zero), KeyframeTpl<Vector3f>(10.0f, Vector3f(1, 0, 0)) };
+        curve.Assign(keys, keys + 2);
+        clip->AddPositionCurve(curve, "");
+        clip->ClipWasModified(false);
+        Animation* animation = Make<Animation>(kAnimationClassID);
+        animation->Reset();
+        animation->SetPlayAutomatically(false);
+        animation->SetClips(Animation::Animations(1, PPtr<AnimationClip>(clip)));
+        transform->GetGameObjectPtr()->AddComponentInternal(animation);
+        animation->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+        animation->Play(KorvaStr("Sway"), Animation::kStopSameLayer);
+        animation->SetAnimatePhysics(animatePhysics);
+        return animation->GetState(KorvaStr("Sway"));
+    };
+    RunFrame(true);
+    RunFrame(true);
+    const double start = GetTimeManager().GetCurTime();
+    AnimationState* physics = play("Physics", true);
+    AnimationState* frame = play("Frame", false);
+    for (int index = 0; index < 4; ++index)
+        RunFrame(true, 0.03);
+    EXPECT_NEAR(physics->GetTime(), GetTimeManager().GetFixedTime() - start, 1e-6);
+    EXPECT_NEAR(frame->GetTime(), GetTimeManager().GetCurTime() - start, 1e-6);
+    EXPECT_NE(GetTimeManager().GetFixedTime(), GetTimeManager().GetCurTime());
+    EXPECT_GT(physics->GetTime(), 0.0);
+    DestroyCreatedObjects();
+    AnimationBinder::StaticDestroy();
 }
 
 TEST_F(PlayerLoopFixture, TheNavigationSlotMovesAgentsBeforeTheScriptsUpdate)

@@ -98,7 +98,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
     const struct { const char* className; int count; } classes[] = {
         { "Object", 15 },
         { "Component", 30 },
-        { "GameObject", 47 },
+        { "GameObject", 48 },
         { "Transform", 34 },
         { "Behaviour", 2 },
         { "TextAsset", 2 },
@@ -241,6 +241,12 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "AudioReverbFilter", 32 },
         { "Microphone", 6 },
         { "MovieTexture", 9 },
+        // The animation module's legacy table (GameObject's SampleAnimation is counted above).
+        { "AnimationEvent", 19 },
+        { "AnimationClip", 14 },
+        { "AnimationCurve", 16 },
+        { "Animation", 35 },
+        { "AnimationState", 24 },
     };
     for (const auto& row : classes)
     {

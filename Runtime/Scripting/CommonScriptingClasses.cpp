@@ -80,7 +80,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.color32 = f.Required("Color32");
     c.raycastHit = f.Optional("RaycastHit");
     c.raycastHit2D = f.Optional("RaycastHit2D");
-    c.animationState = f.Optional("AnimationState");
+    c.animationState = f.Required("AnimationState");
     c.collider = f.Optional("Collider");
     c.camera = f.Required("Camera");
     c.renderTexture = f.Required("RenderTexture");

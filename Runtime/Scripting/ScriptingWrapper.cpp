@@ -137,10 +137,15 @@ ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* r
 {
     if (reference == nullptr)
         return nullptr;
-    if (ScriptingObjectPtr target = scripting_gchandle_get_target(reference->m_MonoObjectReference))
+    return TrackedHandleToScriptingObject(reference->m_MonoObjectReference, reference, klass);
+}
+
+ScriptingObjectPtr TrackedHandleToScriptingObject(ScriptingGCHandle& handle, void* record, ScriptingClassPtr klass)
+{
+    if (ScriptingObjectPtr target = scripting_gchandle_get_target(handle))
         return target;
-    scripting_gchandle_free(reference->m_MonoObjectReference);
-    reference->m_MonoObjectReference = 0;
+    scripting_gchandle_free(handle);
+    handle = 0;
     // The record's address goes into the first field, which must be there to take it.
     // The size of a class not set up yet is found by setting it up, under the runtime's lock.
     if (klass == nullptr || InScriptRunningState([&] { return mono_class_instance_size(klass); }) < (int)(kFirstFieldOffset + sizeof(void*)))
@@ -151,8 +156,8 @@ ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* r
     ScriptingObjectPtr object = scripting_object_new(klass);
     if (object == nullptr)
         return nullptr;
-    reference->m_MonoObjectReference = scripting_gchandle_new(object);
-    WriteField<void*>(object, kFirstFieldOffset, reference);
+    handle = scripting_gchandle_new(object);
+    WriteField<void*>(object, kFirstFieldOffset, record);
     return object;
 }
 

@@ -46,6 +46,9 @@ ScriptingObjectPtr ScriptingWrapperFor(Object* object);
 ScriptingObjectPtr ConnectScriptingWrapperToObject(ScriptingObjectPtr wrapper, Object* object);
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int instanceID);
 ScriptingObjectPtr TrackedReferenceBaseToScriptingObject(TrackedReferenceBase* reference, ScriptingClassPtr klass);
+// The script object a native record keeps through a strong handle; when there is none, a new
+// one of klass whose first field holds the record's address, kept through a new handle.
+ScriptingObjectPtr TrackedHandleToScriptingObject(ScriptingGCHandle& handle, void* record, ScriptingClassPtr klass);
 // Script equality: both count as null, or neither does and their instance IDs are equal.
 bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs);
 }

@@ -321,5 +321,9 @@ namespace KorvaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAnimation();
+
+        // Poses the game object as the clip does at the time, once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
     }
 }
