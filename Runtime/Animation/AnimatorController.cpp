@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
-#include "Runtime/Serialize/Blobification/BlobReadLimits.h"
+#include "Runtime/Serialize/Blobification/OwnedBlobTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/kinetra/animation/avatar.h"
@@ -129,30 +129,9 @@ void AnimatorController::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void AnimatorController::TransferConstant(TransferFunction& transfer)
 {
-    if (m_Controller == nullptr && m_ControllerSize != 0)
-        m_Allocator.Reserve(std::min<size_t>(m_ControllerSize, BlobReservationLimit(transfer, kControllerMemoryExpansion, kControllerBlockSize)));
-    void* const previousUserData = transfer.GetUserData();
-    transfer.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_Allocator));
-    if constexpr (std::is_same<TransferFunction, ProxyTransfer>::value)
-    {
-        kinetra::animation::ControllerConstant defaultController;
-        transfer.Transfer(defaultController, "m_Controller");
-    }
-    else if constexpr (!std::is_same<TransferFunction, RemapPPtrTransfer>::value)
-    {
-        if (m_Controller == nullptr)
-            m_Controller = m_Allocator.Construct<kinetra::animation::ControllerConstant>(kControllerAlignment);
-        if (m_Controller != nullptr)
-            transfer.Transfer(*m_Controller, "m_Controller");
-        else if (transfer.IsReading())
-            FailBlobRead(transfer);
-        else
-        {
-            kinetra::animation::ControllerConstant defaultController;
-            transfer.Transfer(defaultController, "m_Controller");
-        }
-    }
-    transfer.SetUserData(previousUserData);
+    // With the alignment slack of a last 16-byte aligned request, as the allocator's fit test asks.
+    const size_t reserve = m_ControllerSize != 0 ? std::min<size_t>((size_t)m_ControllerSize + 15, BlobReservationLimit(transfer, kControllerMemoryExpansion, kControllerBlockSize)) : 0;
+    TransferOwnedBlob(transfer, m_Controller, m_Allocator, reserve, kControllerAlignment, "m_Controller");
 }
 
 // A constant that could not be read whole, or that fails its checks, is dropped so that no
