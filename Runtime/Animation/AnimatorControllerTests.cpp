@@ -15,14 +15,97 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 using namespace ControllerTest;
-using namespace ObjectTransferTest;
 using KorvaEngine::Animation::AnimationSetBindings;
 
 namespace
 {
 const uint32_t kSpeed = 0x5BEED001, kTurn = 0x5BEED002, kGrounded = 0x5BEED003, kJump = 0x5BEED004, kCount = 0x5BEED005;
+
+
+// Through the object's transfer slots (other test headers have their own WriteObject).
+template<bool kSwap>
+std::vector<uint8_t> StoreController(Object& object)
+{
+    return ObjectTransferTest::WriteWith<kSwap>([&object](auto& write) { object.VirtualRedirectTransfer(write); });
+}
+template<bool kSwap>
+bool LoadController(Object& object, const std::vector<uint8_t>& stored)
+{
+    return ObjectTransferTest::ReadWith<kSwap>([&object](auto& read) { object.VirtualRedirectTransfer(read); }, stored);
+}
+
+// The tolerant read of a value stored with the given tree, from the user-data allocator.
+template<class T>
+bool ReadTolerant(T& value, const TypeTree& tree, const std::vector<uint8_t>& stored, kinetra::memory::Allocator& allocator, const char* className)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.begin(), stored.end());
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead read;
+    CachedReader& cache = read.Init(tree, 0, (int64_t)bytes.size(), 0);
+    cache.InitRead(source, 0, bytes.size());
+    read.SetUserData(&allocator);
+    if (read.BeginTransfer("Base", className) != SafeBinaryRead::kNotFound)
+    {
+        value.Transfer(read);
+        read.EndTransfer();
+    }
+    cache.End();
+    return !read.DidReadFail();
+}
+
+// The layout of a blend-tree node before the 1D data had a record of its own.
+struct Version1Node
+{
+    uint32_t m_BlendType = 0;
+    uint32_t m_BlendEventID = 0x5BEED001;
+    uint32_t m_BlendEventYID = 0xFFFFFFFF;
+    dynamic_array<uint32_t> m_ChildIndices { MemLabelId(kMemTempAllocId) };
+    dynamic_array<float> m_ChildThresholdArray { MemLabelId(kMemTempAllocId) };
+    uint32_t m_ClipID = 0xFFFFFFFF;
+    float m_Duration = 0.0f;
+    float m_CycleOffset = 0.0f;
+    bool m_Mirror = false;
+    bool withThresholds = true;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_BlendType);
+        TRANSFER(m_BlendEventID);
+        TRANSFER(m_BlendEventYID);
+        TRANSFER(m_ChildIndices);
+        if (withThresholds)
+            TRANSFER(m_ChildThresholdArray);
+        TRANSFER(m_ClipID);
+        TRANSFER(m_Duration);
+        TRANSFER(m_CycleOffset);
+        TRANSFER(m_Mirror);
+        transfer.Align();
+    }
+};
+
+// A controller constant whose layers are stored under their old name.
+struct HumanLayerController
+{
+    kinetra::animation::ControllerConstant* constant;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        OffsetPtrArrayTransfer<OffsetPtr<kinetra::animation::LayerConstant> > layers(constant->m_LayerArray, constant->m_LayerCount, transfer.GetUserData());
+        transfer.Transfer(layers, "m_HumanLayerArray");
+        OffsetPtrArrayTransfer<OffsetPtr<kinetra::statemachine::StateMachineConstant> > machines(constant->m_StateMachineArray, constant->m_StateMachineCount,
+            transfer.GetUserData());
+        transfer.Transfer(machines, "m_StateMachineArray");
+        transfer.Transfer(constant->m_Values, "m_Values");
+        transfer.Transfer(constant->m_DefaultValues, "m_DefaultValues");
+    }
+};
 
 class AnimatorControllerTest : public Fixture
 {
@@ -88,9 +171,9 @@ TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
 {
     AnimatorController* source = MakeStored(RichConstant(), 4096);
     ASSERT_TRUE(kinetra::animation::ValidateControllerConstant(*source->GetAsset(), "source"));
-    const std::vector<uint8_t> plain = WriteObject<false>(*source);
-    const std::vector<uint8_t> swapped = WriteObject<true>(*source);
-    const TypeTree tree = GenerateObjectTree(*source);
+    const std::vector<uint8_t> plain = StoreController<false>(*source);
+    const std::vector<uint8_t> swapped = StoreController<true>(*source);
+    const TypeTree tree = ObjectTransferTest::GenerateObjectTree(*source);
 
     struct Case
     {
@@ -98,9 +181,9 @@ TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
         std::function<bool(AnimatorController&)> read;
     };
     const Case cases[] = {
-        { "plain", [&](AnimatorController& c) { return ReadObject<false>(c, plain); } },
-        { "byte-swapping", [&](AnimatorController& c) { return ReadObject<true>(c, swapped); } },
-        { "tolerant", [&](AnimatorController& c) { return ReadWithTree(c, tree, plain); } },
+        { "plain", [&](AnimatorController& c) { return LoadController<false>(c, plain); } },
+        { "byte-swapping", [&](AnimatorController& c) { return LoadController<true>(c, swapped); } },
+        { "tolerant", [&](AnimatorController& c) { return ObjectTransferTest::ReadWithTree(c, tree, plain); } },
     };
     for (const Case& c : cases)
     {
@@ -112,7 +195,7 @@ TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
         EXPECT_EQ(read->StringFromID(ProccessString(AnimatorControllerTestAccess::GetTOS(*source), "Idle")), "Idle") << c.reader;
         EXPECT_EQ(read->GetControllerSize(), 4096u) << c.reader;
         // Written again, the read controller gives the same bytes: every field came back.
-        EXPECT_EQ(WriteObject<false>(*read), plain) << c.reader;
+        EXPECT_EQ(StoreController<false>(*read), plain) << c.reader;
     }
 }
 
@@ -121,11 +204,11 @@ TEST_F(AnimatorControllerTest, StoredPaddingFollowsTheFieldSizes)
     // count, values, padding to 4, then five empty arrays.
     kinetra::ValueArrayConstant* fiveBools = kinetra::CreateValueArrayConstant(kinetra::kBoolType, 5, m_Allocator);
     kinetra::ValueArray* values = kinetra::CreateValueArray(fiveBools, m_Allocator);
-    EXPECT_EQ(WriteValue<false>(*values).size(), 4u + 5u + 3u + 5u * 4u);
+    EXPECT_EQ(ObjectTransferTest::WriteValue<false>(*values).size(), 4u + 5u + 3u + 5u * 4u);
 
     TOSVector names;
     ProccessString(names, "Jumps");
-    const std::vector<uint8_t> table = WriteWith<false>([&names](auto& write) { write.Transfer(names, "m_TOS"); });
+    const std::vector<uint8_t> table = ObjectTransferTest::WriteWith<false>([&names](auto& write) { write.Transfer(names, "m_TOS"); });
     EXPECT_EQ(table.size(), 4u + (4u + 4u + 5u + 3u));
 
     struct Case
@@ -141,7 +224,7 @@ TEST_F(AnimatorControllerTest, StoredPaddingFollowsTheFieldSizes)
     void* previous = nullptr;
     (void)previous;
     auto written = [this](auto& record) {
-        return WriteWith<false>([&record, this](auto& write) {
+        return ObjectTransferTest::WriteWith<false>([&record, this](auto& write) {
             write.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_Allocator));
             record.Transfer(write);
         });
@@ -164,10 +247,10 @@ TEST_F(AnimatorControllerTest, EmptyAndUnsizedControllersLoad)
 {
     // Written without a constant: an empty constant is written and reads back empty.
     AnimatorController* empty = MakeEmpty();
-    const std::vector<uint8_t> bytes = WriteObject<false>(*empty);
+    const std::vector<uint8_t> bytes = StoreController<false>(*empty);
     ASSERT_NE(empty->GetAsset(), nullptr);
     AnimatorController* read = MakeEmpty();
-    ASSERT_TRUE(ReadObject<false>(*read, bytes));
+    ASSERT_TRUE(LoadController<false>(*read, bytes));
     ASSERT_NE(read->GetAsset(), nullptr);
     EXPECT_EQ(read->GetAsset()->m_LayerCount, 0u);
     EXPECT_TRUE(read->GetAsset()->m_LayerArray.IsNull());
@@ -177,9 +260,9 @@ TEST_F(AnimatorControllerTest, EmptyAndUnsizedControllersLoad)
 
     // A stored size of 0 reserves nothing and still loads.
     AnimatorController* unsized = MakeStored(RichConstant(), 0);
-    const std::vector<uint8_t> stored = WriteObject<false>(*unsized);
+    const std::vector<uint8_t> stored = StoreController<false>(*unsized);
     AnimatorController* readUnsized = MakeEmpty();
-    ASSERT_TRUE(ReadObject<false>(*readUnsized, stored));
+    ASSERT_TRUE(LoadController<false>(*readUnsized, stored));
     ASSERT_NE(readUnsized->GetAsset(), nullptr);
     EXPECT_EQ(readUnsized->GetAsset()->m_LayerCount, 2u);
 
@@ -195,32 +278,32 @@ TEST_F(AnimatorControllerTest, EmptyAndUnsizedControllersLoad)
 TEST_F(AnimatorControllerTest, BadStoredDataIsDroppedWithAnError)
 {
     AnimatorController* source = MakeStored(RichConstant(), 4096);
-    std::vector<uint8_t> bytes = WriteObject<false>(*source);
+    std::vector<uint8_t> bytes = StoreController<false>(*source);
 
     // A huge stored size is not reserved as it stands, and a cut stream fails the read.
     {
         AnimatorController* huge = MakeStored(RichConstant(), 0xFFFFFFF0u);
-        const std::vector<uint8_t> hugeBytes = WriteObject<false>(*huge);
+        const std::vector<uint8_t> hugeBytes = StoreController<false>(*huge);
         AnimatorController* read = MakeEmpty();
         const size_t before = GetMemoryManager().GetAllocatedMemory(kMemAnimation);
-        EXPECT_TRUE(ReadObject<false>(*read, hugeBytes));
+        EXPECT_TRUE(LoadController<false>(*read, hugeBytes));
         EXPECT_LT(GetMemoryManager().GetAllocatedMemory(kMemAnimation) - before, (size_t)1 << 20);
     }
     {
         SerializeTest::LogCapture log;
         AnimatorController* read = MakeEmpty();
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + (long)bytes.size() / 2);
-        EXPECT_FALSE(ReadObject<false>(*read, cut));
+        EXPECT_FALSE(LoadController<false>(*read, cut));
         EXPECT_EQ(read->GetAsset(), nullptr);
         EXPECT_NE(log.Stop().find("'Hero'"), std::string::npos);
     }
     // A layer naming a state machine the controller lacks fails the checks.
     source->GetAsset()->m_LayerArray[1]->m_StateMachineIndex = 7;
-    bytes = WriteObject<false>(*source);
+    bytes = StoreController<false>(*source);
     {
         SerializeTest::LogCapture log;
         AnimatorController* read = MakeEmpty();
-        ReadObject<false>(*read, bytes);
+        LoadController<false>(*read, bytes);
         EXPECT_EQ(read->GetAsset(), nullptr);
         read->AwakeFromLoad(kAwakeLoadedFromDisk);
         EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
@@ -297,5 +380,56 @@ TEST_F(AnimatorControllerTest, DestroyingTellsUsersFirstAndAnUnlinkingUserStopsN
     EXPECT_EQ(Notices()[1], first);
     EXPECT_FALSE(NodeOf(0).IsConnected());
     EXPECT_EQ(walk->GetUserList().size(), 0u);
+}
+TEST_F(AnimatorControllerTest, OldLayoutsAreConverted)
+{
+    // A version-1 node: its thresholds go into a new 1D record, and no 2D data appears.
+    Version1Node old;
+    old.m_ChildIndices.push_back(1);
+    old.m_ChildIndices.push_back(2);
+    old.m_ChildThresholdArray.push_back(-1.0f);
+    old.m_ChildThresholdArray.push_back(2.5f);
+    const TypeTree oldTree = ObjectTransferTest::DescribeStored(old, "BlendTreeNodeConstant");
+    const std::vector<uint8_t> oldBytes = ObjectTransferTest::WriteValue<false>(old);
+    kinetra::animation::BlendTreeNodeConstant node;
+    ASSERT_TRUE(ReadTolerant(node, oldTree, oldBytes, m_Allocator, "BlendTreeNodeConstant"));
+    ASSERT_FALSE(node.m_Blend1dData.IsNull());
+    ASSERT_EQ(node.m_Blend1dData->m_ChildCount, 2u);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildThresholdArray[0], -1.0f);
+    EXPECT_EQ(node.m_Blend1dData->m_ChildThresholdArray[1], 2.5f);
+    EXPECT_TRUE(node.m_Blend2dData.IsNull());
+    EXPECT_EQ(node.m_ChildCount, 2u);
+
+    // Without thresholds the new 1D record stays empty.
+    Version1Node bare;
+    bare.withThresholds = false;
+    kinetra::animation::BlendTreeNodeConstant bareNode;
+    ASSERT_TRUE(ReadTolerant(bareNode, ObjectTransferTest::DescribeStored(bare, "BlendTreeNodeConstant"), ObjectTransferTest::WriteValue<false>(bare),
+        m_Allocator, "BlendTreeNodeConstant"));
+    ASSERT_FALSE(bareNode.m_Blend1dData.IsNull());
+    EXPECT_EQ(bareNode.m_Blend1dData->m_ChildCount, 0u);
+
+    // The current node's 1D data is stored and matched under the 2D data's type string.
+    kinetra::animation::BlendTreeNodeConstant current;
+    const TypeTree currentTree = ObjectTransferTest::DescribeStored(current, "BlendTreeNodeConstant");
+    const char* storedType = nullptr;
+    for (const TypeTree& field : currentTree.m_Children)
+        if (field.m_Name == "m_Blend1dData" && !field.m_Children.empty())
+            storedType = field.m_Children.front().m_Type.c_str();
+    ASSERT_NE(storedType, nullptr);
+    EXPECT_STREQ(storedType, "Blend2dDataConstant");
+
+    // Layers stored as "m_HumanLayerArray" are read as the layer array.
+    HumanLayerController human { RichConstant() };
+    const TypeTree humanTree = ObjectTransferTest::DescribeStored(human, "ControllerConstant");
+    const std::vector<uint8_t> humanBytes = ObjectTransferTest::WriteWith<false>([&](auto& write) {
+        write.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_Allocator));
+        human.Transfer(write);
+    });
+    kinetra::animation::ControllerConstant read;
+    ASSERT_TRUE(ReadTolerant(read, humanTree, humanBytes, m_Allocator, "ControllerConstant"));
+    EXPECT_EQ(read.m_LayerCount, 2u);
+    EXPECT_EQ(read.m_StateMachineCount, 1u);
+    EXPECT_TRUE(kinetra::animation::ValidateControllerConstant(read, "read"));
 }
 }
