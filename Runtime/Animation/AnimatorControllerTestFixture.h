@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationClipTestAccess.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerTestAccess.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -21,18 +22,6 @@
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
-
-struct AnimatorControllerTestAccess
-{
-    static void SetController(AnimatorController& controller, kinetra::animation::ControllerConstant* constant, uint32_t size)
-    {
-        controller.m_Controller = constant;
-        controller.m_ControllerSize = size;
-    }
-    static TOSVector& GetTOS(AnimatorController& controller) { return controller.m_TOS; }
-    static AnimationClipVector& GetClips(AnimatorController& controller) { return controller.m_AnimationClips; }
-    static void SetControllerSize(AnimatorController& controller, uint32_t size) { controller.m_ControllerSize = size; }
-};
 
 namespace ControllerTest
 {

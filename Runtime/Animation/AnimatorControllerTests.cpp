@@ -169,7 +169,7 @@ protected:
 
 TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
 {
-    AnimatorController* source = MakeStored(RichConstant(), 4096);
+    AnimatorController* source = MakeStored(RichConstant(), 16384);
     ASSERT_TRUE(kinetra::animation::ValidateControllerConstant(*source->GetAsset(), "source"));
     const std::vector<uint8_t> plain = StoreController<false>(*source);
     const std::vector<uint8_t> swapped = StoreController<true>(*source);
@@ -193,7 +193,9 @@ TEST_F(AnimatorControllerTest, EveryReaderReadsBackWhatWasWritten)
         EXPECT_EQ(read->GetAsset()->m_LayerCount, 2u) << c.reader;
         EXPECT_EQ(read->GetAsset()->m_LayerArray[1]->m_StateMachineMotionSetIndex, 1u) << c.reader;
         EXPECT_EQ(read->StringFromID(ProccessString(AnimatorControllerTestAccess::GetTOS(*source), "Idle")), "Idle") << c.reader;
-        EXPECT_EQ(read->GetControllerSize(), 4096u) << c.reader;
+        EXPECT_EQ(read->GetControllerSize(), 16384u) << c.reader;
+        // The stored size covers the constant, which lands in the one block reserved for it.
+        EXPECT_EQ(AnimatorControllerTestAccess::GetConstantBlockCount(*read), 1u) << c.reader;
         // Written again, the read controller gives the same bytes: every field came back.
         EXPECT_EQ(StoreController<false>(*read), plain) << c.reader;
     }
@@ -265,6 +267,12 @@ TEST_F(AnimatorControllerTest, EmptyAndUnsizedControllersLoad)
     ASSERT_TRUE(LoadController<false>(*readUnsized, stored));
     ASSERT_NE(readUnsized->GetAsset(), nullptr);
     EXPECT_EQ(readUnsized->GetAsset()->m_LayerCount, 2u);
+    // A stored size too small only costs further blocks.
+    AnimatorControllerTestAccess::SetControllerSize(*unsized, 64);
+    AnimatorController* readSmall = MakeEmpty();
+    ASSERT_TRUE(LoadController<false>(*readSmall, StoreController<false>(*unsized)));
+    EXPECT_GT(AnimatorControllerTestAccess::GetConstantBlockCount(*readSmall), 1u);
+    EXPECT_EQ(StoreController<false>(*readSmall), StoreController<false>(*unsized));
 
     // A fresh controller has nothing.
     AnimatorController* fresh = MakeEmpty();
