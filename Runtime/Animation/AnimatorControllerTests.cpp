@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -22,7 +28,6 @@ using KorvaEngine::Animation::AnimationSetBindings;
 
 namespace
 {
-const uint32_t kSpeed = 0x5BEED001, kTurn = 0x5BEED002, kGrounded = 0x5BEED003, kJump = 0x5BEED004, kCount = 0x5BEED005;
 
 
 // Through the object's transfer slots (other test headers have their own WriteObject).
@@ -110,50 +115,7 @@ struct HumanLayerController
 class AnimatorControllerTest : public Fixture
 {
 protected:
-    // Two layers over one machine (the second synchronised, motion set 1), a state with a 1D
-    // tree, one with a 2D tree, transitions with every condition mode and an any-state
-    // transition, and parameters of every type.
-    kinetra::animation::ControllerConstant* RichConstant()
-    {
-        const uint32_t paramTypes[] = { kinetra::kFloatType, kinetra::kFloatType, kinetra::kBoolType, kinetra::kTriggerType, kinetra::kIntType };
-        const uint32_t paramIDs[] = { kSpeed, kTurn, kGrounded, kJump, kCount };
-        kinetra::ValueArrayConstant* values = kinetra::CreateValueArrayConstant(paramTypes, 5, m_Allocator);
-        for (uint32_t i = 0; i < 5; ++i)
-            values->m_ValueArray[i].m_ID = paramIDs[i];
-        kinetra::ValueArray* defaults = kinetra::CreateValueArray(values, m_Allocator);
-
-        std::vector<kinetra::statemachine::ConditionConstant*> conditions;
-        for (uint32_t mode = 1; mode <= 7; ++mode)
-            conditions.push_back(kinetra::statemachine::CreateConditionConstant(mode, mode == 5 ? kSpeed : mode == 6 ? kCount : kGrounded, 0.25f * (float)mode, 0.5f, m_Allocator));
-        kinetra::statemachine::TransitionConstant* toRun = kinetra::statemachine::CreateTransitionConstant(conditions.data(), 4, 1, 0.2f, 0.1f, true, 11, 21, m_Allocator);
-        kinetra::statemachine::TransitionConstant* toIdle = kinetra::statemachine::CreateTransitionConstant(conditions.data() + 4, 3, 0, 0.3f, 0.0f, false, 12, 22, m_Allocator);
-        kinetra::statemachine::TransitionConstant* anyToIdle = kinetra::statemachine::CreateTransitionConstant(conditions.data() + 6, 1, 0, 0.1f, 0.0f, true, 13, 23, m_Allocator);
-
-        const uint32_t children1d[] = { 1, 2 };
-        const float thresholds[] = { 0.0f, 1.0f };
-        kinetra::animation::BlendTreeNodeConstant* nodes1d[] = { kinetra::animation::CreateBlendTreeNodeConstant(kSpeed, 2, children1d, thresholds, m_Allocator),
-            kinetra::animation::CreateBlendTreeNodeConstant(0, 1.0f, false, 0.0f, m_Allocator), kinetra::animation::CreateBlendTreeNodeConstant(1, 1.0f, true, 0.5f, m_Allocator) };
-        const uint32_t children2d[] = { 1, 2, 3 };
-        const Vector2f positions[] = { Vector2f(0, 1), Vector2f(-1, 0), Vector2f(1, 0) };
-        kinetra::animation::BlendTreeNodeConstant* nodes2d[] = { kinetra::animation::CreateBlendTreeNodeConstant(kSpeed, kTurn, kinetra::animation::kBlend2dFreeformCartesian, 3, children2d, positions, m_Allocator),
-            kinetra::animation::CreateBlendTreeNodeConstant(2, 1.0f, false, 0.0f, m_Allocator), kinetra::animation::CreateBlendTreeNodeConstant(3, 1.0f, false, 0.0f, m_Allocator),
-            kinetra::animation::CreateBlendTreeNodeConstant(4, 1.0f, false, 0.0f, m_Allocator) };
-        kinetra::animation::BlendTreeConstant* idleTrees[] = { kinetra::animation::CreateBlendTreeConstant(nodes1d, 3, m_Allocator), kinetra::animation::CreateBlendTreeConstant(0, m_Allocator) };
-        kinetra::animation::BlendTreeConstant* runTrees[] = { kinetra::animation::CreateBlendTreeConstant(nodes2d, 4, m_Allocator), kinetra::animation::CreateBlendTreeConstant(1, m_Allocator) };
-        kinetra::statemachine::StateConstant* states[] = {
-            kinetra::statemachine::CreateStateConstant(&toRun, 1, 1.0f, true, false, 0.0f, idleTrees, 2, 0x1D1E, 0xA1D1E, 0, true, m_Allocator),
-            kinetra::statemachine::CreateStateConstant(&toIdle, 1, 1.5f, false, true, 0.25f, runTrees, 2, 0x0BAD, 0xA0BAD, 7, false, m_Allocator) };
-        kinetra::statemachine::StateMachineConstant* machine = kinetra::statemachine::CreateStateMachineConstant(states, 2, 0, &anyToIdle, 1, 2, m_Allocator);
-
-        kinetra::animation::LayerConstant* layers[] = { kinetra::animation::CreateLayerConstant(0, 0, m_Allocator), kinetra::animation::CreateLayerConstant(0, 1, m_Allocator) };
-        layers[0]->m_DefaultWeight = 1.0f;
-        layers[0]->m_Binding = 0xBA5E;
-        layers[0]->m_BodyMask = kinetra::human::FullBodyMask();
-        layers[1]->m_DefaultWeight = 0.5f;
-        layers[1]->m_Binding = 0x5C0C;
-        layers[1]->m_SyncedLayerAffectsTiming = true;
-        return kinetra::animation::CreateControllerConstant(2, layers, 1, &machine, values, defaults, m_Allocator);
-    }
+    kinetra::animation::ControllerConstant* RichConstant() { return CreateSampleControllerConstant(m_Allocator); }
 
     AnimatorController* MakeStored(kinetra::animation::ControllerConstant* constant, uint32_t size)
     {
@@ -439,5 +401,46 @@ TEST_F(AnimatorControllerTest, OldLayoutsAreConverted)
     EXPECT_EQ(read.m_LayerCount, 2u);
     EXPECT_EQ(read.m_StateMachineCount, 1u);
     EXPECT_TRUE(kinetra::animation::ValidateControllerConstant(read, "read"));
+}
+// A controller and its clip written into data files of either byte order load through the
+// persistent manager, wake with their links and binding set, and log nothing.
+TEST_F(AnimatorControllerTest, ControllersInDataFilesLoadInEitherByteOrder)
+{
+    AnimationClip* clip = MakeClip("Walk");
+    AnimatorController* written = MakeEmpty();
+    written->SetName("Hero");
+    FillSampleAnimatorController(*written, m_Allocator);
+    for (bool bigEndian : { false, true })
+    {
+        const std::string what = bigEndian ? "big-endian" : "little-endian";
+        DataFileOptions options;
+        options.bigEndian = bigEndian;
+        DataFileBuilder builder(options);
+        builder.AddObject(2, *clip);
+        AnimatorControllerTestAccess::GetClips(*written).clear();
+        AnimatorControllerTestAccess::GetClips(*written).push_back(PPtr<AnimationClip>(clip));
+        builder.AddObject(1, *written);
+        const std::string pathText = testing::TempDir() + "AnimatorController_" + std::to_string(getpid()) + "_" + std::to_string(bigEndian) + ".assets";
+        ASSERT_TRUE(builder.WriteToFile(pathText)) << what;
+        const KorvaStr path(pathText.c_str());
+        SerializeTest::LogCapture log;
+        AnimatorController* read = dynamic_instanceID_cast<AnimatorController*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1));
+        ASSERT_NE(read, nullptr) << what;
+        ASSERT_NE(read->GetAsset(), nullptr) << what;
+        EXPECT_EQ(read->GetAsset()->m_LayerCount, 2u) << what;
+        EXPECT_EQ(read->StringFromID(read->GetAsset()->m_LayerArray[1]->m_Binding), "Synced Layer") << what;
+        ASSERT_EQ(read->GetAnimationClips().size(), 1u) << what;
+        AnimationClip* readClip = ResolveReference(read->GetAnimationClips()[0]);
+        ASSERT_NE(readClip, nullptr) << what;
+        EXPECT_STREQ(readClip->GetName(), "Walk");
+        read->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_NE(read->GetAnimationSetBindings(), nullptr) << what;
+        EXPECT_EQ(read->GetAnimationClipUsers().size(), 1u) << what;
+        EXPECT_EQ(log.Stop(), "") << what;
+        UnloadObject(read);
+        UnloadObject(readClip);
+        GetPersistentManager().UnloadStream(path);
+        std::remove(pathText.c_str());
+    }
 }
 }
