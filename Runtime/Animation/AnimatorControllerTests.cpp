@@ -17,6 +17,10 @@
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Runtime/kinetra/animation/avatarInstanceTestUtility.h"
+#include "Runtime/kinetra/animation/avatarevaluation.h"
+#include "Runtime/kinetra/math/xform.h"
+#include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -442,5 +446,66 @@ TEST_F(AnimatorControllerTest, ControllersInDataFilesLoadInEitherByteOrder)
         GetPersistentManager().UnloadStream(path);
         std::remove(pathText.c_str());
     }
+}
+// The constant read back runs as the one written: the same states, clip weights and times
+// frame after frame while the parameters change.
+TEST_F(AnimatorControllerTest, TheConstantReadBackEvaluatesAsTheOneWritten)
+{
+    AnimatorController* source = MakeStored(RichConstant(), 16384);
+    for (int c = 0; c < 5; ++c)
+    {
+        AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+        FillSampleAnimatorClip(*clip);
+        AnimatorControllerTestAccess::GetClips(*source).push_back(PPtr<AnimationClip>(clip));
+    }
+    AnimatorController* read = MakeEmpty();
+    ASSERT_TRUE(LoadController<true>(*read, StoreController<true>(*source)));
+    struct Frame
+    {
+        int32_t clip, layer;
+        float weight, time;
+        bool operator==(const Frame& other) const { return clip == other.clip && layer == other.layer && weight == other.weight && time == other.time; }
+    };
+    auto evaluate = [this](AnimatorController& controller) {
+        std::vector<Frame> frames;
+        controller.AwakeFromLoad(kAwakeLoadedFromDisk);
+        AnimationSetBindings* set = controller.GetAnimationSetBindings();
+        EXPECT_NE(set, nullptr);
+        if (set == nullptr)
+            return frames;
+        kinetra::skeleton::Skeleton* skeleton = kinetra::skeleton::CreateSkeleton(1, 0, m_Allocator);
+        skeleton->m_Node[0].m_ParentId = -1;
+        kinetra::animation::AvatarConstant* avatar = kinetra::animation::CreateAvatarConstant(skeleton, kinetra::skeleton::CreateSkeletonPose(skeleton, m_Allocator),
+            nullptr, nullptr, nullptr, -1, math::xform(), m_Allocator);
+        kinetra::animation::SkeletonTQSMap map[1];
+        bool rootMotionLayers[2] = { true, true };
+        kinetra::animation::ControllerBindingConstant binding;
+        binding.m_DynamicValuesConstant = set->animationSet->m_DynamicFullValuesConstant;
+        binding.m_DynamicValuesDefault = kinetra::CreateValueArray(binding.m_DynamicValuesConstant, m_Allocator);
+        binding.m_SkeletonTQSMap = map;
+        binding.m_RootMotionLayerMask = rootMotionLayers;
+        binding.m_Avatar = avatar;
+        binding.m_Controller = controller.GetAsset();
+        binding.m_AnimationSet = set->animationSet;
+        kinetra_test::AvatarInstance instance;
+        EXPECT_TRUE(instance.Create(binding, m_Allocator));
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            kinetra::ValueArray& values = *instance.m_ControllerMemory->m_Values;
+            values.m_FloatValues[0] = 0.1f * (float)frame;
+            values.m_BoolValues[0] = frame >= 4 && frame < 8;
+            instance.Frame(binding, 0.1f);
+            for (uint32_t i = 0; i < instance.m_ControllerWorkspace->m_ClipInfoCount; ++i)
+            {
+                const kinetra::animation::ClipInfo& info = instance.m_ControllerWorkspace->m_ClipInfoArray[i];
+                frames.push_back(Frame { info.m_ClipIndex, info.m_LayerIndex, info.m_Weight, info.m_Time });
+            }
+            frames.push_back(Frame { -2, frame, 0.0f, 0.0f });
+        }
+        return frames;
+    };
+    const std::vector<Frame> written = evaluate(*source);
+    EXPECT_GT(written.size(), 12u * 2u);
+    EXPECT_TRUE(written == evaluate(*read));
 }
 }
