@@ -34,7 +34,6 @@ const float kMinimumAgentSize = 0.00001f;
 const float kMaximumAgentSpeed = 1e15f;
 const int kMaximumAvoidancePriority = 99;
 const unsigned int kLayerCount = 32;
-const uint32_t kNoTargetPoly = 0xFFFFFFFFu;
 // Below this squared horizontal speed the heading is kept: the direction of so slow a motion is
 // noise.
 const float kMinimumTurningSpeedSquared = 0.001f;
@@ -214,6 +213,11 @@ bool NavMeshAgent::CheckPlaced(const char* operation) const
         return true;
     LogNotPlaced(operation);
     return false;
+}
+
+dtCrowdHandle NavMeshAgent::GetCrowdHandle() const
+{
+    return MakeHandle(m_AgentHandle);
 }
 
 dtCrowd* NavMeshAgent::GetCrowdSystem() const
