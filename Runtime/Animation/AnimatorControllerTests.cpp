@@ -393,6 +393,28 @@ TEST_F(AnimatorControllerTest, OldLayoutsAreConverted)
     ASSERT_NE(storedType, nullptr);
     EXPECT_STREQ(storedType, "Blend2dDataConstant");
 
+    // A state stored with its path ID under the old name "m_ID" loads it into m_PathID.
+    kinetra::statemachine::StateConstant state;
+    state.m_PathID = 0xA1D1E;
+    state.m_NameID = 0x1D1E;
+    TypeTree stateTree = ObjectTransferTest::DescribeStored(state, "StateConstant");
+    bool renamed = false;
+    for (TypeTree& field : stateTree.m_Children)
+        if (field.m_Name == "m_PathID")
+        {
+            field.m_Name = "m_ID";
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    const std::vector<uint8_t> stateBytes = ObjectTransferTest::WriteWith<false>([&](auto& write) {
+        write.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_Allocator));
+        state.Transfer(write);
+    });
+    kinetra::statemachine::StateConstant oldState;
+    ASSERT_TRUE(ReadTolerant(oldState, stateTree, stateBytes, m_Allocator, "StateConstant"));
+    EXPECT_EQ(oldState.m_PathID, 0xA1D1Eu);
+    EXPECT_EQ(oldState.m_NameID, 0x1D1Eu);
+
     // Layers stored as "m_HumanLayerArray" are read as the layer array.
     HumanLayerController human { RichConstant() };
     const TypeTree humanTree = ObjectTransferTest::DescribeStored(human, "ControllerConstant");
