@@ -6,15 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "Runtime/Animation/AnimatorControllerTestAccess.h"
+#include "Runtime/Animation/AssetReadBenchmarkUtility.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/animation/blendtree.h"
 #include "Runtime/kinetra/generic/valuearray.h"
@@ -90,12 +86,7 @@ struct ControllerReadBenchmarkData
         controller->SetName("Benchmark");
         // Room for the whole constant in memory, which outgrows its stored bytes.
         AnimatorControllerTestAccess::SetController(*controller, BuildConstant(allocator), 1 << 20);
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> write;
-        write.Init(0, BuildTargetSelection::NoTarget());
-        write.GetCache().InitWrite(sink);
-        controller->VirtualRedirectTransfer(write);
-        write.GetCache().CompleteWriting();
+        AssetReadBenchmark::WriteStored(*controller, bytes);
         AnimatorControllerTestAccess::SetController(*controller, nullptr, 0);
         DestroySingleObject(controller);
     }
@@ -109,40 +100,18 @@ ControllerReadBenchmarkData& GetControllerReadBenchmarkData()
 
 void AnimatorControllerRead_StreamedBinaryRead(benchmark::State& state)
 {
-    ControllerReadBenchmarkData& data = GetControllerReadBenchmarkData();
-    MemoryCacheReader source(data.bytes);
-    bool readBack = true;
-    int allocations = 0;
-    for (auto _ : state)
-    {
-        AnimatorController* controller = ProduceController();
-        StreamedBinaryRead<false> read;
-        read.Init(0);
-        read.GetCache().InitRead(source, 0, data.bytes.size());
-        controller->VirtualRedirectTransfer(read);
-        read.GetCache().End();
-        allocations = (int)AnimatorControllerTestAccess::GetConstantBlockCount(*controller);
-        readBack = readBack && !read.DidReadFail() && controller->GetAsset() != nullptr && controller->GetAsset()->m_LayerCount == kLayers;
-        benchmark::ClobberMemory();
-        DestroySingleObject(controller);
-    }
-    if (!readBack)
-        state.SkipWithError("the controller did not read back");
-    state.counters["constant blocks per read"] = (double)allocations;
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.bytes.size());
+    size_t blocks = 0;
+    AssetReadBenchmark::ReadFromMemory<AnimatorController>(state, GetControllerReadBenchmarkData().bytes, kAnimatorControllerClassID,
+        [&blocks](AnimatorController& controller) {
+            blocks = AnimatorControllerTestAccess::GetConstantBlockCount(controller);
+            return controller.GetAsset() != nullptr && controller.GetAsset()->m_LayerCount == kLayers;
+        });
+    state.counters["constant blocks per read"] = (double)blocks;
 }
 
 void AnimatorControllerRead_MemcpyBaseline(benchmark::State& state)
 {
-    ControllerReadBenchmarkData& data = GetControllerReadBenchmarkData();
-    std::vector<uint8_t> destination(data.bytes.size());
-    for (auto _ : state)
-    {
-        memcpy(destination.data(), data.bytes.data(), data.bytes.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.bytes.size());
+    AssetReadBenchmark::MemcpyBaseline(state, GetControllerReadBenchmarkData().bytes);
 }
 }
 
