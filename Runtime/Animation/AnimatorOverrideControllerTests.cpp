@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorControllerTestFixture.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 
@@ -148,5 +149,39 @@ TEST_F(AnimatorOverrideControllerTest, ABaseThatLeadsBackIsRefused)
     EXPECT_EQ(first->GetAnimatorController().GetInstanceID(), second->GetInstanceID());
     EXPECT_EQ(second->GetAnimatorController().GetInstanceID(), root->GetInstanceID());
     EXPECT_EQ(first->GetAsset(), root->GetAsset());
+}
+TEST_F(AnimatorOverrideControllerTest, TheStoredFormKeepsTheBaseAndThePairs)
+{
+    AnimationClip* a = MakeClip("A");
+    AnimationClip* c = MakeClip("C");
+    AnimatorController* base = MakeController({ a });
+    AnimatorOverrideController* source = MakeOverride();
+    source->SetName("Override");
+    source->SetAnimatorController(PPtr<RuntimeAnimatorController>(base));
+    source->SetClip("A", PPtr<AnimationClip>(c));
+    const std::vector<uint8_t> plain = ObjectTransferTest::WriteWith<false>([source](auto& write) { source->VirtualRedirectTransfer(write); });
+    const std::vector<uint8_t> swapped = ObjectTransferTest::WriteWith<true>([source](auto& write) { source->VirtualRedirectTransfer(write); });
+    // Name (4 + 8 characters), the base reference, a count and one pair of references.
+    EXPECT_EQ(plain.size(), 4u + 8u + 8u + 4u + 16u);
+    const TypeTree tree = ObjectTransferTest::GenerateObjectTree(*source);
+    for (int reader = 0; reader < 3; ++reader)
+    {
+        AnimatorOverrideController* read = MakeOverride();
+        bool ok = false;
+        if (reader == 0)
+            ok = ObjectTransferTest::ReadWith<false>([read](auto& r) { read->VirtualRedirectTransfer(r); }, plain);
+        else if (reader == 1)
+            ok = ObjectTransferTest::ReadWith<true>([read](auto& r) { read->VirtualRedirectTransfer(r); }, swapped);
+        else
+            ok = ObjectTransferTest::ReadWithTree(*read, tree, plain);
+        ASSERT_TRUE(ok) << reader;
+        EXPECT_EQ(read->GetAnimatorController().GetInstanceID(), base->GetInstanceID()) << reader;
+        ASSERT_EQ(read->GetClipPairs().size(), 1u) << reader;
+        EXPECT_EQ(read->GetClipPairs()[0].m_OriginalClip.GetInstanceID(), a->GetInstanceID()) << reader;
+        EXPECT_EQ(read->GetClipPairs()[0].m_OverrideClip.GetInstanceID(), c->GetInstanceID()) << reader;
+        // Woken, it joins its base's users and plays the override.
+        read->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_EQ(IDs(read->GetAnimationClips()), (std::vector<int> { c->GetInstanceID() })) << reader;
+    }
 }
 }
