@@ -132,6 +132,8 @@ TEST_F(ProceduralLevelLoading, MaterialsOfAnEarlierLoadDoNotHoldTheLoadUp)
     ASSERT_NE(earlier->GetSubstanceHandle(), nullptr);
     s_HeldHandle.store(earlier->GetSubstanceHandle());
     system.SetOutputCallback((void*)&HoldOneHandle);
+    // Nothing changed: the output is regenerated because it is invalidated.
+    texture->Invalidate();
     earlier->RebuildTextures();
     system.Update(false);
 

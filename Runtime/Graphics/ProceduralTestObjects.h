@@ -58,6 +58,7 @@ inline ProceduralMaterial* MakeCheckerMaterial(SubstanceArchive* archive, Proced
     material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
     material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
     material->GetSubstanceInputs().push_back(MakeInput("$outputsize", 8, 1, { (float)log2Size, (float)log2Size }));
+    material->GetSubstanceInputs().back().alteredTexturesUID = { 10 };
     return material;
 }
 }
