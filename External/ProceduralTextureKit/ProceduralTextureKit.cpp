@@ -906,3 +906,13 @@ void substanceHandleGetProcessorUsage(const SubstanceHandle* handle, uint8_t pro
 {
     memcpy(processors, handle->resources.processorsUsage, 32);
 }
+
+unsigned int substanceLinkerHandleGetCreatedOutput(const SubstanceLinkerHandle* handle, unsigned int uid, SubstanceLinkerShuffle_* shuffle, unsigned int* format)
+{
+    const KitOutput* output = handle != nullptr ? handle->layout.FindOutput(uid) : nullptr;
+    if (output == nullptr || !output->created || shuffle == nullptr || format == nullptr)
+        return kFailed;
+    *shuffle = output->shuffle;
+    *format = output->format;
+    return kOk;
+}

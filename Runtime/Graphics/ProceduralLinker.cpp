@@ -2,19 +2,18 @@
 // each texture gets an output of its own channel layout and format, and the linked data becomes
 // one kit handle shared through a reference-counted kit data record. A material that fails a
 // step is marked broken; the others go on.
-#include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralLinker.h"
 
 #include <cstring>
 
 #include "External/ProceduralTextureKit/ProceduralTextureKit.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-namespace
-{
 // Collisions are resolved against the material whose package is being pushed.
 void ProceduralHandleUIDConflict(SubstanceLinkerHandle*, SubstanceLinkerUIDCollisionType type, unsigned int previousUid, unsigned int newUid)
 {
@@ -109,6 +108,8 @@ bool ProceduralShuffleOutputs(SubstanceLinkerHandle* linker, const std::vector<P
     return true;
 }
 
+namespace
+{
 // Inputs stored without their package UID learn it from the package linked alone.
 bool LearnInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& package)
 {

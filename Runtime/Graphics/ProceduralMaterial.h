@@ -118,6 +118,8 @@ public:
     std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetSubstanceInputs() const { return m_Inputs; }
     SubstanceArchive* GetSubstancePackage() const { return m_Package; }
+    // The package as dependency resolution sets it, for packing a material without textures.
+    void SetResolvedPackage(SubstanceArchive* package) { m_Package = package; }
     const std::vector<ProceduralTexture*>& GetTextures() const { return m_PingedTextures; }
     SubstanceKitData* GetKitData() const { return m_KitData.load(); }
     void SetKitData(SubstanceKitData* data) { m_KitData.store(data); }
