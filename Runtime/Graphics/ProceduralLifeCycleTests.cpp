@@ -191,3 +191,19 @@ TEST_F(ProceduralLifeCycle, AChangeRegeneratesOnlyTheOutputsItAlters)
     system->WaitFinished(readable);
     EXPECT_EQ(CountUploads(), readableBefore + 4);
 }
+
+TEST_F(ProceduralLifeCycle, ADestroyedTextureIsDroppedByTheClonesSharingIt)
+{
+    ProceduralMaterial* source = MakeGenerated();
+    ProceduralMaterial* clone = Keep(source->Clone());
+    ProceduralTexture* shared = source->GetTextures()[0];
+    ASSERT_EQ(clone->GetTextures()[0], shared);
+    DestroySingleObject(shared);
+    EXPECT_EQ(source->GetTextures()[0], nullptr);
+    EXPECT_EQ(clone->GetTextures()[0], nullptr);
+    // Its rebuild finds no texture to clone: the clone is broken, not generated.
+    clone->RebuildTextures();
+    system->WaitFinished(clone);
+    EXPECT_TRUE(clone->IsFlagEnabled(ProceduralMaterial::kFlagBroken));
+    EXPECT_EQ(clone->GetKitData(), nullptr);
+}

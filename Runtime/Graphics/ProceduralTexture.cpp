@@ -36,9 +36,16 @@ ProceduralTexture::~ProceduralTexture()
         system->NotifyTextureDestruction(this);
         LockObjectCreation();
     }
-    // The owner's generations must not reach a texture that is gone.
+    // The owner's generations must not reach a texture that is gone, nor clones that still
+    // share it with their source.
     if (m_OwnerMaterial != nullptr)
         m_OwnerMaterial->ForgetTexture(this);
+    dynamic_array<int, alignof(int)> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjects(kProceduralMaterialClassID, &materials, false);
+    for (int instanceID : materials)
+        if (ProceduralMaterial* material = static_cast<ProceduralMaterial*>(Object::IDToPointerThreadSafe(instanceID)))
+            if (material != m_OwnerMaterial && material->IsFlagEnabled(ProceduralMaterial::kFlagCloneAwaitingRebuild))
+                material->ForgetTexture(this);
     DeleteDeviceTexture();
 }
 
