@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "Runtime/Camera/SceneFrameGLTestFixture.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/ProceduralTestObjects.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
-#include "Runtime/Shaders/ShaderAssetTestFixture.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -43,44 +42,18 @@ Properties { _MainTex ("Base", 2D) = "white" {} }
 SubShader { Pass { SetTexture [_MainTex] { combine texture } } }
 })";
 
-class ProceduralMaterialGL : public GfxDeviceGLTest, protected ShaderAssetWorld
-{
-protected:
-    void SetUp() override
-    {
-        GfxDeviceGLTest::SetUp();
-        if (m_Skipped || HasFatalFailure())
-            return;
-        Start();
-        SubstanceArchive::PostInitializeClass();
-    }
-
-    void TearDown() override
-    {
-        if (m_Skipped)
-            return;
-        for (size_t i = m_Made.size(); i-- > 0;)
-            DestroySingleObject(m_Made[i]);
-        SubstanceArchive::CleanupClass();
-        Finish();
-        device->UnbindObjects();
-        Object::CleanupAllClasses();
-        GfxDeviceGLTest::TearDown();
-    }
-
-    std::vector<Object*> m_Made;
-};
 }
 
-TEST_F(ProceduralMaterialGL, AQuadDrawnWithAGeneratedMaterialShowsTheGeneratorsPixels)
+TEST_F(ProceduralTextureGL, AQuadDrawnWithAGeneratedMaterialShowsTheGeneratorsPixels)
 {
-    Shader* shader = NewShader(kTexturedShader);
+    Korva::Material* plain = Korva::Material::CreateMaterial(kTexturedShader, 0);
+    Shader* shader = plain->GetShader();
     ASSERT_TRUE(shader->IsSupported());
     // A 4 x 4 checker of 2 tiles: white quadrants at the bottom left and top right.
     SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2));
     ProceduralTexture* texture = ProceduralTestObjects::MakeRawTexture(10);
     ProceduralMaterial* material = ProceduralTestObjects::MakeCheckerMaterial(archive, texture, 2);
-    m_Made = { archive, texture, material };
+    m_Made = { shader, plain, archive, texture, material };
     material->SetShader(shader);
     material->SetTexture(Tintcraft::FastPropertyName("_MainTex"), texture);
     material->AwakeFromLoad(kAwakeCreatedOrInstantiated);
