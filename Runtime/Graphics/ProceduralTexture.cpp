@@ -115,7 +115,8 @@ void ProceduralTexture::UploadToGfxDevice()
 
 void ProceduralTexture::Invalidate()
 {
-    m_DataWidth = m_DataHeight = m_MipCount = 0;
+    SetDataWidth(0);
+    m_DataHeight = m_MipCount = 0;
     m_DataFormat = 60;
 }
 
@@ -158,7 +159,7 @@ void ProceduralTexture::UploadBakedTexture()
         1, 0, (TextureUsageMode)m_LightmapFormat, (TextureColorSpace)colorSpace);
     FinishUpload(baked.mipLevels != 1, colorSpace);
     m_UploadState = kUploadBaked;
-    m_DataWidth = baked.width;
+    SetDataWidth(baked.width);
     m_DataHeight = baked.height;
     m_MipCount = baked.mipLevels;
     m_DataFormat = baked.textureFormat;
@@ -256,7 +257,7 @@ void ProceduralTexture::UploadSubstanceTexture(SubstanceTexture_& result)
         sameShape && m_DeviceTextureExists ? 0 : 1, skipLevels, (TextureUsageMode)m_LightmapFormat, (TextureColorSpace)colorSpace);
     RegisterTextureID(m_TextureID);
     m_DeviceTextureExists = true;
-    m_DataWidth = width;
+    SetDataWidth(width);
     m_DataHeight = height;
     m_MipCount = mipCount;
     m_DataFormat = m_SubstanceFormat;

@@ -3,6 +3,7 @@
 // and the device texture its generated pixels are uploaded to.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -55,7 +56,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
     TextureDimension GetDimension() const override { return kTexDim2D; }
-    int GetDataWidth() const override { return m_DataWidth; }
+    // The worker reads the width (0 asks for a regeneration) while the main thread uploads.
+    int GetDataWidth() const override { return std::atomic_ref<int>(const_cast<int&>(m_DataWidth)).load(); }
     int GetDataHeight() const override { return m_DataHeight; }
     bool HasMipMap() const override { return m_MipCount != 1; }
     int CountMipmaps() const override { return m_MipCount; }
@@ -116,6 +118,7 @@ public:
 
 private:
     void DeleteDeviceTexture();
+    void SetDataWidth(int width) { std::atomic_ref<int>(m_DataWidth).store(width); }
     // The device texture is registered and sampled with the settings.
     void FinishUpload(bool hasMipMap, int colorSpace);
     void UploadWaitingTexture();

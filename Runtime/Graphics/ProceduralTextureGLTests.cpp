@@ -41,7 +41,6 @@ const char kTexturedShader[] = R"(Shader "Test/ProceduralTextured" {
 Properties { _MainTex ("Base", 2D) = "white" {} }
 SubShader { Pass { SetTexture [_MainTex] { combine texture } } }
 })";
-
 }
 
 TEST_F(ProceduralTextureGL, AQuadDrawnWithAGeneratedMaterialShowsTheGeneratorsPixels)
