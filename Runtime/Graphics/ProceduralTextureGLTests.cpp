@@ -95,3 +95,31 @@ TEST_F(ProceduralTextureGL, GeneratedCheckerReachesTheDriver)
     EXPECT_EQ(mismatches, 0);
     device->UnbindObjects();
 }
+
+TEST_F(ProceduralTextureGL, ARebuiltCloneSamplesItsOwnTextureOnceItIsGenerated)
+{
+    Korva::Material* plain = Korva::Material::CreateMaterial(kTexturedShader, 0);
+    Shader* shader = plain->GetShader();
+    SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2));
+    ProceduralTexture* sourceTexture = ProceduralTestObjects::MakeRawTexture(10);
+    ProceduralMaterial* source = ProceduralTestObjects::MakeCheckerMaterial(archive, sourceTexture, 2);
+    m_Made = { shader, plain, archive, sourceTexture, source };
+    const Tintcraft::FastPropertyName mainTexture("_MainTex");
+    source->SetShader(shader);
+    source->SetTexture(mainTexture, sourceTexture);
+    source->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+    GetSubstanceSystem().WaitFinished(source);
+
+    ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(Korva::Material::GetInstantiatedMaterial(source, source, true));
+    m_Made.push_back(clone);
+    EXPECT_EQ(clone->GetTexture(mainTexture), sourceTexture);
+    clone->RebuildTextures();
+    ProceduralTexture* cloned = clone->GetTextures()[0];
+    m_Made.push_back(cloned);
+    // Until its first result the clone's properties still sample the source's texture.
+    EXPECT_EQ(clone->GetTexture(mainTexture), sourceTexture);
+    GetSubstanceSystem().WaitFinished(clone);
+    EXPECT_FALSE(cloned->IsClonePendingBinding());
+    EXPECT_EQ(clone->GetTexture(mainTexture), cloned);
+    EXPECT_EQ(source->GetTexture(mainTexture), sourceTexture);
+}
