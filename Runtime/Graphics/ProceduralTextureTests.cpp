@@ -41,12 +41,14 @@ protected:
         return result;
     }
 
+    // The texture's material, resolved as at load, not queued.
     ProceduralMaterial* MakeOwner(ProceduralTexture* texture, uint32_t flags)
     {
-        ProceduralMaterial* material = Make<ProceduralMaterial>(kProceduralMaterialClassID);
+        ProceduralMaterial* material = MakeMaterial(MakeArchive(CheckerPackage()), 2, ProceduralMaterial::kLoadingDoNothing, false, flags);
         material->SetName("owner");
-        material->EnableFlag(flags);
-        texture->SetOwner(material);
+        material->GetTextureReferences()[0] = PPtr<ProceduralTexture>(texture);
+        material->AwakeDependencies(false);
+        EXPECT_EQ(texture->GetOwner(), material);
         return material;
     }
 
