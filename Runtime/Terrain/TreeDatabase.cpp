@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -241,4 +242,23 @@ void TreeDatabase::NotifyUsers(int flag)
 {
     if (m_SourceData != nullptr)
         m_SourceData->UpdateUsers((TerrainData::ChangedFlags)flag);
+}
+
+void TreePrototypeToCpp(const MonoTreePrototype& source, TreePrototype& dest)
+{
+    dest.prefab = PPtr<Korva::GameObject>();
+    if (source.prefab != nullptr)
+    {
+        if (Object* cached = static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(source.prefab)))
+            dest.prefab = PPtr<Korva::GameObject>(dynamic_cast<Korva::GameObject*>(cached));
+        else
+            dest.prefab = PPtr<Korva::GameObject>(dynamic_instanceID_cast<Korva::GameObject*>(Scripting::GetInstanceIDFromScriptingWrapper(source.prefab)));
+    }
+    dest.bendFactor = source.bendFactor;
+}
+
+void TreePrototypeToMono(const TreePrototype& source, MonoTreePrototype& dest)
+{
+    dest.prefab = Scripting::ScriptingWrapperFor((Korva::GameObject*)source.prefab);
+    dest.bendFactor = source.bendFactor;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
 class Mesh;
@@ -59,6 +60,19 @@ struct TreeInstance
         TRANSFER(index);
     }
 };
+
+// A prototype as scripts exchange it: the prefab's script object (null for none), then the bend.
+struct MonoTreePrototype
+{
+    ScriptingObjectPtr prefab;
+    float bendFactor;
+};
+
+// Script prototype to native: the prefab by the wrapper's native object, else by its instance ID
+// when that names a game object; none for null.
+void TreePrototypeToCpp(const MonoTreePrototype& source, TreePrototype& dest);
+// Native prototype to script: the prefab's wrapper (loaded when needed), null for none.
+void TreePrototypeToMono(const TreePrototype& source, MonoTreePrototype& dest);
 
 class TreeDatabase
 {
