@@ -3,6 +3,7 @@
 #include "Runtime/Terrain/WindZone.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/SerializeTestUtility.h"
 
 namespace
 {
@@ -163,4 +165,49 @@ TEST_F(WindZoneTest, ForcesOnRandomBoxesAndTimesMatchTheFormulas)
         EXPECT_GT(nonZero, 20) << mode;
         zone.RemoveFromManager();
     }
+}
+
+namespace
+{
+template<bool kSwap>
+void ExpectStoredFormRoundTrips(WindZone& zone, WindZone& copy, const char* order)
+{
+    dynamic_array<uint8_t> bytes = SerializeTest::WriteToBytes<kSwap>(zone);
+    // The six settings close the record: 4 bytes each, in order, with no alignment after them.
+    ASSERT_GE(bytes.size(), 24u) << order;
+    const float values[] = { 0.0f, 7.5f, 3.0f, 0.25f, 2.0f, 0.125f };
+    for (int i = 0; i < 6; ++i)
+    {
+        uint8_t expected[4];
+        if (i == 0)
+        {
+            const int32_t mode = 2;
+            std::memcpy(expected, &mode, 4);
+        }
+        else
+            std::memcpy(expected, &values[i], 4);
+        if (kSwap)
+            std::swap(expected[0], expected[3]), std::swap(expected[1], expected[2]);
+        const uint8_t* stored = bytes.data() + bytes.size() - 24 + 4 * i;
+        EXPECT_EQ(std::memcmp(stored, expected, 4), 0) << order << " field " << i;
+    }
+    ASSERT_TRUE(SerializeTest::ReadFromBytes<kSwap>(copy, bytes)) << order << ": the read ends exactly at the end";
+    EXPECT_EQ(copy.m_Mode, 2) << order;
+    EXPECT_EQ(copy.m_Radius, 7.5f) << order;
+    EXPECT_EQ(copy.m_WindMain, 3.0f) << order;
+    EXPECT_EQ(copy.m_WindTurbulence, 0.25f) << order;
+    EXPECT_EQ(copy.m_WindPulseMagnitude, 2.0f) << order;
+    EXPECT_EQ(copy.m_WindPulseFrequency, 0.125f) << order;
+}
+}
+
+TEST_F(WindZoneTest, TheStoredFormRoundTripsInBothByteOrdersWithoutAlignment)
+{
+    WindZone& zone = MakeZone(Vector3f::zero, 2, 7.5f);
+    zone.m_WindMain = 3.0f;
+    zone.m_WindTurbulence = 0.25f;
+    zone.m_WindPulseMagnitude = 2.0f;
+    zone.m_WindPulseFrequency = 0.125f;
+    ExpectStoredFormRoundTrips<false>(zone, *Make<WindZone>(kWindZoneClassID), "little-endian");
+    ExpectStoredFormRoundTrips<true>(zone, *Make<WindZone>(kWindZoneClassID), "big-endian");
 }
