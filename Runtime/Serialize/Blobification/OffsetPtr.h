@@ -244,7 +244,10 @@ struct SerializeTraits<OffsetPtrArrayTransfer<T> > : SerializeTraitsArray<Offset
     }
 };
 
-// Writers always store N elements: more is bad data, read past (the streamed reader) but failed.
+class SafeBinaryRead;
+
+// Writers always store N elements: more is bad data, read past but failed by the streamed
+// readers; the tolerant reader, which reads old and foreign layouts, keeps the first N.
 template<class T, size_t N>
 struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<StaticArrayTransfer<T, N>, SerializeTypeName_staticvector>
 {
@@ -252,7 +255,7 @@ struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<Static
     static void Transfer(StaticArrayTransfer<T, N>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data);
-        if (data.GetSurplusCount() > 0)
+        if (data.GetSurplusCount() > 0 && !std::is_same<TransferFunction, SafeBinaryRead>::value)
             FailBlobRead(transfer);
     }
 };
