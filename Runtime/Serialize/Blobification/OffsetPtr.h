@@ -210,7 +210,9 @@ struct SerializeTraits<OffsetPtr<T> >
             if (data.IsNull())
             {
                 kinetra::memory::Allocator* allocator = static_cast<kinetra::memory::Allocator*>(transfer.GetUserData());
-                T* pointee = allocator != nullptr ? allocator->Construct<T>(alignof(T) > 8 ? alignof(T) : 8) : nullptr;
+                // The pointee's own alignment, as the blob writer lays it out, so that a read
+                // into a block of the stored blob size fills it in the blob's layout.
+                T* pointee = allocator != nullptr ? allocator->Construct<T>(alignof(T)) : nullptr;
                 if (pointee == nullptr)
                 {
                     if (transfer.IsReading())

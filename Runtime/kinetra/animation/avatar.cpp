@@ -99,7 +99,8 @@ bool ValidRootMotionChain(const AvatarConstant& constant, const char* ownerName)
         }
     }
     const skeleton::SkeletonPose* chainPose = constant.m_RootMotionSkeletonPose.Get();
-    if (chainPose != nullptr && !skeleton::ValidateSkeletonPose(*chainPose, *chain, ownerName))
+    // Nothing evaluates the chain's own pose; stored data holds one of no transforms for none.
+    if (chainPose != nullptr && chainPose->m_Count > 0 && !skeleton::ValidateSkeletonPose(*chainPose, *chain, ownerName))
         return false;
     return ValidIndexArray(ownerName, "root motion chain index array", constant.m_RootMotionSkeletonIndexCount, constant.m_RootMotionSkeletonIndexArray,
         chain->m_Count, "a root motion chain", NodeCount(constant.m_AvatarSkeleton.Get()), "its skeleton");
@@ -372,8 +373,9 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char* ownerNam
         return false;
     for (const OffsetPtr<skeleton::SkeletonPose>* pose : { &constant.m_AvatarSkeletonPose, &constant.m_DefaultPose })
     {
-        // The reference pose is the base of every output pose; the default pose only has to fit.
-        if (pose->IsNull())
+        // The reference pose is the base of every output pose; the default pose only has to fit,
+        // and one of no transforms is what stored data holds for none.
+        if (pose->IsNull() || (pose == &constant.m_DefaultPose && (*pose)->m_Count == 0))
         {
             if (pose == &constant.m_AvatarSkeletonPose && avatarNodes > 0)
             {
@@ -396,8 +398,10 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char* ownerNam
         return false;
     }
 
+    // Stored data cannot say null: a generic avatar is stored with a human of no nodes, which
+    // nothing evaluates.
     const human::Human* human = constant.m_Human.Get();
-    if (human != nullptr)
+    if (human != nullptr && NodeCount(human->m_Skeleton.Get()) > 0)
     {
         if (!human::ValidateHuman(*human, ownerName))
             return false;
