@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,9 +15,13 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 #include "Runtime/kinetra/human/hand.h"
 #include "Runtime/kinetra/human/human.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/DataFileDescription.h"
 
 using namespace avatarasset;
 using namespace ObjectTransferTest;
@@ -476,5 +481,34 @@ TEST_F(AvatarFixture, BadDataLeavesNoConstant)
         EXPECT_FALSE(copy->IsValid());
         EXPECT_FALSE(copy->IsHuman());
         EXPECT_EQ(HumanTrait::GetBoneId(*copy, 0), -1);
+    }
+}
+
+TEST_F(AvatarFixture, TheDataFileSeedAvatarLoadsInBothByteOrders)
+{
+    DataFileDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataFileDescription("avatar 31 \"hero\"\n", description, error)) << error;
+    DataFileDescription bad;
+    EXPECT_FALSE(ParseDataFileDescription("avatar 31\n", bad, error));
+    for (bool bigEndian : { false, true })
+    {
+        description.options.bigEndian = bigEndian;
+        DataFileBuilder builder(description.options);
+        AddDescribedObjects(description, builder);
+        const std::string name = std::string("avatar-") + (bigEndian ? "big" : "little") + ".assets";
+        ASSERT_TRUE(builder.WriteToFile(name));
+        LogCapture log;
+        Avatar* avatar = dynamic_instanceID_cast<Avatar*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(name.c_str(), 31));
+        const std::string logged = log.Stop();
+        ASSERT_NE(avatar, nullptr) << logged;
+        EXPECT_EQ(logged, "");
+        EXPECT_EQ(std::string(avatar->GetName()), "hero");
+        EXPECT_TRUE(avatar->IsHuman());
+        EXPECT_NE(HumanTrait::GetBoneId(*avatar, 27), -1);
+        EXPECT_FALSE(avatar->GetTOS().empty());
+        UnloadObject(avatar);
+        GetPersistentManager().UnloadStream(name.c_str());
+        std::remove(name.c_str());
     }
 }

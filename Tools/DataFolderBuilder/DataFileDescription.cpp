@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
+#include "Tools/DataFolderBuilder/AvatarFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
@@ -368,6 +370,17 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.clips.back().name = words[2];
         return true;
     }
+    if (keyword == "avatar")
+    {
+        description.avatars.push_back(DescribedAvatar());
+        if (words.size() != 3 || !ParseInteger(words[1], description.avatars.back().pathID))
+        {
+            error = "avatar needs a path ID and a name";
+            return false;
+        }
+        description.avatars.back().name = words[2];
+        return true;
+    }
     if (keyword == "navmesh")
     {
         description.navMeshes.push_back(DescribedNavMesh());
@@ -508,9 +521,19 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
     for (const DescribedClip& described : description.clips)
     {
         AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
+        // Made outside the class registry: the class ID it is stored under is set here.
+        Object::CalculateCachedClassID(&clip);
         clip.SetName(described.name.c_str());
         FillSampleAnimatorClip(clip);
         builder.AddObject(described.pathID, clip);
+    }
+    for (const DescribedAvatar& described : description.avatars)
+    {
+        Avatar avatar(kMemBaseObject, kCreateOnMainThread);
+        Object::CalculateCachedClassID(&avatar);
+        avatar.SetName(described.name.c_str());
+        FillSampleHumanoidAvatar(avatar);
+        builder.AddObject(described.pathID, avatar);
     }
     if (description.navMeshes.empty())
         return;

@@ -89,6 +89,13 @@ struct DescribedClip
     std::string name;
 };
 
+// A humanoid avatar: the synthetic humanoid with both hands and its path names.
+struct DescribedAvatar
+{
+    int64_t pathID = 0;
+    std::string name;
+};
+
 // A NavMesh asset over one of the navigation fixture sets, its terrains stored at (0, 0, 0).
 struct DescribedNavMesh
 {
@@ -122,6 +129,7 @@ struct DataFileDescription
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
     std::vector<DescribedClip> clips;
+    std::vector<DescribedAvatar> avatars;
     std::vector<DescribedNavMesh> navMeshes;
     std::vector<DescribedTerrain> terrains;
 };
