@@ -46,14 +46,6 @@ size_t MuscleClipReservationLimit(TransferFunction& transfer)
         return SIZE_MAX;
 }
 
-template<class TransferFunction>
-bool ReadFailed(TransferFunction& transfer)
-{
-    if constexpr (requires { transfer.DidReadFail(); })
-        return transfer.DidReadFail();
-    else
-        return false;
-}
 }
 
 template<class TransferFunction>
@@ -80,7 +72,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         AppendBindingsFromValueArray();
     TRANSFER_WITH_FLAGS(m_Events, kMetaHiddenField);
     if (transfer.IsReading())
-        CheckMuscleClipAfterRead(ReadFailed(transfer));
+        CheckMuscleClipAfterRead(DidBlobReadFail(transfer));
 }
 
 // Both lists are always stored; the one not in use is stored empty. In memory the rotation

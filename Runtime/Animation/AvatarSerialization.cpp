@@ -28,15 +28,6 @@ bool AvatarSizeFitsStream(TransferFunction& transfer, uint32_t size)
     else
         return true;
 }
-
-template<class TransferFunction>
-bool AvatarReadFailed(TransferFunction& transfer)
-{
-    if constexpr (requires { transfer.DidReadFail(); })
-        return transfer.DidReadFail();
-    else
-        return false;
-}
 }
 
 template<class TransferFunction>
@@ -48,7 +39,7 @@ void Avatar::Transfer(TransferFunction& transfer)
     // Readers empty the table first; of two entries with one key the first stays.
     TRANSFER(m_TOS);
     if (transfer.IsReading())
-        CheckConstantAfterRead(AvatarReadFailed(transfer));
+        CheckConstantAfterRead(DidBlobReadFail(transfer));
 }
 
 // Every record and array of the constant is taken from the avatar's allocator (the transfer's

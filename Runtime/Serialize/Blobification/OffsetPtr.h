@@ -180,6 +180,16 @@ void FailBlobRead(TransferFunction& transfer)
         transfer.FailRead();
 }
 
+// Whether the read so far met bad data; false for the transfers that do not read.
+template<class TransferFunction>
+bool DidBlobReadFail(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.DidReadFail(); })
+        return transfer.DidReadFail();
+    else
+        return false;
+}
+
 // An offset pointer is stored as its pointee under "data". A null one gets a default pointee
 // from the user-data allocator first (readers and writers alike), so none is ever stored.
 template<class T>
