@@ -46,6 +46,14 @@ size_t MuscleClipReservationLimit(TransferFunction& transfer)
         return SIZE_MAX;
 }
 
+template<class TransferFunction>
+bool ReadFailed(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.DidReadFail(); })
+        return transfer.DidReadFail();
+    else
+        return false;
+}
 }
 
 template<class TransferFunction>
@@ -72,7 +80,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         AppendBindingsFromValueArray();
     TRANSFER_WITH_FLAGS(m_Events, kMetaHiddenField);
     if (transfer.IsReading())
-        CheckMuscleClipAfterRead(DidBlobReadFail(transfer));
+        CheckMuscleClipAfterRead(ReadFailed(transfer));
 }
 
 // Both lists are always stored; the one not in use is stored empty. In memory the rotation

@@ -24,12 +24,30 @@
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
 
 using namespace avatarasset;
-using namespace ObjectTransferTest;
+using ObjectTransferTest::AppendFloat;
+using ObjectTransferTest::AppendInt;
+using ObjectTransferTest::DescribeStored;
+using ObjectTransferTest::GenerateObjectTree;
+using ObjectTransferTest::ReadWithTree;
+using ObjectTransferTest::WriteWith;
 using SerializeTest::LogCapture;
 using kinetra::animation::AvatarConstant;
 
-namespace
+// Named, so that the helpers stay apart from those of other tests built in one batch.
+namespace avatarstoredform
 {
+template<bool kSwap>
+std::vector<uint8_t> WriteObject(Avatar& avatar)
+{
+    return ObjectTransferTest::WriteWith<kSwap>([&avatar](auto& write) { avatar.VirtualRedirectTransfer(write); });
+}
+
+template<bool kSwap>
+bool ReadObject(Avatar& avatar, const std::vector<uint8_t>& bytes)
+{
+    return ObjectTransferTest::ReadWith<kSwap>([&avatar](auto& read) { avatar.VirtualRedirectTransfer(read); }, bytes);
+}
+
 std::vector<uint8_t> BlobOf(const AvatarConstant& constant)
 {
     BlobWrite::container_type blob(kMemTempAlloc);
@@ -68,7 +86,7 @@ std::vector<const void*> AddressesOf(const AvatarConstant& constant)
     return out;
 }
 
-long FindInts(const std::vector<uint8_t>& bytes, const std::vector<int32_t>& ints, size_t from = 0)
+long FindStoredInts(const std::vector<uint8_t>& bytes, const std::vector<int32_t>& ints, size_t from = 0)
 {
     std::vector<uint8_t> pattern;
     for (int32_t value : ints)
@@ -79,7 +97,7 @@ long FindInts(const std::vector<uint8_t>& bytes, const std::vector<int32_t>& int
     return -1;
 }
 
-void SetInt(std::vector<uint8_t>& bytes, long at, int32_t value)
+void PutStoredInt(std::vector<uint8_t>& bytes, long at, int32_t value)
 {
     ASSERT_GE(at, 0);
     memcpy(bytes.data() + at, &value, 4);
@@ -182,6 +200,7 @@ bool ReadOld(Avatar& avatar, OldAvatar<kVersion>& old)
     return ReadWithTree(avatar, tree, bytes);
 }
 }
+using namespace avatarstoredform;
 
 TEST_F(AvatarFixture, RoundTripsGiveTheSameConstant)
 {
@@ -316,7 +335,7 @@ TEST_F(AvatarFixture, ARepeatedNameKeyKeepsTheFirstName)
     names[0x22222222u] = "second";
     source->SetAsset(nullptr, names);
     std::vector<uint8_t> bytes = WriteObject<false>(*source);
-    SetInt(bytes, FindInts(bytes, { 0x22222222 }), 0x11111111);
+    PutStoredInt(bytes, FindStoredInts(bytes, { 0x22222222 }), 0x11111111);
     Avatar* copy = MakeAvatar("copy");
     ASSERT_TRUE(ReadObject<false>(*copy, bytes));
     ASSERT_EQ(copy->GetTOS().size(), 1u);
@@ -404,9 +423,9 @@ TEST_F(AvatarFixture, AStoredStaticVectorOf30BoneIndicesKeeps24)
     std::vector<int32_t> stored = { 24 };
     for (int32_t node : humanoid.humanoid.m_Human->m_HumanBoneIndex)
         stored.push_back(node);
-    const long at = FindInts(bytes, stored);
+    const long at = FindStoredInts(bytes, stored);
     ASSERT_GE(at, 0);
-    SetInt(bytes, at, 30);
+    PutStoredInt(bytes, at, 30);
     std::vector<uint8_t> surplus;
     for (int i = 0; i < 6; ++i)
         AppendInt(surplus, 777);
@@ -430,20 +449,20 @@ TEST_F(AvatarFixture, BadDataLeavesNoConstant)
         bool tolerant;
         const char* message;
     } rows[] = {
-        { "m_AvatarSize beyond the stream", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { SetInt(bytes, 8, 0x7FFFFF00); }, false,
+        { "m_AvatarSize beyond the stream", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { PutStoredInt(bytes, 8, 0x7FFFFF00); }, false,
             "The Avatar 'Hero' could not be read" },
-        { "m_AvatarSize beyond the stream, tolerant reader", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { SetInt(bytes, 8, 0x7FFFFF00); },
+        { "m_AvatarSize beyond the stream, tolerant reader", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { PutStoredInt(bytes, 8, 0x7FFFFF00); },
             true, "The Avatar 'Hero' could not be read" },
-        { "a huge blob-array count", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { SetInt(bytes, 12, 0x7FFFFFF0); }, false,
+        { "a huge blob-array count", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { PutStoredInt(bytes, 12, 0x7FFFFFF0); }, false,
             "The Avatar 'Hero' could not be read" },
-        { "a huge blob-array count, tolerant reader", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { SetInt(bytes, 12, 0x7FFFFFF0); }, true,
+        { "a huge blob-array count, tolerant reader", nullptr, [](std::vector<uint8_t>& bytes, const Avatar&) { PutStoredInt(bytes, 12, 0x7FFFFFF0); }, true,
             "The Avatar 'Hero' could not be read" },
         { "m_Node and m_ID counts that disagree", nullptr,
             [](std::vector<uint8_t>& bytes, const Avatar& source) {
                 // m_ID's count follows the nodes; one ID fewer, its bytes gone.
                 const int32_t nodes = (int32_t)source.GetAsset()->m_AvatarSkeleton->m_Count;
                 const long idCount = 16 + 8 * nodes;
-                SetInt(bytes, idCount, nodes - 1);
+                PutStoredInt(bytes, idCount, nodes - 1);
                 bytes.erase(bytes.begin() + idCount + 4, bytes.begin() + idCount + 8);
             },
             false, "The Avatar 'Hero' could not be read" },
@@ -451,7 +470,7 @@ TEST_F(AvatarFixture, BadDataLeavesNoConstant)
             [](std::vector<uint8_t>& bytes, const Avatar& source) {
                 const int32_t nodes = (int32_t)source.GetAsset()->m_AvatarSkeleton->m_Count;
                 const long idCount = 16 + 8 * nodes;
-                SetInt(bytes, idCount, nodes - 1);
+                PutStoredInt(bytes, idCount, nodes - 1);
                 bytes.erase(bytes.begin() + idCount + 4, bytes.begin() + idCount + 8);
             },
             true, "The Avatar 'Hero' could not be read" },

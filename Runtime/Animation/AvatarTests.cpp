@@ -20,7 +20,8 @@
 
 using namespace avatarasset;
 
-namespace
+// Named, so that the helpers stay apart from those of other tests built in one batch.
+namespace avatarqueries
 {
 const Quaternionf kIdentityQ(0.0f, 0.0f, 0.0f, 1.0f);
 
@@ -164,6 +165,7 @@ Quaternionf RandomRotation(std::mt19937& random, float maxAngle)
     return Quaternionf(ax * s, ay * s, az * s, std::cos(angle / 2));
 }
 }
+using namespace avatarqueries;
 
 TEST_F(AvatarFixture, QueriesAnswerTheirDefaults)
 {

@@ -8,7 +8,8 @@
 
 using namespace avatarasset;
 
-namespace
+// Named, so that the helpers stay apart from those of other tests built in one batch.
+namespace humantraittables
 {
 const char* const kBoneNames[54] = { "Hips", "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot", "RightFoot", "Spine", "Chest",
     "Neck", "Head", "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftToes",
@@ -37,6 +38,7 @@ const char* const kMuscleNames[92] = { "Spine Front-Back", "Spine Left-Right", "
     "Right Ring Spread", "Right Ring 2 Stretched", "Right Ring 3 Stretched", "Right Little 1 Stretched", "Right Little Spread",
     "Right Little 2 Stretched", "Right Little 3 Stretched" };
 }
+using namespace humantraittables;
 
 TEST(HumanTrait, NameListsAreTheTablesInSeparateCopies)
 {
