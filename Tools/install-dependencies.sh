@@ -19,6 +19,8 @@ packages=(
   libtbb-dev
   # benchmark baseline of the triangle stripper (linked into the benchmark program only)
   libmeshoptimizer-dev
+  # benchmark baseline of the UDP transport (linked into the benchmark program only)
+  libenet-dev
   # libraries the engine calls
   libsparsehash-dev
   # the rigid-body library under the physics kit layer (External/PhysicsKit)

@@ -18,3 +18,6 @@ target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::SSL)
 # The movie benchmark encodes its movie with libtheora's encoder and decodes the baseline with
 # its newer decoding interface.
 target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::MOVIEENC)
+# ENet is the baseline of the UDP transport's benchmark only.
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::ENET)

@@ -65,7 +65,8 @@ if(KORVA_FUZZ)
   korva_add_fuzzer(CookedMeshFuzzer)
   korva_add_fuzzer(ImageLoadingFuzzer)
   korva_add_fuzzer(ConnectionMessageFuzzer)
-  # The multiplayer message parsers and the state packer over a peer's packets.
+  # The transport peer's datagram reader and RPC runner, the multiplayer message parsers and the
+  # state packer over a peer's packets.
   korva_add_fuzzer(NetworkMessageFuzzer)
   # Stream file headers, directories and payloads, into memory and into the download cache.
   korva_add_fuzzer(StreamFileFuzzer)

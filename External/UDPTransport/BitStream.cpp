@@ -165,4 +165,76 @@ bool BitStream::ReadFloat(float& value)
     memcpy(&value, &bits, sizeof(value));
     return true;
 }
+void BitStream::WriteCompressed(uint32_t value)
+{
+    uint32_t width = 1;
+    while (width < 32 && (value >> width) != 0)
+        ++width;
+    for (int bit = 4; bit >= 0; --bit)
+        WriteBit((((width - 1) >> bit) & 1u) != 0);
+    for (int bit = static_cast<int>(width) - 1; bit >= 0; --bit)
+        WriteBit(((value >> bit) & 1u) != 0);
+}
+
+bool BitStream::ReadCompressed(uint32_t& value)
+{
+    if (GetNumberOfUnreadBits() < 6)
+        return false;
+    const size_t start = m_ReadOffset;
+    uint32_t width = 0;
+    bool bit = false;
+    for (int i = 0; i < 5; ++i)
+    {
+        ReadBit(bit);
+        width = width << 1 | (bit ? 1u : 0u);
+    }
+    width += 1;
+    if (GetNumberOfUnreadBits() < width)
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    uint32_t result = 0;
+    for (uint32_t i = 0; i < width; ++i)
+    {
+        ReadBit(bit);
+        result = result << 1 | (bit ? 1u : 0u);
+    }
+    value = result;
+    return true;
+}
+
+void BitStream::WriteCompressed(uint8_t value)
+{
+    const bool small = value < 64;
+    WriteBit(small);
+    for (int bit = small ? 5 : 7; bit >= 0; --bit)
+        WriteBit(((value >> bit) & 1u) != 0);
+}
+
+bool BitStream::ReadCompressed(uint8_t& value)
+{
+    const size_t start = m_ReadOffset;
+    bool small = false;
+    if (!ReadBit(small) || GetNumberOfUnreadBits() < (small ? 6u : 8u))
+    {
+        m_ReadOffset = start;
+        return false;
+    }
+    uint8_t result = 0;
+    bool bit = false;
+    for (int i = 0; i < (small ? 6 : 8); ++i)
+    {
+        ReadBit(bit);
+        result = static_cast<uint8_t>(result << 1 | (bit ? 1u : 0u));
+    }
+    value = result;
+    return true;
+}
+
+void BitStream::WriteStream(const BitStream& other)
+{
+    for (size_t bit = other.m_ReadOffset; bit < other.m_BitsUsed; ++bit)
+        WriteBit(((other.m_Data[bit / 8] >> (7 - bit % 8)) & 1u) != 0);
+}
 } // namespace UDPTransport

@@ -31,6 +31,11 @@ public:
     void WriteUInt32(uint32_t value);
     void WriteUInt64(uint64_t value);
     void WriteFloat(float value);
+    // Compressed forms, for counts that are mostly small: a u32 as 5 bits holding its number
+    // of significant bits less one, then those bits; a u8 as a bit that says it fits in 6 bits,
+    // then 6 or 8 bits.
+    void WriteCompressed(uint32_t value);
+    void WriteCompressed(uint8_t value);
 
     bool ReadBit(bool& bit);
     bool ReadBits(uint8_t* output, uint32_t bitCount, bool rightAligned = true);
@@ -40,6 +45,10 @@ public:
     bool ReadUInt32(uint32_t& value);
     bool ReadUInt64(uint64_t& value);
     bool ReadFloat(float& value);
+    bool ReadCompressed(uint32_t& value);
+    bool ReadCompressed(uint8_t& value);
+    // Appends the unread bits of another stream.
+    void WriteStream(const BitStream& other);
 
     size_t GetNumberOfBitsUsed() const { return m_BitsUsed; }
     size_t GetNumberOfBytesUsed() const { return (m_BitsUsed + 7) / 8; }

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace UDPTransport
@@ -17,6 +18,26 @@ bool SystemAddress::SetBinaryAddress(const char* text, uint16_t newPort)
     memcpy(&binaryAddress, &address, 4);
     port = newPort;
     return true;
+}
+
+bool SystemAddress::FromString(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    const char* colon = strchr(text, ':');
+    if (colon == nullptr)
+        return SetBinaryAddress(text, port);
+    const size_t hostLength = static_cast<size_t>(colon - text);
+    char host[INET_ADDRSTRLEN];
+    if (hostLength == 0 || hostLength >= sizeof(host))
+        return false;
+    memcpy(host, text, hostLength);
+    host[hostLength] = '\0';
+    char* end = nullptr;
+    const unsigned long parsedPort = strtoul(colon + 1, &end, 10);
+    if (colon[1] < '0' || colon[1] > '9' || *end != '\0' || parsedPort > 0xFFFF)
+        return false;
+    return SetBinaryAddress(host, static_cast<uint16_t>(parsedPort));
 }
 
 std::string SystemAddress::ToString(bool withPort) const

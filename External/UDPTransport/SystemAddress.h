@@ -17,6 +17,9 @@ struct SystemAddress
     // "a.b.c.d" and a port; false for text that is not a dotted IPv4 address.
     bool SetBinaryAddress(const char* text, uint16_t newPort);
     std::string ToString(bool withPort = true) const;
+    // "a.b.c.d" or "a.b.c.d:port", as ToString writes it; without a port the port stays. False,
+    // leaving the address as it was, for other text.
+    bool FromString(const char* text);
     void Write(BitStream& stream) const;
     bool Read(BitStream& stream);
 

@@ -65,6 +65,25 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_EQ(nullptr, common.proceduralPropertyDescription);
 }
 
+TEST(CommonScriptingClasses, NetworkViewIDIsThreeFieldsOfThirtyTwoBits)
+{
+    const CommonScriptingClasses& common = MonoTestEnvironment::Manager().GetCommonClasses();
+    ASSERT_NE(nullptr, common.networkViewID);
+    uint32_t alignment = 0;
+    EXPECT_EQ(12, mono_class_value_size(common.networkViewID, &alignment));
+    // The engine's level prefix, ID and type, in that order.
+    const char* names[] = { "a", "b", "c" };
+    void* iterator = nullptr;
+    for (const char* name : names)
+    {
+        MonoClassField* field = mono_class_get_fields(common.networkViewID, &iterator);
+        ASSERT_NE(nullptr, field) << name;
+        EXPECT_STREQ(name, mono_field_get_name(field));
+        EXPECT_EQ(MONO_TYPE_I4, mono_type_get_type(mono_field_get_type(field))) << name;
+    }
+    EXPECT_EQ(nullptr, mono_class_get_fields(common.networkViewID, &iterator));
+}
+
 TEST(CommonScriptingClasses, FillingFromTheEngineAssemblyLogsNothing)
 {
     CommonScriptingClasses classes;

@@ -1,12 +1,20 @@
-// libFuzzer target of the multiplayer message bodies: every input is a packet a peer sent. It
-// goes through every engine message parser, the view-ID reader and the state packer's plain
-// and delta reads, each from a fresh stream over the same bytes.
+// libFuzzer target of the multiplayer traffic: every input is what a peer sent. It goes to the
+// transport peer's datagram reader, from a connected peer or from a stranger as its first byte
+// says, with every packet that comes of it run through HandleRPCPacket; the bytes also go to
+// HandleRPCPacket themselves, to every engine message parser, the view-ID reader and the state
+// packer's plain and delta reads, each from a fresh stream over the same bytes.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/TransportPeer.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -45,18 +53,100 @@ void UnpackEverything(BitstreamPacker& packer)
     packer.Serialize(viewID);
     packer.Serialize(text);
 }
+
+volatile uint8_t gSink = 0;
+
+void CallRecorded(UDPTransport::RPCParameters* parameters)
+{
+    if (parameters->input != nullptr)
+        gSink = parameters->input[(parameters->numberOfBitsOfData - 1) / 8];
+}
+
+void CallMember(void*, UDPTransport::RPCParameters* parameters)
+{
+    CallRecorded(parameters);
+}
+
+// The peer under test, on loopback, and the loopback socket its answers to the connected
+// address go to (bound, so that nothing leaves the machine or bounces back as unreachable).
+struct FuzzedPeer
+{
+    UDPTransport::TransportPeer peer;
+    UDPTransport::NetworkIDManager objects;
+    UDPTransport::SystemAddress connected;
+    UDPTransport::SystemAddress stranger;
+    int answers = -1;
+    int object = 0;
+
+    FuzzedPeer()
+    {
+        UDPTransport::SocketDescriptor descriptor(0, "127.0.0.1");
+        peer.Startup(8, 1, &descriptor, 1);
+        peer.SetMaximumIncomingConnections(8);
+        peer.RegisterAsRemoteProcedureCall("Static", &CallRecorded);
+        peer.RegisterClassMemberRPC("Member", &CallMember);
+        objects.Register(1, &object);
+        peer.SetNetworkIDManager(&objects);
+        answers = BindLoopback(connected);
+        // The stranger's address is the peer's own port: whatever it is sent comes back unread.
+        stranger = peer.GetInternalID();
+    }
+    static int BindLoopback(UDPTransport::SystemAddress& address)
+    {
+        const int descriptor = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in bound = {};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(bound);
+        bind(descriptor, reinterpret_cast<sockaddr*>(&bound), sizeof(bound));
+        getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &length);
+        address.SetBinaryAddress("127.0.0.1", ntohs(bound.sin_port));
+        return descriptor;
+    }
+    // A well-formed connection request from the connected address, when it has no connection.
+    void Connect()
+    {
+        if (peer.IsConnected(connected))
+            return;
+        const uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0 };
+        peer.ProcessDatagram(connected, request, sizeof(request));
+    }
+    void Drain()
+    {
+        uint8_t buffer[2048];
+        while (recv(answers, buffer, sizeof(buffer), 0) > 0)
+        {
+        }
+        while (UDPTransport::Packet* packet = peer.ReceiveIgnoreRPC())
+        {
+            peer.HandleRPCPacket(reinterpret_cast<const char*>(packet->data), static_cast<int>(packet->length), packet->systemAddress);
+            peer.DeallocatePacket(packet);
+        }
+    }
+};
+
+FuzzedPeer* gPeer = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     MemoryManager::StaticInitialize();
     SetLogEntryHandler(&DropLogEntry);
+    gPeer = new FuzzedPeer();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     size = size < kMaximumInputBytes ? size : kMaximumInputBytes;
+    if (size > 1)
+    {
+        // Byte 0 picks the sender: even, the connected peer; odd, a stranger.
+        gPeer->Connect();
+        gPeer->peer.ProcessDatagram((data[0] & 1) == 0 ? gPeer->connected : gPeer->stranger, data + 1, size - 1);
+        gPeer->Drain();
+    }
+    gPeer->peer.HandleRPCPacket(reinterpret_cast<const char*>(data), static_cast<int>(size), gPeer->connected);
     GetPacketIdentifier(data, size);
     auto fresh = [&]() { return UDPTransport::BitStream(data, size); };
     {

@@ -1,0 +1,629 @@
+// One connection's reliability; see ReliabilityLayer.h for what it does and what it bounds.
+//
+// Datagram: the mark, a u8 count of acknowledged ranges, each a u32 first number and a u16
+// count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
+// split in bit 2, numbered in bit 3), the u32 number when numbered, the u8 channel and u32
+// index when sequenced or ordered, the u16 split ID, index and count when split, then the u16
+// length and the bytes. Integers are big-endian.
+#include "External/UDPTransport/ReliabilityLayer.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace UDPTransport
+{
+namespace
+{
+const uint8_t kFlagReliabilityMask = 0x03;
+const uint8_t kFlagSplit = 0x04;
+const uint8_t kFlagNumbered = 0x08;
+const size_t kMaxAckRangesPerDatagram = 16;
+const size_t kAckBatch = 16;
+const size_t kMaxSpareBuffers = 256;
+const size_t kDatagramHeaderReserve = 2 + kMaxAckRangesPerDatagram * 6;
+const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
+const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
+const uint16_t kMaxSplitCount = 8192;
+const size_t kMaxQueuedBytes = 64u << 20;
+const size_t kMaxHeldBytes = 32u << 20;
+const size_t kMaxUnacknowledgedMessages = 16384;
+const double kInitialWindow = 64.0 * 1024;
+const double kMinimumWindow = 8.0 * 1024;
+const double kMaximumWindow = 160.0 * 1024;
+const uint64_t kMinimumTimeout = 40;
+const uint64_t kMaximumTimeout = 2000;
+
+bool IsSequencedOrOrdered(uint8_t flags)
+{
+    const uint8_t reliability = flags & kFlagReliabilityMask;
+    return reliability == kUnreliableSequenced || reliability == kReliableOrdered;
+}
+
+void PutU16(ByteBuffer& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void PutU32(ByteBuffer& out, uint32_t value)
+{
+    PutU16(out, value >> 16);
+    PutU16(out, value & 0xFFFF);
+}
+
+// Reads big-endian fields, failing once a field runs past the end.
+struct ByteReader
+{
+    const uint8_t* bytes;
+    size_t length;
+    size_t offset = 0;
+
+    size_t Remaining() const { return length - offset; }
+    bool U8(uint8_t& value)
+    {
+        if (Remaining() < 1)
+            return false;
+        value = bytes[offset++];
+        return true;
+    }
+    bool U16(uint16_t& value)
+    {
+        if (Remaining() < 2)
+            return false;
+        value = static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+        offset += 2;
+        return true;
+    }
+    bool U32(uint32_t& value)
+    {
+        uint16_t high = 0, low = 0;
+        if (Remaining() < 4)
+            return false;
+        U16(high);
+        U16(low);
+        value = static_cast<uint32_t>(high) << 16 | low;
+        return true;
+    }
+};
+} // namespace
+
+const size_t ReliabilityLayer::kMaxMessageLength = static_cast<size_t>(kMaxSplitCount) * kMaxUnsplitPayload;
+const uint32_t ReliabilityLayer::kReceiveWindow = 65536;
+const uint32_t ReliabilityLayer::kMaxHeldOrderedMessages = 65536;
+
+// Gathers acknowledgements and messages into datagrams of at most the maximum size.
+struct ReliabilityLayer::DatagramWriter
+{
+    ReliabilityLayer& layer;
+    DatagramFunction send;
+    void* userData;
+    ByteBuffer& buffer;
+    bool hasContent = false;
+
+    DatagramWriter(ReliabilityLayer& owner, DatagramFunction sendFunction, void* user) : layer(owner), send(sendFunction), userData(user), buffer(owner.m_DatagramScratch)
+    {
+        Begin();
+    }
+    void Begin()
+    {
+        buffer.clear();
+        buffer.push_back(kConnectedDatagramMark);
+        buffer.push_back(0);
+        hasContent = false;
+    }
+    void Flush()
+    {
+        if (!hasContent)
+            return;
+        send(userData, buffer.data(), buffer.size());
+        layer.m_Statistics.datagramsSent++;
+        layer.m_Statistics.bytesSent += buffer.size();
+        Begin();
+    }
+    // Acknowledgements go at the front of a datagram, up to the reserved room.
+    void AddAckRange(uint32_t first, uint32_t last)
+    {
+        if (buffer.size() != 2 + buffer[1] * 6u || buffer[1] == kMaxAckRangesPerDatagram)
+            Flush();
+        PutU32(buffer, first);
+        PutU16(buffer, last - first);
+        buffer[1]++;
+        hasContent = true;
+    }
+    void AddMessage(const uint8_t* encoded, size_t length)
+    {
+        if (buffer.size() + length > kMaximumDatagramSize)
+            Flush();
+        buffer.insert(buffer.end(), encoded, encoded + length);
+        hasContent = true;
+    }
+};
+
+ReliabilityLayer::ReliabilityLayer(uint64_t now)
+    : m_CongestionWindow(kInitialWindow)
+    , m_SlowStartThreshold(kMaximumWindow)
+    , m_LastSendTime(now)
+{
+    m_Statistics.connectionStartTime = now;
+}
+
+bool ReliabilityLayer::IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+{
+    if (length == 0 || length > kMaxMessageLength)
+    {
+        ErrorString(Format("Transport: a message of %zu bytes cannot be sent (1 to %zu bytes)", length, kMaxMessageLength));
+        return false;
+    }
+    if (channel < 0 || channel >= kNumberOfOrderingChannels || priority < kPrioritySystem || priority >= kNumberOfPriorities || reliability < kUnreliable || reliability > kReliableOrdered)
+    {
+        ErrorString(Format("Transport: refused a send on channel %d with priority %d and reliability %d", channel, priority, reliability));
+        return false;
+    }
+    return true;
+}
+
+bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message)
+{
+    if (!IsValidSend(length, priority, reliability, channel))
+        return false;
+    if (m_QueuedBytes + length > kMaxQueuedBytes)
+        return false;
+    message.flags = static_cast<uint8_t>(reliability);
+    if (reliability == kReliable || reliability == kReliableOrdered)
+        message.flags |= kFlagNumbered;
+    // Pieces of a split message are numbered, so the whole arrives even when it was unreliable.
+    if (length > kMaxUnsplitPayload)
+        message.flags |= kFlagNumbered | kFlagSplit;
+    message.channel = static_cast<uint8_t>(channel);
+    if (reliability == kUnreliableSequenced)
+        message.orderingIndex = m_NextSequencedIndex[channel]++;
+    else if (reliability == kReliableOrdered)
+        message.orderingIndex = m_NextOrderingIndex[channel]++;
+    return true;
+}
+
+void ReliabilityLayer::Enqueue(OutgoingMessage&& message, PacketPriority priority)
+{
+    m_QueuedMessages++;
+    m_QueuedBytes += message.bytes.size();
+    m_Queues[priority].push_back(std::move(message));
+}
+
+bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+{
+    OutgoingMessage first;
+    if (!PrepareSend(length, priority, reliability, channel, first))
+        return false;
+    const size_t pieceCount = (length + kMaxUnsplitPayload - 1) / kMaxUnsplitPayload;
+    const uint16_t splitID = pieceCount > 1 ? m_NextSplitID++ : 0;
+    for (size_t piece = 0; piece < pieceCount; ++piece)
+    {
+        OutgoingMessage message;
+        message.flags = first.flags;
+        message.channel = first.channel;
+        message.orderingIndex = first.orderingIndex;
+        message.splitID = splitID;
+        message.splitIndex = static_cast<uint16_t>(piece);
+        message.splitCount = static_cast<uint16_t>(pieceCount);
+        const size_t offset = piece * kMaxUnsplitPayload;
+        const size_t pieceLength = std::min(kMaxUnsplitPayload, length - offset);
+        TakeSpareBuffer(message.bytes);
+        message.bytes.assign(bytes + offset, bytes + offset + pieceLength);
+        Enqueue(std::move(message), priority);
+    }
+    return true;
+}
+
+void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const
+{
+    uint8_t header[kMaxMessageHeader];
+    size_t used = 0;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            header[used++] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(message.flags, 1);
+    if (message.flags & kFlagNumbered)
+        put(number, 4);
+    if (IsSequencedOrOrdered(message.flags))
+    {
+        put(message.channel, 1);
+        put(message.orderingIndex, 4);
+    }
+    if (message.flags & kFlagSplit)
+    {
+        put(message.splitID, 2);
+        put(message.splitIndex, 2);
+        put(message.splitCount, 2);
+    }
+    put(static_cast<uint32_t>(message.bytes.size()), 2);
+    encoded.resize(used + message.bytes.size());
+    memcpy(encoded.data(), header, used);
+    memcpy(encoded.data() + used, message.bytes.data(), message.bytes.size());
+}
+
+// Buffers of sent and acknowledged messages are kept for the next ones: a steady stream then
+// allocates nothing.
+void ReliabilityLayer::KeepSpareBuffer(ByteBuffer& buffer)
+{
+    if (m_SpareBuffers.size() < kMaxSpareBuffers && buffer.capacity() > 0)
+    {
+        m_SpareBuffers.push_back(std::move(buffer));
+        m_SpareBuffers.back().clear();
+    }
+}
+
+void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
+{
+    if (m_SpareBuffers.empty())
+        return;
+    buffer = std::move(m_SpareBuffers.back());
+    m_SpareBuffers.pop_back();
+}
+
+uint64_t ReliabilityLayer::RetransmissionTimeout() const
+{
+    if (m_SmoothedRoundTrip < 0)
+        return 200;
+    const uint64_t timeout = static_cast<uint64_t>(m_SmoothedRoundTrip + 4 * m_RoundTripVariance) + 10;
+    return std::clamp(timeout, kMinimumTimeout, kMaximumTimeout);
+}
+
+void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData)
+{
+    DatagramWriter writer(*this, send, userData);
+
+    // Acknowledgements ride along with data; alone they wait for a batch or for the clock to
+    // move on, so that a stream of messages is not answered datagram for datagram.
+    bool hasData = false;
+    for (const auto& queue : m_Queues)
+        hasData = hasData || !queue.empty();
+    const bool acknowledgeNow = hasData || now >= m_EarliestResendTime || m_PendingAcks.size() >= kAckBatch || now > m_FirstPendingAckTime;
+    if (!m_PendingAcks.empty() && acknowledgeNow)
+    {
+        std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
+        uint32_t first = m_PendingAcks[0], last = first;
+        for (size_t i = 1; i < m_PendingAcks.size(); ++i)
+        {
+            const uint32_t number = m_PendingAcks[i];
+            if (number == last || (number == last + 1 && number - first < 0xFFFF))
+            {
+                last = number;
+                continue;
+            }
+            writer.AddAckRange(first, last);
+            first = last = number;
+        }
+        writer.AddAckRange(first, last);
+        m_PendingAcks.clear();
+    }
+
+    const uint64_t timeout = RetransmissionTimeout();
+    bool resentOnTimeout = false;
+    // The scan runs only when the earliest resend is due.
+    if (now >= m_EarliestResendTime)
+    {
+        uint64_t earliest = ~0ull;
+        for (Unacknowledged& waiting : m_Unacknowledged)
+        {
+            if (!waiting.waiting)
+                continue;
+            if (waiting.nextResendTime <= now)
+            {
+                writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
+                waiting.timesSent++;
+                const uint32_t backoff = std::min<uint32_t>(waiting.timesSent - 1, 4);
+                waiting.nextResendTime = now + std::min(timeout << backoff, kMaximumTimeout);
+                m_Statistics.messagesResent++;
+                resentOnTimeout = true;
+            }
+            earliest = std::min(earliest, waiting.nextResendTime);
+        }
+        m_EarliestResendTime = earliest;
+    }
+    // A loss halves the window, once a round trip.
+    if (resentOnTimeout && now >= m_LastWindowCut + timeout)
+    {
+        m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
+        m_CongestionWindow = m_SlowStartThreshold;
+        m_LastWindowCut = now;
+    }
+
+    ByteBuffer& encoded = m_EncodeScratch;
+    for (auto& queue : m_Queues)
+    {
+        while (!queue.empty())
+        {
+            OutgoingMessage& message = queue.front();
+            const bool numbered = (message.flags & kFlagNumbered) != 0;
+            if (numbered && (m_BytesInFlight >= m_CongestionWindow || m_Unacknowledged.size() >= kMaxUnacknowledgedMessages))
+                break;
+            const uint32_t number = numbered ? m_NextMessageNumber++ : 0;
+            Unacknowledged* waiting = nullptr;
+            if (numbered)
+            {
+                // Numbers go out in order: the entry of this one is the next at the back.
+                m_Unacknowledged.emplace_back();
+                waiting = &m_Unacknowledged.back();
+                waiting->waiting = true;
+                m_UnacknowledgedCount++;
+                TakeSpareBuffer(waiting->encoded);
+            }
+            ByteBuffer& target = waiting != nullptr ? waiting->encoded : encoded;
+            EncodeMessage(message, number, target);
+            writer.AddMessage(target.data(), target.size());
+            m_Statistics.messagesSent++;
+            m_Statistics.userBytesSent += message.bytes.size();
+            m_QueuedBytes -= message.bytes.size();
+            m_QueuedMessages--;
+            if (waiting != nullptr)
+            {
+                waiting->firstSendTime = now;
+                waiting->nextResendTime = now + timeout;
+                waiting->timesSent = 1;
+                m_BytesInFlight += target.size();
+                m_EarliestResendTime = std::min(m_EarliestResendTime, waiting->nextResendTime);
+            }
+            KeepSpareBuffer(message.bytes);
+            queue.pop_front();
+        }
+    }
+    if (writer.hasContent)
+        m_LastSendTime = now;
+    writer.Flush();
+}
+
+void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now)
+{
+    if (m_Unacknowledged.empty())
+        return;
+    // Offsets from the oldest waiting number; a range may reach before it or past the newest.
+    const uint32_t lastOffset = last - m_OldestUnacknowledged;
+    if (lastOffset >= 0x80000000u)
+        return;
+    const uint32_t firstOffset = first - m_OldestUnacknowledged;
+    const size_t begin = firstOffset >= 0x80000000u ? 0 : firstOffset;
+    const size_t end = std::min<size_t>(static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size());
+    for (size_t offset = begin; offset < end; ++offset)
+    {
+        Unacknowledged& waiting = m_Unacknowledged[offset];
+        if (!waiting.waiting)
+            continue;
+        // Only a message sent once gives an unambiguous round trip.
+        if (waiting.timesSent == 1)
+        {
+            const double sample = static_cast<double>(now - std::min(now, waiting.firstSendTime));
+            if (m_SmoothedRoundTrip < 0)
+            {
+                m_SmoothedRoundTrip = sample;
+                m_RoundTripVariance = sample / 2;
+            }
+            else
+            {
+                m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
+                m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
+            }
+        }
+        const double acked = static_cast<double>(waiting.encoded.size());
+        if (m_CongestionWindow < m_SlowStartThreshold)
+            m_CongestionWindow += acked;
+        else
+            m_CongestionWindow += kMaximumDatagramSize * acked / m_CongestionWindow;
+        m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
+        m_BytesInFlight -= waiting.encoded.size();
+        KeepSpareBuffer(waiting.encoded);
+        waiting.waiting = false;
+        m_UnacknowledgedCount--;
+    }
+    while (!m_Unacknowledged.empty() && !m_Unacknowledged.front().waiting)
+    {
+        m_Unacknowledged.pop_front();
+        m_OldestUnacknowledged++;
+    }
+}
+
+ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number, uint64_t now)
+{
+    if (m_ReceivedFlags.empty())
+        m_ReceivedFlags.resize(kReceiveWindow, 0);
+    if (m_PendingAcks.empty())
+        m_FirstPendingAckTime = now;
+    m_PendingAcks.push_back(number);
+    // Numbers below the base and numbers already flagged are duplicates: acknowledged again,
+    // since the first acknowledgement may have been lost, and not delivered.
+    const uint32_t ahead = number - m_ReceiveBase;
+    if (ahead >= 0x80000000u)
+        return kDatagramMalformed;
+    if (ahead >= kReceiveWindow)
+    {
+        m_PendingAcks.pop_back();
+        return kPeerOverran;
+    }
+    uint8_t& flag = m_ReceivedFlags[number % kReceiveWindow];
+    if (flag != 0)
+        return kDatagramMalformed;
+    flag = 1;
+    while (m_ReceivedFlags[m_ReceiveBase % kReceiveWindow] != 0)
+    {
+        m_ReceivedFlags[m_ReceiveBase % kReceiveWindow] = 0;
+        m_ReceiveBase++;
+    }
+    return kDatagramAccepted;
+}
+
+bool ReliabilityLayer::ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData)
+{
+    m_Statistics.messagesReceived++;
+    m_Statistics.userBytesReceived += length;
+    const uint8_t reliability = flags & kFlagReliabilityMask;
+    if (reliability == kUnreliableSequenced)
+    {
+        // Only what is newer than everything delivered on the channel.
+        if (orderingIndex - m_ExpectedSequencedIndex[channel] >= 0x80000000u)
+            return true;
+        m_ExpectedSequencedIndex[channel] = orderingIndex + 1;
+        deliver(userData, bytes, length);
+        return true;
+    }
+    if (reliability != kReliableOrdered)
+    {
+        deliver(userData, bytes, length);
+        return true;
+    }
+    uint32_t& expected = m_ExpectedOrderedIndex[channel];
+    const uint32_t ahead = orderingIndex - expected;
+    if (ahead >= 0x80000000u)
+        return true;
+    if (ahead > 0)
+    {
+        if (ahead >= kMaxHeldOrderedMessages || m_HeldOrderedCount >= kMaxHeldOrderedMessages || m_HeldBytes + length > kMaxHeldBytes)
+            return false;
+        ByteBuffer& held = m_HeldOrdered[channel][orderingIndex];
+        if (held.empty())
+        {
+            held.assign(bytes, bytes + length);
+            m_HeldOrderedCount++;
+            m_HeldBytes += length;
+        }
+        return true;
+    }
+    deliver(userData, bytes, length);
+    expected++;
+    auto& held = m_HeldOrdered[channel];
+    for (auto next = held.begin(); next != held.end() && next->first == expected; next = held.erase(next))
+    {
+        deliver(userData, next->second.data(), next->second.size());
+        m_HeldOrderedCount--;
+        m_HeldBytes -= next->second.size();
+        expected++;
+    }
+    return true;
+}
+
+ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData)
+{
+    ByteReader reader = { bytes, length };
+    uint8_t mark = 0, rangeCount = 0;
+    if (!reader.U8(mark) || mark != kConnectedDatagramMark || !reader.U8(rangeCount) || reader.Remaining() < rangeCount * 6u)
+        return kDatagramMalformed;
+    m_Statistics.datagramsReceived++;
+    m_Statistics.bytesReceived += length;
+    for (uint8_t range = 0; range < rangeCount; ++range)
+    {
+        uint32_t first = 0;
+        uint16_t extra = 0;
+        reader.U32(first);
+        reader.U16(extra);
+        HandleAcknowledgements(first, first + extra, now);
+    }
+    while (reader.Remaining() > 0)
+    {
+        uint8_t flags = 0, channel = 0;
+        uint32_t number = 0, orderingIndex = 0;
+        uint16_t splitID = 0, splitIndex = 0, splitCount = 0, messageLength = 0;
+        reader.U8(flags);
+        const bool numbered = (flags & kFlagNumbered) != 0;
+        const bool split = (flags & kFlagSplit) != 0;
+        const uint8_t reliability = flags & kFlagReliabilityMask;
+        if ((flags & 0xF0) != 0 || (split && !numbered) || ((reliability == kReliable || reliability == kReliableOrdered) && !numbered))
+            return kDatagramMalformed;
+        if (numbered && !reader.U32(number))
+            return kDatagramMalformed;
+        if (IsSequencedOrOrdered(flags) && (!reader.U8(channel) || !reader.U32(orderingIndex) || channel >= kNumberOfOrderingChannels))
+            return kDatagramMalformed;
+        if (split && (!reader.U16(splitID) || !reader.U16(splitIndex) || !reader.U16(splitCount) || splitCount < 2 || splitCount > kMaxSplitCount || splitIndex >= splitCount))
+            return kDatagramMalformed;
+        if (!reader.U16(messageLength) || messageLength == 0 || messageLength > reader.Remaining())
+            return kDatagramMalformed;
+        const uint8_t* message = bytes + reader.offset;
+        reader.offset += messageLength;
+
+        if (numbered)
+        {
+            const ReceiveResult numberResult = ReceiveNumber(number, now);
+            if (numberResult == kPeerOverran)
+                return kPeerOverran;
+            if (numberResult != kDatagramAccepted)
+            {
+                m_Statistics.duplicateMessagesReceived++;
+                continue;
+            }
+        }
+        if (!split)
+        {
+            if (!ReceiveMessage(flags, channel, orderingIndex, message, messageLength, deliver, userData))
+                return kPeerOverran;
+            continue;
+        }
+        // An assembly's piece table counts against the held bytes from the first piece on.
+        const size_t tableBytes = static_cast<size_t>(splitCount) * sizeof(ByteBuffer);
+        if (m_Assemblies.find(splitID) == m_Assemblies.end() && m_HeldBytes + tableBytes > kMaxHeldBytes)
+            return kPeerOverran;
+        SplitAssembly& assembly = m_Assemblies[splitID];
+        if (assembly.count == 0)
+        {
+            m_HeldBytes += tableBytes;
+            assembly.flags = flags;
+            assembly.channel = channel;
+            assembly.orderingIndex = orderingIndex;
+            assembly.count = splitCount;
+            assembly.pieces.resize(splitCount);
+        }
+        else if (assembly.count != splitCount || assembly.flags != flags)
+            return kDatagramMalformed;
+        if (!assembly.pieces[splitIndex].empty())
+            continue;
+        if (m_HeldBytes + messageLength > kMaxHeldBytes)
+            return kPeerOverran;
+        assembly.pieces[splitIndex].assign(message, message + messageLength);
+        m_HeldBytes += messageLength;
+        if (++assembly.received < assembly.count)
+            continue;
+        ByteBuffer whole;
+        for (const ByteBuffer& piece : assembly.pieces)
+            whole.insert(whole.end(), piece.begin(), piece.end());
+        m_HeldBytes -= whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer);
+        const uint8_t wholeFlags = assembly.flags, wholeChannel = assembly.channel;
+        const uint32_t wholeIndex = assembly.orderingIndex;
+        m_Assemblies.erase(splitID);
+        if (!ReceiveMessage(wholeFlags, wholeChannel, wholeIndex, whole.data(), whole.size(), deliver, userData))
+            return kPeerOverran;
+    }
+    return kDatagramAccepted;
+}
+
+uint64_t ReliabilityLayer::GetOldestUnacknowledgedAge(uint64_t now) const
+{
+    // Numbers were given in the order of first sending, so the oldest waits longest.
+    if (m_Unacknowledged.empty())
+        return 0;
+    return now - std::min(now, m_Unacknowledged.front().firstSendTime);
+}
+
+TransportStatistics ReliabilityLayer::GetStatistics() const
+{
+    TransportStatistics statistics = m_Statistics;
+    statistics.messagesQueued = m_QueuedMessages;
+    statistics.messagesUnacknowledged = m_UnacknowledgedCount;
+    statistics.congestionWindow = static_cast<uint64_t>(m_CongestionWindow);
+    statistics.roundTripMilliseconds = m_SmoothedRoundTrip < 0 ? 0 : static_cast<uint64_t>(m_SmoothedRoundTrip);
+    return statistics;
+}
+
+std::string StatisticsToString(const TransportStatistics& s, int verbosity)
+{
+    std::string text = Format("Messages sent: %llu\nMessages received: %llu\nBytes sent: %llu\nBytes received: %llu\n",
+        (unsigned long long)s.messagesSent, (unsigned long long)s.messagesReceived, (unsigned long long)s.bytesSent, (unsigned long long)s.bytesReceived);
+    if (verbosity > 0)
+        text += Format("Messages resent: %llu\nDuplicate messages received: %llu\nDatagrams sent: %llu\nDatagrams received: %llu\n"
+                       "Messages waiting to be sent: %llu\nMessages waiting for acknowledgement: %llu\nCongestion window: %llu bytes\nRound trip: %llu ms\n",
+            (unsigned long long)s.messagesResent, (unsigned long long)s.duplicateMessagesReceived, (unsigned long long)s.datagramsSent,
+            (unsigned long long)s.datagramsReceived, (unsigned long long)s.messagesQueued, (unsigned long long)s.messagesUnacknowledged,
+            (unsigned long long)s.congestionWindow, (unsigned long long)s.roundTripMilliseconds);
+    return text;
+}
+} // namespace UDPTransport

@@ -1,0 +1,164 @@
+// One connection's reliability: numbered messages acknowledged in ranges and resent on a
+// round-trip time-out, ordering and sequencing channels, large messages split and joined, and
+// a congestion window. It knows no sockets: it reads and writes datagrams as bytes. Every
+// field of a received datagram is checked against the bytes that remain, and the buffers a
+// peer fills (held ordered messages, joined pieces, the duplicate window) are bounded; a peer
+// that goes past them is reported so that the connection can be closed.
+#pragma once
+
+#include "External/UDPTransport/MessageIdentifiers.h"
+#include "Runtime/Containers/stl_allocator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace UDPTransport
+{
+// First byte of every datagram of a connection.
+const uint8_t kConnectedDatagramMark = 0xC3;
+// The largest datagram the layer writes.
+const size_t kMaximumDatagramSize = 1400;
+
+typedef std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > ByteBuffer;
+
+struct TransportStatistics
+{
+    uint64_t messagesSent = 0;
+    uint64_t messagesResent = 0;
+    uint64_t messagesReceived = 0;
+    uint64_t duplicateMessagesReceived = 0;
+    uint64_t userBytesSent = 0;
+    uint64_t userBytesReceived = 0;
+    uint64_t datagramsSent = 0;
+    uint64_t datagramsReceived = 0;
+    uint64_t bytesSent = 0;
+    uint64_t bytesReceived = 0;
+    uint64_t messagesQueued = 0;
+    uint64_t messagesUnacknowledged = 0;
+    uint64_t congestionWindow = 0;
+    uint64_t roundTripMilliseconds = 0;
+    uint64_t connectionStartTime = 0;
+};
+
+// The statistics as text, one figure a line; verbosity 0 gives the totals only.
+std::string StatisticsToString(const TransportStatistics& statistics, int verbosity = 1);
+
+class ReliabilityLayer
+{
+public:
+    enum ReceiveResult
+    {
+        kDatagramAccepted,
+        kDatagramMalformed, // dropped; the connection goes on
+        kPeerOverran, // the peer went past a bound: close the connection
+    };
+    typedef void (*DeliverFunction)(void* userData, const uint8_t* bytes, size_t length);
+    typedef void (*DatagramFunction)(void* userData, const uint8_t* bytes, size_t length);
+
+    explicit ReliabilityLayer(uint64_t now);
+
+    // False, queueing nothing, for an empty or oversized message, a bad channel, or a send
+    // buffer past its bound (the peer stopped acknowledging).
+    bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // Whether a message of that length may go with those settings; logs why not.
+    static bool IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData);
+    // Writes the acknowledgements, the resends that are due and what the window lets out.
+    void Update(uint64_t now, DatagramFunction send, void* userData);
+
+    // Nothing waits to be sent or to be acknowledged.
+    bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
+    // The oldest unacknowledged message has waited this long without an acknowledgement.
+    uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
+    uint64_t GetLastSendTime() const { return m_LastSendTime; }
+    TransportStatistics GetStatistics() const;
+
+    // Bounds, public for the tests that reach them.
+    static const size_t kMaxMessageLength;
+    static const uint32_t kReceiveWindow;
+    static const uint32_t kMaxHeldOrderedMessages;
+
+private:
+    struct OutgoingMessage
+    {
+        uint8_t flags = 0;
+        uint8_t channel = 0;
+        uint32_t orderingIndex = 0;
+        uint16_t splitID = 0;
+        uint16_t splitIndex = 0;
+        uint16_t splitCount = 0;
+        ByteBuffer bytes;
+    };
+    struct Unacknowledged
+    {
+        ByteBuffer encoded;
+        uint64_t firstSendTime = 0;
+        uint64_t nextResendTime = 0;
+        uint32_t timesSent = 0;
+        bool waiting = false; // false once acknowledged
+    };
+    struct SplitAssembly
+    {
+        uint8_t flags = 0;
+        uint8_t channel = 0;
+        uint32_t orderingIndex = 0;
+        uint16_t count = 0;
+        uint16_t received = 0;
+        std::vector<ByteBuffer, stl_allocator<ByteBuffer, kMemNetworkId> > pieces;
+    };
+    struct DatagramWriter;
+
+    bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message);
+    void Enqueue(OutgoingMessage&& message, PacketPriority priority);
+    bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
+    ReceiveResult ReceiveNumber(uint32_t number, uint64_t now);
+    void HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now);
+    uint64_t RetransmissionTimeout() const;
+    void KeepSpareBuffer(ByteBuffer& buffer);
+    void TakeSpareBuffer(ByteBuffer& buffer);
+    void EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const;
+
+    std::deque<OutgoingMessage, stl_allocator<OutgoingMessage, kMemNetworkId> > m_Queues[kNumberOfPriorities];
+    size_t m_QueuedMessages = 0;
+    size_t m_QueuedBytes = 0;
+    // Every number from the oldest still waiting to the newest sent, in order.
+    std::deque<Unacknowledged, stl_allocator<Unacknowledged, kMemNetworkId> > m_Unacknowledged;
+    uint32_t m_OldestUnacknowledged = 0;
+    size_t m_UnacknowledgedCount = 0;
+    size_t m_BytesInFlight = 0;
+    uint64_t m_EarliestResendTime = ~0ull;
+    ByteBuffer m_DatagramScratch;
+    ByteBuffer m_EncodeScratch;
+    std::vector<ByteBuffer, stl_allocator<ByteBuffer, kMemNetworkId> > m_SpareBuffers;
+    uint32_t m_NextMessageNumber = 0;
+    uint32_t m_NextOrderingIndex[kNumberOfOrderingChannels] = {};
+    uint32_t m_NextSequencedIndex[kNumberOfOrderingChannels] = {};
+    uint16_t m_NextSplitID = 0;
+
+    // Round trip and congestion window.
+    double m_SmoothedRoundTrip = -1;
+    double m_RoundTripVariance = 0;
+    double m_CongestionWindow;
+    double m_SlowStartThreshold;
+    uint64_t m_LastWindowCut = 0;
+    uint64_t m_LastSendTime = 0;
+
+    // Receiving.
+    std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
+    uint64_t m_FirstPendingAckTime = 0;
+    uint32_t m_ReceiveBase = 0; // every number below has arrived
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
+    uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};
+    uint32_t m_ExpectedSequencedIndex[kNumberOfOrderingChannels] = {};
+    std::map<uint32_t, ByteBuffer, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, ByteBuffer>, kMemNetworkId> > m_HeldOrdered[kNumberOfOrderingChannels];
+    size_t m_HeldOrderedCount = 0;
+    size_t m_HeldBytes = 0;
+    std::map<uint16_t, SplitAssembly, std::less<uint16_t>, stl_allocator<std::pair<const uint16_t, SplitAssembly>, kMemNetworkId> > m_Assemblies;
+
+    TransportStatistics m_Statistics;
+};
+} // namespace UDPTransport

@@ -1,0 +1,191 @@
+// Tests of one connection's reliability layer without sockets: two layers joined by a link in
+// memory that drops and reorders datagrams, and hand-built datagrams for the checks a peer's
+// bytes must pass.
+#include "External/UDPTransport/ReliabilityLayer.h"
+
+#include "Tests/Framework/TestLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace UDPTransport;
+
+namespace
+{
+typedef std::vector<uint8_t> DatagramBytes;
+
+struct Collected
+{
+    std::vector<DatagramBytes> messages;
+};
+
+void CollectMessage(void* userData, const uint8_t* bytes, size_t length)
+{
+    static_cast<Collected*>(userData)->messages.emplace_back(bytes, bytes + length);
+}
+
+void CaptureDatagram(void* userData, const uint8_t* bytes, size_t length)
+{
+    static_cast<std::vector<DatagramBytes>*>(userData)->emplace_back(bytes, bytes + length);
+}
+
+// Carries the datagrams of one update from a layer to another, dropping every `dropEvery`th
+// and handing the rest over in reverse order.
+struct LossyLink
+{
+    int dropEvery = 0;
+    int counter = 0;
+
+    void Carry(ReliabilityLayer& from, ReliabilityLayer& to, uint64_t now, Collected& delivered)
+    {
+        std::vector<DatagramBytes> datagrams;
+        from.Update(now, CaptureDatagram, &datagrams);
+        std::reverse(datagrams.begin(), datagrams.end());
+        for (const DatagramBytes& datagram : datagrams)
+        {
+            if (dropEvery > 0 && ++counter % dropEvery == 0)
+                continue;
+            ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, to.HandleDatagram(datagram.data(), datagram.size(), now, CollectMessage, &delivered));
+        }
+    }
+};
+
+// A tag byte that tells the streams apart, the message's number, then filler.
+DatagramBytes Numbered(uint32_t value, size_t size, uint8_t tag = 'O')
+{
+    DatagramBytes bytes(std::max<size_t>(size, 5), static_cast<uint8_t>(value * 7));
+    bytes[0] = tag;
+    memcpy(bytes.data() + 1, &value, 4);
+    return bytes;
+}
+
+uint32_t NumberOf(const DatagramBytes& bytes)
+{
+    uint32_t value = 0;
+    memcpy(&value, bytes.data() + 1, 4);
+    return value;
+}
+} // namespace
+
+TEST(ReliabilityLayer, OrderedMessagesArriveWholeAndInOrderOverALossyReorderingLink)
+{
+    ReliabilityLayer sender(0), receiver(0);
+    Collected atReceiver, atSender;
+    const uint32_t count = 400;
+    std::vector<DatagramBytes> sent;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // Every 50th message is past a datagram and travels split.
+        sent.push_back(Numbered(i, i % 50 == 0 ? 5000 + i : 8 + i % 300));
+        ASSERT_TRUE(sender.Send(sent.back().data(), sent.back().size(), kPriorityHigh, kReliableOrdered, 3));
+        const DatagramBytes sequenced = Numbered(i, 12, 'S');
+        ASSERT_TRUE(sender.Send(sequenced.data(), sequenced.size(), kPriorityHigh, kUnreliableSequenced, 4));
+    }
+    LossyLink forward, back;
+    forward.dropEvery = 5;
+    back.dropEvery = 4;
+    std::vector<DatagramBytes> ordered;
+    std::vector<uint32_t> sequencedNumbers;
+    uint64_t now = 0;
+    for (int round = 0; round < 2000 && !(sender.IsIdle() && ordered.size() == count); ++round)
+    {
+        now += 50;
+        atReceiver.messages.clear();
+        forward.Carry(sender, receiver, now, atReceiver);
+        for (const DatagramBytes& message : atReceiver.messages)
+        {
+            if (message[0] == 'S')
+                sequencedNumbers.push_back(NumberOf(message));
+            else
+                ordered.push_back(message);
+        }
+        back.Carry(receiver, sender, now, atSender);
+    }
+    ASSERT_EQ(count, ordered.size());
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(sent[i], ordered[i]) << "ordered message " << i;
+    ASSERT_FALSE(sequencedNumbers.empty());
+    for (size_t i = 1; i < sequencedNumbers.size(); ++i)
+        EXPECT_LT(sequencedNumbers[i - 1], sequencedNumbers[i]) << "a sequenced message older than one delivered";
+    EXPECT_GT(sender.GetStatistics().messagesResent, 0u);
+}
+
+TEST(ReliabilityLayer, ADuplicatedDatagramIsDeliveredOnceAndAcknowledgedAgain)
+{
+    ReliabilityLayer sender(0), receiver(0);
+    const DatagramBytes message = Numbered(7, 20);
+    ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliable, 0));
+    std::vector<DatagramBytes> datagrams;
+    sender.Update(1, CaptureDatagram, &datagrams);
+    ASSERT_EQ(1u, datagrams.size());
+    Collected delivered;
+    for (int copy = 0; copy < 3; ++copy)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiver.HandleDatagram(datagrams[0].data(), datagrams[0].size(), 1, CollectMessage, &delivered));
+    EXPECT_EQ(1u, delivered.messages.size());
+    EXPECT_EQ(2u, receiver.GetStatistics().duplicateMessagesReceived);
+
+    std::vector<DatagramBytes> acks;
+    receiver.Update(2, CaptureDatagram, &acks);
+    ASSERT_EQ(1u, acks.size());
+    Collected none;
+    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, sender.HandleDatagram(acks[0].data(), acks[0].size(), 2, CollectMessage, &none));
+    EXPECT_TRUE(sender.IsIdle());
+}
+
+TEST(ReliabilityLayer, RefusesWhatCannotBeSent)
+{
+    ReliabilityLayer layer(0);
+    TestLogCapture log;
+    const DatagramBytes message = Numbered(1, 8);
+    EXPECT_FALSE(layer.Send(message.data(), 0, kPriorityHigh, kReliable, 0));
+    EXPECT_FALSE(layer.Send(message.data(), message.size(), kPriorityHigh, kReliable, kNumberOfOrderingChannels));
+    EXPECT_FALSE(layer.Send(message.data(), message.size(), kPriorityHigh, static_cast<PacketReliability>(7), 0));
+    EXPECT_TRUE(layer.IsIdle());
+}
+
+TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
+{
+    struct Case { const char* name; DatagramBytes bytes; };
+    const uint8_t m = kConnectedDatagramMark;
+    const Case cases[] = {
+        { "no mark", { 0x00, 0x00 } },
+        { "no range count", { m } },
+        { "ack ranges past the end", { m, 0x02, 0, 0, 0, 1, 0, 0 } },
+        { "message length past the end", { m, 0x00, 0x00, 0x00, 0x09, 0xAA } },
+        { "empty message", { m, 0x00, 0x00, 0x00, 0x00 } },
+        { "reliable without a number", { m, 0x00, 0x02, 0x00, 0x01, 0xAA } },
+        { "split without a number", { m, 0x00, 0x04, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0xAA } },
+        { "channel past the last", { m, 0x00, 0x09 | 0x02, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0x00, 0x01, 0xAA } },
+        { "split into one piece", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0xAA } },
+        { "split index past its count", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0xAA } },
+        { "unknown flag bits", { m, 0x00, 0x40, 0x00, 0x01, 0xAA } },
+    };
+    for (const Case& c : cases)
+    {
+        ReliabilityLayer layer(0);
+        Collected delivered;
+        EXPECT_EQ(ReliabilityLayer::kDatagramMalformed, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
+        EXPECT_TRUE(delivered.messages.empty()) << c.name;
+    }
+}
+
+TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
+{
+    struct Case { const char* name; DatagramBytes bytes; };
+    const uint8_t m = kConnectedDatagramMark;
+    // Number 0x00010000 is a whole window ahead; ordering index 0x00010000 is past what may be held.
+    const Case cases[] = {
+        { "number past the duplicate window", { m, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
+        { "ordered index past the held messages", { m, 0x00, 0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
+    };
+    for (const Case& c : cases)
+    {
+        ReliabilityLayer layer(0);
+        Collected delivered;
+        EXPECT_EQ(ReliabilityLayer::kPeerOverran, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
+        EXPECT_TRUE(delivered.messages.empty()) << c.name;
+    }
+}

@@ -1,0 +1,225 @@
+// Two loopback peers of the transport beside two ENet hosts doing the same: reliable ordered
+// throughput of 1,200-byte messages, and the round trip of a 32-byte message and its echo.
+// Our peers do their socket work on their update threads; the ENet hosts are serviced from the
+// benchmark's thread, as ENet is meant to be. Read each pair as a ratio.
+#include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/ReliabilityLayer.h"
+#include "External/UDPTransport/TransportPeer.h"
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace UDPTransport;
+
+namespace
+{
+const int kThroughputMessages = 1000;
+const size_t kThroughputSize = 1200;
+const size_t kRoundTripSize = 32;
+
+struct OurPair
+{
+    TransportPeer server, client;
+    SystemAddress serverAddress;
+    bool ready = false;
+
+    OurPair()
+    {
+        SocketDescriptor descriptor(0, "127.0.0.1");
+        if (!server.Startup(2, 1, &descriptor, 1) || !client.Startup(2, 1, &descriptor, 1))
+            return;
+        server.SetMaximumIncomingConnections(1);
+        serverAddress = server.GetInternalID();
+        client.Connect("127.0.0.1", serverAddress.port, nullptr, 0);
+        bool accepted = false, incoming = false;
+        for (int spin = 0; spin < 5000000 && !(accepted && incoming); ++spin)
+        {
+            accepted = accepted || Take(client, kIDConnectionRequestAccepted);
+            incoming = incoming || Take(server, kIDNewIncomingConnection);
+        }
+        ready = accepted && incoming;
+    }
+    static bool Take(TransportPeer& peer, uint8_t id)
+    {
+        Packet* packet = peer.Receive();
+        const bool found = packet != nullptr && packet->data[0] == id;
+        peer.DeallocatePacket(packet);
+        return found;
+    }
+};
+
+void BM_TransportReliableThroughput_Ours(benchmark::State& state)
+{
+    OurPair pair;
+    if (!pair.ready)
+    {
+        state.SkipWithError("the loopback peers did not connect");
+        return;
+    }
+    std::vector<char> message(kThroughputSize, 'x');
+    message[0] = static_cast<char>(200);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kThroughputMessages; ++i)
+            pair.client.Send(message.data(), static_cast<int>(message.size()), kPriorityHigh, kReliableOrdered, 0, pair.serverAddress, false);
+        int received = 0;
+        while (received < kThroughputMessages)
+        {
+            Packet* packet = pair.server.Receive();
+            if (packet == nullptr)
+                continue;
+            received += packet->data[0] == 200 ? 1 : 0;
+            pair.server.DeallocatePacket(packet);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kThroughputMessages * kThroughputSize);
+    TransportStatistics statistics;
+    if (pair.client.GetStatistics(pair.serverAddress, statistics))
+        state.counters["resent"] = static_cast<double>(statistics.messagesResent);
+}
+
+void BM_TransportRoundTrip_Ours(benchmark::State& state)
+{
+    OurPair pair;
+    if (!pair.ready)
+    {
+        state.SkipWithError("the loopback peers did not connect");
+        return;
+    }
+    std::vector<char> message(kRoundTripSize, 'p');
+    message[0] = static_cast<char>(201);
+    for (auto _ : state)
+    {
+        pair.client.Send(message.data(), static_cast<int>(message.size()), kPriorityHigh, kReliableOrdered, 0, pair.serverAddress, false);
+        bool echoed = false;
+        while (!echoed)
+        {
+            if (Packet* atServer = pair.server.Receive())
+            {
+                if (atServer->data[0] == 201)
+                    pair.server.Send(reinterpret_cast<const char*>(atServer->data), static_cast<int>(atServer->length), kPriorityHigh, kReliableOrdered, 0, atServer->systemAddress, false);
+                pair.server.DeallocatePacket(atServer);
+            }
+            if (Packet* atClient = pair.client.Receive())
+            {
+                echoed = atClient->data[0] == 201;
+                pair.client.DeallocatePacket(atClient);
+            }
+        }
+    }
+}
+
+struct ENetPair
+{
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* toServer = nullptr;
+    bool ready = false;
+
+    ENetPair()
+    {
+        if (enet_initialize() != 0)
+            return;
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 1, 1, 0, 0);
+        client = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (server == nullptr || client == nullptr)
+            return;
+        ENetAddress serverAddress;
+        enet_address_set_host_ip(&serverAddress, "127.0.0.1");
+        serverAddress.port = server->address.port;
+        toServer = enet_host_connect(client, &serverAddress, 1, 0);
+        bool clientConnected = false, serverConnected = false;
+        ENetEvent event;
+        for (int spin = 0; spin < 5000000 && !(clientConnected && serverConnected); ++spin)
+        {
+            if (enet_host_service(client, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                clientConnected = true;
+            if (enet_host_service(server, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                serverConnected = true;
+        }
+        ready = clientConnected && serverConnected;
+    }
+    ~ENetPair()
+    {
+        if (client != nullptr)
+            enet_host_destroy(client);
+        if (server != nullptr)
+            enet_host_destroy(server);
+        enet_deinitialize();
+    }
+};
+
+void BM_TransportReliableThroughput_ENet(benchmark::State& state)
+{
+    ENetPair pair;
+    if (!pair.ready)
+    {
+        state.SkipWithError("the ENet hosts did not connect");
+        return;
+    }
+    std::vector<uint8_t> message(kThroughputSize, 'x');
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kThroughputMessages; ++i)
+            enet_peer_send(pair.toServer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        int received = 0;
+        ENetEvent event;
+        while (received < kThroughputMessages)
+        {
+            enet_host_service(pair.client, &event, 0);
+            while (enet_host_service(pair.server, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    ++received;
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kThroughputMessages * kThroughputSize);
+}
+
+void BM_TransportRoundTrip_ENet(benchmark::State& state)
+{
+    ENetPair pair;
+    if (!pair.ready)
+    {
+        state.SkipWithError("the ENet hosts did not connect");
+        return;
+    }
+    std::vector<uint8_t> message(kRoundTripSize, 'p');
+    for (auto _ : state)
+    {
+        enet_peer_send(pair.toServer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.client);
+        bool echoed = false;
+        ENetEvent event;
+        while (!echoed)
+        {
+            if (enet_host_service(pair.server, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                enet_peer_send(event.peer, 0, enet_packet_create(event.packet->data, event.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+                enet_packet_destroy(event.packet);
+                enet_host_flush(pair.server);
+            }
+            if (enet_host_service(pair.client, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                echoed = true;
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+}
+} // namespace
+
+BENCHMARK(BM_TransportReliableThroughput_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportReliableThroughput_ENet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportRoundTrip_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransportRoundTrip_ENet)->Unit(benchmark::kMicrosecond)->UseRealTime();
