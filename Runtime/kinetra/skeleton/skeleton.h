@@ -155,3 +155,5 @@ bool ValidateSkeleton(const Skeleton& skeleton, const char* ownerName);
 bool ValidateSkeletonPose(const SkeletonPose& pose, const Skeleton& skeleton, const char* ownerName);
 }
 }
+
+DECLARE_BLOB_PLAIN_DATA(kinetra::skeleton::Node)
