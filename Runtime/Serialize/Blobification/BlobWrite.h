@@ -157,7 +157,12 @@ private:
         size_t size;
     };
 
-    void AlignWritePosition(size_t alignment);
+    // Inline: every scalar of a blob passes here.
+    void AlignWritePosition(size_t alignment)
+    {
+        TypeContext& context = m_Context.back();
+        context.position = BlobSize::AlignUp(context.start + context.position, alignment) - context.start;
+    }
 
     container_type& m_Output;
     [[maybe_unused]] int32_t m_TargetPlatform;
