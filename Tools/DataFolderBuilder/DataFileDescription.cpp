@@ -7,11 +7,14 @@
 #include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
+#include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
 #include "Tools/DataFolderBuilder/AvatarFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
@@ -359,26 +362,16 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
-    if (keyword == "clip")
+    if (keyword == "clip" || keyword == "controller" || keyword == "avatar")
     {
-        description.clips.push_back(DescribedClip());
-        if (words.size() != 3 || !ParseInteger(words[1], description.clips.back().pathID))
+        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : keyword == "controller" ? description.controllers : description.avatars;
+        assets.push_back(DescribedAsset());
+        if (words.size() != 3 || !ParseInteger(words[1], assets.back().pathID))
         {
-            error = "clip needs a path ID and a name";
+            error = keyword + " needs a path ID and a name";
             return false;
         }
-        description.clips.back().name = words[2];
-        return true;
-    }
-    if (keyword == "avatar")
-    {
-        description.avatars.push_back(DescribedAvatar());
-        if (words.size() != 3 || !ParseInteger(words[1], description.avatars.back().pathID))
-        {
-            error = "avatar needs a path ID and a name";
-            return false;
-        }
-        description.avatars.back().name = words[2];
+        assets.back().name = words[2];
         return true;
     }
     if (keyword == "navmesh")
@@ -518,7 +511,7 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         terrain.trees.GetInstances().assign((size_t)std::max(described.trees, 0), TreeInstance());
         builder.AddValue(described.pathID, kTerrainDataClassID, "TerrainData", terrain);
     }
-    for (const DescribedClip& described : description.clips)
+    for (const DescribedAsset& described : description.clips)
     {
         AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
         // Made outside the class registry: the class ID it is stored under is set here.
@@ -527,7 +520,16 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         FillSampleAnimatorClip(clip);
         builder.AddObject(described.pathID, clip);
     }
-    for (const DescribedAvatar& described : description.avatars)
+    for (const DescribedAsset& described : description.controllers)
+    {
+        kinetra::memory::ChainedAllocator constantMemory(1 << 16);
+        AnimatorController controller(kMemBaseObject, kCreateOnMainThread);
+        Object::CalculateCachedClassID(&controller);
+        controller.SetName(described.name.c_str());
+        FillSampleAnimatorController(controller, constantMemory);
+        builder.AddObject(described.pathID, controller);
+    }
+    for (const DescribedAsset& described : description.avatars)
     {
         Avatar avatar(kMemBaseObject, kCreateOnMainThread);
         Object::CalculateCachedClassID(&avatar);

@@ -37,6 +37,8 @@ public:
     void Reserve(size_t size);
     // Frees every block; the allocator keeps its block size and can serve again.
     void Release();
+    // The blocks of the chain: each is one engine allocation.
+    size_t GetBlockCount() const;
     // Exchanges the two chains (blocks and position); block sizes and roots stay.
     void SwapBlocks(ChainedAllocator& other);
 
