@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+
 using namespace UDPTransport;
 using TransportTest::LoopbackPeer;
 using TransportTest::ReceivedPacket;
@@ -197,22 +200,6 @@ TEST_F(NetworkManagerTest, BatchFromAnyoneButTheServerIsRefused)
     NetworkViewID id;
     id.SetAllocatedID(40 * 50);
     EXPECT_EQ(server->GetNetworkViewIDOwner(id), -1);
-}
-
-TEST_F(NetworkManagerTest, BatchRequestsPastTheWritableIDsAreRefused)
-{
-    NetworkTestLog log;
-    NetworkManager* server = MakeServer();
-    EXPECT_EQ(server->GetLastWritableBatch(), 10737417u);
-    // Batch 10,737,417 ends at ID 536,870,899; the next would start past 536,870,911.
-    NetworkViewID last;
-    last.SetAllocatedID(10737417u * 50 + 49);
-    BitStream written;
-    EXPECT_TRUE(last.Write(written));
-    NetworkViewID past;
-    past.SetAllocatedID(10737418u * 50 + 12);
-    BitStream refused;
-    EXPECT_FALSE(past.Write(refused));
 }
 
 TEST_F(NetworkManagerTest, UnhandledMessageIsLoggedWithItsSender)
@@ -568,4 +555,94 @@ TEST_F(NetworkManagerTest, MalformedClientInitsAreRefusedAndDisconnect)
         EXPECT_FALSE(client->GetPeer()->IsActive()) << c.name;
         log.Clear();
     }
+}
+
+TEST_F(NetworkManagerTest, ThirtyTwoPeersJoinAtOnceUnderLossWithDistinctIDsAndLeaveCleanly)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer(32);
+    server->GetPeer()->SetSimulatedLossAndReordering(0.1f, 0.0f, 7);
+    const int kPeers = 32;
+    std::vector<std::unique_ptr<LoopbackPeer> > peers;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        peers.push_back(std::make_unique<LoopbackPeer>(2, 0));
+        (*peers.back())->SetSimulatedLossAndReordering(0.1f, 0.0f, 100 + i);
+        ASSERT_TRUE((*peers.back())->Connect("127.0.0.1", PortOf(server), nullptr, 0));
+    }
+    std::vector<bool> greeted(kPeers, false);
+    std::vector<ClientInitMessage> inits(kPeers);
+    int done = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        for (int i = 0; i < kPeers; ++i)
+        {
+            while (Packet* packet = (*peers[i])->Receive())
+            {
+                if (packet->data[0] == kIDConnectionRequestAccepted && !greeted[i])
+                {
+                    greeted[i] = true;
+                    BitStream hello;
+                    WriteNewConnection(hello, NewConnectionMessage());
+                    SendBytes(peers[i]->peer, hello, packet->systemAddress);
+                }
+                else if (packet->data[0] == kClientInit)
+                {
+                    BitStream stream(packet->data, packet->length);
+                    EXPECT_TRUE(ParseClientInit(stream, inits[i]));
+                    ++done;
+                }
+                (*peers[i])->DeallocatePacket(packet);
+            }
+        }
+        return done == kPeers;
+    }));
+    std::set<uint32_t> ids;
+    std::set<uint32_t> batches;
+    for (const ClientInitMessage& init : inits)
+    {
+        ids.insert(init.player);
+        EXPECT_EQ(init.batches.size(), 2u);
+        batches.insert(init.batches.begin(), init.batches.end());
+    }
+    EXPECT_EQ(ids.size(), (size_t)kPeers);
+    EXPECT_EQ(*ids.begin(), 1u);
+    EXPECT_EQ(*ids.rbegin(), (uint32_t)kPeers);
+    EXPECT_EQ(batches.size(), 2u * kPeers);
+    EXPECT_EQ(server->GetConnectionCount(), kPeers);
+
+    const SystemAddress serverAddress = Loopback(PortOf(server));
+    for (auto& peer : peers)
+        (*peer)->CloseConnection(serverAddress, true);
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 0; }));
+    EXPECT_EQ(log.Count("A client which was not in the connected player list disconnected"), 0);
+    for (int player = 1; player <= kPeers; ++player)
+        EXPECT_EQ(CountNotifications("OnPlayerDisconnected", player), 1) << "player " << player;
+}
+
+TEST_F(NetworkManagerTest, BatchesWhoseIDsCannotBeWrittenAreNeverHandedOut)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    // Keeping this many IDs in reserve needs batches up to 10,737,400: the last one that fits
+    // leaves too few for a client's share.
+    server->SetMinimumViewIDs(536870000);
+    EXPECT_EQ(server->AllocateViewID().m_ID, 1u);
+    EXPECT_EQ(server->GetViewIDAllocator().GetAllocatedBatchCount(), 10737401u);
+
+    LoopbackPeer raw(2, 0);
+    ASSERT_TRUE(raw->Connect("127.0.0.1", PortOf(server), nullptr, 0));
+    ReceivedPacket accepted;
+    ASSERT_TRUE(WaitForIdWhile(raw.peer, kIDConnectionRequestAccepted, accepted, [&] { Frame(); }));
+    BitStream hello;
+    WriteNewConnection(hello, NewConnectionMessage());
+    SendBytes(raw.peer, hello, accepted.from);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("No view ID batches are left for a new player"); }));
+    EXPECT_EQ(server->GetConnectionCount(), 0);
+    EXPECT_EQ(server->GetViewIDAllocator().GetAllocatedBatchCount(), 10737401u);
+
+    server->SetMinimumViewIDs(600000000);
+    log.Clear();
+    EXPECT_NE(server->AllocateViewID().m_ID, 0u);
+    EXPECT_TRUE(log.Contains("No view ID batches are left to allocate from."));
+    EXPECT_EQ(server->GetViewIDAllocator().GetAllocatedBatchCount(), 10737401u);
 }
