@@ -211,6 +211,7 @@ private:
     void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
     void HandleDisconnection(int messageID);
     void FailToConnect(int code);
+    void CopyPacketToScratchStream();
     void SendState();
     void RebuildPrefabToAsset();
     bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);

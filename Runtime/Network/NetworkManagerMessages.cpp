@@ -22,6 +22,13 @@ void LogAlways(const std::string& text)
 }
 } // namespace
 
+// The scratch stream keeps its buffer from packet to packet.
+void NetworkManager::CopyPacketToScratchStream()
+{
+    m_ScratchStream->Reset();
+    m_ScratchStream->WriteBytes(m_Packet->data, m_Packet->length);
+}
+
 void NetworkManager::FailToConnect(int code)
 {
     SendToAllNetworkViews(kConnectionAttemptFailed, code);
@@ -30,7 +37,6 @@ void NetworkManager::FailToConnect(int code)
 void NetworkManager::ProcessPacket(int messageID)
 {
     const SystemAddress sender = m_Packet->systemAddress;
-    const std::string senderText = sender.ToString();
     switch (messageID)
     {
         case kIDPing:
@@ -46,7 +52,7 @@ void NetworkManager::ProcessPacket(int messageID)
         {
             if (sender == m_FacilitatorAddress)
             {
-                NetworkInfo(nullptr, "Connected to facilitator at %s\n", senderText.c_str());
+                NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
                 return;
             }
             if (sender == m_ProxyAddress && IsServer())
@@ -60,7 +66,7 @@ void NetworkManager::ProcessPacket(int messageID)
                 WriteProxyInit(*m_ScratchStream, ProxyInitMessage());
                 if (!m_Peer->Send(m_ScratchStream, kPriorityHigh, kReliableOrdered, 0, sender, false))
                     NetworkError(nullptr, "Failed to send server init to proxy server.");
-                NetworkInfo(nullptr, "Sending init req. to proxy server at %s", senderText.c_str());
+                NetworkInfo(nullptr, "Sending init req. to proxy server at %s", sender.ToString().c_str());
                 return;
             }
             m_ScratchStream->Reset();
@@ -84,15 +90,15 @@ void NetworkManager::ProcessPacket(int messageID)
             }
             if (!sent)
                 NetworkError(nullptr, "Failed to send client init to server.");
-            NetworkInfo(nullptr, "Connected to %s\n", senderText.c_str());
+            NetworkInfo(nullptr, "Connected to %s\n", sender.ToString().c_str());
             return;
         }
         case kIDConnectionAttemptFailed:
-            LogAlways(Format("The connection request to %s failed. Are you sure the server can be connected to?", senderText.c_str()));
+            LogAlways(Format("The connection request to %s failed. Are you sure the server can be connected to?", sender.ToString().c_str()));
             FailToConnect(messageID);
             return;
         case kIDAlreadyConnected:
-            NetworkError(nullptr, "Failed to connect to %s because this system is already connected. This can occur when the network connection is disconnected too quickly for the remote system to receive the disconnect notification, for example when using Network.Disconnect(0).", senderText.c_str());
+            NetworkError(nullptr, "Failed to connect to %s because this system is already connected. This can occur when the network connection is disconnected too quickly for the remote system to receive the disconnect notification, for example when using Network.Disconnect(0).", sender.ToString().c_str());
             FailToConnect(messageID);
             return;
         case kIDNewIncomingConnection:
@@ -100,7 +106,7 @@ void NetworkManager::ProcessPacket(int messageID)
                 return;
             if (IsServer())
             {
-                NetworkInfo(nullptr, "New connection established (%s)", senderText.c_str());
+                NetworkInfo(nullptr, "New connection established (%s)", sender.ToString().c_str());
                 return;
             }
             m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
@@ -133,7 +139,7 @@ void NetworkManager::ProcessPacket(int messageID)
             LogAlways("A packet has been tampered with in transit.");
             return;
         case kIDPong:
-            LogAlways(Format("Received pong from %s", senderText.c_str()));
+            LogAlways(Format("Received pong from %s", sender.ToString().c_str()));
             if (m_PingConnectPending)
             {
                 m_PingConnectPending = false;
@@ -144,8 +150,7 @@ void NetworkManager::ProcessPacket(int messageID)
         case kStateUpdate:
         case kStateInitial:
         {
-            BitStream packet(m_Packet->data, m_Packet->length);
-            *m_ScratchStream = packet;
+            CopyPacketToScratchStream();
             MsgStateUpdate(sender);
             return;
         }
@@ -156,7 +161,7 @@ void NetworkManager::ProcessPacket(int messageID)
             MsgNewConnection(nullptr);
             return;
         default:
-            NetworkError(nullptr, "Unhandled message %d from %s", messageID, senderText.c_str());
+            NetworkError(nullptr, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
             return;
     }
 }
@@ -226,8 +231,7 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
 void NetworkManager::MsgClientInit()
 {
     const SystemAddress sender = m_Packet->systemAddress;
-    BitStream packet(m_Packet->data, m_Packet->length);
-    *m_ScratchStream = packet;
+    CopyPacketToScratchStream();
     ClientInitMessage init;
     if (!ParseClientInit(*m_ScratchStream, init))
     {
