@@ -33,6 +33,7 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/KorvaProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -45,6 +46,7 @@ PlayerPause gPlayerPause = kPlayerRunning;
 
 namespace
 {
+ProfilerInformation gSubstanceUpdateProfile("Substance.Update", 0);
 ProfilerInformation gUpdateWebStreamProfile("Loading.UpdateWebStream", kProfilerPlayerLoop);
 ProfilerInformation gUpdatePreloadingProfile("Loading.UpdatePreloading", kProfilerPlayerLoop);
 ProfilerInformation gCleanupCachedDataProfile("Cleanup Unused Cached Data", kProfilerPlayerLoop);
@@ -127,6 +129,14 @@ bool PlayerLoop(bool batchmode)
     if (profilerFrame)
         device.BeginFrameStats();
     gpu_time_sample();
+
+    // Finished procedural textures are uploaded before the frame is presented and its time and
+    // scripts run.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+    {
+        PROFILER_AUTO(gSubstanceUpdateProfile, nullptr);
+        substances->Update(false);
+    }
 
     ScreenManager& screen = GetScreenManager();
     if (!s_ScreenSizeReported)

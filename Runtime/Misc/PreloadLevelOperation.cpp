@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -132,6 +133,9 @@ bool PreloadLevelOperation::KeepsLevelObjectOfClass(int classID) const
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistentManager = GetPersistentManager();
+    // Procedural materials read from here on belong to this load.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->IncrementLoadStamp();
 
     if (!m_AssetPath.empty())
     {
@@ -181,6 +185,9 @@ void PreloadLevelOperation::Perform()
         persistentManager.LoadFileCompletelyThreaded(m_LevelPath, levelLocalIDs.data(), levelInstanceIDs.data(), (int)levelLocalIDs.size(), true, &progress);
     persistentManager.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     persistentManager.Unlock();
+    // The level's procedural materials are generated before the level is shown.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        substances->WaitFinished(&progress);
     SetProgress(kLoadedProgress);
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -183,6 +184,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
 
     if (PersistentManager* persistentManager = GetPersistentManagerPtr())
         persistentManager->IntegrateThreadedObjects(GetPreloadIntegrationBudget(GetThreadPriority()));
+    // The loading thread waits for the load's procedural materials; they are uploaded here.
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+        if (!substances->AreIntegratingQueuesEmpty())
+            substances->Update(stopping);
 
     PreloadManagerOperation* request = m_IntegrationRequest.load(std::memory_order_seq_cst);
     if (request != nullptr && (stopping || request->GetAllowSceneActivation()))

@@ -4,6 +4,8 @@
 #include "Runtime/NavMesh/NavMesh.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "External/Recast/Detour/Source/DetourNavMesh.h"
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
@@ -20,6 +22,32 @@ namespace
 {
 // The probe of the height query starts this much above the walkable climb.
 const float kHeightProbeClimbScale = 1.05f;
+// The search of a path runs to its end in one call.
+const int kPathSearchIterations = 65535;
+
+void ToFloats(const Vector3f& v, float* out)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+}
+
+void InvalidateNavMeshHit(NavMeshHit& hit)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    hit.position = Vector3f(infinity, infinity, infinity);
+    hit.normal = Vector3f(0.0f, 0.0f, 0.0f);
+    hit.distance = infinity;
+    hit.mask = 0;
+    hit.hit = 0;
+}
+
+NavMesh::Triangulation::Triangulation()
+    : layers(kMemNavigation)
+    , indices(kMemNavigation)
+    , vertices(kMemNavigation)
+{
 }
 
 NavMesh::NavMesh(MemLabelId label, ObjectCreationMode mode)
@@ -123,19 +151,108 @@ void NavMesh::Create()
         manager->Initialize(m_RuntimeMesh, m_HeightMeshQuery);
 }
 
+uint32_t NavMesh::FindNearestPolygon(const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter, float* nearest) const
+{
+    float center[3], box[3];
+    ToFloats(point, center);
+    ToFloats(extents, box);
+    dtPolyRef ref = 0;
+    m_RuntimeQuery->findNearestPoly(center, box, &filter, &ref, nearest);
+    return ref;
+}
+
+bool NavMesh::Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const
+{
+    InvalidateNavMeshHit(hit);
+    if (m_RuntimeQuery == nullptr)
+        return false;
+    float targetPoint[3], start[3];
+    ToFloats(target, targetPoint);
+    const dtPolyRef startRef = FindNearestPolygon(source, m_QueryExtents, filter, start);
+    if (startRef == 0)
+        return false;
+
+    float t = 0.0f, normal[3] = { 0.0f, 0.0f, 0.0f };
+    uint32_t blockingFlags = 0;
+    // No height reported leaves the one of the ray's own point.
+    float height = std::numeric_limits<float>::quiet_NaN();
+    if (dtStatusFailed(m_RuntimeQuery->simpleRaycast(startRef, start, targetPoint, &filter, &t, normal, &blockingFlags, nullptr, &height)))
+        return false;
+
+    const bool stopped = t < 1.0f;
+    if (stopped)
+    {
+        hit.mask = (int32_t)blockingFlags;
+        hit.hit = 1;
+        hit.position = Vector3f(start) * (1.0f - t) + target * t;
+    }
+    else
+    {
+        hit.mask = 0;
+        hit.hit = 0;
+        hit.position = target;
+    }
+    if (!std::isnan(height))
+        hit.position.y = height;
+    hit.distance = Magnitude(hit.position - source);
+    hit.normal = Vector3f(normal);
+    return stopped;
+}
+
+bool NavMesh::SamplePosition(NavMeshHit& hit, const Vector3f& point, const dtQueryFilter& filter, float maxDistance) const
+{
+    InvalidateNavMeshHit(hit);
+    if (m_RuntimeQuery == nullptr)
+        return false;
+    float nearest[3];
+    const dtPolyRef ref = FindNearestPolygon(point, Vector3f(maxDistance, maxDistance, maxDistance), filter, nearest);
+    if (ref == 0)
+        return false;
+    // The box reaches farther than the distance in its corners.
+    const float distance = Magnitude(Vector3f(nearest) - point);
+    if (!(distance <= maxDistance))
+        return false;
+    hit.position = Vector3f(nearest);
+    hit.normal = Vector3f(0.0f, 0.0f, 0.0f);
+    hit.distance = distance;
+    hit.mask = (int32_t)m_RuntimeQuery->getPolygonFlags(ref);
+    hit.hit = 1;
+    return true;
+}
+
+bool NavMesh::DistanceToEdge(NavMeshHit& hit, const Vector3f& point, const dtQueryFilter& filter) const
+{
+    InvalidateNavMeshHit(hit);
+    if (m_RuntimeQuery == nullptr)
+        return false;
+    float start[3];
+    const dtPolyRef startRef = FindNearestPolygon(point, m_QueryExtents, filter, start);
+    if (startRef == 0)
+        return false;
+    // A search that found no wall may succeed without writing its outputs: an edge position
+    // left unwritten is no edge.
+    const float unwritten = std::numeric_limits<float>::infinity();
+    float normal[3] = { 0.0f, 0.0f, 0.0f }, edge[3] = { unwritten, unwritten, unwritten };
+    uint32_t flags = 0;
+    if (dtStatusFailed(m_RuntimeQuery->findEdge(startRef, start, &filter, &flags, normal, edge)) || !std::isfinite(edge[0]))
+        return false;
+    hit.position = Vector3f(edge);
+    hit.normal = Vector3f(normal);
+    hit.mask = (int32_t)flags;
+    hit.distance = Magnitude(hit.position - point);
+    hit.hit = 1;
+    return true;
+}
+
 int NavMesh::CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter)
 {
     if (m_RuntimeQuery == nullptr || path == nullptr)
         return 0;
-    const float extents[3] = { m_QueryExtents.x, m_QueryExtents.y, m_QueryExtents.z };
-    const float targetPoint[3] = { target.x, target.y, target.z };
-    const float sourcePoint[3] = { source.x, source.y, source.z };
-    dtPolyRef endRef = 0, startRef = 0;
     float endPos[3], startPos[3];
-    m_RuntimeQuery->findNearestPoly(targetPoint, extents, &filter, &endRef, endPos);
+    const dtPolyRef endRef = FindNearestPolygon(target, m_QueryExtents, filter, endPos);
     if (endRef == 0)
         return 0;
-    m_RuntimeQuery->findNearestPoly(sourcePoint, extents, &filter, &startRef, startPos);
+    const dtPolyRef startRef = FindNearestPolygon(source, m_QueryExtents, filter, startPos);
     if (startRef == 0)
         return 0;
 
@@ -150,22 +267,25 @@ int NavMesh::CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, con
     int count = 0;
     dtStatus status = m_RuntimeQuery->initSlicedFindPath(startRef, endRef, startPos, endPos, &costed);
     if (!dtStatusFailed(status))
-        status = m_RuntimeQuery->updateSlicedFindPath(0xffff, nullptr);
+        status = m_RuntimeQuery->updateSlicedFindPath(kPathSearchIterations, nullptr);
     if (!dtStatusFailed(status))
         status = m_RuntimeQuery->finalizeSlicedFindPath(path->GetPolygonPath(), &count, NavMeshPath::kMaxPathPolygons);
 
     path->SetTimeStamp(m_RuntimeMesh->GetChangeCounter());
     path->SetPolygonCount(count);
-    path->SetSourcePosition(Vector3f(startPos[0], startPos[1], startPos[2]));
-    path->SetTargetPosition(Vector3f(endPos[0], endPos[1], endPos[2]));
+    path->SetSourcePosition(Vector3f(startPos));
+    path->SetTargetPosition(Vector3f(endPos));
     if (dtStatusFailed(status) || count == 0)
     {
         path->SetStatus(kPathInvalid);
         return 0;
     }
-    if (dtStatusDetail(status, kDtPartialResult))
+    // A path cut at the buffer's end (the search also says so of one that just fits) stops short
+    // of the goal as a partial one does.
+    const bool cutShort = dtStatusDetail(status, kDtBufferTooSmall) && path->GetPolygonPath()[count - 1] != endRef;
+    if (dtStatusDetail(status, kDtPartialResult) || cutShort)
     {
-        // The target moves onto the reachable polygon nearest it.
+        // The target moves onto the last polygon kept.
         float closest[3];
         if (dtStatusFailed(m_RuntimeQuery->closestPointOnPoly(path->GetPolygonPath()[count - 1], endPos, closest)))
         {
@@ -173,11 +293,89 @@ int NavMesh::CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, con
             return 0;
         }
         path->SetStatus(kPathPartial);
-        path->SetTargetPosition(Vector3f(closest[0], closest[1], closest[2]));
+        path->SetTargetPosition(Vector3f(closest));
         return count;
     }
     path->SetStatus(kPathComplete);
     return count;
+}
+
+int NavMesh::CalculatePathCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const
+{
+    if (m_RuntimeQuery == nullptr || corners == nullptr || capacity <= 0)
+        return 0;
+    float source[3], target[3];
+    ToFloats(path.GetSourcePosition(), source);
+    ToFloats(path.GetTargetPosition(), target);
+    int count = 0;
+    const dtStatus status = m_RuntimeQuery->findStraightPath(source, target, path.GetPolygonPath(), path.GetPolygonCount(), &corners[0].x, nullptr, nullptr, &count, capacity);
+    // A corner list cut short (or otherwise remarked on) is no answer.
+    return status == kDtSuccess ? count : 0;
+}
+
+void NavMesh::Triangulate(Triangulation& triangulation) const
+{
+    if (m_RuntimeMesh == nullptr)
+        return;
+    for (int tileIndex = 0; tileIndex < m_RuntimeMesh->getTileCount(); ++tileIndex)
+    {
+        const dtMeshTile* tile = m_RuntimeMesh->getTile(tileIndex);
+        if (tile == nullptr || tile->header == nullptr || tile->polys == nullptr)
+            continue;
+        for (int p = 0; p < tile->header->polyCount; ++p)
+        {
+            const dtPoly& poly = tile->polys[p];
+            // Off-mesh connections are polygons of two vertices.
+            if (poly.vertCount < 3)
+                continue;
+            int32_t emitted[kDtVertsPerPolygon];
+            for (int v = 0; v < poly.vertCount; ++v)
+            {
+                // A vertex repeated within the polygon is emitted once.
+                int first = v;
+                for (int w = 0; w < v; ++w)
+                {
+                    if (poly.verts[w] == poly.verts[v])
+                    {
+                        first = w;
+                        break;
+                    }
+                }
+                if (first != v)
+                {
+                    emitted[v] = emitted[first];
+                    continue;
+                }
+                Vector3f vertex = Vector3f(&tile->verts[poly.verts[v] * 3]);
+                float point[3], height;
+                ToFloats(vertex, point);
+                if (dtStatusSucceed(m_RuntimeQuery->getPolyHeight(tile, &poly, point, &height)))
+                    vertex.y = height;
+                emitted[v] = (int32_t)triangulation.vertices.size();
+                triangulation.vertices.push_back(vertex);
+            }
+            for (int v = 2; v < poly.vertCount; ++v)
+            {
+                triangulation.indices.push_back(emitted[0]);
+                triangulation.indices.push_back(emitted[v - 1]);
+                triangulation.indices.push_back(emitted[v]);
+                triangulation.layers.push_back((int32_t)(poly.areaAndtype & 0x3F));
+            }
+        }
+    }
+}
+
+bool NavMesh::MapPosition(uint32_t& polyRef, Vector3f& mapped, const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter) const
+{
+    if (m_RuntimeQuery == nullptr)
+        return false;
+    float nearest[3];
+    const dtPolyRef ref = FindNearestPolygon(point, extents, filter, nearest);
+    polyRef = ref;
+    if (ref == 0)
+        return false;
+    mapped = Vector3f(nearest);
+    return true;
 }
 
 IMPLEMENT_CLASS(NavMesh)

@@ -16,6 +16,22 @@ class dtNavMeshQuery;
 class dtQueryFilter;
 class NavMeshPath;
 
+// The result of a point or ray query; InvalidateNavMeshHit gives the record of no result.
+struct NavMeshHit
+{
+    Vector3f position;
+    // The normal of the boundary edge hit; zero when the query has none.
+    Vector3f normal;
+    // From the caller's start point.
+    float distance;
+    // The flags (area bit) of the polygon concerned.
+    int32_t mask;
+    // 1 when something was found or the ray was stopped.
+    int32_t hit;
+};
+
+void InvalidateNavMeshHit(NavMeshHit& hit);
+
 class NavMesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(NavMesh, NamedObject)
@@ -23,6 +39,15 @@ class NavMesh : public NamedObject
 public:
     // The node pool of the asset's own query.
     enum { kQueryNodeCount = 2048 };
+
+    // Every polygon of the mesh as a fan of triangles, with the area of its polygon per triangle.
+    struct Triangulation
+    {
+        Triangulation();
+        dynamic_array<int32_t> layers;
+        dynamic_array<int32_t> indices;
+        dynamic_array<Vector3f> vertices;
+    };
 
     NavMesh(MemLabelId label, ObjectCreationMode mode);
     ~NavMesh() override;
@@ -46,12 +71,27 @@ public:
     const dynamic_array<uint8_t>& GetMeshData() const { return m_MeshData; }
     dynamic_array<HeightmapData>& GetHeightmaps() { return m_Heightmaps; }
 
+    // The queries of scripts and agents. An unbuilt asset answers each with its no-result value.
+    // A ray walked along the surface from the polygon nearest the source; true when it was
+    // stopped before the target.
+    bool Raycast(NavMeshHit& hit, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter) const;
+    // The nearest mesh point within maxDistance (3D) of the point.
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& point, const dtQueryFilter& filter, float maxDistance) const;
+    // The closest boundary edge point.
+    bool DistanceToEdge(NavMeshHit& hit, const Vector3f& point, const dtQueryFilter& filter) const;
     // The polygons from the nearest polygon to the source to the one nearest the target, priced
     // with the navigation layers' costs and the filter's mask; the count when the path is
     // complete or partial, 0 otherwise (a path of no polygons found is left untouched).
     int CalculatePolygonPath(NavMeshPath* path, const Vector3f& source, const Vector3f& target, const dtQueryFilter& filter);
+    // The corners of the path from its source to its target, at most capacity; 0 on any failure.
+    int CalculatePathCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const;
+    void Triangulate(Triangulation& triangulation) const;
+    // The polygon nearest the point within the box, and the point on it.
+    bool MapPosition(uint32_t& polyRef, Vector3f& mapped, const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter) const;
 
 private:
+    // The polygon nearest the point within the box (0 for none), and the point on it.
+    uint32_t FindNearestPolygon(const Vector3f& point, const Vector3f& extents, const dtQueryFilter& filter, float* nearest) const;
     void CleanupWithError();
     // The blob read from data of the other byte order, converted in place; one that does not
     // convert is dropped, since the part converted before the fault could still load.

@@ -11,9 +11,12 @@
 
 class dtCrowd;
 class dtNavMeshQuery;
+class NavMeshPath;
 class dtQueryFilter;
 class Transform;
 struct dtCrowdAgent;
+struct dtCrowdHandle;
+struct NavMeshHit;
 struct dtCrowdAgentParams;
 
 // An off-mesh link as scripts see it; all zero when it describes none.
@@ -41,6 +44,9 @@ class NavMeshAgent : public Behaviour
     REGISTER_DERIVED_CLASS(NavMeshAgent, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    // The target polygon while there is no move target.
+    static const uint32_t kNoTargetPoly = 0xFFFFFFFFu;
+
     NavMeshAgent(MemLabelId label, ObjectCreationMode mode);
 
     static void InitializeClass();
@@ -128,6 +134,21 @@ public:
     void ActivateCurrentOffMeshLink(bool activated);
     void CompleteOffMeshLink();
 
+    // Queries of the level's mesh from the agent's corridor position with its own filter; each
+    // logs and answers false or 0 while the agent is not placed.
+    bool Raycast(const Vector3f& target, NavMeshHit& hit);
+    bool DistanceToEdge(NavMeshHit& hit);
+    // A path to the target that leaves the agent's own path alone.
+    int CalculatePolygonPath(const Vector3f& target, NavMeshPath& path);
+    // Walks the agent's known corners up to maxDistance or the first polygon outside areaMask.
+    bool SamplePathPosition(uint32_t areaMask, float maxDistance, NavMeshHit& hit);
+    // Adopts the path in place of the agent's own; false when it is invalid or does not lead from
+    // where the agent stands.
+    bool SetPath(const NavMeshPath& path);
+    void CopyPath(NavMeshPath& path) const;
+    // The flags of the polygon (or off-mesh link) the agent is on.
+    uint32_t GetCurrentPolygonMask() const;
+
     // This agent's own layer costs; they last until it next joins a crowd.
     void SetLayerCost(unsigned int layer, float cost);
     float GetLayerCost(unsigned int layer) const;
@@ -156,6 +177,7 @@ private:
     Vector3f MeshPointFromTransform(const Transform& transform) const;
     Vector3f OriginFromMeshPoint(const Transform& transform, const float* meshPoint) const;
     bool CheckPlaced(const char* operation) const;
+    dtCrowdHandle GetCrowdHandle() const;
 
     float m_Radius;
     float m_Speed;
@@ -174,7 +196,6 @@ private:
     // A dtCrowdHandle's index.
     int32_t m_AgentHandle;
     int m_ManagerIndex;
-    // kNoTargetPoly while there is no move target.
     uint32_t m_TargetPolyRef;
     Vector3f m_Destination;
     Vector3f m_RequestedDestination;

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/NavMeshTestFixture.h"
 
@@ -254,6 +255,11 @@ TEST_F(NavMeshAgentTest, CallsOnAnUnplacedAgentLogTheirNames)
         { "CompleteOffMeshLink", [&] { agent->CompleteOffMeshLink(); } },
         { "SetLayerCost", [&] { agent->SetLayerCost(3, 2.0f); } },
         { "GetLayerCost", [&] { EXPECT_EQ(agent->GetLayerCost(3), 0.0f); } },
+        { "Raycast", [&] { NavMeshHit hit; EXPECT_FALSE(agent->Raycast(Vector3f(1.0f, 0.0f, 1.0f), hit)); } },
+        { "DistanceToEdge", [&] { NavMeshHit hit; EXPECT_FALSE(agent->DistanceToEdge(hit)); } },
+        { "CalculatePolygonPath", [&] { NavMeshPath path; EXPECT_EQ(agent->CalculatePolygonPath(Vector3f(1.0f, 0.0f, 1.0f), path), 0); } },
+        { "SamplePathPosition", [&] { NavMeshHit hit; EXPECT_FALSE(agent->SamplePathPosition(~0u, 1.0f, hit)); } },
+        { "SetPath", [&] { NavMeshPath path; EXPECT_FALSE(agent->SetPath(path)); } },
     };
     for (const Row& row : rows)
     {
@@ -428,16 +434,7 @@ TEST_F(NavMeshAgentTest, ADestroyedAgentLeavesTheCrowdAndTheManager)
 
 TEST_F(NavMeshAgentTest, SwitchingTheCurrentBakedLinkGoesThroughTheLevelsSettings)
 {
-    // The level's own path: its settings name the asset, and waking them binds the manager.
-    NavMeshSettings* settings = static_cast<NavMeshSettings*>(CreateGameManager(kNavMeshSettingsClassID));
-    SetManagerPtrInContext(ManagerContext::kNavMeshSettings, settings);
-    NavMesh* asset = static_cast<NavMesh*>(Produce(kNavMeshClassID));
-    const std::vector<uint8_t> set = MakeNavMeshOffMeshSet();
-    asset->SetData(set.data(), (uint32_t)set.size());
-    settings->SetNavMesh(asset);
-    asset->AwakeFromLoad(kAwakeLoadedFromDisk);
-    settings->AwakeFromLoad(kAwakeLoadedFromDisk);
-    ASSERT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+    BindLevel(MakeNavMeshOffMeshSet());
 
     NavMeshAgent* agent = MakeAgent("switcher", Vector3f(0.5f, 0.0f, 0.5f));
     agent->SetAutoTraverseOffMeshLink(false);

@@ -19,7 +19,9 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
 class AnalyticTerrainManager : public ITerrainManager
@@ -135,6 +137,21 @@ protected:
         ASSERT_NE(m_Mesh->mesh, nullptr);
         GetNavMeshManager().Initialize(m_Mesh->mesh, nullptr);
         ASSERT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+    }
+
+    // The level's own path: settings in their slot naming an asset of the set; waking them binds
+    // the manager to the asset's mesh.
+    NavMesh* BindLevel(const std::vector<uint8_t>& set)
+    {
+        NavMeshSettings* settings = static_cast<NavMeshSettings*>(CreateGameManager(kNavMeshSettingsClassID));
+        SetManagerPtrInContext(ManagerContext::kNavMeshSettings, settings);
+        NavMesh* asset = static_cast<NavMesh*>(Produce(kNavMeshClassID));
+        asset->SetData(set.data(), (uint32_t)set.size());
+        settings->SetNavMesh(asset);
+        asset->AwakeFromLoad(kAwakeLoadedFromDisk);
+        settings->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_NE(GetNavMeshManager().GetCrowdSystem(), nullptr);
+        return asset;
     }
 
     // Reset, added to an active game object at the position and so placed when a mesh is bound.

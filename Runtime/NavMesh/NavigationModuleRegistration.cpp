@@ -1,7 +1,9 @@
-// The navigation module's registration: its record in the module table and the 6 classes it
-// queues when the engine registers all classes.
+// The navigation module's registration: its record in the module table, the 6 classes it
+// queues when the engine registers all classes, and its internal calls.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/NavMesh/NavMeshBindings.h"
+#include "bindings/NavMesh/NavMeshObstacleBindings.h"
 
 void RegisterClass_NavMeshLayers();
 void RegisterClass_OffMeshLink();
@@ -20,10 +22,19 @@ void RegisterNavMeshClasses(ClassRegistrationContext&)
     RegisterClass_NavMeshObstacle();
 }
 
+// The static queries with the off-mesh link members, then the paths, the agent and the obstacle.
+void RegisterNavmeshICallModule()
+{
+    ExportNavMeshBindings();
+    ExportNavMeshPathBindings();
+    ExportNavMeshAgentBindings();
+    ExportNavMeshObstacleBindings();
+}
+
 void RegisterModule_Navigation()
 {
     ModuleRegistrationInfo info;
     info.registerClassList = &RegisterNavMeshClasses;
-    info.registerBindings = nullptr;
+    info.registerBindings = &RegisterNavmeshICallModule;
     RegisterModuleInfo(info);
 }

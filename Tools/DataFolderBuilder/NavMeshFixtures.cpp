@@ -3,6 +3,7 @@
 // from a table of field widths rather than through the library's own conversion.
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -297,6 +298,15 @@ bool NavMeshSetInOtherByteOrder(const std::vector<uint8_t>& set, std::vector<uin
             return false;
     }
     return offset == set.size();
+}
+
+std::vector<uint8_t> MakeNavMeshPictureSet(const std::vector<std::string>& rows)
+{
+    NavMeshFixtureOptions options;
+    options.squaresPerTile = (int)rows.size();
+    for (const std::string& row : rows)
+        options.squaresPerTile = std::max(options.squaresPerTile, (int)row.size());
+    return BuildFixtureSet(options, { MakeNavMeshPictureTile(options, 0, 0, 0, rows) });
 }
 
 std::vector<uint8_t> MakeNavMeshQuadGridSet(int side)

@@ -89,6 +89,8 @@ bool NavMeshSetInOtherByteOrder(const std::vector<uint8_t>& set, std::vector<uin
 // the rest for polygons.
 // One tile of side x side squares.
 std::vector<uint8_t> MakeNavMeshQuadGridSet(int side = 4);
+// One tile drawn as a picture (as MakeNavMeshPictureTile), as wide as its longest side.
+std::vector<uint8_t> MakeNavMeshPictureSet(const std::vector<std::string>& rows);
 // One 6 x 6 tile: a corridor two squares wide up the x = 0..2 side and along the z = 4..6 side.
 std::vector<uint8_t> MakeNavMeshCorridorSet();
 // One 8 x 4 tile: two 3 x 4 islands at x = 0..3 and x = 5..8, no connection between them.

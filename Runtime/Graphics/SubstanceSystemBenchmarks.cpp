@@ -1,0 +1,148 @@
+// 40 procedural materials with one 256 x 256 output each: from a changed input to the uploaded
+// texture through the substance system's queues and worker, beside calling the texture
+// generator for the same graphs on the main thread and uploading the pixels; read as a ratio.
+#include "Runtime/Graphics/SubstanceSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "External/ProceduralTextureKit/ProceduralPackage.h"
+#include "External/ProceduralTextureKit/ProceduralPackageTestUtility.h"
+#include "External/ProceduralTextureKit/ProceduralTextureGenerator.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralTexture.h"
+#include "Runtime/Graphics/SubstanceArchive.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/DiscardingGfxDevice.h"
+
+namespace
+{
+const int kProceduralBenchMaterials = 40;
+const int kProceduralBenchLog2Size = 8;
+
+// A device that takes uploads and keeps nothing.
+class ProceduralUploadDiscardingDevice : public DiscardingDevice
+{
+public:
+    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, unsigned int, int, unsigned int, int, TextureUsageMode, TextureColorSpace) override { ++uploads; }
+    int64_t uploads = 0;
+};
+
+struct ProceduralBenchmarkScene
+{
+    ProceduralUploadDiscardingDevice device;
+    std::vector<uint8_t> package;
+    std::vector<ProceduralMaterial*> materials;
+};
+
+// The benchmark's device while it runs; the one before it afterwards.
+class DeviceForTheRun
+{
+public:
+    explicit DeviceForTheRun(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
+    ~DeviceForTheRun() { SetGfxDevice(m_Previous); }
+
+private:
+    GfxDevice* m_Previous;
+};
+
+ProceduralBenchmarkScene& ProceduralBenchScene()
+{
+    static ProceduralBenchmarkScene* scene = [] {
+        if (Object::ClassIDToRTTI(kProceduralMaterialClassID) == nullptr)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+        }
+        if (GetPersistentManagerPtr() == nullptr)
+            InitPathNamePersistentManager();
+        SubstanceArchive::PostInitializeClass();
+        ProceduralBenchmarkScene* made = new ProceduralBenchmarkScene();
+        GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&made->device);
+        made->package = ProceduralPackageTest::MakeCheckerPackage("checker", 0, 8, kProceduralBenchLog2Size);
+        SubstanceArchive* archive = static_cast<SubstanceArchive*>(Object::Produce(kSubstanceArchiveClassID, 0, kMemBaseObject, kCreateOnMainThread));
+        archive->Reset();
+        archive->GetPackageData().assign(made->package.begin(), made->package.end());
+        for (int i = 0; i < kProceduralBenchMaterials; ++i)
+        {
+            ProceduralTexture* texture = static_cast<ProceduralTexture*>(Object::Produce(kProceduralTextureClassID, 0, kMemBaseObject, kCreateOnMainThread));
+            texture->Reset();
+            texture->SetSubstanceTextureUID(((uint64_t)10 << 32) | 10);
+            texture->SetSubstanceOutputFormat(1);
+            ProceduralMaterial* material = static_cast<ProceduralMaterial*>(Object::Produce(kProceduralMaterialClassID, 0, kMemBaseObject, kCreateOnMainThread));
+            material->Reset();
+            material->SetPrototypeName("checker");
+            material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
+            material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
+            SubstanceInput tint;
+            tint.name = "tint";
+            tint.internalType = 3;
+            tint.internalIdentifier = 4;
+            material->GetSubstanceInputs().push_back(tint);
+            material->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+            made->materials.push_back(material);
+        }
+        GetSubstanceSystem().WaitFinished(made->materials.back());
+        SetGfxDevice(previous);
+        return made;
+    }();
+    return *scene;
+}
+
+void ProceduralMaterials40_SubstanceSystem(benchmark::State& state)
+{
+    ProceduralBenchmarkScene& scene = ProceduralBenchScene();
+    SubstanceSystem& system = GetSubstanceSystem();
+    DeviceForTheRun device(scene.device);
+    float shade = 0.0f;
+    const int64_t uploadsBefore = scene.device.uploads;
+    for (auto _ : state)
+    {
+        shade = shade > 0.9f ? 0.0f : shade + 0.01f;
+        for (ProceduralMaterial* material : scene.materials)
+        {
+            material->SetSubstanceVector("tint", Vector4f(shade, shade, shade, 1.0f));
+            material->RebuildTextures();
+        }
+        // Generated and uploaded in queue order: the last one done means all are.
+        system.WaitFinished(scene.materials.back());
+    }
+    state.SetItemsProcessed(state.iterations() * kProceduralBenchMaterials);
+    state.counters["uploads"] = benchmark::Counter((double)(scene.device.uploads - uploadsBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(ProceduralMaterials40_SubstanceSystem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ProceduralMaterials40_GeneratorOnMainThread(benchmark::State& state)
+{
+    ProceduralBenchmarkScene& scene = ProceduralBenchScene();
+    DeviceForTheRun device(scene.device);
+    ProceduralPackage package;
+    ReadProceduralPackage(scene.package.data(), scene.package.size(), package);
+    const ProceduralPackageGraph& graph = package.graphs[0];
+    const ProceduralWorkAllocator allocator = {
+        [](size_t size, size_t alignment, void*) { return malloc_internal(size, (int)alignment, kMemSubstance, kAllocateOptionNone, __FILE__, __LINE__); },
+        [](void* block, void*) { KORVA_FREE(kMemSubstance, block); }, nullptr };
+    std::vector<uint8_t> pixels((size_t)4 << (2 * kProceduralBenchLog2Size));
+    float values[4][4] = { { kProceduralBenchLog2Size, kProceduralBenchLog2Size }, { 0 }, { 0 }, { 1, 1, 1, 1 } };
+    float shade = 0.0f;
+    for (auto _ : state)
+    {
+        shade = shade > 0.9f ? 0.0f : shade + 0.01f;
+        for (ProceduralMaterial* material : scene.materials)
+        {
+            values[3][0] = values[3][1] = values[3][2] = shade;
+            const ProceduralTextureGenerator generator(graph, values, nullptr, allocator);
+            generator.GenerateRGBA8(graph.outputs[0].node, pixels.data());
+            GetGfxDevice().UploadTexture2D(material->GetTextures()[0]->GetTextureID(), kTexDim2D, pixels.data(), (int)pixels.size(), 1 << kProceduralBenchLog2Size, 1 << kProceduralBenchLog2Size,
+                kTexFormatRGBA32, 1, 0, 0, kTexUsageNone, kTexColorSpaceLinear);
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kProceduralBenchMaterials);
+}
+BENCHMARK(ProceduralMaterials40_GeneratorOnMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
