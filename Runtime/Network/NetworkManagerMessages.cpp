@@ -160,6 +160,25 @@ void NetworkManager::ProcessPacket(int messageID)
         case kNewConnection:
             MsgNewConnection(nullptr);
             return;
+        case kRemoveRPCs:
+        {
+            // Nothing is buffered yet; the request is only checked.
+            BitStream packet(m_Packet->data, m_Packet->length);
+            RemoveRPCsMessage request;
+            if (IsServer() && ParseRemoveRPCs(packet, request))
+                NetworkLog(nullptr, "Remove RPCs request from %s for player %d", sender.ToString().c_str(), request.player);
+            return;
+        }
+        case 69:
+        case 71:
+        case 73:
+        case 74:
+        case kProxyRelayed:
+        case kProxyInit:
+            // NAT punch-through and the relay proxy are not used by this peer: it never asks
+            // for them, so their answers are dropped.
+            NetworkLog(nullptr, "Ignored message %d from %s: NAT punch-through and the relay proxy are not in use", messageID, sender.ToString().c_str());
+            return;
         default:
             NetworkError(nullptr, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
             return;
