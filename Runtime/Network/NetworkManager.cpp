@@ -141,45 +141,49 @@ void NetworkManager::AwakeFromLoad(AwakeFromLoadMode mode)
 // ---------------------------------------------------------------------------------------------
 // Logging helpers
 
+namespace
+{
+void LogFormatted(bool error, const Object* context, const char* format, va_list args)
+{
+    const std::string text = VFormat(format, args);
+    if (error)
+        ErrorStringObject(text.c_str(), context);
+    else
+        LogStringObject(text.c_str(), context);
+}
+} // namespace
+
+#define KORVA_NETWORK_LOG(error) \
+    va_list args; \
+    va_start(args, format); \
+    LogFormatted(error, context, format, args); \
+    va_end(args)
+
 void NetworkManager::NetworkError(const Object* context, const char* format, ...) const
 {
-    va_list args;
-    va_start(args, format);
-    const std::string text = VFormat(format, args);
-    va_end(args);
-    ErrorStringObject(text.c_str(), context);
+    KORVA_NETWORK_LOG(true);
 }
 
 void NetworkManager::NetworkWarning(const Object* context, const char* format, ...) const
 {
-    va_list args;
-    va_start(args, format);
-    const std::string text = VFormat(format, args);
-    va_end(args);
-    ErrorStringObject(text.c_str(), context);
+    KORVA_NETWORK_LOG(true);
 }
 
 void NetworkManager::NetworkInfo(const Object* context, const char* format, ...) const
 {
     if (m_DebugLevel < 1)
         return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = VFormat(format, args);
-    va_end(args);
-    LogStringObject(text.c_str(), context);
+    KORVA_NETWORK_LOG(false);
 }
 
 void NetworkManager::NetworkLog(const Object* context, const char* format, ...) const
 {
     if (m_DebugLevel < 2)
         return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = VFormat(format, args);
-    va_end(args);
-    LogStringObject(text.c_str(), context);
+    KORVA_NETWORK_LOG(false);
 }
+
+#undef KORVA_NETWORK_LOG
 
 void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int value)
 {
