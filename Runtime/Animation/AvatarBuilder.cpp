@@ -14,6 +14,9 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/generic/crc32.h"
+#include "Runtime/kinetra/human/hand.h"
+#include "Runtime/kinetra/human/human.h"
+#include "Runtime/kinetra/human/humansetup.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 #include "Runtime/kinetra/skeleton/skeletonpose.h"
@@ -141,6 +144,173 @@ kinetra::skeleton::Skeleton* CreateRootMotionSkeleton(const kinetra::skeleton::S
         ++k;
     }
     return chain;
+}
+
+// The degrees of a description limit as the radians of an axes record.
+const float kLimitDegreesToRadians = 0.017453292f;
+
+math::float4 LimitRadians(const Vector3f& degrees)
+{
+    return math::float4(degrees.x * kLimitDegreesToRadians, degrees.y * kLimitDegreesToRadians, degrees.z * kLimitDegreesToRadians, 0.0f);
+}
+
+void ApplyLimit(const HumanBone* humanBone, int32_t node, const kinetra::skeleton::Skeleton* skeleton)
+{
+    if (humanBone == nullptr || node == -1 || !humanBone->m_Limit.m_Modified)
+        return;
+    const int32_t axes = skeleton->m_Node[node].m_AxesId;
+    if (axes == -1)
+        return;
+    skeleton->m_AxesArray[axes].m_Limit.m_Min = LimitRadians(humanBone->m_Limit.m_Min);
+    skeleton->m_AxesArray[axes].m_Limit.m_Max = LimitRadians(humanBone->m_Limit.m_Max);
+}
+
+// Marks every node mapped to a bone name of the description with that bone; answers how many.
+template<class Names>
+int MapBones(const HumanDescription& description, const AvatarBuilder::NamedTransformList& transforms, int boneCount, std::vector<int>& bones)
+{
+    int assigned = 0;
+    for (int bone = 0; bone < boneCount; ++bone)
+    {
+        const HumanBone* humanBone = FindHumanBone(description, Names::GetBoneName(bone));
+        if (humanBone == nullptr)
+            continue;
+        for (size_t j = 0; j < transforms.size(); ++j)
+            if (SameName(transforms[j].m_Name, humanBone->m_BoneName))
+            {
+                bones[j] = bone;
+                ++assigned;
+            }
+    }
+    return assigned;
+}
+
+// The human of a humanoid avatar over the avatar skeleton and its global pose; null with the
+// cause in message when the hierarchy cannot make one.
+kinetra::human::Human* BuildHuman(const kinetra::skeleton::Skeleton* skeleton, const kinetra::skeleton::SkeletonPose* globalPose,
+    const AvatarBuilder::NamedTransformList& transforms, const HumanDescription& description, kinetra::memory::Allocator& allocator, KorvaStr& message)
+{
+    const int count = (int)transforms.size();
+    std::vector<int> body((size_t)count, -1), left((size_t)count, -1), right((size_t)count, -1);
+    MapBones<HumanTrait::Body>(description, transforms, HumanTrait::Body::GetBoneCount(), body);
+    const bool hasLeft = MapBones<HumanTrait::LeftFinger>(description, transforms, HumanTrait::LeftFinger::GetBoneCount(), left) > 0;
+    const bool hasRight = MapBones<HumanTrait::RightFinger>(description, transforms, HumanTrait::RightFinger::GetBoneCount(), right) > 0;
+
+    int hips = -1;
+    int axesCount = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        if (body[(size_t)j] == 0)
+            hips = j;
+        axesCount += (body[(size_t)j] != -1) + (left[(size_t)j] != -1) + (right[(size_t)j] != -1);
+    }
+    if (hips == -1 || skeleton->m_Node[hips].m_ParentId == -1)
+    {
+        message = "The Hips transform or its parent is missing from the HumanDescription Skeleton";
+        return nullptr;
+    }
+
+    std::vector<bool> flagged((size_t)count, false);
+    int flaggedCount = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        if (body[(size_t)j] == -1 && left[(size_t)j] == -1 && right[(size_t)j] == -1)
+            continue;
+        for (int node = j; node != -1; node = skeleton->m_Node[node].m_ParentId)
+        {
+            if (!flagged[(size_t)node])
+                ++flaggedCount;
+            flagged[(size_t)node] = true;
+            if (node == hips)
+                break;
+        }
+    }
+
+    kinetra::skeleton::Skeleton* humanSkeleton = kinetra::skeleton::CreateSkeleton(1 + flaggedCount, axesCount, allocator);
+    if (humanSkeleton == nullptr)
+    {
+        message = "Out of memory";
+        return nullptr;
+    }
+    humanSkeleton->m_ID[0] = skeleton->m_ID[skeleton->m_Node[hips].m_ParentId];
+    int next = 1;
+    int nextAxes = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (!flagged[(size_t)k])
+            continue;
+        // A transform the skeleton names filtered out lies between this one and the hips.
+        const int parent = skeleton->m_Node[k].m_ParentId;
+        if (parent == -1)
+        {
+            message = Format("Transform '%s' has a parent that is not included in the HumanDescription Skeleton", transforms[(size_t)k].m_Name.c_str()).c_str();
+            return nullptr;
+        }
+        humanSkeleton->m_ID[next] = skeleton->m_ID[k];
+        humanSkeleton->m_Node[next].m_ParentId = kinetra::skeleton::SkeletonFindNode(humanSkeleton, skeleton->m_ID[parent]);
+        const bool mapped = body[(size_t)k] != -1 || left[(size_t)k] != -1 || right[(size_t)k] != -1;
+        humanSkeleton->m_Node[next].m_AxesId = mapped ? nextAxes++ : -1;
+        ++next;
+    }
+
+    kinetra::skeleton::SkeletonPose* humanPose = kinetra::skeleton::CreateSkeletonPose(humanSkeleton, allocator);
+    kinetra::skeleton::SkeletonPose* humanGlobal = kinetra::skeleton::CreateSkeletonPose(humanSkeleton, allocator);
+    kinetra::human::Human* human =
+        humanPose != nullptr && humanGlobal != nullptr ? kinetra::human::CreateHuman(humanSkeleton, humanPose, 0, (uint32_t)axesCount, allocator) : nullptr;
+    kinetra::hand::Hand* leftHand = hasLeft && human != nullptr ? kinetra::hand::CreateHand(allocator) : nullptr;
+    kinetra::hand::Hand* rightHand = hasRight && human != nullptr ? kinetra::hand::CreateHand(allocator) : nullptr;
+    if (human == nullptr || (hasLeft && leftHand == nullptr) || (hasRight && rightHand == nullptr))
+    {
+        message = "Out of memory";
+        return nullptr;
+    }
+    human->m_LeftHand = leftHand;
+    human->m_HasLeftHand = hasLeft;
+    human->m_RightHand = rightHand;
+    human->m_HasRightHand = hasRight;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const int32_t node = kinetra::skeleton::SkeletonFindNode(humanSkeleton, skeleton->m_ID[j]);
+        if (body[(size_t)j] != -1)
+            human->m_HumanBoneIndex[body[(size_t)j]] = node;
+        if (hasLeft && left[(size_t)j] != -1)
+            leftHand->m_HandBoneIndex[left[(size_t)j]] = node;
+        if (hasRight && right[(size_t)j] != -1)
+            rightHand->m_HandBoneIndex[right[(size_t)j]] = node;
+    }
+
+    human->m_ArmTwist = description.m_ArmTwist;
+    human->m_ForeArmTwist = description.m_ForeArmTwist;
+    human->m_UpperLegTwist = description.m_UpperLegTwist;
+    human->m_LegTwist = description.m_LegTwist;
+    human->m_ArmStretch = description.m_ArmStretch;
+    human->m_LegStretch = description.m_LegStretch;
+    human->m_FeetSpacing = description.m_FeetSpacing;
+
+    kinetra::skeleton::SkeletonPoseCopy(skeleton, globalPose, humanSkeleton, humanGlobal);
+    humanGlobal->m_X[0] = math::xform();
+
+    kinetra::human::HumanAdjustMass(human);
+    // The body scale comes from the height of the centre of mass and every retarget divides by it.
+    if (!kinetra::human::HumanSetupAxes(human, humanGlobal))
+    {
+        message = "The centre of mass of the rest pose must lie above the ground (y > 0)";
+        return nullptr;
+    }
+    kinetra::human::HumanSetupCollider(human, humanGlobal);
+    if (hasLeft)
+        kinetra::hand::HandSetupAxes(leftHand, humanGlobal, humanSkeleton, true);
+    if (hasRight)
+        kinetra::hand::HandSetupAxes(rightHand, humanGlobal, humanSkeleton, false);
+
+    for (int bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
+        ApplyLimit(FindHumanBone(description, HumanTrait::Body::GetBoneName(bone)), human->m_HumanBoneIndex[bone], humanSkeleton);
+    for (int bone = 0; hasLeft && bone < HumanTrait::LeftFinger::GetBoneCount(); ++bone)
+        ApplyLimit(FindHumanBone(description, HumanTrait::LeftFinger::GetBoneName(bone)), leftHand->m_HandBoneIndex[bone], humanSkeleton);
+    for (int bone = 0; hasRight && bone < HumanTrait::RightFinger::GetBoneCount(); ++bone)
+        ApplyLimit(FindHumanBone(description, HumanTrait::RightFinger::GetBoneName(bone)), rightHand->m_HandBoneIndex[bone], humanSkeleton);
+    return human;
 }
 }
 
@@ -293,10 +463,6 @@ KorvaStr AvatarBuilder::BuildAvatar(Avatar& avatar, Korva::GameObject& gameObjec
 
     NamedTransformList transforms;
     KorvaStr error = GenerateAvatarMap(gameObject, transforms, description, options.avatarType, options.useSkeletonBoneNames);
-    // The human skeleton, its axes and colliders are not built by this builder yet: refuse rather
-    // than hand out a humanoid avatar without a human.
-    if (error.empty() && options.avatarType == kHumanoid)
-        error = "Humanoid avatars cannot be built yet";
     if (!error.empty())
         return KorvaStr(Format("AvatarBuilder '%s': %s", gameObject.GetName(), error.c_str()).c_str());
 
@@ -347,16 +513,23 @@ KorvaStr AvatarBuilder::BuildAvatar(Avatar& avatar, Korva::GameObject& gameObjec
     kinetra::skeleton::SkeletonPoseComputeGlobal(skeleton, pose, globalPose);
 
     math::xform rootX;
+    kinetra::human::Human* human = nullptr;
     kinetra::skeleton::Skeleton* rootMotion = nullptr;
-    const int rootIndex = GetIndexFromBoneName(transforms.begin(), transforms.end(), description.m_RootMotionBoneName);
-    if (rootIndex != -1)
+    int rootIndex = -1;
+    if (options.avatarType == kHumanoid)
+    {
+        human = BuildHuman(skeleton, globalPose, transforms, description, allocator, error);
+        if (human == nullptr)
+            return KorvaStr(Format("AvatarBuilder '%s': %s", gameObject.GetName(), error.c_str()).c_str());
+    }
+    else if ((rootIndex = GetIndexFromBoneName(transforms.begin(), transforms.end(), description.m_RootMotionBoneName)) != -1)
     {
         rootX = globalPose->m_X[rootIndex];
         rootMotion = CreateRootMotionSkeleton(skeleton, rootIndex, allocator);
     }
 
     kinetra::animation::AvatarConstant* constant =
-        kinetra::animation::CreateAvatarConstant(skeleton, pose, defaultPose, nullptr, rootMotion, rootIndex, rootX, allocator);
+        kinetra::animation::CreateAvatarConstant(skeleton, pose, defaultPose, human, rootMotion, rootIndex, rootX, allocator);
     if (constant == nullptr || (rootIndex != -1 && rootMotion == nullptr))
         return KorvaStr(Format("AvatarBuilder '%s': %s", gameObject.GetName(), "Out of memory").c_str());
     constant->m_SkeletonNameIDCount = (uint32_t)count;

@@ -14,6 +14,9 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/generic/crc32.h"
+#include "Runtime/kinetra/human/hand.h"
+#include "Runtime/kinetra/human/human.h"
+#include "Runtime/kinetra/human/humanoidTestFixture.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
 
 using namespace avatarasset;
@@ -62,6 +65,43 @@ public:
 
     // The transforms of MakeHumanoidHierarchy by name.
     std::map<std::string, Transform*> m_Bones;
+
+    // The synthetic T-pose humanoid as a game-object hierarchy under "Hero", with the description
+    // the script bindings would make of it: every bone and finger mapped, every node in the
+    // skeleton with its local rest values.
+    Transform* MakeTPose(const humantest::Humanoid& humanoid, HumanDescription& description)
+    {
+        std::vector<Transform*> nodes;
+        for (int32_t i = 0; i < humanoid.NodeCount(); ++i)
+        {
+            const math::float4 p = humanoid.m_GlobalRest->m_X[i].t;
+            const int32_t parent = humanoid.m_Skeleton->m_Node[i].m_ParentId;
+            nodes.push_back(Add(i == 0 ? "Hero" : humanoid.m_Names[(size_t)i].c_str(), parent == -1 ? nullptr : nodes[(size_t)parent], Vector3f(p.x, p.y, p.z)));
+            m_Bones[nodes.back()->GetName()] = nodes.back();
+            SkeletonBone bone;
+            bone.m_Name = nodes.back()->GetName();
+            bone.m_Position = nodes.back()->GetLocalPosition();
+            bone.m_Rotation = nodes.back()->GetLocalRotation();
+            bone.m_Scale = nodes.back()->GetLocalScale();
+            description.m_Skeleton.push_back(bone);
+        }
+        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
+            if (humanoid.Node(bone) != -1)
+            {
+                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
+                mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.Node(bone)].c_str();
+                description.m_Human.push_back(mapped);
+            }
+        for (bool left : { true, false })
+            for (int32_t finger = 0; finger < HumanTrait::LeftFinger::GetBoneCount(); ++finger)
+                if (humanoid.FingerNode(left, finger) != -1)
+                {
+                    HumanBone mapped(HumanTrait::GetFingerName(finger, left));
+                    mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.FingerNode(left, finger)].c_str();
+                    description.m_Human.push_back(mapped);
+                }
+        return nodes[0];
+    }
 
     static AvatarBuilder::Options Humanoid() { return AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, false }; }
 };
@@ -300,5 +340,116 @@ TEST_F(AvatarBuilderTest, AHumanoidWithoutAChestEntryPassesValidation)
     AvatarBuilder::NamedTransformList list;
     EXPECT_EQ("", std::string(AvatarBuilder::GenerateAvatarMap(*root->GetGameObject(), list, description, AvatarBuilder::kHumanoid, false).c_str()));
     EXPECT_EQ(list.size(), description.m_Human.size() + 1);
+}
+}
+
+namespace avatarbuilding
+{
+const AvatarBuilder::Options kScriptHumanoid { AvatarBuilder::kHumanoid, false, true };
+
+TEST_F(AvatarBuilderTest, TheTPoseHumanoidBuildsAFullHuman)
+{
+    const humantest::Humanoid reference;
+    HumanDescription description;
+    Transform* root = MakeTPose(reference, description);
+    // A modified limit on the left upper arm; the right one's is left unmodified.
+    for (HumanBone& bone : description.m_Human)
+        if (bone.m_HumanName == "LeftUpperArm")
+        {
+            bone.m_Limit.m_Modified = true;
+            bone.m_Limit.m_Min = Vector3f(-10.0f, -20.0f, -30.0f);
+            bone.m_Limit.m_Max = Vector3f(40.0f, 50.0f, 60.0f);
+        }
+        else if (bone.m_HumanName == "RightUpperArm")
+            bone.m_Limit.m_Min = Vector3f(-1.0f, -1.0f, -1.0f);
+
+    Avatar* avatar = MakeAvatar();
+    ASSERT_EQ("", std::string(AvatarBuilder::BuildAvatar(*avatar, *root->GetGameObject(), description, kScriptHumanoid).c_str()));
+    ASSERT_TRUE(avatar->IsHuman());
+    const kinetra::animation::AvatarConstant* constant = avatar->GetAsset();
+    EXPECT_TRUE(kinetra::animation::ValidateAvatarConstant(*constant, "Hero"));
+    EXPECT_TRUE(avatar->IsValid());
+    const kinetra::human::Human* human = constant->m_Human.Get();
+    const kinetra::skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
+
+    // Every bone on the node of its transform's path.
+    for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
+    {
+        const int node = HumanTrait::GetBoneId(*avatar, bone);
+        ASSERT_NE(-1, node) << bone;
+        EXPECT_EQ(kinetra::processCRC32(reference.m_Paths[(size_t)reference.Node(bone)].c_str()), skeleton->m_ID[node]) << bone;
+    }
+    ASSERT_TRUE(human->m_HasLeftHand && human->m_HasRightHand);
+    for (int32_t finger = 0; finger < HumanTrait::LeftFinger::GetBoneCount(); ++finger)
+        EXPECT_EQ(kinetra::processCRC32(reference.m_Paths[(size_t)reference.FingerNode(true, finger)].c_str()),
+            skeleton->m_ID[human->m_LeftHand->m_HandBoneIndex[finger]]) << finger;
+
+    // The same rest pose as the reference's, so the same centre of mass and scale.
+    EXPECT_NEAR(reference.m_Human->m_Scale, human->m_Scale, 1e-5f);
+
+    const math::Limit& modified = skeleton->m_AxesArray[skeleton->m_Node[HumanTrait::GetBoneId(*avatar, kinetra::human::kLeftUpperArm)].m_AxesId].m_Limit;
+    EXPECT_NEAR(-10.0f * 0.017453292f, modified.m_Min.x, 1e-6f);
+    EXPECT_NEAR(-30.0f * 0.017453292f, modified.m_Min.z, 1e-6f);
+    EXPECT_NEAR(60.0f * 0.017453292f, modified.m_Max.z, 1e-6f);
+    EXPECT_EQ(0.0f, modified.m_Min.w);
+    const kinetra::skeleton::Skeleton* referenceSkeleton = reference.m_Human->m_Skeleton.Get();
+    const math::Limit& kept = skeleton->m_AxesArray[skeleton->m_Node[HumanTrait::GetBoneId(*avatar, kinetra::human::kRightUpperArm)].m_AxesId].m_Limit;
+    const math::Limit& defaults = referenceSkeleton->m_AxesArray[referenceSkeleton->m_Node[reference.Node(kinetra::human::kRightUpperArm)].m_AxesId].m_Limit;
+    EXPECT_NEAR(defaults.m_Min.x, kept.m_Min.x, 1e-6f);
+    EXPECT_NEAR(defaults.m_Max.y, kept.m_Max.y, 1e-6f);
+}
+
+TEST_F(AvatarBuilderTest, AHumanoidWithoutLeftFingersHasNoLeftHand)
+{
+    const humantest::Humanoid reference;
+    HumanDescription description;
+    Transform* root = MakeTPose(reference, description);
+    for (int32_t finger = 0; finger < HumanTrait::LeftFinger::GetBoneCount(); ++finger)
+        RemoveHumanBone(description, HumanTrait::GetFingerName(finger, true).c_str());
+
+    Avatar* avatar = MakeAvatar();
+    ASSERT_EQ("", std::string(AvatarBuilder::BuildAvatar(*avatar, *root->GetGameObject(), description, kScriptHumanoid).c_str()));
+    const kinetra::human::Human* human = avatar->GetAsset()->m_Human.Get();
+    EXPECT_FALSE(human->m_HasLeftHand);
+    EXPECT_EQ(nullptr, human->m_LeftHand.Get());
+    EXPECT_TRUE(human->m_HasRightHand);
+}
+
+// Faults of the human build itself, past validation.
+TEST_F(AvatarBuilderTest, HumansThatCannotBeBuiltFailWithTheirCause)
+{
+    struct Case
+    {
+        const char* what;
+        humantest::HumanoidOptions options;
+        // Unmapped and left out of the skeleton names.
+        const char* filteredOut;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Chest is optional: unmapped and filtered, Neck and the shoulders lose their parent.
+        { "a filtered-out transform between the hips and a mapped bone", humantest::HumanoidOptions(), "Chest",
+            "AvatarBuilder 'Hero': Transform 'Neck' has a parent that is not included in the HumanDescription Skeleton" },
+        { "a rest pose below the ground", humantest::HumanoidOptions().Lifted(-2.0f), nullptr,
+            "AvatarBuilder 'Hero': The centre of mass of the rest pose must lie above the ground (y > 0)" },
+    };
+    for (const Case& c : cases)
+    {
+        const humantest::Humanoid reference(c.options);
+        HumanDescription description;
+        Transform* root = MakeTPose(reference, description);
+        if (c.filteredOut != nullptr)
+        {
+            RemoveHumanBone(description, c.filteredOut);
+            for (size_t i = 0; i < description.m_Skeleton.size(); ++i)
+                if (description.m_Skeleton[i].m_Name == c.filteredOut)
+                    description.m_Skeleton.erase(description.m_Skeleton.begin() + (long)i);
+        }
+        Avatar* avatar = MakeGenericAvatar();
+        const kinetra::animation::AvatarConstant* before = avatar->GetAsset();
+        EXPECT_EQ(std::string(c.expected), AvatarBuilder::BuildAvatar(*avatar, *root->GetGameObject(), description, kScriptHumanoid).c_str()) << c.what;
+        EXPECT_EQ(before, avatar->GetAsset()) << c.what;
+        EXPECT_FALSE(avatar->IsHuman()) << c.what;
+    }
 }
 }
