@@ -53,19 +53,6 @@ bool IsFloatInput(int internalType)
 {
     return internalType >= 0 && internalType <= 3;
 }
-
-// Components an internal type holds: one to four for floats (0-3) and integers (4, 8-10).
-int ComponentCount(int internalType)
-{
-    switch (internalType)
-    {
-        case 0: case 4: return 1;
-        case 1: case 8: return 2;
-        case 2: case 9: return 3;
-        case 3: case 10: return 4;
-        default: return 0;
-    }
-}
 }
 
 ProceduralMaterial::ProceduralMaterial(MemLabelId label, ObjectCreationMode mode)
@@ -235,7 +222,7 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
     if (input->type == kSubstanceInputTextureType)
         input->value.texture = value.texture;
     else
-        for (int c = 0; c < ComponentCount(input->internalType); ++c)
+        for (int c = 0; c < GetSubstanceInputComponentCount(input->internalType); ++c)
             input->value.scalar[c] = value.scalar[c];
     input->flags |= SubstanceInput::kModified;
 }
@@ -334,7 +321,7 @@ void ProceduralMaterial::ApplyInputs(bool& changed)
         int32_t integers[4];
         if (IsFloatInput(input.internalType))
             value = input.value.scalar;
-        else if (ComponentCount(input.internalType) > 0)
+        else if (GetSubstanceInputComponentCount(input.internalType) > 0)
         {
             for (int c = 0; c < 4; ++c)
                 integers[c] = (int32_t)input.value.scalar[c];

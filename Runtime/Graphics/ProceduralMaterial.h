@@ -118,6 +118,12 @@ public:
     // The kit asks for an image input in the wanted shape during a generation.
     void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& wanted);
 
+    // The text of every input's value (ProceduralPreset.cpp), and applying one: false, with
+    // nothing changed, unless the text is a preset of format 1.0; otherwise the values it holds
+    // are queued and the textures rebuilt.
+    std::string GetPreset() const;
+    bool SetPreset(const std::string& preset);
+
     // Working and sleep budgets of the kit data (4 without kit data).
     ProceduralCacheSize GetProceduralMemoryWorkBudget() const;
     void SetProceduralMemoryWorkBudget(ProceduralCacheSize size);
