@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
@@ -156,6 +157,9 @@ void ProceduralMaterial::AwakeFromLoadThreaded()
 void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The worker's output cache must find the caching service made on the main thread.
+    if (m_LoadingBehavior == kLoadingCache)
+        GetCachingManager();
     SubstanceSystem* system = GetSubstanceSystemPtr();
     if ((mode & kAwakeLoadedOnLoadingThread) == 0)
     {
@@ -343,7 +347,7 @@ void ProceduralMaterial::ApplyInputs(bool& changed)
     }
 }
 
-void ProceduralMaterial::ApplyOutputs(bool& changed)
+void ProceduralMaterial::ApplyOutputs(bool& changed, const std::set<uint32_t>& served)
 {
     SubstanceSystem& system = GetSubstanceSystem();
     std::map<uint32_t, ProceduralTexture*>& outputMap = system.GetOutputMap();
@@ -351,7 +355,7 @@ void ProceduralMaterial::ApplyOutputs(bool& changed)
     std::vector<unsigned int> pushed;
     for (ProceduralTexture* texture : m_PingedTextures)
     {
-        if (texture == nullptr)
+        if (texture == nullptr || served.count(texture->GetSubstanceBaseUID()) != 0)
             continue;
         outputMap[texture->GetSubstanceShuffledUID()] = texture;
         pushed.push_back(texture->GetSubstanceShuffledUID());
@@ -366,7 +370,7 @@ void ProceduralMaterial::ApplyOutputs(bool& changed)
     changed = true;
 }
 
-bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
+bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults& results)
 {
     if (IsFlagEnabled(kFlagBroken))
         return true;
@@ -374,9 +378,12 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
     if (handle == nullptr)
         return false;
     GetSubstanceSystem().UpdateMemoryBudget();
+    std::set<uint32_t> served;
+    if (PreProcess(served))
+        return true;
     bool changed = false;
     ApplyInputs(changed);
-    ApplyOutputs(changed);
+    ApplyOutputs(changed, served);
     if (!changed)
     {
         substanceHandleFlush(handle);
@@ -385,6 +392,7 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
     if (substanceHandleStart(handle, 0) != 0)
         ErrorStringObject("Failed to start substance computation", this);
     substanceHandleFlush(handle);
+    PostProcess(results, served);
     return true;
 }
 

@@ -124,6 +124,17 @@ public:
     std::string GetPreset() const;
     bool SetPreset(const std::string& preset);
 
+    // The output cache of loading behaviour 4 (ProceduralCache.cpp), on the worker: PreProcess
+    // hands what the files hold to the scheduler and is true when nothing needs generating;
+    // PostProcess writes the generated outputs the cache did not serve.
+    bool PreProcess(std::set<uint32_t>& served);
+    void PostProcess(const SubstanceResults& results, const std::set<uint32_t>& served);
+    bool ReadCachedTexture(std::string& path, SubstanceResults& results, const std::string& folder, ProceduralTexture& texture);
+    bool WriteCachedTexture(std::string& path, const std::string& folder, ProceduralTexture& texture, const SubstanceTexture_& result);
+    // The material's folder in the current cache, made when missing; empty without a cache.
+    std::string GetCacheFolder() const;
+    static std::string GetCacheFilename(const ProceduralTexture& texture);
+
     // Working and sleep budgets of the kit data (4 without kit data).
     ProceduralCacheSize GetProceduralMemoryWorkBudget() const;
     void SetProceduralMemoryWorkBudget(ProceduralCacheSize size);
@@ -151,7 +162,8 @@ public:
 
 private:
     void ApplyInputs(bool& changed);
-    void ApplyOutputs(bool& changed);
+    // Outputs the cache served (by output UID) are not generated.
+    void ApplyOutputs(bool& changed, const std::set<uint32_t>& served);
 
     PPtr<SubstanceArchive> m_SubstancePackage;
     SubstanceArchive* m_Package = nullptr;
