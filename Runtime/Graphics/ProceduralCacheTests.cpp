@@ -3,6 +3,7 @@
 // missing files, a full cache, and the cache's record of the written bytes.
 #include "Runtime/Graphics/ProceduralCache.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "Runtime/File/File.h"
@@ -103,6 +104,13 @@ protected:
     }
 
     static std::vector<std::string> Strings(const CacheFileNames& names) { return std::vector<std::string>(names.begin(), names.end()); }
+    // Results are written in the order of their map, keyed by texture address.
+    static std::vector<std::string> Sorted(const CacheFileNames& names)
+    {
+        std::vector<std::string> sorted = Strings(names);
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
 
     std::vector<uint8_t> LastPixels(ProceduralTexture* texture)
     {
@@ -192,7 +200,7 @@ TEST_F(ProceduralOutputCache, FirstLoadWritesEveryOutputAndTheNextServesThemWith
     ProceduralMaterial* first = MakeCachedMaterial();
     Generate(2);
     EXPECT_EQ(first->GetLoadingBehavior(), ProceduralMaterial::kLoadingGenerate);
-    EXPECT_EQ(Strings(Listed(first)), kAllThree);
+    EXPECT_EQ(Sorted(Listed(first)), kAllThree);
     std::vector<std::vector<uint8_t>> generated;
     for (ProceduralTexture* texture : first->GetTextures())
     {
@@ -218,7 +226,7 @@ TEST_F(ProceduralOutputCache, FirstLoadWritesEveryOutputAndTheNextServesThemWith
         EXPECT_EQ(LastPixels(second->GetTextures()[i]), generated[i]) << i;
         EXPECT_EQ(second->GetTextures()[i]->GetUploadState(), ProceduralTexture::kUploadGenerated) << i;
     }
-    EXPECT_EQ(Strings(Listed(second)), kAllThree);
+    EXPECT_EQ(Sorted(Listed(second)), kAllThree);
     EXPECT_EQ(CurrentCache().GetEntryCount(), 1u);
     EXPECT_EQ(CurrentCache().GetBytesUsed(), folderBytes);
 
@@ -234,6 +242,10 @@ TEST_F(ProceduralOutputCache, AMissingFileIsGeneratedAndWrittenAgainWhileTheOthe
     ProceduralMaterial* first = MakeCachedMaterial();
     Generate(2);
     const std::string folder = Folder(first);
+    // The list keeps its order; the written name comes last.
+    std::vector<std::string> expected = Strings(Listed(first));
+    expected.erase(std::find(expected.begin(), expected.end(), "11.cache"));
+    expected.push_back("11.cache");
     ASSERT_TRUE(DeleteFileOrDirectory(folder + "/11.cache"));
     // A marked served file shows that its pixels came from the file.
     std::vector<uint8_t> marked = ReadBytes(folder + "/10.cache");
@@ -244,7 +256,7 @@ TEST_F(ProceduralOutputCache, AMissingFileIsGeneratedAndWrittenAgainWhileTheOthe
     Generate(2);
     EXPECT_EQ(LastPixels(second->GetTextures()[0]), std::vector<uint8_t>(marked.begin() + 20, marked.end()));
     EXPECT_EQ(LastPixels(second->GetTextures()[1]), LastPixels(first->GetTextures()[1]));
-    EXPECT_EQ(Strings(Listed(second)), (std::vector<std::string> { "10.cache", "12.cache", "11.cache" }));
+    EXPECT_EQ(Strings(Listed(second)), expected);
     EXPECT_TRUE(IsFileCreated(folder + "/11.cache"));
     EXPECT_EQ(second->GetLoadingBehavior(), ProceduralMaterial::kLoadingGenerate);
 }
@@ -280,7 +292,7 @@ TEST_F(ProceduralOutputCache, DamagedFilesAreDeletedAndTheirNamesLeaveTheList)
         EXPECT_FALSE(reader->PreProcess(served)) << row.name;
         EXPECT_EQ(served, (std::set<uint32_t> { 10, 11 })) << row.name;
         EXPECT_FALSE(IsFileCreated(folder + "/12.cache")) << row.name;
-        EXPECT_EQ(Strings(Listed(reader)), (std::vector<std::string> { "10.cache", "11.cache" })) << row.name;
+        EXPECT_EQ(Sorted(Listed(reader)), (std::vector<std::string> { "10.cache", "11.cache" })) << row.name;
         EXPECT_EQ(reader->GetLoadingBehavior(), ProceduralMaterial::kLoadingCache) << row.name;
     }
 
