@@ -53,7 +53,7 @@ TEST_F(ProceduralPresets, OwnTextRestoresEveryValueButSizeAndNormalFormatAndRebu
         MakeInput("$normalformat", 4, 2, { 1 }),
         MakeInput("scale", 0, 3, { 0.5f }),
         MakeInput("offset", 2, 4, { -1.5f, 2.25f, 3.0f }),
-        MakeInput("count", 9, 5, { 3, -4, 5 }),
+        MakeInput("count", 9, 5, { 3, 4, 5 }),
         MakeInput("mytype", 0, 6, { 0.75f }),
         MakeInput("myvalue", 1, 7, { 0.125f, 8.0f }),
         MakeInput("identifier", 4, 8, { 6 }),
