@@ -27,13 +27,6 @@ namespace
 const int kCacheBenchLog2Size = 10;
 const uint32_t kCacheBenchOutputs[] = { 10, 11, 12, 13 };
 
-class CacheBenchDevice : public DiscardingDevice
-{
-public:
-    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, unsigned int, int, unsigned int, int, TextureUsageMode, TextureColorSpace) override { ++uploads; }
-    int64_t uploads = 0;
-};
-
 // The download cache of a home folder of the benchmark's own while a run lasts.
 class BenchmarkCacheHome
 {
@@ -63,7 +56,7 @@ private:
 
 struct CacheBenchScene
 {
-    CacheBenchDevice device;
+    UploadCountingDevice device;
     std::string home;
     ProceduralMaterial* material = nullptr;
 
@@ -81,16 +74,6 @@ T* ProduceForBench(int classID)
     object->Reset();
     return object;
 }
-
-class DeviceForTheRun
-{
-public:
-    explicit DeviceForTheRun(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
-    ~DeviceForTheRun() { SetGfxDevice(m_Previous); }
-
-private:
-    GfxDevice* m_Previous;
-};
 
 CacheBenchScene& CacheScene()
 {
