@@ -19,6 +19,8 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Dynamics)
 list(APPEND KORVA_SANITIZE_AREAS_thread External Audio Video)
 # The particle systems' update jobs and the sub-emissions they record.
 list(APPEND KORVA_SANITIZE_AREAS_thread Graphics)
+# Terrain data computes its base map on the loading thread.
+list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.

@@ -3,6 +3,7 @@
 // exclusive full screen); the cursor through SDL's cursor and relative mouse calls.
 #include "PlatformDependent/Linux/DisplayServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -233,6 +234,21 @@ CGRect CGDisplayBounds(uint32_t display)
 CGDirectDisplayID CGMainDisplayID()
 {
     return 0;
+}
+
+CGError CGGetDisplaysWithPoint(CGPoint point, uint32_t maxDisplays, CGDirectDisplayID* displays, uint32_t* count)
+{
+    *count = 0;
+    const int displayCount = StartSDLVideo() ? std::max(1, SDL_GetNumVideoDisplays()) : 1;
+    for (int display = 0; display < displayCount && *count < maxDisplays; ++display)
+    {
+        const CGRect bounds = GetDisplayServicesBacking().GetBounds((CGDirectDisplayID)display);
+        const bool inside = point.x >= bounds.origin.x && point.x < bounds.origin.x + bounds.size.x && point.y >= bounds.origin.y
+            && point.y < bounds.origin.y + bounds.size.y;
+        if (inside && displays != nullptr)
+            displays[(*count)++] = (CGDirectDisplayID)display;
+    }
+    return kCGErrorSuccess;
 }
 
 void CGDisplayAvailableModes(CGDirectDisplayID display, dynamic_array<CGDisplayMode>& modes)

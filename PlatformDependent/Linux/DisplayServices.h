@@ -82,6 +82,9 @@ DisplayServicesBacking& GetDisplayServicesBacking();
 void SetDisplayServicesBacking(DisplayServicesBacking* backing);
 
 CGDirectDisplayID CGMainDisplayID();
+// The displays (at most maxDisplays, counted in count) whose bounds hold the point, in global
+// coordinates.
+CGError CGGetDisplaysWithPoint(CGPoint point, uint32_t maxDisplays, CGDirectDisplayID* displays, uint32_t* count);
 // The display's modes as a copy of the system's list.
 void CGDisplayAvailableModes(CGDirectDisplayID display, dynamic_array<CGDisplayMode>& modes);
 void CGDisplayCopyAllDisplayModes(CGDirectDisplayID display, dynamic_array<CGDisplayMode>& modes);

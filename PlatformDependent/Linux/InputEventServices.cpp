@@ -118,6 +118,17 @@ void CGGetLastMouseDelta(int32_t* deltaX, int32_t* deltaY)
     gMotionY = 0;
 }
 
+uint32_t GetCurrentKeyModifiers()
+{
+    const int held = SDL_GetModState();
+    uint32_t modifiers = 0;
+    if (held & KMOD_LALT)
+        modifiers |= optionKey;
+    if (held & KMOD_RALT)
+        modifiers |= rightOptionKey;
+    return modifiers;
+}
+
 uint64_t CocoaModifierFlagsFromSDL(int sdlModifiers)
 {
     struct ModifierFlags

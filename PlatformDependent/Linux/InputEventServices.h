@@ -44,6 +44,9 @@ CGRect CGDisplayBounds(uint32_t display);
 uint64_t CGEventSourceFlagsState();
 // The same flags for an SDL modifier state.
 uint64_t CocoaModifierFlagsFromSDL(int sdlModifiers);
+// Carbon's modifier bits held now (only the option keys are reported).
+enum { optionKey = 0x0800, rightOptionKey = 0x8000 };
+uint32_t GetCurrentKeyModifiers();
 // The keys held now: bit k mod 8 of byte k div 8 for virtual key code k.
 void GetKeys(uint8_t keyMap[16]);
 

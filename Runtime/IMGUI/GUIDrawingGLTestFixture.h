@@ -1,6 +1,6 @@
 // Test support for GUI drawing on the OpenGL device: the shader library, the render texture pool,
-// FreeType, a 64 x 64 screen and the GUI's built-in resources (with the built-in font when the
-// test asks for it), point-sampled textures that go when the test ends, and the frame read back
+// FreeType, a 64 x 64 screen and the GUI's built-in resources (with the built-in font and skin when
+// the test asks for them), point-sampled textures that go when the test ends, and the frame read back
 // in GUI coordinates.
 #pragma once
 
@@ -23,7 +23,7 @@ class GUIDrawingGLTest : public GfxDeviceGLTest
 protected:
     typedef std::array<int, 4> Texel;
 
-    explicit GUIDrawingGLTest(bool withFont) : m_WithFont(withFont) {}
+    explicit GUIDrawingGLTest(bool withFont, bool withSkin = false) : m_WithFont(withFont), m_WithSkin(withSkin) {}
 
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
         ScreenManager* screen = KORVA_NEW(ScreenManager, kMemManager)();
         screen->SetupScreenManagerEditor((float)kSize, (float)kSize);
         SetScreenManager(screen);
-        m_Resources.Load(m_WithFont);
+        m_Resources.Load(m_WithFont, m_WithSkin);
     }
 
     void TearDown() override
@@ -103,4 +103,5 @@ protected:
 
 private:
     bool m_WithFont;
+    bool m_WithSkin;
 };

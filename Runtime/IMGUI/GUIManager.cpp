@@ -201,6 +201,10 @@ void GUIManager::DoGUIEvent(InputEvent& eventToSend, bool isInput)
 
     MonoBehaviour* dialog = GetUserAuthorizationManager().GetAuthorizationDialog();
     DeveloperConsole* console = GetDeveloperConsolePtr();
+    // A closed console reopens when it takes a new entry, which only a draw does: without
+    // scripts that draw it would stay closed for good.
+    if (console != nullptr)
+        console->UpdateEntries();
     if (m_GUIScripts.empty() && dialog == nullptr && (console == nullptr || !console->IsVisible()))
     {
         m_MouseUsed = false;
@@ -438,10 +442,13 @@ void InitGUIManager()
     if (gGUIManager == nullptr)
         gGUIManager = KORVA_NEW(GUIManager, kMemManager)();
     InitGUIState();
+    InitializeDeveloperConsole();
 }
 
 void CleanupGUIManager()
 {
+    if (GetDeveloperConsolePtr() != nullptr)
+        CleanupDeveloperConsole();
     CleanupGUIState();
     if (gGUIManager != nullptr)
         KORVA_DELETE(gGUIManager, kMemManager);

@@ -4,9 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Misc/UTF8.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
+#include <vector>
+
+namespace
+{
+std::string Text(const LogBufferEntry& entry)
+{
+    std::vector<char> utf8((size_t)entry.m_Text.length * 4 + 1);
+    int length = 0;
+    EXPECT_TRUE(ConvertUTF16toUTF8(entry.m_Text.text, entry.m_Text.length, utf8.data(), length));
+    return std::string(utf8.data(), (size_t)length);
+}
+}
 
 TEST(DeveloperConsole, TakesErrorsAssertionsAndExceptionsOnly)
 {
@@ -18,7 +31,7 @@ TEST(DeveloperConsole, TakesErrorsAssertionsAndExceptionsOnly)
         console.HandleLog("type " + std::to_string(row.type), "trace", row.type);
     const DeveloperConsole::EntryList entries = console.CopyEntries();
     ASSERT_EQ(3u, entries.size());
-    EXPECT_EQ("type 0\n> trace", entries[0].m_Text);
+    EXPECT_EQ("type 0\n> trace", Text(entries[0]));
     EXPECT_EQ(6, entries[0].m_MessageLength);
     EXPECT_EQ(LogType_Exception, entries[2].m_LogType);
 }
@@ -31,15 +44,15 @@ TEST(DeveloperConsole, KeepsTheTenNewestAndReopensOnANewEntry)
         console.HandleLog("error " + std::to_string(i), "", LogType_Error);
     DeveloperConsole::EntryList entries = console.CopyEntries();
     ASSERT_EQ(10u, entries.size());
-    EXPECT_EQ("error 2\n> ", entries.front().m_Text);
-    EXPECT_EQ("error 11\n> ", entries.back().m_Text);
+    EXPECT_EQ("error 2\n> ", Text(entries.front()));
+    EXPECT_EQ("error 11\n> ", Text(entries.back()));
 
     console.SetOpen(false);
     EXPECT_FALSE(console.IsVisible());
     console.HandleLog("after closing", "", LogType_Error);
     console.UpdateEntries();
     EXPECT_TRUE(console.IsVisible());
-    EXPECT_EQ("after closing\n> ", console.CopyEntries().back().m_Text);
+    EXPECT_EQ("after closing\n> ", Text(console.CopyEntries().back()));
 
     console.Clear();
     EXPECT_FALSE(console.HasLogMessages());
@@ -56,7 +69,29 @@ TEST(DeveloperConsole, GlobalConsoleListensToTheLog)
     SetLogEntryHandler(nullptr);
     const DeveloperConsole::EntryList entries = GetDeveloperConsole().CopyEntries();
     ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ(0u, entries[0].m_Text.find("seen by the console"));
+    EXPECT_EQ(0u, Text(entries[0]).find("seen by the console"));
     CleanupDeveloperConsole();
     EXPECT_EQ(nullptr, GetDeveloperConsolePtr());
+}
+
+TEST(DeveloperConsole, MessageLengthCountsTheUnitsOfTheDrawnText)
+{
+    const struct { const char* name; const char* message; int units; } cases[] = {
+        { "ascii", "plain", 5 },
+        { "two-byte letters", "\xC3\xA4\xC3\xB6\xC3\xBC", 3 },
+        { "three-byte sign", "\xE2\x82\xAC 5", 3 },
+        { "outside the basic plane", "\xF0\x9F\x98\x80!", 3 },
+    };
+    for (const auto& row : cases)
+    {
+        DeveloperConsole console;
+        console.HandleLog(row.message, "at Trace()", LogType_Error);
+        const DeveloperConsole::EntryList entries = console.CopyEntries();
+        ASSERT_EQ(1u, entries.size()) << row.name;
+        EXPECT_EQ(row.units, entries[0].m_MessageLength) << row.name;
+        // The units after the message are exactly the separator.
+        ASSERT_GT(entries[0].m_Text.length, row.units + 2) << row.name;
+        EXPECT_EQ('\n', entries[0].m_Text.text[row.units]) << row.name;
+        EXPECT_EQ('>', entries[0].m_Text.text[row.units + 1]) << row.name;
+    }
 }

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/PlatformUtilities.h"
 #include "PlatformDependent/OSX/PlayerAppDelegate.h"
 #include "PlatformDependent/OSX/GameCenter.h"
+#include "PlatformDependent/OSX/ScreenSelector.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -289,9 +290,10 @@ void SetupKorvaPlayer(bool batchmode, int argc, const char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, contents))
         ExitWithConsoleLine("Failed to initialize engine\n");
 
-    // The start-up configuration dialog would show here (never in batch mode or while a
-    // reproduction runs); without a window layer there is none to show.
+    // The start-up configuration dialog, never in batch mode or while a reproduction runs.
     gIsConfiguring = true;
+    if (!batchmode && !RunningReproduction())
+        DisplayScreenSelectorIfNecessary();
     gIsConfiguring = false;
 
     if (!PlayerInitEngineGraphics(batchmode))

@@ -24,8 +24,12 @@ public:
     void Reset();
 
     // The script component of the dialog that asks the user while a request is pending, which
-    // then alone gets the GUI's events; null while none is pending. No dialog is made yet.
-    MonoBehaviour* GetAuthorizationDialog() { return nullptr; }
+    // then alone gets the GUI's events; made at the first call that finds a request, destroyed at
+    // the first that finds none. Without the dialog's script the request is refused (logged),
+    // so its coroutine goes on.
+    MonoBehaviour* GetAuthorizationDialog();
+    // The dialog game object's instance ID; 0 for none.
+    int GetAuthorizationDialogID() const { return m_AuthorizationDialog; }
 
     bool HasUserAuthorization(int mode) const { return (mode & m_AuthorizationMode) == mode; }
     int GetAuthorizationRequest() const { return m_AuthorizationRequest; }
@@ -34,6 +38,7 @@ private:
     int m_AuthorizationMode = kInitiallyGranted;
     int m_AuthorizationRequest = 0;
     AsyncOperation* m_AuthorizationOperation = nullptr;
+    int m_AuthorizationDialog = 0;
 };
 
 UserAuthorizationManager& GetUserAuthorizationManager();

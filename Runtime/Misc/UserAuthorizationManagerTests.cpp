@@ -104,3 +104,19 @@ TEST_F(UserAuthorization, ReplyWithoutRequestOnlyClearsTheRequest)
     EXPECT_EQ(0, m_Manager.GetAuthorizationRequest());
     EXPECT_FALSE(m_Manager.HasUserAuthorization(4));
 }
+
+TEST_F(UserAuthorization, WithoutTheDialogScriptTheRequestIsRefusedAndItsOperationDone)
+{
+    // No script runtime here, so no engine assembly with the dialog's class.
+    AsyncOperation* request = m_Manager.RequestUserAuthorization(4);
+    ASSERT_FALSE(request->IsDone());
+    EXPECT_EQ(nullptr, m_Manager.GetAuthorizationDialog());
+    EXPECT_TRUE(request->IsDone()) << "the waiting coroutine goes on";
+    EXPECT_FALSE(m_Manager.HasUserAuthorization(4));
+    EXPECT_TRUE(m_Manager.HasUserAuthorization(UserAuthorizationManager::kInitiallyGranted));
+    EXPECT_EQ(0, m_Manager.GetAuthorizationRequest());
+    EXPECT_EQ(0, m_Manager.GetAuthorizationDialogID());
+    ASSERT_EQ(1u, gAuthorizationLines.size());
+    EXPECT_NE(std::string::npos, gAuthorizationLines[0].find("UserAuthorizationDialog"));
+    request->Release();
+}

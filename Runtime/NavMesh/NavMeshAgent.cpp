@@ -24,6 +24,7 @@
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/NavigationCylinder.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -164,26 +165,12 @@ void NavMeshAgent::Reset()
 void NavMeshAgent::SmartReset()
 {
     Super::SmartReset();
-    AABB bounds;
-    Korva::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && CalculateLocalAABB(*gameObject, &bounds))
-    {
-        const Vector3f& c = bounds.m_Center;
-        const Vector3f& e = bounds.m_Extent;
-        m_Radius = AtLeast(std::max(c.x + e.x, c.z + e.z), kMinimumAgentSize);
-        UpdateActiveAgentParameters();
-        m_Height = AtLeast(2.0f * (c.y + e.y), kMinimumAgentSize);
-        UpdateActiveAgentParameters();
-        SetBaseOffset(c.y + e.y);
-    }
-    else
-    {
-        m_Radius = 0.5f;
-        UpdateActiveAgentParameters();
-        m_Height = 2.0f;
-        UpdateActiveAgentParameters();
-        SetBaseOffset(0.0f);
-    }
+    const NavigationCylinder cylinder = FitNavigationCylinder(GetGameObjectPtr());
+    m_Radius = cylinder.radius;
+    UpdateActiveAgentParameters();
+    m_Height = cylinder.height;
+    UpdateActiveAgentParameters();
+    SetBaseOffset(cylinder.top);
 }
 
 void NavMeshAgent::AddToManager()

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/NavMesh/NavMeshBindings.h"
+#include "bindings/NavMesh/NavMeshObstacleBindings.h"
 
 void RegisterClass_NavMeshLayers();
 void RegisterClass_OffMeshLink();
@@ -21,12 +22,13 @@ void RegisterNavMeshClasses(ClassRegistrationContext&)
     RegisterClass_NavMeshObstacle();
 }
 
-// The static queries with the off-mesh link members, then the paths, then the agent.
+// The static queries with the off-mesh link members, then the paths, the agent and the obstacle.
 void RegisterNavmeshICallModule()
 {
     ExportNavMeshBindings();
     ExportNavMeshPathBindings();
     ExportNavMeshAgentBindings();
+    ExportNavMeshObstacleBindings();
 }
 
 void RegisterModule_Navigation()

@@ -160,16 +160,32 @@ float Heightmap::GetInterpolatedHeight(float x, float z) const
     return h00 + (h11 - h01) * dx + (h01 - h00) * dz;
 }
 
-Vector3f Heightmap::CalculateNormalSobel(int x, int z) const
+namespace
 {
-    const float dx = (GetHeight(x + 1, z - 1) + 2.0f * GetHeight(x + 1, z) + GetHeight(x + 1, z + 1)
-                         - GetHeight(x - 1, z - 1) - 2.0f * GetHeight(x - 1, z) - GetHeight(x - 1, z + 1))
-        / m_Scale.x;
-    const float dz = (GetHeight(x - 1, z + 1) + 2.0f * GetHeight(x, z + 1) + GetHeight(x + 1, z + 1)
-                         - GetHeight(x - 1, z - 1) - 2.0f * GetHeight(x, z - 1) - GetHeight(x + 1, z - 1))
-        / m_Scale.z;
+// The Sobel normal of the heights around (x, z): the eight neighbours weighted 1, 2, 1 across
+// each axis, over cells of spacing scaleX and scaleZ.
+template<class HeightAt>
+Vector3f SobelNormal(HeightAt height, int x, int z, float scaleX, float scaleZ)
+{
+    const float dx = (height(x + 1, z - 1) + 2.0f * height(x + 1, z) + height(x + 1, z + 1)
+                         - height(x - 1, z - 1) - 2.0f * height(x - 1, z) - height(x - 1, z + 1))
+        / scaleX;
+    const float dz = (height(x - 1, z + 1) + 2.0f * height(x, z + 1) + height(x + 1, z + 1)
+                         - height(x - 1, z - 1) - 2.0f * height(x, z - 1) - height(x + 1, z - 1))
+        / scaleZ;
     const float length = std::sqrt(dx * dx + 64.0f + dz * dz);
     return Vector3f(-dx / length, 8.0f / length, -dz / length);
+}
+}
+
+Vector3f Heightmap::CalculateNormalSobel(int x, int z) const
+{
+    return SobelNormal([this](int sx, int sz) { return GetHeight(sx, sz); }, x, z, m_Scale.x, m_Scale.z);
+}
+
+Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainRenderer* renderer) const
+{
+    return SobelNormal([this, renderer](int sx, int sz) { return GetHeightRespectingNeighbors(sx, sz, renderer); }, x, z, m_Scale.x, m_Scale.z);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float z) const

@@ -12,11 +12,15 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
+class Mesh;
 class NxHeightField;
 struct NxHeightFieldDesc;
 class PhysicMaterial;
 class TerrainCollider;
 class TerrainData;
+class TerrainRenderer;
+class VBO;
+struct SubMesh;
 
 // The stored fields of a heightmap, in their stored order, of anything that holds them.
 template<class Fields, class TransferFunction>
@@ -98,6 +102,19 @@ public:
     static int GetTotalPatchCount(int levels);
     const std::vector<float>& GetPrecomputedError() const { return m_PrecomputedError; }
     const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+
+    // A patch's 17 x 17 vertices (position, normal looking across the renderer's neighbours,
+    // texture coordinates 0 to 1 over the terrain, 32 bytes each) into the buffer, and the
+    // cached strip of its edge mask; the submesh gets the draw range and the patch bounds.
+    void UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int z, int level, int edgeMask, const TerrainRenderer* renderer) const;
+    void UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int x, int z, int level, int edgeMask) const;
+    // The same into a mesh's channels and submesh 0.
+    void UpdatePatchMesh(Mesh& mesh, int x, int z, int level, int edgeMask, const TerrainRenderer* renderer) const;
+    void UpdatePatchIndices(Mesh& mesh, int x, int z, int level, int edgeMask) const;
+    // World height of a sample that may lie one sample past this grid, read from the renderer's
+    // neighbouring terrain there; clamped to the edge without one.
+    float GetHeightRespectingNeighbors(int x, int z, const TerrainRenderer* renderer) const;
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainRenderer* renderer) const;
 
     // A stored heightmap whose arrays disagree with its shape becomes the flat 33 x 33 one, with
     // an error naming the terrain data; true when it was reset.

@@ -21,6 +21,7 @@ PROFILER_INFORMATION(gTerrainDataAwakeFromLoad, "TerrainData.AwakeFromLoad", kPr
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
+    , m_SplatDatabase(this)
     , m_TreeDatabase(*this)
     , m_DetailDatabase(m_TreeDatabase)
     , m_Heightmap(*this)

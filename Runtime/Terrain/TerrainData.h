@@ -27,6 +27,9 @@ public:
         kTerrainDataDestroyed = 256
     };
 
+    // Materials and textures terrain code makes for itself: hidden, never saved.
+    static const int kGeneratedObjectHideFlags = 13;
+
     TerrainData(MemLabelId label, ObjectCreationMode mode);
     ~TerrainData() override;
 

@@ -414,6 +414,9 @@ TEST_F(TerrainDataStoredForm, LoadedAssetsOfEveryShapeWakeConsistent)
 
 TEST_F(TerrainDataStoredForm, TheArraysEveryReaderReadsAreChargedToTheAsset)
 {
+#if defined(KORVA_SYSTEM_ALLOCATOR)
+    GTEST_SKIP() << "global new is the C++ runtime's in this build: the arrays are charged to nobody";
+#endif
     TerrainData* source = NewData();
     source->GetHeightmap().SetResolution(129);
     const TypeTree tree = GenerateObjectTree(*source);

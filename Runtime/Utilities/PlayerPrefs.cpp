@@ -2,8 +2,11 @@
 // first use, and kept in memory; Sync writes them to the file.
 #include "Runtime/Utilities/PlayerPrefs.h"
 
+#include <map>
+
 #include "PlatformDependent/Linux/PreferencesFile.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace
@@ -12,6 +15,8 @@ namespace
 const char kDefaultApplicationIdentifier[] = "org.korva.KorvaPlayer";
 
 PreferencesFile* gPlayerPrefs = nullptr;
+typedef std::map<std::string, int, std::less<std::string>, stl_allocator<std::pair<const std::string, int>, kMemManagerId> > RegisteredInts;
+RegisteredInts* gRegisteredInts = nullptr;
 
 // An identifier names one file in the configuration folder, nothing else.
 bool IsUsableIdentifier(const std::string& identifier)
@@ -78,8 +83,24 @@ bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
 {
+    const std::string stored = GetPreferencesKey(key);
     int value = defaultValue;
-    return GetStore().GetInt(GetPreferencesKey(key), value) ? value : defaultValue;
+    if (GetStore().GetInt(stored, value))
+        return value;
+    if (gRegisteredInts != nullptr)
+    {
+        const RegisteredInts::const_iterator registered = gRegisteredInts->find(stored);
+        if (registered != gRegisteredInts->end())
+            return registered->second;
+    }
+    return defaultValue;
+}
+
+void PlayerPrefs::RegisterDefaultInt(const std::string& key, int value)
+{
+    if (gRegisteredInts == nullptr)
+        gRegisteredInts = KORVA_NEW(RegisteredInts, kMemManager)();
+    (*gRegisteredInts)[GetPreferencesKey(key)] = value;
 }
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue)
@@ -119,4 +140,7 @@ void PlayerPrefs::StaticDestroy()
     if (gPlayerPrefs != nullptr)
         KORVA_DELETE(gPlayerPrefs, kMemManager);
     gPlayerPrefs = nullptr;
+    if (gRegisteredInts != nullptr)
+        KORVA_DELETE(gRegisteredInts, kMemManager);
+    gRegisteredInts = nullptr;
 }

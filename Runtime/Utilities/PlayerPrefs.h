@@ -11,7 +11,8 @@ public:
     static bool SetInt(const std::string& key, int value);
     static bool SetFloat(const std::string& key, float value);
     static bool SetString(const std::string& key, const std::string& value);
-    // The default when the key holds no value of that kind.
+    // The default when the key holds no value of that kind; for an integer a registered default
+    // comes before the one given.
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
@@ -20,9 +21,12 @@ public:
     static void DeleteAll();
     // Writes the values to disk.
     static void Sync();
+    // An integer a key reads as while it holds none; kept in memory only, never written, and not
+    // seen by HasKey.
+    static void RegisterDefaultInt(const std::string& key, int value);
 
-    // Forgets the values held in memory (at shutdown, after Sync); the next call reads the file
-    // again.
+    // Forgets the values held in memory and the registered defaults (at shutdown, after Sync);
+    // the next call reads the file again.
     static void StaticDestroy();
 
     // The stored key: every "@" becomes "_".

@@ -161,6 +161,34 @@ TEST_F(HostileGameFolder, TheSampleGamePlaysBothLevelsUntilItQuits)
     EXPECT_NE(log.find("SampleFinisher OnApplicationQuit"), std::string::npos) << log;
 }
 
+// The started player has its developer console: an error a script logs shows it (drawn in the
+// window where there is a display).
+TEST_F(HostileGameFolder, AnErrorLoggedByAScriptShowsTheDeveloperConsole)
+{
+    WriteOneScript("ReportsToTheConsole", "Reporter");
+    std::string log;
+    EXPECT_EQ(Play(log, getenv("DISPLAY") != nullptr), 0) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("console visible before the error: False"), std::string::npos) << log;
+    EXPECT_NE(log.find("an error for the console"), std::string::npos) << log;
+    EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
+}
+
+// A game that asks for the start-up dialog at every launch does not get it in batch mode: it
+// plays and quits (the dialog would wait for the user).
+TEST_F(HostileGameFolder, BatchModeSkipsTheStartUpDialog)
+{
+    ScriptedLevel level;
+    level.assembly = kAssembly;
+    level.scriptClasses = { "ReportsToTheConsole" };
+    level.gameObjects.push_back(Node("Reporter", -1, 0));
+    level.displayResolutionDialog = 1;
+    Write(level);
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
+}
+
 namespace
 {
 // A driver (named "<how> <target> <names to check>") and the game objects it destroys.

@@ -97,6 +97,7 @@ bool WriteLevelFile(const std::string& path, const ScriptedLevel& level)
     GameSettings settings;
     settings.levels.push_back("Assets/Level.scene");
     settings.levels.insert(settings.levels.end(), level.laterLevels.begin(), level.laterLevels.end());
+    settings.displayResolutionDialog = level.displayResolutionDialog;
     AddGameSettings(builder, settings);
     {
         StoredMonoManager scripts;
@@ -187,12 +188,12 @@ void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings)
         PlayerSettings player(kMemBaseObject, kCreateOnMainThread);
         // The log goes to the console (or -logfile), where the caller reads it.
         player.SetUsePlayerLog(false);
-        // A small window of its own, with no resolution dialog, so that every run shows the same
-        // picture.
+        // A small window of its own, by default with no resolution dialog, so that every run shows
+        // the same picture.
         player.defaultScreenWidth = settings.screenWidth;
         player.defaultScreenHeight = settings.screenHeight;
         player.defaultIsFullScreen = false;
-        player.displayResolutionDialog = 0;
+        player.displayResolutionDialog = settings.displayResolutionDialog;
         builder.AddValue(1, kPlayerSettingsClassID, "PlayerSettings", player);
     }
     {

@@ -19,6 +19,8 @@ struct GameSettings
     int screenHeight = 240;
     // A development build starts the editor connection; a release build opens no socket.
     bool developmentBuild = false;
+    // 0 never shows the start-up dialog, 1 at every launch, 2 with the option key held.
+    int displayResolutionDialog = 0;
 };
 void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings);
 
@@ -62,6 +64,8 @@ struct ScriptedLevel
     // Level names after this one (their files are written elsewhere) and scripts of theirs.
     std::vector<std::string> laterLevels;
     std::vector<ExternalScript> laterScripts;
+    // The player setting of the start-up dialog (GameSettings).
+    int displayResolutionDialog = 0;
 };
 
 // Writes "mainData" and "sharedassets0.assets" into the data folder; false when a file cannot

@@ -1,6 +1,6 @@
 // Script code for the navigation script API as games call it: the static queries of the level's
 // mesh and its paths, the agent's members (unplaced, destroyed, from another thread, with a null
-// path) and the off-mesh link an agent stands on. Each case returns what it saw as "name=value"
+// path), the off-mesh link an agent stands on and the obstacle's members. Each case returns what it saw as "name=value"
 // items separated by ';'.
 using System;
 using System.Collections.Generic;
@@ -234,6 +234,40 @@ namespace NavMeshBindingScripts
         {
             link.navMeshLayer = layer;
             return link.navMeshLayer.ToString(CultureInfo.InvariantCulture);
+        }
+
+        public static string Obstacle(NavMeshObstacle obstacle)
+        {
+            Seen s = new Seen();
+            s.Add("radius", obstacle.radius);
+            obstacle.height = 3.5f;
+            s.Add("height", obstacle.height);
+            obstacle.radius = 0;
+            s.Add("zeroRadiusStaysPositive", obstacle.radius > 0 && obstacle.radius < 0.0001f);
+            obstacle.radius = 0.5f;
+            obstacle.velocity = new Vector3(1, 2, 3);
+            s.Add("velocity", obstacle.velocity);
+            obstacle.carvingMoveThreshold = -0.5f;
+            s.Add("threshold", obstacle.carvingMoveThreshold);
+            s.Add("carving", obstacle.carving);
+            obstacle.carving = true;
+            s.Add("carvingNow", obstacle.carving);
+            obstacle.carving = false;
+            return s.ToString();
+        }
+
+        public static string DestroyedObstacle(NavMeshObstacle obstacle)
+        {
+            return Seen.Raised(() => { float radius = obstacle.radius; });
+        }
+
+        public static string ObstacleHeightFromOtherThread(NavMeshObstacle obstacle)
+        {
+            string result = null;
+            Thread thread = new Thread(() => { result = Seen.Raised(() => { float height = obstacle.height; }); });
+            thread.Start();
+            thread.Join();
+            return result;
         }
     }
 }
