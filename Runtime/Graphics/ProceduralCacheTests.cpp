@@ -15,10 +15,10 @@
 namespace
 {
 // The home folder of one test; a member, since the fixture is already a texture test.
-class TemporaryHome : public TemporaryEnvironmentTest
+class ProceduralCacheHome : public TemporaryEnvironmentTest
 {
 public:
-    TemporaryHome() : TemporaryEnvironmentTest("korva-proccache", { { "HOME", "home" } }) {}
+    ProceduralCacheHome() : TemporaryEnvironmentTest("korva-proccache", { { "HOME", "home" } }) {}
     void Enter() { SetUp(); }
     void Leave() { TearDown(); }
     const std::string& GetFolder() const { return m_Folder; }
@@ -27,7 +27,7 @@ private:
     void TestBody() override {}
 };
 
-std::vector<uint8_t> ThreeOutputPackage()
+std::vector<uint8_t> ThreeOutputCachePackage()
 {
     ProceduralPackage package;
     ProceduralPackageGraph graph = ProceduralPackageTest::MakeCheckerGraph("checker", 0, 2, 2);
@@ -36,13 +36,13 @@ std::vector<uint8_t> ThreeOutputPackage()
     return WriteProceduralPackage(package);
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
+std::vector<uint8_t> ReadCacheFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+void WriteCacheFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     ASSERT_TRUE(WriteBytesToFile(bytes.data(), (int64_t)bytes.size(), path));
 }
@@ -56,7 +56,7 @@ protected:
         m_Home.Enter();
         ReleaseCachingManagers();
         GetCachingManager().GetCurrentCache().WaitForIndex();
-        m_Archive = MakeArchive(ThreeOutputPackage());
+        m_Archive = MakeArchive(ThreeOutputCachePackage());
     }
 
     void TearDown() override
@@ -122,11 +122,11 @@ protected:
 
     Cache& CurrentCache() { return GetCachingManager().GetCurrentCache(); }
 
-    TemporaryHome m_Home;
+    ProceduralCacheHome m_Home;
     SubstanceArchive* m_Archive = nullptr;
 };
 
-const std::vector<std::string> kAllThree = { "10.cache", "11.cache", "12.cache" };
+const std::vector<std::string> kAllThreeCacheFiles = { "10.cache", "11.cache", "12.cache" };
 }
 
 TEST(ProceduralCacheFileLayout, HeaderHoldsTheRecordWithoutItsAddressThenTheSize)
@@ -200,13 +200,13 @@ TEST_F(ProceduralOutputCache, FirstLoadWritesEveryOutputAndTheNextServesThemWith
     ProceduralMaterial* first = MakeCachedMaterial();
     Generate(2);
     EXPECT_EQ(first->GetLoadingBehavior(), ProceduralMaterial::kLoadingGenerate);
-    EXPECT_EQ(Sorted(Listed(first)), kAllThree);
+    EXPECT_EQ(Sorted(Listed(first)), kAllThreeCacheFiles);
     std::vector<std::vector<uint8_t>> generated;
     for (ProceduralTexture* texture : first->GetTextures())
     {
         generated.push_back(LastPixels(texture));
         ASSERT_FALSE(generated.back().empty());
-        const std::vector<uint8_t> file = ReadBytes(Folder(first) + "/" + ProceduralMaterial::GetCacheFilename(*texture));
+        const std::vector<uint8_t> file = ReadCacheFile(Folder(first) + "/" + ProceduralMaterial::GetCacheFilename(*texture));
         ASSERT_EQ(file.size(), 20 + generated.back().size());
         EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 8), std::vector<uint8_t>(8, 0));
         EXPECT_EQ(std::vector<uint8_t>(file.begin() + 20, file.end()), generated.back());
@@ -226,7 +226,7 @@ TEST_F(ProceduralOutputCache, FirstLoadWritesEveryOutputAndTheNextServesThemWith
         EXPECT_EQ(LastPixels(second->GetTextures()[i]), generated[i]) << i;
         EXPECT_EQ(second->GetTextures()[i]->GetUploadState(), ProceduralTexture::kUploadGenerated) << i;
     }
-    EXPECT_EQ(Sorted(Listed(second)), kAllThree);
+    EXPECT_EQ(Sorted(Listed(second)), kAllThreeCacheFiles);
     EXPECT_EQ(CurrentCache().GetEntryCount(), 1u);
     EXPECT_EQ(CurrentCache().GetBytesUsed(), folderBytes);
 
@@ -248,9 +248,9 @@ TEST_F(ProceduralOutputCache, AMissingFileIsGeneratedAndWrittenAgainWhileTheOthe
     expected.push_back("11.cache");
     ASSERT_TRUE(DeleteFileOrDirectory(folder + "/11.cache"));
     // A marked served file shows that its pixels came from the file.
-    std::vector<uint8_t> marked = ReadBytes(folder + "/10.cache");
+    std::vector<uint8_t> marked = ReadCacheFile(folder + "/10.cache");
     marked[20] ^= 0x5A;
-    WriteBytes(folder + "/10.cache", marked);
+    WriteCacheFile(folder + "/10.cache", marked);
 
     ProceduralMaterial* second = MakeCachedMaterial();
     Generate(2);
@@ -276,14 +276,14 @@ TEST_F(ProceduralOutputCache, DamagedFilesAreDeletedAndTheirNamesLeaveTheList)
     ProceduralMaterial* first = MakeCachedMaterial();
     Generate(2);
     const std::string folder = Folder(first);
-    const std::vector<uint8_t> intact = ReadBytes(folder + "/12.cache");
+    const std::vector<uint8_t> intact = ReadCacheFile(folder + "/12.cache");
     for (const auto& row : rows)
     {
         std::vector<uint8_t> damaged = intact;
         row.damage(damaged);
-        WriteBytes(folder + "/12.cache", damaged);
+        WriteCacheFile(folder + "/12.cache", damaged);
         CacheFileNames names;
-        for (const std::string& name : kAllThree)
+        for (const std::string& name : kAllThreeCacheFiles)
             names.push_back(name.c_str());
         ASSERT_GT(CachingManager::WriteInfoFile(folder, names), 0);
 
@@ -297,10 +297,10 @@ TEST_F(ProceduralOutputCache, DamagedFilesAreDeletedAndTheirNamesLeaveTheList)
     }
 
     // Through a generation the damaged output is made and written again.
-    WriteBytes(folder + "/12.cache", std::vector<uint8_t>(intact.begin(), intact.end() - 5));
+    WriteCacheFile(folder + "/12.cache", std::vector<uint8_t>(intact.begin(), intact.end() - 5));
     ProceduralMaterial* loaded = MakeCachedMaterial();
     Generate(2);
-    EXPECT_EQ(ReadBytes(folder + "/12.cache"), intact);
+    EXPECT_EQ(ReadCacheFile(folder + "/12.cache"), intact);
     EXPECT_EQ(LastPixels(loaded->GetTextures()[2]), std::vector<uint8_t>(intact.begin() + 20, intact.end()));
 }
 
@@ -309,7 +309,7 @@ TEST_F(ProceduralOutputCache, AFolderWhoseFilesAllFailIsDeleted)
     ProceduralMaterial* first = MakeCachedMaterial();
     Generate(2);
     const std::string folder = Folder(first);
-    for (const std::string& name : kAllThree)
+    for (const std::string& name : kAllThreeCacheFiles)
         ASSERT_TRUE(DeleteFileOrDirectory(folder + "/" + name));
     ProceduralMaterial* reader = MakeCachedMaterial(7, false);
     std::set<uint32_t> served;
@@ -353,4 +353,39 @@ TEST_F(ProceduralOutputCache, OtherLoadingBehavioursNeitherReadNorWrite)
     EXPECT_FALSE(IsDirectoryCreated(CurrentCache().GetFolder(KorvaStr(Hash128ToString(material->GetHash()).c_str()), false)));
     std::set<uint32_t> served;
     EXPECT_FALSE(material->PreProcess(served));
+}
+
+TEST_F(ProceduralOutputCache, ADXT5ResultWithAFullChainStoresAllNineLevels)
+{
+    ProceduralMaterial* material = MakeCachedMaterial(9, false);
+    ProceduralTexture* texture = Keep(ProceduralTestObjects::MakeRawTexture(20));
+    texture->SetSubstanceOutputFormat(0);
+    ASSERT_EQ(texture->GetSubstanceFormat(), kTexFormatDXT5);
+    std::vector<uint8_t> pixels(87408);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint8_t)(i * 7);
+    SubstanceTexture_ result = SubstanceTexture_();
+    result.buffer = pixels.data();
+    result.level0Width = 256;
+    result.level0Height = 256;
+    result.mipmapCount = 0;
+    std::string path;
+    ASSERT_TRUE(material->WriteCachedTexture(path, Folder(material), *texture, result));
+    EXPECT_EQ(path, Folder(material) + "/20.cache");
+    const std::vector<uint8_t> file = ReadCacheFile(path);
+    ASSERT_EQ(file.size(), 20u + 87408u);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.begin() + 20), (std::vector<uint8_t> { 0x70, 0x55, 0x01, 0x00 }));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 20, file.end()), pixels);
+
+    // Read back into a results map: the record as written, the pixels in a buffer of their own.
+    SubstanceResults results;
+    ASSERT_TRUE(material->ReadCachedTexture(path, results, Folder(material), *texture));
+    ASSERT_EQ(results.count(texture), 1u);
+    SubstanceTexture_& read = results[texture];
+    EXPECT_EQ(read.level0Width, 256);
+    EXPECT_EQ(read.mipmapCount, 0);
+    ASSERT_NE(read.buffer, nullptr);
+    EXPECT_NE(read.buffer, (void*)pixels.data());
+    EXPECT_EQ(memcmp(read.buffer, pixels.data(), pixels.size()), 0);
+    SubstanceSystem::OnFree(read.buffer);
 }
