@@ -46,29 +46,29 @@ Window FindWindow(Display* display, Window parent, const char* ending)
 // The pointer moved to the point, then the left button pressed and released there.
 void ClickAt(Display* display, Window window, int x, int y)
 {
-    XEvent event;
-    memset(&event, 0, sizeof(event));
-    event.xmotion.type = MotionNotify;
-    event.xmotion.display = display;
-    event.xmotion.window = window;
-    event.xmotion.root = DefaultRootWindow(display);
-    event.xmotion.x = x;
-    event.xmotion.y = y;
-    event.xmotion.same_screen = True;
-    XSendEvent(display, window, True, PointerMotionMask, &event);
-    for (int type : { ButtonPress, ButtonRelease })
+    const struct
     {
+        int type;
+        long mask;
+    } steps[] = { { MotionNotify, PointerMotionMask }, { ButtonPress, ButtonPressMask }, { ButtonRelease, ButtonReleaseMask } };
+    for (const auto& step : steps)
+    {
+        // The motion and button events share their leading fields' layout.
+        XEvent event;
         memset(&event, 0, sizeof(event));
-        event.xbutton.type = type;
+        event.xbutton.type = step.type;
         event.xbutton.display = display;
         event.xbutton.window = window;
         event.xbutton.root = DefaultRootWindow(display);
         event.xbutton.x = x;
         event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
         event.xbutton.same_screen = True;
-        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        if (step.type != MotionNotify)
+        {
+            event.xbutton.button = Button1;
+            event.xbutton.state = step.type == ButtonRelease ? Button1Mask : 0;
+        }
+        XSendEvent(display, window, True, step.mask, &event);
     }
     XFlush(display);
 }

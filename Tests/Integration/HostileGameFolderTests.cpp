@@ -95,6 +95,17 @@ protected:
 
     void Write(const ScriptedLevel& level) { ASSERT_TRUE(WriteScriptedGameData(m_Game + "/Data", level)); }
 
+    // The console game, asking for the start-up dialog at every launch.
+    void WriteConsoleGameAskingForTheDialog()
+    {
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = { "ReportsToTheConsole" };
+        level.gameObjects.push_back(Node("Reporter", -1, 0));
+        level.displayResolutionDialog = 1;
+        Write(level);
+    }
+
     std::string LogFile() const { return m_Folder + "/player.log"; }
 
     // Plays the game, in batch mode unless a window is asked for (on an X server of its own); a
@@ -179,12 +190,7 @@ TEST_F(HostileGameFolder, AnErrorLoggedByAScriptShowsTheDeveloperConsole)
 // plays and quits (the dialog would wait for the user).
 TEST_F(HostileGameFolder, BatchModeSkipsTheStartUpDialog)
 {
-    ScriptedLevel level;
-    level.assembly = kAssembly;
-    level.scriptClasses = { "ReportsToTheConsole" };
-    level.gameObjects.push_back(Node("Reporter", -1, 0));
-    level.displayResolutionDialog = 1;
-    Write(level);
+    WriteConsoleGameAskingForTheDialog();
     std::string log;
     EXPECT_EQ(Play(log), 0) << log;
     EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
@@ -198,12 +204,7 @@ TEST_F(HostileGameFolder, AfterTheStartUpDialogThePlayerMakesItsOwnDeviceAndPlay
 {
     if (getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display";
-    ScriptedLevel level;
-    level.assembly = kAssembly;
-    level.scriptClasses = { "ReportsToTheConsole" };
-    level.gameObjects.push_back(Node("Reporter", -1, 0));
-    level.displayResolutionDialog = 1;
-    Write(level);
+    WriteConsoleGameAskingForTheDialog();
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     const std::string script = m_Folder + "/run.sh";
