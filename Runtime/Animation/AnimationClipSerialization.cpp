@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/Blobification/OwnedBlobTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/kinetra/animation/clipmuscle.h"
@@ -25,35 +26,9 @@ namespace
 const TransferMetaFlags kClipToggleField = (TransferMetaFlags)0x10;
 const size_t kMuscleClipAlignment = 16;
 
-template<class TransferFunction>
-constexpr bool IsTypeTreeOrRemap()
-{
-    return std::is_same<TransferFunction, ProxyTransfer>::value || std::is_same<TransferFunction, RemapPPtrTransfer>::value;
-}
-
 // A muscle clip in memory takes at most its stored bytes plus its records' fixed parts (offset
 // pointers and padding are not stored).
 const size_t kMuscleClipMemoryOverhead = 2 * (sizeof(kinetra::animation::ClipMuscleConstant) + sizeof(kinetra::animation::Clip) + sizeof(kinetra::ValueArrayConstant));
-
-// The most a reader may reserve for the muscle clip: what the bytes it has left can fill, so
-// that a stored size from bad data cannot make it reserve as it likes.
-template<class TransferFunction>
-size_t MuscleClipReservationLimit(TransferFunction& transfer)
-{
-    if constexpr (requires { transfer.GetCache().GetBytesLeft(); })
-        return transfer.IsReading() ? transfer.GetCache().GetBytesLeft() + kMuscleClipMemoryOverhead : SIZE_MAX;
-    else
-        return SIZE_MAX;
-}
-
-template<class TransferFunction>
-bool ReadFailed(TransferFunction& transfer)
-{
-    if constexpr (requires { transfer.DidReadFail(); })
-        return transfer.DidReadFail();
-    else
-        return false;
-}
 }
 
 template<class TransferFunction>
@@ -80,7 +55,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         AppendBindingsFromValueArray();
     TRANSFER_WITH_FLAGS(m_Events, kMetaHiddenField);
     if (transfer.IsReading())
-        CheckMuscleClipAfterRead(ReadFailed(transfer));
+        CheckMuscleClipAfterRead(BlobReadFailed(transfer));
 }
 
 // Both lists are always stored; the one not in use is stored empty. In memory the rotation
@@ -130,30 +105,8 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
     // The allocator's fit test asks every request for its full alignment slack, so the block
     // carries that of a last request (at most 16-byte aligned) beyond the stored size.
-    if (m_MuscleClip == nullptr && m_MuscleClipSize != 0)
-        m_ClipAllocator.Reserve(std::min<size_t>((size_t)m_MuscleClipSize + kMuscleClipAlignment - 1, MuscleClipReservationLimit(transfer)));
-    void* const previousUserData = transfer.GetUserData();
-    transfer.SetUserData(static_cast<kinetra::memory::Allocator*>(&m_ClipAllocator));
-    if constexpr (std::is_same<TransferFunction, ProxyTransfer>::value)
-    {
-        kinetra::animation::ClipMuscleConstant defaultMuscleClip;
-        transfer.Transfer(defaultMuscleClip, "m_MuscleClip");
-    }
-    else if constexpr (!IsTypeTreeOrRemap<TransferFunction>())
-    {
-        if (m_MuscleClip == nullptr)
-            m_MuscleClip = m_ClipAllocator.Construct<kinetra::animation::ClipMuscleConstant>(kMuscleClipAlignment);
-        if (m_MuscleClip != nullptr)
-            transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
-        else if (transfer.IsReading())
-            FailBlobRead(transfer);
-        else
-        {
-            kinetra::animation::ClipMuscleConstant defaultMuscleClip;
-            transfer.Transfer(defaultMuscleClip, "m_MuscleClip");
-        }
-    }
-    transfer.SetUserData(previousUserData);
+    const size_t reserve = m_MuscleClipSize != 0 ? std::min<size_t>((size_t)m_MuscleClipSize + kMuscleClipAlignment - 1, BlobReservationLimit(transfer, 1, kMuscleClipMemoryOverhead)) : 0;
+    TransferOwnedBlob(transfer, m_MuscleClip, m_ClipAllocator, reserve, kMuscleClipAlignment, "m_MuscleClip");
 }
 
 void AnimationClip::AppendBindingsFromValueArray()

@@ -5,17 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
 
 #include "Runtime/Animation/AnimationClipTestAccess.h"
+#include "Runtime/Animation/AssetReadBenchmarkUtility.h"
 #include "Runtime/Animation/DenseClipBuilder.h"
 #include "Runtime/Animation/StreamedClipBuilder.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/kinetra/animation/curvedata.h"
 #include "Runtime/kinetra/animation/denseclip.h"
 
@@ -58,12 +53,7 @@ struct ClipReadBenchmarkData
         kinetra::animation::ClipMuscleConstant* muscleClip = kinetra::animation::CreateClipMuscleConstant(muscle, allocator);
         AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, (uint32_t)(muscle->m_DenseClip.m_SampleArraySize * 4 + 8192));
 
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> write;
-        write.Init(0, BuildTargetSelection::NoTarget());
-        write.GetCache().InitWrite(sink);
-        clip->VirtualRedirectTransfer(write);
-        write.GetCache().CompleteWriting();
+        AssetReadBenchmark::WriteStored(*clip, bytes);
         DestroySingleObject(clip);
     }
 };
@@ -76,37 +66,14 @@ ClipReadBenchmarkData& GetClipReadBenchmarkData()
 
 void AnimationClipRead_StreamedBinaryRead(benchmark::State& state)
 {
-    ClipReadBenchmarkData& data = GetClipReadBenchmarkData();
-    MemoryCacheReader source(data.bytes);
-    bool readBack = true;
-    for (auto _ : state)
-    {
-        AnimationClip* clip = ProduceClip();
-        StreamedBinaryRead<false> read;
-        read.Init(0);
-        read.GetCache().InitRead(source, 0, data.bytes.size());
-        clip->VirtualRedirectTransfer(read);
-        read.GetCache().End();
-        readBack = readBack && !read.DidReadFail() && clip->GetRuntimeAsset() != nullptr && clip->GetFloatCurves().size() == (size_t)kKeyframeCurves;
-        benchmark::ClobberMemory();
-        DestroySingleObject(clip);
-    }
-    if (!readBack)
-        state.SkipWithError("the clip did not read back");
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.bytes.size());
+    AssetReadBenchmark::ReadFromMemory<AnimationClip>(state, GetClipReadBenchmarkData().bytes, kAnimationClipClassID, [](AnimationClip& clip) {
+        return clip.GetRuntimeAsset() != nullptr && clip.GetFloatCurves().size() == (size_t)kKeyframeCurves;
+    });
 }
 
 void AnimationClipRead_MemcpyBaseline(benchmark::State& state)
 {
-    ClipReadBenchmarkData& data = GetClipReadBenchmarkData();
-    std::vector<uint8_t> destination(data.bytes.size());
-    for (auto _ : state)
-    {
-        memcpy(destination.data(), data.bytes.data(), data.bytes.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.bytes.size());
+    AssetReadBenchmark::MemcpyBaseline(state, GetClipReadBenchmarkData().bytes);
 }
 }
 

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
+#include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
@@ -357,15 +360,16 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
-    if (keyword == "clip")
+    if (keyword == "clip" || keyword == "controller")
     {
-        description.clips.push_back(DescribedClip());
-        if (words.size() != 3 || !ParseInteger(words[1], description.clips.back().pathID))
+        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : description.controllers;
+        assets.push_back(DescribedAsset());
+        if (words.size() != 3 || !ParseInteger(words[1], assets.back().pathID))
         {
-            error = "clip needs a path ID and a name";
+            error = keyword + " needs a path ID and a name";
             return false;
         }
-        description.clips.back().name = words[2];
+        assets.back().name = words[2];
         return true;
     }
     if (keyword == "navmesh")
@@ -505,12 +509,20 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         terrain.trees.GetInstances().assign((size_t)std::max(described.trees, 0), TreeInstance());
         builder.AddValue(described.pathID, kTerrainDataClassID, "TerrainData", terrain);
     }
-    for (const DescribedClip& described : description.clips)
+    for (const DescribedAsset& described : description.clips)
     {
         AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
         clip.SetName(described.name.c_str());
         FillSampleAnimatorClip(clip);
         builder.AddObject(described.pathID, clip);
+    }
+    for (const DescribedAsset& described : description.controllers)
+    {
+        kinetra::memory::ChainedAllocator constantMemory(1 << 16);
+        AnimatorController controller(kMemBaseObject, kCreateOnMainThread);
+        controller.SetName(described.name.c_str());
+        FillSampleAnimatorController(controller, constantMemory);
+        builder.AddObject(described.pathID, controller);
     }
     if (description.navMeshes.empty())
         return;

@@ -13,6 +13,8 @@
 //   end
 //   mesh <path ID> <shape> <detail> [compression 0-3] [readable on|off] [keepvertices on|off]
 //        [keepindices on|off] [name "text"]       shapes: cube sphere grid strip cylinder
+//   clip <path ID> "name"       an Animator clip (AnimationClipFixtures.h)
+//   controller <path ID> "name" an AnimatorController (AnimatorControllerFixtures.h)
 //   navmesh <path ID> <fixture set> [name "text"] [heightmap <file ID> <path ID>]...
 //        a NavMesh asset whose blob is the named navigation fixture set (NavMeshFixtures.h)
 //   terrain <path ID> [name "text"] [side N] [heights N] [levels N] [errors N] [minmax N]
@@ -81,9 +83,9 @@ struct DescribedMesh
     std::string name;
 };
 
-// An Animator clip with curves of every kind and a built muscle clip, stored through the clip's
-// own transfer.
-struct DescribedClip
+// An Animator clip with curves of every kind and a built muscle clip, or an AnimatorController
+// over the sample controller constant, stored through the object's own transfer.
+struct DescribedAsset
 {
     int64_t pathID = 0;
     std::string name;
@@ -121,7 +123,8 @@ struct DataFileDescription
     std::vector<FileIdentifier> externals;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;
-    std::vector<DescribedClip> clips;
+    std::vector<DescribedAsset> clips;
+    std::vector<DescribedAsset> controllers;
     std::vector<DescribedNavMesh> navMeshes;
     std::vector<DescribedTerrain> terrains;
 };

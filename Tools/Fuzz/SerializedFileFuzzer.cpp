@@ -31,6 +31,7 @@ bool IsFuzzedClass(int classID)
         case kMonoScriptClassID:
         case kTexture2DClassID:
         case kAnimationClipClassID:
+        case kAnimatorControllerClassID:
         case kNavMeshClassID:
         case kTerrainDataClassID:
         case PlainAsset::kClassID:

@@ -124,6 +124,27 @@ struct BlendTreeNodeConstant
         TRANSFER(m_CycleOffset);
         TRANSFER(m_Mirror);
         transfer.Align();
+        // Version 1 kept the 1D thresholds directly under the node.
+        if (transfer.IsOldVersion(1))
+            TransferVersion1Thresholds(transfer);
+    }
+
+    template<class TransferFunction>
+    void TransferVersion1Thresholds(TransferFunction& transfer)
+    {
+        if (m_Blend1dData.IsNull())
+        {
+            memory::Allocator* allocator = static_cast<memory::Allocator*>(transfer.GetUserData());
+            Blend1dDataConstant* data = allocator != nullptr ? allocator->Construct<Blend1dDataConstant>(8) : nullptr;
+            if (data == nullptr)
+            {
+                FailBlobRead(transfer);
+                return;
+            }
+            m_Blend1dData = data;
+        }
+        OffsetPtrArrayTransfer<float> thresholds(m_Blend1dData->m_ChildThresholdArray, m_Blend1dData->m_ChildCount, transfer.GetUserData());
+        transfer.Transfer(thresholds, "m_ChildThresholdArray");
     }
 };
 

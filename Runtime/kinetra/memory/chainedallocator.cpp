@@ -114,5 +114,13 @@ void ChainedAllocator::Release()
     m_CurrentBlock = nullptr;
     m_Next = nullptr;
 }
+
+size_t ChainedAllocator::GetBlockCount() const
+{
+    size_t count = 0;
+    for (const Block* block = m_FirstBlock; block != nullptr; block = block->next)
+        ++count;
+    return count;
+}
 }
 }

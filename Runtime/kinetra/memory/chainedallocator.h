@@ -35,6 +35,8 @@ public:
     void Reserve(size_t size);
     // Frees every block; the allocator keeps its block size and can serve again.
     void Release();
+    // The blocks of the chain: each is one engine allocation.
+    size_t GetBlockCount() const;
 
 private:
     struct Block;

@@ -144,12 +144,21 @@ struct StateConstant
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER_BLOB_ARRAY(m_TransitionConstantCount, m_TransitionConstantArray);
-        // One count sizes both per-motion-set arrays.
+        // One count sizes both per-motion-set arrays; stored data holds one count per array, and
+        // two that differ are bad data, never a count that reaches past the shorter array.
         TRANSFER_BLOB_ONLY(m_MotionSetCount);
-        OffsetPtrArrayTransfer<int32_t> indices(m_BlendTreeConstantIndexArray, m_MotionSetCount);
+        uint32_t indexCount = m_MotionSetCount;
+        OffsetPtrArrayTransfer<int32_t> indices(m_BlendTreeConstantIndexArray, indexCount, transfer.GetUserData());
         transfer.Transfer(indices, "m_BlendTreeConstantIndexArray");
-        OffsetPtrArrayTransfer<LeafInfoConstant> leafInfos(m_LeafInfoArray, m_MotionSetCount);
+        uint32_t leafInfoCount = m_MotionSetCount;
+        OffsetPtrArrayTransfer<LeafInfoConstant> leafInfos(m_LeafInfoArray, leafInfoCount, transfer.GetUserData());
         transfer.Transfer(leafInfos, "m_LeafInfoArray");
+        if (transfer.IsReading())
+        {
+            if (indexCount != leafInfoCount)
+                FailBlobRead(transfer);
+            m_MotionSetCount = indexCount < leafInfoCount ? indexCount : leafInfoCount;
+        }
         TRANSFER_BLOB_ARRAY(m_BlendTreeCount, m_BlendTreeConstantArray);
         TRANSFER(m_NameID);
         TRANSFER(m_PathID);
