@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/AvatarTestFixture.h"
 #include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/generic/crc32.h"
@@ -397,6 +398,17 @@ TEST_F(AvatarBuilderTest, TheTPoseHumanoidBuildsAFullHuman)
     const math::Limit& defaults = referenceSkeleton->m_AxesArray[referenceSkeleton->m_Node[reference.Node(kinetra::human::kRightUpperArm)].m_AxesId].m_Limit;
     EXPECT_NEAR(defaults.m_Min.x, kept.m_Min.x, 1e-6f);
     EXPECT_NEAR(defaults.m_Max.y, kept.m_Max.y, 1e-6f);
+
+    // Written and read back, the built avatar keeps its human and names.
+    const std::vector<uint8_t> bytes = ObjectTransferTest::WriteWith<false>([avatar](auto& write) { avatar->VirtualRedirectTransfer(write); });
+    Avatar* copy = MakeAvatar("copy");
+    ASSERT_TRUE(ObjectTransferTest::ReadWith<false>([copy](auto& read) { copy->VirtualRedirectTransfer(read); }, bytes));
+    ASSERT_TRUE(copy->IsValid());
+    ASSERT_TRUE(copy->IsHuman());
+    EXPECT_EQ(avatar->GetTOS(), copy->GetTOS());
+    EXPECT_EQ(human->m_Scale, copy->GetAsset()->m_Human->m_Scale);
+    for (int32_t bone = 0; bone < HumanTrait::kBoneCount; ++bone)
+        EXPECT_EQ(HumanTrait::GetBoneId(*avatar, bone), HumanTrait::GetBoneId(*copy, bone)) << bone;
 }
 
 TEST_F(AvatarBuilderTest, AHumanoidWithoutLeftFingersHasNoLeftHand)
