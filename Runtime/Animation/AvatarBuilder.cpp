@@ -68,6 +68,18 @@ int GetIndexFromBoneName(AvatarBuilder::NamedTransformList::const_iterator first
     return -1;
 }
 
+// The first entry after i whose field equals entry i's, for an entry i that names a transform;
+// the list's size when none.
+size_t FindLaterDuplicate(const std::vector<HumanBone>& human, size_t i, KorvaStr HumanBone::*field)
+{
+    if (human[i].m_BoneName.empty())
+        return human.size();
+    for (size_t j = i + 1; j < human.size(); ++j)
+        if (SameName(human[j].*field, human[i].*field))
+            return j;
+    return human.size();
+}
+
 bool Contains(const AvatarBuilder::NameList& names, const KorvaStr& name)
 {
     for (const KorvaStr& candidate : names)
@@ -339,27 +351,23 @@ bool AvatarBuilder::IsValidHumanDescription(const HumanDescription& description,
     const std::vector<HumanBone>& human = description.m_Human;
     for (size_t i = 0; i < human.size(); ++i)
     {
-        if (human[i].m_BoneName.empty())
-            continue;
-        for (size_t j = i + 1; j < human.size(); ++j)
-            if (SameName(human[j].m_HumanName, human[i].m_HumanName))
-            {
-                message = Format("Found duplicate human bone '%s' with transform '%s' and '%s'", human[i].m_HumanName.c_str(), human[j].m_BoneName.c_str(),
-                    human[i].m_BoneName.c_str()).c_str();
-                return false;
-            }
+        const size_t j = FindLaterDuplicate(human, i, &HumanBone::m_HumanName);
+        if (j != human.size())
+        {
+            message = Format("Found duplicate human bone '%s' with transform '%s' and '%s'", human[i].m_HumanName.c_str(), human[j].m_BoneName.c_str(),
+                human[i].m_BoneName.c_str()).c_str();
+            return false;
+        }
     }
     for (size_t i = 0; i < human.size(); ++i)
     {
-        if (human[i].m_BoneName.empty())
-            continue;
-        for (size_t j = i + 1; j < human.size(); ++j)
-            if (SameName(human[j].m_BoneName, human[i].m_BoneName))
-            {
-                message = Format("Found duplicate transform '%s' for human bone '%s' and '%s'", human[i].m_BoneName.c_str(), human[j].m_HumanName.c_str(),
-                    human[i].m_HumanName.c_str()).c_str();
-                return false;
-            }
+        const size_t j = FindLaterDuplicate(human, i, &HumanBone::m_BoneName);
+        if (j != human.size())
+        {
+            message = Format("Found duplicate transform '%s' for human bone '%s' and '%s'", human[i].m_BoneName.c_str(), human[j].m_HumanName.c_str(),
+                human[i].m_HumanName.c_str()).c_str();
+            return false;
+        }
     }
     return true;
 }
