@@ -3,6 +3,7 @@
 // pushes to the kit on the worker.
 #include "Runtime/Graphics/ProceduralMaterial.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "External/ProceduralTextureKit/ProceduralTextureKit.h"
@@ -455,7 +456,9 @@ void ProceduralMaterial::ClampSubstanceInputValues(const SubstanceInput& input, 
                 component = component < input.minimum ? input.minimum : std::min(component, input.maximum);
             continue;
         }
-        int rounded = (int)(component + 0.5f);
+        // Halves round up on both sides of zero: truncating after adding a half would move every
+        // negative whole value up by one (-4 to -3).
+        int rounded = (int)std::floor(component + 0.5f);
         if (ranged)
         {
             const int minimum = (int)input.minimum, maximum = (int)input.maximum;
