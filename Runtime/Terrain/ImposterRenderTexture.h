@@ -1,13 +1,17 @@
 // ImposterRenderTexture: the atlas of billboard pictures, one horizontal strip per tree prototype,
-// seen from the drawing camera's pitch and heading. Here lie the atlas layout, the rule for when a
-// turned camera needs new pictures, and the two angle factors the billboard shader takes; the
-// render texture and the hidden camera that paint the strips come with the renderer's pass.
+// seen from the drawing camera's pitch and heading by a hidden orthographic camera. The pictures
+// are painted again only when the drawing camera has turned by a tenth of a degree.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+
+class Camera;
+class RenderTexture;
 
 // Default atlas height in texels (also the width of a full strip) and the widest atlas.
 constexpr int kImposterSize = 256;
@@ -37,3 +41,40 @@ bool ImposterAnglesChanged(float lastX, float lastY, float x, float y);
 
 // The billboard shader's angle and offset factors for an atlas rendered at pitch angleX (radians).
 void ComputeImposterBillboardParams(float angleX, float& angleFactor, float& offsetFactor);
+
+class ImposterRenderTexture
+{
+public:
+    // Lays out the atlas from the database's prototype records (which must be filled) and makes
+    // the render texture and the hidden camera, unless render textures are unavailable.
+    explicit ImposterRenderTexture(TreeDatabase& database);
+    ~ImposterRenderTexture();
+    ImposterRenderTexture(const ImposterRenderTexture&) = delete;
+    ImposterRenderTexture& operator=(const ImposterRenderTexture&) = delete;
+
+    // Paints every strip again when the atlas was lost or the camera has turned; afterwards the
+    // render manager's current camera is set up again.
+    void UpdateImposters(Camera& drawingCamera);
+    void UpdateImposter(const Rectf& area, const TreeDatabase::Prototype& prototype);
+    void GetBillboardParams(float& angleFactor, float& offsetFactor) const { ComputeImposterBillboardParams(m_AngleX, angleFactor, offsetFactor); }
+
+    RenderTexture* GetTexture() const { return m_Texture; }
+    Camera* GetCamera() const { return m_Camera; }
+    const std::vector<Rectf>& GetAreas() const { return m_Areas; }
+    const Matrix4x4f& GetCameraOrientationMatrix() const { return m_CameraOrientationMatrix; }
+    bool IsSupported() const { return m_Supported; }
+    float GetAngleX() const { return m_AngleX; }
+    float GetAngleY() const { return m_AngleY; }
+
+private:
+    TreeDatabase& m_TreeDatabase;
+    std::vector<Rectf> m_Areas;
+    Camera* m_Camera = nullptr;
+    RenderTexture* m_Texture = nullptr;
+    bool m_Supported = false;
+    float m_AngleX;
+    float m_AngleY;
+    int m_ImposterSize = kImposterSize;
+    int m_MaxTextureWidth = kMaxImposterTextureWidth;
+    Matrix4x4f m_CameraOrientationMatrix;
+};
