@@ -134,3 +134,18 @@ TEST_F(ImposterRenderTextureGL, PaintsEachStripAndKeepsItForASmallTurn)
     EXPECT_TRUE(atlas->IsCreated());
     EXPECT_NEAR(ReadAtlas(*atlas)[((size_t)128 * 256 + 128) * 4], 255, 2);
 }
+
+TEST_F(ImposterRenderTextureGL, WithoutRenderTexturesThereIsNoAtlas)
+{
+    TreeDatabase& database = ForestOfOneCube();
+    RenderTexture::SetEnabled(false);
+    {
+        ImposterRenderTexture imposter(database);
+        EXPECT_FALSE(imposter.IsSupported());
+        EXPECT_EQ(imposter.GetTexture(), nullptr);
+        EXPECT_EQ(imposter.GetCamera(), nullptr);
+        EXPECT_TRUE(imposter.GetAreas().empty());
+        imposter.UpdateImposters(*scene.MakeCamera(Vector3f(0.0f, 10.0f, -20.0f), 0.3f, 1000.0f));
+    }
+    RenderTexture::SetEnabled(true);
+}
