@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
@@ -14,6 +18,41 @@ class Light;
 class TreeDatabase;
 struct SceneNode;
 struct TreeInstance;
+
+// One corner of a billboard: four per tree, 32 bytes each (position, colour, texture coordinates
+// 0 and 1; channel mask 29).
+struct TreeBillboardVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    // u on the prototype's atlas strip, then the half size (negative at the bottom).
+    Vector2f uv0;
+    // The corner's offset from the tree in billboard space: horizontal, then vertical.
+    Vector2f uv1;
+};
+static_assert(sizeof(TreeBillboardVertex) == 32, "billboard vertices are 32 bytes");
+constexpr uint32_t kTreeBillboardChannelMask = 29;
+// Past this many trees a billboard mesh's corners no longer fit 16-bit indices.
+constexpr size_t kMaxTreesWith16BitIndices = 16384;
+
+// The size of a tree's prototype as measured from its mesh.
+struct TreeBillboardSize
+{
+    float width;
+    float height;
+    float visibleHeight;
+};
+
+// The tree's colour times its lightmap colour, channel by channel, rounded to bytes.
+ColorRGBA32 TreeBillboardColor(ColorRGBA32 color, ColorRGBA32 lightmapColor);
+// The four corners of one tree at the world position, scaled, showing the atlas strip.
+void WriteTreeBillboardVertices(TreeBillboardVertex* corners, const Vector3f& position, const TreeBillboardSize& size, float widthScale, float heightScale, ColorRGBA32 color, const Rectf& strip);
+// The world box a billboard covers.
+AABB TreeBillboardBounds(const Vector3f& position, const TreeBillboardSize& size, float widthScale, float heightScale);
+// Two triangles per listed tree (the tree's place in the vertex list), in list order.
+void BuildTreeBillboardIndices(const std::vector<int>& vertexOrder, std::vector<uint32_t>& indices);
+// A tree mesh's local bounds under its scales: the bottom stays while the height scales.
+AABB ScaledTreeMeshBounds(const AABB& meshBounds, float widthScale, float heightScale);
 
 class TreeRenderer
 {
