@@ -133,6 +133,7 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
         m_Texture->SetMipMapBias(-1.0f);
         m_Texture->AwakeFromLoad(kAwakeCreatedOrInstantiated);
     }
+    pop_allocation_root();
 
     Korva::GameObject& cameraObject = CreateGameObjectWithHideFlags("Imposter Camera", true, kCameraHideFlags, "Camera", nullptr);
     m_Camera = cameraObject.GetComponentT<Camera>();
