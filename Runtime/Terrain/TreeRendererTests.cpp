@@ -91,3 +91,88 @@ TEST(TreeMeshBounds, TheBottomStaysWhileTheHeightScales)
     EXPECT_FLOAT_EQ(scaled.m_Extent.y, 15.0f);
     EXPECT_FLOAT_EQ(scaled.m_Extent.z, 4.0f);
 }
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Terrain/TreeBinaryTree.h"
+#include "Runtime/Terrain/TreeTestFixture.h"
+
+namespace
+{
+const char kBillboardTree[] = R"(Shader "Hidden/TerrainEngine/BillboardTree" { Properties { _MainTex ("Base", 2D) = "white" {} } SubShader { Pass { } } })";
+
+class TreeRendererTest : public TreeFixture
+{
+protected:
+    TreeRenderer* Made()
+    {
+        m_Renderer = KORVA_NEW(TreeRenderer, kMemTerrain)(Trees(), Vector3f(10.0f, 0.0f, 20.0f), -1);
+        return m_Renderer;
+    }
+    void TearDown() override
+    {
+        if (m_Renderer != nullptr)
+            KORVA_DELETE(m_Renderer, kMemTerrain);
+        TreeFixture::TearDown();
+    }
+    TreeRenderer* m_Renderer = nullptr;
+};
+}
+
+TEST_F(TreeRendererTest, ADatabaseWithoutUsableMaterialsGivesAnInertRenderer)
+{
+    SetPrototypes({ Prefab("Bare", BoxMesh(Vector3f(-1, 0, -1), Vector3f(1, 4, 1)), { nullptr }) });
+    Trees().AddTree(At(0.5f, 0.5f));
+    TreeRenderer& renderer = *Made();
+    EXPECT_EQ(renderer.GetDatabase(), nullptr);
+    renderer.ReloadTrees();
+    renderer.InjectTree(At(0.1f, 0.1f));
+    renderer.RemoveTrees(Vector3f::zero, 10.0f, -1);
+    EXPECT_EQ(renderer.GetBinaryTree(), nullptr);
+    EXPECT_TRUE(renderer.GetInstanceRenderers().empty());
+    EXPECT_TRUE(renderer.GetTreeSceneNodes().empty());
+}
+
+TEST_F(TreeRendererTest, EveryTreeGetsItsMeshRenderersInInstanceOrder)
+{
+    NewShader(kBillboardTree);
+    Korva::Material* bark = NewMaterial(*NewShader(kSoftOcclusion));
+    SetPrototypes({ Prefab("Oak", BoxMesh(Vector3f(-2, 0, -2), Vector3f(2, 10, 2)), { bark }),
+                    Prefab("Ghost", nullptr, { bark }) });
+    Trees().AddTree(At(0.5f, 0.5f));
+    Trees().AddTree(At(0.2f, 0.2f, 1));
+    TreeRenderer& renderer = *Made();
+    ASSERT_NE(renderer.GetDatabase(), nullptr);
+    ASSERT_NE(renderer.GetBillboardMaterial(), nullptr);
+    ASSERT_NE(renderer.GetBinaryTree(), nullptr);
+    ASSERT_EQ(renderer.GetInstanceRenderers().size(), 2u);
+    EXPECT_EQ(renderer.GetInstanceRenderers()[0].first, 0);
+    EXPECT_EQ(renderer.GetInstanceRenderers()[0].count, 1);
+    EXPECT_EQ(renderer.GetInstanceRenderers()[1].first, -1);
+    EXPECT_EQ(renderer.GetInstanceRenderers()[1].count, 0);
+    ASSERT_EQ(renderer.GetTreeSceneNodes().size(), 1u);
+    ASSERT_EQ(renderer.GetTreeBoundingBoxes().size(), 1u);
+    // Terrain 100 x 50 x 100 at (10, 0, 20): the tree stands at (60, 0, 70).
+    const AABB& box = renderer.GetTreeBoundingBoxes()[0];
+    EXPECT_FLOAT_EQ(box.m_Center.x, 60.0f);
+    EXPECT_FLOAT_EQ(box.m_Center.z, 70.0f);
+    EXPECT_FLOAT_EQ(box.m_Extent.y, 5.0f);
+
+    // Before any pass no tree is drawn as a mesh, so culling gets nothing.
+    dynamic_array<SceneNode, alignof(void*)> nodes(kMemTerrain);
+    dynamic_array<AABB> boxes(kMemTerrain);
+    renderer.CollectTreeRenderers(nodes, boxes);
+    EXPECT_TRUE(nodes.empty());
+
+    // Trees added one by one extend the list; removal rebuilds it from what is left.
+    for (int i = 0; i < 1200; ++i)
+    {
+        Trees().AddTree(At(0.5f, 0.5f));
+        renderer.InjectTree(Trees().GetInstances().back());
+    }
+    EXPECT_EQ(renderer.GetInstanceRenderers().size(), 1202u);
+    EXPECT_EQ(renderer.GetTreeSceneNodes().size(), 1201u);
+    EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.5f, 0.5f), 0.01f, -1), 1201);
+    renderer.RemoveTrees(Vector3f::zero, 0.0f, -1);
+    EXPECT_EQ(renderer.GetInstanceRenderers().size(), 1u);
+    EXPECT_EQ(renderer.GetTreeSceneNodes().size(), 0u);
+}
