@@ -30,3 +30,13 @@ void* ForwardLinearAllocator::Allocate(size_t size, size_t align)
     m_Used = start + size;
     return m_Blocks.back() + start;
 }
+
+void ForwardLinearAllocator::Rewind()
+{
+    while (m_Blocks.size() > 1)
+    {
+        KORVA_FREE(m_Label, m_Blocks.back());
+        m_Blocks.pop_back();
+    }
+    m_Used = m_Blocks.empty() ? m_BlockSize : 0;
+}

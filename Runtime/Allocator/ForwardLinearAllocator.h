@@ -18,6 +18,8 @@ public:
 
     // Null when the size is more than a block holds.
     void* Allocate(size_t size, size_t align);
+    // Forgets everything handed out: keeps the first block for reuse and frees the others.
+    void Rewind();
     // The bytes of all blocks taken so far.
     size_t GetAllocatedBytes() const { return m_Blocks.size() * m_BlockSize; }
 

@@ -137,6 +137,8 @@ public:
     std::vector<TreeInstance>& GetInstances() { return m_TreeInstances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_TreeInstances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    // The terrain data holding the database; null for a database made without one.
+    TerrainData* GetSourceData() const { return m_SourceData; }
 
 private:
     float HeightFractionAt(float x, float z) const;

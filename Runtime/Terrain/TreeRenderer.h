@@ -1,28 +1,72 @@
 // TreeRenderer: draws one terrain's trees for one camera, meshes near it and billboards beyond.
-// This holds what the terrain component calls on it; the trees themselves are not drawn yet, so
-// it queues nothing and hands culling no scene nodes.
+// Every tree gets its mesh renderers once, kept in one linear allocator so that a reload frees
+// them at once; the per-camera pass chooses which trees draw as meshes.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Allocator/ForwardLinearAllocator.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
+class ImposterRenderTexture;
 class Light;
 class TreeDatabase;
-struct SceneNode;
+struct TreeBinaryTree;
 struct TreeInstance;
+namespace Korva { class Material; }
+
+// One corner of a billboard: four per tree, 32 bytes each (position, colour, texture coordinates
+// 0 and 1; channel mask 29).
+struct TreeBillboardVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    // u on the prototype's atlas strip, then the half size (negative at the bottom).
+    Vector2f uv0;
+    // The corner's offset from the tree in billboard space: horizontal, then vertical.
+    Vector2f uv1;
+};
+static_assert(sizeof(TreeBillboardVertex) == 32, "billboard vertices are 32 bytes");
+constexpr uint32_t kTreeBillboardChannelMask = 29;
+// Past this many trees a billboard mesh's corners no longer fit 16-bit indices.
+constexpr size_t kMaxTreesWith16BitIndices = 16384;
+
+// The size of a tree's prototype as measured from its mesh.
+struct TreeBillboardSize
+{
+    float width;
+    float height;
+    float visibleHeight;
+};
+
+// The tree's colour times its lightmap colour, channel by channel, rounded to bytes.
+ColorRGBA32 TreeBillboardColor(ColorRGBA32 color, ColorRGBA32 lightmapColor);
+// The four corners of one tree at the world position, scaled, showing the atlas strip.
+void WriteTreeBillboardVertices(TreeBillboardVertex* corners, const Vector3f& position, const TreeBillboardSize& size, float widthScale, float heightScale, ColorRGBA32 color, const Rectf& strip);
+// The world box a billboard covers.
+AABB TreeBillboardBounds(const Vector3f& position, const TreeBillboardSize& size, float widthScale, float heightScale);
+// Two triangles per listed tree (the tree's place in the vertex list), in list order.
+void BuildTreeBillboardIndices(const std::vector<int>& vertexOrder, std::vector<uint32_t>& indices);
+// A tree mesh's local bounds under its scales: the bottom stays while the height scales.
+AABB ScaledTreeMeshBounds(const AABB& meshBounds, float widthScale, float heightScale);
 
 class TreeRenderer
 {
 public:
     TreeRenderer(TreeDatabase& database, const Vector3f& position, int lightmapIndex);
+    ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    void ReloadTrees();
+    void ReloadTrees(int maxLeafSize = kDefaultMaxLeafSize);
     void InjectTree(const TreeInstance& tree);
     void RemoveTrees(const Vector3f& position, float radius, int prototypeIndex);
     void Render(Camera& camera, const dynamic_array<Light*>& lights, float billboardDistance, float treeDistance, float crossFadeLength, int maximumMeshTrees, int layer);
@@ -30,11 +74,46 @@ public:
 
     void SetLightmapIndex(int index) { m_LightmapIndex = index; }
     int GetLightmapIndex() const { return m_LightmapIndex; }
-    TreeDatabase& GetDatabase() const { return *m_Database; }
+    // Null when no prototype had a usable material: such a renderer draws nothing.
+    TreeDatabase* GetDatabase() const { return m_Database; }
     const Vector3f& GetPosition() const { return m_Position; }
+    // The tree's world position.
+    Vector3f GetPosition(const TreeInstance& tree) const;
+    TreeBinaryTree* GetBinaryTree() const { return m_TreeBinaryTree; }
+    ImposterRenderTexture* GetImposterRenderTexture() const { return m_ImposterRenderTexture; }
+    Korva::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    // Per instance: its first scene node and its number of mesh renderers; (-1, 0) for none.
+    struct InstanceRenderers
+    {
+        int first;
+        int count;
+    };
+    const dynamic_array<InstanceRenderers>& GetInstanceRenderers() const { return m_InstanceRenderers; }
+    const dynamic_array<SceneNode, alignof(void*)>& GetTreeSceneNodes() const { return m_TreeSceneNodes; }
+    const dynamic_array<AABB>& GetTreeBoundingBoxes() const { return m_TreeBoundingBoxes; }
+
+    static constexpr int kDefaultMaxLeafSize = 500;
 
 private:
-    TreeDatabase* m_Database;
+    void CreateTreeRenderer(int instance);
+    void DeleteTreeRenderers();
+    void DeleteBinaryTree();
+
+    TreeDatabase* m_Database = nullptr;
+    Korva::Material* m_BillboardMaterial = nullptr;
+    Vector3f m_TerrainSize;
     Vector3f m_Position;
+    TreeBinaryTree* m_TreeBinaryTree = nullptr;
+    float m_SqrTreeDistance = 0.0f;
+    float m_SqrBillboardTreeDistance = 0.0f;
+    float m_CrossFadeLength = 0.0f;
+    float m_SqrCrossFadeEndDistance = 0.0f;
     int m_LightmapIndex;
+    std::vector<int> m_FullTrees;
+    std::vector<TreeBinaryTree*> m_RenderedBatches;
+    ImposterRenderTexture* m_ImposterRenderTexture = nullptr;
+    ForwardLinearAllocator m_RendererAllocator;
+    dynamic_array<SceneNode, alignof(void*)> m_TreeSceneNodes;
+    dynamic_array<AABB> m_TreeBoundingBoxes;
+    dynamic_array<InstanceRenderers> m_InstanceRenderers;
 };
