@@ -59,4 +59,18 @@ inline std::vector<uint8_t> MakeCheckerPackage(const char* prototypeName, uint32
     package.graphs.push_back(MakeCheckerGraph(prototypeName, base, tiles, log2Size));
     return WriteProceduralPackage(package);
 }
+
+// The checker graph with two more outputs of its noise: base + 12 and base + 13.
+inline std::vector<uint8_t> MakeFourOutputPackage(const char* prototypeName, int log2Size)
+{
+    ProceduralPackage package;
+    package.graphs.push_back(MakeCheckerGraph(prototypeName, 0, 8, log2Size));
+    ProceduralPackageGraph& graph = package.graphs.back();
+    graph.outputs.push_back({ 12, 2 });
+    graph.outputs.push_back({ 13, 2 });
+    for (ProceduralPackageInput& input : graph.inputs)
+        if (input.uid != 4)
+            input.alteredOutputs.insert(input.alteredOutputs.end(), { 12, 13 });
+    return WriteProceduralPackage(package);
+}
 }

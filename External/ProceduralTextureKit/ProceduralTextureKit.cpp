@@ -270,6 +270,19 @@ struct SubstanceHandle_
     SubstanceHardResources_ resources = {};
 };
 
+static std::atomic<int> s_SkipsBeforeFailure[kSubstanceKitCallCount];
+static std::atomic<int> s_LiveLinkerObjects { 0 };
+
+void substanceKitFailCallAfter(SubstanceKitCall call, int skip)
+{
+    s_SkipsBeforeFailure[call].store(skip + 1);
+}
+
+int substanceKitLiveLinkerObjects()
+{
+    return s_LiveLinkerObjects.load();
+}
+
 void substanceKitFailNextCalls(SubstanceKitCall call, int count)
 {
     s_PlannedFailures[call].store(count);
@@ -279,10 +292,15 @@ void substanceKitClearFailures()
 {
     for (std::atomic<int>& planned : s_PlannedFailures)
         planned.store(0);
+    for (std::atomic<int>& skips : s_SkipsBeforeFailure)
+        skips.store(0);
 }
 
 bool substanceKitConsumeFailure(SubstanceKitCall call)
 {
+    // 1 means the next call fails; 0 means no failure is planned this way.
+    if (s_SkipsBeforeFailure[call].load() > 0 && s_SkipsBeforeFailure[call].fetch_sub(1) == 1)
+        return true;
     int planned = s_PlannedFailures[call].load();
     while (planned > 0)
     {
@@ -299,6 +317,7 @@ unsigned int substanceLinkerContextInit(SubstanceLinkerContext** context, unsign
     if (context == nullptr || apiVersion != kSubstanceLinkerVersion || engineID != kSubstanceEngineID)
         return kFailed;
     *context = KORVA_NEW(SubstanceLinkerContext, kMemSubstance)();
+    s_LiveLinkerObjects.fetch_add(1);
     return kOk;
 }
 
@@ -315,13 +334,15 @@ unsigned int substanceLinkerContextRelease(SubstanceLinkerContext* context)
     if (context == nullptr)
         return kFailed;
     KORVA_DELETE(context, kMemSubstance);
+    s_LiveLinkerObjects.fetch_sub(1);
     return kOk;
 }
 
 unsigned int substanceLinkerHandleInit(SubstanceLinkerHandle** handle, SubstanceLinkerContext* context)
 {
-    if (handle == nullptr || context == nullptr)
+    if (handle == nullptr || context == nullptr || substanceKitConsumeFailure(kSubstanceKitLinkerHandleInit))
         return kFailed;
+    s_LiveLinkerObjects.fetch_add(1);
     *handle = KORVA_NEW(SubstanceLinkerHandle, kMemSubstance)();
     (*handle)->context = context;
     return kOk;
@@ -448,7 +469,7 @@ unsigned int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, u
         return kOk;
     }
     const KitOutput* output = handle->layout.FindOutput(uid);
-    if (mode != kSubstanceSelectOne || output == nullptr || output->created)
+    if (mode != kSubstanceSelectOne || output == nullptr || output->created || substanceKitConsumeFailure(kSubstanceKitSelectOne))
         return kFailed;
     handle->selected.push_back(uid);
     handle->selectionActive = true;
@@ -492,6 +513,7 @@ unsigned int substanceLinkerHandleRelease(SubstanceLinkerHandle* handle)
     if (handle == nullptr)
         return kFailed;
     KORVA_DELETE(handle, kMemSubstance);
+    s_LiveLinkerObjects.fetch_sub(1);
     return kOk;
 }
 
@@ -526,6 +548,7 @@ unsigned int substanceContextRelease(SubstanceContext* context)
     if (context == nullptr)
         return kFailed;
     KORVA_DELETE(context, kMemSubstance);
+    s_LiveLinkerObjects.fetch_sub(1);
     return kOk;
 }
 
@@ -882,4 +905,14 @@ uint64_t substanceHandleGetMemoryBudget(const SubstanceHandle* handle)
 void substanceHandleGetProcessorUsage(const SubstanceHandle* handle, uint8_t processors[32])
 {
     memcpy(processors, handle->resources.processorsUsage, 32);
+}
+
+unsigned int substanceLinkerHandleGetCreatedOutput(const SubstanceLinkerHandle* handle, unsigned int uid, SubstanceLinkerShuffle_* shuffle, unsigned int* format)
+{
+    const KitOutput* output = handle != nullptr ? handle->layout.FindOutput(uid) : nullptr;
+    if (output == nullptr || !output->created || shuffle == nullptr || format == nullptr)
+        return kFailed;
+    *shuffle = output->shuffle;
+    *format = output->format;
+    return kOk;
 }

@@ -161,6 +161,9 @@ unsigned int substanceHandleStart(SubstanceHandle* handle, unsigned int flags);
 unsigned int substanceHandleFlush(SubstanceHandle* handle);
 unsigned int substanceHandleGetOutputs(SubstanceHandle* handle, unsigned int flags, unsigned int uid, unsigned int count, SubstanceTexture_* texture);
 
+// The shuffle and format an output was created with (0 when `uid` is a created output).
+unsigned int substanceLinkerHandleGetCreatedOutput(const SubstanceLinkerHandle* handle, unsigned int uid, SubstanceLinkerShuffle_* shuffle, unsigned int* format);
+
 // What the layer records of a handle, for callers that check scheduling.
 uint64_t substanceHandleGetMemoryBudget(const SubstanceHandle* handle);
 void substanceHandleGetProcessorUsage(const SubstanceHandle* handle, uint8_t processors[32]);

@@ -13,10 +13,16 @@ enum SubstanceKitCall
     kSubstanceKitHandleInit,
     kSubstanceKitLinkerPush,
     kSubstanceKitLink,
+    kSubstanceKitLinkerHandleInit,
+    kSubstanceKitSelectOne,
     kSubstanceKitCallCount
 };
 
 void substanceKitFailNextCalls(SubstanceKitCall call, int count);
 void substanceKitClearFailures();
+// The call succeeds `skip` more times, then fails once.
+void substanceKitFailCallAfter(SubstanceKitCall call, int skip);
+// Linker contexts and handles created and not yet released.
+int substanceKitLiveLinkerObjects();
 // Consumes one planned failure of the call; true when the call is to fail.
 bool substanceKitConsumeFailure(SubstanceKitCall call);

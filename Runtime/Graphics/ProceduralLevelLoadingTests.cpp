@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/TextureTestFixture.h"
 #include "Runtime/Misc/LevelLoadingTestFixture.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/WaitUntil.h"
 
 namespace
@@ -61,7 +62,7 @@ protected:
 
     // Package (path 1), texture (2) and material (3): the loading thread resolves only objects
     // already read, so they are stored in that order.
-    void WriteLevel(const char* path, int behaviour)
+    void WriteLevel(const char* path, int behaviour, bool baked = false)
     {
         SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeCheckerPackage("checker", 0, 2, 2));
         ProceduralTexture* texture = ProceduralTestObjects::MakeRawTexture(10);
@@ -69,6 +70,11 @@ protected:
         material->SetName("level material");
         material->SetLoadingBehavior(behaviour);
         texture->SetSubstanceMaterial(PPtr<ProceduralMaterial>(material));
+        if (baked)
+        {
+            texture->SetBakedParameters({ 2, 2, 1, kTexFormatRGBA32 });
+            texture->GetBakedData().resize_initialized(16, 0x5A);
+        }
 
         DataFileBuilder builder;
         builder.MapInstanceID(archive->GetInstanceID(), 0, 1);
@@ -132,6 +138,8 @@ TEST_F(ProceduralLevelLoading, MaterialsOfAnEarlierLoadDoNotHoldTheLoadUp)
     ASSERT_NE(earlier->GetSubstanceHandle(), nullptr);
     s_HeldHandle.store(earlier->GetSubstanceHandle());
     system.SetOutputCallback((void*)&HoldOneHandle);
+    // Nothing changed: the output is regenerated because it is invalidated.
+    texture->Invalidate();
     earlier->RebuildTextures();
     system.Update(false);
 
@@ -152,4 +160,25 @@ TEST_F(ProceduralLevelLoading, MaterialsOfAnEarlierLoadDoNotHoldTheLoadUp)
     DestroySingleObject(earlier);
     DestroySingleObject(texture);
     DestroySingleObject(archive);
+}
+
+TEST_F(ProceduralLevelLoading, BakedPixelsUploadAtLoadAndADeviceReloadReadsThemFromTheFile)
+{
+    // An asset file: the texture is read on first use and brings its material with it.
+    WriteLevel("baked.assets", ProceduralMaterial::kLoadingDoNothing, true);
+    ProceduralTexture* texture = dynamic_instanceID_cast<ProceduralTexture*>(GetPersistentManager().GetInstanceIDFromPathAndFileID("baked.assets", 2));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->GetOwner(), nullptr);
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadBaked);
+    EXPECT_TRUE(texture->GetBakedData().empty());
+    ASSERT_EQ(device.CountUploadsOf(texture->GetTextureID()), 1);
+
+    texture->UnloadFromGfxDevice(false);
+    texture->UploadToGfxDevice();
+    ASSERT_EQ(device.CountUploadsOf(texture->GetTextureID()), 2);
+    EXPECT_EQ(device.uploads.back().pixels, std::vector<uint8_t>(16, 0x5A));
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kUploadBaked);
+    EXPECT_TRUE(texture->GetBakedData().empty());
+    DestroySingleObject(texture->GetOwner());
+    DestroySingleObject(texture);
 }

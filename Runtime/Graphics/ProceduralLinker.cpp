@@ -2,19 +2,18 @@
 // each texture gets an output of its own channel layout and format, and the linked data becomes
 // one kit handle shared through a reference-counted kit data record. A material that fails a
 // step is marked broken; the others go on.
-#include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralLinker.h"
 
 #include <cstring>
 
 #include "External/ProceduralTextureKit/ProceduralTextureKit.h"
+#include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-namespace
-{
 // Collisions are resolved against the material whose package is being pushed.
 void ProceduralHandleUIDConflict(SubstanceLinkerHandle*, SubstanceLinkerUIDCollisionType type, unsigned int previousUid, unsigned int newUid)
 {
@@ -42,29 +41,105 @@ void ProceduralHandleUIDConflict(SubstanceLinkerHandle*, SubstanceLinkerUIDColli
 }
 
 // Each texture gets an output with the channel layout and format it is uploaded in.
-bool ProceduralShuffleOutputs(SubstanceLinkerHandle* linker, ProceduralMaterial& material)
+bool ProceduralShuffleOutputs(SubstanceLinkerHandle* linker, const std::vector<ProceduralTexture*>& textures, std::vector<SubstanceInput>& inputs)
 {
-    for (ProceduralTexture* texture : material.GetTextures())
+    for (ProceduralTexture* texture : textures)
     {
         if (texture == nullptr)
             continue;
         const uint32_t source = texture->GetSubstanceShuffledUID();
         texture->SetPreShuffleUID(source);
-        SubstanceLinkerShuffle_ shuffle = {};
-        // ARGB32 textures take alpha first.
-        const bool alphaFirst = texture->GetSubstanceFormat() == kTexFormatARGB32;
-        for (int channel = 0; channel < 4; ++channel)
+        // Entries red, green, blue, alpha; written in destination order below.
+        SubstanceLinkerShuffle_::Channel entries[4];
+        uint32_t useLevels = 0;
+        ProceduralTexture* alphaTexture = nullptr;
+        switch (texture->GetUsageMode())
         {
-            const int destination = alphaFirst ? (channel + 1) % 4 : channel;
-            shuffle.channels[destination] = { source, (uint32_t)channel, 0.0f, 1.0f };
+            case 4:
+                useLevels = 1;
+                entries[0] = { source, 0, 0.0f, 1.0f };
+                entries[1] = { source, 1, 1.0f, 0.0f };
+                entries[2] = { source, 2, 0.0f, 1.0f };
+                entries[3] = { source, 3, 0.0f, 1.0f };
+                break;
+            case 3:
+                useLevels = 1;
+                entries[0] = entries[1] = entries[2] = { source, 1, 1.0f, 0.0f };
+                entries[3] = { source, 0, 0.0f, 1.0f };
+                break;
+            default:
+                for (uint32_t c = 0; c < 4; ++c)
+                    entries[c] = { source, c, 0.0f, 0.0f };
+                if (texture->GetSubstanceType() == 5)
+                    entries[3].channelIndex = 0;
+                if (texture->GetAlphaSource() != 0)
+                    for (ProceduralTexture* other : textures)
+                        if (other != nullptr && other->GetSubstanceType() == texture->GetAlphaSource())
+                        {
+                            alphaTexture = other;
+                            entries[3] = { other->GetSubstanceShuffledUID(), 0, 0.0f, 0.0f };
+                            break;
+                        }
+                break;
         }
-        const unsigned int format = texture->GetSubstanceFormat() == kTexFormatDXT5 ? Substance_PF_DXT5 : Substance_PF_RGBA;
+        SubstanceLinkerShuffle_ shuffle = {};
+        const bool alphaFirst = texture->GetSubstanceFormat() == kTexFormatARGB32;
+        for (int c = 0; c < 4; ++c)
+            shuffle.channels[alphaFirst ? (c + 1) % 4 : c] = entries[c];
+        shuffle.useLevels = useLevels;
+        unsigned int format = 0;
+        switch (texture->GetSubstanceFormat())
+        {
+            case kTexFormatDXT5: format = Substance_PF_DXT5; break;
+            case kTexFormatPVRTC_RGBA4: format = Substance_PF_PVRTC4; break;
+            case kTexFormatETC_RGB4: format = Substance_PF_ETC1; break;
+            default: format = Substance_PF_RGBA; break;
+        }
         unsigned int created = 0;
         if (substanceLinkerHandleCreateOutput(linker, &created, format, 0, 2, &shuffle) != 0)
             return false;
         texture->SetSubstanceShuffledUID(created);
+        // Inputs that change the alpha texture now change this one too.
+        if (alphaTexture != nullptr)
+            for (SubstanceInput& input : inputs)
+                if (input.alteredTexturesUID.count(alphaTexture->GetSubstanceBaseUID()) != 0)
+                    input.alteredTexturesUID.insert(texture->GetSubstanceBaseUID());
     }
     return true;
+}
+
+namespace
+{
+// Inputs stored without their package UID learn it from the package linked alone.
+bool LearnInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& package)
+{
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    const void* linkedBytes = nullptr;
+    size_t linkedSize = 0;
+    const bool linked = substanceLinkerContextInit(&context, kSubstanceLinkerVersion, ProceduralMaterial::GetSubstanceEngineID()) == 0
+        && substanceLinkerHandleInit(&linker, context) == 0
+        && substanceLinkerHandlePushAssemblyMemory(linker, package.GetBufferData(), (size_t)package.GetBufferSize()) == 0
+        && substanceLinkerHandleLink(linker, &linkedBytes, &linkedSize) == 0;
+    if (linked)
+    {
+        SubstanceHandle* handle = nullptr;
+        if (substanceHandleInit(&handle, GetSubstanceSystem().GetKitContext(), linkedBytes, linkedSize, nullptr) == 0)
+        {
+            for (SubstanceInput& input : material.GetSubstanceInputs())
+            {
+                SubstanceInputDesc_ desc;
+                if (substanceHandleGetInputDesc(handle, input.internalIndex, &desc) == 0)
+                    input.internalIdentifier = desc.inputId;
+            }
+            substanceHandleRelease(handle);
+        }
+    }
+    if (linker != nullptr)
+        substanceLinkerHandleRelease(linker);
+    if (context != nullptr)
+        substanceLinkerContextRelease(context);
+    return linked;
 }
 
 void MarkBroken(std::vector<ProceduralMaterial*>& materials)
@@ -88,6 +163,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
 {
     if (materials.empty())
         return;
+    Mutex::AutoLock packing(s_PackingMutex);
     SubstanceLinkerContext* linkerContext = nullptr;
     SubstanceLinkerHandle* linker = nullptr;
     if (substanceLinkerContextInit(&linkerContext, kSubstanceLinkerVersion, GetSubstanceEngineID()) != 0
@@ -111,17 +187,30 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
         for (ProceduralTexture* texture : material->GetTextures())
             if (texture != nullptr)
                 texture->SetSubstanceShuffledUID(texture->GetSubstanceBaseUID());
-        for (SubstanceInput& input : material->GetSubstanceInputs())
-            input.linkedIdentifier = input.internalIdentifier;
-        if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetBufferData(), (size_t)package->GetBufferSize()) != 0)
+        std::vector<SubstanceInput>& inputs = material->GetSubstanceInputs();
+        if (!inputs.empty() && inputs[0].internalIdentifier == 0 && !LearnInputIdentifiers(*material, *package))
         {
-            ErrorStringObject("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)", material);
+            ErrorStringObject("Failed to initialize substance linker", material);
             material->EnableFlag(kFlagBroken);
             continue;
         }
-        package->m_IsPushed = true;
+        for (SubstanceInput& input : inputs)
+            input.linkedIdentifier = input.internalIdentifier;
+        // Materials of other prototypes share the package pushed in this run; a second
+        // material of one prototype needs an instance of its own.
+        const bool shared = package->m_IsPushed && package->m_PushedPrototypeNames.count(material->GetPrototypeName()) == 0;
+        if (!shared)
+        {
+            if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetBufferData(), (size_t)package->GetBufferSize()) != 0)
+            {
+                ErrorStringObject("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)", material);
+                material->EnableFlag(kFlagBroken);
+                continue;
+            }
+            package->m_IsPushed = true;
+        }
         package->m_PushedPrototypeNames.insert(material->GetPrototypeName());
-        if (!ProceduralShuffleOutputs(linker, *material))
+        if (!ProceduralShuffleOutputs(linker, material->GetTextures(), inputs))
         {
             ErrorStringObject("Failed to pack substance (ShuffleOutputs)", material);
             material->EnableFlag(kFlagBroken);

@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class ColorRGBAf;
 class Image;
 class ProceduralTexture;
 class SubstanceArchive;
@@ -50,6 +51,21 @@ public:
         kLoadingCache = 4
     };
 
+    // Level 0 of an image input's source, copied on the main thread when the source is set, so
+    // the worker converts pixels that nothing else changes or frees. Reference-counted: the
+    // worker keeps its copy through a generation while the main thread may set another.
+    struct SourcePixels
+    {
+        Image* image = nullptr;
+        // The extraction failed; whether the source still held its pixel data.
+        bool failed = false;
+        bool sourceHadPixels = false;
+        int sourceInstanceID = 0;
+        std::atomic<int> references { 1 };
+        void Retain() { references.fetch_add(1); }
+        void Release();
+    };
+
     // One image input's run-time state, in input order.
     struct TextureInput
     {
@@ -57,6 +73,8 @@ public:
         Image* image = nullptr;
         SubstanceTextureInput_* record = nullptr;
         void* buffer16 = nullptr;
+        // Written under m_InputMutex.
+        SourcePixels* pixels = nullptr;
     };
 
     ProceduralMaterial(MemLabelId label, ObjectCreationMode mode);
@@ -65,9 +83,11 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
 
-    // A new procedural material from code carrying this one's procedural data; the caller
-    // copies the material part.
-    ProceduralMaterial* Clone() const;
+    // A new procedural material from code carrying this one's procedural data and sharing its
+    // textures until its first rebuild; the caller copies the material part.
+    ProceduralMaterial* Clone();
+    // A clone's first rebuild: textures of its own, then linking.
+    void RebuildClone();
 
     // The flags are read by every thread that queues the material while the worker's linking
     // may mark it broken.
@@ -98,6 +118,8 @@ public:
     std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetSubstanceInputs() const { return m_Inputs; }
     SubstanceArchive* GetSubstancePackage() const { return m_Package; }
+    // The package as dependency resolution sets it, for packing a material without textures.
+    void SetResolvedPackage(SubstanceArchive* package) { m_Package = package; }
     const std::vector<ProceduralTexture*>& GetTextures() const { return m_PingedTextures; }
     SubstanceKitData* GetKitData() const { return m_KitData.load(); }
     void SetKitData(SubstanceKitData* data) { m_KitData.store(data); }
@@ -109,15 +131,37 @@ public:
     // Inputs by exact name; the first match wins.
     SubstanceInput* FindSubstanceInput(const std::string& name);
     const SubstanceInput* FindSubstanceInput(const std::string& name) const;
+    bool HasSubstanceProperty(const std::string& name) const;
+    std::vector<std::string> GetSubstanceProperties() const;
+    bool GetSubstanceBoolean(const std::string& name) const;
     float GetSubstanceFloat(const std::string& name) const;
+    Vector4f GetSubstanceVector(const std::string& name) const;
+    ColorRGBAf GetSubstanceColor(const std::string& name) const;
+    // The position of the item matching the value; -1 when none does.
+    int GetSubstanceEnum(const std::string& name) const;
+    Texture2D* GetSubstanceTexture(const std::string& name) const;
+    bool IsSubstancePropertyCached(const std::string& name) const;
+    void SetSubstanceBoolean(const std::string& name, bool value);
     void SetSubstanceFloat(const std::string& name, float value);
     void SetSubstanceVector(const std::string& name, const Vector4f& value);
+    void SetSubstanceColor(const std::string& name, const ColorRGBAf& value);
+    // Queues the value of item `index`; an index out of range does nothing.
+    void SetSubstanceEnum(const std::string& name, int index);
+    void SetSubstanceTexture(const std::string& name, Texture2D* texture);
+    void CacheSubstanceProperty(const std::string& name, bool cached);
+    void ClearCache();
+    void SetSize(int width, int height);
+    // Turns a requested value into the stored one: enumeration items, ranges, integers.
+    static void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value);
     // Stores a value on the thread that applies it: just before a generation on the worker, or
     // at once while the material has no kit handle.
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
     // The kit asks for an image input in the wanted shape during a generation.
     void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& wanted);
 
+    // Sleep budget := size, working budget from it; 4 without kit data.
+    void SetProceduralMemoryBudget(ProceduralCacheSize size);
+    ProceduralCacheSize GetProceduralMemoryBudget() const;
     // Working and sleep budgets of the kit data (4 without kit data).
     ProceduralCacheSize GetProceduralMemoryWorkBudget() const;
     void SetProceduralMemoryWorkBudget(ProceduralCacheSize size);
@@ -131,7 +175,16 @@ public:
     // Drops the material's use of its kit data.
     void Clean();
     void RebuildTextures();
+    void RebuildTexturesImmediately();
     void UpdateAnimation(float time);
+    bool IsProcessing() const;
+    // Every procedural material unloaded from and/or reloaded to the device.
+    static void ReloadAll(bool unload, bool load);
+    static ProceduralProcessorUsage GetProceduralProcessorUsage();
+    static void SetProceduralProcessorUsage(ProceduralProcessorUsage usage);
+    static void StopProcessing();
+    static bool IsSubstanceSupported() { return true; }
+    const std::vector<TextureInput>& GetTextureInputs() const { return m_TextureInputs; }
 
     // Links the materials together in one run (ProceduralLinker.cpp): each ends with kit data or broken.
     static void PackSubstances(std::vector<ProceduralMaterial*>& materials);
@@ -143,9 +196,15 @@ public:
     // The material whose package is being pushed; read by the kit's collision callback.
     static ProceduralMaterial* m_PackedSubstance;
 
+    // Packing runs share m_PackedSubstance: one at a time.
+    static Mutex s_PackingMutex;
+
 private:
-    void ApplyInputs(bool& changed);
-    void ApplyOutputs(bool& changed);
+    typedef std::set<uint32_t> OutputSet;
+    void ApplyInputs(bool& changed, bool hintPass, OutputSet& altered);
+    void ApplyOutputs(bool& changed, bool hintPass, OutputSet& altered, const OutputSet& served);
+    // Replaces slot `slot`'s pixel copy with level 0 of its source; main thread.
+    void CopySourcePixels(TextureInput& textureInput);
 
     PPtr<SubstanceArchive> m_SubstancePackage;
     SubstanceArchive* m_Package = nullptr;

@@ -58,6 +58,32 @@ inline ProceduralMaterial* MakeCheckerMaterial(SubstanceArchive* archive, Proced
     material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
     material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
     material->GetSubstanceInputs().push_back(MakeInput("$outputsize", 8, 1, { (float)log2Size, (float)log2Size }));
+    material->GetSubstanceInputs().back().alteredTexturesUID = { 10 };
+    return material;
+}
+
+// A material of MakeFourOutputPackage with a raw texture per output (10 to 13); "tint" alters
+// output 10 only, the other inputs every output of the noise; not awake yet.
+inline ProceduralMaterial* MakeFourOutputMaterial(SubstanceArchive* archive, int log2Size, std::vector<ProceduralTexture*>& textures)
+{
+    ProceduralMaterial* material = ProduceReset<ProceduralMaterial>(kProceduralMaterialClassID);
+    material->SetName("four");
+    material->SetPrototypeName("four");
+    material->GetSubstancePackageReference() = PPtr<SubstanceArchive>(archive);
+    for (uint32_t uid = 10; uid <= 13; ++uid)
+    {
+        textures.push_back(MakeRawTexture(uid));
+        material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(textures.back()));
+    }
+    std::vector<SubstanceInput>& inputs = material->GetSubstanceInputs();
+    inputs.push_back(MakeInput("$outputsize", 8, 1, { (float)log2Size, (float)log2Size }));
+    inputs.back().alteredTexturesUID = { 10, 11, 12, 13 };
+    inputs.push_back(MakeInput("$randomseed", 4, 2, { 0 }));
+    inputs.back().alteredTexturesUID = { 11, 12, 13 };
+    inputs.push_back(MakeInput("$time", 0, 3, { 0 }));
+    inputs.back().alteredTexturesUID = { 11, 12, 13 };
+    inputs.push_back(MakeInput("tint", 3, 4, { 1, 1, 1, 1 }));
+    inputs.back().alteredTexturesUID = { 10 };
     return material;
 }
 }

@@ -3,6 +3,7 @@
 // and the device texture its generated pixels are uploaded to.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -12,6 +13,8 @@
 
 class ProceduralMaterial;
 struct SubstanceTexture_;
+class ColorRGBA32;
+class ImageReference;
 
 // The shape of baked pixels; 60 names no texture format.
 struct TextureParameters
@@ -53,11 +56,27 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
     TextureDimension GetDimension() const override { return kTexDim2D; }
-    int GetDataWidth() const override { return m_DataWidth; }
+    // The worker reads the width (0 asks for a regeneration) while the main thread uploads.
+    int GetDataWidth() const override { return std::atomic_ref<int>(const_cast<int&>(m_DataWidth)).load(); }
     int GetDataHeight() const override { return m_DataHeight; }
     bool HasMipMap() const override { return m_MipCount != 1; }
     int CountMipmaps() const override { return m_MipCount; }
+    bool ExtractImage(ImageReference*, int = 0) const override { return false; }
+    int GetStorageMemorySize() const override { return m_DataWidth * m_DataHeight; }
     void UnloadFromGfxDevice(bool) override;
+    // Baked pixels when there are any, else the asset read again from its file.
+    void UploadToGfxDevice() override;
+
+    // The next generated upload re-creates the device texture.
+    void Invalidate();
+    bool IsBaked() const { return m_BakedParameters.width != 0 && !m_BakedData.empty(); }
+    // A new texture for the cloned material, showing the placeholder until its first result.
+    ProceduralTexture* Clone(ProceduralMaterial* material) const;
+    // The clone's material properties that still sample the source now sample this texture.
+    void AwakeClone();
+    // The readable copy's level 0 as RGBA32: the block at (x, y) of the given size, clipped to
+    // the image; false (with a warning where the owner could fix it) when there is none.
+    bool GetPixels32(int x, int y, int blockWidth, int blockHeight, ColorRGBA32* destination) const;
 
     // One generated output, main thread only; the buffer stays the caller's. A mip count of 0
     // is replaced, in the caller's record too, by the full chain count.
@@ -87,8 +106,23 @@ public:
     void SetSubstanceOutputFormat(int format);
     int GetUploadState() const { return m_UploadState; }
 
+    const TextureParameters& GetBakedParameters() const { return m_BakedParameters; }
+    dynamic_array<uint8_t>& GetBakedData() { return m_BakedData; }
+    void SetBakedParameters(const TextureParameters& parameters) { m_BakedParameters = parameters; }
+    int GetSubstanceType() const { return m_Type; }
+    void SetSubstanceType(int type) { m_Type = type; }
+    int GetAlphaSource() const { return m_AlphaSource; }
+    void SetAlphaSource(int type) { m_AlphaSource = type; }
+    void SetSubstanceFormat(TextureFormat format) { m_SubstanceFormat = format; }
+    bool IsClonePendingBinding() const { return m_ClonePendingBinding; }
+
 private:
     void DeleteDeviceTexture();
+    void SetDataWidth(int width) { std::atomic_ref<int>(m_DataWidth).store(width); }
+    // The device texture is registered and sampled with the settings.
+    void FinishUpload(bool hasMipMap, int colorSpace);
+    void UploadWaitingTexture();
+    void UploadBakedTexture();
 
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     uint64_t m_SubstanceTextureUID = 0;
@@ -107,6 +141,9 @@ private:
     int m_DataHeight = 0;
     int m_MipCount = 0;
     TextureFormat m_DataFormat = 60;
+    // A fresh clone whose material properties still sample the source's device texture.
+    bool m_ClonePendingBinding = false;
+    TextureID m_ClonedTextureID = 0;
 };
 
 template<class TransferFunction>

@@ -1,6 +1,8 @@
 // 40 procedural materials with one 256 x 256 output each: from a changed input to the uploaded
 // texture through the substance system's queues and worker, beside calling the texture
 // generator for the same graphs on the main thread and uploading the pixels; read as a ratio.
+// Also one input change that alters one of four 512 x 512 outputs, regenerated alone, beside a
+// readable material of the same graph that regenerates all four.
 #include "Runtime/Graphics/SubstanceSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include "External/ProceduralTextureKit/ProceduralTextureGenerator.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralTestObjects.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Math/Vector4.h"
@@ -82,6 +85,7 @@ ProceduralBenchmarkScene& ProceduralBenchScene()
             tint.name = "tint";
             tint.internalType = 3;
             tint.internalIdentifier = 4;
+            tint.alteredTexturesUID = { 10 };
             material->GetSubstanceInputs().push_back(tint);
             material->AwakeFromLoad(kAwakeCreatedOrInstantiated);
             made->materials.push_back(material);
@@ -145,4 +149,54 @@ void ProceduralMaterials40_GeneratorOnMainThread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kProceduralBenchMaterials);
 }
 BENCHMARK(ProceduralMaterials40_GeneratorOnMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two materials of the four-output graph, generated once: the second is readable.
+std::vector<ProceduralMaterial*>& FourOutputBenchMaterials()
+{
+    static std::vector<ProceduralMaterial*>* materials = [] {
+        ProceduralBenchmarkScene& scene = ProceduralBenchScene();
+        DeviceForTheRun device(scene.device);
+        std::vector<ProceduralMaterial*>* made = new std::vector<ProceduralMaterial*>();
+        SubstanceArchive* archive = ProceduralTestObjects::MakeArchive(ProceduralPackageTest::MakeFourOutputPackage("four", 9));
+        for (uint32_t flags : { 0u, (uint32_t)ProceduralMaterial::kFlagReadable })
+        {
+            std::vector<ProceduralTexture*> textures;
+            ProceduralMaterial* material = ProceduralTestObjects::MakeFourOutputMaterial(archive, 9, textures);
+            material->EnableFlag(flags);
+            material->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+            GetSubstanceSystem().WaitFinished(material);
+            made->push_back(material);
+        }
+        return made;
+    }();
+    return *materials;
+}
+
+void RegenerateOneOfFourOutputs(benchmark::State& state, ProceduralMaterial* material)
+{
+    ProceduralBenchmarkScene& scene = ProceduralBenchScene();
+    DeviceForTheRun device(scene.device);
+    const int64_t uploadsBefore = scene.device.uploads;
+    float shade = 0.0f;
+    for (auto _ : state)
+    {
+        shade = shade > 0.9f ? 0.0f : shade + 0.01f;
+        material->SetSubstanceVector("tint", Vector4f(shade, shade, shade, 1.0f));
+        material->RebuildTextures();
+        GetSubstanceSystem().WaitFinished(material);
+    }
+    state.counters["uploads"] = benchmark::Counter((double)(scene.device.uploads - uploadsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void ProceduralOneOfFour512_AlteredOutputOnly(benchmark::State& state)
+{
+    RegenerateOneOfFourOutputs(state, FourOutputBenchMaterials()[0]);
+}
+BENCHMARK(ProceduralOneOfFour512_AlteredOutputOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ProceduralOneOfFour512_ReadableRegeneratesAll(benchmark::State& state)
+{
+    RegenerateOneOfFourOutputs(state, FourOutputBenchMaterials()[1]);
+}
+BENCHMARK(ProceduralOneOfFour512_ReadableRegeneratesAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

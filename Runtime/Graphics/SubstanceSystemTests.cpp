@@ -79,6 +79,13 @@ protected:
         return nullptr;
     }
 
+    // A rebuild that regenerates the output although no input changed.
+    static void Regenerate(ProceduralMaterial* material)
+    {
+        material->GetTextures()[0]->Invalidate();
+        material->RebuildTextures();
+    }
+
     float Tint(ProceduralMaterial* material) { return material->FindSubstanceInput("tint")->value.scalar[0]; }
 
     HeldGeneration held;
@@ -251,7 +258,7 @@ TEST_F(SubstanceScheduling, DestroyingAMaterialDuringAGenerationOfItsKitDataWait
         const int uploadsBefore = CountUploads();
 
         system->SetOutputCallback((void*)&HoldingOutputCallback);
-        materials[0]->RebuildTextures();
+        Regenerate(materials[0]);
         system->Update(false);
         ASSERT_TRUE(WaitUntil([&] { return held.entered.load(); }));
 
@@ -370,7 +377,7 @@ TEST_F(SubstanceScheduling, OutOfMemoryRaisesTheWorkingBudgetOneSizeUnlessItIsTh
     for (const auto& row : rows)
     {
         material->SetProceduralMemoryWorkBudget(row.working);
-        material->RebuildTextures();
+        Regenerate(material);
         system->WaitFinished(material);
         EXPECT_EQ(material->GetProceduralMemoryWorkBudget(), row.raised) << row.working;
         EXPECT_EQ(substanceHandleGetMemoryBudget(material->GetSubstanceHandle()), row.bytes) << row.working;
@@ -396,14 +403,16 @@ TEST_F(SubstanceScheduling, KitFailuresAreLoggedAndTheWorkerGoesOn)
         {
             TestLogCapture log;
             substanceKitFailNextCalls(row.call, row.count);
-            material->RebuildTextures();
+            // A changed input is pushed as well as the invalidated output.
+            material->SetSubstanceVector("tint", Vector4f(0.5f, 0.5f, 0.5f, 1.0f));
+            Regenerate(material);
             system->WaitFinished(material);
             for (const char* message : row.messages)
                 EXPECT_TRUE(log.Contains(message)) << message;
         }
         substanceKitClearFailures();
         const int before = UploadsOf(material);
-        material->RebuildTextures();
+        Regenerate(material);
         system->WaitFinished(material);
         EXPECT_EQ(UploadsOf(material), before + 1);
     }

@@ -68,6 +68,9 @@ protected:
         inputs.push_back(MakeInput("$randomseed", 4, 2, { 0 }));
         inputs.push_back(MakeInput("$time", 0, 3, { 0 }));
         inputs.push_back(MakeInput("tint", 3, 4, { 1, 1, 1, 1 }));
+        // Every input of the checker graph changes its one output.
+        for (SubstanceInput& input : inputs)
+            input.alteredTexturesUID = { 10 };
         material->SetLoadingBehavior(behaviour);
         material->EnableFlag(flags);
         if (awake)

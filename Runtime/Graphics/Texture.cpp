@@ -2,6 +2,7 @@
 // and the process-wide texture state.
 #include "Runtime/Graphics/Texture.h"
 
+#include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -227,12 +228,17 @@ void Texture::SetMasterTextureLimit(int level, bool reloadAll)
         return;
     gTextureBaseLevel = level;
     if (reloadAll)
+    {
         ReloadTextures(false, true, true, false);
+        ProceduralMaterial::ReloadAll(true, true);
+    }
 }
 
 void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
 {
     ReloadTextures(true, unload, load, forceUnloadAll);
+    // Generated textures come back from their materials, not from their own data.
+    ProceduralMaterial::ReloadAll(unload, load);
 }
 
 int Texture::GetAnisoLimit()

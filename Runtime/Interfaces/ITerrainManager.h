@@ -13,11 +13,7 @@ class NxHeightField;
 class Object;
 #include "Runtime/Geometry/AABB.h"
 struct SceneNode;
-namespace Korva
-{
-class Component;
-}
-typedef Korva::Component TerrainInstance;
+class TerrainInstance;
 
 class ITerrainManager
 {

@@ -77,11 +77,14 @@ void SplatMaterials::Cleanup()
     DestroyMaterial(m_BaseMaterial);
     m_CurrentTemplateMaterial = nullptr;
     m_ReportedTooManyLayers = false;
+    m_ShadersLoaded = false;
 }
 
 void SplatMaterials::LoadSplatShaders(Korva::Material* templateMaterial)
 {
-    if (m_BaseMapShader != nullptr && templateMaterial == m_CurrentTemplateMaterial)
+    // Once per reload: content without any terrain shader (not even "Diffuse") would otherwise
+    // look them up and log on every frame.
+    if (m_ShadersLoaded && templateMaterial == m_CurrentTemplateMaterial)
         return;
     if (templateMaterial != m_CurrentTemplateMaterial)
     {
@@ -114,6 +117,7 @@ void SplatMaterials::LoadSplatShaders(Korva::Material* templateMaterial)
     }
     if (replaced)
         ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.");
+    m_ShadersLoaded = true;
 }
 
 Korva::Material** SplatMaterials::GetMaterials(Korva::Material* templateMaterial, int& count)

@@ -47,4 +47,5 @@ private:
     Korva::Material* m_CurrentTemplateMaterial = nullptr;
     // Layers past 128 are reported once per shader reload.
     bool m_ReportedTooManyLayers = false;
+    bool m_ShadersLoaded = false;
 };

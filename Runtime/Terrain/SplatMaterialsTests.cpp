@@ -216,6 +216,13 @@ TEST_F(SplatMaterialsTest, NoShaderAtAllDrawsNoPassAndDoesNotCrash)
     Materials().GetMaterials(nullptr, count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(Materials().GetSplatBaseMaterial(nullptr), nullptr);
+    // Asked again every frame, it logs once per reload, not once per frame.
+    for (int frame = 0; frame < 3; ++frame)
+        Materials().GetMaterials(nullptr, count);
+    EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine"), 1);
+    Materials().Cleanup();
+    Materials().GetMaterials(nullptr, count);
+    EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine"), 2);
 }
 
 TEST_F(SplatMaterialsTest, LayersPastTheThirtyTwoPassesAreLeftOutWithOneMessagePerReload)

@@ -1,6 +1,6 @@
 // TerrainManager: the terrain module's answer to the core, the physics module and navigation: the
-// heightmap's kit height field, material index and size, and heights over terrain data. It keeps
-// no terrains of its own yet: culling, trees and lightmaps find none.
+// heightmap's kit height field, material index and size, heights over terrain data, and the list
+// of enabled terrains that camera culling draws and the device's loss and recreation reach.
 #pragma once
 
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -27,6 +27,10 @@ public:
     void ReloadTerrainsToGfxDevice() override;
     void CollectTreeRenderers(dynamic_array<SceneNode, alignof(void*)>& sceneNodes, dynamic_array<AABB>& boundingBoxes) override;
 
+    const std::list<TerrainInstance*>& GetCulledTerrains() const { return m_CulledTerrains; }
+
 private:
+    std::list<TerrainInstance*> m_CulledTerrains;
     std::list<TerrainInstance*> m_ActiveTerrains;
+    TerrainInstance* m_ActiveTerrain = nullptr;
 };

@@ -1,7 +1,8 @@
-// The terrain module's registration: its record in the module table and the 2 classes it
-// queues when the engine registers all classes.
+// The terrain module's registration: its record in the module table, the 2 classes it queues
+// when the engine registers all classes, and its internal calls.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Terrain/TerrainsBindings.h"
 
 void RegisterClass_TerrainData();
 void RegisterClass_Tree();
@@ -12,10 +13,16 @@ void RegisterTerrainClasses(ClassRegistrationContext&)
     RegisterClass_Tree();
 }
 
+// The terrain component and tree first; the terrain data and wind zone calls follow them.
+void RegisterTerrainICallModule()
+{
+    ExportTerrains();
+}
+
 void RegisterModule_Terrain()
 {
     ModuleRegistrationInfo info;
     info.registerClassList = &RegisterTerrainClasses;
-    info.registerBindings = nullptr;
+    info.registerBindings = &RegisterTerrainICallModule;
     RegisterModuleInfo(info);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+
+class MonoBehaviour;
 
 class Tree : public Korva::Component
 {
@@ -13,6 +16,10 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+
+    // Tree data belongs to the editor: at run time there is none to keep.
+    void SetTreeData(PPtr<MonoBehaviour>) {}
+    PPtr<MonoBehaviour> GetTreeData() const { return PPtr<MonoBehaviour>(); }
 };
 
 template<class TransferFunction>

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
@@ -72,9 +73,21 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
+
+    // Appends a copy standing on the ground (its y replaced by the terrain's height there).
+    void AddTree(const TreeInstance& instance);
+    // Removes the trees within radius of the relative point (of one prototype, or all with -1);
+    // answers how many went.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+    // Puts every tree back on the ground after a height edit.
+    void RecalculateTreePositions();
+    // Clamps the instances into the terrain and to the prototypes, then tells the users.
+    void UpdateTreeInstances();
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
 
 private:
+    float GroundFraction(float x, float z) const;
+
     TerrainData* m_SourceData = nullptr;
     std::vector<TreePrototype> m_TreePrototypes;
     std::vector<TreeInstance> m_Instances;
