@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/LitSceneGLTest.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/DetailShaderTexts.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Tests/Framework/PngPixels.h"
@@ -126,7 +127,7 @@ std::vector<float> HeightsFromPng(const std::string& path)
 
 TEST_F(TerrainRendererGL, LayersNearTheCameraAndTheBaseMapBeyondWithNoGaps)
 {
-    for (const char* text : {kDiffuseShader, kAddPassShader, kFirstPassShader})
+    for (const char* text : {kDiffuseShader, kAddPassShader, kFirstPassShader, DetailShaderTexts::kBillboard, DetailShaderTexts::kVertexLit, DetailShaderTexts::kWaving})
         scene.mapper->AddShader(*scene.MakeShader(text));
 
     const std::string heightPath = "/tmp/korva-terrain-heights-" + std::to_string(getpid()) + ".png";
