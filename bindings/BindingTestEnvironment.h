@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Mono/MonoTestEnvironment.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 class BindingTestEnvironment : public testing::Environment
@@ -58,6 +60,18 @@ public:
         SetTimeSinceStartupSource(&ReadClock);
         SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
+    }
+
+    // For the GL frame fixtures, whose full clean-up clears every class, the object registry and
+    // the persistent manager: registers the classes again and starts the engine as at the start,
+    // so the binding tests after them in one process find it as they left it.
+    static void RestartEngine()
+    {
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        InitPathNamePersistentManager();
+        ComponentRequirements::StaticDestroy();
+        StartEngine();
     }
 
     void TearDown() override

@@ -29,7 +29,8 @@ pkg_check_modules(BULLET REQUIRED bullet)
 file(GLOB korvaBulletSources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/External/PhysicsKit/*.cpp ${CMAKE_SOURCE_DIR}/Runtime/Dynamics/*Benchmarks.cpp
   ${CMAKE_SOURCE_DIR}/bindings/Physics/*Benchmarks.cpp
-  ${CMAKE_SOURCE_DIR}/Runtime/Graphics/ParticleSystem/Modules/CollisionModuleBenchmarks.cpp)
+  ${CMAKE_SOURCE_DIR}/Runtime/Graphics/ParticleSystem/Modules/CollisionModuleBenchmarks.cpp
+  ${CMAKE_SOURCE_DIR}/Runtime/Terrain/TreeBinaryTreeBenchmarks.cpp)
 list(FILTER korvaBulletSources EXCLUDE REGEX "Tests\\.cpp$")
 # The heightmap's test that casts the library's own rays on its terrain.
 list(APPEND korvaBulletSources ${CMAKE_SOURCE_DIR}/Runtime/Terrain/HeightmapPhysicsTests.cpp)

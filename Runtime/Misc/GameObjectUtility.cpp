@@ -683,10 +683,24 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData data)
 
 Component* GetComponentWithScript(GameObject& gameObject, int classID, MonoScript* script)
 {
-    // Script components carry no script reference yet, so a script cannot pick one out.
-    if (classID == kMonoBehaviourClassID && script == nullptr)
+    if (classID != kMonoBehaviourClassID)
+        return gameObject.QueryComponentImplementation(classID);
+    MonoClass* scriptClass = script != nullptr ? script->GetClass() : nullptr;
+    if (scriptClass == nullptr)
         return nullptr;
-    return gameObject.QueryComponentImplementation(classID);
+    // The first script component running the script's class, or a class derived from it.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!IsDerivedFrom(gameObject.GetComponentClassIDAtIndex(i), kMonoBehaviourClassID))
+            continue;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        MonoClass* instanceClass = behaviour->GetClass();
+        if (instanceClass == scriptClass || (instanceClass != nullptr && mono_class_is_subclass_of(instanceClass, scriptClass, false)))
+            return behaviour;
+    }
+    return nullptr;
 }
 
 std::string KorvaObjectToString(Object* object)

@@ -1,22 +1,269 @@
-// NetworkManager: the engine class with class ID 149, derived from GlobalGameManager; its declaration,
-// stored form and factory.
+// NetworkManager: the global manager with class ID 149 (manager slot 13) that runs a multiplayer
+// game as server or client over one transport peer: hosting and joining, the handshake that
+// gives a client its player ID and first view-ID batches, the per-frame receive loop and its
+// dispatch, paced state sending, the player table, the view registry and view-ID distribution,
+// and the script notifications. Its stored form holds the send rate, the debug level and the
+// asset-to-prefab map.
 #pragma once
 
+#include "External/UDPTransport/PeerGUID.h"
+#include "External/UDPTransport/SystemAddress.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class MessageIdentifier;
+class NetworkView;
+namespace Korva { class GameObject; }
+namespace UDPTransport
+{
+class BitStream;
+class TransportPeer;
+struct Packet;
+struct RPCParameters;
+}
+
+// One connected player as the manager keeps it.
+struct PlayerTable
+{
+    int playerIndex = -1;
+    int initIndex = 0;
+    UDPTransport::SystemAddress playerAddress;
+    uint32_t mayReceiveGroups = 0xFFFFFFFFu;
+    uint32_t maySendGroups = 0xFFFFFFFFu;
+    bool isDisconnected = false;
+    bool relayed = false;
+    std::string guid;
+};
+
+// The simulated network levels scripts choose from; any other value turns the simulator off.
+enum NetworkSimulation
+{
+    kNoSimulation = 0,
+    kBroadband = 1,
+    kDSL = 2,
+    kISDN = 3,
+    kDialUp = 4,
+};
+
+// The stored asset GUID: four words named as the stored form names them.
+struct NetworkAssetGUID
+{
+    KorvaGUID guid;
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(guid.data[0], "data[0]");
+        transfer.Transfer(guid.data[1], "data[1]");
+        transfer.Transfer(guid.data[2], "data[2]");
+        transfer.Transfer(guid.data[3], "data[3]");
+    }
+    bool operator<(const NetworkAssetGUID& other) const { return guid < other.guid; }
+    bool operator==(const NetworkAssetGUID& other) const { return guid == other.guid; }
+};
 
 class NetworkManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    typedef std::vector<PlayerTable, stl_allocator<PlayerTable, kMemNetworkId> > PlayerAddresses;
+    typedef std::map<NetworkAssetGUID, PPtr<Korva::GameObject>, std::less<NetworkAssetGUID>, stl_allocator<std::pair<const NetworkAssetGUID, PPtr<Korva::GameObject> >, kMemNetworkId> > AssetToPrefab;
+    typedef std::map<PPtr<Korva::GameObject>, NetworkAssetGUID, std::less<PPtr<Korva::GameObject> >, stl_allocator<std::pair<const PPtr<Korva::GameObject>, NetworkAssetGUID>, kMemNetworkId> > PrefabToAsset;
+    typedef std::vector<std::string, stl_allocator<std::string, kMemNetworkId> > HostList;
+
     NetworkManager(MemLabelId label, ObjectCreationMode mode);
+    ~NetworkManager() override;
 
     static void InitializeClass();
     static void CleanupClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    bool ShouldIgnoreInGarbageDependencyTracking() override { return true; }
+
+    // Connection life cycle; results 0 success, -2 peer not started or request not issued,
+    // -3 request refused by the transport, -4 empty host list.
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& host, int remotePort, int listenPort, const std::string& password);
+    int Connect(const std::string& host, int remotePort, const std::string& password);
+    int Connect(const HostList& hosts, int remotePort, int listenPort, const std::string& password);
+    void Disconnect(int timeoutMilliseconds, bool resetSecurity = true);
+    void CloseConnection(int player, bool sendNotification);
+
+    void NetworkUpdate() override;
+    void NetworkOnApplicationQuit() override;
+
+    // Settings and queries.
+    int GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == 1; }
+    bool IsClient() const { return m_PeerType == 2; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    float GetLastSendTime() const { return m_LastSendTime; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetMaxConnections(int connections);
+    int GetMinimumViewIDs() const { return m_MinimumViewIDs; }
+    void SetMinimumViewIDs(int count);
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    std::string GetIncomingPassword() const;
+    void SetIncomingPassword(const std::string& password);
+    bool IsPasswordProtected() const;
+    void InitializeSecurity();
+    UDPTransport::TransportPeer* GetPeer() const { return m_Peer; }
+    const UDPTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+
+    // Group filters; groups are 0 to 31.
+    void SetSendingGroupEnabled(int group, bool enabled);
+    void SetSendingGroupEnabled(int player, int group, bool enabled);
+    void SetReceivingGroupEnabled(int player, int group, bool enabled);
+    bool MaySend(int group) const;
+    bool MaySendToPlayer(const UDPTransport::SystemAddress& address, int group) const;
+    bool MayReceiveFromPlayer(const UDPTransport::SystemAddress& address, int group) const;
+
+    // The player table.
+    int GetConnectionCount() const { return static_cast<int>(m_Players.size()); }
+    void GetConnections(int* playerIDs) const;
+    const PlayerAddresses& GetPlayerAddresses() const { return m_Players; }
+    PlayerTable* GetPlayerEntry(int playerID);
+    PlayerTable* GetPlayerEntry(const UDPTransport::SystemAddress& address);
+    UDPTransport::SystemAddress GetSystemAddressFromIndex(int playerID) const;
+    int GetIndexFromSystemAddress(const UDPTransport::SystemAddress& address) const;
+
+    // Addresses and identity; texts are dotted IPv4 without the port.
+    UDPTransport::SystemAddress GetPlayerAddress() const;
+    std::string GetIPAddress() const;
+    int GetPort() const;
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
+    std::string GetGUID() const;
+    std::string GetIPAddress(int player) const;
+    int GetPort(int player) const;
+    std::string GetGUID(int player) const;
+
+    // The transport clock: seconds as scripts read it, milliseconds as messages carry it.
+    double GetTime() const;
+    uint64_t GetTimestamp() const;
+
+    int GetLastPing(int player) const;
+    int GetAveragePing(int player) const;
+    std::string GetStats(int index) const;
+    void SetSimulation(int level);
+
+    // The stored prefab of every network-instantiable asset and its reverse.
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    const PrefabToAsset& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+    // The view registry.
+    void AddNetworkView(ListNode<NetworkView>& node);
+    void AddNonSyncNetworkView(ListNode<NetworkView>& node);
+    void AddAllNetworkView(ListNode<NetworkView>& node);
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
+    NetworkViewID NetworkViewToViewID(const NetworkView* view) const;
+    int GetValidInitIndex();
+    NetworkViewID AllocateViewID();
+    int GetNetworkViewIDOwner(const NetworkViewID& viewID) const;
+    bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) const;
+    bool WasViewIdAllocatedByPlayer(const NetworkViewID& viewID, int player) const;
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    const dynamic_bitset& GetUsedInitIndices() const { return m_UsedInitIndices; }
+
+    // Logging helpers gated by the debug level: errors and warnings always, info from 1, log at 2.
+    void NetworkError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkWarning(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void NetworkLog(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    // The script notification to every active game object, with or without its argument.
+    virtual void SendToAllNetworkViews(const MessageIdentifier& message, int value);
+    virtual void SendToAllNetworkViews(const MessageIdentifier& message);
+
+    // The engine RPCs that move view-ID batches; the transport calls them by name.
+    static void RPCRequestViewIDBatch(UDPTransport::RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(UDPTransport::RPCParameters* parameters);
+
+    // The highest batch a server hands out: every ID of it still has a wire form.
+    uint32_t GetLastWritableBatch() const;
+
+private:
+    bool StartPeer(int connections, int listenPort);
+    void ProcessPacket(int messageID);
+    void MsgNewConnection(const UDPTransport::SystemAddress* proxiedClient);
+    void MsgClientInit();
+    void MsgStateUpdate(const UDPTransport::SystemAddress& originator);
+    void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
+    void HandleDisconnection(int messageID);
+    void FailToConnect(int code);
+    void CopyPacketToScratchStream();
+    void SendState();
+    void RebuildPrefabToAsset();
+    bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
+    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
+
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    float m_LastSendTime = -1.0f;
+    int m_PeerType = 0;
+    int m_PlayerID = -1;
+    int m_HighestPlayerID = 0;
+    int m_MinimumViewIDs = 100;
+    UDPTransport::TransportPeer* m_Peer = nullptr;
+    UDPTransport::Packet* m_Packet = nullptr;
+    int m_LevelPrefix = 0;
+    UDPTransport::BitStream* m_ScratchStream = nullptr;
+    UDPTransport::SystemAddress m_ServerAddress;
+    std::string m_ConnectPassword;
+    UDPTransport::PeerGUID m_ServerGUID;
+    List<NetworkView> m_SyncedViews;
+    List<NetworkView> m_NonSyncedViews;
+    List<NetworkView> m_AllViews;
+    PlayerAddresses m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    uint32_t m_SendingGroups = 0;
+    bool m_UseNat = false;
+    UDPTransport::SystemAddress m_FacilitatorAddress;
+    bool m_PingConnectPending = false;
+    int64_t m_PingConnectStart = 0;
+    UDPTransport::SystemAddress m_OldMasterAddress;
+    UDPTransport::SystemAddress m_OldFacilitatorAddress;
+    dynamic_bitset m_UsedInitIndices;
+    int m_ConnectionTestStatus = -1;
+    UDPTransport::SystemAddress m_ConnectionTesterAddress;
+    int m_MaxConnections = 0;
+    UDPTransport::SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    AssetToPrefab m_AssetToPrefab;
+    PrefabToAsset m_PrefabToAsset;
 };
+
+NetworkManager& GetNetworkManager();
+NetworkManager* GetNetworkManagerPtr();
 
 template<class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", (TransferMetaFlags)1);
 }

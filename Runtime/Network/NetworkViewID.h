@@ -7,6 +7,9 @@
 
 namespace UDPTransport { class BitStream; }
 
+// The compact form holds IDs up to 2^29 - 1.
+const uint32_t kHighestWritableViewID = 536870911u;
+
 struct NetworkViewID
 {
     uint32_t m_LevelPrefix = 0;

@@ -29,6 +29,9 @@ public:
     uint32_t GetBatchSize() const { return m_BatchSize; }
     int GetRequestedBatches() const { return m_RequestedBatches; }
     void AddRequestedBatches(int batches) { m_RequestedBatches += batches; }
+    void SetMinimumViewIDs(uint32_t minimumViewIDs) { m_MinAvailableIDs = minimumViewIDs; }
+    // Batch numbers the server has handed out so far.
+    size_t GetAllocatedBatchCount() const { return m_BatchOwners.size(); }
 
 private:
     std::vector<int, stl_allocator<int, kMemNetworkId> > m_BatchOwners;

@@ -2,6 +2,8 @@
 // declarations that give a class its type name in type trees.
 #pragma once
 
+#include <type_traits>
+
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 
 // Visits a field under its own name: TRANSFER(m_Name) is transfer.Transfer(m_Name, "m_Name").
@@ -24,3 +26,11 @@
 #define DECLARE_SERIALIZE_COMPACT_VALUE(TypeName) \
     DECLARE_SERIALIZE_OPTIMIZE_TRANSFER(TypeName) \
     static TransferMetaFlags GetTypeMetaFlags() { return kMetaCompactValue; }
+
+// Records whose blob image is their memory image (no offset pointers, no padding): the blob
+// writer copies an array of them in one piece. At global scope, after the type.
+template<class T>
+struct IsBlobPlainData : std::is_arithmetic<T> {};
+#define DECLARE_BLOB_PLAIN_DATA(Type) \
+    template<> \
+    struct IsBlobPlainData<Type> : std::true_type {};

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "bindings/Terrain/TerrainsBindings.h"
+#include "bindings/Terrain/WindZoneBindings.h"
 
 void RegisterClass_TerrainData();
 void RegisterClass_Tree();
@@ -17,6 +18,7 @@ void RegisterTerrainClasses(ClassRegistrationContext&)
 void RegisterTerrainICallModule()
 {
     ExportTerrains();
+    ExportWindZoneBindings();
 }
 
 void RegisterModule_Terrain()

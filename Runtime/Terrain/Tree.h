@@ -1,9 +1,9 @@
-// Tree: the engine class with class ID 193, derived from Component; its declaration,
-// stored form and factory.
+// Tree: the engine class with class ID 193, derived from Component. A game object that is a tree
+// carries it; each time a camera is about to draw its mesh renderer it hands the renderer the
+// wind on the renderer's bounds as "_Wind".
 #pragma once
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/PPtr.h"
 
 class MonoBehaviour;
 
@@ -17,7 +17,11 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // Tree data belongs to the editor: at run time there is none to keep.
+    // Culling sends "OnWillRenderObject" to the visible renderers of game objects that ask for it.
+    int CalculateSupportedMessages() override;
+    void OnWillRenderObject();
+
+    // The script property's; tree data is an editing concept and stays empty in the player.
     void SetTreeData(PPtr<MonoBehaviour>) {}
     PPtr<MonoBehaviour> GetTreeData() const { return PPtr<MonoBehaviour>(); }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -12,6 +13,8 @@ enum WindZoneMode
     kWindZoneDirectional = 0,
     kWindZoneSpherical = 1
 };
+
+class AABB;
 
 class WindZone : public Behaviour
 {
@@ -25,6 +28,9 @@ public:
     // zone goes to the end.
     void AddToManager() override;
     void RemoveFromManager() override;
+
+    // The wind on a box at a time: direction and strength in xyz, turbulence in w.
+    Vector4f ComputeWindForce(const AABB& box, float time) const;
 
     // 0 directional; any other value spherical.
     int32_t m_Mode;
@@ -43,6 +49,9 @@ public:
 
     static WindManager& GetInstance() { return s_WindManager; }
     WindZoneList& GetList() { return m_WindZones; }
+
+    // The sum of every enabled zone's wind on the box at the time since the level was loaded.
+    Vector4f ComputeWindForce(const AABB& box) const;
 
     static WindManager s_WindManager;
 

@@ -8,12 +8,14 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
+#include "Tools/DataFolderBuilder/AvatarFixtures.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
@@ -360,9 +362,9 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
-    if (keyword == "clip" || keyword == "controller")
+    if (keyword == "clip" || keyword == "controller" || keyword == "avatar")
     {
-        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : description.controllers;
+        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : keyword == "controller" ? description.controllers : description.avatars;
         assets.push_back(DescribedAsset());
         if (words.size() != 3 || !ParseInteger(words[1], assets.back().pathID))
         {
@@ -512,6 +514,8 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
     for (const DescribedAsset& described : description.clips)
     {
         AnimationClip clip(kMemBaseObject, kCreateOnMainThread);
+        // Made outside the class registry: the class ID it is stored under is set here.
+        Object::CalculateCachedClassID(&clip);
         clip.SetName(described.name.c_str());
         FillSampleAnimatorClip(clip);
         builder.AddObject(described.pathID, clip);
@@ -520,9 +524,18 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
     {
         kinetra::memory::ChainedAllocator constantMemory(1 << 16);
         AnimatorController controller(kMemBaseObject, kCreateOnMainThread);
+        Object::CalculateCachedClassID(&controller);
         controller.SetName(described.name.c_str());
         FillSampleAnimatorController(controller, constantMemory);
         builder.AddObject(described.pathID, controller);
+    }
+    for (const DescribedAsset& described : description.avatars)
+    {
+        Avatar avatar(kMemBaseObject, kCreateOnMainThread);
+        Object::CalculateCachedClassID(&avatar);
+        avatar.SetName(described.name.c_str());
+        FillSampleHumanoidAvatar(avatar);
+        builder.AddObject(described.pathID, avatar);
     }
     if (description.navMeshes.empty())
         return;

@@ -83,8 +83,9 @@ struct DescribedMesh
     std::string name;
 };
 
-// An Animator clip with curves of every kind and a built muscle clip, or an AnimatorController
-// over the sample controller constant, stored through the object's own transfer.
+// An Animator clip with curves of every kind and a built muscle clip, an AnimatorController
+// over the sample controller constant, or a humanoid avatar with both hands, stored through
+// the object's own transfer.
 struct DescribedAsset
 {
     int64_t pathID = 0;
@@ -125,6 +126,7 @@ struct DataFileDescription
     std::vector<DescribedMesh> meshes;
     std::vector<DescribedAsset> clips;
     std::vector<DescribedAsset> controllers;
+    std::vector<DescribedAsset> avatars;
     std::vector<DescribedNavMesh> navMeshes;
     std::vector<DescribedTerrain> terrains;
 };

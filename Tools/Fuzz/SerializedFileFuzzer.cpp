@@ -1,7 +1,7 @@
 // libFuzzer target of the data file reader: every input is opened by the persistent manager as a
 // data file over memory blocks, and each stored object of the engine's own classes (game
 // objects, transforms, the settings managers, script components, textures, navigation meshes,
-// animation clips) and of the test classes is read through the manager, on the fast or the
+// animation clips, avatars) and of the test classes is read through the manager, on the fast or the
 // tolerant path as its type tree decides, then unloaded.
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +32,7 @@ bool IsFuzzedClass(int classID)
         case kTexture2DClassID:
         case kAnimationClipClassID:
         case kAnimatorControllerClassID:
+        case kAvatarClassID:
         case kNavMeshClassID:
         case kTerrainDataClassID:
         case PlainAsset::kClassID:

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/kinetra/generic/crc32.h"
 
@@ -147,4 +148,43 @@ TEST_F(GenericBindingScript, TheEnabledFlagGoesThroughItsHandler)
     SetBoundCurveFloatValue(curve, 1.0f);
     EXPECT_TRUE(m_Behaviour->GetEnabled());
 }
+}
+
+// Bindings name a script, so of several script components on one object the first running that
+// script's class, or a class derived from it, is the one bound.
+TEST(ComponentWithScript, PicksTheFirstScriptComponentOfTheScriptsClassOrADerivedOne)
+{
+    ASSERT_NE(AnimatedClass(), nullptr);
+    MonoImage* image = mono_class_get_image(AnimatedClass());
+    MonoClass* listenerClass = mono_class_from_name(image, "AnimationEventScripts", "Listener");
+    MonoClass* childClass = mono_class_from_name(image, "AnimationEventScripts", "AnimatedChild");
+    ASSERT_NE(listenerClass, nullptr);
+    ASSERT_NE(childClass, nullptr);
+
+    std::vector<Object*> made;
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    gameObject->Reset();
+    made.push_back(gameObject);
+    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    made.insert(made.begin(), transform);
+    gameObject->Activate();
+    MonoBehaviour* listener = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, listenerClass, "Listener", made));
+    MonoBehaviour* child = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, childClass, "AnimatedChild", made));
+    MonoBehaviour* animated = static_cast<MonoBehaviour*>(AddTestScriptComponent(*gameObject, AnimatedClass(), "Animated", made));
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(animated, nullptr);
+
+    // The derived class comes before the base class's own component.
+    EXPECT_EQ(GetComponentWithScript(*gameObject, kMonoBehaviourClassID, static_cast<MonoScript*>(animated->GetScript())), child);
+    EXPECT_EQ(GetComponentWithScript(*gameObject, kMonoBehaviourClassID, static_cast<MonoScript*>(child->GetScript())), child);
+    EXPECT_EQ(GetComponentWithScript(*gameObject, kMonoBehaviourClassID, static_cast<MonoScript*>(listener->GetScript())), listener);
+    EXPECT_EQ(GetComponentWithScript(*gameObject, kMonoBehaviourClassID, nullptr), nullptr);
+    // Any other class ignores the script.
+    EXPECT_EQ(GetComponentWithScript(*gameObject, kTransformClassID, static_cast<MonoScript*>(animated->GetScript())), transform);
+
+    for (Object* object : made)
+        DestroySingleObject(object);
 }

@@ -4,6 +4,8 @@
 // events, answer the request and resume the waiting coroutine; the object goes at the next event.
 #include <gtest/gtest.h>
 
+#include "bindings/BindingTestEnvironment.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIDrawingGLTestFixture.h"
 #include "Runtime/IMGUI/GUIManagerTestSupport.h"
@@ -59,7 +61,11 @@ protected:
             manager.GetAuthorizationDialog();
             m_Scripts.TearDown();
         }
+        const bool started = !m_Skipped;
         GUIDrawingGLTest::TearDown();
+        // The frame fixture's clean-up clears the engine the rest of the program runs on.
+        if (started)
+            BindingTestEnvironment::RestartEngine();
     }
 
     MonoBehaviour& Requester(int mode)

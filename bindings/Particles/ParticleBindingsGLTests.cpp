@@ -31,13 +31,7 @@ protected:
         const bool started = !m_Skipped;
         LegacyParticleGLTest::TearDown();
         if (started)
-        {
-            RegisterAllClasses();
-            Object::InitializeAllClasses();
-            InitPathNamePersistentManager();
-            ComponentRequirements::StaticDestroy();
-            BindingTestEnvironment::StartEngine();
-        }
+            BindingTestEnvironment::RestartEngine();
     }
 };
 }

@@ -33,12 +33,6 @@ void BlobWrite::Push(size_t size, void* source, size_t alignment)
     m_HasNewBlock = false;
 }
 
-void BlobWrite::AlignWritePosition(size_t alignment)
-{
-    TypeContext& context = m_Context.back();
-    context.position = BlobSize::AlignUp(context.start + context.position, alignment) - context.start;
-}
-
 void BlobWrite::TransferPtrImpl(bool hasTarget, void* reduceCopy, size_t targetAlignment)
 {
     m_HasNewBlock = hasTarget;

@@ -11,6 +11,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Serialize/Blobification/BlobSize.h"
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
@@ -104,8 +105,20 @@ public:
         {
             data.m_Data.SetDebugPtr(elements);
             Push(elementSize * data.m_Size, elements, elementAlignment);
-            for (uint32_t i = 0; i < data.m_Size; ++i)
-                Transfer(elements[i], "data");
+            bool copied = false;
+            if constexpr (IsBlobPlainData<T>::value)
+            {
+                if (!m_SwapEndian && elementSize == sizeof(T))
+                {
+                    TypeContext& context = m_Context.back();
+                    memcpy(m_Output.data() + context.start, elements, elementSize * data.m_Size);
+                    context.position = elementSize * data.m_Size;
+                    copied = true;
+                }
+            }
+            if (!copied)
+                for (uint32_t i = 0; i < data.m_Size; ++i)
+                    Transfer(elements[i], "data");
             m_Context.pop_back();
         }
         m_HasNewBlock = false;
@@ -144,7 +157,12 @@ private:
         size_t size;
     };
 
-    void AlignWritePosition(size_t alignment);
+    // Inline: every scalar of a blob passes here.
+    void AlignWritePosition(size_t alignment)
+    {
+        TypeContext& context = m_Context.back();
+        context.position = BlobSize::AlignUp(context.start + context.position, alignment) - context.start;
+    }
 
     container_type& m_Output;
     [[maybe_unused]] int32_t m_TargetPlatform;

@@ -180,6 +180,16 @@ void FailBlobRead(TransferFunction& transfer)
         transfer.FailRead();
 }
 
+// Whether the read so far met bad data; false for the transfers that do not read.
+template<class TransferFunction>
+bool DidBlobReadFail(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.DidReadFail(); })
+        return transfer.DidReadFail();
+    else
+        return false;
+}
+
 // An offset pointer is stored as its pointee under "data". A null one gets a default pointee
 // from the user-data allocator first (readers and writers alike), so none is ever stored.
 template<class T>
@@ -210,7 +220,9 @@ struct SerializeTraits<OffsetPtr<T> >
             if (data.IsNull())
             {
                 kinetra::memory::Allocator* allocator = static_cast<kinetra::memory::Allocator*>(transfer.GetUserData());
-                T* pointee = allocator != nullptr ? allocator->Construct<T>(alignof(T) > 8 ? alignof(T) : 8) : nullptr;
+                // The pointee's own alignment, as the blob writer lays it out, so that a read
+                // into a block of the stored blob size fills it in the blob's layout.
+                T* pointee = allocator != nullptr ? allocator->Construct<T>(alignof(T)) : nullptr;
                 if (pointee == nullptr)
                 {
                     if (transfer.IsReading())
@@ -244,7 +256,10 @@ struct SerializeTraits<OffsetPtrArrayTransfer<T> > : SerializeTraitsArray<Offset
     }
 };
 
-// Writers always store N elements: more is bad data, read past (the streamed reader) but failed.
+class SafeBinaryRead;
+
+// Writers always store N elements: more is bad data, read past but failed by the streamed
+// readers; the tolerant reader, which reads old and foreign layouts, keeps the first N.
 template<class T, size_t N>
 struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<StaticArrayTransfer<T, N>, SerializeTypeName_staticvector>
 {
@@ -252,7 +267,7 @@ struct SerializeTraits<StaticArrayTransfer<T, N> > : SerializeTraitsArray<Static
     static void Transfer(StaticArrayTransfer<T, N>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data);
-        if (data.GetSurplusCount() > 0)
+        if (data.GetSurplusCount() > 0 && !std::is_same<TransferFunction, SafeBinaryRead>::value)
             FailBlobRead(transfer);
     }
 };

@@ -99,7 +99,8 @@ bool ValidRootMotionChain(const AvatarConstant& constant, const char* ownerName)
         }
     }
     const skeleton::SkeletonPose* chainPose = constant.m_RootMotionSkeletonPose.Get();
-    if (chainPose != nullptr && !skeleton::ValidateSkeletonPose(*chainPose, *chain, ownerName))
+    // Nothing evaluates the chain's own pose; stored data holds one of no transforms for none.
+    if (chainPose != nullptr && chainPose->m_Count > 0 && !skeleton::ValidateSkeletonPose(*chainPose, *chain, ownerName))
         return false;
     return ValidIndexArray(ownerName, "root motion chain index array", constant.m_RootMotionSkeletonIndexCount, constant.m_RootMotionSkeletonIndexArray,
         chain->m_Count, "a root motion chain", NodeCount(constant.m_AvatarSkeleton.Get()), "its skeleton");
@@ -144,6 +145,54 @@ void AvatarConstant::InitializeClass()
 {
     RegisterAllowNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterAllowNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+}
+
+bool AvatarConstant::ConvertOldVersion(bool version1, bool version2, memory::Allocator* allocator)
+{
+    const skeleton::Skeleton* avatarSkeleton = m_AvatarSkeleton.Get();
+    if (allocator == nullptr || avatarSkeleton == nullptr)
+        return true;
+    const uint32_t nodeCount = avatarSkeleton->m_Count;
+    // A skeleton read without its arrays is refused by validation; there is nothing to copy.
+    if ((nodeCount > 0 && (avatarSkeleton->m_Node.IsNull() || avatarSkeleton->m_ID.IsNull())) ||
+        (avatarSkeleton->m_AxesCount > 0 && avatarSkeleton->m_AxesArray.IsNull()))
+        return true;
+    if (version1 && m_RootMotionBoneIndex != -1)
+    {
+        skeleton::Skeleton* chain = skeleton::CreateSkeleton((int32_t)nodeCount, (int32_t)avatarSkeleton->m_AxesCount, *allocator);
+        if (chain == nullptr)
+            return false;
+        skeleton::SkeletonCopy(avatarSkeleton, chain);
+        m_RootMotionSkeleton = chain;
+        skeleton::SkeletonPose* pose = skeleton::CreateSkeletonPose(chain, *allocator);
+        if (pose == nullptr)
+            return false;
+        if (!m_AvatarSkeletonPose.IsNull())
+            skeleton::SkeletonPoseCopy(m_AvatarSkeletonPose.Get(), pose);
+        m_RootMotionSkeletonPose = pose;
+        int32_t* indices = nodeCount > 0 ? allocator->ConstructArray<int32_t>(nodeCount, alignof(int32_t)) : nullptr;
+        if (nodeCount > 0 && indices == nullptr)
+            return false;
+        for (uint32_t i = 0; i < nodeCount; ++i)
+            indices[i] = (int32_t)i;
+        m_RootMotionSkeletonIndexCount = nodeCount;
+        m_RootMotionSkeletonIndexArray = indices;
+    }
+    const human::Human* human = m_Human.Get();
+    if (version2 && human != nullptr && NodeCount(human->m_Skeleton.Get()) > 0)
+    {
+        int32_t* reverse = nodeCount > 0 ? allocator->ConstructArray<int32_t>(nodeCount, alignof(int32_t)) : nullptr;
+        if (nodeCount > 0 && reverse == nullptr)
+            return false;
+        // An index array of another length is no map of the human skeleton: validation refuses it.
+        if (m_HumanSkeletonIndexCount == human->m_Skeleton->m_Count && !m_HumanSkeletonIndexArray.IsNull())
+            skeleton::SkeletonBuildReverseIndexArray(reverse, m_HumanSkeletonIndexArray.Get(), human->m_Skeleton.Get(), avatarSkeleton);
+        else
+            std::fill(reverse, reverse + nodeCount, -1);
+        m_HumanSkeletonReverseIndexCount = nodeCount;
+        m_HumanSkeletonReverseIndexArray = reverse;
+    }
+    return true;
 }
 
 void ControllerConstant::InitializeClass()
@@ -324,8 +373,9 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char* ownerNam
         return false;
     for (const OffsetPtr<skeleton::SkeletonPose>* pose : { &constant.m_AvatarSkeletonPose, &constant.m_DefaultPose })
     {
-        // The reference pose is the base of every output pose; the default pose only has to fit.
-        if (pose->IsNull())
+        // The reference pose is the base of every output pose; the default pose only has to fit,
+        // and one of no transforms is what stored data holds for none.
+        if (pose->IsNull() || (pose == &constant.m_DefaultPose && (*pose)->m_Count == 0))
         {
             if (pose == &constant.m_AvatarSkeletonPose && avatarNodes > 0)
             {
@@ -348,8 +398,10 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char* ownerNam
         return false;
     }
 
+    // Stored data cannot say null: a generic avatar is stored with a human of no nodes, which
+    // nothing evaluates.
     const human::Human* human = constant.m_Human.Get();
-    if (human != nullptr)
+    if (human != nullptr && NodeCount(human->m_Skeleton.Get()) > 0)
     {
         if (!human::ValidateHuman(*human, ownerName))
             return false;

@@ -108,7 +108,17 @@ struct alignas(16) AvatarConstant
         TRANSFER(m_RootMotionSkeletonPose);
         TRANSFER_BLOB_ARRAY(m_RootMotionSkeletonIndexCount, m_RootMotionSkeletonIndexArray);
         transfer.Align();
+        // Older layouts lack what later versions derive from the rest.
+        if constexpr (requires { transfer.IsVersionSmallerOrEqual(2); })
+            if (transfer.IsReading() &&
+                !ConvertOldVersion(transfer.IsVersionSmallerOrEqual(1), transfer.IsVersionSmallerOrEqual(2), static_cast<memory::Allocator*>(transfer.GetUserData())))
+                FailBlobRead(transfer);
     }
+
+private:
+    // Version 1 had no root motion chain (it is the whole avatar skeleton); version 2 no reverse
+    // human index array. False when the allocator gives no memory for them.
+    bool ConvertOldVersion(bool version1, bool version2, memory::Allocator* allocator);
 };
 
 struct LayerConstant

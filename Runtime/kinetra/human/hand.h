@@ -73,7 +73,7 @@ struct Hand
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TRANSFER(m_HandBoneIndex);
+        TRANSFER_STATIC_ARRAY(m_HandBoneIndex);
     }
 };
 

@@ -164,9 +164,9 @@ struct alignas(16) Human
         TRANSFER(m_RightHand);
         TRANSFER_BLOB_ARRAY(m_HandlesCount, m_Handles);
         TRANSFER_BLOB_ARRAY(m_ColliderCount, m_ColliderArray);
-        TRANSFER(m_HumanBoneIndex);
-        TRANSFER(m_HumanBoneMass);
-        TRANSFER(m_ColliderIndex);
+        TRANSFER_STATIC_ARRAY(m_HumanBoneIndex);
+        TRANSFER_STATIC_ARRAY(m_HumanBoneMass);
+        TRANSFER_STATIC_ARRAY(m_ColliderIndex);
         TRANSFER(m_Scale);
         TRANSFER(m_ArmTwist);
         TRANSFER(m_ForeArmTwist);
@@ -177,6 +177,7 @@ struct alignas(16) Human
         TRANSFER(m_FeetSpacing);
         TRANSFER(m_HasLeftHand);
         TRANSFER(m_HasRightHand);
+        transfer.Align();
     }
 };
 

@@ -9,8 +9,6 @@
 // above the ground. Node 0 is the root at identity and Hips hangs directly from it.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>

@@ -232,3 +232,5 @@ inline float4 halfTan(const float4& a)
 }
 inline float1 halfTan(const float1& a) { return float1(halfTan(float4(a)).v); }
 }
+
+DECLARE_BLOB_PLAIN_DATA(math::float4)

@@ -68,3 +68,5 @@ inline xform xformBlend(const xform& x, const xform& y, const float1& w)
     return xform(t, q, copySign(magnitude, w > float1(0.5f) ? y.s : x.s));
 }
 }
+
+DECLARE_BLOB_PLAIN_DATA(math::xform)

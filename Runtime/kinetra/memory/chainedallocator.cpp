@@ -3,6 +3,8 @@
 // next 16-byte boundary, always the full capacity long.
 #include "Runtime/kinetra/memory/chainedallocator.h"
 
+#include <utility>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 
 namespace kinetra
@@ -30,6 +32,18 @@ uintptr_t AlignUpChained(uintptr_t address, size_t align)
 ChainedAllocator::ChainedAllocator(size_t blockSize)
     : m_RootHeader(get_current_allocation_root_header_internal()), m_BlockSize(blockSize)
 {
+}
+
+ChainedAllocator::ChainedAllocator(size_t blockSize, const ChainedAllocator& sameRootAs)
+    : m_RootHeader(sameRootAs.m_RootHeader), m_BlockSize(blockSize)
+{
+}
+
+void ChainedAllocator::SwapBlocks(ChainedAllocator& other)
+{
+    std::swap(m_FirstBlock, other.m_FirstBlock);
+    std::swap(m_CurrentBlock, other.m_CurrentBlock);
+    std::swap(m_Next, other.m_Next);
 }
 
 ChainedAllocator::Block* ChainedAllocator::NewBlock(size_t capacity)

@@ -16,6 +16,8 @@ class ChainedAllocator : public Allocator
 public:
     // Every block is charged to the allocation root current at construction.
     explicit ChainedAllocator(size_t blockSize);
+    // Charged to another allocator's root: a replacement chain built beside it to be swapped in.
+    ChainedAllocator(size_t blockSize, const ChainedAllocator& sameRootAs);
     ~ChainedAllocator() { Release(); }
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
@@ -37,6 +39,8 @@ public:
     void Release();
     // The blocks of the chain: each is one engine allocation.
     size_t GetBlockCount() const;
+    // Exchanges the two chains (blocks and position); block sizes and roots stay.
+    void SwapBlocks(ChainedAllocator& other);
 
 private:
     struct Block;

@@ -52,9 +52,13 @@ struct Skeleton
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER_BLOB_ARRAY(m_Count, m_Node);
+        const uint32_t nodeCount = m_Count;
         // The IDs share the node count, which the blob holds once.
-        OffsetPtrArrayTransfer<uint32_t> idTransfer(m_ID, m_Count);
+        OffsetPtrArrayTransfer<uint32_t> idTransfer(m_ID, m_Count, transfer.GetUserData());
         transfer.Transfer(idTransfer, "m_ID");
+        // Stored data holds the count twice; two that disagree leave nodes or IDs short.
+        if (transfer.IsReading() && m_Count != nodeCount)
+            FailBlobRead(transfer);
         TRANSFER_BLOB_ARRAY(m_AxesCount, m_AxesArray);
     }
 };
@@ -151,3 +155,5 @@ bool ValidateSkeleton(const Skeleton& skeleton, const char* ownerName);
 bool ValidateSkeletonPose(const SkeletonPose& pose, const Skeleton& skeleton, const char* ownerName);
 }
 }
+
+DECLARE_BLOB_PLAIN_DATA(kinetra::skeleton::Node)

@@ -95,4 +95,9 @@ namespace AnimationEventScripts
         public bool flag;
         public int count;
     }
+
+    // A script class derived from another, for look-ups by the base class's script.
+    public class AnimatedChild : Animated
+    {
+    }
 }
