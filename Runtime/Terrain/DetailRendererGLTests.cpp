@@ -100,8 +100,10 @@ TEST_F(DetailRendererGL, GrassShowsWithinTheDetailDistanceAndNotBeyond)
     {
         for (int y = 0; y < kSize / 8; ++y)
             nearGrass += isGrass(x, y) ? 1 : 0;
-        // Above the middle of the view the ground is far past 30 units.
-        for (int y = kSize * 5 / 8; y < kSize; ++y)
+        // Just below the horizon the ground is 70 units away and more; patches are drawn whole
+        // when their box is within 30 units, so grass up to about 42 away, at most 2 high, stays
+        // well below this band.
+        for (int y = kSize * 9 / 16; y < kSize * 5 / 8; ++y)
             farGrass += isGrass(x, y) ? 1 : 0;
     }
     EXPECT_GT(nearGrass, kSize * kSize / 64) << "grass near the camera";
