@@ -58,7 +58,7 @@ TEST_F(DetailRendererGL, GrassShowsWithinTheDetailDistanceAndNotBeyond)
 {
     for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"})
         scene.mapper->AddShader(*scene.MakeShader(GroundShader(name).c_str()));
-    for (const char* text : {DetailShaderTexts::kBillboard, DetailShaderTexts::kVertexLit, DetailShaderTexts::kWaving})
+    for (const std::string& text : {std::string(DetailShaderTexts::kBillboard), DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
         scene.mapper->AddShader(*scene.MakeShader(text));
 
     m_Data = TerrainData::CreateFromCode();

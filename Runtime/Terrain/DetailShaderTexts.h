@@ -3,6 +3,8 @@
 // cuts out below "_Cutoff" and tints the atlas by the vertex colour.
 #pragma once
 
+#include <string>
+
 namespace DetailShaderTexts
 {
 const char kBillboard[] = R"(Shader "Hidden/TerrainEngine/Details/BillboardWavingDoublePass" {
@@ -41,8 +43,7 @@ void main()
 " } } } } })";
 
 // The mesh modes share one program; the wave amount is 0 for vertex-lit.
-const char kVertexLit[] = R"(Shader "Hidden/TerrainEngine/Details/Vertexlit" {
-Properties { _MainTex ("Base", 2D) = "white" {} _Cutoff ("Cutoff", Float) = 0.5 }
+const char kMeshShaderBody[] = R"(Properties { _MainTex ("Base", 2D) = "white" {} _Cutoff ("Cutoff", Float) = 0.5 }
 SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 uniform vec4 _WaveAndDistance;
@@ -70,33 +71,11 @@ void main()
 }
 #endif
 " } } } } })";
-const char kWaving[] = R"(Shader "Hidden/TerrainEngine/Details/WavingDoublePass" {
-Properties { _MainTex ("Base", 2D) = "white" {} _Cutoff ("Cutoff", Float) = 0.5 }
-SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform vec4 _WaveAndDistance;
-varying vec2 detailUV;
-varying vec4 detailColor;
-void main()
+
+inline std::string MeshShader(const char* name)
 {
-    vec4 v = gl_Vertex;
-    v.x += sin(_WaveAndDistance.x + v.z) * _WaveAndDistance.z * 0.01 * gl_Color.a;
-    gl_Position = gl_ModelViewProjectionMatrix * v;
-    detailUV = gl_MultiTexCoord0.xy;
-    detailColor = gl_Color;
+    return std::string("Shader \"") + name + "\" {\n" + kMeshShaderBody;
 }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform float _Cutoff;
-varying vec2 detailUV;
-varying vec4 detailColor;
-void main()
-{
-    vec4 c = texture2D(_MainTex, detailUV);
-    if (c.a < _Cutoff) discard;
-    gl_FragColor = vec4(c.rgb * detailColor.rgb * 2.0, 1.0);
-}
-#endif
-" } } } } })";
+inline std::string VertexLit() { return MeshShader("Hidden/TerrainEngine/Details/Vertexlit"); }
+inline std::string Waving() { return MeshShader("Hidden/TerrainEngine/Details/WavingDoublePass"); }
 } // namespace DetailShaderTexts

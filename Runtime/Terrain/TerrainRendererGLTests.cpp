@@ -127,7 +127,8 @@ std::vector<float> HeightsFromPng(const std::string& path)
 
 TEST_F(TerrainRendererGL, LayersNearTheCameraAndTheBaseMapBeyondWithNoGaps)
 {
-    for (const char* text : {kDiffuseShader, kAddPassShader, kFirstPassShader, DetailShaderTexts::kBillboard, DetailShaderTexts::kVertexLit, DetailShaderTexts::kWaving})
+    for (const std::string& text : std::initializer_list<std::string> {kDiffuseShader, kAddPassShader, kFirstPassShader, DetailShaderTexts::kBillboard,
+             DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
         scene.mapper->AddShader(*scene.MakeShader(text));
 
     const std::string heightPath = "/tmp/korva-terrain-heights-" + std::to_string(getpid()) + ".png";
