@@ -39,6 +39,8 @@ packages=(
   # keyboard layouts compiled by name from the xkb data, and the X compose tables that combine
   # dead keys with the next key
   libxkbcommon-dev xkb-data libx11-data
+  # Xlib: the integration tests click into a started player's own windows from outside it
+  libx11-dev
   # MD5 and SHA-1 digests
   libssl-dev
   # HTTP and HTTPS downloads; openssl makes the certificate of the tests' loopback HTTPS server

@@ -127,6 +127,13 @@ endforeach()
 
 file(GLOB_RECURSE integrationTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*Tests.cpp)
 korva_add_test_program(Integration ${integrationTests})
+# The player tests click into a started player's windows through Xlib; its macros stay out of
+# the other files' unity batches.
+if(TARGET TestIntegration)
+  find_package(X11 REQUIRED)
+  target_link_libraries(TestIntegration PRIVATE X11::X11)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/ConfigurationDialogClickerTests.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
 
 # The shader tests check the property name hash against zlib's CRC-32.
 if(TARGET TestShaders)

@@ -28,7 +28,9 @@ enum TransportMessageID : uint8_t
     kFirstUserMessage = 127,
 };
 
-enum PacketPriority
+// Both take their values from callers and the wire, so they have a fixed underlying type: any
+// int is a value of the type, and the layer can refuse one out of range.
+enum PacketPriority : int
 {
     kPrioritySystem = 0,
     kPriorityHigh = 1,
@@ -37,7 +39,7 @@ enum PacketPriority
     kNumberOfPriorities = 4,
 };
 
-enum PacketReliability
+enum PacketReliability : int
 {
     kUnreliable = 0,
     kUnreliableSequenced = 1,

@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/DisplayServices.h"
 #include "PlatformDependent/Linux/WindowServices.h"
+#include "PlatformDependent/OSX/DialogGraphics.h"
 #include "PlatformDependent/OSX/ScreenSelector.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/InputManager.h"
@@ -86,6 +87,7 @@ void CloseDialogWindow(NSWindow*& window)
 {
     if (window == nullptr)
         return;
+    ReleaseDialogWindow(*window);
     window->close();
     KORVA_DELETE(window, kMemManager);
 }
@@ -126,8 +128,23 @@ void KeyConfig::setControlName(const std::string& name, bool isJoystick)
     }
 }
 
+bool KeyConfig::DrawWindow()
+{
+    if (m_Window == nullptr || !BeginDialogFrame(*m_Window))
+        return false;
+    // The progress indicator: a bar along the bottom while the capture waits.
+    if (m_Progress)
+    {
+        FillDialogRect(Rectf(20.0f, kCaptureHeight - 30.0f, kCaptureWidth - 40.0f, 12.0f), DialogColours::kTable);
+        FrameDialogRect(Rectf(20.0f, kCaptureHeight - 30.0f, kCaptureWidth - 40.0f, 12.0f), DialogColours::kOutline);
+    }
+    return true;
+}
+
 bool KeyConfig::RunModalSessionTurn()
 {
+    if (!m_Closed && DrawWindow())
+        PresentDialogFrame();
     // One event a turn, so that the caller looks at the input after each.
     SDL_Event event;
     if (m_Closed || !SDL_WaitEventTimeout(&event, kTurnWaitMilliseconds))

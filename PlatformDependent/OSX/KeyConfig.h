@@ -34,7 +34,9 @@ public:
     void setControlName(const std::string& name, bool isJoystick);
     const std::string& label() const { return m_KeyLabel; }
 
-    // One turn of the modal session: the waiting events, keys and mouse buttons to the input
+    // The window through the start-up dialog's device, not yet shown; false without one.
+    bool DrawWindow();
+    // One turn of the modal session (the window drawn first): the waiting events, keys and mouse buttons to the input
     // manager. False once the window was closed.
     bool RunModalSessionTurn();
     void Close();

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/GraphicsContextGL.h"
 #include "PlatformDependent/Linux/InputEventServices.h"
 #include "PlatformDependent/Linux/WindowServices.h"
+#include "PlatformDependent/OSX/DialogGraphics.h"
 #include "PlatformDependent/OSX/KeyConfig.h"
 #include "PlatformDependent/OSX/ScreenManagerOSX.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -421,6 +422,53 @@ void ScreenSelector::HandleEvent(const SDL_Event& event)
     }
 }
 
+namespace
+{
+// A check box or a radio cell: its mark's square at the left of the control, filled when on.
+void DrawMark(const Rectf& control, bool on)
+{
+    const Rectf mark(control.x + 2.0f, control.y + (control.height - 14.0f) * 0.5f, 14.0f, 14.0f);
+    FillDialogRect(mark, DialogColours::kTable);
+    FrameDialogRect(mark, DialogColours::kOutline);
+    if (on)
+        FillDialogRect(Rectf(mark.x + 3.0f, mark.y + 3.0f, mark.width - 6.0f, mark.height - 6.0f), DialogColours::kMark);
+}
+
+void DrawTable(const Rectf& table, const ScreenSelectorTableView& view)
+{
+    FillDialogRect(table, DialogColours::kTable);
+    FillDialogRect(ScreenSelectorLayout::TableRow(table, view.selectedRow(), view.m_FirstVisibleRow), DialogColours::kSelection);
+    FrameDialogRect(table, DialogColours::kOutline);
+}
+
+void DrawButton(const Rectf& button)
+{
+    FillDialogRect(button, DialogColours::kButton);
+    FrameDialogRect(button, DialogColours::kOutline);
+}
+}
+
+bool ScreenSelector::DrawWindow()
+{
+    if (m_Window == nullptr || !BeginDialogFrame(*m_Window))
+        return false;
+    DrawTable(ScreenSelectorLayout::ResolutionTable(), m_ScreenResolution);
+    DrawMark(ScreenSelectorLayout::WindowedBox(), m_Windowed);
+    DrawMark(ScreenSelectorLayout::OptionKeyBox(), m_OptionKey);
+    for (int cell = 0; cell < (int)m_GraphicsQualityTags.size(); ++cell)
+        DrawMark(ScreenSelectorLayout::QualityCell(cell), cell == m_GraphicsQualitySelected);
+    DrawTable(ScreenSelectorLayout::InputTable(), m_Input);
+    for (int column = 1; column < 3; ++column)
+    {
+        const Rectf edge = ScreenSelectorLayout::InputColumn(column);
+        FillDialogRect(Rectf(edge.x, edge.y, 1.0f, edge.height), DialogColours::kOutline);
+    }
+    DrawButton(ScreenSelectorLayout::QuitButton());
+    DrawButton(ScreenSelectorLayout::SaveAndQuitButton());
+    DrawButton(ScreenSelectorLayout::PlayButton());
+    return true;
+}
+
 void ScreenSelector::RunModal()
 {
     if (m_Window == nullptr)
@@ -432,6 +480,8 @@ void ScreenSelector::RunModal()
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100))
             HandleEvent(event);
+        if (!m_StopModal && DrawWindow())
+            PresentDialogFrame();
     }
 }
 
@@ -494,7 +544,10 @@ bool DisplayScreenSelectorIfNecessary()
         return true;
     }
     selector->window()->setTitle(title);
+    // The dialog's own device goes before the player makes its own.
+    BeginDialogGraphics();
     selector->RunModal();
     KORVA_DELETE(selector, kMemManager);
+    EndDialogGraphics();
     return true;
 }

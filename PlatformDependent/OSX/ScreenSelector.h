@@ -92,8 +92,11 @@ public:
     bool LoadNib();
     void awakeFromNib();
     NSWindow* window() const { return m_Window; }
-    // Until Play (quitting ends the process).
+    // Until Play (quitting ends the process), drawn after each event while the dialog's device
+    // exists.
     void RunModal();
+    // The window's controls through the dialog's device, not yet shown; false without one.
+    bool DrawWindow();
 
     void Play();
     void Quit();

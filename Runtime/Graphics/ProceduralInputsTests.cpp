@@ -71,6 +71,8 @@ TEST_F(ProceduralInputs, ValuesAreClampedToTheirRangeTypeAndChoices)
         { "integer rounds toward its range", Ranged("count", 4, 0, 10), Vector4f(-0.7f, 0, 0, 0), Vector4f(0, 0, 0, 0) },
         { "float4 in a range", Ranged("colour", 3, 0, 1), Vector4f(1.5f, -2, 0.5f, 9), Vector4f(1, 0, 0.5f, 1) },
         { "integer without range is rounded", MakeInput("steps", 4, 50, {}), Vector4f(2.5f, 0, 0, 0), Vector4f(3, 0, 0, 0) },
+        { "negative integer in its range keeps its value", Ranged("offset", 4, -10, 10), Vector4f(-4, 0, 0, 0), Vector4f(-4, 0, 0, 0) },
+        { "negative integers without range round halves up", MakeInput("shift", 10, 50, {}), Vector4f(-4, -2.5f, -2.6f, -0.2f), Vector4f(-4, -2, -3, 0) },
         { "float without range is kept", MakeInput("gain", 0, 50, {}), Vector4f(-7.25f, 0, 0, 0), Vector4f(-7.25f, 0, 0, 0) },
         { "enumeration value that matches an item", choice, Vector4f(5.9f, 0, 0, 0), Vector4f(5.9f, 0, 0, 0) },
         { "enumeration value that matches none", choice, Vector4f(4, 0, 0, 0), Vector4f(2, 0, 0, 0) },

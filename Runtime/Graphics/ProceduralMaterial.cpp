@@ -3,6 +3,7 @@
 // pushes to the kit on the worker.
 #include "Runtime/Graphics/ProceduralMaterial.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "External/ProceduralTextureKit/ProceduralTextureKit.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
@@ -53,19 +55,6 @@ T* AwakeProceduralObject(PPtr<T>& reference, bool threaded)
 bool IsFloatInput(int internalType)
 {
     return internalType >= 0 && internalType <= 3;
-}
-
-// Components an internal type holds: one to four for floats (0-3) and integers (4, 8-10).
-int ComponentCount(int internalType)
-{
-    switch (internalType)
-    {
-        case 0: case 4: return 1;
-        case 1: case 8: return 2;
-        case 2: case 9: return 3;
-        case 3: case 10: return 4;
-        default: return 0;
-    }
 }
 }
 
@@ -222,6 +211,9 @@ void ProceduralMaterial::AwakeFromLoadThreaded()
 void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The worker's output cache must find the caching service made on the main thread.
+    if (m_LoadingBehavior == kLoadingCache)
+        GetCachingManager();
     SubstanceSystem* system = GetSubstanceSystemPtr();
     if ((mode & kAwakeLoadedOnLoadingThread) == 0)
     {
@@ -453,7 +445,7 @@ void ProceduralMaterial::ClampSubstanceInputValues(const SubstanceInput& input, 
         value.scalar[0] = (float)input.enumValues[0].value;
         return;
     }
-    const int components = ComponentCount(input.internalType);
+    const int components = GetSubstanceInputComponentCount(input.internalType);
     const bool ranged = (input.flags & SubstanceInput::kHasRange) != 0;
     for (int c = 0; c < components; ++c)
     {
@@ -464,7 +456,9 @@ void ProceduralMaterial::ClampSubstanceInputValues(const SubstanceInput& input, 
                 component = component < input.minimum ? input.minimum : std::min(component, input.maximum);
             continue;
         }
-        int rounded = (int)(component + 0.5f);
+        // Halves round up on both sides of zero: truncating after adding a half would move every
+        // negative whole value up by one (-4 to -3).
+        int rounded = (int)std::floor(component + 0.5f);
         if (ranged)
         {
             const int minimum = (int)input.minimum, maximum = (int)input.maximum;
@@ -484,7 +478,7 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
     if (input->type == kSubstanceInputTextureType)
         input->value.texture = value.texture;
     else
-        for (int c = 0; c < ComponentCount(input->internalType); ++c)
+        for (int c = 0; c < GetSubstanceInputComponentCount(input->internalType); ++c)
             input->value.scalar[c] = value.scalar[c];
     input->flags |= SubstanceInput::kModified;
     // Size and seed were made constants at link time: they become ordinary inputs of a new link.
@@ -706,7 +700,7 @@ void ProceduralMaterial::ApplyInputs(bool& changed, bool hintPass, OutputSet& al
         int32_t integers[4];
         if (IsFloatInput(input.internalType))
             value = input.value.scalar;
-        else if (ComponentCount(input.internalType) > 0)
+        else if (GetSubstanceInputComponentCount(input.internalType) > 0)
         {
             for (int c = 0; c < 4; ++c)
                 integers[c] = (int32_t)input.value.scalar[c];
@@ -760,7 +754,7 @@ void ProceduralMaterial::ApplyOutputs(bool& changed, bool hintPass, OutputSet& a
         ErrorStringObject("Failed to apply substance texture outputs", this);
 }
 
-bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
+bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults& results)
 {
     if (IsFlagEnabled(kFlagBroken))
         return true;
@@ -768,8 +762,9 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
     if (handle == nullptr)
         return false;
     GetSubstanceSystem().UpdateMemoryBudget();
-    // The output cache may serve outputs; none are served without it.
-    const OutputSet served;
+    OutputSet served;
+    if (PreProcess(served))
+        return true;
     bool changed = false;
     OutputSet altered;
     ApplyInputs(changed, false, altered);
@@ -789,6 +784,7 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceResults&)
     if (substanceHandleStart(handle, 0) != 0)
         ErrorStringObject("Failed to start substance computation", this);
     substanceHandleFlush(handle);
+    PostProcess(results, served);
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
     // worker keeps its copy through a generation while the main thread may set another.
     struct SourcePixels
     {
-        Image* image = nullptr;
+        ::Image* image = nullptr;
         // The extraction failed; whether the source still held its pixel data.
         bool failed = false;
         bool sourceHadPixels = false;
@@ -70,7 +70,7 @@ public:
     struct TextureInput
     {
         Texture2D* texture = nullptr;
-        Image* image = nullptr;
+        ::Image* image = nullptr;
         SubstanceTextureInput_* record = nullptr;
         void* buffer16 = nullptr;
         // Written under m_InputMutex.
@@ -158,6 +158,23 @@ public:
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
     // The kit asks for an image input in the wanted shape during a generation.
     void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& wanted);
+
+    // The text of every input's value (ProceduralPreset.cpp), and applying one: false, with
+    // nothing changed, unless the text is a preset of format 1.0; otherwise the values it holds
+    // are queued and the textures rebuilt.
+    std::string GetPreset() const;
+    bool SetPreset(const std::string& preset);
+
+    // The output cache of loading behaviour 4 (ProceduralCache.cpp), on the worker: PreProcess
+    // hands what the files hold to the scheduler and is true when nothing needs generating;
+    // PostProcess writes the generated outputs the cache did not serve.
+    bool PreProcess(std::set<uint32_t>& served);
+    void PostProcess(const SubstanceResults& results, const std::set<uint32_t>& served);
+    bool ReadCachedTexture(std::string& path, SubstanceResults& results, const std::string& folder, ProceduralTexture& texture);
+    bool WriteCachedTexture(std::string& path, const std::string& folder, ProceduralTexture& texture, const SubstanceTexture_& result);
+    // The material's folder in the current cache, made when missing; empty without a cache.
+    std::string GetCacheFolder() const;
+    static std::string GetCacheFilename(const ProceduralTexture& texture);
 
     // Sleep budget := size, working budget from it; 4 without kit data.
     void SetProceduralMemoryBudget(ProceduralCacheSize size);

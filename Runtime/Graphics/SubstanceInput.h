@@ -28,6 +28,20 @@ enum
     kSubstanceInputTextureType = 8
 };
 
+// Components an input's internal type holds: one to four for floats (0-3) and for integers
+// (4, 8-10); none for images and unknown types.
+inline int GetSubstanceInputComponentCount(int internalType)
+{
+    switch (internalType)
+    {
+        case 0: case 4: return 1;
+        case 1: case 8: return 2;
+        case 2: case 9: return 3;
+        case 3: case 10: return 4;
+        default: return 0;
+    }
+}
+
 struct SubstanceValue
 {
     DECLARE_SERIALIZE(SubstanceValue)

@@ -645,7 +645,22 @@ void SubstanceSystem::UpdateMemoryBudget()
 
 void SubstanceSystem::ForceSubstanceResults(std::map<ProceduralTexture*, SubstanceTexture_>& results)
 {
-    m_CurrentSubstance->results = results;
+    // Outside a generation nobody would integrate or free them.
+    if (m_CurrentSubstance == nullptr)
+    {
+        for (auto& result : results)
+            if (result.second.buffer != nullptr)
+                KORVA_FREE(kMemSubstance, result.second.buffer);
+        results.clear();
+        return;
+    }
+    for (auto& result : results)
+    {
+        SubstanceTexture_& entry = m_CurrentSubstance->results[result.first];
+        if (entry.buffer != nullptr && entry.buffer != result.second.buffer)
+            KORVA_FREE(kMemSubstance, entry.buffer);
+        entry = result.second;
+    }
 }
 
 void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)

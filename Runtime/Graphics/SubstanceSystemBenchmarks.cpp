@@ -26,30 +26,11 @@ namespace
 const int kProceduralBenchMaterials = 40;
 const int kProceduralBenchLog2Size = 8;
 
-// A device that takes uploads and keeps nothing.
-class ProceduralUploadDiscardingDevice : public DiscardingDevice
-{
-public:
-    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, unsigned int, int, unsigned int, int, TextureUsageMode, TextureColorSpace) override { ++uploads; }
-    int64_t uploads = 0;
-};
-
 struct ProceduralBenchmarkScene
 {
-    ProceduralUploadDiscardingDevice device;
+    UploadCountingDevice device;
     std::vector<uint8_t> package;
     std::vector<ProceduralMaterial*> materials;
-};
-
-// The benchmark's device while it runs; the one before it afterwards.
-class DeviceForTheRun
-{
-public:
-    explicit DeviceForTheRun(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
-    ~DeviceForTheRun() { SetGfxDevice(m_Previous); }
-
-private:
-    GfxDevice* m_Previous;
 };
 
 ProceduralBenchmarkScene& ProceduralBenchScene()

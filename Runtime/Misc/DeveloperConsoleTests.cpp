@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/UTF8.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Framework/TemporaryEnvironment.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,47 @@ TEST(DeveloperConsole, GlobalConsoleListensToTheLog)
     EXPECT_EQ(0u, Text(entries[0]).find("seen by the console"));
     CleanupDeveloperConsole();
     EXPECT_EQ(nullptr, GetDeveloperConsolePtr());
+}
+
+namespace
+{
+class DeveloperConsoleReplay : public TemporaryEnvironmentTest
+{
+protected:
+    DeveloperConsoleReplay() : TemporaryEnvironmentTest("korva-console-replay", {}) {}
+    void TearDown() override
+    {
+        ResetReproductionLog();
+        CleanupDeveloperConsole();
+        TemporaryEnvironmentTest::TearDown();
+    }
+};
+}
+
+// A replay shows what its recording showed: errors raised while it runs add no entries, and the
+// console takes them again once the replay is over.
+TEST_F(DeveloperConsoleReplay, ErrorsLoggedWhileAReplayRunsAddNothing)
+{
+    ResetReproductionLog();
+    std::ofstream(m_Folder + "/Reproduction.log") << "Version 6\n";
+    ReproductionInstructions replay;
+    replay.folder = m_Folder;
+    replay.mode = kReproduceReplay;
+    BeginReproduction(replay);
+    ASSERT_TRUE(RunningReproduction());
+
+    InitializeDeveloperConsole();
+    ErrorString("raised during the replay");
+    DeveloperConsole_HandleLogFunction("an exception during the replay", "trace", LogType_Exception);
+    const size_t duringReplay = GetDeveloperConsole().CopyEntries().size();
+
+    ResetReproductionLog();
+    ASSERT_FALSE(RunningReproduction());
+    DeveloperConsole_HandleLogFunction("after the replay", "", LogType_Error);
+    EXPECT_EQ(0u, duringReplay);
+    const DeveloperConsole::EntryList entries = GetDeveloperConsole().CopyEntries();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("after the replay\n> ", Text(entries.back()));
 }
 
 TEST(DeveloperConsole, MessageLengthCountsTheUnitsOfTheDrawnText)

@@ -35,6 +35,7 @@
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Shaders/ComputeShaderBindings.h"
 #include "bindings/Shaders/ShaderBindings.h"
+#include "bindings/Substance/SubstanceUtility.h"
 #include "bindings/Time/TimeBindings.h"
 #include "bindings/Utils/PlayerPrefsBindings.h"
 #include "bindings/Utils/UtilsBindings.h"
@@ -80,7 +81,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     nullptr, // ExportNetworking
     &ExportScriptAssets,
     &ExportUtils,
-    nullptr, // ExportSubstanceUtility
+    &ExportSubstanceUtility,
     &ExportGameCenterServices,
     nullptr
 };

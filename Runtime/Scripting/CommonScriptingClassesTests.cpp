@@ -61,8 +61,8 @@ TEST(CommonScriptingClasses, ManagerFillsSlotsAfterLoading)
     EXPECT_NE(nullptr, common.gameCenterPlatform);
     EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("GcScoreData", kGameCenter), common.gcScoreData);
     EXPECT_NE(nullptr, common.gcUserProfileData);
-    // Classes the engine assembly does not define stay null.
-    EXPECT_EQ(nullptr, common.proceduralPropertyDescription);
+    EXPECT_EQ(MonoTestEnvironment::Manager().GetMonoClass("ProceduralPropertyDescription", "KorvaEngine"), common.proceduralPropertyDescription);
+    EXPECT_NE(nullptr, common.proceduralPropertyDescription);
 }
 
 TEST(CommonScriptingClasses, NetworkViewIDIsThreeFieldsOfThirtyTwoBits)

@@ -39,3 +39,24 @@ private:
     DeviceStencilState m_Stencil = {};
     int m_Combiners = 0;
 };
+
+// A discarding device that counts the 2D textures uploaded to it.
+class UploadCountingDevice : public DiscardingDevice
+{
+public:
+    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, unsigned int, int, unsigned int, int, TextureUsageMode, TextureColorSpace) override { ++uploads; }
+    int64_t uploads = 0;
+};
+
+// A benchmark's device while it runs; the one before it afterwards.
+class DeviceForTheRun
+{
+public:
+    explicit DeviceForTheRun(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
+    ~DeviceForTheRun() { SetGfxDevice(m_Previous); }
+    DeviceForTheRun(const DeviceForTheRun&) = delete;
+    DeviceForTheRun& operator=(const DeviceForTheRun&) = delete;
+
+private:
+    GfxDevice* m_Previous;
+};

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,17 @@ protected:
     void TearDown() override { fs::remove_all(m_Folder); }
 
     void Write(const ScriptedLevel& level) { ASSERT_TRUE(WriteScriptedGameData(m_Game + "/Data", level)); }
+
+    // The console game, asking for the start-up dialog at every launch.
+    void WriteConsoleGameAskingForTheDialog()
+    {
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = { "ReportsToTheConsole" };
+        level.gameObjects.push_back(Node("Reporter", -1, 0));
+        level.displayResolutionDialog = 1;
+        Write(level);
+    }
 
     std::string LogFile() const { return m_Folder + "/player.log"; }
 
@@ -178,14 +190,35 @@ TEST_F(HostileGameFolder, AnErrorLoggedByAScriptShowsTheDeveloperConsole)
 // plays and quits (the dialog would wait for the user).
 TEST_F(HostileGameFolder, BatchModeSkipsTheStartUpDialog)
 {
-    ScriptedLevel level;
-    level.assembly = kAssembly;
-    level.scriptClasses = { "ReportsToTheConsole" };
-    level.gameObjects.push_back(Node("Reporter", -1, 0));
-    level.displayResolutionDialog = 1;
-    Write(level);
+    WriteConsoleGameAskingForTheDialog();
     std::string log;
     EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
+}
+
+// A windowed game that asks for the start-up dialog at every launch: the dialog shows on the
+// player's display and a click on Play (from a process beside it) lets the start-up go on. The
+// player then makes its own device after the dialog released its own: the game plays, its console
+// takes the script's error, and it quits.
+TEST_F(HostileGameFolder, AfterTheStartUpDialogThePlayerMakesItsOwnDeviceAndPlays)
+{
+    if (getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+    WriteConsoleGameAskingForTheDialog();
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    const std::string script = m_Folder + "/run.sh";
+    std::ofstream(script) << "'" << m_Game << "/KorvaPlayer' -logfile '" << LogFile() << "' </dev/null >'" << m_Folder << "/output.txt' 2>&1 &\n"
+                          << "player=$!\n'" << self << "' --gtest_filter=ConfigurationDialogClicker.DISABLED_ClicksPlay --gtest_also_run_disabled_tests >'"
+                          << m_Folder << "/clicker.txt' 2>&1\n"
+                          << "echo $? >'" << m_Folder << "/clicked'\nwait $player\n";
+    const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + OwnDisplayCommand() + " timeout -s KILL 240 sh '" + script + "'";
+    std::string log;
+    const int status = RunPlayerCommand(command, LogFile(), log);
+    log += ReadPlayerLog(m_Folder + "/output.txt");
+    EXPECT_EQ(0, status) << log;
+    EXPECT_EQ("0\n", ReadPlayerLog(m_Folder + "/clicked")) << ReadPlayerLog(m_Folder + "/clicker.txt");
+    ExpectNoCrash(log);
     EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
 }
 

@@ -7,6 +7,11 @@ namespace KorvaEngine
 {
     public class Material : Object
     {
+        // For materials the engine makes, whose script objects it creates itself.
+        internal Material()
+        {
+        }
+
         // A text that does not parse gives a material whose shader is not supported.
         public Material(string contents)
         {
