@@ -400,7 +400,8 @@ void DetailDatabase::RefreshPrototypes()
 
 void DetailDatabase::GenerateTextureAtlasThreaded()
 {
-    if (m_PreloadTextureAtlasData.empty())
+    // Only a freshly read asset, which has no atlas yet, packs one here.
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
         return;
     std::vector<Texture2D*> textures(m_PreloadTextureAtlasData.size(), nullptr);
     for (size_t i = 0; i < textures.size(); ++i)

@@ -292,3 +292,33 @@ TEST_F(DetailDatabaseTest, RemovingAPrototypeIsRefused)
     EXPECT_EQ(log.Count("only implemented in editor"), 1);
     EXPECT_EQ(Details().GetDetailPrototypes().size(), 1u);
 }
+
+TEST_F(DetailDatabaseTest, TheLoadingThreadsAtlasIsRegisteredOnlyWhenItsListCoversThePrototypes)
+{
+    Texture2D* a = NewTexture(32);
+    Texture2D* b = NewTexture(16);
+    std::vector<DetailPrototype> prototypes(2);
+    prototypes[0].prototypeTexture = a;
+    prototypes[1].prototypeTexture = b;
+    for (size_t listed : { 2u, 1u })
+    {
+        m_Data = Make<TerrainData>(kTerrainDataClassID);
+        Details().SetStoredDetailPrototypes(prototypes);
+        std::vector<PPtr<Texture2D> > preload { PPtr<Texture2D>(a), PPtr<Texture2D>(b) };
+        preload.resize(listed);
+        Details().SetPreloadTextureAtlasData(preload);
+        Details().GenerateTextureAtlasThreaded();
+        Texture2D* atlas = Details().GetAtlasTexture();
+        ASSERT_NE(atlas, nullptr) << listed;
+        EXPECT_EQ(atlas->GetInstanceID(), 0) << "not registered on the loading thread";
+        Details().SetDetailPrototypesDirty();
+        Details().UpdateDetailPrototypesIfDirty();
+        EXPECT_NE(atlas->GetInstanceID(), 0);
+        EXPECT_EQ(atlas->GetHideFlags(), 13);
+        // Either way every prototype has its own rectangle of the right size.
+        const std::vector<DetailPrototype>& built = Details().GetDetailPrototypes();
+        const float width = (float)atlas->GetDataWidth();
+        EXPECT_FLOAT_EQ((built[0].uvs[2].x - built[0].uvs[0].x) * width, 32.0f) << listed;
+        EXPECT_FLOAT_EQ((built[1].uvs[2].x - built[1].uvs[0].x) * width, 16.0f) << listed;
+    }
+}
