@@ -21,7 +21,7 @@
 namespace
 {
 // Layer 0 by the alpha map's red, layer 1 by its green, at the terrain's own coordinates.
-const char kFirstPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass" {
+const char kTerrainFirstPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass" {
 Properties {
   _Control ("Control", 2D) = "red" {}
   _Splat0 ("Layer 0", 2D) = "white" {} _Splat1 ("Layer 1", 2D) = "white" {} _Splat2 ("Layer 2", 2D) = "white" {} _Splat3 ("Layer 3", 2D) = "white" {}
@@ -43,9 +43,9 @@ void main() { vec4 weights = texture2D(_Control, terrainUV); gl_FragColor = vec4
 Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"
 Dependency "BaseMapShader" = "Diffuse"
 })";
-const char kAddPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" { SubShader { Tags { "SplatCount" = "4" } Pass { } } })";
+const char kTerrainAddPassShader[] = R"(Shader "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass" { SubShader { Tags { "SplatCount" = "4" } Pass { } } })";
 // The base map at half brightness, so that a test can tell it from the layers.
-const char kDiffuseShader[] = R"(Shader "Diffuse" { Properties { _MainTex ("Base", 2D) = "white" {} }
+const char kTerrainDiffuseShader[] = R"(Shader "Diffuse" { Properties { _MainTex ("Base", 2D) = "white" {} }
 SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 varying vec2 terrainUV;
@@ -127,7 +127,7 @@ std::vector<float> HeightsFromPng(const std::string& path)
 
 TEST_F(TerrainRendererGL, LayersNearTheCameraAndTheBaseMapBeyondWithNoGaps)
 {
-    for (const std::string& text : std::initializer_list<std::string> {kDiffuseShader, kAddPassShader, kFirstPassShader, DetailShaderTexts::kBillboard,
+    for (const std::string& text : std::initializer_list<std::string> {kTerrainDiffuseShader, kTerrainAddPassShader, kTerrainFirstPassShader, DetailShaderTexts::kBillboard,
              DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
         scene.mapper->AddShader(*scene.MakeShader(text));
 
