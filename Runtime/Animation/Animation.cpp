@@ -56,13 +56,14 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false), m_CullingType(kCulling_AlwaysAnimate),
       m_Visible(false), m_AffectedRootTransforms(MemLabelId(kMemAnimationId)), m_AffectedTransformMask(0),
       m_BoundCurves(MemLabelId(kMemAnimationId)), m_ActiveAnimationStates(), m_ActiveAnimationStatesSize(0), m_DirtyMask(0),
-      m_AnimationManagerNode(this), m_BoundTargets(MemLabelId(kMemAnimationId)), m_UpdateDepth(0)
+      m_AnimationManagerNode(this), m_BoundTargets(MemLabelId(kMemAnimationId)), m_BoundTargetLost(false), m_UpdateDepth(0)
 {
 }
 
 Animation::~Animation()
 {
     RemoveContainedRendererCallbacks();
+    ReleaseBoundTargets();
     m_QueuedAnimations.clear();
     DestroyPendingStates();
     ReleaseAnimationStates();

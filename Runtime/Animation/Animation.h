@@ -124,6 +124,7 @@ public:
     void SetVisibleBounds(bool visible) { SetVisibleInternal(visible); }
     void CheckRendererVisibleState();
     static void AnimationVisibilityCallback(void* userData, void* sender, int eventCode);
+    static void BoundTargetCallback(void* userData, void* sender, int eventCode);
 
     // The per-update work (AnimationSampling.cpp).
     void UpdateAnimation(double time);
@@ -135,6 +136,7 @@ public:
     void SortAnimationStates();
     void SendTransformChangedToCachedTransform();
     void CleanupBoundCurves();
+    void ReleaseBoundTargets();
     const AnimationBinder::BoundCurves& GetBoundCurves() const { return m_BoundCurves; }
     int GetActiveAnimationStatesSize() const { return m_ActiveAnimationStatesSize; }
     int GetDirtyMask() const { return m_DirtyMask; }
@@ -186,7 +188,10 @@ private:
         int32_t instanceID;
         Object* object;
     };
+    // Each bound object tells through its destroy event that the bindings are stale, so a
+    // sample need not look every target up by instance ID.
     dynamic_array<BoundTarget> m_BoundTargets;
+    bool m_BoundTargetLost;
     // States taken out of the list while an update runs, destroyed when it ends.
     AnimationStates m_StatesToDestroy;
     int32_t m_UpdateDepth;

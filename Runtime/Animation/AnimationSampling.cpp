@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -458,21 +459,34 @@ void Animation::CleanupBoundCurves()
 {
     m_BoundCurves.clear();
     m_BoundCurves.shrink_to_fit();
-    m_BoundTargets.clear();
+    ReleaseBoundTargets();
     m_DirtyMask |= kRebuildRequired;
+}
+
+void Animation::ReleaseBoundTargets()
+{
+    // A destroyed target has dropped its event list already.
+    for (const BoundTarget& target : m_BoundTargets)
+        if (target.object != nullptr && Object::IDToPointerNoThreadCheck(target.instanceID) == target.object)
+            target.object->RemoveEvent(&Animation::BoundTargetCallback, this);
+    m_BoundTargets.clear();
+    m_BoundTargetLost = false;
+}
+
+void Animation::BoundTargetCallback(void* userData, void* sender, int eventCode)
+{
+    (void)sender;
+    if (eventCode == kWillDestroyEvent)
+        static_cast<Animation*>(userData)->m_BoundTargetLost = true;
 }
 
 void Animation::ValidateBoundCurves()
 {
     PROFILER_AUTO(gValidate, this);
-    for (const BoundTarget& target : m_BoundTargets)
+    if (m_BoundTargetLost)
     {
-        if (Object::IDToPointerNoThreadCheck(target.instanceID) != target.object)
-        {
-            PROFILER_AUTO(gDestroyedTarget, this);
-            CleanupBoundCurves();
-            return;
-        }
+        PROFILER_AUTO(gDestroyedTarget, this);
+        CleanupBoundCurves();
     }
 }
 
@@ -496,15 +510,21 @@ void Animation::RebuildStateForEverything()
     }
     else
         lookup.clear();
-    m_BoundTargets.clear();
+    ReleaseBoundTargets();
     for (const BoundCurveDeprecated& bound : m_BoundCurves)
     {
         if (bound.targetInstanceID == 0 && bound.targetObject == nullptr)
             continue;
         const bool listed = std::any_of(m_BoundTargets.begin(), m_BoundTargets.end(),
             [&bound](const BoundTarget& target) { return target.object == bound.targetObject && target.instanceID == bound.targetInstanceID; });
-        if (!listed)
-            m_BoundTargets.push_back(BoundTarget { bound.targetInstanceID, bound.targetObject });
+        if (listed)
+            continue;
+        m_BoundTargets.push_back(BoundTarget { bound.targetInstanceID, bound.targetObject });
+        // A target that is not the live object of its ID is stale at once; the next sample drops it.
+        if (Object::IDToPointerNoThreadCheck(bound.targetInstanceID) != bound.targetObject)
+            m_BoundTargetLost = true;
+        else if (bound.targetObject != nullptr)
+            bound.targetObject->AddEvent(&Animation::BoundTargetCallback, this);
     }
 
     for (AnimationState* state : m_AnimationStates)
