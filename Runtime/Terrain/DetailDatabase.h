@@ -15,7 +15,11 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Random/Rand.h"
+#include "Runtime/Math/Vector2.h"
 class TreeDatabase;
+class TerrainData;
+class Mesh;
 
 namespace Korva
 {
@@ -75,8 +79,22 @@ struct DetailPrototype
     int renderMode = 2;
     int usePrototypeMesh = 0;
 
+    // Run time only: the source mesh, uvs already in the atlas. Empty: the layer draws nothing.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+};
+
+enum DetailRenderMode
+{
+    kDetailRenderBillboard = 0,
+    kDetailRenderVertexLit = 1,
+    kDetailRenderWaving = 2
 };
 
 // True when the instance ID names an object that is loaded or can be loaded from its file.
@@ -108,12 +126,51 @@ class DetailDatabase
 {
 public:
     DECLARE_SERIALIZE(DetailDatabase)
-    explicit DetailDatabase(TreeDatabase& trees) : m_TreeDatabase(trees) {}
+    DetailDatabase(TerrainData* owner, TreeDatabase& trees) : m_TerrainData(owner), m_TreeDatabase(trees) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
+
+    // Counts of one prototype over a region of detail samples, row by row (width per row).
+    // GetLayer leaves the elements of patches without the layer as they were.
+    void GetLayer(int xBase, int yBase, int width, int height, int detailIndex, int* map) const;
+    // Values are clamped to 0..255; a layer left all zero leaves its patch. The users hear 16.
+    void SetLayer(int xBase, int yBase, int width, int height, int detailIndex, const int* map);
+    // The prototype indices present in the region, ascending into out when given; their number.
+    int GetSupportedLayers(int xBase, int yBase, int width, int height, int* out) const;
+    // Discards every count: resolution / perPatch patches a side, of perPatch (8..1000) cells.
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    int GetResolutionPerPatch() const { return m_PatchSamples; }
+    // Replaces the prototypes, rebuilds their meshes and the atlas; the users hear 8.
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    bool IsPatchDirty(int x, int z) const;
+    bool IsPatchEmpty(int x, int z) const;
+    void ResetDirtyDetails();
+    // The layer position of the prototype in the patch, appended with zero counts when absent.
+    int AddLayerIndex(int detailIndex, DetailPatch& patch) const;
+    void RemoveLocalLayerIndex(int layer, DetailPatch& patch) const;
+    void RemoveDetailPrototype(int index);
+    static void CleanupPrototype(DetailPrototype& prototype);
+    void SetDirty() {}
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    const ColorRGBAf& GetWavingGrassTintValue() const { return m_WavingGrassTint; }
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
+
+    // The mesh of every object of one render mode in patch (patchX, patchZ), positions local to
+    // the terrain of the given size; null when the patch has none. The caller owns the mesh.
+    Mesh* BuildMesh(int patchX, int patchZ, const Vector3f& size, int renderMode, float density);
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, int renderMode, float density, int& vertexCount, int& indexCount) const;
+    void GenerateMesh(Mesh& mesh, int patchX, int patchZ, const Vector3f& size, int renderMode, float density, int vertexCount, int indexCount);
 
     const std::vector<DetailPatch>& GetPatches() const { return m_Patches; }
     void SetPatches(const std::vector<DetailPatch>& patches) { m_Patches = patches; }
     const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
-    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes) { m_DetailPrototypes = prototypes; }
+    // The stored list as it stands, nothing rebuilt and nobody told (the data-folder builder).
+    void SetStoredDetailPrototypes(const std::vector<DetailPrototype>& prototypes) { m_DetailPrototypes = prototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
     void SetPatchLayout(int patchCount, int patchSamples);
@@ -141,6 +198,14 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The patch of patch-grid cell (x, z), null outside the grid.
+    const DetailPatch* FindPatch(int x, int z) const;
+    // True when the prototype at index is a usable source of objects of that mode.
+    const DetailPrototype* LayerPrototype(const DetailPatch& patch, int layer, int renderMode) const;
+    void BuildSourceMeshes(std::vector<Texture2D*>& sources);
+    void PackAtlas(const std::vector<Texture2D*>& sources);
+
+    TerrainData* m_TerrainData;
     TreeDatabase& m_TreeDatabase;
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
@@ -155,6 +220,8 @@ private:
     // Not stored: the atlas rectangle of each preload texture, from the threaded atlas build.
     std::vector<Rectf> m_PreloadTextureAtlasUVLayout;
     bool m_IsPrototypesDirty = true;
+    Texture2D* m_AtlasTexture = nullptr;
+    Rand m_Random{0};
 };
 
 #include "Runtime/Terrain/TreeDatabase.h"

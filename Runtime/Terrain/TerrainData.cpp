@@ -23,7 +23,7 @@ TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_SplatDatabase(this)
     , m_TreeDatabase(*this)
-    , m_DetailDatabase(m_TreeDatabase)
+    , m_DetailDatabase(this, m_TreeDatabase)
     , m_Heightmap(*this)
 {
 }

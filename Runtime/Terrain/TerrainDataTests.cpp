@@ -174,7 +174,7 @@ TEST_F(TerrainDataStoredForm, AFullAssetRoundTripsAndArraysTakeTheStoredCounts)
     source->GetSplatDatabase().SetAlphamapResolution(256);
     DetailPrototype grass;
     grass.renderMode = 1;
-    source->GetDetailDatabase().SetDetailPrototypes({grass});
+    source->GetDetailDatabase().SetStoredDetailPrototypes({grass});
     DetailPatch patch;
     patch.layerIndices = {0};
     patch.numberOfObjects.assign(16 * 16, 2);
@@ -274,7 +274,7 @@ TEST_F(TerrainDataStoredForm, AVersion1DetailPrototypeUsesItsMeshWhenThePrototyp
         DetailPrototype prototype;
         prototype.prototype = PPtr<Korva::GameObject>(found ? prefabStandIn->GetInstanceID() : 0);
         prototype.renderMode = 0x3C3C3C3C;
-        source->GetDetailDatabase().SetDetailPrototypes({prototype});
+        source->GetDetailDatabase().SetStoredDetailPrototypes({prototype});
         std::vector<uint8_t> stored = WriteObject<false>(*source);
         // Version 1 has no "usePrototypeMesh": the int after "renderMode" goes.
         const size_t renderMode = OffsetOfInt(stored, 0x3C3C3C3C);
@@ -327,7 +327,7 @@ TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
     DetailPrototype detail;
     detail.prototype = 7;
     detail.prototypeTexture = 8;
-    data->GetDetailDatabase().SetDetailPrototypes({detail});
+    data->GetDetailDatabase().SetStoredDetailPrototypes({detail});
     TreePrototype tree;
     tree.prefab = 9;
     data->SetTreePrototypes({tree});

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/LitSceneGLTest.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/DetailShaderTexts.h"
 #include "Runtime/Terrain/SplatTestShaders.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
@@ -24,7 +25,7 @@ using SplatTestShaders::kAddPassShader;
 using SplatTestShaders::kFirstPassShader;
 
 // The base map at half brightness, so that a test can tell it from the layers.
-const char kDiffuseShader[] = R"(Shader "Diffuse" { Properties { _MainTex ("Base", 2D) = "white" {} }
+const char kTerrainDiffuseShader[] = R"(Shader "Diffuse" { Properties { _MainTex ("Base", 2D) = "white" {} }
 SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 varying vec2 terrainUV;
@@ -106,7 +107,8 @@ std::vector<float> HeightsFromPng(const std::string& path)
 
 TEST_F(TerrainRendererGL, LayersNearTheCameraAndTheBaseMapBeyondWithNoGaps)
 {
-    for (const char* text : {kDiffuseShader, kAddPassShader, kFirstPassShader})
+    for (const std::string& text : std::initializer_list<std::string> {kTerrainDiffuseShader, kAddPassShader, kFirstPassShader, DetailShaderTexts::kBillboard,
+             DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
         scene.mapper->AddShader(*scene.MakeShader(text));
 
     const std::string heightPath = "/tmp/korva-terrain-heights-" + std::to_string(getpid()) + ".png";

@@ -507,7 +507,7 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         patch.numberOfObjects.assign((size_t)std::max(described.objects, 0), 1);
         terrain.m_DetailDatabase.SetPatches(std::vector<DetailPatch>((size_t)std::max(described.patches, 0), patch));
         terrain.m_DetailDatabase.SetPatchLayout(described.patchCount, 16);
-        terrain.m_DetailDatabase.SetDetailPrototypes(std::vector<DetailPrototype>((size_t)std::max(described.layers, 0)));
+        terrain.m_DetailDatabase.SetStoredDetailPrototypes(std::vector<DetailPrototype>((size_t)std::max(described.layers, 0)));
         terrain.trees.GetInstances().assign((size_t)std::max(described.trees, 0), TreeInstance());
         builder.AddValue(described.pathID, kTerrainDataClassID, "TerrainData", terrain);
     }

@@ -38,7 +38,7 @@ struct StoredTerrainData
     KorvaStr m_Name;
     TreeDatabase trees;
     SplatDatabase m_SplatDatabase;
-    DetailDatabase m_DetailDatabase {trees};
+    DetailDatabase m_DetailDatabase {nullptr, trees};
     StoredHeightmap m_Heightmap;
 
     template<class TransferFunction>
