@@ -38,8 +38,8 @@ bool push_allocation_root(const void* root, bool forcePush)
 
 void pop_allocation_root()
 {
-    if (MemoryProfiler::s_MemoryProfiler != nullptr)
-        MemoryProfiler::s_MemoryProfiler->PopAllocationRoot();
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+        profiler->PopAllocationRoot();
 }
 
 ProfilerAllocationHeader* get_current_allocation_root_header_internal()

@@ -239,8 +239,9 @@ void MemoryManager::ThreadCleanup()
 
     if (!Thread::CurrentThreadIsMainThread())
     {
-        if (MemoryProfiler::s_MemoryProfiler != nullptr)
-            MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
+        // Read once: the profiler can be switched off while a thread ends.
+        if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+            profiler->ThreadCleanup();
         if (m_TempAllocator != nullptr)
             m_TempAllocator->ThreadCleanup();
         return;
