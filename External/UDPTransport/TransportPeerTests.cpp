@@ -133,6 +133,15 @@ TEST(TransportPeerNet, ASilentPeerIsLostAfterTheTimeOutOnTheInjectedClock)
     ASSERT_TRUE(server->GetStatistics(clientAddress, before));
     // Shutting down without a wait sends nothing: to the server the client just goes quiet.
     client->Shutdown(0);
+    // What the client sent before it went quiet is taken while the clock still reads 0, so the
+    // server last heard from it then; otherwise a late datagram would move the time-out on.
+    uint64_t heard = before.datagramsReceived;
+    ASSERT_TRUE(PollUntil([] { TransportSleep(50); }, [&] {
+        TransportStatistics now;
+        const bool quiet = server->GetStatistics(clientAddress, now) && now.datagramsReceived == heard;
+        heard = now.datagramsReceived;
+        return quiet;
+    }));
     clock.Advance(9000);
     // The server's keep-alive ping shows that it ran at nine seconds and kept the connection.
     TransportStatistics after;
