@@ -149,7 +149,9 @@ TEST(TransportPeerNet, ASilentPeerIsLostAfterTheTimeOutOnTheInjectedClock)
     EXPECT_EQ(1, server->NumberOfConnections()) << "lost before the time-out";
     ReceivedPacket packet;
     clock.Advance(2000);
-    ASSERT_TRUE(WaitForId(server.peer, kIDConnectionLost, &packet));
+    // Past the time-out the clock keeps moving while the test waits, so a datagram the server
+    // took late (its last-heard time later than the test's clock) cannot hold the loss off.
+    ASSERT_TRUE(WaitForId(server.peer, kIDConnectionLost, &packet, [&] { clock.Advance(10); }));
     EXPECT_EQ(clientAddress, packet.from);
     EXPECT_EQ(0, server->NumberOfConnections());
 }
