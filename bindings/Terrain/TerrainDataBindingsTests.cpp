@@ -186,6 +186,17 @@ TEST_F(TerrainDataBindings, ArraysThatDoNotHoldTheirRectangleRaiseAndChangeNothi
         "heightsStill=0");
 }
 
+TEST_F(TerrainDataBindings, AlphamapArraysAreRowsOfYThenColumnsThenLayers)
+{
+    MonoObject* texture = MakeFromScript("Texture2D", "Layer");
+    EXPECT_EQ(DataCaseText("AlphamapsRowsAreY", { m_Wrapper, texture }), "shape=16x16x2;x4y6=0,1;x5y6=1,0;textures=1");
+    // The engine's block is the same memory order: (row * width + column) * layers + layer.
+    float weights[2] = { -1.0f, -1.0f };
+    ASSERT_TRUE(m_Data->GetSplatDatabase().GetAlphamaps(4, 6, 1, 1, weights));
+    EXPECT_EQ(weights[0], 0.0f);
+    EXPECT_EQ(weights[1], 1.0f);
+}
+
 TEST_F(TerrainDataBindings, PrototypesCrossFieldByFieldBothWays)
 {
     MonoObject* prefab = MakeFromScript("GameObject", "Prefab");

@@ -152,6 +152,28 @@ namespace TerrainBindingScripts
             return Join(seen);
         }
 
+        // map[row, column, layer] is layer's weight at x = column, y = row.
+        public static string AlphamapsRowsAreY(TerrainData data, Texture2D texture)
+        {
+            SplatPrototype first = new SplatPrototype();
+            first.texture = texture;
+            SplatPrototype second = new SplatPrototype();
+            second.texture = texture;
+            data.splatPrototypes = new SplatPrototype[] { first, second };
+            data.alphamapResolution = 16;
+            float[,,] map = new float[2, 3, 2];
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    map[y, x, 0] = 1.0f;
+            map[1, 0, 0] = 0.0f;
+            map[1, 0, 1] = 1.0f;
+            data.SetAlphamaps(4, 5, map);
+            float[,,] back = data.GetAlphamaps(4, 6, 1, 1);
+            float[,,] all = data.GetAlphamaps(0, 0, 16, 16);
+            return "shape=" + all.GetLength(0) + "x" + all.GetLength(1) + "x" + all.GetLength(2) + ";x4y6=" + Text(back[0, 0, 0]) + "," + Text(back[0, 0, 1])
+                + ";x5y6=" + Text(all[6, 5, 0]) + "," + Text(all[6, 5, 1]) + ";textures=" + Invoke(data, "get_alphamapTextureCount");
+        }
+
         public static string Prototypes(TerrainData data, GameObject prefab, Texture2D texture)
         {
             DetailPrototype detail = new DetailPrototype();
