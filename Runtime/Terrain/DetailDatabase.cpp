@@ -70,38 +70,36 @@ PPtr<T> ObjectOfWrapper(ScriptingObjectPtr wrapper)
         return PPtr<T>(dynamic_cast<T*>(cached));
     return PPtr<T>(dynamic_instanceID_cast<T*>(Scripting::GetInstanceIDFromScriptingWrapper(wrapper)));
 }
+
+// The fields both records share by name, in either direction.
+template<class From, class To>
+void CopyPlainFields(const From& source, To& dest)
+{
+    dest.healthyColor = source.healthyColor;
+    dest.dryColor = source.dryColor;
+    dest.minWidth = source.minWidth;
+    dest.maxWidth = source.maxWidth;
+    dest.minHeight = source.minHeight;
+    dest.maxHeight = source.maxHeight;
+    dest.noiseSpread = source.noiseSpread;
+    dest.bendFactor = source.bendFactor;
+    dest.renderMode = source.renderMode;
+    dest.usePrototypeMesh = source.usePrototypeMesh;
+}
 }
 
 void DetailPrototypeToCpp(const MonoDetailPrototype& source, DetailPrototype& dest)
 {
     dest.prototype = ObjectOfWrapper<Korva::GameObject>(source.prototype);
     dest.prototypeTexture = ObjectOfWrapper<Texture2D>(source.prototypeTexture);
-    dest.healthyColor = source.healthyColor;
-    dest.dryColor = source.dryColor;
-    dest.minWidth = source.minWidth;
-    dest.maxWidth = source.maxWidth;
-    dest.minHeight = source.minHeight;
-    dest.maxHeight = source.maxHeight;
-    dest.noiseSpread = source.noiseSpread;
-    dest.bendFactor = source.bendFactor;
-    dest.renderMode = source.renderMode;
-    dest.usePrototypeMesh = source.usePrototypeMesh;
+    CopyPlainFields(source, dest);
 }
 
 void DetailPrototypeToMono(const DetailPrototype& source, MonoDetailPrototype& dest)
 {
     dest.prototype = Scripting::ScriptingWrapperFor((Korva::GameObject*)source.prototype);
     dest.prototypeTexture = Scripting::ScriptingWrapperFor((Texture2D*)source.prototypeTexture);
-    dest.healthyColor = source.healthyColor;
-    dest.dryColor = source.dryColor;
-    dest.minWidth = source.minWidth;
-    dest.maxWidth = source.maxWidth;
-    dest.minHeight = source.minHeight;
-    dest.maxHeight = source.maxHeight;
-    dest.noiseSpread = source.noiseSpread;
-    dest.bendFactor = source.bendFactor;
-    dest.renderMode = source.renderMode;
-    dest.usePrototypeMesh = source.usePrototypeMesh;
+    CopyPlainFields(source, dest);
 }
 
 DetailDatabase::~DetailDatabase()
