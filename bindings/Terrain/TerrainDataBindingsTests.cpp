@@ -120,6 +120,24 @@ TEST_F(TerrainDataBindings, AScriptsNewAssetIsTheSmallestHeightmapBoundToItsWrap
     DestroySingleObject(native);
 }
 
+TEST_F(TerrainDataBindings, EverySettingReadsBackThroughItsOwnCalls)
+{
+    LogRecorder log;
+    EXPECT_EQ(DataCaseText("Settings", { m_Wrapper }),
+        "heightmap=65,65,65;size=128,50,32;scale=2,50,0.5;adjusted=" + std::to_string(Heightmap::GetAdjustedSize(100))
+            + ";steepness=0;normal=0,1,0;interpolated=0;grass=0.25,0.75,0.125;tint=0.1,0.4;alphamap=100,100,100;textures=0;basemap=16;"
+              "material=True;materialNull=True");
+    EXPECT_FALSE(m_Data->GetSplatDatabase().IsBasemapDirty());
+    EXPECT_EQ(m_Data->GetDetailDatabase().GetWavingGrassTint(), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(log.ErrorLines(), std::vector<std::string>());
+}
+
+TEST_F(TerrainDataBindings, TreesAreAddedOnTheGroundAndRemovedByRadius)
+{
+    m_Data->SetTreePrototypes(std::vector<TreePrototype>(1));
+    EXPECT_EQ(DataCaseText("Trees", { m_Wrapper }), "has=False;added=True,2;removed=1;left=0.9");
+}
+
 TEST_F(TerrainDataBindings, GetHeightsChecksTheOriginFirstAndTheFarEdgesExactly)
 {
     EXPECT_EQ(DataCaseText("HeightsBounds", { m_Wrapper }),

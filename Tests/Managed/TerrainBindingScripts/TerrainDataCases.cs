@@ -60,6 +60,54 @@ namespace TerrainBindingScripts
                 + ";detail=" + data.detailResolution + ";trees=" + Invoke(data, "HasTreeInstances");
         }
 
+        private static string Text(Vector3 v) { return Text(v.x) + "," + Text(v.y) + "," + Text(v.z); }
+
+        // Each setting written and read back through its own pair of calls.
+        public static string Settings(TerrainData data)
+        {
+            List<string> seen = new List<string>();
+            data.heightmapResolution = 65;
+            seen.Add("heightmap=" + data.heightmapResolution + "," + data.heightmapWidth + "," + data.heightmapHeight);
+            data.size = new Vector3(128.0f, 50.0f, 32.0f);
+            seen.Add("size=" + Text(data.size) + ";scale=" + Text(data.heightmapScale));
+            seen.Add("adjusted=" + Invoke(data, "GetAdjustedSize", 100) + ";steepness=" + Text(data.GetSteepness(0.5f, 0.5f))
+                + ";normal=" + Text(data.GetInterpolatedNormal(0.5f, 0.5f)) + ";interpolated=" + Text(data.GetInterpolatedHeight(0.5f, 0.5f)));
+            data.wavingGrassStrength = 0.25f;
+            data.wavingGrassAmount = 0.75f;
+            data.wavingGrassSpeed = 0.125f;
+            data.wavingGrassTint = new Color(0.1f, 0.2f, 0.3f, 0.4f);
+            Color tint = data.wavingGrassTint;
+            seen.Add("grass=" + Text(data.wavingGrassStrength) + "," + Text(data.wavingGrassAmount) + "," + Text(data.wavingGrassSpeed)
+                + ";tint=" + Text(tint.r) + "," + Text(tint.a));
+            data.alphamapResolution = 100;
+            seen.Add("alphamap=" + data.alphamapResolution + "," + data.alphamapWidth + "," + data.alphamapHeight + ";textures=" + Invoke(data, "get_alphamapTextureCount"));
+            data.baseMapResolution = 8;
+            seen.Add("basemap=" + data.baseMapResolution);
+            Invoke(data, "SetBasemapDirty", false);
+            PhysicMaterial material = new PhysicMaterial("Ground");
+            data.physicMaterial = material;
+            seen.Add("material=" + (data.physicMaterial == material));
+            data.physicMaterial = null;
+            seen.Add("materialNull=" + (data.physicMaterial == null));
+            KorvaEngine.Object.DestroyImmediate(material);
+            return Join(seen);
+        }
+
+        public static string Trees(TerrainData data)
+        {
+            List<string> seen = new List<string>();
+            seen.Add("has=" + Invoke(data, "HasTreeInstances"));
+            TreeInstance near = new TreeInstance();
+            near.position = new Vector3(0.5f, 0.0f, 0.5f);
+            TreeInstance far = new TreeInstance();
+            far.position = new Vector3(0.9f, 0.0f, 0.1f);
+            Invoke(data, "AddTree", near);
+            Invoke(data, "AddTree", far);
+            seen.Add("added=" + Invoke(data, "HasTreeInstances") + "," + data.treeInstances.Length);
+            seen.Add("removed=" + Invoke(data, "RemoveTrees", new Vector2(0.45f, 0.55f), 0.1f, -1) + ";left=" + Text(data.treeInstances[0].position.x));
+            return Join(seen);
+        }
+
         public static string HeightsBounds(TerrainData data)
         {
             int w = data.heightmapWidth;
