@@ -235,6 +235,27 @@ MonoArray* mono_array_new_3d(int length0, int length1, int length2, MonoClass* e
     return InScriptRunningState([&] { return mono_array_new_full(mono_domain_get(), mono_array_class_get(elementClass, 3), lengths, nullptr); });
 }
 
+int64_t mono_array_dimension_length(MonoArray* array, int dimension)
+{
+    if (array == nullptr || dimension < 0)
+        return -1;
+    const int rank = InScriptRunningState([&] { return mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(array))); });
+    if (dimension >= rank)
+        return -1;
+    if (rank == 1)
+        return (int64_t)mono_array_length(array);
+    // Arrays of rank 2 and more point, after the object header, to one (length, lower bound)
+    // pair per dimension; this runtime is built with 32-bit array sizes and bounds.
+    struct Bounds
+    {
+        uint32_t length;
+        int32_t lowerBound;
+    };
+    const Bounds* bounds = nullptr;
+    memcpy(&bounds, reinterpret_cast<const char*>(array) + 2 * sizeof(void*), sizeof(bounds));
+    return bounds != nullptr ? (int64_t)bounds[dimension].length : -1;
+}
+
 int MonoObjectToInt(MonoObject* boxed)
 {
     if (TypeCodeOfObject(boxed) != kMonoTypeI4)

@@ -45,6 +45,9 @@ int mono_array_length_safe(MonoArray* array);
 int mono_array_length_safe_wrapper(MonoArray* array);
 MonoArray* mono_array_new_2d(int length0, int length1, MonoClass* elementClass);
 MonoArray* mono_array_new_3d(int length0, int length1, int length2, MonoClass* elementClass);
+// The length of one dimension (0 outermost) of an array of any rank; -1 for a null array or a
+// dimension the array does not have.
+int64_t mono_array_dimension_length(MonoArray* array, int dimension);
 int MonoObjectToInt(MonoObject* boxed);
 bool MonoObjectToBool(MonoObject* boxed);
 MonoObject* mono_class_get_object(MonoClass* klass);

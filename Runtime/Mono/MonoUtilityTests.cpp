@@ -139,6 +139,15 @@ TEST(MonoUtility, ArraysOfHigherRankAndTypeObjects)
     MonoArray* cube = mono_array_new_3d(2, 3, 4, intClass);
     EXPECT_EQ(3, mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(cube))));
     EXPECT_EQ(24u, mono_array_length(cube));
+    const int64_t cubeLengths[] = { mono_array_dimension_length(cube, 0), mono_array_dimension_length(cube, 1), mono_array_dimension_length(cube, 2) };
+    EXPECT_EQ(2, cubeLengths[0]);
+    EXPECT_EQ(3, cubeLengths[1]);
+    EXPECT_EQ(4, cubeLengths[2]);
+    EXPECT_EQ(-1, mono_array_dimension_length(cube, 3));
+    EXPECT_EQ(3, mono_array_dimension_length(grid, 0));
+    EXPECT_EQ(4, mono_array_dimension_length(grid, 1));
+    EXPECT_EQ(5, mono_array_dimension_length(mono_array_new(mono_domain_get(), intClass, 5), 0));
+    EXPECT_EQ(-1, mono_array_dimension_length(nullptr, 0));
 
     EXPECT_EQ(nullptr, mono_class_get_object(nullptr));
     MonoObject* typeObject = mono_class_get_object(UtilityGameClass("RegistryDerived"));

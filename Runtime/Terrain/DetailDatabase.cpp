@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,6 +56,50 @@ ColorRGBA32 White() { return ColorRGBA32(255, 255, 255, 255); }
 bool IsDetailPrototypeObjectAvailable(int instanceID)
 {
     return instanceID != 0 && IsObjectAvailable(instanceID);
+}
+
+namespace
+{
+// The object behind a script wrapper when it is of class T; none otherwise.
+template<class T>
+PPtr<T> ObjectOfWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return PPtr<T>();
+    if (Object* cached = static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper)))
+        return PPtr<T>(dynamic_cast<T*>(cached));
+    return PPtr<T>(dynamic_instanceID_cast<T*>(Scripting::GetInstanceIDFromScriptingWrapper(wrapper)));
+}
+
+// The fields both records share by name, in either direction.
+template<class From, class To>
+void CopyPlainFields(const From& source, To& dest)
+{
+    dest.healthyColor = source.healthyColor;
+    dest.dryColor = source.dryColor;
+    dest.minWidth = source.minWidth;
+    dest.maxWidth = source.maxWidth;
+    dest.minHeight = source.minHeight;
+    dest.maxHeight = source.maxHeight;
+    dest.noiseSpread = source.noiseSpread;
+    dest.bendFactor = source.bendFactor;
+    dest.renderMode = source.renderMode;
+    dest.usePrototypeMesh = source.usePrototypeMesh;
+}
+}
+
+void DetailPrototypeToCpp(const MonoDetailPrototype& source, DetailPrototype& dest)
+{
+    dest.prototype = ObjectOfWrapper<Korva::GameObject>(source.prototype);
+    dest.prototypeTexture = ObjectOfWrapper<Texture2D>(source.prototypeTexture);
+    CopyPlainFields(source, dest);
+}
+
+void DetailPrototypeToMono(const DetailPrototype& source, MonoDetailPrototype& dest)
+{
+    dest.prototype = Scripting::ScriptingWrapperFor((Korva::GameObject*)source.prototype);
+    dest.prototypeTexture = Scripting::ScriptingWrapperFor((Texture2D*)source.prototypeTexture);
+    CopyPlainFields(source, dest);
 }
 
 DetailDatabase::~DetailDatabase()

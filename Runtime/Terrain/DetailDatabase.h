@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
 class TreeDatabase;
 class TerrainData;
 class Mesh;
@@ -99,6 +101,27 @@ enum DetailRenderMode
 
 // True when the instance ID names an object that is loaded or can be loaded from its file.
 bool IsDetailPrototypeObjectAvailable(int instanceID);
+
+// A prototype as scripts hold it (the field order of the script class). It has no lightmap
+// factor: converting to native leaves that field of the target as it was.
+struct MonoDetailPrototype
+{
+    ScriptingObjectPtr prototype;
+    ScriptingObjectPtr prototypeTexture;
+    ColorRGBAf healthyColor;
+    ColorRGBAf dryColor;
+    float minWidth, maxWidth, minHeight, maxHeight;
+    float noiseSpread;
+    float bendFactor;
+    int32_t renderMode;
+    int32_t usePrototypeMesh;
+};
+
+// Script prototype to native: each object by the wrapper's native object, else by its instance
+// ID when that names a game object or a 2D texture; none for null. The rest one to one.
+void DetailPrototypeToCpp(const MonoDetailPrototype& source, DetailPrototype& dest);
+// Native prototype to script: each object's wrapper (loaded when needed), null for none.
+void DetailPrototypeToMono(const DetailPrototype& source, MonoDetailPrototype& dest);
 
 template<class TransferFunction>
 void DetailPrototype::Transfer(TransferFunction& transfer)

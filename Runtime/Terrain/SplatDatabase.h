@@ -86,6 +86,7 @@ public:
     // Registers the base map on first use (hide flags 13, clamp) and sends it to the device.
     void UploadBasemap();
     bool IsBasemapDirty() const { return m_BaseMapDirty; }
+    void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     Texture2D* GetBasemap() const { return m_BaseMap; }
 
     const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -28,7 +29,7 @@ TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-TerrainData* TerrainData::CreateFromCode()
+TerrainData* TerrainData::CreateFromCode(ScriptingObjectPtr wrapper)
 {
     const MemLabelId label(kMemBaseObjectId);
     TerrainData* data = KORVA_NEW_AS_ROOT_NO_POP(TerrainData, label)(label, kCreateOnMainThread);
@@ -38,6 +39,8 @@ TerrainData* TerrainData::CreateFromCode()
     data->Reset();
     // The smallest resolution there is: 33 x 33.
     data->m_Heightmap.SetResolution(0);
+    if (wrapper != nullptr)
+        Scripting::ConnectScriptingWrapperToObject(wrapper, data);
     data->AwakeFromLoad(kAwakeCreatedOrInstantiated);
     pop_allocation_root();
     return data;

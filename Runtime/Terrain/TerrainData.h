@@ -33,9 +33,9 @@ public:
     TerrainData(MemLabelId label, ObjectCreationMode mode);
     ~TerrainData() override;
 
-    // What a script's constructor makes: a registered asset of a 33 x 33 heightmap, woken as
-    // created from code; the script side connects its wrapper.
-    static TerrainData* CreateFromCode();
+    // What a script's constructor makes: a registered asset of a 33 x 33 heightmap, bound to the
+    // script object when one is given, then woken as created from code.
+    static TerrainData* CreateFromCode(ScriptingObjectPtr wrapper = nullptr);
 
     static void InitializeClass();
     static void CleanupClass();

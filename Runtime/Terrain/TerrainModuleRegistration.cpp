@@ -2,6 +2,7 @@
 // when the engine registers all classes, and its internal calls.
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "bindings/Terrain/TerrainDataBindings.h"
 #include "bindings/Terrain/TerrainsBindings.h"
 #include "bindings/Terrain/WindZoneBindings.h"
 
@@ -18,6 +19,7 @@ void RegisterTerrainClasses(ClassRegistrationContext&)
 void RegisterTerrainICallModule()
 {
     ExportTerrains();
+    ExportTerrainDataBindings();
     ExportWindZoneBindings();
 }
 
