@@ -1,0 +1,697 @@
+// The Animator's generic bindings, with the tests as the Animator: a controller's binding set and
+// an avatar built from a hierarchy are bound to it, the Kinetra steps evaluate a frame, the write
+// job runs on the engine's scheduler and the main-thread writers follow. Covers the binding rules
+// (paths, siblings, constant curves, both modes), the messages and wake-ups of the write-back,
+// the destroy callbacks and the humanoid and optimised-hierarchy writers.
+#include "Runtime/Animation/AnimatorGenericBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipTestAccess.h"
+#include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/GenericBindingTestUtility.h"
+#include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/KinetraClipBuilder.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/kinetra/animation/avatar.h"
+#include "Runtime/kinetra/animation/avatarInstanceTestUtility.h"
+#include "Runtime/kinetra/animation/blendtree.h"
+#include "Runtime/kinetra/generic/crc32.h"
+#include "Runtime/kinetra/generic/valuearray.h"
+#include "Runtime/kinetra/human/human.h"
+#include "Runtime/kinetra/human/humanoidTestFixture.h"
+#include "Runtime/kinetra/memory/chainedallocator.h"
+#include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Runtime/kinetra/statemachine/statemachine.h"
+
+using namespace KorvaEngine::Animation;
+
+namespace animatorgenericbindings
+{
+typedef AnimationCurveTpl<Vector3f> Vector3Curve;
+typedef AnimationCurveTpl<Quaternionf> RotationCurve;
+
+// Class ID 38 is unused by the engine: a component with two animatable floats that counts how
+// often it is woken.
+class PropertyProbe : public Korva::Component
+{
+public:
+    enum { kTestClassID = 38 };
+    typedef Korva::Component Super;
+    static constexpr int GetClassIDStatic() { return kTestClassID; }
+    static constexpr const char* GetClassStringStatic() { return "PropertyProbe"; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    PropertyProbe(MemLabelId label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        ++wakes;
+    }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<PropertyProbe>(label, mode); }
+    static void RegisterClass()
+    {
+        if (Object::ClassIDToRTTI(kComponentClassID) == nullptr)
+            Korva::Component::RegisterClass();
+        Object::RegisterClass(kTestClassID, kComponentClassID, "PropertyProbe", (int)sizeof(PropertyProbe), &PRODUCE, false);
+    }
+
+    float m_Alpha = 0.0f;
+    float m_Beta = 0.0f;
+    int wakes = 0;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kTestClassID; }
+};
+
+template<class TransferFunction>
+void PropertyProbe::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TRANSFER(m_Alpha);
+    TRANSFER(m_Beta);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(PropertyProbe)
+
+Vector3Curve ConstantVector(const Vector3f& value)
+{
+    Vector3Curve curve;
+    curve.AddKey(KeyframeTpl<Vector3f>(0.0f, value));
+    curve.AddKey(KeyframeTpl<Vector3f>(1.0f, value));
+    return curve;
+}
+
+RotationCurve ConstantRotation(const Quaternionf& value)
+{
+    RotationCurve curve;
+    curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, value));
+    curve.AddKey(KeyframeTpl<Quaternionf>(1.0f, value));
+    return curve;
+}
+
+// From `from` at 0 to `to` at 1, straight.
+template<class T>
+AnimationCurveTpl<T> Line(const T& from, const T& to)
+{
+    AnimationCurveTpl<T> curve;
+    KeyframeTpl<T> first(0.0f, from), last(1.0f, to);
+    first.outSlope = last.inSlope = first.inSlope = last.outSlope = to - from;
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+// A clip's curves, added in the builder's order: positions, rotations, scales, then floats.
+struct ClipCurves
+{
+    std::vector<std::pair<const char*, Vector3Curve> > positions;
+    std::vector<std::pair<const char*, RotationCurve> > rotations;
+    std::vector<std::pair<const char*, Vector3Curve> > scales;
+    std::vector<std::pair<GenericBinding, AnimationCurve> > floats;
+
+    ClipCurves Position(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.positions.emplace_back(path, curve); return c; }
+    ClipCurves Rotation(const char* path, const RotationCurve& curve) const { ClipCurves c = *this; c.rotations.emplace_back(path, curve); return c; }
+    ClipCurves Scale(const char* path, const Vector3Curve& curve) const { ClipCurves c = *this; c.scales.emplace_back(path, curve); return c; }
+    ClipCurves Float(const GenericBinding& binding, const AnimationCurve& curve) const { ClipCurves c = *this; c.floats.emplace_back(binding, curve); return c; }
+};
+
+GenericBinding LightIntensity(const char* path)
+{
+    return MakeGenericBinding(ZlibCrc(path), kLightClassID, ZlibCrc("m_Intensity"));
+}
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+void ExpectSameRotation(const Quaternionf& actual, const Quaternionf& expected, float tolerance, const std::string& what)
+{
+    const float sign = Dot(actual, expected) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(actual.x * sign, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y * sign, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z * sign, expected.z, tolerance) << what;
+    EXPECT_NEAR(actual.w * sign, expected.w, tolerance) << what;
+}
+
+Quaternionf Normalized(const Quaternionf& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+// What the Animator's write job hands its worker.
+struct WriteJob
+{
+    const AvatarBindingConstant* avatarBinding = nullptr;
+    const kinetra::skeleton::SkeletonPose* humanPose = nullptr;
+    const AnimatorGenericBindingConstant* bindings = nullptr;
+    const kinetra::ValueArray* values = nullptr;
+    const Transform* skip = nullptr;
+};
+
+void* RunWriteJob(void* data)
+{
+    const WriteJob& job = *static_cast<const WriteJob*>(data);
+    if (job.humanPose != nullptr)
+        SetHumanTransformPropertyValues(*job.avatarBinding, *job.humanPose);
+    SetGenericTransformPropertyValues(*job.bindings, *job.values, job.skip);
+    return nullptr;
+}
+
+// Everything one animated hierarchy binds, built in the Animator's order.
+struct Bound
+{
+    AnimationSetBindings* set = nullptr;
+    const kinetra::animation::ControllerConstant* controller = nullptr;
+    const kinetra::animation::AvatarConstant* avatar = nullptr;
+    AvatarBindingConstant* avatarBinding = nullptr;
+    AnimatorGenericBindingConstant* bindings = nullptr;
+};
+
+class GenericBindingsTest : public ActivityFixture
+{
+protected:
+    void SetUp() override
+    {
+        ActivityFixture::SetUp();
+        if (GetJobScheduler() == nullptr)
+        {
+            CreateJobScheduler();
+            m_OwnsScheduler = true;
+        }
+    }
+    void TearDown() override
+    {
+        for (Bound& bound : m_Bound)
+            Release(bound);
+        m_Bound.clear();
+        m_Instances.clear();
+        ActivityFixture::TearDown();
+        if (m_OwnsScheduler)
+            DestroyJobScheduler();
+    }
+    void QueueExtraClasses() override
+    {
+        ActivityFixture::QueueExtraClasses();
+        RegisterInitializeClassCallback(PropertyProbe::kTestClassID, &PropertyProbe::RegisterClass, nullptr, nullptr, nullptr);
+    }
+
+    void Release(Bound& bound)
+    {
+        DestroyAnimatorGenericBindings(bound.bindings, m_Allocator);
+        DestroyAvatarBindingConstant(bound.avatarBinding, m_Allocator);
+        bound.bindings = nullptr;
+        bound.avatarBinding = nullptr;
+    }
+
+    // Under parent at the local position; no message is left recorded.
+    Transform* Node(const char* name, Transform* parent, const Vector3f& localPosition = Vector3f(0.0f, 0.0f, 0.0f))
+    {
+        Transform* transform = Make(name, parent);
+        transform->SetLocalPosition(localPosition);
+        ActivityRecorder::s_Changes.clear();
+        return transform;
+    }
+    Light* AddLight(Transform& transform, float intensity)
+    {
+        Light* light = AddReset<Light>(transform, kLightClassID);
+        light->SetIntensity(intensity);
+        return light;
+    }
+    PropertyProbe* AddProbe(Transform& transform)
+    {
+        PropertyProbe* probe = Make<PropertyProbe>(PropertyProbe::kTestClassID);
+        transform.GetGameObjectPtr()->AddComponentInternal(probe);
+        probe->wakes = 0;
+        return probe;
+    }
+
+    AnimationClip* BuildClip(const char* name, const ClipCurves& curves)
+    {
+        KinetraClipBuilder builder;
+        for (const auto& curve : curves.positions)
+            AddPositionCurveToClipBuilder(curve.second, curve.first, builder, true);
+        for (const auto& curve : curves.rotations)
+            AddRotationCurveToClipBuilder(curve.second, curve.first, builder, true);
+        for (const auto& curve : curves.scales)
+            AddScaleCurveToClipBuilder(curve.second, curve.first, builder, true);
+        for (const auto& curve : curves.floats)
+            AddGenericCurveToClipBuilder(curve.second, curve.first, builder, true);
+        EXPECT_TRUE(PrepareClipBuilder(builder));
+        AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+        clip->SetName(name);
+        kinetra::animation::ClipMuscleConstant* muscleClip = BuildMuscleClip(builder, AnimationClipSettings(), false, AnimationClipTestAccess::GetBindings(*clip),
+            AnimationClipTestAccess::GetAllocator(*clip));
+        EXPECT_NE(muscleClip, nullptr);
+        AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, 8192);
+        return clip;
+    }
+
+    // One layer per clip, each playing its clip at full weight.
+    const kinetra::animation::ControllerConstant* MakeController(size_t layerCount)
+    {
+        using namespace kinetra;
+        std::vector<statemachine::StateMachineConstant*> machines;
+        std::vector<animation::LayerConstant*> layers;
+        for (uint32_t l = 0; l < (uint32_t)layerCount; ++l)
+        {
+            animation::BlendTreeConstant* tree = animation::CreateBlendTreeConstant(l, m_Allocator);
+            statemachine::StateConstant* state = statemachine::CreateStateConstant(nullptr, 0, 1.0f, true, false, 0.0f, &tree, 1, 100, 200, 0, false, m_Allocator);
+            animation::LayerConstant* layer = animation::CreateLayerConstant(l, 0, m_Allocator);
+            layer->m_DefaultWeight = 1.0f;
+            layer->m_BodyMask = human::FullBodyMask();
+            machines.push_back(statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, 1, m_Allocator));
+            layers.push_back(layer);
+        }
+        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 0, m_Allocator);
+        return animation::CreateControllerConstant((uint32_t)layers.size(), layers.data(), (uint32_t)machines.size(), machines.data(), values,
+            CreateValueArray(values, m_Allocator), m_Allocator);
+    }
+
+    // A generic avatar of the hierarchy whose pose holds its current local values.
+    const kinetra::animation::AvatarConstant* MakeGenericAvatar(Transform& root)
+    {
+        Avatar* avatar = Make<Avatar>(kAvatarClassID);
+        avatar->SetName("Avatar");
+        const KorvaStr error = AvatarBuilder::BuildAvatar(*avatar, *root.GetGameObjectPtr(), HumanDescription(), AvatarBuilder::Options { AvatarBuilder::kGeneric, true, false });
+        EXPECT_EQ(std::string(error.c_str()), "");
+        ActivityRecorder::s_Changes.clear();
+        return avatar->GetAsset();
+    }
+
+    // The set of one layer per clip bound to root with the avatar, in the mode asked for.
+    Bound& Bind(Transform& root, const std::vector<AnimationClip*>& clips, const kinetra::animation::AvatarConstant* avatar, bool optimised = false)
+    {
+        Bound bound;
+        bound.controller = MakeController(clips.size());
+        dynamic_array<PPtr<AnimationClip> > references { MemLabelId(kMemTempAllocId) };
+        for (AnimationClip* clip : clips)
+            references.push_back(PPtr<AnimationClip>(clip));
+        bound.set = CreateAnimationSetBindings(bound.controller, references, m_Allocator);
+        EXPECT_NE(bound.set, nullptr);
+        bound.avatar = avatar;
+        bound.avatarBinding = optimised ? CreateAvatarBindingConstantOpt(root, avatar, m_Allocator) : CreateAvatarBindingConstant(root, avatar, m_Allocator);
+        bound.bindings = optimised ? CreateAnimatorGenericBindingsOpt(*bound.set, root, avatar, bound.controller, m_Allocator)
+                                   : CreateAnimatorGenericBindings(*bound.set, root, avatar, bound.controller, m_Allocator);
+        EXPECT_NE(bound.avatarBinding, nullptr);
+        EXPECT_NE(bound.bindings, nullptr);
+        ActivityRecorder::s_Changes.clear();
+        m_Bound.push_back(bound);
+        return m_Bound.back();
+    }
+
+    // Evaluates frames of the bound controller; the evaluated values.
+    const kinetra::ValueArray& Evaluate(const Bound& bound, int frames, float deltaTime)
+    {
+        if (m_Instances.empty() || m_InstanceOf != bound.bindings)
+        {
+            m_Instances.push_back(std::make_unique<kinetra_test::AvatarInstance>());
+            EXPECT_TRUE(m_Instances.back()->Create(*bound.bindings->controllerBindingConstant, m_Allocator));
+            m_InstanceOf = bound.bindings;
+        }
+        for (int frame = 0; frame < frames; ++frame)
+            m_Instances.back()->Frame(*bound.bindings->controllerBindingConstant, deltaTime);
+        return *m_Instances.back()->m_Output->m_DynamicValuesOutput;
+    }
+    // The time of the clip of each layer in the last evaluated frame.
+    std::vector<float> LayerTimes(size_t layerCount) const
+    {
+        std::vector<float> times(layerCount, -1.0f);
+        const kinetra::animation::ControllerWorkspace& workspace = *m_Instances.back()->m_ControllerWorkspace;
+        for (uint32_t i = 0; i < workspace.m_ClipInfoCount; ++i)
+            if ((size_t)workspace.m_ClipInfoArray[i].m_LayerIndex < layerCount)
+                times[(size_t)workspace.m_ClipInfoArray[i].m_LayerIndex] = workspace.m_ClipInfoArray[i].m_Time;
+        return times;
+    }
+
+    // The write job on the engine's scheduler, as the Animator runs it; true when it ran on a
+    // worker (a small group may also be run by the waiting thread itself).
+    bool RunWriteJobOnScheduler(WriteJob& job)
+    {
+        JobScheduler& scheduler = *GetJobScheduler();
+        const JobScheduler::JobGroupID group = scheduler.BeginGroup(1);
+        EXPECT_NE(group, -1);
+        m_JobThreadIsMain = true;
+        m_PendingJob = &job;
+        EXPECT_TRUE(scheduler.SubmitJob(group, &RunJobAndNoteThread, this, nullptr));
+        scheduler.WaitForGroup(group);
+        m_PendingJob = nullptr;
+        return !m_JobThreadIsMain;
+    }
+
+    // Root → Body → { Arm (a light), Leg }, Root → Probe (two floats). Clip A moves Body, turns
+    // Arm and dims the light; clip B scales Leg and drives both floats of the probe.
+    struct Scene
+    {
+        Transform* root;
+        Transform* body;
+        Transform* arm;
+        Transform* leg;
+        Transform* probeNode;
+        Light* light;
+        PropertyProbe* probe;
+        Vector3Curve bodyPosition = Line(Vector3f(0, 1, 0), Vector3f(1, 2, 3));
+        RotationCurve armRotation;
+        RotationCurve legRotation;
+        Vector3Curve legScale = Line(Vector3f(1, 1, 1), Vector3f(2, 3, 4));
+        AnimationCurve intensity = Line<float>(0.0f, 4.0f);
+        AnimationCurve alpha = Line<float>(0.0f, 1.0f);
+        AnimationCurve beta = Line<float>(5.0f, 6.0f);
+        AnimationClip* a;
+        AnimationClip* b;
+    };
+    Scene MakeScene()
+    {
+        Scene scene;
+        scene.root = Node("Root", nullptr);
+        scene.body = Node("Body", scene.root, Vector3f(0, 1, 0));
+        scene.arm = Node("Arm", scene.body, Vector3f(0.5f, 0, 0));
+        scene.leg = Node("Leg", scene.body, Vector3f(0, -0.5f, 0));
+        scene.probeNode = Node("Probe", scene.root);
+        scene.light = AddLight(*scene.arm, 0.5f);
+        scene.probe = AddProbe(*scene.probeNode);
+        scene.armRotation.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+        scene.armRotation.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(0.0f, 0.7071068f, 0.0f, 0.7071068f)));
+        scene.legRotation.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.7071068f, 0.0f, 0.0f, 0.7071068f)));
+        scene.legRotation.AddKey(KeyframeTpl<Quaternionf>(1.0f, Quaternionf(1.0f, 0.0f, 0.0f, 0.0f)));
+        scene.a = BuildClip("A", ClipCurves().Position("Body", scene.bodyPosition).Rotation("Body/Arm", scene.armRotation).Float(LightIntensity("Body/Arm"), scene.intensity));
+        scene.b = BuildClip("B", ClipCurves()
+                                     .Rotation("Body/Leg", scene.legRotation)
+                                     .Scale("Body/Leg", scene.legScale)
+                                     .Float(MakeGenericBinding(ZlibCrc("Probe"), PropertyProbe::kTestClassID, ZlibCrc("m_Alpha")), scene.alpha)
+                                     .Float(MakeGenericBinding(ZlibCrc("Probe"), PropertyProbe::kTestClassID, ZlibCrc("m_Beta")), scene.beta));
+        return scene;
+    }
+
+    kinetra::memory::ChainedAllocator m_Allocator { 1 << 16 };
+    std::vector<Bound> m_Bound;
+
+private:
+    static void* RunJobAndNoteThread(void* data)
+    {
+        GenericBindingsTest& test = *static_cast<GenericBindingsTest*>(data);
+        test.m_JobThreadIsMain = Thread::CurrentThreadIsMainThread();
+        return RunWriteJob(test.m_PendingJob.load());
+    }
+
+    std::vector<std::unique_ptr<kinetra_test::AvatarInstance> > m_Instances;
+    const AnimatorGenericBindingConstant* m_InstanceOf = nullptr;
+    std::atomic<WriteJob*> m_PendingJob { nullptr };
+    std::atomic<bool> m_JobThreadIsMain { true };
+    bool m_OwnsScheduler = false;
+};
+
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const ActivityRecorder::Change& change)
+{
+    return out << "{" << change.name << ", 0x" << std::hex << change.mask << std::dec << "}";
+}
+
+TEST_F(GenericBindingsTest, WriteBackOfATwoClipControllerGivesTheClipsValuesOneMessagePerChildAndOneWakeUp)
+{
+    Scene scene = MakeScene();
+    const Bound& bound = Bind(*scene.root, { scene.a, scene.b }, MakeGenericAvatar(*scene.root));
+    ASSERT_NE(bound.bindings, nullptr);
+    EXPECT_EQ(bound.bindings->transformCurveCount, 4u);
+    EXPECT_EQ(bound.bindings->transformChangedMask, kChangedPosition | kChangedRotation | kChangedScale);
+    EXPECT_EQ(bound.avatarBinding->transformChangedMask, 0);
+    const kinetra::ValueArray& values = Evaluate(bound, 3, 0.2f);
+    const std::vector<float> times = LayerTimes(2);
+    ASSERT_GT(times[0], 0.0f);
+    ASSERT_GT(times[1], 0.0f);
+
+    WriteJob job;
+    job.avatarBinding = bound.avatarBinding;
+    job.bindings = bound.bindings;
+    job.values = &values;
+    RunWriteJobOnScheduler(job);
+    // The job stores local values only: no message, no property, no wake-up yet.
+    EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
+    ExpectNear(scene.body->GetLocalPosition(), scene.bodyPosition.Evaluate(times[0]), 1e-4f, "Body position");
+    ExpectSameRotation(scene.arm->GetLocalRotation(), Normalized(scene.armRotation.Evaluate(times[0])), 1e-4f, "Arm rotation");
+    ExpectSameRotation(scene.leg->GetLocalRotation(), Normalized(scene.legRotation.Evaluate(times[1])), 1e-4f, "Leg rotation");
+    ExpectNear(scene.leg->GetLocalScale(), scene.legScale.Evaluate(times[1]), 1e-4f, "Leg scale");
+    EXPECT_EQ(scene.light->GetIntensity(), 0.5f);
+    EXPECT_EQ(scene.probe->wakes, 0);
+    // The world values follow once the messages invalidate the caches.
+    SetTransformPropertyApplyMainThread(*scene.root, *bound.bindings, *bound.avatarBinding, true);
+    const std::vector<ActivityRecorder::Change> expected = { { "Body", 0xB }, { "Arm", 0xB }, { "Leg", 0xB }, { "Probe", 0xB } };
+    EXPECT_EQ(ActivityRecorder::s_Changes, expected);
+    ExpectNear(scene.arm->GetPosition(), scene.body->GetLocalPosition() + Vector3f(0.5f, 0, 0), 1e-4f, "Arm world position");
+
+    SetGenericFloatPropertyValues(*bound.bindings, values);
+    SetGenericPPtrPropertyValues(*bound.bindings, values);
+    EXPECT_NEAR(scene.light->GetIntensity(), scene.intensity.Evaluate(times[0]), 1e-4f);
+    EXPECT_NEAR(scene.probe->m_Alpha, scene.alpha.Evaluate(times[1]), 1e-4f);
+    EXPECT_NEAR(scene.probe->m_Beta, scene.beta.Evaluate(times[1]), 1e-4f);
+    // Two consecutive curves write the probe's fields: it is woken once, after both.
+    EXPECT_EQ(scene.probe->wakes, 1);
+}
+
+TEST_F(GenericBindingsTest, TheRootGetsTheMessageUnlessSkippedAndARootWithoutChildrenThenGetsNone)
+{
+    Transform* root = Node("Root", nullptr);
+    AnimationClip* clip = BuildClip("Slide", ClipCurves().Position("", Line(Vector3f(0, 0, 0), Vector3f(1, 0, 0))));
+    const Bound& bound = Bind(*root, { clip }, MakeGenericAvatar(*root));
+    ASSERT_EQ(bound.bindings->transformCurveCount, 1u);
+    EXPECT_EQ(bound.bindings->transformCurves[0].targetObject, root);
+    SetTransformPropertyApplyMainThread(*root, *bound.bindings, *bound.avatarBinding, true);
+    EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
+    SetTransformPropertyApplyMainThread(*root, *bound.bindings, *bound.avatarBinding, false);
+    EXPECT_EQ(ActivityRecorder::s_Changes, (std::vector<ActivityRecorder::Change>{ { "Root", kChangedPosition | kChangedRotation } }));
+
+    // The root given as the transform to skip keeps its place.
+    const kinetra::ValueArray& values = Evaluate(bound, 2, 0.25f);
+    SetGenericTransformPropertyValues(*bound.bindings, values, root);
+    EXPECT_EQ(root->GetLocalPosition(), Vector3f(0, 0, 0));
+    SetGenericTransformPropertyValues(*bound.bindings, values, nullptr);
+    EXPECT_GT(root->GetLocalPosition().x, 0.0f);
+}
+
+TEST_F(GenericBindingsTest, DeletingABoundLightUnbindsOnlyItsCurveAndLaterFramesSkipIt)
+{
+    Scene scene = MakeScene();
+    const Bound& bound = Bind(*scene.root, { scene.a, scene.b }, MakeGenericAvatar(*scene.root));
+    ASSERT_EQ(bound.bindings->floatCurveCount, 3u);
+    int intensityCurve = -1;
+    for (uint64_t i = 0; i < bound.bindings->floatCurveCount; ++i)
+        if (bound.bindings->floatCurves[i].targetObject == scene.light)
+            intensityCurve = (int)i;
+    ASSERT_NE(intensityCurve, -1);
+
+    DestroyObjectHighLevel(scene.light);
+    for (uint64_t i = 0; i < bound.bindings->floatCurveCount; ++i)
+        if ((int)i == intensityCurve)
+        {
+            EXPECT_EQ(bound.bindings->floatCurves[i].bindType, kBindTypeUnbound);
+            EXPECT_EQ(bound.bindings->floatCurves[i].targetObject, nullptr);
+            EXPECT_EQ(bound.bindings->floatCurves[i].targetPtr, nullptr);
+            EXPECT_EQ(bound.bindings->floatCurves[i].customBinding, nullptr);
+        }
+        else
+            EXPECT_EQ(bound.bindings->floatCurves[i].targetObject, scene.probe) << i;
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        const kinetra::ValueArray& values = Evaluate(bound, 1, 0.2f);
+        WriteJob job;
+        job.avatarBinding = bound.avatarBinding;
+        job.bindings = bound.bindings;
+        job.values = &values;
+        RunWriteJobOnScheduler(job);
+        SetTransformPropertyApplyMainThread(*scene.root, *bound.bindings, *bound.avatarBinding, true);
+        SetGenericFloatPropertyValues(*bound.bindings, values);
+        EXPECT_NEAR(scene.probe->m_Beta, scene.beta.Evaluate(LayerTimes(2)[1]), 1e-4f) << frame;
+    }
+    EXPECT_EQ(scene.probe->wakes, 2);
+}
+
+TEST_F(GenericBindingsTest, ADeletedTransformLeavesTheValuesOfTheCurvesAfterItInPlace)
+{
+    Scene scene = MakeScene();
+    const Bound& bound = Bind(*scene.root, { scene.a, scene.b }, MakeGenericAvatar(*scene.root));
+    // Rotations are ordered by path hash: Leg's comes before Arm's.
+    int legRotation = -1, armRotation = -1;
+    for (uint64_t i = 0; i < bound.bindings->transformCurveCount; ++i)
+        if (bound.bindings->transformCurves[i].bindType == kBindTypeTransformRotation)
+            (bound.bindings->transformCurves[i].targetObject == scene.leg ? legRotation : armRotation) = (int)i;
+    ASSERT_NE(legRotation, -1);
+    ASSERT_LT(legRotation, armRotation);
+
+    DestroyObjectHighLevel(scene.leg->GetGameObjectPtr());
+    for (uint64_t i = 0; i < bound.bindings->transformCurveCount; ++i)
+        EXPECT_NE(bound.bindings->transformCurves[i].targetObject, static_cast<Object*>(scene.leg)) << i;
+    const kinetra::ValueArray& values = Evaluate(bound, 3, 0.2f);
+    SetGenericTransformPropertyValues(*bound.bindings, values, nullptr);
+    // Arm still reads its own rotation value, not the one before it.
+    ExpectSameRotation(scene.arm->GetLocalRotation(), Normalized(scene.armRotation.Evaluate(LayerTimes(2)[0])), 1e-4f, "Arm rotation");
+}
+
+TEST_F(GenericBindingsTest, DestroyingTheBindingsRemovesEveryCallbackTheyAdded)
+{
+    Scene scene = MakeScene();
+    Bound& bound = Bind(*scene.root, { scene.a, scene.b }, MakeGenericAvatar(*scene.root));
+    const std::vector<Object*> targets = { scene.body, scene.arm, scene.leg, scene.light, scene.probe };
+    for (Object* target : targets)
+        EXPECT_TRUE(target->HasEvent(&GenericBindingCallback, bound.bindings)) << target->GetName();
+    // One callback per object, however many curves it has.
+    const size_t entries = GetEventManager().GetLiveEntryCount();
+    RegisterGenericBindingObjects(bound.bindings);
+    EXPECT_EQ(GetEventManager().GetLiveEntryCount(), entries);
+
+    AnimatorGenericBindingConstant* bindings = bound.bindings;
+    Release(bound);
+    for (Object* target : targets)
+        EXPECT_FALSE(target->HasEvent(&GenericBindingCallback, bindings)) << target->GetName();
+}
+
+TEST_F(GenericBindingsTest, BindingFollowsPathsToTheFirstTransformAndLeavesMissingOnesUnbound)
+{
+    Transform* root = Node("Root", nullptr);
+    Transform* first = Node("Twin", root, Vector3f(1, 0, 0));
+    Transform* second = Node("Twin", root, Vector3f(2, 0, 0));
+    Light* firstLight = AddLight(*first, 1.0f);
+    AddLight(*second, 1.0f);
+    AnimationClip* clip = BuildClip("Clip", ClipCurves()
+                                                .Position("Twin", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1)))
+                                                .Position("Ghost", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1)))
+                                                .Float(LightIntensity("Twin"), Line<float>(0, 1))
+                                                .Float(LightIntensity("Ghost"), Line<float>(0, 1)));
+    const Bound& bound = Bind(*root, { clip }, MakeGenericAvatar(*root));
+    ASSERT_EQ(bound.bindings->transformCurveCount, 2u);
+    for (uint64_t i = 0; i < bound.set->transformBindingCount; ++i)
+    {
+        const BoundCurve& curve = bound.bindings->transformCurves[i];
+        EXPECT_EQ(curve.bindType, kBindTypeTransformPosition);
+        EXPECT_EQ(curve.targetObject, bound.set->transformBindings[i].path == ZlibCrc("Twin") ? static_cast<Object*>(first) : nullptr) << i;
+    }
+    ASSERT_EQ(bound.bindings->floatCurveCount, 2u);
+    for (uint64_t i = 0; i < bound.set->floatBindingCount; ++i)
+    {
+        const bool twin = bound.set->floatBindings[i].path == ZlibCrc("Twin");
+        EXPECT_EQ(bound.bindings->floatCurves[i].targetObject, twin ? static_cast<Object*>(firstLight) : nullptr) << i;
+        EXPECT_EQ(bound.bindings->floatCurves[i].bindType, twin ? kBindTypeFloat : kBindTypeUnbound) << i;
+    }
+
+    // A curve whose path matches nothing sets no change flag.
+    AnimationClip* ghostOnly = BuildClip("Ghost", ClipCurves().Position("Ghost", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1))));
+    const Bound& ghost = Bind(*root, { ghostOnly }, MakeGenericAvatar(*root));
+    ASSERT_EQ(ghost.bindings->transformCurveCount, 1u);
+    EXPECT_EQ(ghost.bindings->transformCurves[0].targetObject, nullptr);
+    EXPECT_EQ(ghost.bindings->transformChangedMask, 0);
+    SetGenericTransformPropertyValues(*ghost.bindings, Evaluate(ghost, 1, 0.5f), nullptr);
+    SetTransformPropertyApplyMainThread(*root, *ghost.bindings, *ghost.avatarBinding, false);
+    EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
+}
+
+TEST_F(GenericBindingsTest, ConstantTransformCurvesAreKeptUpToTheLastThatDiffersFromItsDefault)
+{
+    // Constant bindings in set order: Leg's position, then Arm's rotation; Root's position varies.
+    const struct
+    {
+        const char* name;
+        Vector3f legPosition;
+        float armRotationX;
+        uint64_t kept;
+        bool skipConstantCurves;
+    } rows[] = {
+        { "both within the tolerance", Vector3f(0.0f, -0.5f, 0.000009f), 0.000009f, 1, true },
+        { "the rotation off by the tolerance in one component", Vector3f(0.0f, -0.5f, 0.0f), 0.00001f, 3, false },
+        { "the position off, the rotation equal", Vector3f(0.0f, -0.49f, 0.0f), 0.0f, 2, false },
+    };
+    for (const auto& row : rows)
+    {
+        Transform* root = Node("Root", nullptr);
+        Node("Arm", root);
+        Node("Leg", root, Vector3f(0.0f, -0.5f, 0.0f));
+        AnimationClip* clip = BuildClip(row.name, ClipCurves()
+                                                      .Position("", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1)))
+                                                      .Position("Leg", ConstantVector(row.legPosition))
+                                                      .Rotation("Arm", ConstantRotation(Quaternionf(row.armRotationX, 0.0f, 0.0f, 1.0f))));
+        const Bound& bound = Bind(*root, { clip }, MakeGenericAvatar(*root));
+        ASSERT_EQ(bound.set->nonConstantTransformCount, 1u) << row.name;
+        ASSERT_EQ(bound.set->transformBindingCount, 3u) << row.name;
+        EXPECT_EQ(bound.bindings->transformCurveCount, row.kept) << row.name;
+        EXPECT_EQ(bound.bindings->skipConstantCurves, row.skipConstantCurves) << row.name;
+        // The value constant holds the floats, object references and the kept transforms.
+        EXPECT_EQ(bound.bindings->controllerBindingConstant->m_DynamicValuesConstant->m_Count, row.kept) << row.name;
+    }
+}
+
+TEST_F(GenericBindingsTest, DefaultValuesAreTheBoundPropertiesAndLocalTransformsAtBuilding)
+{
+    Scene scene = MakeScene();
+    const Bound& bound = Bind(*scene.root, { scene.a, scene.b }, MakeGenericAvatar(*scene.root));
+    scene.probe->m_Beta = 7.0f;
+    const kinetra::ValueArray& defaults = *bound.bindings->controllerBindingConstant->m_DynamicValuesDefault;
+    uint32_t position = 0, rotation = 0, scale = 0;
+    for (uint64_t i = 0; i < bound.bindings->transformCurveCount; ++i)
+    {
+        const BoundCurve& curve = bound.bindings->transformCurves[i];
+        const Transform& transform = *static_cast<const Transform*>(curve.targetObject);
+        if (curve.bindType == kBindTypeTransformPosition)
+        {
+            const math::float4& value = defaults.m_PositionValues[position++];
+            ExpectNear(Vector3f(value.x, value.y, value.z), transform.GetLocalPosition(), 0.0f, "position");
+        }
+        else if (curve.bindType == kBindTypeTransformRotation)
+        {
+            const math::float4& value = defaults.m_QuaternionValues[rotation++];
+            EXPECT_EQ(value.w, transform.GetLocalRotation().w);
+        }
+        else
+        {
+            const math::float4& value = defaults.m_ScaleValues[scale++];
+            ExpectNear(Vector3f(value.x, value.y, value.z), transform.GetLocalScale(), 0.0f, "scale");
+        }
+    }
+    EXPECT_EQ(position + rotation + scale, 4u);
+    for (uint64_t i = 0; i < bound.bindings->floatCurveCount; ++i)
+    {
+        const BoundCurve& curve = bound.bindings->floatCurves[i];
+        const float expected = curve.targetObject == scene.light ? 0.5f : 0.0f;
+        EXPECT_EQ(defaults.m_FloatValues[i], expected) << i;
+    }
+}
+
+TEST_F(GenericBindingsTest, ARotationOfZeroLengthIsWrittenAsTheIdentity)
+{
+    Transform* root = Node("Root", nullptr);
+    Transform* arm = Node("Arm", root);
+    AnimationClip* clip = BuildClip("Turn", ClipCurves().Rotation("Arm", ConstantRotation(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f))));
+    const Bound& bound = Bind(*root, { clip }, MakeGenericAvatar(*root));
+    ASSERT_EQ(bound.bindings->transformCurveCount, 1u);
+    kinetra::ValueArray* values = kinetra::CreateValueArray(bound.bindings->controllerBindingConstant->m_DynamicValuesConstant, m_Allocator);
+    ASSERT_EQ(values->m_QuaternionCount, 1u);
+    values->m_QuaternionValues[0] = math::float4(0.0f, 3.0f, 0.0f, 4.0f);
+    SetGenericTransformPropertyValues(*bound.bindings, *values, nullptr);
+    ExpectSameRotation(arm->GetLocalRotation(), Quaternionf(0.0f, 0.6f, 0.0f, 0.8f), 1e-5f, "normalised");
+    values->m_QuaternionValues[0] = math::float4(0.0f, 0.0f, 0.0f, 0.0f);
+    SetGenericTransformPropertyValues(*bound.bindings, *values, nullptr);
+    EXPECT_EQ(arm->GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+}
+}
