@@ -364,6 +364,47 @@ protected:
         return !m_JobThreadIsMain;
     }
 
+    // The synthetic T-pose humanoid as a hierarchy under "Hero" and a humanoid avatar built from
+    // it, every bone and finger mapped.
+    const kinetra::animation::AvatarConstant* MakeHumanoid(const humantest::Humanoid& humanoid, std::vector<Transform*>& nodes)
+    {
+        HumanDescription description;
+        for (int32_t i = 0; i < humanoid.NodeCount(); ++i)
+        {
+            const math::float4 p = humanoid.m_GlobalRest->m_X[i].t;
+            const int32_t parent = humanoid.m_Skeleton->m_Node[i].m_ParentId;
+            nodes.push_back(Node(i == 0 ? "Hero" : humanoid.m_Names[(size_t)i].c_str(), parent == -1 ? nullptr : nodes[(size_t)parent]));
+            nodes.back()->SetPosition(Vector3f(p.x, p.y, p.z));
+            SkeletonBone bone;
+            bone.m_Name = nodes.back()->GetName();
+            bone.m_Position = nodes.back()->GetLocalPosition();
+            bone.m_Rotation = nodes.back()->GetLocalRotation();
+            bone.m_Scale = nodes.back()->GetLocalScale();
+            description.m_Skeleton.push_back(bone);
+        }
+        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
+            if (humanoid.Node(bone) != -1)
+            {
+                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
+                mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.Node(bone)].c_str();
+                description.m_Human.push_back(mapped);
+            }
+        for (bool left : { true, false })
+            for (int32_t finger = 0; finger < HumanTrait::LeftFinger::GetBoneCount(); ++finger)
+                if (humanoid.FingerNode(left, finger) != -1)
+                {
+                    HumanBone mapped(HumanTrait::GetFingerName(finger, left));
+                    mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.FingerNode(left, finger)].c_str();
+                    description.m_Human.push_back(mapped);
+                }
+        Avatar* avatar = Make<Avatar>(kAvatarClassID);
+        avatar->SetName("Hero");
+        const KorvaStr error = AvatarBuilder::BuildAvatar(*avatar, *nodes[0]->GetGameObjectPtr(), description, AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, false });
+        EXPECT_EQ(std::string(error.c_str()), "");
+        ActivityRecorder::s_Changes.clear();
+        return avatar->GetAsset();
+    }
+
     // Root → Body → { Arm (a light), Leg }, Root → Probe (two floats). Clip A moves Body, turns
     // Arm and dims the light; clip B scales Leg and drives both floats of the probe.
     struct Scene
@@ -693,5 +734,208 @@ TEST_F(GenericBindingsTest, ARotationOfZeroLengthIsWrittenAsTheIdentity)
     values->m_QuaternionValues[0] = math::float4(0.0f, 0.0f, 0.0f, 0.0f);
     SetGenericTransformPropertyValues(*bound.bindings, *values, nullptr);
     EXPECT_EQ(arm->GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(GenericBindingsTest, AHumanoidDrivesItsBonesAndTheHipsAncestorsButNeverNodeZero)
+{
+    // A generic avatar drives no skeleton slot.
+    Scene scene = MakeScene();
+    const kinetra::animation::AvatarConstant* generic = MakeGenericAvatar(*scene.root);
+    AvatarBindingConstant* genericBinding = CreateAvatarBindingConstant(*scene.root, generic, m_Allocator);
+    ASSERT_NE(genericBinding, nullptr);
+    EXPECT_EQ(genericBinding->skeletonBindingCount, 5u);
+    for (uint64_t n = 0; n < genericBinding->skeletonBindingCount; ++n)
+        EXPECT_EQ(genericBinding->skeletonBindings[n], nullptr) << n;
+    EXPECT_EQ(genericBinding->transformChangedMask, 0);
+    DestroyAvatarBindingConstant(genericBinding, m_Allocator);
+
+    const humantest::Humanoid reference;
+    std::vector<Transform*> nodes;
+    const kinetra::animation::AvatarConstant* avatar = MakeHumanoid(reference, nodes);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_TRUE(avatar->IsHumanoid());
+    Transform* root = nodes[0];
+    AvatarBindingConstant* binding = CreateAvatarBindingConstant(*root, avatar, m_Allocator);
+    ASSERT_NE(binding, nullptr);
+    const kinetra::skeleton::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    ASSERT_EQ(binding->skeletonBindingCount, skeleton.m_Count);
+    EXPECT_EQ(binding->transformChangedMask, kChangedPosition | kChangedRotation);
+
+    // Driven: every mapped human bone and the hips with their ancestors; nothing else.
+    std::vector<bool> driven(skeleton.m_Count, false);
+    for (uint32_t b = 0; b < avatar->m_HumanSkeletonIndexCount; ++b)
+        if (avatar->m_HumanSkeletonIndexArray[b] != -1)
+            driven[(size_t)avatar->m_HumanSkeletonIndexArray[b]] = true;
+    for (int32_t n = avatar->m_HumanSkeletonIndexArray[0]; n != -1; n = skeleton.m_Node[n].m_ParentId)
+        driven[(size_t)n] = true;
+    ASSERT_TRUE(driven[0]);
+    int undriven = 0;
+    for (uint32_t n = 0; n < skeleton.m_Count; ++n)
+    {
+        Transform* slot = binding->skeletonBindings[n];
+        if (!driven[n])
+        {
+            EXPECT_EQ(slot, nullptr) << n;
+            ++undriven;
+            continue;
+        }
+        ASSERT_NE(slot, nullptr) << n;
+        EXPECT_EQ(kinetra::processCRC32(CalculateTransformPath(*slot, root).c_str()), skeleton.m_ID[n]) << n;
+        EXPECT_TRUE(slot->HasEvent(&AvatarBindingCallback, binding)) << n;
+    }
+    // The toe ends, the head top and the hand prop are no human bones.
+    EXPECT_GE(undriven, 3);
+
+    // A pose of its own per node: node i at (i, i + 0.5, −i), turned by an unnormalised quarter turn.
+    kinetra::skeleton::SkeletonPose* pose = kinetra::skeleton::CreateSkeletonPose(&skeleton, m_Allocator);
+    for (uint32_t n = 0; n < skeleton.m_Count; ++n)
+        pose->m_X[n] = math::xform(math::float4((float)n, n + 0.5f, -(float)n, 0.0f), math::float4(0.0f, 0.0f, 2.0f, 2.0f), math::float4(3.0f, 3.0f, 3.0f, 1.0f));
+    std::vector<Vector3f> positionsBefore;
+    for (Transform* node : nodes)
+        positionsBefore.push_back(node->GetLocalPosition());
+    const Quaternionf rootRotation = root->GetLocalRotation();
+    SetHumanTransformPropertyValues(*binding, *pose);
+    EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
+    EXPECT_EQ(root->GetLocalPosition(), positionsBefore[0]);
+    EXPECT_EQ(root->GetLocalRotation(), rootRotation);
+    for (uint32_t n = 1; n < skeleton.m_Count; ++n)
+    {
+        Transform* slot = binding->skeletonBindings[n];
+        if (slot == nullptr)
+            continue;
+        ExpectNear(slot->GetLocalPosition(), Vector3f((float)n, n + 0.5f, -(float)n), 0.0f, "driven position");
+        ExpectSameRotation(slot->GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.7071068f, 0.7071068f), 1e-5f, "driven rotation");
+        EXPECT_EQ(slot->GetLocalScale(), Vector3f(1.0f, 1.0f, 1.0f)) << n;
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (std::string(nodes[i]->GetName()) == "HeadTop")
+        {
+            EXPECT_EQ(nodes[i]->GetLocalPosition(), positionsBefore[i]);
+        }
+
+    // The humanoid's flags go to the root's children, the root skipped.
+    SetTransformPropertyApplyMainThread(*root, *binding, true, 0xFF);
+    ASSERT_FALSE(ActivityRecorder::s_Changes.empty());
+    for (const ActivityRecorder::Change& change : ActivityRecorder::s_Changes)
+    {
+        EXPECT_NE(change.name, "Hero");
+        EXPECT_EQ(change.mask, kChangedPosition | kChangedRotation) << change.name;
+    }
+    ActivityRecorder::s_Changes.clear();
+    SetTransformPropertyApplyMainThread(*root, *binding, true, kChangedScale);
+    EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
+
+    // A destroyed bone, with the fingers under it, leaves their slots; the others stay bound.
+    const kinetra::human::Human& human = *avatar->m_Human;
+    const auto avatarNodeOf = [&](int32_t bone) { return avatar->m_HumanSkeletonIndexArray[human.m_HumanBoneIndex[bone]]; };
+    Transform* leftHand = binding->skeletonBindings[avatarNodeOf(kinetra::human::kLeftHand)];
+    Transform* head = binding->skeletonBindings[avatarNodeOf(kinetra::human::kHead)];
+    ASSERT_NE(leftHand, nullptr);
+    ASSERT_NE(head, nullptr);
+    ASSERT_GT(leftHand->GetChildrenCount(), 0);
+    DestroyObjectHighLevel(leftHand->GetGameObjectPtr());
+    int emptied = 0;
+    for (uint32_t n = 0; n < skeleton.m_Count; ++n)
+        emptied += driven[n] && binding->skeletonBindings[n] == nullptr ? 1 : 0;
+    // The hand and its 15 finger bones.
+    EXPECT_EQ(emptied, 16);
+    EXPECT_EQ(binding->skeletonBindings[avatarNodeOf(kinetra::human::kLeftHand)], nullptr);
+    EXPECT_EQ(binding->skeletonBindings[avatarNodeOf(kinetra::human::kHead)], head);
+    SetHumanTransformPropertyValues(*binding, *pose);
+    AvatarBindingConstant* destroyed = binding;
+    DestroyAvatarBindingConstant(binding, m_Allocator);
+    EXPECT_FALSE(head->HasEvent(&AvatarBindingCallback, destroyed));
+}
+
+TEST_F(GenericBindingsTest, TheOptimisedHierarchyBindsExposedTransformsByNameAndPlacesThemFromThePose)
+{
+    // The avatar is made from the full hierarchy; the optimised one keeps only exposed transforms.
+    Transform* full = Node("Hero", nullptr);
+    Transform* fullBody = Node("Body", full, Vector3f(0, 1, 0));
+    Transform* fullArm = Node("Arm", fullBody, Vector3f(0.5f, 0, 0));
+    Node("Hand", fullArm, Vector3f(0, 0, 0.25f));
+    const kinetra::animation::AvatarConstant* avatar = MakeGenericAvatar(*full);
+    const int32_t armNode = kinetra::skeleton::SkeletonFindNode(avatar->m_AvatarSkeleton.Get(), ZlibCrc("Body/Arm"));
+    const int32_t handNode = kinetra::skeleton::SkeletonFindNode(avatar->m_AvatarSkeleton.Get(), ZlibCrc("Body/Arm/Hand"));
+    ASSERT_NE(armNode, -1);
+    ASSERT_NE(handNode, -1);
+
+    Transform* root = Node("HeroOpt", nullptr);
+    Transform* hand = Node("Hand", root);
+    Transform* skin = Node("Skin", root);
+    Transform* extra = Node("Extra", root);
+    Node("Nested", hand);
+    Light* light = AddLight(*hand, 0.5f);
+    SkinnedMeshRenderer* renderer = AddReset<SkinnedMeshRenderer>(*skin, kSkinnedMeshRendererClassID);
+    Mesh* mesh = Make<Mesh>(kMeshClassID);
+    mesh->SetRootBoneNameHash(ZlibCrc("Body/Arm"));
+    renderer->SetMesh(mesh);
+    ActivityRecorder::s_Changes.clear();
+
+    AnimationClip* clip = BuildClip("Clip", ClipCurves()
+                                                .Position("Body/Arm", Line(Vector3f(0, 0, 0), Vector3f(1, 1, 1)))
+                                                .Float(LightIntensity("Body/Arm/Hand"), Line<float>(0, 1))
+                                                .Float(LightIntensity("Body/Ghost"), Line<float>(0, 1)));
+    const Bound& bound = Bind(*root, { clip }, avatar, true);
+    ASSERT_NE(bound.bindings, nullptr);
+
+    // Only the root's children whose name is a skeleton name, or whose mesh names a root bone.
+    const AvatarBindingConstant& avatarBinding = *bound.avatarBinding;
+    EXPECT_EQ(avatarBinding.skeletonBindingCount, 0u);
+    EXPECT_EQ(avatarBinding.transformChangedMask, 0);
+    ASSERT_EQ(avatarBinding.flattenedTransformCount, 2u);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[0].transform, hand);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[0].skeletonIndex, handNode);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[0].poseIndex, handNode);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[1].transform, skin);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[1].skeletonIndex, -1);
+    EXPECT_EQ(avatarBinding.flattenedTransforms[1].poseIndex, armNode);
+    EXPECT_FALSE(extra->HasEvent(&AvatarBindingCallback, bound.avatarBinding));
+
+    // No transform curve; the float reaches the exposed Hand by its skeleton node, the one whose
+    // path names no node stays unbound.
+    const AnimatorGenericBindingConstant& bindings = *bound.bindings;
+    EXPECT_EQ(bindings.transformCurveCount, 0u);
+    EXPECT_EQ(bindings.transformChangedMask, 0);
+    ASSERT_EQ(bindings.floatCurveCount, 2u);
+    for (uint64_t i = 0; i < bindings.floatCurveCount; ++i)
+    {
+        const bool exposed = bound.set->floatBindings[i].path == ZlibCrc("Body/Arm/Hand");
+        EXPECT_EQ(bindings.floatCurves[i].targetObject, exposed ? static_cast<Object*>(light) : nullptr) << i;
+        EXPECT_EQ(bindings.floatCurves[i].bindType, exposed ? kBindTypeFloat : kBindTypeUnbound) << i;
+    }
+    // The arm's position value drives its node, and starts at the avatar's pose.
+    const kinetra::animation::ControllerBindingConstant& controllerBinding = *bindings.controllerBindingConstant;
+    ASSERT_NE(controllerBinding.m_SkeletonTQSMap, nullptr);
+    for (uint32_t n = 0; n < avatar->m_AvatarSkeleton->m_Count; ++n)
+    {
+        EXPECT_EQ(controllerBinding.m_SkeletonTQSMap[n].m_TIndex, (int32_t)n == armNode ? 0 : -1) << n;
+        EXPECT_EQ(controllerBinding.m_SkeletonTQSMap[n].m_QIndex, -1) << n;
+    }
+    ASSERT_EQ(controllerBinding.m_DynamicValuesDefault->m_PositionCount, 1u);
+    EXPECT_EQ(controllerBinding.m_DynamicValuesDefault->m_PositionValues[0].x, 0.5f);
+
+    // The exposed transforms are placed in world space from their pose elements.
+    kinetra::skeleton::SkeletonPose* pose = kinetra::skeleton::CreateSkeletonPose(avatar->m_AvatarSkeleton.Get(), m_Allocator);
+    root->SetPosition(Vector3f(10, 0, 0));
+    ActivityRecorder::s_Changes.clear();
+    pose->m_X[handNode] = math::xform(math::float4(1, 2, 3, 0), math::float4(0, 0, 0, 2), math::unitScale());
+    pose->m_X[armNode] = math::xform(math::float4(4, 5, 6, 0), math::float4(0, 2, 0, 0), math::unitScale());
+    SetFlattenedSkeletonTransformsMainThread(avatarBinding, *pose, avatar);
+    ExpectNear(hand->GetPosition(), Vector3f(1, 2, 3), 1e-5f, "hand");
+    ExpectSameRotation(hand->GetRotation(), Quaternionf(0, 0, 0, 1), 1e-5f, "hand");
+    ExpectNear(skin->GetPosition(), Vector3f(4, 5, 6), 1e-5f, "skin");
+    ExpectSameRotation(skin->GetRotation(), Quaternionf(0, 1, 0, 0), 1e-5f, "skin");
+    EXPECT_EQ(ActivityRecorder::s_Changes.size(), 3u);
+
+    // A destroyed exposed transform leaves both bindings.
+    DestroyObjectHighLevel(hand->GetGameObjectPtr());
+    EXPECT_EQ(avatarBinding.flattenedTransforms[0].transform, nullptr);
+    for (uint64_t i = 0; i < bindings.floatCurveCount; ++i)
+        EXPECT_EQ(bindings.floatCurves[i].targetObject, nullptr) << i;
+    SetFlattenedSkeletonTransformsMainThread(avatarBinding, *pose, avatar);
+    EXPECT_TRUE(skin->HasEvent(&AvatarBindingCallback, bound.avatarBinding));
+    Release(m_Bound.back());
+    EXPECT_FALSE(skin->HasEvent(&AvatarBindingCallback, bound.avatarBinding));
 }
 }
