@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -359,6 +361,11 @@ protected:
         m_JobThreadIsMain = true;
         m_PendingJob = &job;
         EXPECT_TRUE(scheduler.SubmitJob(group, &RunJobAndNoteThread, this, nullptr));
+        // Left to the workers for a while before the wait, in which this thread would take the
+        // job itself.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!scheduler.IsGroupFinished(group) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         scheduler.WaitForGroup(group);
         m_PendingJob = nullptr;
         return !m_JobThreadIsMain;
@@ -464,6 +471,8 @@ private:
     const AnimatorGenericBindingConstant* m_InstanceOf = nullptr;
     std::atomic<WriteJob*> m_PendingJob { nullptr };
     std::atomic<bool> m_JobThreadIsMain { true };
+
+protected:
     bool m_OwnsScheduler = false;
 };
 
@@ -489,7 +498,12 @@ TEST_F(GenericBindingsTest, WriteBackOfATwoClipControllerGivesTheClipsValuesOneM
     job.avatarBinding = bound.avatarBinding;
     job.bindings = bound.bindings;
     job.values = &values;
-    RunWriteJobOnScheduler(job);
+    const bool onWorker = RunWriteJobOnScheduler(job);
+    // A scheduler of this test's own has no estimate yet that would keep the job with its owner.
+    if (m_OwnsScheduler && GetJobScheduler()->GetThreadCount() > 0)
+    {
+        EXPECT_TRUE(onWorker);
+    }
     // The job stores local values only: no message, no property, no wake-up yet.
     EXPECT_TRUE(ActivityRecorder::s_Changes.empty());
     ExpectNear(scene.body->GetLocalPosition(), scene.bodyPosition.Evaluate(times[0]), 1e-4f, "Body position");
