@@ -274,8 +274,17 @@ protected:
         return clip;
     }
 
-    // One layer per clip, each playing its clip at full weight.
-    const kinetra::animation::ControllerConstant* MakeController(size_t layerCount)
+    // A float parameter of the controller and its default value.
+    struct Parameter
+    {
+        uint32_t id;
+        float value;
+    };
+
+    // One layer per clip, each playing its clip at full weight; layer l takes masks[l] as its
+    // skeleton mask when given.
+    const kinetra::animation::ControllerConstant* MakeController(size_t layerCount,
+        const std::vector<std::vector<kinetra::skeleton::SkeletonMaskElement> >& masks = {}, const std::vector<Parameter>& parameters = {})
     {
         using namespace kinetra;
         std::vector<statemachine::StateMachineConstant*> machines;
@@ -287,30 +296,41 @@ protected:
             animation::LayerConstant* layer = animation::CreateLayerConstant(l, 0, m_Allocator);
             layer->m_DefaultWeight = 1.0f;
             layer->m_BodyMask = human::FullBodyMask();
+            if (l < masks.size() && !masks[l].empty())
+                layer->m_SkeletonMask = skeleton::CreateSkeletonMask((uint32_t)masks[l].size(), masks[l].data(), m_Allocator);
             machines.push_back(statemachine::CreateStateMachineConstant(&state, 1, 0, nullptr, 0, 1, m_Allocator));
             layers.push_back(layer);
         }
-        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 0, m_Allocator);
-        return animation::CreateControllerConstant((uint32_t)layers.size(), layers.data(), (uint32_t)machines.size(), machines.data(), values,
-            CreateValueArray(values, m_Allocator), m_Allocator);
+        ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, (uint32_t)parameters.size(), m_Allocator);
+        ValueArray* defaults = CreateValueArray(values, m_Allocator);
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            values->m_ValueArray[i].m_ID = parameters[i].id;
+            defaults->m_FloatValues[i] = parameters[i].value;
+        }
+        return animation::CreateControllerConstant((uint32_t)layers.size(), layers.data(), (uint32_t)machines.size(), machines.data(), values, defaults,
+            m_Allocator);
     }
 
     // A generic avatar of the hierarchy whose pose holds its current local values.
-    const kinetra::animation::AvatarConstant* MakeGenericAvatar(Transform& root)
+    const kinetra::animation::AvatarConstant* MakeGenericAvatar(Transform& root, const char* rootMotionBone = "")
     {
         Avatar* avatar = Make<Avatar>(kAvatarClassID);
         avatar->SetName("Avatar");
-        const KorvaStr error = AvatarBuilder::BuildAvatar(*avatar, *root.GetGameObjectPtr(), HumanDescription(), AvatarBuilder::Options { AvatarBuilder::kGeneric, true, false });
+        HumanDescription description;
+        description.m_RootMotionBoneName = rootMotionBone;
+        const KorvaStr error = AvatarBuilder::BuildAvatar(*avatar, *root.GetGameObjectPtr(), description, AvatarBuilder::Options { AvatarBuilder::kGeneric, true, false });
         EXPECT_EQ(std::string(error.c_str()), "");
         ActivityRecorder::s_Changes.clear();
         return avatar->GetAsset();
     }
 
     // The set of one layer per clip bound to root with the avatar, in the mode asked for.
-    Bound& Bind(Transform& root, const std::vector<AnimationClip*>& clips, const kinetra::animation::AvatarConstant* avatar, bool optimised = false)
+    Bound& Bind(Transform& root, const std::vector<AnimationClip*>& clips, const kinetra::animation::AvatarConstant* avatar, bool optimised = false,
+        const kinetra::animation::ControllerConstant* controller = nullptr)
     {
         Bound bound;
-        bound.controller = MakeController(clips.size());
+        bound.controller = controller != nullptr ? controller : MakeController(clips.size());
         dynamic_array<PPtr<AnimationClip> > references { MemLabelId(kMemTempAllocId) };
         for (AnimationClip* clip : clips)
             references.push_back(PPtr<AnimationClip>(clip));
@@ -951,5 +971,51 @@ TEST_F(GenericBindingsTest, TheOptimisedHierarchyBindsExposedTransformsByNameAnd
     EXPECT_TRUE(skin->HasEvent(&AvatarBindingCallback, bound.avatarBinding));
     Release(m_Bound.back());
     EXPECT_FALSE(skin->HasEvent(&AvatarBindingCallback, bound.avatarBinding));
+}
+
+TEST_F(GenericBindingsTest, TheControllerBindingMapsNodesToValuesFlagsRootMotionLayersAndStartsParametersAtTheirDefaults)
+{
+    Scene scene = MakeScene();
+    const uint32_t speed = ZlibCrc("Speed");
+    AnimationClip* c = BuildClip("C", ClipCurves().Float(MakeGenericBinding(0, kAnimatorClassID, speed), Line<float>(0, 1)));
+    const kinetra::animation::AvatarConstant* avatar = MakeGenericAvatar(*scene.root, "Arm");
+    ASSERT_NE(avatar->m_RootMotionBoneIndex, -1);
+    // Layer 0 weighs the root motion bone, layer 1 weighs it 0, layer 2 has no element for it.
+    const uint32_t arm = ZlibCrc("Body/Arm");
+    const kinetra::animation::ControllerConstant* controller =
+        MakeController(3, { { { arm, 1.0f } }, { { arm, 0.0f }, { ZlibCrc("Body"), 1.0f } }, { { ZlibCrc("Body"), 1.0f } } }, { { speed, 2.5f } });
+    const Bound& bound = Bind(*scene.root, { scene.a, scene.b, c }, avatar, false, controller);
+    const kinetra::animation::ControllerBindingConstant& binding = *bound.bindings->controllerBindingConstant;
+    EXPECT_EQ(binding.m_Avatar, avatar);
+    EXPECT_EQ(binding.m_Controller, controller);
+    EXPECT_EQ(binding.m_AnimationSet, bound.set->animationSet);
+    ASSERT_NE(binding.m_RootMotionLayerMask, nullptr);
+    EXPECT_TRUE(binding.m_RootMotionLayerMask[0]);
+    EXPECT_FALSE(binding.m_RootMotionLayerMask[1]);
+    EXPECT_FALSE(binding.m_RootMotionLayerMask[2]);
+
+    // Each bound transform's node names the value numbers of its kinds.
+    const kinetra::skeleton::Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
+    ASSERT_NE(binding.m_SkeletonTQSMap, nullptr);
+    int32_t numbers[4] = { 0, 0, 0, 0 };
+    for (uint64_t i = 0; i < bound.bindings->transformCurveCount; ++i)
+    {
+        const TransformBinding& transformBinding = bound.set->transformBindings[i];
+        const int32_t node = kinetra::skeleton::SkeletonFindNode(skeleton, transformBinding.path);
+        ASSERT_NE(node, -1) << i;
+        const kinetra::animation::SkeletonTQSMap& entry = binding.m_SkeletonTQSMap[node];
+        const int32_t number = numbers[transformBinding.attribute]++;
+        EXPECT_EQ(transformBinding.attribute == 1 ? entry.m_TIndex : transformBinding.attribute == 2 ? entry.m_QIndex : entry.m_SIndex, number) << i;
+    }
+    EXPECT_EQ(binding.m_SkeletonTQSMap[0].m_TIndex, -1);
+
+    // The Animator's own value binds to nothing and starts at the parameter's default.
+    int speedSlot = -1;
+    for (uint64_t i = 0; i < bound.set->floatBindingCount; ++i)
+        if (bound.set->floatBindings[i].classID == kAnimatorClassID)
+            speedSlot = (int)i;
+    ASSERT_NE(speedSlot, -1);
+    EXPECT_EQ(bound.bindings->floatCurves[speedSlot].bindType, kBindTypeUnbound);
+    EXPECT_EQ(binding.m_DynamicValuesDefault->m_FloatValues[speedSlot], 2.5f);
 }
 }
