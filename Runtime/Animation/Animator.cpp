@@ -107,7 +107,11 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 
 Animator::~Animator()
 {
-    // Deactivation, which always comes first, has cleared the data set.
+    // Destruction through the engine deactivates first, which clears the data set and leaves
+    // the lists; an object deleted without that must not stay listed or keep its memory.
+    RemoveFromManager();
+    if (m_AvatarDataSet.m_AvatarMemory != nullptr || m_AvatarDataSet.m_AvatarConstant != nullptr)
+        ClearObject();
     m_ControllerUser.Clear();
     m_AvatarUser.Clear();
     ClearContainedRenderers();
