@@ -23,6 +23,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/kinetra/animation/avatarmemory.h"
 #include "Runtime/kinetra/human/humanoidTestFixture.h"
+#include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 
 namespace AnimatorTest
 {
@@ -137,6 +138,15 @@ protected:
         return probe;
     }
 
+    // A one-second clip of generic curves and one event, at 0.5 s.
+    AnimationClip* MakeSampleClip(const char* name = "Walk")
+    {
+        AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+        clip->SetName(name);
+        FillSampleAnimatorClip(*clip);
+        return clip;
+    }
+
     // A controller of layerCount layers, layer l playing clip l in a machine of its own; ikLayers
     // has bit l set for the layers whose IK pass is on.
     AnimatorController* MakeLayeredController(uint32_t layerCount, uint32_t ikLayers = 0)
@@ -161,7 +171,7 @@ protected:
         controller->SetName("Layered");
         AnimatorControllerTestAccess::SetController(*controller, constant, 0);
         for (uint32_t l = 0; l < layerCount; ++l)
-            AnimatorControllerTestAccess::GetClips(*controller).push_back(PPtr<AnimationClip>(MakeClip("Clip")));
+            AnimatorControllerTestAccess::GetClips(*controller).push_back(PPtr<AnimationClip>(MakeSampleClip("Clip")));
         controller->AwakeFromLoad(kAwakeLoadedFromDisk);
         return controller;
     }
