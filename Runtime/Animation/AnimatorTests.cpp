@@ -20,6 +20,19 @@ class AnimatorComponent : public AnimatorFixture
 {
 };
 
+// Through the object's transfer slots (other test headers have their own WriteObject).
+template<bool kSwap>
+std::vector<uint8_t> StoreAnimator(Animator& animator)
+{
+    return ObjectTransferTest::WriteWith<kSwap>([&animator](auto& write) { animator.VirtualRedirectTransfer(write); });
+}
+
+template<bool kSwap>
+bool LoadAnimator(Animator& animator, const std::vector<uint8_t>& bytes)
+{
+    return ObjectTransferTest::ReadWith<kSwap>([&animator](auto& read) { animator.VirtualRedirectTransfer(read); }, bytes);
+}
+
 int gClearEvents = 0;
 void CountClearEvents(void*, void*, int event)
 {
@@ -56,7 +69,7 @@ TEST_F(AnimatorComponent, StoredFormIsVersion2WithThreeUnalignedFlags)
 
     const auto write = [&](auto swap) {
         constexpr bool kSwap = decltype(swap)::value;
-        const std::vector<uint8_t> bytes = ObjectTransferTest::WriteObject<kSwap>(*source);
+        const std::vector<uint8_t> bytes = StoreAnimator<kSwap>(*source);
         // Game object 8, enabled 1 and its alignment 3, two references 16, culling mode 4 and the
         // three flags with nothing after them.
         EXPECT_EQ(bytes.size(), 35u);
@@ -67,7 +80,7 @@ TEST_F(AnimatorComponent, StoredFormIsVersion2WithThreeUnalignedFlags)
             EXPECT_EQ(bytes[34], 1u);
         }
         Animator* copy = Make<Animator>(kAnimatorClassID);
-        ASSERT_TRUE(ObjectTransferTest::ReadObject<kSwap>(*copy, bytes));
+        ASSERT_TRUE(LoadAnimator<kSwap>(*copy, bytes));
         EXPECT_EQ(copy->GetAvatar(), avatar);
         EXPECT_EQ(copy->GetRuntimeAnimatorController(), controller);
         EXPECT_EQ(copy->GetCullingMode(), Animator::kCullingModeBasedOnRenderers);
@@ -75,7 +88,7 @@ TEST_F(AnimatorComponent, StoredFormIsVersion2WithThreeUnalignedFlags)
         EXPECT_TRUE(copy->GetAnimatePhysics());
         EXPECT_TRUE(copy->GetHasTransformHierarchy());
         const TypeTree copyTree = ObjectTransferTest::GenerateObjectTree(*copy);
-        EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*copy, copyTree, ObjectTransferTest::WriteObject<false>(*source)));
+        EXPECT_TRUE(ObjectTransferTest::ReadWithTree(*copy, copyTree, StoreAnimator<false>(*source)));
     };
     write(std::false_type());
     write(std::true_type());
@@ -100,10 +113,10 @@ TEST_F(AnimatorComponent, WithoutAControllerItLoadsButNeverJoinsAList)
 {
     Transform* root = Node("Hero");
     Animator* stored = AddAnimator(*root, nullptr, MakeGenericAvatar());
-    const std::vector<uint8_t> bytes = ObjectTransferTest::WriteObject<false>(*stored);
+    const std::vector<uint8_t> bytes = StoreAnimator<false>(*stored);
     Transform* other = Node("Other");
     Animator* loaded = Make<Animator>(kAnimatorClassID);
-    ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*loaded, bytes));
+    ASSERT_TRUE(LoadAnimator<false>(*loaded, bytes));
     other->GetGameObjectPtr()->AddComponentInternal(loaded);
     loaded->AwakeFromLoad(kAwakeLoadedFromDisk);
     EXPECT_FALSE(loaded->IsInManagerList());

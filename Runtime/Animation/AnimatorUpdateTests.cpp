@@ -13,6 +13,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/kinetra/skeleton/skeleton.h"
 #include "Runtime/kinetra/animation/avatarmemory.h"
 
 namespace AnimatorUpdateTests
@@ -294,5 +296,42 @@ TEST_F(AnimatorPasses, AnIKHandlerThatDestroysAnotherHumanoidLetsThePassFinish)
     EXPECT_EQ(Messages("OnAnimatorIK"), expected);
     EXPECT_TRUE(PoseReady(*first));
     EXPECT_EQ(GetAnimatorManager().GetAnimators().size(), 1u);
+}
+}
+
+namespace AnimatorUpdateTests
+{
+// Humanoids and generic animators evaluated on worker threads give what the same passes give on
+// the calling thread alone.
+TEST_F(AnimatorPasses, JobsOnWorkersMatchTheSamePassesOnOneThread)
+{
+    AnimatorController* controller = MakeLayeredController(2, 3u);
+    std::vector<Animator*> onOneThread, onWorkers;
+    for (std::vector<Animator*>* batch : { &onOneThread, &onWorkers })
+        for (int i = 0; i < 6; ++i)
+        {
+            batch->push_back(AddHumanoidAnimator("Hero", controller, 0));
+            (*batch)[(size_t)i]->SetSpeed(0.5f + 0.25f * (float)i);
+        }
+    JobScheduler workers(3, JobScheduler::kPlayerGroupCount, -1);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Animator::UpdateAvatars(onOneThread.data(), (int)onOneThread.size(), 0.1f, true, true, nullptr);
+        Animator::UpdateAvatars(onWorkers.data(), (int)onWorkers.size(), 0.1f, true, true, &workers);
+    }
+    for (size_t i = 0; i < onOneThread.size(); ++i)
+    {
+        const kinetra::skeleton::SkeletonPose* expected = onOneThread[i]->GetGlobalSpaceSkeletonPose();
+        const kinetra::skeleton::SkeletonPose* actual = onWorkers[i]->GetGlobalSpaceSkeletonPose();
+        ASSERT_NE(expected, nullptr) << i;
+        ASSERT_NE(actual, nullptr) << i;
+        ASSERT_EQ(expected->m_Count, actual->m_Count);
+        for (uint32_t node = 0; node < expected->m_Count; ++node)
+        {
+            EXPECT_EQ(expected->m_X[node].t.x, actual->m_X[node].t.x) << i << " " << node;
+            EXPECT_EQ(expected->m_X[node].q.w, actual->m_X[node].q.w) << i << " " << node;
+        }
+        EXPECT_EQ(ClipTime(*onOneThread[i]), ClipTime(*onWorkers[i]));
+    }
 }
 }
