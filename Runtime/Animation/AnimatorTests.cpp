@@ -7,9 +7,14 @@
 #include "Runtime/Animation/AnimatorTestFixture.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/kinetra/animation/avatar.h"
+#include "Runtime/kinetra/generic/crc32.h"
 #include "Tests/Framework/TestLogCapture.h"
 
 namespace AnimatorTests
@@ -378,5 +383,56 @@ TEST_F(AnimatorCulling, WithoutRenderersItStaysInvisibleUntilOneIsAdded)
     root->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     EXPECT_TRUE(animator->GetContainedRenderers().empty());
     EXPECT_FALSE(renderer->HasEvent(&Animator::AnimatorVisibilityCallback, animator));
+}
+
+// Counts the bone lookups a skinned mesh makes when it binds to its animator.
+class CountingAnimation : public IAnimation
+{
+public:
+    const void* GetGlobalSpaceSkeletonPose(const Korva::Component&) override { return nullptr; }
+    bool CalculateWorldSpaceMatricesMainThread(Korva::Component&, const uint16_t*, size_t, Matrix4x4f*) override { return false; }
+    CalculateAnimatorSkinMatricesFunc* GetCalculateAnimatorSkinMatricesFunc() override { return nullptr; }
+    bool PathHashesToIndices(Korva::Component&, const uint32_t*, size_t count, uint16_t* indices) override
+    {
+        ++lookups;
+        for (size_t i = 0; i < count; ++i)
+            indices[i] = 0;
+        return true;
+    }
+    int lookups = 0;
+};
+
+TEST_F(AnimatorComponent, ASkinnedMeshBelowRebindsAfterTheDataSetIsCleared)
+{
+    CountingAnimation animation;
+    IAnimation* installed = GetAnimationInterface();
+    SetAnimationInterface(&animation);
+    Transform* root = Node("Hero");
+    AnimatorController* controller = MakeController({ MakeClip("Walk") });
+    Animator* animator = AddAnimator(*root, controller);
+    Mesh* mesh = Make<Mesh>(kMeshClassID);
+    mesh->Reset();
+    Matrix4x4f bindpose;
+    bindpose.SetIdentity();
+    mesh->SetBindposes(&bindpose, 1);
+    const uint32_t boneHash = kinetra::processCRC32("Bone");
+    mesh->SetBoneNameHashes(&boneHash, 1);
+    SkinnedMeshRenderer* skin = Make<SkinnedMeshRenderer>(kSkinnedMeshRendererClassID);
+    skin->Reset();
+    Node("Skin", root)->GetGameObjectPtr()->AddComponentInternal(skin);
+    skin->SetMesh(mesh);
+
+    EXPECT_EQ(skin->GetAnimator(), animator);
+    skin->GetSkeletonIndices();
+    const int bound = animation.lookups;
+    EXPECT_GE(bound, 1);
+    // Cached: no new lookup while the animator keeps its data.
+    skin->GetSkeletonIndices();
+    EXPECT_EQ(animation.lookups, bound);
+    // A changed controller clears the animator's data; the mesh binds again on its next use.
+    controller->NotifyObjectUsers(kDidModifyAnimatorController);
+    skin->GetSkeletonIndices();
+    EXPECT_EQ(animation.lookups, bound + 1);
+    SetAnimationInterface(installed);
 }
 }
