@@ -335,3 +335,32 @@ TEST_F(AnimatorPasses, JobsOnWorkersMatchTheSamePassesOnOneThread)
     }
 }
 }
+
+#if __has_include("Runtime/Animation/AnimatorGenericBindings.h")
+namespace AnimatorUpdateTests
+{
+// With the binding layer in place the passes reach the hierarchy: the clip's curves move the
+// bound transforms, humanoid or not.
+TEST_F(AnimatorPasses, ThePassesWriteTheEvaluatedValuesToTheHierarchy)
+{
+    Transform* root = Node("Crate");
+    AddGenericBones(*root);
+    Animator* animator = AddAnimator(*root, MakeController({ MakeSampleClip() }));
+    ASSERT_TRUE(animator->IsInitialize());
+    Transform* hips = root->GetChild(0);
+    Frame();
+    Frame();
+    // Position from (0, 1, 0) to (2, 1, 0) over the clip's second, flat at both keys.
+    const float t = 0.2f;
+    const float expectedX = 2.0f * (3.0f * t * t - 2.0f * t * t * t);
+    const Vector3f position = hips->GetLocalPosition();
+    EXPECT_NEAR(position.x, expectedX, 1e-4f);
+    EXPECT_NEAR(position.y, 1.0f, 1e-4f);
+
+    // A culled animator writes nothing.
+    animator->SetCullingMode(Animator::kCullingModeBasedOnRenderers);
+    Frame();
+    EXPECT_NEAR(hips->GetLocalPosition().x, expectedX, 1e-4f);
+}
+}
+#endif
