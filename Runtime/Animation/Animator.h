@@ -223,9 +223,11 @@ public:
     // legacy binder samples it instead.
     bool Sample(AnimationClip& clip, float time);
 
+    // The main-thread end of a write: notifications, flattened transforms, animated properties.
+    void SendTransformChangesMainThread(float deltaTime);
+
 private:
     bool IsHumanoidConstant() const;
-    void SendTransformChangesMainThread(float deltaTime);
 
     int32_t m_AnimatorManagerIndex;
     int32_t m_FixedAnimatorManagerIndex;

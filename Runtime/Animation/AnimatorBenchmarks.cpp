@@ -219,7 +219,7 @@ void BM_AnimatorStepsWithTbbParallelFor(benchmark::State& state)
         }
         each(&Animator::AvatarWriteStep);
         for (Animator* animator : animators)
-            animator->GetDataSet().m_AvatarMemory->m_FirstEval = false;
+            animator->SendTransformChangesMainThread(kFrameStep);
     }
     state.SetItemsProcessed((int64_t)state.iterations() * kAnimatorCount);
 }
