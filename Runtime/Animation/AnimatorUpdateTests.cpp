@@ -10,6 +10,8 @@
 #include "Runtime/Animation/AnimatorTestFixture.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -203,6 +205,29 @@ TEST_F(AnimatorPasses, BuiltinRootMotionGoesToABodyAndOtherwiseMovesTheTransform
         EXPECT_EQ(root->GetPosition(), expected);
         root->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     }
+}
+
+TEST_F(AnimatorPasses, ARigidBodyConsumesBuiltinRootMotionAndTheTransformIsNotSet)
+{
+    PhysicsManager* physics = static_cast<PhysicsManager*>(CreateGameManager(kPhysicsManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+    physics->AwakeFromLoad(kAwakeDefault);
+    Transform* root = Node("Crate", nullptr, Vector3f(1.0f, 0.0f, 0.0f));
+    AddGenericBones(*root);
+    Rigidbody* body = AddReset<Rigidbody>(*root, kRigidbodyClassID);
+    Animator* animator = AddAnimator(*root, MakeController({ MakeSampleClip() }), MakeGenericAvatar(true));
+    AddProbe(*root, 0);
+    animator->GetDataSet().m_AvatarMemory->m_AvatarX.t = math::float4(4.0f, 5.0f, 6.0f, 0.0f);
+    Frame();
+    EXPECT_EQ(Messages("OnAnimatorMoveBuiltin").size(), 1u);
+    EXPECT_EQ(root->GetPosition(), Vector3f(1.0f, 0.0f, 0.0f));
+    // The next evaluation starts from where the body left the object.
+    const math::float4 t = animator->GetDataSet().m_AvatarMemory->m_AvatarX.t;
+    EXPECT_FLOAT_EQ(t.x, 1.0f);
+    DestroySingleObject(body);
+    DestroyCreatedObjects();
+    SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+    DestroySingleObject(physics);
 }
 
 TEST_F(AnimatorPasses, ACulledAnimatorMovesButWritesItsPoseOnlyOnceVisible)
