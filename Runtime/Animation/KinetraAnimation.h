@@ -30,6 +30,9 @@ public:
     bool CalculateWorldSpaceMatricesMainThread(Korva::Component& animator, const uint16_t* boneIndices, size_t count, Matrix4x4f* matrices) override;
     CalculateAnimatorSkinMatricesFunc* GetCalculateAnimatorSkinMatricesFunc() override;
     bool PathHashesToIndices(Korva::Component& animator, const uint32_t* pathHashes, size_t count, uint16_t* indices) override;
+
+private:
+    static KinetraAnimation* s_Instance;
 };
 
 // The bone-to-world matrix of one node of a global pose: translation × normalised rotation ×
