@@ -1,5 +1,6 @@
 // The animation interface of skinned meshes: bone matrices from an Animator's global skeleton
-// pose in the skin-matrix job, checked against a reference built with a plain square root.
+// pose in the skin-matrix job, checked against a reference built with a plain square root; the
+// bone lookup and the main-thread matrices through a real Animator.
 #include "Runtime/Animation/KinetraAnimation.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,15 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Animation/AnimatorTestFixture.h"
 #include "Runtime/Filters/Deformation/CalculateSkinMatricesTask.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 namespace KinetraAnimationTests
 {
@@ -175,5 +179,129 @@ TEST_F(SkinMatrixJob, NoBonesWritesNothing)
         DoCalculateAnimatorSkinMatrices(&task);
         ExpectMatrixNear(out[0], before, 0.0f, "bone count " + std::to_string(boneCount));
     }
+}
+}
+
+// Through a real Animator: the bone lookup and the main-thread matrices.
+namespace KinetraAnimationTests
+{
+uint32_t PathHash(const char* path)
+{
+    return kinetra::processCRC32(path);
+}
+
+class AnimatorSkinInterface : public AnimatorTest::AnimatorFixture
+{
+protected:
+    // The generic avatar's four nodes, on an optimised animator at a turned, scaled place.
+    Animator* MakeOptimisedAnimator(RuntimeAnimatorController* controller = nullptr)
+    {
+        Transform* root = Node("Crate", nullptr, Vector3f(1.0f, 2.0f, 3.0f));
+        root->SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+        root->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        Animator* animator = AddAnimator(*root, controller, MakeGenericAvatar());
+        animator->SetHasTransformHierarchy(false);
+        return animator;
+    }
+
+    static IAnimation& Interface()
+    {
+        IAnimation* animation = GetAnimationInterface();
+        EXPECT_NE(animation, nullptr) << "the Animator class registers the interface";
+        return *animation;
+    }
+};
+
+TEST_F(AnimatorSkinInterface, TheClassRegistersItsInterfaceAndTheJob)
+{
+    IAnimation& animation = Interface();
+    EXPECT_EQ(animation.GetCalculateAnimatorSkinMatricesFunc(), &DoCalculateAnimatorSkinMatrices);
+}
+
+TEST_F(AnimatorSkinInterface, BoneHashesMapToNodesUntilTheFirstMiss)
+{
+    Animator* animator = MakeOptimisedAnimator();
+    const uint32_t hashes[3] = { PathHash("Hips/Spine"), PathHash("Hips/Tail"), PathHash("Hips") };
+    uint16_t indices[3] = { 7, 7, 7 };
+    TestLogCapture log;
+    EXPECT_FALSE(Interface().PathHashesToIndices(*animator, hashes, 3, indices));
+    EXPECT_EQ(indices[0], 2u);
+    EXPECT_EQ(indices[1], 0xFFFFu);
+    EXPECT_EQ(indices[2], 7u) << "slots after the miss are not written";
+    EXPECT_EQ(log.Count("The input bones do not match the skeleton of the Avatar(Crate).\nPlease check if the Avatar is generated in optimized mode"), 1) << log.Text();
+
+    log.Clear();
+    uint16_t all[2] = { 7, 7 };
+    const uint32_t found[2] = { PathHash("Hips/Spine/Chest"), PathHash("Hips") };
+    EXPECT_TRUE(Interface().PathHashesToIndices(*animator, found, 2, all));
+    EXPECT_EQ(all[0], 3u);
+    EXPECT_EQ(all[1], 1u);
+    EXPECT_TRUE(Interface().PathHashesToIndices(*animator, hashes, 0, indices)) << "nothing to map";
+    EXPECT_TRUE(log.GetLines().empty()) << log.Text();
+
+    // With its transform hierarchy the renderer skins from its bones: false, silently.
+    animator->SetHasTransformHierarchy(true);
+    EXPECT_FALSE(Interface().PathHashesToIndices(*animator, found, 2, all));
+    EXPECT_TRUE(log.GetLines().empty()) << log.Text();
+}
+
+TEST_F(AnimatorSkinInterface, BeforeAnyEvaluationTheDefaultPoseStandsAtTheGameObject)
+{
+    Animator* animator = MakeOptimisedAnimator();
+    ASSERT_EQ(animator->GetGlobalSpaceSkeletonPose(), nullptr);
+    const uint16_t indices[4] = { 3, 0, 1, 2 };
+    Matrix4x4f out[4];
+    ASSERT_TRUE(Interface().CalculateWorldSpaceMatricesMainThread(*animator, indices, 4, out));
+    // The generic avatar's default pose: node i at (0, 0.5, 0.1) from its parent, unturned.
+    Matrix4x4f root;
+    root.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f), Vector3f(2.0f, 2.0f, 2.0f));
+    for (int i = 0; i < 4; ++i)
+    {
+        const float node = (float)indices[i];
+        Matrix4x4f local;
+        local.SetTranslate(Vector3f(0.0f, 0.5f * node * (node + 1.0f) / 2.0f, 0.1f * node * (node + 1.0f) / 2.0f));
+        ExpectMatrixNear(out[i], MultiplyMatrices4x4(root, local), 1e-5f, "bone " + std::to_string(i));
+    }
+}
+
+TEST_F(AnimatorSkinInterface, WithoutAnAvatarConstantNothingIsWritten)
+{
+    Animator* animator = AddAnimator(*Node("Plain"));
+    const uint16_t indices[1] = { 0 };
+    Matrix4x4f out[1];
+    out[0].SetScale(Vector3f(5.0f, 5.0f, 5.0f));
+    const Matrix4x4f before = out[0];
+    EXPECT_FALSE(Interface().CalculateWorldSpaceMatricesMainThread(*animator, indices, 1, out));
+    ExpectMatrixNear(out[0], before, 0.0f, "untouched");
+    uint16_t mapped[1] = { 9 };
+    const uint32_t hashes[1] = { PathHash("Hips") };
+    animator->SetHasTransformHierarchy(false);
+    EXPECT_FALSE(Interface().PathHashesToIndices(*animator, hashes, 1, mapped));
+    EXPECT_EQ(mapped[0], 9u);
+}
+
+TEST_F(AnimatorSkinInterface, AfterTheWriteStepTheGlobalPoseGivesTheMatrices)
+{
+    Animator* animator = MakeOptimisedAnimator(MakeController({ MakeClip("Walk") }));
+    animator->Update(0.1f);
+    const kinetra::skeleton::SkeletonPose* pose = animator->GetGlobalSpaceSkeletonPose();
+    ASSERT_NE(pose, nullptr) << "an optimised animator writes one global pose";
+    EXPECT_EQ(Interface().GetGlobalSpaceSkeletonPose(*animator), pose);
+    const uint16_t indices[2] = { 2, 0xFFFF };
+    Matrix4x4f out[2];
+    EXPECT_TRUE(Interface().CalculateWorldSpaceMatricesMainThread(*animator, indices, 0, out));
+    ASSERT_TRUE(Interface().CalculateWorldSpaceMatricesMainThread(*animator, indices, 2, out));
+    Matrix4x4f expected;
+    CalculateSkeletonNodeMatrix(*pose, 2, expected);
+    ExpectMatrixNear(out[0], expected, 0.0f, "node 2");
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    ExpectMatrixNear(out[1], identity, 0.0f, "an unknown node");
+    // The pose is the avatar's, carried by the game object.
+    Matrix4x4f root;
+    root.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f), Vector3f(2.0f, 2.0f, 2.0f));
+    Matrix4x4f local;
+    local.SetTranslate(Vector3f(0.0f, 1.5f, 0.3f));
+    ExpectMatrixNear(out[0], MultiplyMatrices4x4(root, local), 1e-5f, "node 2 placed");
 }
 }
