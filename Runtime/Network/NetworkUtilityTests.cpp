@@ -98,9 +98,6 @@ Measurement Measure(const std::string& ip)
     ping->Release();
     return result;
 }
-} // namespace NetworkUtilityTests
-
-using namespace NetworkUtilityTests;
 
 TEST(NetworkUtility, InternetChecksumMatchesTheWorkedExamples)
 {
@@ -310,3 +307,4 @@ TEST(NetworkUtility, DNSLookupKeepsDottedTextAndResolvesLocalNames)
     EXPECT_EQ(DNSLookup(""), "");
     EXPECT_EQ(GetInternetReachability(), 2);
 }
+} // namespace NetworkUtilityTests
