@@ -306,6 +306,33 @@ TEST_F(NetworkServicesTest, ServerReconnectsToALostFacilitator)
     EXPECT_TRUE(server->IsServer());
 }
 
+TEST_F(NetworkServicesTest, RedirectMovesTheServerToTheNewFacilitatorAndForgetsTheOld)
+{
+    NetworkTestLog log;
+    TestFacilitator oldFacilitator, newFacilitator;
+    NetworkManager* server = MakeNatServer(oldFacilitator);
+    server->SwapFacilitatorID(newFacilitator.Address());
+    EXPECT_EQ(server->GetFacilitatorAddress(false), newFacilitator.Address());
+    EXPECT_TRUE(PollUntil([&] { Frame(); oldFacilitator.Pump(); newFacilitator.Pump(); }, [&] { return newFacilitator.connections == 1; }));
+    for (int i = 0; i < 20; ++i)
+    {
+        Frame();
+        oldFacilitator.Pump();
+    }
+    EXPECT_EQ(log.Count("Connection lost to NAT facilitator, reconnecting.\n"), 0);
+    EXPECT_EQ(oldFacilitator.connections, 1);
+}
+
+TEST_F(NetworkServicesTest, TestWithoutTesterHostIsAnError)
+{
+    NetworkTestLog log;
+    NetworkManager* manager = MakeManager();
+    EXPECT_EQ(manager->TestConnection(true, false), -2);
+    EXPECT_TRUE(log.Contains("Cannot resolve connection tester address, you must be connected to the internet before performing this or set the address to something accessible to you."));
+    EXPECT_TRUE(log.Contains("Failed to connect to connection tester during NAT test."));
+    EXPECT_EQ(manager->TestConnection(false, false), -2) << "cached";
+}
+
 TEST_F(NetworkServicesTest, ServerBehindTheProxyLearnsItsRelayPortOrRunsWithout)
 {
     struct Case
