@@ -396,6 +396,12 @@ void NetworkManager::HandleDisconnection(int messageID)
             NetworkError(nullptr, "Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str());
         return;
     }
+    // A client that punched through to its server keeps it when the facilitator goes.
+    if (sender == m_FacilitatorAddress && IsClient() && sender != m_ServerAddress)
+    {
+        NetworkLog(nullptr, "Lost connection to NAT facilitator at %s", sender.ToString().c_str());
+        return;
+    }
     if (sender == m_ProxyAddress)
     {
         NetworkLog(nullptr, "Lost connection to proxy server at %s", sender.ToString().c_str());

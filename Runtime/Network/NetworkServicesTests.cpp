@@ -239,6 +239,19 @@ TEST_F(NetworkServicesTest, ClientReachesAServerByItsGUIDThroughTheFacilitator)
     EXPECT_TRUE(log.Contains("Successfully accepted NAT punchthrough connection from"));
     EXPECT_TRUE(log.Contains("Doing NAT punch through to " + server->GetGUID()));
     EXPECT_EQ(CountNotifications("OnFailedToConnect", 73), 0);
+
+    // The facilitator leaving does not take the server with it.
+    facilitator.Pump();
+    ASSERT_EQ(facilitator.connections, 2);
+    SystemAddress clientAtFacilitator;
+    for (const auto& entry : facilitator.connected)
+        if (entry.first == GUIDOf(client).g)
+            clientAtFacilitator = entry.second;
+    facilitator.peer->CloseConnection(clientAtFacilitator, true);
+    EXPECT_TRUE(RunWith(facilitator, [&] { return log.Contains("Lost connection to NAT facilitator at "); }));
+    EXPECT_TRUE(client->IsClient());
+    EXPECT_EQ(client->GetConnectionCount(), 1);
+    EXPECT_EQ(CountNotifications("OnDisconnectedFromServer", 19), 0);
 }
 
 TEST_F(NetworkServicesTest, FacilitatorFailuresReachScriptsWithTheirCodes)
