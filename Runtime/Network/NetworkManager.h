@@ -23,9 +23,9 @@
 #include <vector>
 
 class ConnectionTester;
+class Ping;
 class MessageIdentifier;
 class NetworkView;
-class Ping;
 namespace Korva { class GameObject; }
 namespace UDPTransport
 {
@@ -136,6 +136,8 @@ public:
     void InitializeSecurity();
     UDPTransport::TransportPeer* GetPeer() const { return m_Peer; }
     const UDPTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const UDPTransport::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // Group filters; groups are 0 to 31.
     void SetSendingGroupEnabled(int group, bool enabled);
@@ -187,9 +189,7 @@ public:
     // A master-server redirect moves the facilitator; losing the old one is not reported.
     void SwapFacilitatorID(const UDPTransport::SystemAddress& newAddress);
     void SetOldMasterServerAddress(const UDPTransport::SystemAddress& address) { m_OldMasterAddress = address; }
-    const UDPTransport::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
     void SetProxyAddress(const UDPTransport::SystemAddress& address) { m_ProxyAddress = address; }
-    bool GetUseProxy() const { return m_UseProxy; }
     void SetUseProxy(bool enabled) { m_UseProxy = enabled; }
     const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
@@ -252,16 +252,16 @@ private:
     void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
     void HandleDisconnection(int messageID);
     void FailToConnect(int code);
-    void CopyPacketToScratchStream();
-    void SendState();
-    void RebuildPrefabToAsset();
-    bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
-    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
     void MsgNatOutcome(int messageID);
     void MsgProxyRelayed();
     void MsgProxyInitAnswer();
     void StartPingThread(Ping* ping, ThreadPriority priority);
     void StopServices();
+    void CopyPacketToScratchStream();
+    void SendState();
+    void RebuildPrefabToAsset();
+    bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
+    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;

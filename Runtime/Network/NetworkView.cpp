@@ -76,24 +76,14 @@ bool NetworkView::SendStateTo(NetworkManager& manager, const SystemAddress& targ
 {
     const bool initial = !GetInitState(slot);
     BitStream stream;
-    // A relayed player is reached through the proxy, behind its address; a client of a relayed
-    // server speaks to the proxy.
-    SystemAddress destination = target;
-    const PlayerTable* player = manager.IsServer() ? manager.GetPlayerEntry(target) : nullptr;
-    if (player != nullptr && player->relayed)
-    {
-        WriteProxyPrefix(stream, kProxyToClient, target);
-        destination = manager.GetProxyAddress();
-    }
     StateMessageHeader header;
-    header.viaProxy = manager.IsClient() && manager.GetUseProxy();
     header.timestamp = manager.GetTimestamp();
     header.initial = initial;
     header.viewID = m_ViewID;
     if (!WriteStateMessageHeader(stream, header))
         return false;
     const PacketReliability reliability = initial ? kReliableOrdered : kUnreliableSequenced;
-    if (!manager.GetPeer()->Send(&stream, kPriorityHigh, reliability, 0, destination, false))
+    if (!manager.GetPeer()->Send(&stream, kPriorityHigh, reliability, 0, target, false))
         return false;
     if (initial)
         SetInitState(slot, true);
