@@ -16,9 +16,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -371,8 +369,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     SetUseNat(false);
     m_FacilitatorAddress = DefaultEndpoint(kDefaultFacilitatorPort);
     m_ConnectionTesterAddress = DefaultEndpoint(kDefaultConnectionTesterPort);
-    if (m_ConnectionTester != nullptr)
-        KORVA_DELETE(m_ConnectionTester, kMemNetwork);
+    DestroyConnectionTester();
     m_ConnectionTestStatus = -1;
     m_MaxConnections = 0;
     m_PingThread.WaitForExit(false);
@@ -398,15 +395,7 @@ void NetworkManager::NetworkUpdate()
         SendToAllNetworkViews(kConnectionAttemptFailed, -5);
     }
 
-    if (m_ConnectionTester != nullptr)
-        m_ConnectionTestStatus = m_ConnectionTester->Update();
-
-    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
-    {
-        Ping* ping = m_PingQueue.front();
-        m_PingQueue.pop_front();
-        StartPingThread(ping, kNormalPriority);
-    }
+    UpdateServices();
 
     while (m_Packet != nullptr)
     {

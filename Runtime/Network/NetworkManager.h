@@ -257,6 +257,9 @@ private:
     void MsgProxyInitAnswer();
     void StartPingThread(Ping* ping, ThreadPriority priority);
     void StopServices();
+    // The connection tester's frame and the next queued ping.
+    void UpdateServices();
+    void DestroyConnectionTester();
     void CopyPacketToScratchStream();
     void SendState();
     void RebuildPrefabToAsset();

@@ -298,12 +298,29 @@ void NetworkManager::StartPingThread(Ping* ping, ThreadPriority priority)
     m_PingThread.SetPriority(priority);
 }
 
+void NetworkManager::UpdateServices()
+{
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTestStatus = m_ConnectionTester->Update();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        Ping* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPingThread(ping, kNormalPriority);
+    }
+}
+
+void NetworkManager::DestroyConnectionTester()
+{
+    if (m_ConnectionTester != nullptr)
+        KORVA_DELETE(m_ConnectionTester, kMemNetwork);
+}
+
 void NetworkManager::StopServices()
 {
     m_PingThread.WaitForExit(false);
     for (Ping* ping : m_PingQueue)
         ping->Release();
     m_PingQueue.clear();
-    if (m_ConnectionTester != nullptr)
-        KORVA_DELETE(m_ConnectionTester, kMemNetwork);
+    DestroyConnectionTester();
 }

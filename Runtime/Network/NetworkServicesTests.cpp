@@ -218,7 +218,13 @@ protected:
         EXPECT_EQ(server->InitializeServer(4, 0, true), 0);
         EXPECT_TRUE(server->GetUseNat());
         const PeerGUID guid = GUIDOf(server);
-        EXPECT_TRUE(RunWith(facilitator, [&] { return facilitator.connected.count(guid.g) == 1; }));
+        EXPECT_TRUE(RunWith(facilitator, [&] { return facilitator.connected.count(guid.g) == 1 && server->GetPeer()->IsConnected(facilitator.Address()); }));
+        // The acceptance itself is handled by the next frames.
+        for (int i = 0; i < 5; ++i)
+        {
+            Frame();
+            facilitator.Pump();
+        }
         return server;
     }
 };
@@ -328,7 +334,7 @@ TEST_F(NetworkServicesTest, RedirectMovesTheServerToTheNewFacilitatorAndForgetsT
     NetworkManager* server = MakeNatServer(oldFacilitator);
     server->SwapFacilitatorID(newFacilitator.Address());
     EXPECT_EQ(server->GetFacilitatorAddress(false), newFacilitator.Address());
-    EXPECT_TRUE(PollUntil([&] { Frame(); oldFacilitator.Pump(); newFacilitator.Pump(); }, [&] { return newFacilitator.connections == 1; }));
+    EXPECT_TRUE(PollUntil([&] { Frame(); oldFacilitator.Pump(); newFacilitator.Pump(); }, [&] { return newFacilitator.connections == 1; })) << log.Text();
     for (int i = 0; i < 20; ++i)
     {
         Frame();
