@@ -445,6 +445,25 @@ TEST_F(NetworkServicesTest, RelayedClientJoinsSendsTimeStampedStateAndLeaves)
     EXPECT_TRUE(RunUntil([&] { return log.Contains("Received state update for view id' AllocatedID: 77' but the NetworkView doesn't exist"); }));
     EXPECT_TRUE(log.Contains("State update from client 10.20.30.40:5555, through proxy"));
 
+    // A relayed RPC runs with the client as sender; other inner ids are only logged.
+    struct Inner
+    {
+        std::vector<uint8_t> bytes;
+        std::string logged;
+    };
+    const Inner inners[] = {
+        { { kRPCMessage }, "Error receiving proxy RPC: Internal RPC error. Bitstream not long enough, could not see if RPC name was encoded." },
+        { { 150, 1 }, "Unhandled relayed message 150 from " + proxy.Address().ToString() },
+    };
+    for (const Inner& inner : inners)
+    {
+        BitStream relayed;
+        WriteProxyPrefix(relayed, kProxyRelayed, client);
+        relayed.WriteBytes(inner.bytes.data(), inner.bytes.size());
+        proxy->Send(&relayed, kPriorityHigh, kReliableOrdered, 0, serverAddress, false);
+        EXPECT_TRUE(RunUntil([&] { return log.Contains(inner.logged); })) << inner.logged;
+    }
+
     BitStream leave;
     WriteProxyPrefix(leave, kProxyRelayed, client);
     leave.WriteUInt8(kIDDisconnectionNotification);
