@@ -655,6 +655,15 @@ TEST_F(NetworkServicesTest, SilentTesterEndsTheTestWithAnErrorAfterSixtySeconds)
     EXPECT_EQ(manager->GetConnectionTestStatus(), -2);
     EXPECT_TRUE(log.Contains("Timeout during connection test"));
     EXPECT_EQ(manager->GetConnectionTester()->GetTestMode(), 0);
+    Frame();
+    EXPECT_EQ(manager->GetConnectionTestStatus(), -1) << "the kept status follows the one frame of -2";
+
+    // The timed-out test's peer went quiet, so a new test connects afresh and completes.
+    EXPECT_FALSE(manager->GetConnectionTester()->GetPeer()->IsActive());
+    tester.natType = 1;
+    EXPECT_EQ(manager->TestConnection(true, true), -1);
+    EXPECT_TRUE(RunWith(tester, [&] { return manager->GetConnectionTestStatus() == 7; }));
+    EXPECT_EQ(tester.connections, 2);
 }
 
 TEST_F(NetworkServicesTest, PublicAddressTestAsksForTheGamePortAndHearsTheOutcome)
