@@ -5,6 +5,7 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "External/UDPTransport/TransportTime.h"
@@ -90,6 +91,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 {
     m_Peer = TransportPeerFactory::GetInstance();
     m_ScratchStream = KORVA_NEW(BitStream, kMemNetwork)();
+    m_NatPunchthrough = KORVA_NEW(NatPunchthroughClient, kMemNetwork)();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
     m_Peer->SetOccasionalPing(true);
@@ -104,6 +106,9 @@ NetworkManager::~NetworkManager()
 {
     std::vector<NetworkManager*, stl_allocator<NetworkManager*, kMemNetworkId> >& managers = LiveManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+    StopServices();
+    m_Peer->DetachPlugin(m_NatPunchthrough);
+    KORVA_DELETE(m_NatPunchthrough, kMemNetwork);
     TransportPeerFactory::DestroyInstance(m_Peer);
     m_Peer = nullptr;
     KORVA_DELETE(m_ScratchStream, kMemNetwork);
@@ -211,7 +216,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     Disconnect(200, false);
     m_MaxConnections = connections;
     if (useNat != m_UseNat)
-        m_UseNat = useNat;
+        SetUseNat(useNat);
     if (connections < 0 || !StartPeer(connections + 2, listenPort))
     {
         NetworkError(nullptr, "Failed to initialize network interface. Is the listen port already in use?");
@@ -229,7 +234,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     if (m_UseNat)
     {
         std::string host;
-        if (!m_Peer->IsConnected(m_FacilitatorAddress) && (!EndpointHost(m_FacilitatorAddress, host)
+        if (!m_Peer->IsConnected(m_FacilitatorAddress) && (!ResolveFacilitatorAddress() || !EndpointHost(m_FacilitatorAddress, host)
             || !m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, kConnectAttempts, kConnectAttemptInterval)))
             NetworkError(nullptr, "Failed to connect to NAT facilitator\n");
     }
@@ -240,7 +245,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         return 0;
     }
     std::string proxyHost;
-    if (!EndpointHost(m_ProxyAddress, proxyHost)
+    if (!ResolveProxyAddress() || !EndpointHost(m_ProxyAddress, proxyHost)
         || !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(), static_cast<int>(m_ProxyPassword.size()), kConnectAttempts, kConnectAttemptInterval))
         NetworkError(nullptr, "Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
     return 0;
@@ -260,7 +265,7 @@ int NetworkManager::Connect(const std::string& host, int remotePort, int listenP
 int NetworkManager::Connect(const std::string& host, int remotePort, const std::string& password)
 {
     if (m_UseNat)
-        m_UseNat = false;
+        SetUseNat(false);
     if (remotePort < 0 || remotePort > 65535)
     {
         NetworkError(nullptr, "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
@@ -269,7 +274,7 @@ int NetworkManager::Connect(const std::string& host, int remotePort, const std::
     if (m_UseProxy)
     {
         std::string proxyHost;
-        if (!EndpointHost(m_ProxyAddress, proxyHost)
+        if (!ResolveProxyAddress() || !EndpointHost(m_ProxyAddress, proxyHost)
             || !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(), static_cast<int>(m_ProxyPassword.size()), kConnectAttempts, kConnectAttemptInterval))
         {
             NetworkError(nullptr, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
@@ -361,11 +366,13 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     Disconnect(100, true);
     m_MinimumViewIDs = 100;
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorAddress = DefaultEndpoint(kDefaultFacilitatorPort);
     m_ConnectionTesterAddress = DefaultEndpoint(kDefaultConnectionTesterPort);
+    DestroyConnectionTester();
     m_ConnectionTestStatus = -1;
     m_MaxConnections = 0;
+    m_PingThread.WaitForExit(false);
     m_ProxyAddress = DefaultEndpoint(kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
@@ -387,6 +394,8 @@ void NetworkManager::NetworkUpdate()
         NetworkError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendToAllNetworkViews(kConnectionAttemptFailed, -5);
     }
+
+    UpdateServices();
 
     while (m_Packet != nullptr)
     {

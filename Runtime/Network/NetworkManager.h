@@ -12,20 +12,25 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_bitset.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+class ConnectionTester;
+class Ping;
 class MessageIdentifier;
 class NetworkView;
 namespace Korva { class GameObject; }
 namespace UDPTransport
 {
 class BitStream;
+class NatPunchthroughClient;
 class TransportPeer;
 struct Packet;
 struct RPCParameters;
@@ -96,6 +101,8 @@ public:
     int Connect(const std::string& host, int remotePort, int listenPort, const std::string& password);
     int Connect(const std::string& host, int remotePort, const std::string& password);
     int Connect(const HostList& hosts, int remotePort, int listenPort, const std::string& password);
+    // NAT punch-through to a server known by its GUID, through the facilitator.
+    int Connect(const UDPTransport::PeerGUID& serverGUID, int listenPort, const std::string& password);
     void Disconnect(int timeoutMilliseconds, bool resetSecurity = true);
     void CloseConnection(int player, bool sendNotification);
 
@@ -121,13 +128,16 @@ public:
     int GetMinimumViewIDs() const { return m_MinimumViewIDs; }
     void SetMinimumViewIDs(int count);
     bool GetUseNat() const { return m_UseNat; }
-    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    // The punch-through plug-in is attached exactly while NAT is on.
+    void SetUseNat(bool enabled);
     std::string GetIncomingPassword() const;
     void SetIncomingPassword(const std::string& password);
     bool IsPasswordProtected() const;
     void InitializeSecurity();
     UDPTransport::TransportPeer* GetPeer() const { return m_Peer; }
     const UDPTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const UDPTransport::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // Group filters; groups are 0 to 31.
     void SetSendingGroupEnabled(int group, bool enabled);
@@ -165,6 +175,37 @@ public:
     int GetAveragePing(int player) const;
     std::string GetStats(int index) const;
     void SetSimulation(int level);
+
+    // The outside services: NAT facilitator, relay proxy and connection tester. An endpoint
+    // whose IP is 0 is resolved from its default host when it is needed; there is no default
+    // host, so scripts set the IP.
+    static const char* const kDefaultFacilitatorHost;
+    static const char* const kDefaultProxyHost;
+    static const char* const kDefaultConnectionTesterHost;
+    UDPTransport::SystemAddress GetFacilitatorAddress(bool resolve);
+    void SetFacilitatorAddress(const UDPTransport::SystemAddress& address) { m_FacilitatorAddress = address; }
+    bool ResolveFacilitatorAddress();
+    bool ResolveProxyAddress();
+    // A master-server redirect moves the facilitator; losing the old one is not reported.
+    void SwapFacilitatorID(const UDPTransport::SystemAddress& newAddress);
+    void SetOldMasterServerAddress(const UDPTransport::SystemAddress& address) { m_OldMasterAddress = address; }
+    void SetProxyAddress(const UDPTransport::SystemAddress& address) { m_ProxyAddress = address; }
+    void SetUseProxy(bool enabled) { m_UseProxy = enabled; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // The connection test's result (see ConnectionTester.h); a cached result is returned
+    // until a new test is forced.
+    int TestConnection(bool forceNATTest, bool forceNewTest);
+    void SetConnTesterAddress(const UDPTransport::SystemAddress& address);
+    const UDPTransport::SystemAddress& GetConnTesterAddress() const { return m_ConnectionTesterAddress; }
+    int GetConnectionTestStatus() const { return m_ConnectionTestStatus; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester; }
+
+    // Takes a reference to the ping and measures it on the ping thread, at once when the
+    // thread is idle, otherwise from a later update, one at a time.
+    void PingWrapper(Ping* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
 
     // The stored prefab of every network-instantiable asset and its reverse.
     void SetAssetToPrefab(const AssetToPrefab& map);
@@ -211,6 +252,14 @@ private:
     void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
     void HandleDisconnection(int messageID);
     void FailToConnect(int code);
+    void MsgNatOutcome(int messageID);
+    void MsgProxyRelayed();
+    void MsgProxyInitAnswer();
+    void StartPingThread(Ping* ping, ThreadPriority priority);
+    void StopServices();
+    // The connection tester's frame and the next queued ping.
+    void UpdateServices();
+    void DestroyConnectionTester();
     void CopyPacketToScratchStream();
     void SendState();
     void RebuildPrefabToAsset();
@@ -239,15 +288,19 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     bool m_UseNat = false;
+    UDPTransport::NatPunchthroughClient* m_NatPunchthrough = nullptr;
     UDPTransport::SystemAddress m_FacilitatorAddress;
     bool m_PingConnectPending = false;
     int64_t m_PingConnectStart = 0;
     UDPTransport::SystemAddress m_OldMasterAddress;
     UDPTransport::SystemAddress m_OldFacilitatorAddress;
     dynamic_bitset m_UsedInitIndices;
+    ConnectionTester* m_ConnectionTester = nullptr;
     int m_ConnectionTestStatus = -1;
     UDPTransport::SystemAddress m_ConnectionTesterAddress;
     int m_MaxConnections = 0;
+    Thread m_PingThread;
+    std::deque<Ping*, stl_allocator<Ping*, kMemNetworkId> > m_PingQueue;
     UDPTransport::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
