@@ -108,6 +108,9 @@ NetworkManager::~NetworkManager()
     m_Peer = nullptr;
     KORVA_DELETE(m_ScratchStream, kMemNetwork);
     // Views outlive neither the lists' links nor a manager they would call back.
+    for (List<NetworkView>* views : { &m_SyncedViews, &m_NonSyncedViews, &m_AllViews })
+        for (ListNode<NetworkView>* node = views->begin(); node != views->end(); node = node->GetNext())
+            node->GetData()->SetManager(nullptr);
     while (!m_SyncedViews.empty())
         m_SyncedViews.front()->RemoveFromList();
     while (!m_NonSyncedViews.empty())

@@ -128,6 +128,8 @@ public:
     void InitializeSecurity();
     UDPTransport::TransportPeer* GetPeer() const { return m_Peer; }
     const UDPTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const UDPTransport::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // Group filters; groups are 0 to 31.
     void SetSendingGroupEnabled(int group, bool enabled);
