@@ -195,7 +195,9 @@ TEST_F(NetworkViewTest, PlayersJoiningBetweenSendsGetOneInitialStateAfterTheOthe
     ASSERT_TRUE(NextState(*third, thirdInitial));
     EXPECT_EQ(update.id, kStateUpdate);
     EXPECT_EQ(secondInitial.id, kStateInitial);
-    EXPECT_EQ(secondInitial.bytes, thirdInitial.bytes);
+    // The same packet; only the time stamp is each receiver's own clock.
+    ASSERT_GT(secondInitial.bytes.size(), 9u);
+    EXPECT_EQ(std::vector<uint8_t>(secondInitial.bytes.begin() + 9, secondInitial.bytes.end()), std::vector<uint8_t>(thirdInitial.bytes.begin() + 9, thirdInitial.bytes.end()));
     const std::string& text = log.Text();
     const size_t updateAt = text.find("Sending generic state update");
     const size_t initialAt = text.find("Sending generic initial state update");
