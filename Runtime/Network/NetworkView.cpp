@@ -65,10 +65,6 @@ NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-void NetworkView::InitializeClass()
-{
-}
-
 void NetworkView::CleanupClass()
 {
 }
