@@ -256,7 +256,8 @@ private:
     void SendState();
     void RebuildPrefabToAsset();
     bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
-    Object* NetworkInstantiateImpl(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender, uint64_t timestamp);
+    // Refused: the parameters themselves are malformed, so nobody should get them.
+    Object* NetworkInstantiateImpl(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender, uint64_t timestamp, bool* refused = nullptr);
     bool SendRPCTo(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& target, const uint64_t* timestamp, bool relayed);
     void DestroyViewObject(NetworkView& view);
 

@@ -336,8 +336,10 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
     return NetworkInstantiateImpl(stream, m_Peer->GetInternalID(), GetTimestamp());
 }
 
-Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAddress& sender, uint64_t timestamp)
+Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAddress& sender, uint64_t timestamp, bool* refused)
 {
+    if (refused != nullptr)
+        *refused = true;
     PROFILER_AUTO(gNetworkInstantiateProfile, nullptr);
     BitstreamPacker packer(stream, true);
     unsigned int group = 0;
@@ -366,6 +368,8 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
         NetworkError(nullptr, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
         return nullptr;
     }
+    if (refused != nullptr)
+        *refused = false;
 
     AssetToPrefab::const_iterator found = m_AssetToPrefab.find(asset);
     if (found == m_AssetToPrefab.end())
@@ -439,7 +443,10 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
         return;
     }
     stream.SetReadOffset(0);
-    manager->NetworkInstantiateImpl(stream, parameters->sender, parameters->remoteTimestamp);
+    bool refused = false;
+    manager->NetworkInstantiateImpl(stream, parameters->sender, parameters->remoteTimestamp, &refused);
+    if (refused)
+        return;
     stream.SetReadOffset(0);
     manager->PeformRPCRelayAll(kInstantiateRPC, 6, NetworkViewID::GetUnassignedViewID(), group, parameters->remoteTimestamp, parameters->sender, stream);
 }
