@@ -105,14 +105,12 @@ TEST_F(NetworkManagerRPC, BufferedCallToAllReachesTheServerTheOtherClientAndALat
     NetworkManager* caller = Join(server);
     NetworkManager* other = Join(server);
     const NetworkViewID viewID = caller->AllocateViewID();
-    MakeView(caller, viewID);
-    MakeView(server, viewID);
-    MakeView(other, viewID);
-    server->SetReceivingGroupEnabled(1, 3, true);
+    for (NetworkManager* manager : { caller, server, other })
+        MakeView(manager, viewID)->SetGroup(3);
 
     BitStream stream;
     WriteCallHeader(stream, viewID, 6);
-    caller->PerformRPC(kShout, 6, stream, viewID, 0);
+    caller->PerformRPC(kShout, 6, stream, viewID, 3);
     const char* received = "Received RPC 'Shout'- mode 2";
     ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2; })) << log.Text();
     ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
@@ -120,13 +118,13 @@ TEST_F(NetworkManagerRPC, BufferedCallToAllReachesTheServerTheOtherClientAndALat
     EXPECT_EQ(call.name, kShout);
     EXPECT_EQ(call.viewID, viewID);
     EXPECT_EQ(call.sender, 1);
-    EXPECT_EQ(call.group, 0u);
+    EXPECT_EQ(call.group, 3u);
     // The receivers have no script with the method: they say so, and run nothing.
     EXPECT_EQ(log.Count("RPC call failed because the function 'Shout' does not exist in any script attached to'Shouter'"), 2);
 
     // The later joiner's view exists before it connects, so the replay finds it.
     NetworkManager* late = MakeManager();
-    MakeView(late, viewID);
+    MakeView(late, viewID)->SetGroup(3);
     ASSERT_EQ(late->Connect("127.0.0.1", PortOf(server), 0, ""), 0);
     EXPECT_TRUE(RunUntil([&] { return log.Count(received) == 3; })) << log.Text();
     EXPECT_EQ(log.Count("RPC call failed because the function 'Shout' does not exist in any script attached to'Shouter'"), 3);
