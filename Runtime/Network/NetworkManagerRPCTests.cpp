@@ -298,6 +298,14 @@ TEST_F(NetworkManagerRPC, OnlyAViewsOwnerDestroysItForEverybody)
     EXPECT_EQ(owner->ViewIDToNetworkView(viewID), nullptr);
     EXPECT_TRUE(RunUntil([&] { return server->ViewIDToNetworkView(viewID) == nullptr && other->ViewIDToNetworkView(viewID) == nullptr; }));
 
+    // The server destroys every view a player owns.
+    const NetworkViewID second = owner->AllocateViewID();
+    MakeView(server, second, "Second");
+    log.Clear();
+    server->DestroyPlayerObjects(1);
+    EXPECT_EQ(server->ViewIDToNetworkView(second), nullptr);
+    EXPECT_FALSE(log.Contains("No objects for the given player ID were deleted"));
+
     // A client names only itself.
     log.Clear();
     owner->DestroyPlayerObjects(2);

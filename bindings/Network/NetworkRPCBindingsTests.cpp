@@ -346,3 +346,26 @@ TEST_F(NetworkRPCBindings, NetworkInstantiateCallsOnNetworkInstantiate)
     EXPECT_EQ(TakeCalls(), "OnNetworkInstantiate -1");
     DestroyObjectHighLevel(clone, true);
 }
+
+TEST_F(NetworkRPCBindings, AClientsCallToAnotherClientIsRelayedAndArrivesAsADirectCall)
+{
+    NetworkTestLog log;
+    MakeSession();
+    NetworkManager* target = MakeManager();
+    ASSERT_EQ(target->Connect("127.0.0.1", m_Server->GetPeer()->GetInternalID().port, 0, ""), 0);
+    ASSERT_TRUE(RunUntil([&] { return target->IsClient(); }));
+    ASSERT_EQ(target->GetPlayerID(), 2);
+    AddView(*MakeScripted("TargetReceiver", { "RPCReceiver" }), target, m_ClientView->GetViewID());
+
+    // The caller knows only the server: it asks the server to forward the call to player 2.
+    m_ClientView->RPCCallSpecificTarget("TakeInt", 2, Arguments().Int(9).Make());
+    std::string calls;
+    ASSERT_TRUE(RunUntil([&] {
+        calls += TakeCalls();
+        return !calls.empty();
+    })) << log.Text();
+    // The server runs nothing and the target hears it from the server.
+    EXPECT_EQ(calls.substr(0, 17), "TakeInt 9 from 0 ") << calls;
+    EXPECT_EQ(calls.find('\n'), std::string::npos) << calls;
+    EXPECT_TRUE(log.Contains("Relaying RPC 'TakeInt' to player 2"));
+}
