@@ -68,6 +68,9 @@ void UnpackTransform(Transform& transform, BitstreamPacker& packer)
     packer.Serialize(position, kPositionDelta);
     packer.Serialize(rotation, kRotationDelta);
     packer.Serialize(scale, kPositionDelta);
+    // A message cut short would collapse the transform to zeros: it is not applied.
+    if (!packer.HasReadNoErrors())
+        return;
     transform.SetLocalTRS(position, rotation, scale);
 }
 
@@ -82,7 +85,7 @@ bool SerializeRigidbody(Rigidbody& rigidbody, BitstreamPacker& packer)
     packer.Serialize(rotation, kRotationDelta);
     packer.Serialize(state.velocity, kPositionDelta);
     packer.Serialize(state.angularVelocity, kPositionDelta);
-    if (packer.IsReading() && physics != nullptr)
+    if (packer.IsReading() && physics != nullptr && packer.HasReadNoErrors())
     {
         FromQuaternion(rotation, state.rotation);
         physics->SetRigidBodyState(rigidbody, state);
@@ -107,7 +110,7 @@ bool SerializeAnimation(Animation& animation, BitstreamPacker& packer)
         packer.Serialize(state.weight, kAnimationDelta);
         packer.Serialize(state.time, kAnimationDelta);
     }
-    if (packer.IsReading())
+    if (packer.IsReading() && packer.HasReadNoErrors())
         provider->SetNetworkAnimationState(animation, states.data(), count);
     return packer.HasChanged();
 }

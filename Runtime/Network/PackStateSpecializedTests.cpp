@@ -249,3 +249,27 @@ TEST_F(PackStateSpecialized, ScriptWithoutAnInstancePacksNothing)
     EXPECT_FALSE(SerializeMono(*behaviour, writer, info));
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u);
 }
+
+TEST_F(PackStateSpecialized, AStateCutShortIsNotApplied)
+{
+    Transform* sender = MakeMoved(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    Transform* receiver = MakeMoved(Vector3f(7, 7, 7), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    BitStream full;
+    BitstreamPacker writer(full, false);
+    PackTransform(*sender, writer);
+    // Half of the plain state: the scale and rotation are missing.
+    BitStream cut(full.GetData(), full.GetNumberOfBytesUsed() / 2);
+    BitstreamPacker reader(cut, true);
+    UnpackTransform(*receiver, reader);
+    EXPECT_FALSE(reader.HasReadNoErrors());
+    EXPECT_TRUE(CompareApproximately(receiver->GetLocalPosition(), Vector3f(7, 7, 7)));
+    EXPECT_TRUE(CompareApproximately(receiver->GetLocalScale(), Vector3f(2, 2, 2)));
+
+    RecordingPhysics physics;
+    SetIPhysics(&physics);
+    Rigidbody* body = AddReset<Rigidbody>(*receiver, kRigidbodyClassID);
+    BitStream shortBody(full.GetData(), 8);
+    BitstreamPacker bodyReader(shortBody, true);
+    SerializeRigidbody(*body, bodyReader);
+    EXPECT_EQ(physics.sets, 0);
+}
