@@ -35,28 +35,28 @@ MonoImage* RPCScriptsImage()
     return s_Image;
 }
 
-MonoClass* ScriptClass(const char* name)
+MonoClass* RPCScriptClass(const char* name)
 {
     return RPCScriptsImage() != nullptr ? mono_class_from_name(RPCScriptsImage(), "NetworkRPCScripts", name) : nullptr;
 }
 
-std::string TakeCalls()
+std::string TakeRPCCalls()
 {
-    MonoObject* text = CallScriptCase(ScriptClass("CallLog"), "CallLog", "Take", {});
+    MonoObject* text = CallScriptCase(RPCScriptClass("CallLog"), "CallLog", "Take", {});
     return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
 }
 
 // The script's argument array, as the script side hands it over.
-struct Arguments
+struct RPCArguments
 {
     std::vector<MonoObject*> values;
-    Arguments& Int(int value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_int32_class(), &value)); return *this; }
-    Arguments& Float(float value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_single_class(), &value)); return *this; }
-    Arguments& Double(double value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_double_class(), &value)); return *this; }
-    Arguments& String(const std::string& text) { values.push_back(reinterpret_cast<MonoObject*>(mono_string_new_len(mono_domain_get(), text.data(), (unsigned)text.size()))); return *this; }
-    Arguments& Null() { values.push_back(nullptr); return *this; }
+    RPCArguments& Int(int value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_int32_class(), &value)); return *this; }
+    RPCArguments& Float(float value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_single_class(), &value)); return *this; }
+    RPCArguments& Double(double value) { values.push_back(mono_value_box(mono_domain_get(), mono_get_double_class(), &value)); return *this; }
+    RPCArguments& String(const std::string& text) { values.push_back(reinterpret_cast<MonoObject*>(mono_string_new_len(mono_domain_get(), text.data(), (unsigned)text.size()))); return *this; }
+    RPCArguments& Null() { values.push_back(nullptr); return *this; }
     template<class T>
-    Arguments& Array(MonoClass* element, const std::vector<T>& items)
+    RPCArguments& Array(MonoClass* element, const std::vector<T>& items)
     {
         MonoArray* array = mono_array_new(mono_domain_get(), element, items.size());
         for (size_t i = 0; i < items.size(); ++i)
@@ -64,7 +64,7 @@ struct Arguments
         values.push_back(reinterpret_cast<MonoObject*>(array));
         return *this;
     }
-    Arguments& Strings(const std::vector<std::string>& items)
+    RPCArguments& Strings(const std::vector<std::string>& items)
     {
         MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), items.size());
         for (size_t i = 0; i < items.size(); ++i)
@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(RPCScriptsImage(), nullptr);
-        TakeCalls();
+        TakeRPCCalls();
         m_WasPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
     }
@@ -135,7 +135,7 @@ protected:
         m_Made.insert(m_Made.begin(), transform);
         gameObject->Activate();
         for (const char* script : scripts)
-            EXPECT_NE(AddTestScriptComponent(*gameObject, ScriptClass(script), script, m_Made), nullptr) << script;
+            EXPECT_NE(AddTestScriptComponent(*gameObject, RPCScriptClass(script), script, m_Made), nullptr) << script;
         return gameObject;
     }
 
@@ -181,14 +181,14 @@ TEST_F(NetworkRPCBindings, AnIntAndTheMessageInfoArriveWithTheSendersIndex)
     NetworkTestLog log;
     MakeSession();
     BitStream packed;
-    ASSERT_TRUE(PackRPCParameters(*m_ClientView->GetGameObjectPtr(), "TakeInt", packed, Arguments().Int(7).Make(), m_ClientView));
+    ASSERT_TRUE(PackRPCParameters(*m_ClientView->GetGameObjectPtr(), "TakeInt", packed, RPCArguments().Int(7).Make(), m_ClientView));
     // One int: 32 bits; the message info is the receiver's to make.
     EXPECT_EQ(packed.GetNumberOfBitsUsed(), 32u);
 
-    m_ClientView->RPCCall("TakeInt", 0, Arguments().Int(7).Make());
+    m_ClientView->RPCCall("TakeInt", 0, RPCArguments().Int(7).Make());
     std::string calls;
     ASSERT_TRUE(RunUntil([&] {
-        calls += TakeCalls();
+        calls += TakeRPCCalls();
         return !calls.empty();
     })) << log.Text();
     EXPECT_EQ(calls.substr(0, 17), "TakeInt 7 from 1 ");
@@ -197,7 +197,7 @@ TEST_F(NetworkRPCBindings, AnIntAndTheMessageInfoArriveWithTheSendersIndex)
     BitStream stream;
     stream.WriteUInt32(11);
     ASSERT_TRUE(UnpackAndInvokeRPCMethod(*m_Server, *m_ServerView->GetGameObjectPtr(), "TakeInt", stream, UDPTransport::kUnassignedSystemAddress, m_ServerView->GetViewID(), 2500, m_ServerView));
-    EXPECT_EQ(TakeCalls(), "TakeInt 11 from -1 at 2.500");
+    EXPECT_EQ(TakeRPCCalls(), "TakeInt 11 from -1 at 2.500");
 }
 
 TEST_F(NetworkRPCBindings, ArgumentsThatDoNotFitTheDeclarationAreRefused)
@@ -208,18 +208,18 @@ TEST_F(NetworkRPCBindings, ArgumentsThatDoNotFitTheDeclarationAreRefused)
     {
         const char* name;
         const char* method;
-        Arguments arguments;
+        RPCArguments arguments;
         const char* line;
     };
     const Case cases[] = {
-        { "three for one", "TakeFloat", Arguments().Float(1).Float(2).Float(3), "Sending RPC 'TakeFloat' failed because the number of supplied parameters doesn't match the rpc declaration. Expected 1 but got 3 parameters." },
-        { "one for two", "TakeIntFloat", Arguments().Int(1), "Sending RPC 'TakeIntFloat' failed because the number of supplied parameters doesn't match the RPC declaration. Expected 2 but got 1 parameters." },
-        { "a double for a float", "TakeFloat", Arguments().Double(1.5), "Sending RPC failed because 'TakeFloat' parameter 0 didn't match the RPC declaration. Expected 'System.Single' but got 'System.Double'" },
-        { "doubles", "TakeDoubles", Arguments().Array<double>(mono_get_double_class(), { 1.0 }), "Sending RPC failed because 'TakeDoubles' parameter 0 (System.Double[]) is not supported." },
-        { "strings", "TakeStrings", Arguments().Strings({ "a", "b" }), "Sending RPC failed because 'TakeStrings' parameter 0 (System.String[]) is not supported." },
-        { "null", "TakeString", Arguments().Null(), "Sending RPC failed because 'TakeString' parameter 0 was null" },
-        { "not marked", "NotMarked", Arguments().Int(1), "RPC call failed because the function 'NotMarked' in 'RPCReceiver' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration" },
-        { "missing", "Nowhere", Arguments(), "RPC call failed because the function 'Nowhere' does not exist in the any script attached to'Receiver'" },
+        { "three for one", "TakeFloat", RPCArguments().Float(1).Float(2).Float(3), "Sending RPC 'TakeFloat' failed because the number of supplied parameters doesn't match the rpc declaration. Expected 1 but got 3 parameters." },
+        { "one for two", "TakeIntFloat", RPCArguments().Int(1), "Sending RPC 'TakeIntFloat' failed because the number of supplied parameters doesn't match the RPC declaration. Expected 2 but got 1 parameters." },
+        { "a double for a float", "TakeFloat", RPCArguments().Double(1.5), "Sending RPC failed because 'TakeFloat' parameter 0 didn't match the RPC declaration. Expected 'System.Single' but got 'System.Double'" },
+        { "doubles", "TakeDoubles", RPCArguments().Array<double>(mono_get_double_class(), { 1.0 }), "Sending RPC failed because 'TakeDoubles' parameter 0 (System.Double[]) is not supported." },
+        { "strings", "TakeStrings", RPCArguments().Strings({ "a", "b" }), "Sending RPC failed because 'TakeStrings' parameter 0 (System.String[]) is not supported." },
+        { "null", "TakeString", RPCArguments().Null(), "Sending RPC failed because 'TakeString' parameter 0 was null" },
+        { "not marked", "NotMarked", RPCArguments().Int(1), "RPC call failed because the function 'NotMarked' in 'RPCReceiver' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration" },
+        { "missing", "Nowhere", RPCArguments(), "RPC call failed because the function 'Nowhere' does not exist in the any script attached to'Receiver'" },
     };
     for (const Case& c : cases)
     {
@@ -228,7 +228,7 @@ TEST_F(NetworkRPCBindings, ArgumentsThatDoNotFitTheDeclarationAreRefused)
         EXPECT_FALSE(PackRPCParameters(*receiver, c.method, stream, c.arguments.Make(), receiver)) << c.name;
         EXPECT_TRUE(log.Contains(c.line)) << c.name << "\n" << log.Text();
     }
-    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(TakeRPCCalls(), "");
 }
 
 TEST_F(NetworkRPCBindings, ValuesArriveByTheReceiversDeclaration)
@@ -236,7 +236,7 @@ TEST_F(NetworkRPCBindings, ValuesArriveByTheReceiversDeclaration)
     NetworkTestLog log;
     NetworkManager* manager = MakeManager();
     Korva::GameObject* receiver = MakeScripted("Receiver", { "RPCReceiver" });
-    auto roundTrip = [&](const char* method, const Arguments& arguments, size_t* bits) {
+    auto roundTrip = [&](const char* method, const RPCArguments& arguments, size_t* bits) {
         BitStream stream;
         EXPECT_TRUE(PackRPCParameters(*receiver, method, stream, arguments.Make(), receiver)) << method;
         if (bits != nullptr)
@@ -244,16 +244,16 @@ TEST_F(NetworkRPCBindings, ValuesArriveByTheReceiversDeclaration)
         return UnpackAndInvokeRPCMethod(*manager, *receiver, method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, receiver);
     };
     size_t bits = 0;
-    ASSERT_TRUE(roundTrip("TakeInts", Arguments().Array<int>(mono_get_int32_class(), { 1, 2, 3 }), &bits));
+    ASSERT_TRUE(roundTrip("TakeInts", RPCArguments().Array<int>(mono_get_int32_class(), { 1, 2, 3 }), &bits));
     EXPECT_EQ(bits, 32u + 12u * 8u);
-    EXPECT_EQ(TakeCalls(), "TakeInts 1,2,3");
-    ASSERT_TRUE(roundTrip("TakeIntFloat", Arguments().Int(4).Float(0.5f), &bits));
-    EXPECT_EQ(TakeCalls(), "TakeIntFloat 4 0.5");
+    EXPECT_EQ(TakeRPCCalls(), "TakeInts 1,2,3");
+    ASSERT_TRUE(roundTrip("TakeIntFloat", RPCArguments().Int(4).Float(0.5f), &bits));
+    EXPECT_EQ(TakeRPCCalls(), "TakeIntFloat 4 0.5");
 
     // A string beyond 4095 bytes is reported and sent cut.
-    ASSERT_TRUE(roundTrip("TakeString", Arguments().String(std::string(5000, 'x')), nullptr));
+    ASSERT_TRUE(roundTrip("TakeString", RPCArguments().String(std::string(5000, 'x')), nullptr));
     EXPECT_TRUE(log.Contains("Strings sent via RPC calls may not be larger than 4096 UTF8 characters"));
-    EXPECT_EQ(TakeCalls(), "TakeString 4095");
+    EXPECT_EQ(TakeRPCCalls(), "TakeString 4095");
 
     // A stream that runs short invokes nothing.
     log.Clear();
@@ -265,7 +265,7 @@ TEST_F(NetworkRPCBindings, ValuesArriveByTheReceiversDeclaration)
     BitStream forged;
     forged.WriteUInt32(0x7FFFFFFFu);
     EXPECT_FALSE(UnpackAndInvokeRPCMethod(*manager, *receiver, "TakeInts", forged, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, receiver));
-    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(TakeRPCCalls(), "");
 }
 
 TEST_F(NetworkRPCBindings, EveryScriptWithTheMethodRunsAndCoroutinesStart)
@@ -274,16 +274,16 @@ TEST_F(NetworkRPCBindings, EveryScriptWithTheMethodRunsAndCoroutinesStart)
     NetworkManager* manager = MakeManager();
     Korva::GameObject* receiver = MakeScripted("Receiver", { "RPCReceiver", "SecondReceiver" });
     BitStream stream;
-    ASSERT_TRUE(PackRPCParameters(*receiver, "TakeInt", stream, Arguments().Int(5).Make(), receiver));
+    ASSERT_TRUE(PackRPCParameters(*receiver, "TakeInt", stream, RPCArguments().Int(5).Make(), receiver));
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u);
     ASSERT_TRUE(UnpackAndInvokeRPCMethod(*manager, *receiver, "TakeInt", stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 1000, receiver));
-    EXPECT_EQ(TakeCalls(), "TakeInt 5 from -1 at 1.000\nSecond TakeInt 5");
+    EXPECT_EQ(TakeRPCCalls(), "TakeInt 5 from -1 at 1.000\nSecond TakeInt 5");
 
     BitStream steps;
-    ASSERT_TRUE(PackRPCParameters(*receiver, "Counting", steps, Arguments().Int(3).Make(), receiver));
+    ASSERT_TRUE(PackRPCParameters(*receiver, "Counting", steps, RPCArguments().Int(3).Make(), receiver));
     ASSERT_TRUE(UnpackAndInvokeRPCMethod(*manager, *receiver, "Counting", steps, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, receiver));
     // The first step ran; the coroutine waits for the next frame.
-    EXPECT_EQ(TakeCalls(), "Counting 0");
+    EXPECT_EQ(TakeRPCCalls(), "Counting 0");
     MonoBehaviour* first = static_cast<MonoBehaviour*>(receiver->QueryComponentImplementation(kMonoBehaviourClassID));
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->GetActiveCoroutines().empty());
@@ -293,12 +293,12 @@ TEST_F(NetworkRPCBindings, ModeTwoRunsOnTheCallerFirstAsAnUnlistedSender)
 {
     NetworkTestLog log;
     MakeSession();
-    m_ClientView->RPCCall("TakeInt", 2, Arguments().Int(3).Make());
-    const std::string local = TakeCalls();
+    m_ClientView->RPCCall("TakeInt", 2, RPCArguments().Int(3).Make());
+    const std::string local = TakeRPCCalls();
     EXPECT_EQ(local.substr(0, 18), "TakeInt 3 from -1 ") << local;
     std::string remote;
     ASSERT_TRUE(RunUntil([&] {
-        remote += TakeCalls();
+        remote += TakeRPCCalls();
         return !remote.empty();
     })) << log.Text();
     EXPECT_EQ(remote.substr(0, 17), "TakeInt 3 from 1 ");
@@ -317,9 +317,9 @@ TEST_F(NetworkRPCBindings, SerializeStreamIsCutAfterTheCall)
     PackState state(stl_allocator<uint8_t, kMemNetworkId>{});
     // Nothing serialized: nothing changed, so no delta update would go out.
     EXPECT_FALSE(view->Pack(stream, &state, nullptr, 0, 127));
-    EXPECT_EQ(TakeCalls(), "OnSerializeNetworkView -1 -1");
+    EXPECT_EQ(TakeRPCCalls(), "OnSerializeNetworkView -1 -1");
 
-    MonoClass* logClass = ScriptClass("CallLog");
+    MonoClass* logClass = RPCScriptClass("CallLog");
     MonoClassField* kept = mono_class_get_field_from_name(logClass, "KeptStream");
     MonoObject* keptStream = nullptr;
     mono_field_static_get_value(mono_class_vtable(mono_domain_get(), logClass), kept, &keptStream);
@@ -340,10 +340,10 @@ TEST_F(NetworkRPCBindings, NetworkInstantiateCallsOnNetworkInstantiate)
     asset.guid = KorvaGUID(9, 8, 7, 6);
     map[asset] = PPtr<Korva::GameObject>(prefab);
     server->SetAssetToPrefab(map);
-    TakeCalls();
+    TakeRPCCalls();
     Object* clone = server->Instantiate(*prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(TakeCalls(), "OnNetworkInstantiate -1");
+    EXPECT_EQ(TakeRPCCalls(), "OnNetworkInstantiate -1");
     DestroyObjectHighLevel(clone, true);
 }
 
@@ -358,10 +358,10 @@ TEST_F(NetworkRPCBindings, AClientsCallToAnotherClientIsRelayedAndArrivesAsADire
     AddView(*MakeScripted("TargetReceiver", { "RPCReceiver" }), target, m_ClientView->GetViewID());
 
     // The caller knows only the server: it asks the server to forward the call to player 2.
-    m_ClientView->RPCCallSpecificTarget("TakeInt", 2, Arguments().Int(9).Make());
+    m_ClientView->RPCCallSpecificTarget("TakeInt", 2, RPCArguments().Int(9).Make());
     std::string calls;
     ASSERT_TRUE(RunUntil([&] {
-        calls += TakeCalls();
+        calls += TakeRPCCalls();
         return !calls.empty();
     })) << log.Text();
     // The server runs nothing and the target hears it from the server.
