@@ -92,8 +92,8 @@ void NetworkView::Reset()
     Super::Reset();
     if (Object::IDToPointer(m_Observed.GetInstanceID()) != nullptr)
         return;
-    Korva::GameObject* gameObject = GetGameObjectPtr();
-    m_Observed = gameObject != nullptr ? static_cast<Korva::Component*>(gameObject->QueryComponentImplementation(kTransformClassID)) : nullptr;
+    if (Korva::GameObject* gameObject = GetGameObjectPtr())
+        m_Observed = static_cast<Korva::Component*>(gameObject->QueryComponentImplementation(kTransformClassID));
 }
 
 void NetworkView::AddToManager()
