@@ -384,3 +384,34 @@ TEST_F(NetworkViewTest, AFailedSendGivesThePlayerAFreshInitialStateNext)
     EXPECT_TRUE(log.Contains("Failed to send state update"));
     EXPECT_FALSE(view->GetInitStateStatus(slot));
 }
+
+TEST_F(NetworkViewTest, AClientsTransformFollowsTheServersThroughTheSends)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = Join(server);
+    Transform* source = nullptr;
+    NetworkView* sender = MakeView(server, source);
+    server->AddNetworkView(sender->GetListNode());
+    Transform* mirror = MakeTransform("Mirror", Vector3f(0, 0, 0));
+    NetworkView* receiver = Make<NetworkView>(kNetworkViewClassID);
+    receiver->SetManager(client);
+    receiver->SetViewID(sender->GetViewID());
+    mirror->GetGameObjectPtr()->AddComponentInternal(receiver);
+    receiver->Reset();
+    client->AddNetworkView(receiver->GetListNode());
+    // The server owns the view; the client records no owner and takes the server's state.
+    EXPECT_EQ(receiver->GetOwnerAddress(), kUnassignedSystemAddress);
+
+    auto followed = [&](const Vector3f& position) {
+        return RunUntil([&] {
+            RealTime() += 0.1;
+            return CompareApproximately(mirror->GetLocalPosition(), position);
+        });
+    };
+    EXPECT_TRUE(followed(Vector3f(1, 2, 3))) << log.Text();
+    EXPECT_TRUE(receiver->HasReceivedInitialState());
+    source->SetLocalPosition(Vector3f(-4, 5, 6));
+    EXPECT_TRUE(followed(Vector3f(-4, 5, 6))) << log.Text();
+    EXPECT_TRUE(log.Contains("Sending generic state update, broadcast on"));
+}
