@@ -14,6 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
 using namespace UDPTransport;
 
 namespace NetworkManagerRPCTests
@@ -355,4 +367,153 @@ TEST_F(NetworkManagerRPC, AClientsCallForAnotherClientIsRelayedAsADirectCall)
     log.Clear();
     serverView->RPCCallSpecificTarget(kShout, 9, nullptr);
     EXPECT_TRUE(log.Contains("Can't send RPC function because the target is not connected to the server."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same calls between processes: this test program runs again as each client, told its
+// role and the server's port through the environment.
+
+namespace NetworkManagerRPCTests
+{
+const char* const kRoleVariable = "KORVA_NETWORK_TEST_ROLE";
+const char* const kPortVariable = "KORVA_NETWORK_TEST_PORT";
+
+// The client process: its pid, and the file its output goes to.
+struct ClientProcess
+{
+    pid_t pid = -1;
+    std::string output;
+    int status = -1;
+};
+
+ClientProcess SpawnClient(const char* role, uint16_t port)
+{
+    ClientProcess client;
+    client.output = Format("/tmp/korva-network-client-%d-%s.log", static_cast<int>(getpid()), role);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (strncmp(*variable, "KORVA_NETWORK_TEST_", 19) != 0)
+            environment.push_back(*variable);
+    environment.push_back(std::string(kRoleVariable) + "=" + role);
+    environment.push_back(Format("%s=%u", kPortVariable, static_cast<unsigned>(port)));
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(&variable[0]);
+    environmentPointers.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=NetworkManagerRPC.ClientProcessRole";
+    char* arguments[] = { program, filter, nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, client.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&client.pid, program, &actions, nullptr, arguments, environmentPointers.data()) != 0)
+        client.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return client;
+}
+
+// Whether the client ended by itself; its exit status is kept.
+bool Ended(ClientProcess& client)
+{
+    if (client.pid <= 0)
+        return true;
+    int status = 0;
+    if (waitpid(client.pid, &status, WNOHANG) != client.pid)
+        return false;
+    client.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    client.pid = -1;
+    return true;
+}
+
+void Stop(ClientProcess& client)
+{
+    if (client.pid > 0)
+    {
+        kill(client.pid, SIGKILL);
+        waitpid(client.pid, nullptr, 0);
+        client.pid = -1;
+    }
+}
+
+std::string OutputOf(const ClientProcess& client)
+{
+    std::string text;
+    if (FILE* file = fopen(client.output.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        fclose(file);
+    }
+    return text;
+}
+
+NetworkViewID SharedSceneView()
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(5);
+    return viewID;
+}
+} // namespace NetworkManagerRPCTests
+
+// Runs only as a client process of the test below.
+TEST_F(NetworkManagerRPC, ClientProcessRole)
+{
+    const char* role = getenv(kRoleVariable);
+    const char* port = getenv(kPortVariable);
+    if (role == nullptr || port == nullptr)
+        GTEST_SKIP() << "runs as a client process of BufferedCallsReachClientsInOtherProcesses";
+    NetworkTestLog log;
+    NetworkManager* client = MakeManager();
+    MakeView(client, SharedSceneView());
+    ASSERT_EQ(client->Connect("127.0.0.1", atoi(port), 0, ""), 0);
+    ASSERT_TRUE(RunUntil([&] { return client->IsClient(); }));
+    if (strcmp(role, "caller") == 0)
+    {
+        BitStream stream;
+        WriteCallHeader(stream, SharedSceneView(), 6);
+        client->PerformRPC(kShout, 6, stream, SharedSceneView(), 0);
+        // The server closes the connection once it has the call.
+        EXPECT_TRUE(RunUntil([&] { return !client->IsClient(); }));
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Received RPC 'Shout'- mode 2"); })) << log.Text();
+}
+
+TEST_F(NetworkManagerRPC, BufferedCallsReachClientsInOtherProcesses)
+{
+    if (getenv(kRoleVariable) != nullptr)
+        GTEST_SKIP();
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    MakeView(server, SharedSceneView());
+    ClientProcess listener = SpawnClient("listener", PortOf(server));
+    ASSERT_GT(listener.pid, 0);
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 1 || Ended(listener); })) << OutputOf(listener);
+    ClientProcess caller = SpawnClient("caller", PortOf(server));
+    ASSERT_GT(caller.pid, 0);
+    const bool buffered = RunUntil([&] { return !server->GetRPCBuffer().empty() || Ended(caller); });
+    EXPECT_TRUE(buffered) << OutputOf(caller);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u) << OutputOf(caller);
+    EXPECT_EQ(server->GetRPCBuffer()[0].sender, 2);
+    EXPECT_EQ(server->GetRPCBuffer()[0].viewID, SharedSceneView());
+    server->CloseConnection(2, true);
+
+    // A client that joins later gets the call from the buffer.
+    ClientProcess late = SpawnClient("late", PortOf(server));
+    ASSERT_GT(late.pid, 0);
+    const bool allEnded = RunUntil([&] {
+        const bool a = Ended(listener), b = Ended(caller), c = Ended(late);
+        return a && b && c;
+    });
+    EXPECT_TRUE(allEnded);
+    for (ClientProcess* client : { &listener, &caller, &late })
+    {
+        Stop(*client);
+        EXPECT_EQ(client->status, 0) << OutputOf(*client);
+        unlink(client->output.c_str());
+    }
 }
