@@ -44,6 +44,18 @@ std::vector<NetworkManager*, stl_allocator<NetworkManager*, kMemNetworkId> >& Li
     return managers;
 }
 
+// Script RPC names heard so far, registered with every manager made later too.
+struct ScriptRPC
+{
+    std::string name;
+    NetworkManager::RPCFunction function;
+};
+std::vector<ScriptRPC, stl_allocator<ScriptRPC, kMemNetworkId> >& ScriptRPCs()
+{
+    static std::vector<ScriptRPC, stl_allocator<ScriptRPC, kMemNetworkId> > names;
+    return names;
+}
+
 SystemAddress DefaultEndpoint(uint16_t port)
 {
     SystemAddress address;
@@ -94,6 +106,10 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_NatPunchthrough = KORVA_NEW(NatPunchthroughClient, kMemNetwork)();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
+    for (const ScriptRPC& rpc : ScriptRPCs())
+        RegisterRPC(rpc.name.c_str(), rpc.function);
     m_Peer->SetOccasionalPing(true);
     LiveManagers().push_back(this);
     Disconnect(0, true);
@@ -113,12 +129,33 @@ NetworkManager::~NetworkManager()
     m_Peer = nullptr;
     KORVA_DELETE(m_ScratchStream, kMemNetwork);
     // Views outlive neither the lists' links nor a manager they would call back.
+    for (List<NetworkView>* views : { &m_SyncedViews, &m_NonSyncedViews, &m_AllViews })
+        for (ListNode<NetworkView>* node = views->begin(); node != views->end(); node = node->GetNext())
+            node->GetData()->SetManager(nullptr);
     while (!m_SyncedViews.empty())
         m_SyncedViews.front()->RemoveFromList();
     while (!m_NonSyncedViews.empty())
         m_NonSyncedViews.front()->RemoveFromList();
     while (!m_AllViews.empty())
         m_AllViews.front()->RemoveFromList();
+}
+
+void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
+{
+    m_Peer->RegisterAsRemoteProcedureCall(name, function);
+}
+
+void NetworkManager::RegisterScriptRPCWithAllManagers(const char* name, RPCFunction function)
+{
+    if (name == nullptr || *name == '\0')
+        return;
+    bool known = false;
+    for (const ScriptRPC& rpc : ScriptRPCs())
+        known = known || rpc.name == name;
+    if (!known)
+        ScriptRPCs().push_back(ScriptRPC{ name, function });
+    for (NetworkManager* manager : LiveManagers())
+        manager->RegisterRPC(name, function);
 }
 
 void NetworkManager::InitializeClass()
@@ -344,6 +381,7 @@ void NetworkManager::Disconnect(int timeoutMilliseconds, bool resetSecurity)
     m_LastSendTime = -1.0f;
     m_PingConnectPending = false;
     m_UsedInitIndices.resize(0);
+    m_RPCBuffer.clear();
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
 }

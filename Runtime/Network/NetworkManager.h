@@ -26,6 +26,9 @@ class ConnectionTester;
 class Ping;
 class MessageIdentifier;
 class NetworkView;
+class Object;
+class Quaternionf;
+class Vector3f;
 namespace Korva { class GameObject; }
 namespace UDPTransport
 {
@@ -47,6 +50,16 @@ struct PlayerTable
     bool isDisconnected = false;
     bool relayed = false;
     std::string guid;
+};
+
+// One call of the server's RPC buffer, replayed to every player who joins later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID; // the zero view ID for relayed instantiates
+    int sender = 0;
+    uint32_t group = 0;
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > stream; // bytes rounded up from the bits
 };
 
 // The simulated network levels scripts choose from; any other value turns the simulator off.
@@ -240,6 +253,32 @@ public:
     static void RPCRequestViewIDBatch(UDPTransport::RPCParameters* parameters);
     static void RPCReceiveViewIDBatch(UDPTransport::RPCParameters* parameters);
 
+    // Remote procedure calls. Modes: bits 0-1 the receivers (0 server, 1 others, 2 all, 3 one
+    // player), bit 2 buffered. Every call goes high priority, reliable ordered, on channel 0.
+    typedef void (*RPCFunction)(UDPTransport::RPCParameters* parameters);
+    void RegisterRPC(const char* name, RPCFunction function);
+    // Script RPC names are registered with every manager, those made later included.
+    static void RegisterScriptRPCWithAllManagers(const char* name, RPCFunction function);
+    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
+    void PerformRPC(const std::string& name, int mode, UDPTransport::BitStream& stream, const NetworkViewID& viewID, uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, const PlayerTable& target, UDPTransport::BitStream& stream, uint32_t group);
+    void BroadcastRPC(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp, const UDPTransport::SystemAddress& sender, UDPTransport::BitStream& stream);
+    void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
+    void SendRPCBuffer(const PlayerTable& player);
+    // Player -1: every player; the zero view ID: every view. A client asks the server.
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    typedef std::vector<BufferedRPC, stl_allocator<BufferedRPC, kMemNetworkId> > RPCBuffer;
+    const RPCBuffer& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // Network instantiate and destroy.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    void DestroyDelayed(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    static void RPCNetworkInstantiate(UDPTransport::RPCParameters* parameters);
+    static void RPCNetworkDestroy(UDPTransport::RPCParameters* parameters);
+
     // The highest batch a server hands out: every ID of it still has a wire form.
     uint32_t GetLastWritableBatch() const;
 
@@ -264,7 +303,10 @@ private:
     void SendState();
     void RebuildPrefabToAsset();
     bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
-    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
+    // Refused: the parameters themselves are malformed, so nobody should get them.
+    Object* NetworkInstantiateImpl(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender, uint64_t timestamp, bool* refused = nullptr);
+    bool SendRPCTo(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& target, const uint64_t* timestamp, bool relayed);
+    void DestroyViewObject(NetworkView& view);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -307,6 +349,7 @@ private:
     uint16_t m_RelayPort = 0;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+    RPCBuffer m_RPCBuffer;
 };
 
 NetworkManager& GetNetworkManager();

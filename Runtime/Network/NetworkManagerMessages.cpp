@@ -178,11 +178,10 @@ void NetworkManager::ProcessPacket(int messageID)
             return;
         case kRemoveRPCs:
         {
-            // Nothing is buffered yet; the request is only checked.
             BitStream packet(m_Packet->data, m_Packet->length);
             RemoveRPCsMessage request;
             if (IsServer() && ParseRemoveRPCs(packet, request))
-                NetworkLog(nullptr, "Remove RPCs request from %s for player %d", sender.ToString().c_str(), request.player);
+                RemoveRPCs(request.player, request.viewID, request.groupMask);
             return;
         }
         case kIDNatTargetNotConnected:
@@ -261,6 +260,8 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
         NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         NetworkError(nullptr, "Failed to send initialization message to new client");
+    // The buffered calls follow the init on the same ordered channel.
+    SendRPCBuffer(m_Players.back());
 
     SendToAllNetworkViews(kPlayerConnected, playerID);
 }
