@@ -216,6 +216,30 @@ const Vector3f sortDirections[9] = {
 };
 }
 
+void OrderBillboardsBackToFront(const std::vector<TreeInstance>& instances, const std::vector<int>& leafInstances, int sortIndex, std::vector<int>& order)
+{
+    struct Item
+    {
+        int place;
+        float key;
+    };
+    const bool above = sortIndex < 0 || sortIndex > 8 || sortIndex == 4;
+    std::vector<Item> items(leafInstances.size());
+    for (size_t j = 0; j < leafInstances.size(); ++j)
+    {
+        items[j].place = static_cast<int>(j);
+        const int instance = leafInstances[j];
+        const bool known = instance >= 0 && instance < static_cast<int>(instances.size());
+        items[j].key = (above || !known) ? 0.0f : Dot(instances[instance].position, SortUtility::sortDirections[sortIndex]);
+    }
+    // Smallest first: farthest from the camera's cell.
+    if (!above)
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    order.resize(items.size());
+    for (size_t j = 0; j < items.size(); ++j)
+        order[j] = items[j].place;
+}
+
 float TreeCrossFade(float sqrDistance, float billboardDistance, float crossFadeLength)
 {
     if (std::fabs(crossFadeLength) < 1e-6f)
@@ -702,24 +726,8 @@ void TreeRenderer::SetBatchIndices(TreeBinaryTree& leaf, int sortIndex)
     leaf.sortIndex = sortIndex;
     if (leaf.mesh == nullptr)
         return;
-    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    struct Item
-    {
-        int place;
-        float key;
-    };
-    std::vector<Item> items(leaf.instances.size());
-    for (size_t j = 0; j < leaf.instances.size(); ++j)
-    {
-        items[j].place = static_cast<int>(j);
-        items[j].key = sortIndex == 4 ? 0.0f : Dot(instances[leaf.instances[j]].position, SortUtility::sortDirections[sortIndex]);
-    }
-    // Smallest first: farthest from the camera's cell. Above the leaf the list order stays.
-    if (sortIndex != 4)
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
-    std::vector<int> order(items.size());
-    for (size_t j = 0; j < items.size(); ++j)
-        order[j] = items[j].place;
+    std::vector<int> order;
+    OrderBillboardsBackToFront(m_Database->GetInstances(), leaf.instances, sortIndex, order);
     std::vector<uint32_t> indices;
     BuildTreeBillboardIndices(order, indices);
     if (leaf.mesh->GetSubMeshCount() == 0)

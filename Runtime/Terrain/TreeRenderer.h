@@ -82,6 +82,9 @@ namespace SortUtility
 // From a leaf towards the camera's cell, by cell index.
 extern const Vector3f sortDirections[9];
 }
+// The leaf's places (0 to n - 1 in its list) back to front for the camera cell: by the trees'
+// relative positions along the cell's direction, smallest first; above the leaf in list order.
+void OrderBillboardsBackToFront(const std::vector<TreeInstance>& instances, const std::vector<int>& leafInstances, int sortIndex, std::vector<int>& order);
 // A mesh tree's fade: 1 up to the billboard distance, falling smoothly to 0 across the band.
 float TreeCrossFade(float sqrDistance, float billboardDistance, float crossFadeLength);
 // The wind's lean towards its direction times the noise sway of the tree at the centre.

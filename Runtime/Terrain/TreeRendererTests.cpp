@@ -511,3 +511,63 @@ TEST_F(TreePassTest, EachMeshTreeGetsItsSevenPropertiesInOrder)
     // A lightmapped terrain's trees take the terrain's own index.
     EXPECT_EQ(drawn->GetLightmapIndexInt(), 254);
 }
+
+TEST(TreePassRules, BillboardsBackToFrontForTheCameraCell)
+{
+    // Four trees of a leaf, listed in an order none of the cells uses.
+    std::vector<TreeInstance> instances(6);
+    const Vector3f positions[4] = { {0.5f, 0, 0.5f}, {0.1f, 0, 0.9f}, {0.9f, 0, 0.2f}, {0.3f, 0, 0.1f} };
+    const std::vector<int> leaf = {5, 2, 4, 3};
+    for (int j = 0; j < 4; ++j)
+        instances[leaf[j]].position = positions[j];
+    struct Case { const char* name; int cell; std::vector<int> order; };
+    const Case cases[] = {
+        // The farthest from the camera first: with the camera towards +z, the smallest z.
+        {"camera towards +z", 1, {3, 2, 0, 1}},
+        {"camera towards -z", 7, {1, 0, 2, 3}},
+        {"camera towards +x", 5, {1, 3, 0, 2}},
+        {"camera towards -x and +z", 0, {2, 3, 0, 1}}, // keys z - x: 0, 0.8, -0.7, -0.2
+        {"camera above the leaf keeps the list", 4, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> order;
+        OrderBillboardsBackToFront(instances, leaf, c.cell, order);
+        EXPECT_EQ(order, c.order) << c.name;
+    }
+}
+
+TEST_F(TreePassTest, MeshRenderersFollowTheFewerOfMaterialsAndSubMeshes)
+{
+    // Three materials on a mesh of two sub-meshes: two renderers, sub-meshes 0 and 1.
+    Mesh* twoParts = MakeQuadMesh(true);
+    twoParts->SetBounds(AABB(Vector3f(0, 5, 0), Vector3f(2, 5, 2)));
+    SetPrototypes({ Prefab("Willow", twoParts, { m_Bark, m_Bark, m_Bark }) });
+    TreeInstance tree = AtWorld(40.0f, 45.0f);
+    tree.widthScale = 2.0f;
+    tree.heightScale = 3.0f;
+    Trees().AddTree(tree);
+    TreeRenderer& renderer = Made();
+    ASSERT_EQ(renderer.GetInstanceRenderers().size(), 1u);
+    EXPECT_EQ(renderer.GetInstanceRenderers()[0].count, 2);
+    ASSERT_EQ(renderer.GetTreeSceneNodes().size(), 2u);
+    for (int s = 0; s < 2; ++s)
+    {
+        const MeshIntermediateRenderer* part = static_cast<const MeshIntermediateRenderer*>(renderer.GetTreeSceneNodes()[s].renderer);
+        EXPECT_EQ(part->GetSubMesh(), s);
+        EXPECT_EQ(part->GetMesh(), twoParts);
+        // The scales reach the renderer's bounds only: at (40, 0, 45), the bottom kept at 0.
+        const AABB& box = renderer.GetTreeBoundingBoxes()[s];
+        EXPECT_FLOAT_EQ(box.m_Center.x, 40.0f);
+        EXPECT_FLOAT_EQ(box.m_Center.y, 15.0f);
+        EXPECT_FLOAT_EQ(box.m_Extent.x, 4.0f);
+        EXPECT_FLOAT_EQ(box.m_Extent.y, 15.0f);
+    }
+    Camera& eye = Eye(Vector3f(40.0f, 2.0f, 20.0f));
+    renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
+    dynamic_array<SceneNode, alignof(void*)> nodes(kMemTerrain);
+    dynamic_array<AABB> boxes(kMemTerrain);
+    renderer.CollectTreeRenderers(nodes, boxes);
+    EXPECT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 2u);
+}
