@@ -1,7 +1,8 @@
 // The tree pass on the OpenGL device with the atlas in use: the cross-fade band and its wind bend,
 // single billboards and leaf batches with their life across passes and their back-to-front
 // indices, the tree light properties, render textures going away, trees added between passes,
-// and no billboards at all without a billboard shader.
+// no billboards at all without a billboard shader, and 2,000 trees of two prototypes on a terrain
+// drawn through the terrain manager and read back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,7 @@ protected:
     {
         TreeInstance tree;
         tree.position = Vector3f(x / 200.0f, 0.0f, z / 200.0f);
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
         return tree;
     }
     TreeRenderer& Made(TreeDatabase& database)
@@ -414,4 +416,145 @@ TEST_F(TreeRendererGL, WithoutABillboardShaderNoBillboardsAreDrawn)
     EXPECT_EQ(renderer.GetFullTrees(), std::vector<int>{0});
     EXPECT_EQ(renderer.GetBillboardMesh(), nullptr);
     EXPECT_EQ(eye.GetIntermediateRenderers().GetRendererCount(), 0u);
+}
+
+#include <random>
+
+#include "Runtime/Interfaces/ITerrainManager.h"
+#include "Runtime/Terrain/DetailShaderTexts.h"
+#include "Runtime/Terrain/TerrainInstance.h"
+
+namespace TreeRendererGLTests
+{
+// Ground of one grey under every name the terrain's splat materials look for.
+std::string GroundShader(const char* name)
+{
+    return std::string("Shader \"") + name + R"(" { Properties { _MainTex ("Base", 2D) = "white" {} }
+SubShader { Cull Off Pass { Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(0.4, 0.4, 0.4, 1.0); }
+#endif
+" } } } } })";
+}
+
+class TreesOnScreenGL : public TreeRendererGL
+{
+protected:
+    void TearDown() override
+    {
+        if (!m_Skipped && m_Terrain != nullptr)
+        {
+            GetITerrainManager()->RemoveTerrain(m_Terrain);
+            delete m_Terrain;
+        }
+        TreeRendererGL::TearDown();
+    }
+    TerrainInstance* m_Terrain = nullptr;
+};
+}
+
+using TreeRendererGLTests::TreesOnScreenGL;
+
+TEST_F(TreesOnScreenGL, NearTreesDrawAsMeshesAndFarOnesAsBillboards)
+{
+    for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"})
+        scene.mapper->AddShader(*scene.MakeShader(TreeRendererGLTests::GroundShader(name)));
+    for (const std::string& text : {std::string(DetailShaderTexts::kBillboard), DetailShaderTexts::VertexLit(), DetailShaderTexts::Waving()})
+        scene.mapper->AddShader(*scene.MakeShader(text));
+    TreeDatabase& database = Forest();
+    // A second prototype: the same box drawn with the leaf material.
+    Shader* leafShader = scene.MakeShader(TreeShaderTexts::Leaf());
+    scene.mapper->AddShader(*leafShader);
+    Korva::Material* leaf = Korva::Material::CreateMaterial(*leafShader, 0);
+    m_Materials.push_back(leaf);
+    Korva::GameObject* pine = (Korva::GameObject*)database.GetTreePrototypes()[0].prefab;
+    Mesh* box = (Mesh*)database.GetPrototypes()[0].mesh;
+    Korva::GameObject* fir = scene.AddMeshObject("Fir", *box, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity, Vector3f::one, leaf);
+    fir->Deactivate(kNormalDeactivate);
+    std::vector<TreePrototype> prototypes(2);
+    prototypes[0].prefab = PPtr<Korva::GameObject>(pine);
+    prototypes[1].prefab = PPtr<Korva::GameObject>(fir);
+    database.SetTreePrototypes(prototypes);
+    m_Data->GetHeightmap().SetSize(Vector3f(400.0f, 10.0f, 400.0f));
+
+    const auto add = [&](float x, float z, int index, float scale) {
+        TreeInstance tree;
+        tree.position = Vector3f(x / 400.0f, 0.0f, z / 400.0f);
+        tree.index = index;
+        tree.widthScale = tree.heightScale = scale;
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        database.AddTree(tree);
+    };
+    // A pine 20 ahead, left of the view's middle, and a fir 150 ahead on the right; the other
+    // 1998 trees stand to the left, behind the pine and clear of the fir.
+    add(190.0f, 20.0f, 0, 3.0f);
+    add(215.0f, 150.0f, 1, 6.0f);
+    std::mt19937 random(2000);
+    std::uniform_real_distribution<float> across(10.0f, 175.0f);
+    std::uniform_real_distribution<float> along(30.0f, 390.0f);
+    for (int i = 0; i < 1998; ++i)
+    {
+        const float x = across(random);
+        add(x, along(random), i % 2, 3.0f);
+    }
+
+    Korva::GameObject* owner = scene.MakeGameObject("Terrain", Vector3f(0.0f, 0.0f, 0.0f));
+    owner->Activate();
+    m_Terrain = new TerrainInstance(owner);
+    m_Terrain->SetTerrainData(PPtr<TerrainData>(m_Data));
+    m_Terrain->m_TreeBillboardDistance = 50.0f;
+    m_Terrain->m_TreeDistance = 400.0f;
+    m_Terrain->m_TreeCrossFadeLength = 5.0f;
+    m_Terrain->m_DetailObjectDistance = 0.0f;
+    m_Terrain->OnEnable();
+    GetITerrainManager()->AddTerrainAndSetActive(m_Terrain);
+
+    Camera& eye = *scene.MakeCamera(Vector3f(200.0f, 3.0f, 0.0f), 0.3f, 1000.0f);
+    const std::vector<uint8_t> frame = RenderFrame(kRenderPathForward);
+    ASSERT_EQ(frame.size(), (size_t)kSize * kSize * 4);
+    const auto pixel = [&](const Vector3f& world) {
+        const Vector3f screen = eye.WorldToScreenPoint(world);
+        const int x = std::clamp((int)screen.x, 0, kSize - 1);
+        const int y = std::clamp((int)screen.y, 0, kSize - 1);
+        return &frame[((size_t)y * kSize + x) * 4];
+    };
+
+    ASSERT_EQ(m_Terrain->GetRenderers().size(), 1u);
+    const TreeRenderer& trees = *m_Terrain->GetRenderers()[0].trees;
+    const std::vector<int>& meshTrees = trees.GetFullTrees();
+    EXPECT_NE(std::find(meshTrees.begin(), meshTrees.end(), 0), meshTrees.end()) << "the near pine is a mesh tree";
+    EXPECT_EQ(std::find(meshTrees.begin(), meshTrees.end(), 1), meshTrees.end()) << "the far fir is not";
+    EXPECT_FALSE(trees.GetRenderedBatches().empty() && trees.GetBillboardMesh() == nullptr);
+
+    // The pine in its bark's red, the fir as its billboard's green picture.
+    const uint8_t* near = pixel(Vector3f(190.0f, 9.0f, 20.0f));
+    EXPECT_GT(near[0], 200);
+    EXPECT_LT(near[1], 40);
+    const uint8_t* far = pixel(Vector3f(215.0f, 18.0f, 150.0f));
+    EXPECT_LT(far[0], 40);
+    EXPECT_GT(far[1], 200);
+    // Below the horizon the ground shows its grey between the trees; above, the sky.
+    const uint8_t* ground = pixel(Vector3f(210.0f, 0.0f, 8.0f));
+    EXPECT_NEAR(ground[0], 102, 3);
+    EXPECT_NEAR(ground[2], 102, 3);
+    const uint8_t* sky = &frame[((size_t)(kSize - 1) * kSize + kSize - 1) * 4];
+    EXPECT_NEAR(sky[2], 64, 3);
+
+    // The far trees on the left are billboards (green, never red), blended over what lies
+    // behind them: the atlas's clear grey (alpha 0) never reaches the screen.
+    int red = 0, green = 0, atlasGrey = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* p = &frame[((size_t)y * kSize + x) * 4];
+            red += (p[0] > 150 && p[1] < 60) ? 1 : 0;
+            green += (p[1] > 150 && p[0] < 60) ? 1 : 0;
+            atlasGrey += (std::abs(p[0] - 51) < 4 && std::abs(p[1] - 51) < 4 && std::abs(p[2] - 51) < 4) ? 1 : 0;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(atlasGrey, 0);
 }

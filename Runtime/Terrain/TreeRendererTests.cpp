@@ -245,7 +245,9 @@ protected:
     // A tree at the world position (x, z) on the terrain.
     TreeInstance AtWorld(float x, float z, int index = 0)
     {
-        return At((x - 10.0f) / 100.0f, (z - 20.0f) / 100.0f, index);
+        TreeInstance tree = At((x - 10.0f) / 100.0f, (z - 20.0f) / 100.0f, index);
+        tree.color = tree.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+        return tree;
     }
 
     Korva::Material* m_Bark = nullptr;
