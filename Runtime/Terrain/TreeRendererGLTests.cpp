@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -16,10 +17,13 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Runtime/Terrain/DetailShaderTexts.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/TreeShaderTexts.h"
@@ -417,12 +421,6 @@ TEST_F(TreeRendererGL, WithoutABillboardShaderNoBillboardsAreDrawn)
     EXPECT_EQ(renderer.GetBillboardMesh(), nullptr);
     EXPECT_EQ(eye.GetIntermediateRenderers().GetRendererCount(), 0u);
 }
-
-#include <random>
-
-#include "Runtime/Interfaces/ITerrainManager.h"
-#include "Runtime/Terrain/DetailShaderTexts.h"
-#include "Runtime/Terrain/TerrainInstance.h"
 
 namespace TreeRendererGLTests
 {

@@ -1,11 +1,25 @@
 // The billboard corners and their bytes, tree colours under the lightmap colour, the billboard
-// bounds and index list, and a tree mesh's bounds under its scales.
+// bounds and index list, a tree mesh's bounds under its scales; the pass's rules (distances, cells,
+// order, fade, bend, tint), billboard meshes, and passes on the recording device without render
+// textures.
 #include "Runtime/Terrain/TreeRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Terrain/PerlinNoise.h"
+#include "Runtime/Terrain/TreeBinaryTree.h"
+#include "Runtime/Terrain/TreeTestFixture.h"
 
 TEST(TreeBillboardGeometry, CornersFollowTheTreeSizeAndTheStrip)
 {
@@ -92,10 +106,6 @@ TEST(TreeMeshBounds, TheBottomStaysWhileTheHeightScales)
     EXPECT_FLOAT_EQ(scaled.m_Extent.z, 4.0f);
 }
 
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Terrain/TreeBinaryTree.h"
-#include "Runtime/Terrain/TreeTestFixture.h"
-
 namespace
 {
 const char kBillboardTree[] = R"(Shader "Hidden/TerrainEngine/BillboardTree" { Properties { _MainTex ("Base", 2D) = "white" {} } SubShader { Pass { } } })";
@@ -176,16 +186,6 @@ TEST_F(TreeRendererTest, EveryTreeGetsItsMeshRenderersInInstanceOrder)
     EXPECT_EQ(renderer.GetInstanceRenderers().size(), 1u);
     EXPECT_EQ(renderer.GetTreeSceneNodes().size(), 0u);
 }
-
-#include <cmath>
-
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/IntermediateRenderers.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Terrain/PerlinNoise.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace TreeRendererTests
 {
