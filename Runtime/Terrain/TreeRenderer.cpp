@@ -261,9 +261,12 @@ Quaternionf ComputeTreeBendRotation(float bend, const Vector4f& wind, const Vect
         const float s = std::sin(theta);
         lean = Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(theta));
     }
+    const float k = bend * kDegreesToRadians * wind.w;
+    // Without turbulence the sway is no turn whatever the noise says.
+    if (k == 0.0f)
+        return lean;
     const float nz = PerlinNoise::Noise(centre.z * 0.22f - 4.3f * time, centre.z * 9.005f);
     const float nx = PerlinNoise::Noise(centre.x * 0.22f - 4.7f * time, centre.x * 9.005f);
-    const float k = bend * kDegreesToRadians * wind.w;
     // The noise runs about -0.69 to 0.79: moved and scaled to 0 to 1.
     const Quaternionf sway = EulerToQuaternion(Vector3f((nx + 0.69f) / 1.483f * 0.7f * k, 0.0f, (nz + 0.69f) / 1.483f * 0.5f * k));
     return lean * sway;
@@ -292,11 +295,12 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
 
     m_ImposterRenderTexture = KORVA_NEW(ImposterRenderTexture, kMemTerrain)(database);
 
-    Shader* shader = GetScriptMapper().FindShader(KorvaStr("Hidden/TerrainEngine/BillboardTree"));
+    ScriptMapper* shaders = GetScriptMapperPtr();
+    Shader* shader = shaders != nullptr ? shaders->FindShader(KorvaStr("Hidden/TerrainEngine/BillboardTree")) : nullptr;
     if (shader == nullptr)
     {
         ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.");
-        shader = GetScriptMapper().FindShader(KorvaStr("Diffuse"));
+        shader = shaders != nullptr ? shaders->FindShader(KorvaStr("Diffuse")) : nullptr;
     }
     // Without either shader there is no billboard material, and no billboards are drawn.
     if (shader != nullptr)
