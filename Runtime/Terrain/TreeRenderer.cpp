@@ -427,6 +427,8 @@ void TreeRenderer::RemoveTrees(const Vector3f&, float, int)
 
 void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const std::vector<int>& trees, bool buildIndices)
 {
+    if (m_Database == nullptr)
+        return;
     size_t count = trees.size();
     if (count > kMaxTreesWith16BitIndices)
     {
@@ -610,8 +612,7 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, f
         for (TreeBinaryTree* leaf : m_RenderedBatches)
             if (leaf->mesh != nullptr)
                 QueueBillboards(camera, *leaf->mesh, layer);
-        if (!singleBillboards.empty())
-            RenderSingleBillboards(camera, singleBillboards, layer);
+        RenderSingleBillboards(camera, singleBillboards, layer);
     }
 
     UpdateMeshTrees(forward, layer);
@@ -633,9 +634,14 @@ void TreeRenderer::RenderSingleBillboards(Camera& camera, const std::vector<int>
         DestroyMesh(m_OverflowBillboardMeshes.back());
         m_OverflowBillboardMeshes.pop_back();
     }
+    // The first mesh stays for the next pass that needs it; the extra ones go.
+    if (sortedTrees.empty())
+        return;
+    while (m_OverflowBillboardMeshes.size() + 1 < meshCount)
+        m_OverflowBillboardMeshes.push_back(nullptr);
     for (size_t chunk = 0; chunk < meshCount; ++chunk)
     {
-        Mesh*& mesh = chunk == 0 ? m_BillboardMesh : (chunk - 1 < m_OverflowBillboardMeshes.size() ? m_OverflowBillboardMeshes[chunk - 1] : m_OverflowBillboardMeshes.emplace_back(nullptr));
+        Mesh*& mesh = chunk == 0 ? m_BillboardMesh : m_OverflowBillboardMeshes[chunk - 1];
         if (mesh == nullptr)
         {
             mesh = CreateBillboardMesh(nullptr);

@@ -573,3 +573,111 @@ TEST_F(TreePassTest, MeshRenderersFollowTheFewerOfMaterialsAndSubMeshes)
     EXPECT_EQ(nodes.size(), 2u);
     EXPECT_EQ(boxes.size(), 2u);
 }
+
+namespace TreeRendererTests
+{
+// The same with render textures on the recording device: the atlas exists (its surfaces never do,
+// so it is painted again each pass) and far trees become billboards.
+class TreeBillboardPassTest : public TreePassTest
+{
+protected:
+    void SetUp() override
+    {
+        TreePassTest::SetUp();
+        gGraphicsCaps.hasRenderToTexture = true;
+    }
+    std::vector<int> MeshIDs(const TreeRenderer& renderer)
+    {
+        std::vector<int> ids;
+        for (const TreeBinaryTree* leaf : renderer.GetRenderedBatches())
+            ids.push_back(leaf->mesh != nullptr ? leaf->mesh->GetInstanceID() : 0);
+        return ids;
+    }
+};
+}
+
+using TreeRendererTests::TreeBillboardPassTest;
+
+TEST_F(TreeBillboardPassTest, BatchMeshesAreKeptWhileDrawnAndDestroyedOnceNot)
+{
+    for (int i = 0; i < 40; ++i)
+        Trees().AddTree(AtWorld(20.0f + 2.0f * (float)i, 100.0f + 0.4f * (float)i, i % 2));
+    TreeRenderer& renderer = Made();
+    renderer.ReloadTrees(8);
+    Camera& eye = Eye(Vector3f(60.0f, 2.0f, 20.0f));
+    GetRenderManager().SetCurrentCamera(eye.GetInstanceID());
+    ASSERT_TRUE(renderer.GetImposterRenderTexture()->IsSupported());
+
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    const std::vector<int> first = MeshIDs(renderer);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(eye.GetIntermediateRenderers().GetRendererCount(), first.size());
+    for (const TreeBinaryTree* leaf : renderer.GetRenderedBatches())
+        EXPECT_EQ(leaf->meshState, 1);
+    eye.GetIntermediateRenderers().Clear();
+
+    // Drawn again: the same meshes.
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    EXPECT_EQ(MeshIDs(renderer), first);
+    eye.GetIntermediateRenderers().Clear();
+
+    // Not drawn: destroyed at the end of the pass.
+    const std::vector<TreeBinaryTree*> leaves = renderer.GetRenderedBatches();
+    renderer.Render(eye, m_NoLights, 20.0f, 30.0f, 0.0f, 50, 0);
+    EXPECT_TRUE(renderer.GetRenderedBatches().empty());
+    for (const TreeBinaryTree* leaf : leaves)
+    {
+        EXPECT_EQ(leaf->meshState, 0);
+        EXPECT_EQ(leaf->mesh, nullptr);
+    }
+    for (int id : first)
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+
+    // Drawn, then the trees change: the old leaves and their meshes go with the old partition.
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    const std::vector<int> again = MeshIDs(renderer);
+    ASSERT_FALSE(again.empty());
+    eye.GetIntermediateRenderers().Clear();
+    EXPECT_GT(Trees().RemoveTrees(Vector2f(0.3f, 0.8f), 0.1f, -1), 0);
+    renderer.RemoveTrees(Vector3f::zero, 0.1f, -1);
+    EXPECT_TRUE(renderer.GetRenderedBatches().empty());
+    for (int id : again)
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    EXPECT_FALSE(renderer.GetRenderedBatches().empty());
+    eye.GetIntermediateRenderers().Clear();
+}
+
+TEST_F(TreeBillboardPassTest, SingleBillboardsPastWhat16BitIndicesReachTakeMoreMeshes)
+{
+    // Coincident trees make one leaf that no plane splits; past 16384 trees it cannot be one
+    // batch, and its trees are drawn as single billboards in meshes of at most 16384 trees.
+    for (int i = 0; i < 16400; ++i)
+        Trees().AddTree(AtWorld(60.0f, 100.0f, i % 2));
+    TreeRenderer& renderer = Made();
+    Camera& eye = Eye(Vector3f(60.0f, 2.0f, 20.0f));
+    GetRenderManager().SetCurrentCamera(eye.GetInstanceID());
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+
+    EXPECT_TRUE(renderer.GetRenderedBatches().empty());
+    Mesh* first = renderer.GetBillboardMesh();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(renderer.GetOverflowBillboardMeshes().size(), 1u);
+    Mesh* rest = renderer.GetOverflowBillboardMeshes()[0];
+    EXPECT_EQ(first->GetVertexCount(), 65536u);
+    EXPECT_EQ(rest->GetVertexCount(), 64u);
+    Mesh::TemporaryIndexContainer indices(kMemTempAlloc);
+    first->GetIndices(indices, 0);
+    ASSERT_EQ(indices.size(), 6u * 16384u);
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 65535u);
+    EXPECT_EQ(eye.GetIntermediateRenderers().GetRendererCount(), 2u);
+    eye.GetIntermediateRenderers().Clear();
+
+    // Fewer trees need fewer meshes: the extra one goes.
+    EXPECT_EQ(Trees().RemoveTrees(Vector2f(0.5f, 0.8f), 0.01f, 1), 8200);
+    renderer.RemoveTrees(Vector3f::zero, 0.01f, 1);
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    EXPECT_TRUE(renderer.GetOverflowBillboardMeshes().empty());
+    EXPECT_EQ(renderer.GetRenderedBatches().size(), 1u) << "8200 trees fit one batch";
+    eye.GetIntermediateRenderers().Clear();
+}
