@@ -686,7 +686,9 @@ void TreeRenderer::RenderRecurse(TreeBinaryTree* node, const Plane* planes, std:
         // draws its trees as single billboards instead.
         if (node->instances.size() > kMaxTreesWith16BitIndices)
         {
-            singleBillboards.insert(singleBillboards.end(), node->instances.begin(), node->instances.end());
+            for (int instance : node->instances)
+                if (instance >= 0 && instance < static_cast<int>(instances.size()))
+                    singleBillboards.push_back(instance);
             return;
         }
         node->targetSortIndex = TreeLeafSortIndex(cameraPosition, node->bounds);
@@ -699,6 +701,9 @@ void TreeRenderer::RenderRecurse(TreeBinaryTree* node, const Plane* planes, std:
     const std::vector<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
     for (int instance : node->instances)
     {
+        // The partition is rebuilt whenever the instances change; an index past them is skipped.
+        if (instance < 0 || instance >= static_cast<int>(instances.size()))
+            continue;
         const TreeInstance& tree = instances[instance];
         if (tree.temporaryDistance >= m_SqrTreeDistance)
             continue;
@@ -779,6 +784,8 @@ void TreeRenderer::UpdateMeshTrees(const Vector3f& forward, int layer)
 
     for (int instance : m_FullTrees)
     {
+        if (instance < 0 || instance >= static_cast<int>(instances.size()) || instance >= static_cast<int>(m_InstanceRenderers.size()))
+            continue;
         const TreeInstance& tree = instances[instance];
         Mesh* mesh = PrototypeMesh(prototypes, tree.index);
         const InstanceRenderers& entry = m_InstanceRenderers[instance];

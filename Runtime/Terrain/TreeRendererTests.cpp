@@ -681,3 +681,18 @@ TEST_F(TreeBillboardPassTest, SingleBillboardsPastWhat16BitIndicesReachTakeMoreM
     EXPECT_EQ(renderer.GetRenderedBatches().size(), 1u) << "8200 trees fit one batch";
     eye.GetIntermediateRenderers().Clear();
 }
+
+TEST_F(TreePassTest, APassBeforeTheReloadSkipsTreesThatAreGone)
+{
+    for (int i = 0; i < 6; ++i)
+        Trees().AddTree(AtWorld(40.0f + (float)i, 45.0f, i % 2));
+    TreeRenderer& renderer = Made();
+    Camera& eye = Eye(Vector3f(40.0f, 2.0f, 20.0f));
+    // The instances shrink behind the renderer's back; the partition still names all six.
+    Trees().GetInstances().resize(2);
+    renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
+    EXPECT_EQ(renderer.GetFullTrees(), (std::vector<int>{0, 1}));
+    renderer.ReloadTrees();
+    renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
+    EXPECT_EQ(renderer.GetFullTrees(), (std::vector<int>{0, 1}));
+}
