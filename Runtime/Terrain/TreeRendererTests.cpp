@@ -233,7 +233,7 @@ protected:
         Transform* transform = Make<Transform>(kTransformClassID);
         transform->Reset();
         transform->SetPosition(position);
-        transform->SetRotation(EulerToQuaternion(Vector3f(pitchDegrees * kDegree, 0.0f, 0.0f)));
+        transform->SetRotation(EulerToQuaternion(Vector3f(pitchDegrees * TreeRendererTests::kDegree, 0.0f, 0.0f)));
         gameObject->AddComponentInternal(transform);
         m_Camera = Make<Camera>(kCameraClassID);
         m_Camera->Reset();
@@ -259,7 +259,7 @@ protected:
 };
 }
 
-using TreeRendererTests::kDegree;
+
 using TreeRendererTests::TreePassTest;
 
 TEST(TreePassRules, DistancesOfThePass)
@@ -330,12 +330,12 @@ TEST(TreePassRules, BendLeansWithTheWindAndSwaysWithTurbulence)
 
     // Wind of strength 1 along +x with bend 1: the top tilts 7 degrees towards +x.
     const Vector3f up = RotateVectorByQuat(ComputeTreeBendRotation(1.0f, Vector4f(1, 0, 0, 0), Vector3f(12.0f, 3.0f, 40.0f), 17.0f), Vector3f(0, 1, 0));
-    EXPECT_NEAR(up.x, std::sin(7.0f * kDegree), 1e-5f);
-    EXPECT_NEAR(up.y, std::cos(7.0f * kDegree), 1e-5f);
+    EXPECT_NEAR(up.x, std::sin(7.0f * TreeRendererTests::kDegree), 1e-5f);
+    EXPECT_NEAR(up.y, std::cos(7.0f * TreeRendererTests::kDegree), 1e-5f);
     EXPECT_NEAR(up.z, 0.0f, 1e-5f);
     // Half the bend, half the lean; along +z the tilt is towards +z.
     const Vector3f half = RotateVectorByQuat(ComputeTreeBendRotation(0.5f, Vector4f(0, 0, 2, 0), Vector3f(0, 0, 0), 0.0f), Vector3f(0, 1, 0));
-    EXPECT_NEAR(half.z, std::sin(7.0f * kDegree), 1e-5f);
+    EXPECT_NEAR(half.z, std::sin(7.0f * TreeRendererTests::kDegree), 1e-5f);
 
     // Turbulence sways by the noise at the tree's centre and the time.
     const Quaternionf swayed = ComputeTreeBendRotation(1.0f, Vector4f(0, 0, 0, 10.0f), Vector3f(12.0f, 3.0f, 40.0f), 17.0f);
