@@ -581,13 +581,14 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, f
     // Farthest first, so blended billboards cover what lies behind them.
     std::sort(singleBillboards.begin(), singleBillboards.end(), [&instances](int a, int b) { return instances[a].temporaryDistance > instances[b].temporaryDistance; });
 
-    const size_t lightCount = std::min<size_t>(lights.size(), 4);
+    Tintcraft::PropertySheet* globals = Tintcraft::g_GlobalProperties;
+    const size_t lightCount = globals != nullptr ? std::min<size_t>(lights.size(), 4) : 0;
     for (size_t i = 0; i < lightCount; ++i)
     {
         const Light* light = lights[i];
         const Transform* lightTransform = light != nullptr ? TransformOf(*light) : nullptr;
         const Vector3f direction = lightTransform != nullptr ? RotateVectorByQuat(lightTransform->GetRotation(), Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
-        Tintcraft::g_GlobalProperties->SetVector(kTerrainTreeLightDirections[i], -direction.x, -direction.y, -direction.z, 0.0f);
+        globals->SetVector(kTerrainTreeLightDirections[i], -direction.x, -direction.y, -direction.z, 0.0f);
         ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
         if (light != nullptr)
         {
@@ -595,11 +596,11 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, f
             const float intensity = light->GetIntensity();
             color = GammaToActiveColorSpace(ColorRGBAf(c.r * intensity, c.g * intensity, c.b * intensity, c.a * intensity));
         }
-        Tintcraft::g_GlobalProperties->SetVector(kTerrainTreeLightColors[i], color.r, color.g, color.b, color.a);
+        globals->SetVector(kTerrainTreeLightColors[i], color.r, color.g, color.b, color.a);
     }
     // The unused slots go dark; their directions keep whatever an earlier pass left.
-    for (size_t i = lightCount; i < 4; ++i)
-        Tintcraft::g_GlobalProperties->SetVector(kTerrainTreeLightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+    for (size_t i = lightCount; i < 4 && globals != nullptr; ++i)
+        globals->SetVector(kTerrainTreeLightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
 
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetupAmbient();
