@@ -596,6 +596,19 @@ protected:
 };
 }
 
+namespace TreeRendererTests
+{
+void CollectLeaves(const TreeBinaryTree* node, std::vector<const TreeBinaryTree*>& leaves)
+{
+    if (node == nullptr)
+        return;
+    if (node->IsLeaf())
+        leaves.push_back(node);
+    CollectLeaves(node->left, leaves);
+    CollectLeaves(node->right, leaves);
+}
+}
+
 using TreeRendererTests::TreeBillboardPassTest;
 
 TEST_F(TreeBillboardPassTest, BatchMeshesAreKeptWhileDrawnAndDestroyedOnceNot)
@@ -695,4 +708,36 @@ TEST_F(TreePassTest, APassBeforeTheReloadSkipsTreesThatAreGone)
     renderer.ReloadTrees();
     renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
     EXPECT_EQ(renderer.GetFullTrees(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(TreeBillboardPassTest, TreesAddedBetweenPassesLeaveNoBatchOnAReplacedLeaf)
+{
+    // 995 trees on one spot: one leaf, which the sixth addition fills, so the partition is rebuilt.
+    for (int i = 0; i < 995; ++i)
+        Trees().AddTree(AtWorld(60.0f, 100.0f));
+    TreeRenderer& renderer = Made();
+    Camera& eye = Eye(Vector3f(60.0f, 2.0f, 20.0f));
+    GetRenderManager().SetCurrentCamera(eye.GetInstanceID());
+    bool rebuilt = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+        eye.GetIntermediateRenderers().Clear();
+        ASSERT_FALSE(renderer.GetRenderedBatches().empty()) << i;
+        Trees().AddTree(AtWorld(60.0f + 0.01f * (float)i, 100.0f));
+        renderer.InjectTree(Trees().GetInstances().back());
+        // A rebuild forgets the batches; otherwise each is still a leaf of the partition.
+        rebuilt = rebuilt || renderer.GetRenderedBatches().empty();
+        std::vector<const TreeBinaryTree*> leaves;
+        TreeRendererTests::CollectLeaves(renderer.GetBinaryTree(), leaves);
+        for (const TreeBinaryTree* leaf : renderer.GetRenderedBatches())
+            EXPECT_NE(std::find(leaves.begin(), leaves.end(), leaf), leaves.end()) << "after adding tree " << i;
+    }
+    EXPECT_TRUE(rebuilt);
+    renderer.Render(eye, m_NoLights, 20.0f, 200.0f, 0.0f, 50, 0);
+    size_t batched = 0;
+    for (const TreeBinaryTree* leaf : renderer.GetRenderedBatches())
+        batched += leaf->mesh != nullptr ? leaf->mesh->GetVertexCount() / 4 : 0;
+    EXPECT_EQ(batched, Trees().GetInstances().size());
+    eye.GetIntermediateRenderers().Clear();
 }
