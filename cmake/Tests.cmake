@@ -21,6 +21,8 @@ list(APPEND KORVA_SANITIZE_AREAS_thread External Audio Video)
 list(APPEND KORVA_SANITIZE_AREAS_thread Graphics)
 # Terrain data computes its base map on the loading thread.
 list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
+# The tree renderer's batch meshes, made and destroyed across passes (on the recording device).
+list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 

@@ -7,6 +7,8 @@
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <vector>

@@ -359,13 +359,9 @@ TEST_F(AnimatorPasses, JobsOnWorkersMatchTheSamePassesOnOneThread)
         EXPECT_EQ(ClipTime(*onOneThread[i]), ClipTime(*onWorkers[i]));
     }
 }
-}
 
-#if __has_include("Runtime/Animation/AnimatorGenericBindings.h")
-namespace AnimatorUpdateTests
-{
-// With the binding layer in place the passes reach the hierarchy: the clip's curves move the
-// bound transforms, humanoid or not.
+// The passes reach the hierarchy through the binding layer: the clip's curves move the bound
+// transforms.
 TEST_F(AnimatorPasses, ThePassesWriteTheEvaluatedValuesToTheHierarchy)
 {
     Transform* root = Node("Crate");
@@ -388,4 +384,3 @@ TEST_F(AnimatorPasses, ThePassesWriteTheEvaluatedValuesToTheHierarchy)
     EXPECT_NEAR(hips->GetLocalPosition().x, expectedX, 1e-4f);
 }
 }
-#endif

@@ -1,3 +1,5 @@
+// ImposterRenderTexture: the atlas layout, the turn test, the billboard factors, and painting each
+// prototype into its strip with the hidden camera.
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 
 #include <algorithm>

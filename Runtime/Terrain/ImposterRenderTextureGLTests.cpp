@@ -149,3 +149,41 @@ TEST_F(ImposterRenderTextureGL, WithoutRenderTexturesThereIsNoAtlas)
     }
     RenderTexture::SetEnabled(true);
 }
+
+TEST_F(ImposterRenderTextureGL, AStripWithoutBillboardMaterialsKeepsTheClearColour)
+{
+    TreeDatabase& database = ForestOfOneCube();
+    // A second prototype whose prefab lost its material: it has a mesh and no billboard materials.
+    Mesh* mesh = scene.MakeMesh();
+    ASSERT_TRUE(BuildBuiltinPrimitiveMesh(*mesh, "Cube.fbx"));
+    Korva::GameObject* bare = scene.AddMeshObject("Bare", *mesh, Vector3f(0.0f, -100.0f, 0.0f), Quaternionf::identity, Vector3f::one, nullptr);
+    std::vector<TreePrototype> prototypes = database.GetTreePrototypes();
+    prototypes.resize(2);
+    prototypes[1].prefab = PPtr<Korva::GameObject>(bare);
+    database.SetTreePrototypes(prototypes);
+    ASSERT_EQ(log.GetLines().size(), 1u);
+    EXPECT_NE(log.GetLines()[0].find("one of the materials is missing"), std::string::npos);
+    log.Clear();
+    ASSERT_NE((Mesh*)database.GetPrototypes()[1].mesh, nullptr);
+    ASSERT_TRUE(database.GetPrototypes()[1].imposterMaterials.empty());
+
+    ImposterRenderTexture imposter(database);
+    RenderTexture* atlas = imposter.GetTexture();
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(atlas->GetWidth(), 512); // 514 texels
+    Camera& drawing = *scene.MakeCamera(Vector3f(0.0f, 10.0f, -20.0f), 0.3f, 1000.0f, AxisAngle(Vector3f(1, 0, 0), 30.0f));
+    GetRenderManager().SetCurrentCamera(drawing.GetInstanceID());
+    imposter.UpdateImposters(drawing);
+
+    const std::vector<uint8_t> pixels = ReadAtlas(*atlas);
+    const auto at = [&](float u, int y) { return &pixels[((size_t)y * 512 + (size_t)(u * 512.0f)) * 4]; };
+    const Rectf& painted = imposter.GetAreas()[0];
+    const Rectf& empty = imposter.GetAreas()[1];
+    const uint8_t* tree = at(painted.x + 0.5f * painted.width, 128);
+    EXPECT_NEAR(tree[0], 255, 2);
+    EXPECT_NEAR(tree[3], 255, 2);
+    const uint8_t* clear = at(empty.x + 0.5f * empty.width, 128);
+    EXPECT_NEAR(clear[0], 51, 2);
+    EXPECT_NEAR(clear[1], 51, 2);
+    EXPECT_EQ(clear[3], 0);
+}

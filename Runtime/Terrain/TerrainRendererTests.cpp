@@ -127,7 +127,7 @@ protected:
 float Rolling(int x, int z)
 {
     // Smooth hills plus a little deterministic roughness, within 0..1.
-    const unsigned hash = (unsigned)(x * 73856093) ^ (unsigned)(z * 19349663);
+    const unsigned hash = ((unsigned)x * 73856093u) ^ ((unsigned)z * 19349663u);
     return 0.5f + 0.25f * std::sin((float)x * 0.07f) + 0.15f * std::cos((float)z * 0.05f) + 0.05f * (float)(hash % 1000) / 1000.0f;
 }
 }
