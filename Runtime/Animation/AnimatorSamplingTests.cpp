@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimatorTestFixture.h"
+#include "Runtime/Animation/KinetraClipBuilder.h"
+#include "Runtime/kinetra/animation/clipmuscle.h"
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/human/human.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
@@ -113,5 +115,45 @@ TEST_F(AnimatorSample, AHumanoidClipWithoutItsClipConstantLeavesTheDefaultPose)
     }
     const float dot = results[0].x * results[1].x + results[0].y * results[1].y + results[0].z * results[1].z + results[0].w * results[1].w;
     EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << "the same default pose both times";
+}
+}
+
+namespace AnimatorSamplingTests
+{
+TEST_F(AnimatorSample, AHumanoidClipLeavesItsMusclesForGetMuscleValue)
+{
+    Avatar* avatar = nullptr;
+    Transform* top = MakeHumanoid("Hero", avatar);
+    Animator* animator = AddAnimator(*top, nullptr, avatar);
+    // One constant curve on a body muscle channel.
+    const int32_t channel = 42 + 5;
+    KinetraClipBuilder builder;
+    AnimationCurve constant;
+    constant.AddKey(KeyframeTpl<float>(0.0f, 0.5f));
+    constant.AddKey(KeyframeTpl<float>(1.0f, 0.5f));
+    KorvaEngine::Animation::GenericBinding binding;
+    binding.attribute = (uint32_t)channel;
+    binding.classID = kAnimatorClassID;
+    binding.customType = 8;
+    AddGenericCurveToClipBuilder(constant, binding, builder, false);
+    ASSERT_TRUE(PrepareClipBuilder(builder));
+    AnimationClip* clip = Make<AnimationClip>(kAnimationClipClassID);
+    clip->SetName("Reach");
+    clip->SetAnimationType(kAnimationTypeHumanoid);
+    AnimationClipSettings settings;
+    kinetra::animation::ClipMuscleConstant* muscleClip =
+        BuildMuscleClip(builder, settings, true, AnimationClipTestAccess::GetBindings(*clip), AnimationClipTestAccess::GetAllocator(*clip));
+    ASSERT_NE(muscleClip, nullptr);
+    AnimationClipTestAccess::SetMuscleClip(*clip, muscleClip, 8192);
+
+    const uint32_t muscleID = kinetra::processCRC32(kinetra::animation::GetMuscleCurveName(channel));
+    float value = -1.0f;
+    EXPECT_TRUE(animator->GetMuscleValue(muscleID, &value)) << "a humanoid knows the muscle";
+    EXPECT_EQ(value, 0.0f) << "nothing sampled yet";
+    ASSERT_TRUE(animator->Sample(*clip, 0.5f));
+    EXPECT_TRUE(animator->GetMuscleValue(muscleID, &value));
+    EXPECT_NEAR(value, 0.5f, 1e-5f);
+    EXPECT_FALSE(animator->GetMuscleValue(kinetra::processCRC32("No Such Muscle"), &value));
+    EXPECT_EQ(value, 0.0f);
 }
 }
