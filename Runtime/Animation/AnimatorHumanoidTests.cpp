@@ -283,3 +283,32 @@ TEST_F(AnimatorHumanoid, CompletingTheMatchSnapsTheRootOntoTheTargetInTheNextPas
     EXPECT_NEAR(position.z, 1.0f, 1e-3f);
 }
 }
+
+namespace AnimatorHumanoidTests
+{
+TEST_F(AnimatorHumanoid, HumanBonesAreFoundThroughTheAvatarBindingInBothModes)
+{
+    Animator* animator = MakeHumanoidAnimator(MakeMatchController());
+    Transform* top = animator->GetGameObjectPtr()->GetComponentT<Transform>();
+    Transform* hips = animator->GetBoneTransform(kinetra::human::kHips);
+    ASSERT_NE(hips, nullptr);
+    EXPECT_EQ(hips->GetParent(), top) << "the hips hang under the avatar root";
+    EXPECT_TRUE(animator->IsBoneTransform(hips));
+    EXPECT_FALSE(animator->IsBoneTransform(Node("Prop", hips)));
+    EXPECT_FALSE(animator->IsBoneTransform(nullptr));
+    EXPECT_EQ(animator->GetBoneTransform(-1), nullptr);
+    EXPECT_EQ(animator->GetBoneTransform(99), nullptr);
+
+    // Optimised: only the exposed transforms, hanging under the root by their bare names.
+    const humantest::Humanoid reference;
+    Transform* flat = Node("Flat");
+    Transform* exposed = Node(reference.m_Names[(size_t)reference.Node(kinetra::human::kHips)].c_str(), flat);
+    Transform* prop = Node("Prop", flat);
+    Animator* optimised = AddAnimator(*flat, MakeMatchController(), animator->GetAvatar());
+    optimised->SetHasTransformHierarchy(false);
+    EXPECT_EQ(optimised->GetBoneTransform(kinetra::human::kHips), exposed);
+    EXPECT_EQ(optimised->GetBoneTransform(kinetra::human::kHead), nullptr) << "not exposed";
+    EXPECT_TRUE(optimised->IsBoneTransform(exposed));
+    EXPECT_FALSE(optimised->IsBoneTransform(prop));
+}
+}
