@@ -235,8 +235,9 @@ TEST_F(HostileGameFolder, ARecordedRunSkipsTheStartUpDialog)
     std::filesystem::create_directories(logs);
     std::filesystem::create_directories(reproduction);
     std::ofstream(logs + "/GlobalPlaybackInstructions.log") << reproduction << "\n-recordInput\n";
-    // A dialog shown would wait for ever: the bound ends such a run as a failure.
-    const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + OwnDisplayCommand() + " timeout -s KILL 60 '" + m_Game
+    // A dialog shown would wait for ever: the bound ends such a run as a failure (a sanitizer
+    // build takes its time).
+    const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + OwnDisplayCommand() + " timeout -s KILL 240 '" + m_Game
         + "/KorvaPlayer' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
     std::string log;
     const int status = RunPlayerCommand(command, reproduction + "/PlayerComplete.log", log);
