@@ -63,6 +63,8 @@ struct DialogGUI
 DialogGUI* gDialogGUI = nullptr;
 // False once a GUI material's pass changed the device's states.
 bool gFlatStates = false;
+float gMouseX = -1.0f;
+float gMouseY = -1.0f;
 
 // Null (logged by the lookup) when the built-in resources lack it; the control then draws no
 // background.
@@ -295,11 +297,11 @@ bool BeginDialogFrame(NSWindow& window)
     {
         if (gui->inFrame)
             EndDialogFrame();
-        // A repaint with the mouse nowhere: the dialog takes its clicks itself, so no control
-        // draws as hovered or held.
+        // A repaint with the mouse where it is: the dialog takes its clicks itself, so a control
+        // draws as hovered but never as held.
         gui->event = InputEvent();
         gui->event.type = InputEvent::kRepaint;
-        gui->event.mousePosition = Vector2f(-1.0f, -1.0f);
+        gui->event.mousePosition = Vector2f(gMouseX, gMouseY);
         gui->state.Internal_SetManagedEvent(&gui->event);
         gui->state.m_ClipState.BeginOnGUI(gui->event);
         gui->state.BeginOnGUI(gui->objectState);
@@ -308,6 +310,12 @@ bool BeginDialogFrame(NSWindow& window)
     // After the clip, which counts in the screen manager's size rather than the window's.
     ApplyWindowProjection(device, frame);
     return true;
+}
+
+void SetDialogMousePosition(float x, float y)
+{
+    gMouseX = x;
+    gMouseY = y;
 }
 
 void EndDialogFrame()

@@ -31,6 +31,8 @@ bool BeginDialogFrame(NSWindow& window);
 void FillDialogRect(const Rectf& rect, const DialogColour& colour);
 // A one-point outline inside the rectangle.
 void FrameDialogRect(const Rectf& rect, const DialogColour& colour);
+// Where the mouse is in the window, for the controls' hover looks; (-1, -1) when it is off it.
+void SetDialogMousePosition(float x, float y);
 // Ends the frame's GUI pass: what was drawn can be read back or shown.
 void EndDialogFrame();
 // Shows the frame on the window.

@@ -357,6 +357,38 @@ TEST_F(DialogGUIGL, TextAndSkinnedControlsDrawThroughTheGUIAndWhatTheDialogLoade
     EXPECT_EQ(nullptr, Loaded("Arial.ttf", kFontClassID));
 }
 
+// The skin's button fills: 96 grey, 120 when hovered.
+TEST_F(DialogGUIGL, OnlyTheButtonUnderTheMouseTakesTheSkinsHoverLook)
+{
+    ScreenSelector selector;
+    ASSERT_TRUE(selector.LoadNib());
+    ASSERT_TRUE(BeginDialogGraphics());
+    const auto fill = [](int grey) { return [grey](const Colour& c) { return std::abs(c[0] - grey) < 6 && c[0] == c[1] && c[1] == c[2]; }; };
+    const auto inside = [](const Rectf& button) { return Rectf(button.x + 6.0f, button.y + 5.0f, button.width - 12.0f, button.height - 10.0f); };
+    const Rectf play = ScreenSelectorLayout::PlayButton();
+    const Rectf quit = ScreenSelectorLayout::QuitButton();
+    const float height = ScreenSelectorLayout::kWindowHeight;
+    const struct
+    {
+        const char* where;
+        float x, y;
+        int playFill, quitFill;
+    } cases[] = {
+        { "nowhere", -1.0f, -1.0f, 96, 96 },
+        { "over Play", play.x + 10.0f, play.y + 12.0f, 120, 96 },
+        { "over Quit", quit.x + 10.0f, quit.y + 12.0f, 96, 120 },
+    };
+    for (const auto& row : cases)
+    {
+        SetDialogMousePosition(row.x, row.y);
+        ASSERT_TRUE(selector.DrawWindow());
+        EXPECT_GT(CountPixels(height, inside(play), fill(row.playFill)), 100) << row.where << ": Play";
+        EXPECT_GT(CountPixels(height, inside(quit), fill(row.quitFill)), 100) << row.where << ": Quit";
+    }
+    SetDialogMousePosition(-1.0f, -1.0f);
+    EndDialogGraphics();
+}
+
 TEST_F(DialogGUIGL, BeforeTheEngineFillsTheBuiltinTableTheDialogFillsItAndLeavesItEmpty)
 {
     // As at start-up: the built-in file is mapped, its table not yet filled.

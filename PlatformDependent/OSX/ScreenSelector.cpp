@@ -422,6 +422,14 @@ void ScreenSelector::HandleEvent(const SDL_Event& event)
             if (event.button.button == SDL_BUTTON_LEFT)
                 Click((float)event.button.x, (float)event.button.y);
             break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == ownWindow)
+                SetDialogMousePosition((float)event.motion.x, (float)event.motion.y);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == ownWindow && event.window.event == SDL_WINDOWEVENT_LEAVE)
+                SetDialogMousePosition(-1.0f, -1.0f);
+            break;
         case SDL_MOUSEWHEEL:
         {
             int row = -1;
@@ -617,5 +625,6 @@ bool DisplayScreenSelectorIfNecessary()
     selector->RunModal();
     KORVA_DELETE(selector, kMemManager);
     EndDialogGraphics();
+    SetDialogMousePosition(-1.0f, -1.0f);
     return true;
 }
