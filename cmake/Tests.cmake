@@ -23,6 +23,8 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Graphics)
 list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
 # The tree renderer's batch meshes, made and destroyed across passes (on the recording device).
 list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
+# The animators' evaluation job groups.
+list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.

@@ -21,7 +21,7 @@
 
 namespace
 {
-const float kCaptureWidth = 360.0f;
+const float kCaptureWidth = 440.0f;
 const float kCaptureHeight = 80.0f;
 // A joystick axis counts as moved this far from where it rested when the capture began.
 const float kJoystickThreshold = 0.3f;
@@ -66,6 +66,11 @@ bool BeginCapture(KeyConfig& config, InputManager& input, const std::string& con
     }
     return true;
 }
+}
+
+Rectf KeyConfigLayout::Label()
+{
+    return Rectf(20.0f, 14.0f, kCaptureWidth - 40.0f, 22.0f);
 }
 
 NSWindow* MakeDialogWindow(float width, float height)
@@ -138,6 +143,8 @@ bool KeyConfig::DrawWindow()
         FillDialogRect(Rectf(20.0f, kCaptureHeight - 30.0f, kCaptureWidth - 40.0f, 12.0f), DialogColours::kTable);
         FrameDialogRect(Rectf(20.0f, kCaptureHeight - 30.0f, kCaptureWidth - 40.0f, 12.0f), DialogColours::kOutline);
     }
+    DrawDialogText(KeyConfigLayout::Label(), m_KeyLabel, kDialogLabel);
+    EndDialogFrame();
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Runtime/Math/Rect.h"
+
 class NSWindow;
 union SDL_Event;
 
@@ -16,6 +18,12 @@ void CloseDialogWindow(NSWindow*& window);
 // The keyboard and mouse buttons of an SDL event into the input manager, as the player's HID
 // polling would see them while the start-up dialog runs.
 void PassKeysAndButtonsToInput(const SDL_Event& event);
+
+namespace KeyConfigLayout
+{
+// Where the label's text goes, in window points from the top left.
+Rectf Label();
+}
 
 class KeyConfig
 {
@@ -34,7 +42,8 @@ public:
     void setControlName(const std::string& name, bool isJoystick);
     const std::string& label() const { return m_KeyLabel; }
 
-    // The window through the start-up dialog's device, not yet shown; false without one.
+    // The label's text and the progress bar through the start-up dialog's device, not yet
+    // shown; false without one.
     bool DrawWindow();
     // One turn of the modal session (the window drawn first): the waiting events, keys and mouse buttons to the input
     // manager. False once the window was closed.

@@ -40,6 +40,15 @@ const char kOptionKeyKey[] = "Screenmanager Press alt to display";
 const char* const kButtonKeys[] = { "__Input Key Pos", "__Input Key Neg", "__Input Key Alt Pos", "__Input Key Alt Neg" };
 const char kJoystickNumberKey[] = "__Input Joystick Number ";
 const char kJoystickAxisKey[] = "__Input Joystick Axis ";
+// The titles of the dialog's controls, this window's own.
+const char kResolutionTitle[] = "Screen resolution";
+const char kWindowedTitle[] = "Windowed";
+const char kOptionKeyTitle[] = "Show only while Alt is held";
+const char kQualityTitle[] = "Graphics quality";
+const char* const kInputHeaders[] = { "Input", "Primary", "Alternate" };
+const char kQuitTitle[] = "Quit";
+const char kSaveAndQuitTitle[] = "Save and Quit";
+const char kPlayTitle[] = "Play!";
 const uint16_t kReturnCharacter = 13;
 const uint16_t kEnterCharacter = 3;
 
@@ -87,6 +96,13 @@ bool Contains(const Rectf& rect, float x, float y)
 namespace ScreenSelectorLayout
 {
 Rectf ResolutionTable() { return Rectf(20.0f, 20.0f, 190.0f, kRowHeight * (float)kVisibleRows); }
+Rectf ResolutionLabel() { return Rectf(20.0f, 2.0f, 190.0f, 16.0f); }
+Rectf QualityLabel() { return Rectf(230.0f, 64.0f, 190.0f, 16.0f); }
+Rectf InputHeader(int column)
+{
+    const Rectf header = InputColumn(column);
+    return Rectf(header.x, header.y - 18.0f, header.width, 16.0f);
+}
 Rectf WindowedBox() { return Rectf(230.0f, 20.0f, 190.0f, 20.0f); }
 Rectf OptionKeyBox() { return Rectf(230.0f, 44.0f, 190.0f, 20.0f); }
 Rectf QualityCell(int index) { return Rectf(230.0f, 80.0f + 20.0f * (float)index, 190.0f, 18.0f); }
@@ -109,6 +125,14 @@ Rectf TableRow(const Rectf& table, int row, int firstVisibleRow)
     if (shown < 0 || shown >= kVisibleRows)
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     return Rectf(table.x, table.y + kRowHeight * (float)shown, table.width, kRowHeight);
+}
+Rectf InputCell(int column, int row, int firstVisibleRow)
+{
+    const Rectf line = TableRow(InputTable(), row, firstVisibleRow);
+    if (line.width <= 0.0f)
+        return line;
+    const Rectf part = InputColumn(column);
+    return Rectf(part.x, line.y, part.width, line.height);
 }
 }
 
@@ -398,6 +422,14 @@ void ScreenSelector::HandleEvent(const SDL_Event& event)
             if (event.button.button == SDL_BUTTON_LEFT)
                 Click((float)event.button.x, (float)event.button.y);
             break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == ownWindow)
+                SetDialogMousePosition((float)event.motion.x, (float)event.motion.y);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == ownWindow && event.window.event == SDL_WINDOWEVENT_LEAVE)
+                SetDialogMousePosition(-1.0f, -1.0f);
+            break;
         case SDL_MOUSEWHEEL:
         {
             int row = -1;
@@ -424,10 +456,11 @@ void ScreenSelector::HandleEvent(const SDL_Event& event)
 
 namespace
 {
-// A check box or a radio cell: its mark's square at the left of the control, filled when on.
+// Under the skin's square: what shows of a check box or radio cell when the skin's textures are
+// missing.
 void DrawMark(const Rectf& control, bool on)
 {
-    const Rectf mark(control.x + 2.0f, control.y + (control.height - 14.0f) * 0.5f, 14.0f, 14.0f);
+    const Rectf mark = DialogLayout::ToggleMark(control);
     FillDialogRect(mark, DialogColours::kTable);
     FrameDialogRect(mark, DialogColours::kOutline);
     if (on)
@@ -441,10 +474,22 @@ void DrawTable(const Rectf& table, const ScreenSelectorTableView& view)
     FrameDialogRect(table, DialogColours::kOutline);
 }
 
-void DrawButton(const Rectf& button)
+void DrawButton(const Rectf& button, const char* title)
 {
     FillDialogRect(button, DialogColours::kButton);
     FrameDialogRect(button, DialogColours::kOutline);
+    DrawDialogButton(button, title);
+}
+
+void DrawToggle(const Rectf& control, const std::string& title, bool on)
+{
+    DrawMark(control, on);
+    DrawDialogToggle(control, title, on);
+}
+
+DialogTextKind CellKind(const ScreenSelectorTableView& view, int row)
+{
+    return row == view.selectedRow() ? kDialogSelectedCell : kDialogLabel;
 }
 }
 
@@ -452,20 +497,51 @@ bool ScreenSelector::DrawWindow()
 {
     if (m_Window == nullptr || !BeginDialogFrame(*m_Window))
         return false;
-    DrawTable(ScreenSelectorLayout::ResolutionTable(), m_ScreenResolution);
-    DrawMark(ScreenSelectorLayout::WindowedBox(), m_Windowed);
-    DrawMark(ScreenSelectorLayout::OptionKeyBox(), m_OptionKey);
+    const Rectf resolutions = ScreenSelectorLayout::ResolutionTable();
+    DrawTable(resolutions, m_ScreenResolution);
+    DrawDialogText(ScreenSelectorLayout::ResolutionLabel(), kResolutionTitle, kDialogLabel);
+    const int resolutionRows = numberOfRowsInTableView(kResolutionTableTag);
+    for (int row = m_ScreenResolution.m_FirstVisibleRow; row < resolutionRows; ++row)
+    {
+        const Rectf cell = ScreenSelectorLayout::TableRow(resolutions, row, m_ScreenResolution.m_FirstVisibleRow);
+        if (cell.width <= 0.0f)
+            break;
+        DrawDialogText(cell, tableViewObjectValue(kResolutionTableTag, kInputLabelColumn, row), CellKind(m_ScreenResolution, row));
+    }
+
+    DrawToggle(ScreenSelectorLayout::WindowedBox(), kWindowedTitle, m_Windowed);
+    DrawToggle(ScreenSelectorLayout::OptionKeyBox(), kOptionKeyTitle, m_OptionKey);
+    DrawDialogText(ScreenSelectorLayout::QualityLabel(), kQualityTitle, kDialogLabel);
     for (int cell = 0; cell < (int)m_GraphicsQualityTags.size(); ++cell)
-        DrawMark(ScreenSelectorLayout::QualityCell(cell), cell == m_GraphicsQualitySelected);
+    {
+        const std::string title = cell < (int)m_GraphicsQualityTitles.size() ? m_GraphicsQualityTitles[cell] : std::string();
+        DrawToggle(ScreenSelectorLayout::QualityCell(cell), title, cell == m_GraphicsQualitySelected);
+    }
+
     DrawTable(ScreenSelectorLayout::InputTable(), m_Input);
     for (int column = 1; column < 3; ++column)
     {
         const Rectf edge = ScreenSelectorLayout::InputColumn(column);
         FillDialogRect(Rectf(edge.x, edge.y, 1.0f, edge.height), DialogColours::kOutline);
     }
-    DrawButton(ScreenSelectorLayout::QuitButton());
-    DrawButton(ScreenSelectorLayout::SaveAndQuitButton());
-    DrawButton(ScreenSelectorLayout::PlayButton());
+    const TableColumn* columns[] = { &kInputLabelColumn, &kInputMainColumn, &kInputAltColumn };
+    const int inputRows = numberOfRowsInTableView(kInputTableTag);
+    for (int column = 0; column < 3; ++column)
+    {
+        DrawDialogText(ScreenSelectorLayout::InputHeader(column), kInputHeaders[column], kDialogLabel);
+        for (int row = m_Input.m_FirstVisibleRow; row < inputRows; ++row)
+        {
+            const Rectf cell = ScreenSelectorLayout::InputCell(column, row, m_Input.m_FirstVisibleRow);
+            if (cell.width <= 0.0f)
+                break;
+            DrawDialogText(cell, tableViewObjectValue(kInputTableTag, *columns[column], row), CellKind(m_Input, row));
+        }
+    }
+
+    DrawButton(ScreenSelectorLayout::QuitButton(), kQuitTitle);
+    DrawButton(ScreenSelectorLayout::SaveAndQuitButton(), kSaveAndQuitTitle);
+    DrawButton(ScreenSelectorLayout::PlayButton(), kPlayTitle);
+    EndDialogFrame();
     return true;
 }
 
@@ -549,5 +625,6 @@ bool DisplayScreenSelectorIfNecessary()
     selector->RunModal();
     KORVA_DELETE(selector, kMemManager);
     EndDialogGraphics();
+    SetDialogMousePosition(-1.0f, -1.0f);
     return true;
 }

@@ -66,6 +66,10 @@ const float kWindowWidth = 440.0f;
 const float kWindowHeight = 470.0f;
 const float kRowHeight = 18.0f;
 Rectf ResolutionTable();
+// The titles above the resolution table, the quality cells and the input table's columns.
+Rectf ResolutionLabel();
+Rectf QualityLabel();
+Rectf InputHeader(int column);
 Rectf WindowedBox();
 Rectf OptionKeyBox();
 Rectf QualityCell(int index);
@@ -77,6 +81,8 @@ Rectf QuitButton();
 Rectf SaveAndQuitButton();
 // The rectangle of a visible row of a table; empty when the row is not shown.
 Rectf TableRow(const Rectf& table, int row, int firstVisibleRow);
+// A cell of the input table: its column's part of the row.
+Rectf InputCell(int column, int row, int firstVisibleRow);
 }
 
 class ScreenSelector
@@ -95,7 +101,8 @@ public:
     // Until Play (quitting ends the process), drawn after each event while the dialog's device
     // exists.
     void RunModal();
-    // The window's controls through the dialog's device, not yet shown; false without one.
+    // The window's controls, their titles and the tables' cells through the dialog's device, not
+    // yet shown; false without one.
     bool DrawWindow();
 
     void Play();

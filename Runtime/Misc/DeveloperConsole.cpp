@@ -348,8 +348,9 @@ DeveloperConsole* GetDeveloperConsolePtr()
 
 void DeveloperConsole_HandleLogFunction(const std::string& message, const std::string& stackTrace, int logType)
 {
-    // A replayed run shows what its recording showed, not lines of its own.
-    if (RunningReproduction())
+    // A replayed run shows what its recording showed, not lines of its own; a recorded run
+    // takes its errors as any other.
+    if (RunningReproduction() && GetReproduceMode() == kReproduceReplay)
         return;
     if (DeveloperConsole* console = s_DeveloperConsole.load())
         console->HandleLog(message, stackTrace, logType);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Runtime/IMGUI/GUIDrawingGLTestFixture.h"
@@ -193,6 +194,42 @@ TEST_F(DeveloperConsoleGL, ClearEmptiesTheListAndCloseHidesItUntilTheNextError)
     const std::vector<Texel> frame = Repaint();
     EXPECT_TRUE(console.IsVisible()) << "the next error reopens it";
     EXPECT_TRUE(IsRed(At(frame, 13, 57))) << "with the new entry at the bottom";
+}
+
+// The box spans from H - (title + entries) with the box style's look and its title; "Clear" and
+// "Close" sit at (w, H - 50) and (w, H - 25), 70 x 20, beside it.
+TEST_F(DeveloperConsoleGL, TheBoxAndTheButtonsSitWhereTheLayoutPutsThem)
+{
+    if (m_Skipped)
+        GTEST_SKIP();
+    GetDeveloperConsole().HandleLog("A", "", LogType_Error);
+    const std::vector<Texel> frame = Repaint();
+    // One entry of 14 and the title's line of 8 within the box's padding of 4 and 4: the box from
+    // y 34, its title on y 38 .. 46; w is 32 on the 64-pixel screen, and the buttons reach past
+    // its right edge.
+    const auto isClear = [](const Texel& t) { return t[0] == 0 && t[1] == 0 && t[2] == 255; };
+    const auto isTitle = [](const Texel& t) { return std::abs(t[0] - 204) < 8 && std::abs(t[1] - 204) < 8 && std::abs(t[2] - 204) < 8; };
+    const auto isButton = [](const Texel& t) { return t[0] > 60 && t[0] < 130 && t[0] == t[1] && t[1] == t[2]; };
+    const struct
+    {
+        const char* what;
+        int x, y;
+        std::function<bool(const Texel&)> holds;
+    } points[] = {
+        { "above the box", 20, 32, isClear },
+        { "the box's background at its top", 20, 36, [&](const Texel& t) { return !isClear(t) && !isTitle(t); } },
+        { "the title, in the box's text colour", 20, 42, isTitle },
+        { "left of the buttons, above the box", 31, 24, isClear },
+        { "above Clear", 40, 13, isClear },
+        { "Clear's top row", 40, 14, [&](const Texel& t) { return !isClear(t); } },
+        { "Clear's background", 40, 24, isButton },
+        { "between Clear and Close", 40, 36, isClear },
+        { "Close's top row", 40, 39, [&](const Texel& t) { return !isClear(t); } },
+        { "Close's background", 40, 52, isButton },
+    };
+    for (const auto& point : points)
+        EXPECT_TRUE(point.holds(At(frame, point.x, point.y))) << point.what << ": " << At(frame, point.x, point.y)[0] << ","
+                                                              << At(frame, point.x, point.y)[1] << "," << At(frame, point.x, point.y)[2];
 }
 
 TEST_F(DeveloperConsoleGL, StylesHoldTheirLooks)

@@ -94,29 +94,37 @@ protected:
 }
 
 // A replay shows what its recording showed: errors raised while it runs add no entries, and the
-// console takes them again once the replay is over.
+// console takes them again once the replay is over. A recorded run takes them as usual.
 TEST_F(DeveloperConsoleReplay, ErrorsLoggedWhileAReplayRunsAddNothing)
 {
-    ResetReproductionLog();
-    std::ofstream(m_Folder + "/Reproduction.log") << "Version 6\n";
-    ReproductionInstructions replay;
-    replay.folder = m_Folder;
-    replay.mode = kReproduceReplay;
-    BeginReproduction(replay);
-    ASSERT_TRUE(RunningReproduction());
+    const struct { const char* name; int mode; size_t entries; } cases[] = {
+        { "a replay", kReproduceReplay, 0 },
+        { "a recording", kReproduceRecord, 2 },
+        { "a recording that keeps its downloads", kReproduceRecordAndRemapWWW, 2 },
+    };
+    for (const auto& row : cases)
+    {
+        ResetReproductionLog();
+        std::ofstream(m_Folder + "/Reproduction.log") << "Version 6\n";
+        ReproductionInstructions instructions;
+        instructions.folder = m_Folder;
+        instructions.mode = row.mode;
+        BeginReproduction(instructions);
+        ASSERT_TRUE(RunningReproduction()) << row.name;
 
-    InitializeDeveloperConsole();
-    ErrorString("raised during the replay");
-    DeveloperConsole_HandleLogFunction("an exception during the replay", "trace", LogType_Exception);
-    const size_t duringReplay = GetDeveloperConsole().CopyEntries().size();
+        InitializeDeveloperConsole();
+        ErrorString("raised during the run");
+        DeveloperConsole_HandleLogFunction("an exception during the run", "trace", LogType_Exception);
+        EXPECT_EQ(row.entries, GetDeveloperConsole().CopyEntries().size()) << row.name;
 
-    ResetReproductionLog();
-    ASSERT_FALSE(RunningReproduction());
-    DeveloperConsole_HandleLogFunction("after the replay", "", LogType_Error);
-    EXPECT_EQ(0u, duringReplay);
-    const DeveloperConsole::EntryList entries = GetDeveloperConsole().CopyEntries();
-    ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ("after the replay\n> ", Text(entries.back()));
+        ResetReproductionLog();
+        ASSERT_FALSE(RunningReproduction());
+        DeveloperConsole_HandleLogFunction("after the run", "", LogType_Error);
+        const DeveloperConsole::EntryList entries = GetDeveloperConsole().CopyEntries();
+        ASSERT_EQ(row.entries + 1, entries.size()) << row.name;
+        EXPECT_EQ("after the run\n> ", Text(entries.back())) << row.name;
+        CleanupDeveloperConsole();
+    }
 }
 
 TEST(DeveloperConsole, MessageLengthCountsTheUnitsOfTheDrawnText)

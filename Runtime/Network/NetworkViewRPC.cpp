@@ -37,19 +37,29 @@ void RegisterRPC(const char* methodName)
     NetworkManager::RegisterScriptRPCWithAllManagers(methodName, &NetworkViewRPCCallScript);
 }
 
-void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+// The manager an RPC of this view goes through, or null (with the reason logged) when there is
+// no connection or the view's group may not send.
+static NetworkManager* ManagerThatMaySendRPC(NetworkView& view, const std::string& name)
 {
-    NetworkManager* manager = GetManager();
+    NetworkManager* manager = view.GetManager();
     if (manager == nullptr || manager->GetPeerType() == 0)
     {
-        ErrorStringObject("Can't send RPC function since no connection was started.", this);
-        return;
+        ErrorStringObject("Can't send RPC function since no connection was started.", &view);
+        return nullptr;
     }
-    if (!manager->MaySend(static_cast<int>(m_Group)))
+    if (!manager->MaySend(static_cast<int>(view.GetGroup())))
     {
-        manager->NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
+        manager->NetworkInfo(&view, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return nullptr;
     }
+    return manager;
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+{
+    NetworkManager* manager = ManagerThatMaySendRPC(*this, name);
+    if (manager == nullptr)
+        return;
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
@@ -68,17 +78,9 @@ void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr a
 
 void NetworkView::RPCCallSpecificTarget(const std::string& name, int target, ScriptingArrayPtr arguments)
 {
-    NetworkManager* manager = GetManager();
-    if (manager == nullptr || manager->GetPeerType() == 0)
-    {
-        ErrorStringObject("Can't send RPC function since no connection was started.", this);
+    NetworkManager* manager = ManagerThatMaySendRPC(*this, name);
+    if (manager == nullptr)
         return;
-    }
-    if (!manager->MaySend(static_cast<int>(m_Group)))
-    {
-        manager->NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
-    }
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;

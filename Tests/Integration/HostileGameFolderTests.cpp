@@ -222,6 +222,31 @@ TEST_F(HostileGameFolder, AfterTheStartUpDialogThePlayerMakesItsOwnDeviceAndPlay
     EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
 }
 
+// A windowed game that asks for the start-up dialog at every launch does not get it while its run
+// is recorded for a replay: with nobody to answer the dialog, it plays and quits, and its console
+// takes the script's error.
+TEST_F(HostileGameFolder, ARecordedRunSkipsTheStartUpDialog)
+{
+    if (getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+    WriteConsoleGameAskingForTheDialog();
+    const std::string logs = m_Folder + "/home/Library/Logs/Korva";
+    const std::string reproduction = m_Folder + "/reproduction";
+    std::filesystem::create_directories(logs);
+    std::filesystem::create_directories(reproduction);
+    std::ofstream(logs + "/GlobalPlaybackInstructions.log") << reproduction << "\n-recordInput\n";
+    // A dialog shown would wait for ever: the bound ends such a run as a failure (a sanitizer
+    // build takes its time).
+    const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' " + OwnDisplayCommand() + " timeout -s KILL 240 '" + m_Game
+        + "/KorvaPlayer' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
+    std::string log;
+    const int status = RunPlayerCommand(command, reproduction + "/PlayerComplete.log", log);
+    log += ReadPlayerLog(m_Folder + "/output.txt");
+    EXPECT_EQ(0, status) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("console visible after the error: True"), std::string::npos) << log;
+}
+
 namespace
 {
 // A driver (named "<how> <target> <names to check>") and the game objects it destroys.

@@ -1,0 +1,500 @@
+// The Animator's frame evaluation: the FK/move pass (state machines and layers as jobs, then
+// animation events and root motion on the main thread) and the retarget/IK/write pass (job
+// groups for retargeting, IK and the pose, "OnAnimatorIK" per IK layer between them, then the
+// notifications and animated properties on the main thread).
+#include "Runtime/Animation/Animator.h"
+
+#include <algorithm>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorBindingCalls.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/RootMotionData.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/kinetra/animation/avatar.h"
+#include "Runtime/kinetra/animation/avatarevaluation.h"
+#include "Runtime/kinetra/animation/avatarmemory.h"
+#include "Runtime/kinetra/animation/avatarposeevaluation.h"
+#include "Runtime/kinetra/animation/motionoutput.h"
+#include "Runtime/kinetra/animation/posevalues.h"
+#include "Runtime/kinetra/human/human.h"
+#include "Runtime/kinetra/math/quaternion.h"
+#include "Runtime/kinetra/skeleton/skeleton.h"
+#include "Runtime/kinetra/skeleton/skeletonpose.h"
+
+PROFILER_INFORMATION(gAnimatorUpdate, "Animator.Update", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorFKGroup, "FK & Statemachine", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorRetargetGroup, "Retarget", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorIKGroup, "IK & Final Pose Computation", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorWriteGroup, "Write", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorSendTransformChanged, "Animator.SendTransformChanged", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorApplyProperties, "Animator.ApplyGenericAnimatedProperties", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorApplyRootMotion, "Apply Root Motion", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorEditorOnlySetDirty, "Animator.EditorOnlySetDirty", kProfilerAnimation);
+PROFILER_INFORMATION(gAnimatorWriteSkeletonPose, "Animator.WriteSkeletonPose", kProfilerAnimation);
+PROFILER_INFORMATION(gEvaluateAvatarSM, "EvaluateAvatarSM", kProfilerAnimation);
+PROFILER_INFORMATION(gEvaluateAvatarFK, "EvaluateAvatarFK", kProfilerAnimation);
+PROFILER_INFORMATION(gEvaluateAvatarIK, "EvaluateAvatarIK", kProfilerAnimation);
+PROFILER_INFORMATION(gEvaluateAvatarEnd, "EvaluateAvatarEnd", kProfilerAnimation);
+
+namespace
+{
+Vector3f AnimatorPoseVector3(const math::float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Quaternionf AnimatorPoseQuaternion(const math::float4& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+// One animator of a batch. Handlers run between the steps may destroy an animator or take it out
+// of its list (and so out of the array the batch came from): each step looks it up again.
+struct AnimatorBatchEntry
+{
+    Animator* animator;
+    int32_t instanceID;
+    bool wasListed;
+};
+
+Animator* LiveAnimator(const AnimatorBatchEntry& entry)
+{
+    if (Object::IDToPointerNoThreadCheck(entry.instanceID) != entry.animator)
+        return nullptr;
+    if (entry.wasListed && !entry.animator->IsInManagerList())
+        return nullptr;
+    return entry.animator;
+}
+
+// The batch's animators that are still live, in batch order.
+void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, dynamic_array<Animator*>& animators)
+{
+    animators.resize_uninitialized(0);
+    for (const AnimatorBatchEntry& entry : entries)
+        if (Animator* animator = LiveAnimator(entry))
+            animators.push_back(animator);
+}
+
+// One job per animator; the caller's thread waits, running what the workers have not taken.
+void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
+{
+    if (animators.empty())
+        return;
+    PROFILER_AUTO(sample, nullptr);
+    if (scheduler == nullptr)
+    {
+        for (Animator* animator : animators)
+            step(animator);
+        return;
+    }
+    const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)animators.size());
+    for (Animator* animator : animators)
+        scheduler->SubmitJob(group, step, animator, nullptr);
+    if (group != -1)
+        scheduler->WaitForGroup(group);
+}
+
+bool IsHumanoidAvatar(const kinetra::animation::AvatarConstant* constant)
+{
+    return constant != nullptr && constant->IsHumanoid();
+}
+} // namespace
+
+void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite)
+{
+    UpdateAvatars(animators, count, deltaTime, doFKMove, doRetargetIKWrite, GetJobScheduler());
+}
+
+void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite, JobScheduler* scheduler)
+{
+    if (count <= 0)
+        return;
+    PROFILER_AUTO(gAnimatorUpdate, nullptr);
+    // The caller's array may be a manager list that handlers change under the walk.
+    dynamic_array<AnimatorBatchEntry> batch(kMemTempAlloc);
+    batch.reserve((size_t)count);
+    for (int i = 0; i < count; ++i)
+        batch.push_back(AnimatorBatchEntry { animators[i], animators[i]->GetInstanceID(), animators[i]->IsInManagerList() });
+    dynamic_array<Animator*> work(kMemTempAlloc);
+    work.reserve((size_t)count);
+
+    if (doFKMove)
+    {
+        dynamic_array<AnimatorBatchEntry> retained(kMemTempAlloc);
+        for (const AnimatorBatchEntry& entry : batch)
+        {
+            Animator* animator = LiveAnimator(entry);
+            if (animator == nullptr)
+                continue;
+            if (!animator->IsInitialize())
+                animator->CreateObject();
+            if (animator->IsInitialize())
+                retained.push_back(entry);
+        }
+        CollectLive(retained, work);
+        for (Animator* animator : work)
+            animator->InitStep(deltaTime);
+        RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
+        for (const AnimatorBatchEntry& entry : retained)
+        {
+            if (Animator* animator = LiveAnimator(entry))
+                animator->FireAnimationEvents();
+            // An event handler may have cleared or destroyed it.
+            if (Animator* animator = LiveAnimator(entry))
+                if (animator->IsInitialize())
+                    animator->ApplyOnAnimatorMove();
+        }
+    }
+
+    if (!doRetargetIKWrite)
+        return;
+
+    dynamic_array<AnimatorBatchEntry> written(kMemTempAlloc);
+    dynamic_array<AnimatorBatchEntry> humanoids(kMemTempAlloc);
+    uint32_t maxLayerCount = 0;
+    for (const AnimatorBatchEntry& entry : batch)
+    {
+        Animator* animator = LiveAnimator(entry);
+        if (animator == nullptr)
+            continue;
+        if (!animator->IsInitialize())
+            animator->CreateObject();
+        if (!animator->IsInitialize() || !animator->m_Visible)
+            continue;
+        KinetraDataSet& set = animator->m_AvatarDataSet;
+        maxLayerCount = std::max(maxLayerCount, set.m_ControllerConstant->m_LayerCount);
+        written.push_back(entry);
+        kinetra::animation::ControllerWorkspace& workspace = *set.m_AvatarWorkspace->m_ControllerWorkspace;
+        if (animator->IsHuman())
+        {
+            humanoids.push_back(entry);
+            workspace.m_IKAndEndPass = true;
+        }
+        workspace.m_WritePass = true;
+    }
+
+    CollectLive(humanoids, work);
+    RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+
+    for (uint32_t layer = 0; layer < maxLayerCount; ++layer)
+    {
+        for (const AnimatorBatchEntry& entry : humanoids)
+        {
+            Animator* animator = LiveAnimator(entry);
+            if (animator == nullptr || !animator->IsInitialize())
+                continue;
+            const kinetra::animation::ControllerConstant& controller = *animator->m_AvatarDataSet.m_ControllerConstant;
+            const bool passOn = layer < controller.m_LayerCount && controller.m_LayerArray[layer]->m_IKPass;
+            if (passOn)
+            {
+                Korva::GameObject* gameObject = animator->GetGameObjectPtr();
+                if (gameObject != nullptr && (gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorIK) != 0)
+                {
+                    MessageData data = MessageData::Int((int)layer);
+                    gameObject->SendMessageAny(kAnimatorIK, data);
+                }
+            }
+            // The handler may have cleared the data set.
+            if (LiveAnimator(entry) == nullptr || !animator->IsInitialize())
+                continue;
+            kinetra::animation::ControllerWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+            workspace.m_IKAndEndPass = passOn;
+            workspace.m_WritePass = passOn;
+        }
+        CollectLive(humanoids, work);
+        RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
+        RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    }
+
+    CollectLive(written, work);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+
+    for (const AnimatorBatchEntry& entry : written)
+    {
+        Animator* animator = LiveAnimator(entry);
+        if (animator == nullptr || !animator->IsInitialize())
+            continue;
+        Korva::GameObject* gameObject = animator->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        animator->SendTransformChangesMainThread(deltaTime);
+    }
+}
+
+void Animator::SendTransformChangesMainThread(float deltaTime)
+{
+    KinetraDataSet& set = m_AvatarDataSet;
+    Transform* transform = GetGameObjectPtr()->GetComponentT<Transform>();
+    if (m_HasTransformHierarchy)
+    {
+        if (transform != nullptr)
+        {
+            PROFILER_AUTO(gAnimatorSendTransformChanged, this);
+            AnimatorBindingCalls::SendTransformChanges(*transform, set.m_GenericBindingConstant, set.m_AvatarBindingConstant, IsHuman() || HasRootMotion());
+        }
+    }
+    else if (set.m_AvatarConstant != nullptr && set.m_AvatarMemory->m_SkeletonPoseOutputReady && set.m_AvatarOutput->m_SkeletonPoseOutput != nullptr)
+        AnimatorBindingCalls::WriteFlattenedTransforms(set.m_AvatarBindingConstant, *set.m_AvatarOutput->m_SkeletonPoseOutput, set.m_AvatarConstant);
+    if (set.m_AvatarOutput->m_DynamicValuesOutput != nullptr)
+    {
+        PROFILER_AUTO(gAnimatorApplyProperties, this);
+        AnimatorBindingCalls::WriteAnimatedProperties(set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValuesOutput);
+    }
+    // A zero step (a script's Update(0)) keeps the animator in its first evaluation.
+    if (deltaTime != 0.0f)
+        set.m_AvatarMemory->m_FirstEval = false;
+}
+
+void Animator::Update(float deltaTime)
+{
+    Animator* self = this;
+    UpdateAvatars(&self, 1, deltaTime, true, true);
+}
+
+bool Animator::Prepare()
+{
+    if (!IsInitialize())
+        CreateObject();
+    return IsInitialize();
+}
+
+void Animator::EvaluateSM()
+{
+    if (!Prepare())
+        return;
+    const KinetraDataSet& set = m_AvatarDataSet;
+    kinetra::animation::EvaluateAvatarSM(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace,
+        set.m_ControllerConstant);
+}
+
+void Animator::InitStep(float deltaTime)
+{
+    if (!IsInitialize())
+        return;
+    m_AvatarDataSet.m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+}
+
+void* Animator::FKStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->FKStep();
+    return nullptr;
+}
+
+void* Animator::RetargetStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->RetargetStep();
+    return nullptr;
+}
+
+void* Animator::AvatarIKAndEndStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->AvatarIKAndEndStep();
+    return nullptr;
+}
+
+void* Animator::AvatarWriteStepStatic(void* animator)
+{
+    static_cast<Animator*>(animator)->AvatarWriteStep();
+    return nullptr;
+}
+
+void Animator::FKStep()
+{
+    using namespace kinetra;
+    PROFILER_AUTO(gEvaluateAvatarFK, this);
+    m_DeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_DeltaRotation = Quaternionf::identity;
+    const KinetraDataSet& set = m_AvatarDataSet;
+    const animation::AvatarConstant* avatar = set.m_AvatarConstant;
+    {
+        PROFILER_AUTO(gEvaluateAvatarSM, this);
+        animation::EvaluateAvatarSM(avatar, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace, set.m_ControllerConstant);
+    }
+    animation::EvaluateAvatarLayers(AnimatorBindingCalls::GetControllerBinding(set.m_GenericBindingConstant), set.m_AvatarInput, set.m_AvatarOutput,
+        set.m_AvatarMemory, set.m_AvatarWorkspace, set.m_AnimationSetMemory);
+
+    animation::MotionOutput* motion = set.m_AvatarOutput->m_MotionOutput;
+    const math::xform& avatarX = set.m_AvatarMemory->m_AvatarX;
+    const bool humanoid = IsHumanoidAvatar(avatar);
+    if (motion == nullptr || (!humanoid && avatar->m_RootMotionBoneIndex == -1))
+        return;
+    const math::float4 avatarRotation = math::quatNormalize(avatarX.q);
+    if (humanoid)
+    {
+        const float humanScale = avatar->m_Human->m_Scale;
+        motion->m_TargetX.t = motion->m_TargetX.t * math::float1(humanScale);
+        m_DeltaPosition = AnimatorPoseVector3(math::quatMulVec(avatarRotation, math::float1(humanScale) * avatarX.s * motion->m_DX.t));
+    }
+    else
+        m_DeltaPosition = AnimatorPoseVector3(math::quatMulVec(avatarRotation, avatarX.s * motion->m_DX.t));
+    m_DeltaRotation = AnimatorPoseQuaternion(math::quatNormalize(motion->m_DX.q));
+
+    animation::EvaluateAvatarX(avatar, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace);
+
+    if (humanoid)
+    {
+        const math::xform& movedX = set.m_AvatarMemory->m_AvatarX;
+        m_TargetPosition = AnimatorPoseVector3(movedX.t + math::quatMulVec(movedX.q, motion->m_TargetX.t * movedX.s));
+        m_TargetRotation = AnimatorPoseQuaternion(math::quatNormalize(math::quatMul(movedX.q, motion->m_TargetX.q)));
+        m_PivotPosition = AnimatorPoseVector3(movedX.t + math::quatMulVec(movedX.q, set.m_AvatarMemory->m_Pivot * movedX.s));
+    }
+}
+
+void Animator::RetargetStep()
+{
+    const KinetraDataSet& set = m_AvatarDataSet;
+    kinetra::animation::EvaluateAvatarRetarget(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace,
+        set.m_ControllerConstant);
+}
+
+void Animator::AvatarIKAndEndStep()
+{
+    const KinetraDataSet& set = m_AvatarDataSet;
+    if (!set.m_AvatarWorkspace->m_ControllerWorkspace->m_IKAndEndPass)
+        return;
+    {
+        PROFILER_AUTO(gEvaluateAvatarIK, this);
+        kinetra::animation::EvaluateAvatarIK(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace,
+            set.m_ControllerConstant);
+    }
+    PROFILER_AUTO(gEvaluateAvatarEnd, this);
+    kinetra::animation::EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory, set.m_AvatarWorkspace,
+        set.m_ControllerConstant);
+}
+
+void Animator::AvatarWriteStep()
+{
+    using namespace kinetra;
+    const KinetraDataSet& set = m_AvatarDataSet;
+    animation::ControllerWorkspace& workspace = *set.m_AvatarWorkspace->m_ControllerWorkspace;
+    if (!workspace.m_WritePass)
+        return;
+    workspace.m_WritePass = false;
+    const animation::AvatarConstant* avatar = set.m_AvatarConstant;
+    const bool humanoid = IsHumanoidAvatar(avatar);
+    const bool hasRoot = humanoid || avatar->m_RootMotionBoneIndex != -1;
+    const animation::AvatarOutput& output = *set.m_AvatarOutput;
+
+    if (m_HasTransformHierarchy)
+    {
+        if (humanoid && output.m_SkeletonPoseOutput != nullptr)
+            AnimatorBindingCalls::WriteHumanTransforms(set.m_AvatarBindingConstant, *output.m_SkeletonPoseOutput);
+        if (output.m_DynamicValuesOutput != nullptr)
+        {
+            Transform* own = hasRoot ? GetGameObjectPtr()->GetComponentT<Transform>() : nullptr;
+            AnimatorBindingCalls::WriteGenericTransforms(set.m_GenericBindingConstant, *output.m_DynamicValuesOutput, own);
+        }
+        return;
+    }
+
+    // A flattened hierarchy: one global pose for the exposed transforms.
+    const skeleton::Skeleton* skeletonNodes = avatar->m_AvatarSkeleton.Get();
+    if (skeletonNodes == nullptr || skeletonNodes->m_Count == 0 || output.m_SkeletonPoseOutput == nullptr || avatar->m_AvatarSkeletonPose.IsNull() ||
+        output.m_DynamicValuesOutput == nullptr)
+        return;
+    PROFILER_AUTO(gAnimatorWriteSkeletonPose, this);
+    const animation::ControllerBindingConstant* binding = AnimatorBindingCalls::GetControllerBinding(set.m_GenericBindingConstant);
+    skeleton::SkeletonPose& pose = *output.m_SkeletonPoseOutput;
+    animation::SkeletonPoseFromValue(*skeletonNodes, *avatar->m_AvatarSkeletonPose, *output.m_DynamicValuesOutput, binding != nullptr ? binding->m_SkeletonTQSMap : nullptr,
+        pose, humanoid ? avatar->m_HumanSkeletonReverseIndexArray.Get() : nullptr, hasRoot);
+    if (!humanoid)
+        pose.m_X[0] = set.m_AvatarMemory->m_AvatarX;
+    skeleton::SkeletonPoseComputeGlobal(skeletonNodes, &pose, &pose);
+    set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!m_FireEvents || !IsInitialize())
+        return;
+    const kinetra::animation::ControllerWorkspace* workspace = m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
+    const uint32_t eventCount = workspace->m_ClipInfoCount;
+    if (eventCount == 0)
+        return;
+    const AnimationClipVector clips = GetAnimationClips();
+    // A copy: a handler may clear the data set, and the workspace with it.
+    dynamic_array<kinetra::animation::ClipInfo> infos(kMemTempAlloc);
+    infos.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
+    const int32_t instanceID = GetInstanceID();
+    for (const kinetra::animation::ClipInfo& info : infos)
+    {
+        if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clips.size())
+            continue;
+        AnimationClip* clip = ResolveReference(clips[(size_t)info.m_ClipIndex]);
+        if (clip == nullptr || !clip->HasAnimationEvents())
+            continue;
+        if (info.m_Reverse)
+            clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *this);
+        else
+            clip->FireAnimationEvents(info.m_PreviousTime, info.m_Time, *this);
+        // The event may have destroyed this animator.
+        if (Object::IDToPointerNoThreadCheck(instanceID) != this || !m_FireEvents)
+            return;
+    }
+}
+
+void Animator::ApplyOnAnimatorMove()
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const int32_t instanceID = GetInstanceID();
+    if ((gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorMove) != 0)
+    {
+        MessageData data;
+        gameObject->SendMessageAny(kAnimatorMove, data);
+        // The handler may have destroyed the animator or cleared its data set.
+        if (Object::IDToPointerNoThreadCheck(instanceID) != this)
+            return;
+    }
+    else if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    // The next evaluation starts where the object really is.
+    if (!IsAvatarInitialize())
+        return;
+    math::xform& avatarX = m_AvatarDataSet.m_AvatarMemory->m_AvatarX;
+    avatarX.t = math::float4(transform->GetPosition().x, transform->GetPosition().y, transform->GetPosition().z, 0.0f);
+    const Quaternionf rotation = transform->GetRotation();
+    avatarX.q = math::float4(rotation.x, rotation.y, rotation.z, rotation.w);
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    PROFILER_AUTO(gAnimatorApplyRootMotion, this);
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const kinetra::animation::AvatarMemory* memory = m_AvatarDataSet.m_AvatarMemory;
+    const kinetra::animation::AvatarOutput* output = m_AvatarDataSet.m_AvatarOutput;
+    RootMotionData motion;
+    motion.deltaPosition = m_DeltaPosition;
+    motion.targetRotation = memory != nullptr ? AnimatorPoseQuaternion(math::quatNormalize(memory->m_AvatarX.q)) : Quaternionf::identity;
+    motion.gravityWeight = output != nullptr && output->m_MotionOutput != nullptr ? output->m_MotionOutput->m_GravityWeight : 0.0f;
+    motion.didApply = false;
+    const Vector3f position = memory != nullptr ? AnimatorPoseVector3(memory->m_AvatarX.t) : Vector3f(0.0f, 0.0f, 0.0f);
+    const int32_t instanceID = GetInstanceID();
+    MessageData data = MessageData::Pointer(kAnimatorMoveBuiltin.parameterType, &motion);
+    gameObject->SendMessageAny(kAnimatorMoveBuiltin, data);
+    if (motion.didApply || Object::IDToPointerNoThreadCheck(instanceID) != this)
+        return;
+    if (Transform* transform = gameObject->GetComponentT<Transform>())
+        transform->SetPositionAndRotation(position, motion.targetRotation);
+}
+
+void Animator::ApplyOnAnimatorIK(int layer)
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorIK) == 0)
+        return;
+    MessageData data = MessageData::Int(layer);
+    gameObject->SendMessageAny(kAnimatorIK, data);
+}
