@@ -22,11 +22,8 @@
 
 namespace
 {
-// ---- Animator seam ----
-// What the operations need of the Animator: whether it is optimisable (an Avatar that loads),
-// its avatar root, and switching it between writing the bone Transforms and evaluating into its
-// own skeleton pose. The Animator does not carry its Avatar and avatar root yet, so for now no
-// GameObject is optimisable; these three functions are where it plugs in.
+// The Animator of the GameObject when it can be optimised (an Avatar that loads), with that
+// Avatar and its avatar root.
 struct AnimatorTarget
 {
     Animator* animator = nullptr;
@@ -37,13 +34,12 @@ struct AnimatorTarget
 bool FindOptimizableAnimator(Korva::GameObject& gameObject, AnimatorTarget& target)
 {
     target.animator = gameObject.GetComponentT<Animator>();
-    return false;
+    if (target.animator == nullptr || !target.animator->IsOptimizable())
+        return false;
+    target.avatar = target.animator->GetAvatar();
+    target.avatarRoot = target.animator->GetAvatarRoot();
+    return target.avatar != nullptr && target.avatarRoot != nullptr;
 }
-
-void SetAnimatorHasTransformHierarchy(Animator&, bool)
-{
-}
-// ---- end of the Animator seam ----
 
 typedef std::vector<Transform*> TransformList;
 
@@ -233,7 +229,7 @@ void OptimizeTransformHierarchy(Korva::GameObject& gameObject, const KorvaStr* e
     if (animatorTransform == nullptr)
         return;
     OptimizeTransformHierarchyBelow(*animatorTransform, *target.avatarRoot, exposedTransforms, count);
-    SetAnimatorHasTransformHierarchy(*target.animator, false);
+    target.animator->SetHasTransformHierarchy(false);
 }
 
 void DeoptimizeTransformHierarchy(Korva::GameObject& gameObject)
@@ -242,5 +238,5 @@ void DeoptimizeTransformHierarchy(Korva::GameObject& gameObject)
     if (!FindOptimizableAnimator(gameObject, target))
         return;
     DeoptimizeTransformHierarchyBelow(*target.avatarRoot, *target.avatar);
-    SetAnimatorHasTransformHierarchy(*target.animator, true);
+    target.animator->SetHasTransformHierarchy(true);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorTestFixture.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -290,9 +291,37 @@ TEST_F(OptimizeHierarchy, WithoutAnOptimisableAnimatorNothingHappens)
     OptimizeTransformHierarchy(*hero->GetGameObjectPtr(), exposed, 1);
     DeoptimizeTransformHierarchy(*hero->GetGameObjectPtr());
     EXPECT_EQ((std::vector<std::string> { "Hero", "Hips", "Spine" }), AllNames(*hero));
-    AddReset<Animator>(*hero, kAnimatorClassID);
-    OptimizeTransformHierarchy(*hero->GetGameObjectPtr(), exposed, 1);
-    DeoptimizeTransformHierarchy(*hero->GetGameObjectPtr());
-    EXPECT_EQ((std::vector<std::string> { "Hero", "Hips", "Spine" }), AllNames(*hero));
 }
+
+class OptimizeAnimator : public AnimatorTest::AnimatorFixture
+{
+};
+
+// Through the Animator: without an Avatar nothing happens; with one the bones go, the Animator
+// evaluates into its own pose, and de-optimising brings both back.
+TEST_F(OptimizeAnimator, TheAnimatorSwitchesBetweenItsPoseAndTheBoneTransforms)
+{
+    Transform* hero = Node("Hero");
+    AddGenericBones(*hero);
+    const KorvaStr exposed[] = { KorvaStr("Hips/Spine") };
+    Animator* bare = AddAnimator(*hero);
+    OptimizeTransformHierarchy(*hero->GetGameObjectPtr(), exposed, 1);
+    EXPECT_TRUE(bare->GetHasTransformHierarchy());
+    EXPECT_NE(FindRelativeTransformWithPath(hero, "Hips/Spine/Chest"), nullptr);
+
+    bare->SetAvatar(MakeGenericAvatar());
+    ASSERT_TRUE(bare->IsOptimizable());
+    OptimizeTransformHierarchy(*hero->GetGameObjectPtr(), exposed, 1);
+    EXPECT_FALSE(bare->GetHasTransformHierarchy());
+    ASSERT_EQ(1, hero->GetChildrenCount());
+    EXPECT_EQ(std::string("Spine"), hero->GetChild(0)->GetGameObjectPtr()->GetName());
+
+    DeoptimizeTransformHierarchy(*hero->GetGameObjectPtr());
+    EXPECT_TRUE(bare->GetHasTransformHierarchy());
+    Transform* chest = FindRelativeTransformWithPath(hero, "Hips/Spine/Chest");
+    ASSERT_NE(chest, nullptr);
+    // The rebuilt bones are not the fixture's: they go with the hierarchy.
+    DestroyObjectHighLevel(FindRelativeTransformWithPath(hero, "Hips")->GetGameObjectPtr());
+}
+
 } // namespace optimizetransformhierarchytests
