@@ -529,3 +529,23 @@ TEST_F(AvatarBindings, AHumanArrayOfAnotherRecordIsRefused)
     EXPECT_TRUE(LoggedError(log, "AvatarBuilder 'Hero'"));
 }
 } // namespace avatarbindingstests
+
+namespace avatarbindingstests
+{
+// Binding a controller to no script object would leave it unreachable: the call raises and makes
+// nothing.
+TEST_F(OverrideBindings, CreatingForANullScriptObjectRaises)
+{
+    MonoClass* klass = BindingTestEnvironment::Manager().GetMonoClass("AnimatorOverrideController", "KorvaEngine");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* create = mono_class_get_method_from_name(klass, "Internal_CreateAnimationSet", 1);
+    ASSERT_NE(create, nullptr);
+    const int before = CountObjects(kAnimatorOverrideControllerClassID);
+    void* arguments[] = { nullptr };
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(create, nullptr, arguments, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ("NullReferenceException", mono_class_get_name(mono_object_get_class(exception)));
+    EXPECT_EQ(before, CountObjects(kAnimatorOverrideControllerClassID));
+}
+} // namespace avatarbindingstests
