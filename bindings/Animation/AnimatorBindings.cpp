@@ -1,5 +1,6 @@
-// The Animator families' tables of internal calls. Their script classes declare no internal
-// call yet, so each table is empty for now.
+// The Animator families' tables of internal calls. The runtime controller's script class
+// declares none, and the Animator's are not there yet; the avatar, avatar builder and override
+// controller tables live in their own files.
 #include "bindings/Animation/AnimatorBindings.h"
 
 void ExportRuntimeAnimatorControllerBindings()
@@ -7,17 +8,5 @@ void ExportRuntimeAnimatorControllerBindings()
 }
 
 void ExportAnimatorBindings()
-{
-}
-
-void ExportAvatarBuilderBindings()
-{
-}
-
-void ExportAvatar()
-{
-}
-
-void ExportAnimatorOverrideControllerBindings()
 {
 }
