@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/AvatarConstantTestUtility.h"
+#include "Runtime/Animation/HumanDescriptionTestUtility.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -203,20 +204,9 @@ protected:
             const math::float4 p = reference.m_GlobalRest->m_X[i].t;
             const int32_t parent = reference.m_Skeleton->m_Node[i].m_ParentId;
             nodes.push_back(Node(i == 0 ? topName : reference.m_Names[(size_t)i].c_str(), parent == -1 ? nullptr : nodes[(size_t)parent], Vector3f(p.x, p.y, p.z)));
-            SkeletonBone bone;
-            bone.m_Name = nodes.back()->GetName();
-            bone.m_Position = nodes.back()->GetLocalPosition();
-            bone.m_Rotation = nodes.back()->GetLocalRotation();
-            bone.m_Scale = nodes.back()->GetLocalScale();
-            description.m_Skeleton.push_back(bone);
+            humandescriptiontest::AppendSkeletonBone(description, *nodes.back());
         }
-        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
-            if (reference.Node(bone) != -1)
-            {
-                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
-                mapped.m_BoneName = reference.m_Names[(size_t)reference.Node(bone)].c_str();
-                description.m_Human.push_back(mapped);
-            }
+        humandescriptiontest::AppendHumanBones(description, reference, false);
         avatar = Make<Avatar>(kAvatarClassID);
         avatar->SetName("Hero");
         const AvatarBuilder::Options options { AvatarBuilder::kHumanoid, false, true };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Animation/AvatarTestFixture.h"
+#include "Runtime/Animation/HumanDescriptionTestUtility.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
 #include "Runtime/Graphics/Transform.h"
@@ -79,28 +80,9 @@ public:
             const int32_t parent = humanoid.m_Skeleton->m_Node[i].m_ParentId;
             nodes.push_back(Add(i == 0 ? "Hero" : humanoid.m_Names[(size_t)i].c_str(), parent == -1 ? nullptr : nodes[(size_t)parent], Vector3f(p.x, p.y, p.z)));
             m_Bones[nodes.back()->GetName()] = nodes.back();
-            SkeletonBone bone;
-            bone.m_Name = nodes.back()->GetName();
-            bone.m_Position = nodes.back()->GetLocalPosition();
-            bone.m_Rotation = nodes.back()->GetLocalRotation();
-            bone.m_Scale = nodes.back()->GetLocalScale();
-            description.m_Skeleton.push_back(bone);
+            humandescriptiontest::AppendSkeletonBone(description, *nodes.back());
         }
-        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
-            if (humanoid.Node(bone) != -1)
-            {
-                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
-                mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.Node(bone)].c_str();
-                description.m_Human.push_back(mapped);
-            }
-        for (bool left : { true, false })
-            for (int32_t finger = 0; finger < HumanTrait::LeftFinger::GetBoneCount(); ++finger)
-                if (humanoid.FingerNode(left, finger) != -1)
-                {
-                    HumanBone mapped(HumanTrait::GetFingerName(finger, left));
-                    mapped.m_BoneName = humanoid.m_Names[(size_t)humanoid.FingerNode(left, finger)].c_str();
-                    description.m_Human.push_back(mapped);
-                }
+        humandescriptiontest::AppendHumanBones(description, humanoid, true);
         return nodes[0];
     }
 
