@@ -146,28 +146,6 @@ struct TestTester
     }
 };
 
-std::vector<std::string>& FakeAddresses()
-{
-    static std::vector<std::string> addresses;
-    return addresses;
-}
-
-bool ReadFakeAddresses(std::vector<std::string>& addresses)
-{
-    addresses = FakeAddresses();
-    return true;
-}
-
-struct FakeInterfaces
-{
-    explicit FakeInterfaces(std::vector<std::string> addresses)
-    {
-        FakeAddresses() = std::move(addresses);
-        SetInterfaceAddressSource(&ReadFakeAddresses);
-    }
-    ~FakeInterfaces() { SetInterfaceAddressSource(nullptr); }
-};
-
 uint16_t& SilentSinkPort()
 {
     static uint16_t port = 0;

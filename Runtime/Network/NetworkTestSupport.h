@@ -3,6 +3,7 @@
 // framing from the other end, draining peers, and multicast kept on loopback.
 #pragma once
 
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Framework/TestLogCapture.h"
 
@@ -185,6 +186,29 @@ inline bool JoinGroupOnLoopback(int descriptor, const char* group)
     request.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
     return setsockopt(descriptor, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request)) == 0 || errno == EADDRINUSE;
 }
+
+// The interface list a test gives the network utilities, put back to the system's when the
+// test ends.
+struct FakeInterfaces
+{
+    explicit FakeInterfaces(std::vector<std::string> addresses)
+    {
+        Addresses() = std::move(addresses);
+        SetInterfaceAddressSource(&Read);
+    }
+    ~FakeInterfaces() { SetInterfaceAddressSource(nullptr); }
+
+    static std::vector<std::string>& Addresses()
+    {
+        static std::vector<std::string> addresses;
+        return addresses;
+    }
+    static bool Read(std::vector<std::string>& addresses)
+    {
+        addresses = Addresses();
+        return true;
+    }
+};
 
 // Drains a descriptor on a thread of its own until the peer closes, a byte per call when asked
 // (a peer that reads, but slowly), counting what arrived.

@@ -16,29 +16,6 @@
 
 namespace NetworkUtilityTests
 {
-std::vector<std::string>& FakeAddresses()
-{
-    static std::vector<std::string> addresses;
-    return addresses;
-}
-
-bool ReadFakeAddresses(std::vector<std::string>& addresses)
-{
-    addresses = FakeAddresses();
-    return true;
-}
-
-// The interface list the tests give, put back to the system's when the test ends.
-struct FakeInterfaces
-{
-    explicit FakeInterfaces(std::vector<std::string> addresses)
-    {
-        FakeAddresses() = std::move(addresses);
-        SetInterfaceAddressSource(&ReadFakeAddresses);
-    }
-    ~FakeInterfaces() { SetInterfaceAddressSource(nullptr); }
-};
-
 uint32_t HostOrder(const char* text)
 {
     in_addr address;
