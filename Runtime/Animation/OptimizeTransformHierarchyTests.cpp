@@ -1,11 +1,13 @@
 // Transform hierarchy optimisation: flattening under the avatar root with the pruning of bare
 // bones, the keep rules of RemoveUnnecessaryTransforms, and the rebuild of the bones from the
-// Avatar's skeleton, default pose and the meshes' bone hashes.
+// Avatar's skeleton, default pose and the meshes' bone hashes; skin matrices of an optimised
+// mesh against those of its bones.
 #include "Runtime/Animation/OptimizeTransformHierarchy.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "Runtime/Animation/AnimatorTestFixture.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectTestFixture.h"
+#include "Runtime/Filters/Deformation/CalculateSkinMatricesTask.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
@@ -295,6 +299,96 @@ TEST_F(OptimizeHierarchy, WithoutAnOptimisableAnimatorNothingHappens)
 
 class OptimizeAnimator : public AnimatorTest::AnimatorFixture
 {
+protected:
+    struct Rig
+    {
+        Animator* animator = nullptr;
+        SkinnedMeshRenderer* renderer = nullptr;
+    };
+    static constexpr size_t kBoneCount = 3;
+
+    // Hero (turned, off the origin) above Hips/Spine/Chest and a skinned Body; the avatar is built
+    // from this hierarchy, so its default pose is the pose the bones stand in. The Animator plays
+    // the sample clip, which moves and turns Hips.
+    Rig MakeRig()
+    {
+        Transform* hero = Node("Hero", nullptr, Vector3f(1.0f, 0.0f, 2.0f));
+        hero->SetRotation(Quaternionf(0.0f, 0.0f, 0.25881904f, 0.96592583f));
+        Transform* hips = Node("Hips", hero);
+        hips->SetLocalPositionAndRotation(Vector3f(0.0f, 1.0f, 0.0f), kTilt);
+        Transform* spine = Node("Spine", hips);
+        spine->SetLocalPositionAndRotation(Vector3f(0.0f, 0.5f, 0.2f), Quaternionf(0.17364818f, 0.0f, 0.0f, 0.98480775f));
+        Transform* chest = Node("Chest", spine);
+        chest->SetLocalPositionAndRotation(Vector3f(0.1f, 0.4f, 0.0f), kTilt);
+        chest->SetLocalScale(Vector3f(1.0f, 1.5f, 1.0f));
+        Transform* body = Node("Body", hero);
+
+        Avatar* avatar = Make<Avatar>(kAvatarClassID);
+        avatar->Reset();
+        AvatarBuilder::Options options;
+        options.avatarType = AvatarBuilder::kGeneric;
+        options.readTransform = true;
+        EXPECT_EQ("", std::string(AvatarBuilder::BuildAvatar(*avatar, *hero->GetGameObjectPtr(), HumanDescription(), options).c_str()));
+
+        // Bind poses of a rest pose unlike the current one, so that they matter.
+        Mesh* mesh = Make<Mesh>(kMeshClassID);
+        Matrix4x4f bindposes[kBoneCount];
+        for (size_t i = 0; i < kBoneCount; ++i)
+        {
+            Matrix4x4f rest;
+            rest.SetTRS(Vector3f(0.2f * i, 1.0f + 0.5f * i, -0.1f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f));
+            InvertMatrix4x4_General3D(rest.GetPtr(), bindposes[i].GetPtr());
+        }
+        mesh->SetBindposes(bindposes, kBoneCount);
+        const uint32_t hashes[kBoneCount] = { kinetra::processCRC32("Hips"), kinetra::processCRC32("Hips/Spine"), kinetra::processCRC32("Hips/Spine/Chest") };
+        mesh->SetBoneNameHashes(hashes, kBoneCount);
+        mesh->SetRootBoneNameHash(hashes[0]);
+
+        Rig rig;
+        rig.renderer = AddReset<SkinnedMeshRenderer>(*body, kSkinnedMeshRendererClassID);
+        rig.renderer->SetMesh(mesh);
+        rig.renderer->SetRootBone(hips);
+        SkinnedMeshRenderer::Bones bones { MemLabelId(kMemDynamicArrayId) };
+        for (Transform* bone : { hips, spine, chest })
+            bones.push_back(PPtr<Transform>(bone));
+        rig.renderer->SetBones(bones);
+        rig.animator = AddAnimator(*hero, MakeLayeredController(1), avatar);
+        return rig;
+    }
+
+    static std::vector<Matrix4x4f> SkinMatrices(SkinnedMeshRenderer& renderer)
+    {
+        std::vector<Matrix4x4f> matrices(kBoneCount);
+        EXPECT_TRUE(renderer.CalculateSkinningMatrices(Matrix4x4f::identity, matrices.data(), kBoneCount));
+        return matrices;
+    }
+
+    // The skin-matrix job over the animator's global pose, as the per-frame skinning runs it.
+    static std::vector<Matrix4x4f> JobSkinMatrices(SkinnedMeshRenderer& renderer, Animator& animator)
+    {
+        std::vector<Matrix4x4f> matrices(kBoneCount);
+        const dynamic_array<uint16_t>& indices = renderer.GetSkeletonIndices();
+        EXPECT_EQ(kBoneCount, indices.size());
+        CalculateSkinMatricesTask task;
+        task.skeletonPose = animator.GetGlobalSpaceSkeletonPose();
+        EXPECT_NE(task.skeletonPose, nullptr);
+        task.skeletonIndices = indices.data();
+        task.rootPose = Matrix4x4f::identity;
+        task.boneCount = (int)kBoneCount;
+        task.bindPose = renderer.GetMesh()->GetBindposes().data();
+        task.outPose = matrices.data();
+        if (indices.size() == kBoneCount && task.skeletonPose != nullptr)
+            GetAnimationInterface()->GetCalculateAnimatorSkinMatricesFunc()(&task);
+        return matrices;
+    }
+
+    static void ExpectSameMatrices(const std::vector<Matrix4x4f>& expected, const std::vector<Matrix4x4f>& actual, const std::string& what)
+    {
+        ASSERT_EQ(expected.size(), actual.size()) << what;
+        for (size_t bone = 0; bone < expected.size(); ++bone)
+            for (int element = 0; element < 16; ++element)
+                EXPECT_NEAR(expected[bone].GetPtr()[element], actual[bone].GetPtr()[element], 1e-5f) << what << ", bone " << bone << ", element " << element;
+    }
 };
 
 // Through the Animator: without an Avatar nothing happens; with one the bones go, the Animator
@@ -322,6 +416,48 @@ TEST_F(OptimizeAnimator, TheAnimatorSwitchesBetweenItsPoseAndTheBoneTransforms)
     ASSERT_NE(chest, nullptr);
     // The rebuilt bones are not the fixture's: they go with the hierarchy.
     DestroyObjectHighLevel(FindRelativeTransformWithPath(hero, "Hips")->GetGameObjectPtr());
+}
+
+// Two like rigs, one optimised: its skin matrices, now from the Animator's pose (the default pose
+// before any evaluation, the evaluated pose after), match those the other takes from its bones.
+// A binding the renderer cached to the Animator before optimising does not skew them.
+TEST_F(OptimizeAnimator, SkinMatricesFromTheAnimatorPoseMatchThoseFromTheBones)
+{
+    for (const bool bindBeforeOptimising : { false, true })
+    {
+        const std::string what = bindBeforeOptimising ? "binding cached before" : "no binding before";
+        const Rig plain = MakeRig();
+        const Rig optimised = MakeRig();
+        if (bindBeforeOptimising)
+        {
+            // With the bone Transforms in place the animator is cached but maps no bones.
+            ASSERT_EQ(optimised.renderer->GetAnimator(), optimised.animator) << what;
+            EXPECT_TRUE(optimised.renderer->GetSkeletonIndices().empty()) << what;
+        }
+        OptimizeTransformHierarchy(*optimised.animator->GetGameObjectPtr(), nullptr, 0);
+        ASSERT_FALSE(optimised.animator->GetHasTransformHierarchy()) << what;
+        ASSERT_TRUE(optimised.renderer->GetBones().empty()) << what;
+        // Only Body is left under Hero: the bones are gone.
+        ASSERT_EQ(1, optimised.animator->GetGameObjectPtr()->GetComponentT<Transform>()->GetChildrenCount()) << what;
+
+        const std::vector<Matrix4x4f> atDefault = SkinMatrices(*plain.renderer);
+        ExpectSameMatrices(atDefault, SkinMatrices(*optimised.renderer), what + ", default pose");
+        const dynamic_array<uint16_t>& indices = optimised.renderer->GetSkeletonIndices();
+        ASSERT_EQ(kBoneCount, indices.size()) << what;
+
+        plain.animator->Update(0.25f);
+        optimised.animator->Update(0.25f);
+        ASSERT_NE(optimised.animator->GetGlobalSpaceSkeletonPose(), nullptr) << what;
+        const std::vector<Matrix4x4f> fromBones = SkinMatrices(*plain.renderer);
+        ExpectSameMatrices(fromBones, SkinMatrices(*optimised.renderer), what + ", evaluated pose");
+        ExpectSameMatrices(fromBones, JobSkinMatrices(*optimised.renderer, *optimised.animator), what + ", skin-matrix job");
+        // The clip moved Hips: the evaluated pose is not the default one.
+        EXPECT_GT(std::fabs(fromBones[0].GetPtr()[12] - atDefault[0].GetPtr()[12]) + std::fabs(fromBones[0].GetPtr()[13] - atDefault[0].GetPtr()[13]), 0.1f)
+            << what;
+
+        DestroyObjectHighLevel(plain.animator->GetGameObjectPtr());
+        DestroyObjectHighLevel(optimised.animator->GetGameObjectPtr());
+    }
 }
 
 } // namespace optimizetransformhierarchytests
