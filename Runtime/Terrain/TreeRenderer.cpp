@@ -842,11 +842,8 @@ void TreeRenderer::UpdateMeshTrees(const Vector3f& forward, int layer)
             }
         }
         if (place + kNodeAhead < fullTreeCount)
-        {
-            const int ahead = m_FullTrees[place + kNodeAhead];
-            if (ahead >= 0 && ahead < knownCount && m_InstanceRenderers[ahead].first >= 0)
-                __builtin_prefetch(m_TreeSceneNodes.data() + m_InstanceRenderers[ahead].first);
-        }
+            if (const SceneNode* node = firstNode(place + kNodeAhead))
+                __builtin_prefetch(node);
         if (place + kRendererAhead < fullTreeCount)
             if (const SceneNode* node = firstNode(place + kRendererAhead))
                 static_cast<const TreeMeshIntermediateRenderer*>(node->renderer)->PrefetchFields();
