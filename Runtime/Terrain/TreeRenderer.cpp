@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -50,6 +51,35 @@ public:
 
     // The pass puts every mesh tree on the terrain's layer.
     void SetDrawLayer(int layer) { m_DrawLayer = (unsigned)layer < 32u ? layer : 0; }
+
+    // Whether the renderer already draws with a copy of exactly this block (names, shapes and
+    // value bits): copying it again and rehashing it would leave the renderer as it is.
+    bool HoldsPropertyBlock(const MaterialPropertyBlock& block) const
+    {
+        if (m_CustomProperties != &m_OwnProperties)
+            return false;
+        const MaterialPropertyBlock& own = m_OwnProperties;
+        return own.GetPropertyCount() == block.GetPropertyCount() && own.GetValueCount() == block.GetValueCount()
+            && std::memcmp(own.GetProperties().data(), block.GetProperties().data(), block.GetPropertyCount() * sizeof(MaterialPropertyBlock::Property)) == 0
+            && std::memcmp(own.GetValuesBegin(), block.GetValuesBegin(), block.GetValueCount() * sizeof(float)) == 0;
+    }
+
+    // The mesh-tree loop reaches renderers scattered over the allocator's blocks: it asks for
+    // the fields it touches a few trees ahead. Only prefetched, never read here.
+    void PrefetchFields() const
+    {
+        __builtin_prefetch(&m_LightmapIndex);
+        __builtin_prefetch(&m_CustomProperties);
+        __builtin_prefetch(&m_OwnProperties);
+        __builtin_prefetch(&m_DrawLayer);
+    }
+    void PrefetchOwnProperties() const
+    {
+        __builtin_prefetch(m_OwnProperties.GetProperties().data());
+        const char* values = reinterpret_cast<const char*>(m_OwnProperties.GetValuesBegin());
+        for (size_t offset = 0; offset < m_OwnProperties.GetValueCount() * sizeof(float); offset += 64)
+            __builtin_prefetch(values + offset);
+    }
 
     static ForwardLinearAllocator* s_Allocator;
 };
@@ -783,8 +813,45 @@ void TreeRenderer::UpdateMeshTrees(const Vector3f& forward, int layer)
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     const std::vector<TreeDatabase::Prototype>& prototypes = m_Database->GetPrototypes();
 
-    for (int instance : m_FullTrees)
+    // The mesh trees lie all over the instance list, and each one is a chain of dependent loads:
+    // instance and entry, scene node, renderer, the renderer's property block. Each link is asked
+    // for a few trees before the next one needs it.
+    const size_t fullTreeCount = m_FullTrees.size();
+    const int knownCount = static_cast<int>(std::min(instances.size(), m_InstanceRenderers.size()));
+    const auto firstNode = [this, knownCount](size_t place) -> const SceneNode* {
+        const int instance = m_FullTrees[place];
+        if (instance < 0 || instance >= knownCount)
+            return nullptr;
+        const InstanceRenderers& entry = m_InstanceRenderers[instance];
+        return (entry.first >= 0 && entry.count > 0 && entry.first < static_cast<int>(m_TreeSceneNodes.size())) ? &m_TreeSceneNodes[entry.first] : nullptr;
+    };
+    constexpr size_t kEntryAhead = 16;
+    constexpr size_t kNodeAhead = 12;
+    constexpr size_t kRendererAhead = 8;
+    constexpr size_t kPropertiesAhead = 4;
+
+    for (size_t place = 0; place < fullTreeCount; ++place)
     {
+        if (place + kEntryAhead < fullTreeCount)
+        {
+            const int ahead = m_FullTrees[place + kEntryAhead];
+            if (ahead >= 0 && ahead < knownCount)
+            {
+                __builtin_prefetch(&instances[ahead]);
+                __builtin_prefetch(&m_InstanceRenderers[ahead]);
+            }
+        }
+        if (place + kNodeAhead < fullTreeCount)
+            if (const SceneNode* node = firstNode(place + kNodeAhead))
+                __builtin_prefetch(node);
+        if (place + kRendererAhead < fullTreeCount)
+            if (const SceneNode* node = firstNode(place + kRendererAhead))
+                static_cast<const TreeMeshIntermediateRenderer*>(node->renderer)->PrefetchFields();
+        if (place + kPropertiesAhead < fullTreeCount)
+            if (const SceneNode* node = firstNode(place + kPropertiesAhead))
+                static_cast<const TreeMeshIntermediateRenderer*>(node->renderer)->PrefetchOwnProperties();
+
+        const int instance = m_FullTrees[place];
         if (instance < 0 || instance >= static_cast<int>(instances.size()) || instance >= static_cast<int>(m_InstanceRenderers.size()))
             continue;
         const TreeInstance& tree = instances[instance];
@@ -825,7 +892,10 @@ void TreeRenderer::UpdateMeshTrees(const Vector3f& forward, int layer)
             renderer->SetCastShadows(shadows);
             renderer->SetReceiveShadows(shadows);
             renderer->SetLightmapIndexIntNoDirty(m_LightmapIndex == -1 ? -1 : 254);
-            renderer->SetPropertyBlock(m_PropertyBlock);
+            // Most trees keep their values from one pass to the next; the copy and its hash
+            // would come out the same.
+            if (!renderer->HoldsPropertyBlock(m_PropertyBlock))
+                renderer->SetPropertyBlock(m_PropertyBlock);
             node.layer = layer;
         }
     }

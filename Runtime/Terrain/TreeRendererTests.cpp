@@ -514,6 +514,38 @@ TEST_F(TreePassTest, EachMeshTreeGetsItsSevenPropertiesInOrder)
     EXPECT_EQ(drawn->GetLightmapIndexInt(), 254);
 }
 
+TEST_F(TreePassTest, AMeshTreeBlockFollowsItsValuesFromPassToPass)
+{
+    Trees().AddTree(AtWorld(40.0f, 45.0f, 0));
+    TreeRenderer& renderer = Made();
+    Camera& eye = Eye(Vector3f(40.0f, 2.0f, 20.0f));
+    const BaseRenderer* drawn = renderer.GetTreeSceneNodes()[0].renderer;
+    const Tintcraft::FastPropertyName squashPlane("_SquashPlaneNormal");
+
+    renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
+    ASSERT_NE(drawn->GetCustomProperties(), nullptr);
+    EXPECT_NEAR(drawn->GetCustomProperties()->FindVector(squashPlane)[2], 1.0f, 1e-5f);
+    const uint32_t lookingAhead = drawn->GetCustomPropertiesHash();
+
+    // Turned down by 30 degrees: the squash plane follows the new forward direction.
+    eye.GetGameObjectPtr()->GetComponentT<Transform>()->SetRotation(EulerToQuaternion(Vector3f(30.0f * TreeRendererTests::kDegree, 0.0f, 0.0f)));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        renderer.Render(eye, m_NoLights, 30.0f, 100.0f, 10.0f, 50, 0);
+        ASSERT_EQ(renderer.GetFullTrees(), std::vector<int>{0});
+        const MaterialPropertyBlock* block = drawn->GetCustomProperties();
+        ASSERT_NE(block, nullptr);
+        const float* normal = block->FindVector(squashPlane);
+        ASSERT_NE(normal, nullptr);
+        EXPECT_NEAR(normal[1], -0.5f, 1e-5f) << pass;
+        EXPECT_NEAR(normal[2], std::sqrt(3.0f) * 0.5f, 1e-5f) << pass;
+        EXPECT_EQ(drawn->GetCustomPropertiesHash(), ComputePropertyBlockHash(*block)) << pass;
+        EXPECT_NE(drawn->GetCustomPropertiesHash(), lookingAhead) << pass;
+        // The scratch block ends the pass holding the last mesh tree's properties.
+        EXPECT_EQ(ComputePropertyBlockHash(renderer.GetPropertyBlock()), drawn->GetCustomPropertiesHash()) << pass;
+    }
+}
+
 TEST(TreePassRules, BillboardsBackToFrontForTheCameraCell)
 {
     // Four trees of a leaf, listed in an order none of the cells uses.
