@@ -1,0 +1,205 @@
+// Script code for the networking script API as games call it: a server started and read back
+// through Network, view IDs, the master server's settings and host list, the master server's
+// events, and every internal call made from another thread. Each case returns what it saw as
+// "name=value" items separated by ';'.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+using System.Text;
+using System.Threading;
+using KorvaEngine;
+
+namespace NetworkBindingScripts
+{
+    public static class NetworkBindingCases
+    {
+        private const BindingFlags kAll = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+
+        private static string Join(List<string> items) { return string.Join(";", items.ToArray()); }
+
+        private static string Raised(Action action)
+        {
+            try
+            {
+                action();
+                return "no exception";
+            }
+            catch (TargetInvocationException e)
+            {
+                return e.InnerException.GetType().FullName + "(" + e.InnerException.Message + ")";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + "(" + e.Message + ")";
+            }
+        }
+
+        private static readonly Type[] kClasses = { typeof(Network), typeof(MasterServer), typeof(NetworkPlayer), typeof(NetworkViewID) };
+
+        private static List<MethodInfo> InternalCalls()
+        {
+            List<MethodInfo> calls = new List<MethodInfo>();
+            foreach (Type type in kClasses)
+                foreach (MethodInfo method in type.GetMethods(kAll | BindingFlags.DeclaredOnly))
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        calls.Add(method);
+            return calls;
+        }
+
+        // "Class::member" of every internal call the four classes declare, sorted.
+        public static string InternalCallNames()
+        {
+            List<string> names = new List<string>();
+            foreach (MethodInfo method in InternalCalls())
+                names.Add(method.DeclaringType.Name + "::" + method.Name);
+            names.Sort(StringComparer.Ordinal);
+            return string.Join(",", names.ToArray());
+        }
+
+        // Every call but those named in `skipped` ("Class::member,..."), from another thread: each
+        // must raise ArgumentException with its own name first. Lists the calls that did not.
+        public static string EveryCallFromAnotherThread(string skipped)
+        {
+            List<string> skip = new List<string>(skipped.Split(','));
+            List<string> wrong = new List<string>();
+            int called = 0;
+            Thread thread = new Thread(() => {
+                foreach (MethodInfo method in InternalCalls())
+                {
+                    if (skip.Contains(method.DeclaringType.Name + "::" + method.Name))
+                        continue;
+                    ParameterInfo[] parameters = method.GetParameters();
+                    object[] arguments = new object[parameters.Length];
+                    for (int i = 0; i < parameters.Length; ++i)
+                    {
+                        Type type = parameters[i].ParameterType.IsByRef ? parameters[i].ParameterType.GetElementType() : parameters[i].ParameterType;
+                        arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
+                    }
+                    string result = Raised(() => method.Invoke(null, arguments));
+                    string expected = "System.ArgumentException(" + method.Name + " can only be called from the main thread.";
+                    if (!result.StartsWith(expected, StringComparison.Ordinal))
+                        wrong.Add(method.Name + ":" + result);
+                    ++called;
+                }
+            });
+            thread.Start();
+            thread.Join();
+            return "called=" + called + ";wrong=" + string.Join("|", wrong.ToArray());
+        }
+
+        public static string ServerSession()
+        {
+            List<string> items = new List<string>();
+            items.Add("before=" + Network.peerType + "," + Network.isServer + "," + Network.isClient);
+            Network.logLevel = NetworkLogLevel.Informational;
+            Network.incomingPassword = "säkert";
+            NetworkConnectionError started = Network.InitializeServer(4, 0, false);
+            items.Add("started=" + started);
+            items.Add("after=" + Network.peerType + "," + Network.isServer + "," + Network.isClient);
+            items.Add("player=" + Network.player + "," + (Network.player.port > 0));
+            items.Add("connections=" + Network.connections.Length);
+            items.Add("password=" + Network.incomingPassword);
+            items.Add("log=" + Network.logLevel);
+            Network.sendRate = 22.5f;
+            items.Add("sendRate=" + Network.sendRate);
+            Network.maxConnections = 7;
+            items.Add("max=" + Network.maxConnections);
+            Network.isMessageQueueRunning = false;
+            items.Add("queue=" + Network.isMessageQueueRunning);
+            Network.isMessageQueueRunning = true;
+            NetworkViewID allocated = Network.AllocateViewID();
+            items.Add("viewID=" + allocated + "," + allocated.isMine + "," + allocated.owner);
+            items.Add("unassigned=" + NetworkViewID.unassigned + "," + (NetworkViewID.unassigned == new NetworkViewID()) + "," + (allocated == NetworkViewID.unassigned));
+            items.Add("time=" + (Network.time >= 0.0));
+            items.Add("useNat=" + Network.useNat);
+            return Join(items);
+        }
+
+        public static string SetMinimumViewIDs(int count)
+        {
+            Network.minimumAllocatableViewIDs = count;
+            return "minimum=" + Network.minimumAllocatableViewIDs;
+        }
+
+        public static string Connections()
+        {
+            StringBuilder text = new StringBuilder();
+            foreach (NetworkPlayer player in Network.connections)
+                text.Append(player + ":" + player.ipAddress + ":" + (player.port > 0) + ":" + (player.guid.Length > 0) + ";");
+            return text.ToString();
+        }
+
+        public static string Disconnect()
+        {
+            Network.Disconnect(0);
+            return "after=" + Network.peerType;
+        }
+
+        public static string MasterServerSettings()
+        {
+            List<string> items = new List<string>();
+            items.Add("default=" + MasterServer.ipAddress + ":" + MasterServer.port + "," + MasterServer.updateRate + "," + MasterServer.dedicatedServer);
+            MasterServer.ipAddress = "127.0.0.1";
+            MasterServer.port = 23999;
+            MasterServer.updateRate = 30;
+            MasterServer.dedicatedServer = true;
+            items.Add("set=" + MasterServer.ipAddress + ":" + MasterServer.port + "," + MasterServer.updateRate + "," + MasterServer.dedicatedServer);
+            MasterServer.ipAddress = "not an address";
+            items.Add("bad=" + MasterServer.ipAddress + ":" + MasterServer.port);
+            return Join(items);
+        }
+
+        public static string HostList()
+        {
+            StringBuilder text = new StringBuilder();
+            HostData[] hosts = MasterServer.PollHostList();
+            text.Append(hosts.Length);
+            foreach (HostData host in hosts)
+                text.Append(";" + host.useNat + "," + host.gameType + "," + host.gameName + "," + host.connectedPlayers + "/" + host.playerLimit
+                    + "," + string.Join("|", host.ip) + "," + host.port + "," + host.passwordProtected + "," + host.comment + "," + host.guid);
+            return text.ToString();
+        }
+
+        public static string ClearHostList()
+        {
+            MasterServer.ClearHostList();
+            return "hosts=" + MasterServer.PollHostList().Length;
+        }
+
+        public static void RegisterHost(string gameType, string gameName)
+        {
+            MasterServer.RegisterHost(gameType, gameName, "");
+        }
+    }
+
+    // Collects the master server's notifications as "<method> <argument>".
+    public class MasterServerReceiver : MonoBehaviour
+    {
+        private static readonly StringBuilder s_Lines = new StringBuilder();
+
+        public static string Take()
+        {
+            string lines = s_Lines.ToString();
+            s_Lines.Length = 0;
+            return lines;
+        }
+
+        private static void Add(string line)
+        {
+            if (s_Lines.Length > 0)
+                s_Lines.Append('\n');
+            s_Lines.Append(line);
+        }
+
+        void OnMasterServerEvent(MasterServerEvent masterServerEvent) { Add("OnMasterServerEvent " + masterServerEvent); }
+        void OnFailedToConnectToMasterServer(NetworkConnectionError error) { Add("OnFailedToConnectToMasterServer " + error); }
+        void OnDisconnectedFromMasterServer(NetworkDisconnection reason) { Add("OnDisconnectedFromMasterServer " + reason); }
+    }
+
+    // A stand-in of the BitStream script object: its first field holds the native packer.
+    public sealed class PackerHolder
+    {
+        public IntPtr packer;
+    }
+}

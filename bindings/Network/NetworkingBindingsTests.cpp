@@ -1,0 +1,356 @@
+// The networking script API from C#: the call table in its order, a server driven through
+// Network, view IDs, the master server's settings, host list and events, BitStream's character
+// and string forms through the native packer, and every call's main-thread check.
+#include "bindings/Network/NetworkingBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/DatabaseTable.h"
+#include "External/UDPTransport/LightweightDatabaseClient.h"
+#include "External/UDPTransport/TransportPeer.h"
+#include "External/UDPTransport/TransportTime.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Network/BitStreamPacker.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkTestSupport.h"
+#include "bindings/BindingTestEnvironment.h"
+
+#include <cstring>
+
+namespace NetworkingBindingsTests
+{
+using namespace UDPTransport;
+
+// The calls in the order they are registered.
+const char* const kNetworkingCalls[] = {
+    "NetworkPlayer::Internal_GetIPAddress", "NetworkPlayer::Internal_GetPort", "NetworkPlayer::Internal_GetExternalIP",
+    "NetworkPlayer::Internal_GetExternalPort", "NetworkPlayer::Internal_GetLocalIP", "NetworkPlayer::Internal_GetLocalPort",
+    "NetworkPlayer::Internal_GetPlayerIndex", "NetworkPlayer::Internal_GetGUID", "NetworkPlayer::Internal_GetLocalGUID",
+    "NetworkViewID::get_unassigned", "NetworkViewID::INTERNAL_CALL_Internal_IsMine", "NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
+    "NetworkViewID::INTERNAL_CALL_Internal_GetString", "NetworkViewID::INTERNAL_CALL_Internal_Compare",
+    "Ping::.ctor", "Ping::DestroyPing", "Ping::get_isDone", "Ping::get_time", "Ping::get_ip",
+    "NetworkView::Internal_RPC", "NetworkView::Internal_RPC_Target", "NetworkView::get_observed", "NetworkView::set_observed",
+    "NetworkView::get_stateSynchronization", "NetworkView::set_stateSynchronization", "NetworkView::Internal_GetViewID",
+    "NetworkView::INTERNAL_CALL_Internal_SetViewID", "NetworkView::get_group", "NetworkView::set_group", "NetworkView::SetScope",
+    "NetworkView::INTERNAL_CALL_Find",
+    "Network::InitializeServer", "Network::Internal_InitializeServerDeprecated", "Network::get_incomingPassword",
+    "Network::set_incomingPassword", "Network::get_logLevel", "Network::set_logLevel", "Network::InitializeSecurity",
+    "Network::Internal_ConnectToSingleIP", "Network::Internal_ConnectToGuid", "Network::Internal_ConnectToIPs", "Network::Disconnect",
+    "Network::CloseConnection", "Network::get_connections", "Network::Internal_GetPlayer", "Network::Internal_AllocateViewID",
+    "Network::INTERNAL_CALL_Instantiate", "Network::INTERNAL_CALL_Destroy", "Network::DestroyPlayerObjects",
+    "Network::INTERNAL_CALL_Internal_RemoveRPCs", "Network::get_isClient", "Network::get_isServer", "Network::get_peerType",
+    "Network::SetLevelPrefix", "Network::GetLastPing", "Network::GetAveragePing", "Network::get_sendRate", "Network::set_sendRate",
+    "Network::get_isMessageQueueRunning", "Network::set_isMessageQueueRunning", "Network::SetReceivingEnabled",
+    "Network::Internal_SetSendingGlobal", "Network::Internal_SetSendingSpecific", "Network::Internal_GetTime",
+    "Network::get_minimumAllocatableViewIDs", "Network::set_minimumAllocatableViewIDs", "Network::get_useNat", "Network::set_useNat",
+    "Network::get_natFacilitatorIP", "Network::set_natFacilitatorIP", "Network::get_natFacilitatorPort", "Network::set_natFacilitatorPort",
+    "Network::TestConnection", "Network::TestConnectionNAT", "Network::get_connectionTesterIP", "Network::set_connectionTesterIP",
+    "Network::get_connectionTesterPort", "Network::set_connectionTesterPort", "Network::HavePublicAddress", "Network::get_maxConnections",
+    "Network::set_maxConnections", "Network::get_proxyIP", "Network::set_proxyIP", "Network::get_proxyPort", "Network::set_proxyPort",
+    "Network::get_useProxy", "Network::set_useProxy", "Network::get_proxyPassword", "Network::set_proxyPassword",
+    "BitStream::Serializeb", "BitStream::Serializec", "BitStream::Serializes", "BitStream::Serializei", "BitStream::Serializef",
+    "BitStream::INTERNAL_CALL_Serializeq", "BitStream::INTERNAL_CALL_Serializev", "BitStream::INTERNAL_CALL_Serializen",
+    "BitStream::get_isReading", "BitStream::get_isWriting", "BitStream::Serialize",
+    "MasterServer::get_ipAddress", "MasterServer::set_ipAddress", "MasterServer::get_port", "MasterServer::set_port",
+    "MasterServer::RequestHostList", "MasterServer::PollHostList", "MasterServer::RegisterHost", "MasterServer::UnregisterHost",
+    "MasterServer::ClearHostList", "MasterServer::get_updateRate", "MasterServer::set_updateRate", "MasterServer::get_dedicatedServer",
+    "MasterServer::set_dedicatedServer",
+    "NetworkMessageInfo::NullNetworkView",
+};
+
+// The calls whose engine operations other parts of the engine bring: their rows stay empty.
+const char* const kPendingCalls[] = {
+    "NetworkPlayer::Internal_GetLocalIP", "Ping::.ctor", "Ping::DestroyPing", "Ping::get_isDone", "Ping::get_time", "Ping::get_ip",
+    "NetworkView::Internal_RPC", "NetworkView::Internal_RPC_Target", "NetworkView::get_observed", "NetworkView::set_observed",
+    "NetworkView::get_stateSynchronization", "NetworkView::set_stateSynchronization", "NetworkView::SetScope",
+    "Network::Internal_ConnectToGuid", "Network::INTERNAL_CALL_Instantiate", "Network::INTERNAL_CALL_Destroy",
+    "Network::DestroyPlayerObjects", "Network::INTERNAL_CALL_Internal_RemoveRPCs", "Network::get_natFacilitatorIP",
+    "Network::set_natFacilitatorIP", "Network::get_natFacilitatorPort", "Network::set_natFacilitatorPort", "Network::TestConnection",
+    "Network::TestConnectionNAT", "Network::get_connectionTesterIP", "Network::set_connectionTesterIP",
+    "Network::get_connectionTesterPort", "Network::set_connectionTesterPort", "Network::HavePublicAddress", "Network::get_proxyIP",
+    "Network::set_proxyIP", "Network::get_proxyPort", "Network::set_proxyPort", "Network::get_useProxy", "Network::set_useProxy",
+    "Network::get_proxyPassword", "Network::set_proxyPassword",
+};
+
+MonoImage* ScriptsImage()
+{
+    static MonoImage* s_Image = nullptr;
+    if (s_Image == nullptr)
+        s_Image = MonoTestEnvironment::OpenTestImage("NetworkBindingScripts.dll");
+    return s_Image;
+}
+
+MonoClass* ScriptClass(const char* name)
+{
+    return ScriptsImage() != nullptr ? mono_class_from_name(ScriptsImage(), "NetworkBindingScripts", name) : nullptr;
+}
+
+std::string CaseText(const char* method, std::vector<void*> arguments = {})
+{
+    MonoObject* text = CallScriptCase(ScriptClass("NetworkBindingCases"), "NetworkBindingCases", method, std::move(arguments));
+    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+}
+
+const void* FindCall(const std::string& member)
+{
+    const char* const* names = nullptr;
+    const void* const* functions = nullptr;
+    const size_t count = GetNetworkingInternalCalls(&names, &functions);
+    for (size_t i = 0; i < count; ++i)
+        if (std::string(names[i]) == "KorvaEngine." + member)
+            return functions[i];
+    return nullptr;
+}
+
+// The network manager and master server interface of their slots, as a player has them.
+class NetworkingBindings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(ScriptsImage(), nullptr);
+        m_Manager = CreateObjectFromCode<NetworkManager>();
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Manager);
+        m_Interface = CreateObjectFromCode<MasterServerInterface>();
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, m_Interface);
+    }
+
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);
+        DestroySingleObject(m_Interface);
+        SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+        DestroySingleObject(m_Manager);
+        for (NetworkManager* client : m_Clients)
+            DestroySingleObject(client);
+        for (Object* object : m_Made)
+            DestroySingleObject(object);
+        m_Made.clear();
+    }
+
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        return PollUntil(
+            [&] {
+                m_Manager->NetworkUpdate();
+                for (NetworkManager* client : m_Clients)
+                    client->NetworkUpdate();
+                TransportSleep(1);
+            },
+            done);
+    }
+
+    NetworkManager* m_Manager = nullptr;
+    MasterServerInterface* m_Interface = nullptr;
+    std::vector<NetworkManager*> m_Clients;
+    std::vector<Object*> m_Made;
+};
+} // namespace NetworkingBindingsTests
+
+namespace NetworkingBindingsTests
+{
+TEST(NetworkingBindingTable, RegistersTheCallsInOrderAndLeavesOnlyThePendingOnesEmpty)
+{
+    const char* const* names = nullptr;
+    const void* const* functions = nullptr;
+    const size_t count = GetNetworkingInternalCalls(&names, &functions);
+    ASSERT_EQ(count, 114u);
+    ASSERT_EQ(count, sizeof(kNetworkingCalls) / sizeof(kNetworkingCalls[0]));
+    const std::set<std::string> pending(std::begin(kPendingCalls), std::end(kPendingCalls));
+    for (size_t i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(std::string(names[i]), std::string("KorvaEngine.") + kNetworkingCalls[i]) << "row " << i;
+        EXPECT_EQ(functions[i] == nullptr, pending.count(kNetworkingCalls[i]) == 1) << kNetworkingCalls[i];
+    }
+}
+
+TEST_F(NetworkingBindings, ScriptsDeclareEveryCallOfTheirClasses)
+{
+    std::vector<std::string> declared;
+    for (const char* call : kNetworkingCalls)
+    {
+        const std::string name = call;
+        const std::string klass = name.substr(0, name.find("::"));
+        if (klass == "Network" || klass == "MasterServer" || klass == "NetworkPlayer" || klass == "NetworkViewID")
+            declared.push_back(name);
+    }
+    std::sort(declared.begin(), declared.end());
+    std::string joined;
+    for (const std::string& name : declared)
+        joined += (joined.empty() ? "" : ",") + name;
+    EXPECT_EQ(CaseText("InternalCallNames"), joined);
+}
+
+TEST_F(NetworkingBindings, EveryCallFromAnotherThreadLogsAndRaisesWithItsOwnName)
+{
+    std::string pending;
+    for (const char* call : kPendingCalls)
+        pending += (pending.empty() ? "" : ",") + std::string(call);
+    const std::set<std::string> skipped(std::begin(kPendingCalls), std::end(kPendingCalls));
+    size_t expected = 0;
+    for (const char* call : kNetworkingCalls)
+    {
+        const std::string name = call;
+        const std::string klass = name.substr(0, name.find("::"));
+        if ((klass == "Network" || klass == "MasterServer" || klass == "NetworkPlayer" || klass == "NetworkViewID") && skipped.count(name) == 0)
+            ++expected;
+    }
+    LogRecorder log;
+    EXPECT_EQ(CaseText("EveryCallFromAnotherThread", { MonoStringNew(pending) }), "called=" + std::to_string(expected) + ";wrong=");
+    const std::vector<std::string> errors = log.ErrorLines();
+    EXPECT_EQ(errors.size(), expected);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string("RegisterHost can only be called from the main thread.")), 1);
+}
+
+TEST_F(NetworkingBindings, AServerStartedFromScriptsReadsBackThroughNetwork)
+{
+    LogRecorder log;
+    EXPECT_EQ(CaseText("ServerSession"),
+        "before=Disconnected,False,False;started=NoError;after=Server,True,False;player=0,True;connections=0;"
+        "password=säkert;log=Informational;sendRate=22.5;max=7;queue=False;viewID=AllocatedID: 1,True,0;"
+        "unassigned=AllocatedID: 0,True,False;time=True;useNat=False");
+    EXPECT_TRUE(m_Manager->IsServer());
+    EXPECT_EQ(m_Manager->GetIncomingPassword(), "säkert");
+    EXPECT_EQ(m_Manager->GetSendRate(), 22.5f);
+
+    NetworkManager* client = CreateObjectFromCode<NetworkManager>();
+    m_Clients.push_back(client);
+    ASSERT_EQ(client->Connect("127.0.0.1", m_Manager->GetPort(), 0, "säkert"), 0);
+    ASSERT_TRUE(RunUntil([&] { return client->IsClient() && m_Manager->GetConnectionCount() == 1; }));
+    EXPECT_EQ(CaseText("Connections"), "1:127.0.0.1:True:True;");
+    EXPECT_EQ(CaseText("Disconnect"), "after=Disconnected");
+}
+
+TEST_F(NetworkingBindings, SettingTheMinimumViewIDsChangesTheRunningAllocator)
+{
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    // One batch of 50 is fed to the server: below the default reserve of 100.
+    EXPECT_GT(m_Manager->GetViewIDAllocator().ShouldRequestMoreBatches(), 0);
+    int reserve = 10;
+    EXPECT_EQ(CaseText("SetMinimumViewIDs", { &reserve }), "minimum=10");
+    EXPECT_EQ(m_Manager->GetViewIDAllocator().ShouldRequestMoreBatches(), 0);
+    m_Manager->Disconnect(0);
+}
+
+TEST_F(NetworkingBindings, MasterServerSettingsReadBackWithoutThePort)
+{
+    LogRecorder log;
+    EXPECT_EQ(CaseText("MasterServerSettings"), "default=0.0.0.0:23466,10,False;set=127.0.0.1:23999,30,True;bad=127.0.0.1:23999");
+    EXPECT_EQ(m_Interface->GetMasterServerAddress().ToString(), "127.0.0.1:23999");
+    EXPECT_EQ(m_Interface->GetUpdateRate(), 30);
+    EXPECT_TRUE(m_Interface->GetDedicatedServer());
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"not an address\" is not an IPv4 address"), std::string::npos) << errors[0];
+}
+
+TEST_F(NetworkingBindings, ScriptsGetEveryFieldOfTheListedHosts)
+{
+    m_Interface->QueryHostList(""); // the game type of the reply is the last queried one
+    DatabaseTable table;
+    const DatabaseCellType types[] = { kCellNumeric, kCellNumeric, kCellNumeric, kCellNumeric, kCellNumeric, kCellString, kCellNumeric,
+        kCellNumeric, kCellNumeric, kCellBinary, kCellNumeric, kCellString, kCellString };
+    for (DatabaseCellType type : types)
+        table.columns.push_back(DatabaseColumn{ "column", type });
+    DatabaseRow row;
+    row.cells.resize(13);
+    row.cells[4].SetNumeric(1);
+    row.cells[5].SetString("Lobby");
+    row.cells[6].SetNumeric(3.9);
+    row.cells[7].SetNumeric(8);
+    row.cells[8].SetNumeric(1);
+    std::string ips(32, '\0');
+    memcpy(&ips[0], "10.0.0.1", 8);
+    memcpy(&ips[16], "203.0.113.5", 11);
+    row.cells[9].SetBinary(ips.data(), ips.size());
+    row.cells[10].SetNumeric(25000);
+    row.cells[12].SetString("row-7");
+    table.rows.push_back(row);
+    BitStream reply;
+    reply.WriteUInt8(kIDDatabaseQueryReply);
+    TableSerializer::SerializeTable(table, reply);
+    Packet packet;
+    packet.systemAddress = m_Interface->GetMasterServerAddress();
+    packet.data = const_cast<uint8_t*>(reply.GetData());
+    packet.length = static_cast<uint32_t>(reply.GetNumberOfBytesUsed());
+    m_Interface->ProcessPacket(&packet);
+    EXPECT_EQ(CaseText("HostList"), "1;True,,Lobby,3/8,10.0.0.1|203.0.113.5,25000,True,,row-7");
+    EXPECT_EQ(CaseText("ClearHostList"), "hosts=0");
+}
+
+TEST_F(NetworkingBindings, MasterServerEventsReachScriptsAsTheirEnumeration)
+{
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    gameObject->Reset();
+    m_Made.push_back(gameObject);
+    Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    m_Made.insert(m_Made.begin(), transform);
+    gameObject->Activate();
+    ASSERT_NE(AddTestScriptComponent(*gameObject, ScriptClass("MasterServerReceiver"), "MasterServerReceiver", m_Made), nullptr);
+    auto take = [] {
+        MonoObject* text = CallScriptCase(ScriptClass("MasterServerReceiver"), "MasterServerReceiver", "Take", {});
+        return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+    };
+    take();
+    LogRecorder log;
+    CaseText("RegisterHost", { MonoStringNew(""), MonoStringNew("") });
+    CaseText("RegisterHost", { MonoStringNew("korva-test"), MonoStringNew("") });
+    CaseText("RegisterHost", { MonoStringNew("korva-test"), MonoStringNew("Lobby") });
+    EXPECT_EQ(take(), "OnMasterServerEvent RegistrationFailedGameType\nOnMasterServerEvent RegistrationFailedGameName\nOnMasterServerEvent RegistrationFailedNoServer");
+}
+
+TEST_F(NetworkingBindings, BitStreamCharactersCrossAsTheirLowByte)
+{
+    typedef void (*SerializeCharacter)(MonoObject*, uint16_t*);
+    typedef void (*SerializeText)(MonoObject*, MonoString**);
+    typedef uint8_t (*ReadFlag)(MonoObject*);
+    const SerializeCharacter serializeCharacter = reinterpret_cast<SerializeCharacter>(FindCall("BitStream::Serializec"));
+    const SerializeText serializeText = reinterpret_cast<SerializeText>(FindCall("BitStream::Serialize"));
+    const ReadFlag isReading = reinterpret_cast<ReadFlag>(FindCall("BitStream::get_isReading"));
+    const ReadFlag isWriting = reinterpret_cast<ReadFlag>(FindCall("BitStream::get_isWriting"));
+    ASSERT_TRUE(serializeCharacter != nullptr && serializeText != nullptr && isReading != nullptr && isWriting != nullptr);
+    MonoObject* holder = mono_object_new(mono_domain_get(), ScriptClass("PackerHolder"));
+    ASSERT_NE(holder, nullptr);
+    auto attach = [&](BitstreamPacker* packer) { memcpy(reinterpret_cast<char*>(holder) + Scripting::kFirstFieldOffset, &packer, sizeof(packer)); };
+
+    BitStream written;
+    BitstreamPacker writer(written, false);
+    attach(&writer);
+    EXPECT_EQ(isReading(holder), 0);
+    EXPECT_EQ(isWriting(holder), 1);
+    uint16_t character = 0x0141;
+    serializeCharacter(holder, &character);
+    EXPECT_EQ(character, 0x0141);
+    ASSERT_GE(written.GetNumberOfBytesUsed(), 1u);
+    EXPECT_EQ(written.GetData()[0], 0x41);
+    MonoString* text = MonoStringNew("Łódź");
+    serializeText(holder, &text);
+
+    const uint8_t answer[] = { 0x42 };
+    BitStream rest(written.GetData() + 1, written.GetNumberOfBytesUsed() - 1);
+    BitStream read(answer, 1);
+    read.WriteStream(rest);
+    BitstreamPacker reader(read, true);
+    attach(&reader);
+    EXPECT_EQ(isReading(holder), 1);
+    character = 0x0141;
+    serializeCharacter(holder, &character);
+    EXPECT_EQ(character, 0x0142);
+    MonoString* readBack = nullptr;
+    serializeText(holder, &readBack);
+    ASSERT_NE(readBack, nullptr);
+    EXPECT_EQ(MonoStringToCpp(readBack), "Łódź");
+    attach(nullptr);
+}
+} // namespace NetworkingBindingsTests
