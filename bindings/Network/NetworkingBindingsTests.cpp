@@ -21,6 +21,7 @@
 #include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "bindings/BindingTestEnvironment.h"
 
@@ -352,5 +353,50 @@ TEST_F(NetworkingBindings, BitStreamCharactersCrossAsTheirLowByte)
     ASSERT_NE(readBack, nullptr);
     EXPECT_EQ(MonoStringToCpp(readBack), "Łódź");
     attach(nullptr);
+}
+
+TEST_F(NetworkingBindings, ViewsAreFoundAndChangedThroughTheirWrappers)
+{
+    typedef void (*ViewIDOut)(MonoObject*, NetworkViewID*);
+    typedef void (*ViewIDIn)(MonoObject*, const NetworkViewID*);
+    typedef int (*GroupOut)(MonoObject*);
+    typedef void (*GroupIn)(MonoObject*, int);
+    typedef MonoObject* (*Find)(const NetworkViewID*);
+    const ViewIDOut getViewID = reinterpret_cast<ViewIDOut>(FindCall("NetworkView::Internal_GetViewID"));
+    const ViewIDIn setViewID = reinterpret_cast<ViewIDIn>(FindCall("NetworkView::INTERNAL_CALL_Internal_SetViewID"));
+    const GroupOut getGroup = reinterpret_cast<GroupOut>(FindCall("NetworkView::get_group"));
+    const GroupIn setGroup = reinterpret_cast<GroupIn>(FindCall("NetworkView::set_group"));
+    const Find find = reinterpret_cast<Find>(FindCall("NetworkView::INTERNAL_CALL_Find"));
+    ASSERT_TRUE(getViewID != nullptr && setViewID != nullptr && getGroup != nullptr && setGroup != nullptr && find != nullptr);
+
+    NetworkView* view = CreateObjectFromCode<NetworkView>();
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(view);
+    ASSERT_NE(wrapper, nullptr);
+    NetworkViewID id;
+    id.SetAllocatedID(77);
+    setViewID(wrapper, &id);
+    EXPECT_TRUE(view->GetViewID() == id);
+    NetworkViewID read;
+    getViewID(wrapper, &read);
+    EXPECT_TRUE(read == id);
+    setGroup(wrapper, 5);
+    EXPECT_EQ(getGroup(wrapper), 5);
+
+    m_Manager->AddNetworkView(view->GetListNode());
+    EXPECT_EQ(find(&id), wrapper);
+    LogRecorder log;
+    NetworkViewID missing;
+    missing.SetAllocatedID(78);
+    EXPECT_EQ(find(&missing), nullptr);
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "View ID AllocatedID: 78 not found during lookup. Strange behaviour may occur");
+    DestroySingleObject(view);
+}
+
+TEST_F(NetworkingBindings, ConnectingToAnEmptyHostListFails)
+{
+    LogRecorder log;
+    EXPECT_EQ(CaseText("ConnectToNoHosts"), "empty=EmptyConnectTarget;null=System.NullReferenceException");
 }
 } // namespace NetworkingBindingsTests

@@ -130,6 +130,13 @@ namespace NetworkBindingScripts
             return text.ToString();
         }
 
+        public static string ConnectToNoHosts()
+        {
+            string empty = Network.Connect(new string[0], 25000).ToString();
+            string raised = Raised(() => Network.Connect((string[])null, 25000));
+            return "empty=" + empty + ";null=" + raised.Substring(0, raised.IndexOf('('));
+        }
+
         public static string Disconnect()
         {
             Network.Disconnect(0);
