@@ -236,6 +236,8 @@ bool MasterServerInterface::PopulateUpdate(const std::string& gameName, const st
 
 void MasterServerInterface::SendUpdateRow(bool withRowID)
 {
+    // Through the peer of the manager in the slot now, never one destroyed since it attached.
+    GetNetworkManager().GetPeer()->AttachPlugin(&m_RegisterClient);
     m_RegisterClient.UpdateRow(m_GameType.c_str(), nullptr, m_ProtocolVersion, withRowID, static_cast<uint32_t>(m_RowID), m_Cells, kCellCount, m_MasterAddress);
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkTestSupport.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
 #include "bindings/BindingTestEnvironment.h"
 
 #include <cstring>
@@ -110,6 +111,16 @@ const void* FindCall(const std::string& member)
         if (std::string(names[i]) == "KorvaEngine." + member)
             return functions[i];
     return nullptr;
+}
+
+typedef ScriptingObjectWithIntPtrField<BitstreamPacker> ScriptBitStream;
+typedef ReadOnlyScriptingObjectOfType<NetworkView> ScriptNetworkView;
+
+// A binding function of the table, called with its own parameter types.
+template<class Function>
+Function CallOf(const std::string& member)
+{
+    return reinterpret_cast<Function>(const_cast<void*>(FindCall(member)));
 }
 
 // The network manager and master server interface of their slots, as a player has them.
@@ -313,13 +324,13 @@ TEST_F(NetworkingBindings, MasterServerEventsReachScriptsAsTheirEnumeration)
 
 TEST_F(NetworkingBindings, BitStreamCharactersCrossAsTheirLowByte)
 {
-    typedef void (*SerializeCharacter)(MonoObject*, uint16_t*);
-    typedef void (*SerializeText)(MonoObject*, MonoString**);
-    typedef uint8_t (*ReadFlag)(MonoObject*);
-    const SerializeCharacter serializeCharacter = reinterpret_cast<SerializeCharacter>(FindCall("BitStream::Serializec"));
-    const SerializeText serializeText = reinterpret_cast<SerializeText>(FindCall("BitStream::Serialize"));
-    const ReadFlag isReading = reinterpret_cast<ReadFlag>(FindCall("BitStream::get_isReading"));
-    const ReadFlag isWriting = reinterpret_cast<ReadFlag>(FindCall("BitStream::get_isWriting"));
+    typedef void (*SerializeCharacter)(ScriptBitStream, uint16_t*);
+    typedef void (*SerializeText)(ScriptBitStream, ScriptingStringPtr*);
+    typedef ScriptingBool (*ReadFlag)(ScriptBitStream);
+    const SerializeCharacter serializeCharacter = CallOf<SerializeCharacter>("BitStream::Serializec");
+    const SerializeText serializeText = CallOf<SerializeText>("BitStream::Serialize");
+    const ReadFlag isReading = CallOf<ReadFlag>("BitStream::get_isReading");
+    const ReadFlag isWriting = CallOf<ReadFlag>("BitStream::get_isWriting");
     ASSERT_TRUE(serializeCharacter != nullptr && serializeText != nullptr && isReading != nullptr && isWriting != nullptr);
     MonoObject* holder = mono_object_new(mono_domain_get(), ScriptClass("PackerHolder"));
     ASSERT_NE(holder, nullptr);
@@ -357,16 +368,16 @@ TEST_F(NetworkingBindings, BitStreamCharactersCrossAsTheirLowByte)
 
 TEST_F(NetworkingBindings, ViewsAreFoundAndChangedThroughTheirWrappers)
 {
-    typedef void (*ViewIDOut)(MonoObject*, NetworkViewID*);
-    typedef void (*ViewIDIn)(MonoObject*, const NetworkViewID*);
-    typedef int (*GroupOut)(MonoObject*);
-    typedef void (*GroupIn)(MonoObject*, int);
-    typedef MonoObject* (*Find)(const NetworkViewID*);
-    const ViewIDOut getViewID = reinterpret_cast<ViewIDOut>(FindCall("NetworkView::Internal_GetViewID"));
-    const ViewIDIn setViewID = reinterpret_cast<ViewIDIn>(FindCall("NetworkView::INTERNAL_CALL_Internal_SetViewID"));
-    const GroupOut getGroup = reinterpret_cast<GroupOut>(FindCall("NetworkView::get_group"));
-    const GroupIn setGroup = reinterpret_cast<GroupIn>(FindCall("NetworkView::set_group"));
-    const Find find = reinterpret_cast<Find>(FindCall("NetworkView::INTERNAL_CALL_Find"));
+    typedef void (*ViewIDOut)(ScriptNetworkView, NetworkViewID*);
+    typedef void (*ViewIDIn)(ScriptNetworkView, const NetworkViewID*);
+    typedef int (*GroupOut)(ScriptNetworkView);
+    typedef void (*GroupIn)(ScriptNetworkView, int);
+    typedef ScriptingObjectPtr (*Find)(const NetworkViewID*);
+    const ViewIDOut getViewID = CallOf<ViewIDOut>("NetworkView::Internal_GetViewID");
+    const ViewIDIn setViewID = CallOf<ViewIDIn>("NetworkView::INTERNAL_CALL_Internal_SetViewID");
+    const GroupOut getGroup = CallOf<GroupOut>("NetworkView::get_group");
+    const GroupIn setGroup = CallOf<GroupIn>("NetworkView::set_group");
+    const Find find = CallOf<Find>("NetworkView::INTERNAL_CALL_Find");
     ASSERT_TRUE(getViewID != nullptr && setViewID != nullptr && getGroup != nullptr && setGroup != nullptr && find != nullptr);
 
     NetworkView* view = CreateObjectFromCode<NetworkView>();
