@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <deque>
+#include <limits>
 
 namespace MasterServerInterfaceTests
 {
@@ -704,5 +705,43 @@ TEST_F(MasterServerFixture, QuitPutsTheSettingsBack)
     EXPECT_FALSE(m_Interface->GetDedicatedServer());
     EXPECT_EQ(m_Interface->GetMasterServerAddress().binaryAddress, 0u);
     EXPECT_EQ(m_Interface->GetMasterServerAddress().port, 23466);
+}
+
+TEST_F(MasterServerFixture, NumbersOutsideIntReadAsZero)
+{
+    struct Case
+    {
+        const char* name;
+        double port;
+        double players;
+        bool listed;
+    };
+    const Case cases[] = {
+        { "port past int", 1e12, 2, false },
+        { "port not a number", std::numeric_limits<double>::quiet_NaN(), 2, false },
+        { "players past int", 25000, -1e300, true },
+        { "fractions truncate", 25000.9, 3.99, true },
+    };
+    for (const Case& row : cases)
+    {
+        Request update;
+        WireCell name{ "Game name", 1, false, 0.0, "Lobby" };
+        WireCell ip{ "IP address", 2, false, 0.0, std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16) };
+        WireCell port{ "Port", 0, false, row.port, "" };
+        WireCell players{ "Connected players", 0, false, row.players, "" };
+        update.cells = { name, ip, port, players };
+        BitStream reply;
+        reply.WriteUInt8(kIDDatabaseQueryReply);
+        TableSerializer::SerializeTable(TestMasterServer::MakeTable({ update }), reply);
+        Packet packet = MakePacket(reply, m_Master.Address());
+        NetworkTestLog log;
+        m_Interface->ProcessPacket(&packet);
+        const MasterServerInterface::HostList hosts = m_Interface->PollHostList();
+        ASSERT_EQ(hosts.size(), row.listed ? 1u : 0u) << row.name;
+        if (!row.listed)
+            continue;
+        EXPECT_EQ(hosts[0].port, 25000) << row.name;
+        EXPECT_EQ(hosts[0].connectedPlayers, row.players > 0 ? 3 : 0) << row.name;
+    }
 }
 } // namespace MasterServerInterfaceTests
