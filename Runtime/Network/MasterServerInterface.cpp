@@ -146,7 +146,12 @@ void MasterServerInterface::ServerConnect()
 
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment)
 {
-    if (m_PendingRegister || MasterServerDetail::Now() - MasterServerDetail::kRegisterInterval < m_LastUpdateTime)
+    RegisterHost(gameType, gameName, comment, true);
+}
+
+void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment, bool holdBackRepeats)
+{
+    if (m_PendingRegister || (holdBackRepeats && MasterServerDetail::Now() - MasterServerDetail::kRegisterInterval < m_LastUpdateTime))
         return;
     if (gameType.empty())
     {
@@ -402,8 +407,10 @@ void MasterServerInterface::ProcessPacket(Packet* packet)
             if (m_PendingRegister)
             {
                 m_PendingRegister = false;
+                // The registration the connection waited for: a redirect or a lost connection
+                // may bring it within 2 seconds of the last, and it must not be dropped then.
                 const std::string gameType = m_GameType, gameName = m_GameName, comment = m_Comment;
-                RegisterHost(gameType, gameName, comment);
+                RegisterHost(gameType, gameName, comment, false);
             }
             if (m_PendingQuery)
             {

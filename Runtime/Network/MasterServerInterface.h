@@ -90,6 +90,7 @@ public:
     void SetAddressSource(AddressSource source) { m_AddressSource = source; }
 
 private:
+    void RegisterHost(const std::string& gameType, const std::string& gameName, const std::string& comment, bool holdBackRepeats);
     bool ResolveMasterAddress();
     bool CheckServerConnection();
     void ServerConnect();

@@ -744,4 +744,23 @@ TEST_F(MasterServerFixture, NumbersOutsideIntReadAsZero)
         EXPECT_EQ(hosts[0].connectedPlayers, row.players > 0 ? 3 : 0) << row.name;
     }
 }
+
+TEST_F(MasterServerFixture, ARedirectRightAfterTheRegistrationRegistersWithTheNewMasterServer)
+{
+    TestMasterServer second;
+    ASSERT_TRUE(second.IsStarted());
+    MakeSlotServer();
+    const Request registration = Register("Lobby");
+    RealTime() += 0.5;
+    SystemAddress facilitator;
+    facilitator.SetBinaryAddress("127.0.0.1", 50005);
+    BitStream redirect;
+    WriteMasterServerRedirect(redirect, second.Address(), facilitator);
+    m_Master.Send(redirect, registration.sender);
+    Request update;
+    ASSERT_TRUE(PollUntil([&] { MasterFrame(); second.Pump(); }, [&] { return second.Take(kIDDatabaseUpdateRow, update); }));
+    EXPECT_EQ(update.Cell("Game name")->bytes, "Lobby");
+    EXPECT_TRUE(m_Interface->GetMasterServerAddress() == second.Address());
+    EXPECT_TRUE(m_Interface->IsRegistered());
+}
 } // namespace MasterServerInterfaceTests
