@@ -21,3 +21,6 @@ target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::MOVIEENC)
 # ENet is the baseline of the UDP transport's benchmark only.
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::ENET)
+# zlib's deflate is the baseline of the network state packing benchmark.
+find_package(ZLIB REQUIRED)
+target_link_libraries(KorvaBenchmarks PRIVATE ZLIB::ZLIB)

@@ -826,6 +826,28 @@ void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid,
     m_PassPackets.push_back(packet);
 }
 
+Packet* TransportPeer::AllocatePacket(size_t length)
+{
+    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
+    Packet* packet = new (block) Packet();
+    packet->length = static_cast<uint32_t>(length);
+    packet->bitSize = static_cast<uint32_t>(length * 8);
+    packet->data = reinterpret_cast<uint8_t*>(packet + 1);
+    return packet;
+}
+
+void TransportPeer::PushBackPacket(Packet* packet, bool pushAtHead)
+{
+    if (packet == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    if (pushAtHead)
+        m_Incoming.push_front(packet);
+    else
+        m_Incoming.push_back(packet);
+    m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
+}
+
 void TransportPeer::QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id)
 {
     QueuePacket(from, guid, &id, 1);

@@ -159,6 +159,10 @@ public:
 
     void AttachPlugin(TransportPlugin* plugin);
     void DetachPlugin(TransportPlugin* plugin);
+    // Packets a plug-in makes for the application: allocated here, released with
+    // DeallocatePacket, and received like any other once pushed.
+    Packet* AllocatePacket(size_t length);
+    void PushBackPacket(Packet* packet, bool pushAtHead);
 
     // Reads one datagram as if it had come in on the socket from `from`: the update thread's
     // reader, also reached by the fuzz target. Packets it makes go to the incoming queue.

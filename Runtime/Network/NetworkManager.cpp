@@ -5,6 +5,7 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "External/UDPTransport/TransportTime.h"
@@ -42,6 +43,18 @@ std::vector<NetworkManager*, stl_allocator<NetworkManager*, kMemNetworkId> >& Li
 {
     static std::vector<NetworkManager*, stl_allocator<NetworkManager*, kMemNetworkId> > managers;
     return managers;
+}
+
+// Script RPC names heard so far, registered with every manager made later too.
+struct ScriptRPC
+{
+    std::string name;
+    NetworkManager::RPCFunction function;
+};
+std::vector<ScriptRPC, stl_allocator<ScriptRPC, kMemNetworkId> >& ScriptRPCs()
+{
+    static std::vector<ScriptRPC, stl_allocator<ScriptRPC, kMemNetworkId> > names;
+    return names;
 }
 
 SystemAddress DefaultEndpoint(uint16_t port)
@@ -91,8 +104,13 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 {
     m_Peer = TransportPeerFactory::GetInstance();
     m_ScratchStream = KORVA_NEW(BitStream, kMemNetwork)();
+    m_NatPunchthrough = KORVA_NEW(NatPunchthroughClient, kMemNetwork)();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &NetworkManager::RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &NetworkManager::RPCReceiveViewIDBatch);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
+    m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkDestroy", &NetworkManager::RPCNetworkDestroy);
+    for (const ScriptRPC& rpc : ScriptRPCs())
+        RegisterRPC(rpc.name.c_str(), rpc.function);
     m_Peer->SetOccasionalPing(true);
     LiveManagers().push_back(this);
     Disconnect(0, true);
@@ -105,16 +123,40 @@ NetworkManager::~NetworkManager()
 {
     std::vector<NetworkManager*, stl_allocator<NetworkManager*, kMemNetworkId> >& managers = LiveManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+    StopServices();
+    m_Peer->DetachPlugin(m_NatPunchthrough);
+    KORVA_DELETE(m_NatPunchthrough, kMemNetwork);
     TransportPeerFactory::DestroyInstance(m_Peer);
     m_Peer = nullptr;
     KORVA_DELETE(m_ScratchStream, kMemNetwork);
     // Views outlive neither the lists' links nor a manager they would call back.
+    for (List<NetworkView>* views : { &m_SyncedViews, &m_NonSyncedViews, &m_AllViews })
+        for (ListNode<NetworkView>* node = views->begin(); node != views->end(); node = node->GetNext())
+            node->GetData()->SetManager(nullptr);
     while (!m_SyncedViews.empty())
         m_SyncedViews.front()->RemoveFromList();
     while (!m_NonSyncedViews.empty())
         m_NonSyncedViews.front()->RemoveFromList();
     while (!m_AllViews.empty())
         m_AllViews.front()->RemoveFromList();
+}
+
+void NetworkManager::RegisterRPC(const char* name, RPCFunction function)
+{
+    m_Peer->RegisterAsRemoteProcedureCall(name, function);
+}
+
+void NetworkManager::RegisterScriptRPCWithAllManagers(const char* name, RPCFunction function)
+{
+    if (name == nullptr || *name == '\0')
+        return;
+    bool known = false;
+    for (const ScriptRPC& rpc : ScriptRPCs())
+        known = known || rpc.name == name;
+    if (!known)
+        ScriptRPCs().push_back(ScriptRPC{ name, function });
+    for (NetworkManager* manager : LiveManagers())
+        manager->RegisterRPC(name, function);
 }
 
 void NetworkManager::InitializeClass()
@@ -212,7 +254,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     Disconnect(200, false);
     m_MaxConnections = connections;
     if (useNat != m_UseNat)
-        m_UseNat = useNat;
+        SetUseNat(useNat);
     if (connections < 0 || !StartPeer(connections + 2, listenPort))
     {
         NetworkError(nullptr, "Failed to initialize network interface. Is the listen port already in use?");
@@ -230,7 +272,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     if (m_UseNat)
     {
         std::string host;
-        if (!m_Peer->IsConnected(m_FacilitatorAddress) && (!EndpointHost(m_FacilitatorAddress, host)
+        if (!m_Peer->IsConnected(m_FacilitatorAddress) && (!ResolveFacilitatorAddress() || !EndpointHost(m_FacilitatorAddress, host)
             || !m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, kConnectAttempts, kConnectAttemptInterval)))
             NetworkError(nullptr, "Failed to connect to NAT facilitator\n");
     }
@@ -241,7 +283,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
         return 0;
     }
     std::string proxyHost;
-    if (!EndpointHost(m_ProxyAddress, proxyHost)
+    if (!ResolveProxyAddress() || !EndpointHost(m_ProxyAddress, proxyHost)
         || !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(), static_cast<int>(m_ProxyPassword.size()), kConnectAttempts, kConnectAttemptInterval))
         NetworkError(nullptr, "Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
     return 0;
@@ -261,7 +303,7 @@ int NetworkManager::Connect(const std::string& host, int remotePort, int listenP
 int NetworkManager::Connect(const std::string& host, int remotePort, const std::string& password)
 {
     if (m_UseNat)
-        m_UseNat = false;
+        SetUseNat(false);
     if (remotePort < 0 || remotePort > 65535)
     {
         NetworkError(nullptr, "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
@@ -270,7 +312,7 @@ int NetworkManager::Connect(const std::string& host, int remotePort, const std::
     if (m_UseProxy)
     {
         std::string proxyHost;
-        if (!EndpointHost(m_ProxyAddress, proxyHost)
+        if (!ResolveProxyAddress() || !EndpointHost(m_ProxyAddress, proxyHost)
             || !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(), static_cast<int>(m_ProxyPassword.size()), kConnectAttempts, kConnectAttemptInterval))
         {
             NetworkError(nullptr, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
@@ -347,6 +389,7 @@ void NetworkManager::Disconnect(int timeoutMilliseconds, bool resetSecurity)
     m_LastSendTime = -1.0f;
     m_PingConnectPending = false;
     m_UsedInitIndices.resize(0);
+    m_RPCBuffer.clear();
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
 }
@@ -369,11 +412,13 @@ void NetworkManager::NetworkOnApplicationQuit()
         return;
     Disconnect(100, true);
     m_MinimumViewIDs = 100;
-    m_UseNat = false;
+    SetUseNat(false);
     m_FacilitatorAddress = DefaultEndpoint(kDefaultFacilitatorPort);
     m_ConnectionTesterAddress = DefaultEndpoint(kDefaultConnectionTesterPort);
+    DestroyConnectionTester();
     m_ConnectionTestStatus = -1;
     m_MaxConnections = 0;
+    m_PingThread.WaitForExit(false);
     m_ProxyAddress = DefaultEndpoint(kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
@@ -395,6 +440,8 @@ void NetworkManager::NetworkUpdate()
         NetworkError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendToAllNetworkViews(kConnectionAttemptFailed, -5);
     }
+
+    UpdateServices();
 
     while (m_Packet != nullptr)
     {

@@ -12,20 +12,28 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_bitset.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+class ConnectionTester;
+class Ping;
 class MessageIdentifier;
 class NetworkView;
+class Object;
+class Quaternionf;
+class Vector3f;
 namespace Korva { class GameObject; }
 namespace UDPTransport
 {
 class BitStream;
+class NatPunchthroughClient;
 class TransportPeer;
 struct Packet;
 struct RPCParameters;
@@ -42,6 +50,16 @@ struct PlayerTable
     bool isDisconnected = false;
     bool relayed = false;
     std::string guid;
+};
+
+// One call of the server's RPC buffer, replayed to every player who joins later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID; // the zero view ID for relayed instantiates
+    int sender = 0;
+    uint32_t group = 0;
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > stream; // bytes rounded up from the bits
 };
 
 // The simulated network levels scripts choose from; any other value turns the simulator off.
@@ -96,6 +114,8 @@ public:
     int Connect(const std::string& host, int remotePort, int listenPort, const std::string& password);
     int Connect(const std::string& host, int remotePort, const std::string& password);
     int Connect(const HostList& hosts, int remotePort, int listenPort, const std::string& password);
+    // NAT punch-through to a server known by its GUID, through the facilitator.
+    int Connect(const UDPTransport::PeerGUID& serverGUID, int listenPort, const std::string& password);
     void Disconnect(int timeoutMilliseconds, bool resetSecurity = true);
     void CloseConnection(int player, bool sendNotification);
 
@@ -121,13 +141,16 @@ public:
     int GetMinimumViewIDs() const { return m_MinimumViewIDs; }
     void SetMinimumViewIDs(int count);
     bool GetUseNat() const { return m_UseNat; }
-    void SetUseNat(bool enabled) { m_UseNat = enabled; }
+    // The punch-through plug-in is attached exactly while NAT is on.
+    void SetUseNat(bool enabled);
     std::string GetIncomingPassword() const;
     void SetIncomingPassword(const std::string& password);
     bool IsPasswordProtected() const;
     void InitializeSecurity();
     UDPTransport::TransportPeer* GetPeer() const { return m_Peer; }
     const UDPTransport::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const UDPTransport::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // Group filters; groups are 0 to 31.
     void SetSendingGroupEnabled(int group, bool enabled);
@@ -166,6 +189,37 @@ public:
     std::string GetStats(int index) const;
     void SetSimulation(int level);
 
+    // The outside services: NAT facilitator, relay proxy and connection tester. An endpoint
+    // whose IP is 0 is resolved from its default host when it is needed; there is no default
+    // host, so scripts set the IP.
+    static const char* const kDefaultFacilitatorHost;
+    static const char* const kDefaultProxyHost;
+    static const char* const kDefaultConnectionTesterHost;
+    UDPTransport::SystemAddress GetFacilitatorAddress(bool resolve);
+    void SetFacilitatorAddress(const UDPTransport::SystemAddress& address) { m_FacilitatorAddress = address; }
+    bool ResolveFacilitatorAddress();
+    bool ResolveProxyAddress();
+    // A master-server redirect moves the facilitator; losing the old one is not reported.
+    void SwapFacilitatorID(const UDPTransport::SystemAddress& newAddress);
+    void SetOldMasterServerAddress(const UDPTransport::SystemAddress& address) { m_OldMasterAddress = address; }
+    void SetProxyAddress(const UDPTransport::SystemAddress& address) { m_ProxyAddress = address; }
+    void SetUseProxy(bool enabled) { m_UseProxy = enabled; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // The connection test's result (see ConnectionTester.h); a cached result is returned
+    // until a new test is forced.
+    int TestConnection(bool forceNATTest, bool forceNewTest);
+    void SetConnTesterAddress(const UDPTransport::SystemAddress& address);
+    const UDPTransport::SystemAddress& GetConnTesterAddress() const { return m_ConnectionTesterAddress; }
+    int GetConnectionTestStatus() const { return m_ConnectionTestStatus; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester; }
+
+    // Takes a reference to the ping and measures it on the ping thread, at once when the
+    // thread is idle, otherwise from a later update, one at a time.
+    void PingWrapper(Ping* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+
     // The stored prefab of every network-instantiable asset and its reverse.
     void SetAssetToPrefab(const AssetToPrefab& map);
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -199,6 +253,32 @@ public:
     static void RPCRequestViewIDBatch(UDPTransport::RPCParameters* parameters);
     static void RPCReceiveViewIDBatch(UDPTransport::RPCParameters* parameters);
 
+    // Remote procedure calls. Modes: bits 0-1 the receivers (0 server, 1 others, 2 all, 3 one
+    // player), bit 2 buffered. Every call goes high priority, reliable ordered, on channel 0.
+    typedef void (*RPCFunction)(UDPTransport::RPCParameters* parameters);
+    void RegisterRPC(const char* name, RPCFunction function);
+    // Script RPC names are registered with every manager, those made later included.
+    static void RegisterScriptRPCWithAllManagers(const char* name, RPCFunction function);
+    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
+    void PerformRPC(const std::string& name, int mode, UDPTransport::BitStream& stream, const NetworkViewID& viewID, uint32_t group);
+    void PerformRPCSpecificTarget(const char* name, const PlayerTable& target, UDPTransport::BitStream& stream, uint32_t group);
+    void BroadcastRPC(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+    void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp, const UDPTransport::SystemAddress& sender, UDPTransport::BitStream& stream);
+    void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer);
+    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
+    void SendRPCBuffer(const PlayerTable& player);
+    // Player -1: every player; the zero view ID: every view. A client asks the server.
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    typedef std::vector<BufferedRPC, stl_allocator<BufferedRPC, kMemNetworkId> > RPCBuffer;
+    const RPCBuffer& GetRPCBuffer() const { return m_RPCBuffer; }
+
+    // Network instantiate and destroy.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
+    void DestroyDelayed(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    static void RPCNetworkInstantiate(UDPTransport::RPCParameters* parameters);
+    static void RPCNetworkDestroy(UDPTransport::RPCParameters* parameters);
+
     // The highest batch a server hands out: every ID of it still has a wire form.
     uint32_t GetLastWritableBatch() const;
 
@@ -211,11 +291,22 @@ private:
     void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
     void HandleDisconnection(int messageID);
     void FailToConnect(int code);
+    void MsgNatOutcome(int messageID);
+    void MsgProxyRelayed();
+    void MsgProxyInitAnswer();
+    void StartPingThread(Ping* ping, ThreadPriority priority);
+    void StopServices();
+    // The connection tester's frame and the next queued ping.
+    void UpdateServices();
+    void DestroyConnectionTester();
     void CopyPacketToScratchStream();
     void SendState();
     void RebuildPrefabToAsset();
     bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
-    static NetworkManager* FindManagerOfPeer(const UDPTransport::TransportPeer* peer);
+    // Refused: the parameters themselves are malformed, so nobody should get them.
+    Object* NetworkInstantiateImpl(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender, uint64_t timestamp, bool* refused = nullptr);
+    bool SendRPCTo(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& target, const uint64_t* timestamp, bool relayed);
+    void DestroyViewObject(NetworkView& view);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -239,21 +330,26 @@ private:
     NetworkViewIDAllocator m_ViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     bool m_UseNat = false;
+    UDPTransport::NatPunchthroughClient* m_NatPunchthrough = nullptr;
     UDPTransport::SystemAddress m_FacilitatorAddress;
     bool m_PingConnectPending = false;
     int64_t m_PingConnectStart = 0;
     UDPTransport::SystemAddress m_OldMasterAddress;
     UDPTransport::SystemAddress m_OldFacilitatorAddress;
     dynamic_bitset m_UsedInitIndices;
+    ConnectionTester* m_ConnectionTester = nullptr;
     int m_ConnectionTestStatus = -1;
     UDPTransport::SystemAddress m_ConnectionTesterAddress;
     int m_MaxConnections = 0;
+    Thread m_PingThread;
+    std::deque<Ping*, stl_allocator<Ping*, kMemNetworkId> > m_PingQueue;
     UDPTransport::SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
     uint16_t m_RelayPort = 0;
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
+    RPCBuffer m_RPCBuffer;
 };
 
 NetworkManager& GetNetworkManager();

@@ -5,8 +5,10 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -53,6 +55,12 @@ void NetworkManager::ProcessPacket(int messageID)
             if (sender == m_FacilitatorAddress)
             {
                 NetworkInfo(nullptr, "Connected to facilitator at %s\n", sender.ToString().c_str());
+                if (m_UseNat && !IsServer())
+                {
+                    NetworkInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_ServerGUID.ToString().c_str(), m_FacilitatorAddress.ToString().c_str());
+                    if (!m_NatPunchthrough->OpenNAT(m_ServerGUID, m_FacilitatorAddress))
+                        NetworkError(nullptr, "Failed to send the NAT punch-through request to the facilitator at %s", m_FacilitatorAddress.ToString().c_str());
+                }
                 return;
             }
             if (sender == m_ProxyAddress && IsServer())
@@ -103,7 +111,15 @@ void NetworkManager::ProcessPacket(int messageID)
             return;
         case kIDNewIncomingConnection:
             if (sender == m_ConnectionTesterAddress)
+            {
+                // The tester reached the game's own port: the public address takes connections.
+                if (m_ConnectionTester != nullptr)
+                {
+                    m_ConnectionTestStatus = kConnTestPublicIPIsConnectable;
+                    m_ConnectionTester->ReportTestSucceeded();
+                }
                 return;
+            }
             if (IsServer())
             {
                 NetworkInfo(nullptr, "New connection established (%s)", sender.ToString().c_str());
@@ -162,22 +178,23 @@ void NetworkManager::ProcessPacket(int messageID)
             return;
         case kRemoveRPCs:
         {
-            // Nothing is buffered yet; the request is only checked.
             BitStream packet(m_Packet->data, m_Packet->length);
             RemoveRPCsMessage request;
             if (IsServer() && ParseRemoveRPCs(packet, request))
-                NetworkLog(nullptr, "Remove RPCs request from %s for player %d", sender.ToString().c_str(), request.player);
+                RemoveRPCs(request.player, request.viewID, request.groupMask);
             return;
         }
-        case 69:
-        case 71:
-        case 73:
-        case 74:
+        case kIDNatTargetNotConnected:
+        case kIDNatConnectionToTargetLost:
+        case kIDNatPunchthroughFailed:
+        case kIDNatPunchthroughSucceeded:
+            MsgNatOutcome(messageID);
+            return;
         case kProxyRelayed:
+            MsgProxyRelayed();
+            return;
         case kProxyInit:
-            // NAT punch-through and the relay proxy are not used by this peer: it never asks
-            // for them, so their answers are dropped.
-            NetworkLog(nullptr, "Ignored message %d from %s: NAT punch-through and the relay proxy are not in use", messageID, sender.ToString().c_str());
+            MsgProxyInitAnswer();
             return;
         default:
             NetworkError(nullptr, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
@@ -243,6 +260,8 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
         NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         NetworkError(nullptr, "Failed to send initialization message to new client");
+    // The buffered calls follow the init on the same ordered channel.
+    SendRPCBuffer(m_Players.back());
 
     SendToAllNetworkViews(kPlayerConnected, playerID);
 }
@@ -376,6 +395,12 @@ void NetworkManager::HandleDisconnection(int messageID)
         std::string host = sender.ToString(false);
         if (!m_Peer->Connect(host.c_str(), sender.port, nullptr, 0))
             NetworkError(nullptr, "Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str());
+        return;
+    }
+    // A client that punched through to its server keeps it when the facilitator goes.
+    if (sender == m_FacilitatorAddress && IsClient() && sender != m_ServerAddress)
+    {
+        NetworkLog(nullptr, "Lost connection to NAT facilitator at %s", sender.ToString().c_str());
         return;
     }
     if (sender == m_ProxyAddress)

@@ -13,16 +13,19 @@ using namespace UDPTransport;
 
 void NetworkManager::AddNetworkView(ListNode<NetworkView>& node)
 {
+    node.GetData()->SetManager(this);
     m_SyncedViews.push_back(node);
 }
 
 void NetworkManager::AddNonSyncNetworkView(ListNode<NetworkView>& node)
 {
+    node.GetData()->SetManager(this);
     m_NonSyncedViews.push_back(node);
 }
 
 void NetworkManager::AddAllNetworkView(ListNode<NetworkView>& node)
 {
+    node.GetData()->SetManager(this);
     m_AllViews.push_back(node);
 }
 

@@ -1,0 +1,519 @@
+// The network manager's remote procedure calls on loopback: a buffered call to all reaching
+// the server, the other clients and later joiners; removing buffered calls; network
+// instantiate on the server and from a client, with its buffering and its checks; network
+// destroy by the owner only; relayed calls; calls for unknown views.
+#include "Runtime/Network/NetworkManagerTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Network/NetworkTestSupport.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+using namespace UDPTransport;
+
+namespace NetworkManagerRPCTests
+{
+const char* const kShout = "Shout";
+
+// A script RPC's header: the view ID and the three mode bits; no arguments.
+void WriteCallHeader(BitStream& stream, const NetworkViewID& viewID, int mode)
+{
+    viewID.Write(stream);
+    const uint8_t bits = static_cast<uint8_t>(mode);
+    stream.WriteBits(&bits, 3, true);
+}
+
+class NetworkManagerRPC : public NetworkManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerFixture::SetUp();
+        m_WasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        // Network destroy queues the destruction as a delayed call.
+        SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, CreateGameManager(kDelayedCallManagerClassID));
+        NetworkManager::RegisterScriptRPCWithAllManagers(kShout, &NetworkViewRPCCallScript);
+    }
+    void TearDown() override
+    {
+        SetIsWorldPlaying(m_WasPlaying);
+        for (int slot : { (int)ManagerContext::kDelayedCallManager, (int)ManagerContext::kTimeManager })
+        {
+            DestroySingleObject(GetManagerPtrFromContext(slot));
+            SetManagerPtrInContext(slot, nullptr);
+        }
+        NetworkManagerFixture::TearDown();
+    }
+
+    // A woken view in the manager's lists, on a game object of its own.
+    NetworkView* MakeView(NetworkManager* manager, const NetworkViewID& viewID, const char* name = "Shouter")
+    {
+        Transform* transform = MakeTransform(name, Vector3f(0, 0, 0));
+        NetworkView* view = Make<NetworkView>(kNetworkViewClassID);
+        view->SetManager(manager);
+        view->SetViewID(viewID);
+        transform->GetGameObjectPtr()->AddComponentInternal(view);
+        view->Reset();
+        view->AwakeFromLoad(kAwakeDefault);
+        EXPECT_TRUE(view->GetListNode().IsInList()) << name;
+        return view;
+    }
+
+    // A prefab: views on the root and then on its child. Its own views never wake, so they
+    // join no manager.
+    Korva::GameObject* MakePrefab(const char* name, int views)
+    {
+        Transform* root = MakeTransform(name, Vector3f(0, 0, 0));
+        Transform* child = MakeTransform("Child", Vector3f(0, 0, 0), root);
+        for (int i = 0; i < views; ++i)
+            AddReset<NetworkView>(i == 0 ? *root : *child, kNetworkViewClassID);
+        return root->GetGameObjectPtr();
+    }
+
+    static NetworkView* RootView(Object* clone)
+    {
+        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(clone);
+        return static_cast<NetworkView*>(gameObject->QueryComponentImplementation(kNetworkViewClassID));
+    }
+
+    void MapPrefab(NetworkManager* manager, Korva::GameObject* prefab)
+    {
+        NetworkManager::AssetToPrefab map;
+        NetworkAssetGUID asset;
+        asset.guid = KorvaGUID(1, 2, 3, 4);
+        map[asset] = PPtr<Korva::GameObject>(prefab);
+        manager->SetAssetToPrefab(map);
+    }
+
+    bool m_WasPlaying = false;
+};
+} // namespace NetworkManagerRPCTests
+
+using namespace NetworkManagerRPCTests;
+
+TEST_F(NetworkManagerRPC, BufferedCallToAllReachesTheServerTheOtherClientAndALaterJoiner)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* caller = Join(server);
+    NetworkManager* other = Join(server);
+    const NetworkViewID viewID = caller->AllocateViewID();
+    for (NetworkManager* manager : { caller, server, other })
+        MakeView(manager, viewID)->SetGroup(3);
+
+    BitStream stream;
+    WriteCallHeader(stream, viewID, 6);
+    caller->PerformRPC(kShout, 6, stream, viewID, 3);
+    const char* received = "Received RPC 'Shout'- mode 2";
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2; })) << log.Text();
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    const BufferedRPC& call = server->GetRPCBuffer()[0];
+    EXPECT_EQ(call.name, kShout);
+    EXPECT_EQ(call.viewID, viewID);
+    EXPECT_EQ(call.sender, 1);
+    EXPECT_EQ(call.group, 3u);
+    // The receivers have no script with the method: they say so, and run nothing.
+    EXPECT_EQ(log.Count("RPC call failed because the function 'Shout' does not exist in any script attached to'Shouter'"), 2);
+
+    // The later joiner's view exists before it connects, so the replay finds it.
+    NetworkManager* late = MakeManager();
+    MakeView(late, viewID)->SetGroup(3);
+    ASSERT_EQ(late->Connect("127.0.0.1", PortOf(server), 0, ""), 0);
+    EXPECT_TRUE(RunUntil([&] { return log.Count(received) == 3; })) << log.Text();
+    EXPECT_EQ(log.Count("RPC call failed because the function 'Shout' does not exist in any script attached to'Shouter'"), 3);
+    EXPECT_FALSE(log.Contains("Could't invoke RPC function 'Shout'"));
+    EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
+}
+
+TEST_F(NetworkManagerRPC, RemoveRPCsMatchesPlayerViewAndGroupMask)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkViewID five, seven;
+    five.SetAllocatedID(5);
+    seven.SetAllocatedID(7);
+    const NetworkViewID zero = NetworkViewID::GetUnassignedViewID();
+    struct Case
+    {
+        const char* name;
+        int player;
+        NetworkViewID viewID;
+        uint32_t mask;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        { "everything", -1, zero, 0xFFFFFFFFu, {} },
+        { "mask 0", -1, zero, 0u, { "a", "b", "c" } },
+        { "player 1", 1, zero, 0xFFFFFFFFu, { "a" } },
+        { "view 5", -1, five, 0xFFFFFFFFu, { "b", "c" } },
+        { "group 2", -1, zero, 1u << 2, { "a", "b" } },
+        { "player 1 and view 7", 1, seven, 0xFFFFFFFFu, { "a", "b" } },
+    };
+    for (const Case& c : cases)
+    {
+        while (!server->GetRPCBuffer().empty())
+            server->RemoveRPCs(-1, zero, 0xFFFFFFFFu);
+        BitStream stream;
+        stream.WriteUInt32(42);
+        server->AddRPC("a", 0, five, 0, stream);
+        server->AddRPC("b", 1, zero, 1, stream);
+        server->AddRPC("c", 1, seven, 2, stream);
+        log.Clear();
+        server->RemoveRPCs(c.player, c.viewID, c.mask);
+        std::vector<std::string> left;
+        for (const BufferedRPC& call : server->GetRPCBuffer())
+            left.push_back(call.name);
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_TRUE(log.Contains(Format("%d RPC function were removed with RemoveRPC", 3 - static_cast<int>(c.left.size())))) << c.name;
+    }
+
+    // A client holds no buffer: it asks the server.
+    NetworkManager* client = Join(server);
+    client->RemoveRPCs(-1, zero, 0xFFFFFFFFu);
+    EXPECT_TRUE(log.Contains("Sent remove RPCs player command to server"));
+    EXPECT_TRUE(RunUntil([&] { return server->GetRPCBuffer().empty(); }));
+}
+
+TEST_F(NetworkManagerRPC, InstantiatesAreBufferedUnderTheirSenderAndCreatedOnEveryPeer)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = Join(server);
+    Korva::GameObject* prefab = MakePrefab("Ball", 2);
+    for (NetworkManager* manager : { server, client })
+        MapPrefab(manager, prefab);
+
+    Object* made = server->Instantiate(*prefab, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    const BufferedRPC serverCall = server->GetRPCBuffer()[0];
+    EXPECT_EQ(serverCall.name, "__RPCNetworkInstantiate");
+    EXPECT_EQ(serverCall.sender, 0);
+    EXPECT_EQ(serverCall.viewID.m_ID, 1u);
+    // Group, GUID words, the component index 255, position, rotation, two view IDs.
+    ASSERT_GE(serverCall.stream.size(), 4u + 16u + 1u);
+    EXPECT_EQ(std::vector<uint8_t>(serverCall.stream.begin() + 4, serverCall.stream.begin() + 8), (std::vector<uint8_t>{ 0, 0, 0, 1 }));
+    EXPECT_EQ(serverCall.stream[20], 255);
+    NetworkView* own = server->ViewIDToNetworkView(serverCall.viewID);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetOwnerAddress(), server->GetPlayerAddress());
+    // The client makes its copy with the same view IDs.
+    NetworkViewID second = serverCall.viewID;
+    second.m_ID += 1;
+    EXPECT_TRUE(RunUntil([&] { return client->ViewIDToNetworkView(second) != nullptr; }));
+
+    Object* fromClient = client->Instantiate(*prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(fromClient, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return server->GetRPCBuffer().size() == 2; }));
+    const BufferedRPC clientCall = server->GetRPCBuffer()[1];
+    EXPECT_EQ(clientCall.sender, 1);
+    EXPECT_EQ(clientCall.viewID, NetworkViewID::GetUnassignedViewID());
+    // The server's copy is owned by the client.
+    const NetworkViewID clientFirst = RootView(fromClient)->GetViewID();
+    ASSERT_NE(server->ViewIDToNetworkView(clientFirst), nullptr);
+    EXPECT_EQ(server->ViewIDToNetworkView(clientFirst)->GetOwnerAddress(), server->GetSystemAddressFromIndex(1));
+    // Removing by the client's first view ID does not find it; removing by the player does.
+    server->RemoveRPCs(-1, clientFirst, 0xFFFFFFFFu);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 2u);
+    server->RemoveRPCs(1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer()[0].sender, 0);
+}
+
+TEST_F(NetworkManagerRPC, InstantiateChecksItsPrefabAndTheReceiversViews)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    Korva::GameObject* plain = MakePrefab("Plain", 0);
+    Korva::GameObject* unmapped = MakePrefab("Unmapped", 1);
+    MapPrefab(server, plain);
+
+    NetworkManager* idle = MakeManager();
+    EXPECT_EQ(idle->Instantiate(*plain, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    EXPECT_TRUE(log.Contains("Failed Network.Instantiate because we are not connected."));
+    EXPECT_EQ(server->Instantiate(*unmapped, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    EXPECT_TRUE(log.Contains("The object Unmapped must be a prefab in the project view."));
+
+    // No views: a count of 0 and the zero view ID in the buffer.
+    ASSERT_NE(server->Instantiate(*plain, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server->GetRPCBuffer()[0].viewID, NetworkViewID::GetUnassignedViewID());
+    EXPECT_EQ(server->GetRPCBuffer()[0].stream.size(), 4u + 16u + 1u + 12u + 16u + 4u);
+
+    // A receiver whose prefab has one view more reports it; that view keeps its ID.
+    Korva::GameObject* sent = MakePrefab("Sent", 1);
+    Korva::GameObject* bigger = MakePrefab("Bigger", 2);
+    MapPrefab(server, sent);
+    NetworkManager* client = Join(server);
+    MapPrefab(client, bigger);
+    log.Clear();
+    ASSERT_NE(server->Instantiate(*sent, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Network.Instantiate received non-matching number of view id's as contained in prefab"); })) << log.Text();
+}
+
+TEST_F(NetworkManagerRPC, ForgedViewIDCountsAreRefusedBeforeAnythingIsMade)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = Join(server);
+    Korva::GameObject* prefab = MakePrefab("Ball", 1);
+    MapPrefab(server, prefab);
+    BitStream stream;
+    stream.WriteUInt32(0);
+    for (uint32_t word : { 1u, 2u, 3u, 4u })
+        stream.WriteUInt32(word);
+    stream.WriteUInt8(255);
+    for (int i = 0; i < 7; ++i)
+        stream.WriteFloat(0.0f);
+    stream.WriteUInt32(1000000);
+    ASSERT_TRUE(client->GetPeer()->RPC("__RPCNetworkInstantiate", &stream, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("claim 1000000 view IDs"); })) << log.Text();
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkManagerRPC, OnlyAViewsOwnerDestroysItForEverybody)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* owner = Join(server);
+    NetworkManager* other = Join(server);
+    const NetworkViewID viewID = owner->AllocateViewID();
+    for (NetworkManager* manager : { server, owner, other })
+        MakeView(manager, viewID, "Target");
+
+    BitStream forged;
+    viewID.Write(forged);
+    ASSERT_TRUE(other->GetPeer()->RPC("__RPCNetworkDestroy", &forged, kPriorityHigh, kReliableOrdered, 0, other->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Player 2 may not destroy view ID"); })) << log.Text();
+    EXPECT_NE(server->ViewIDToNetworkView(viewID), nullptr);
+
+    owner->DestroyDelayed(viewID);
+    EXPECT_EQ(owner->ViewIDToNetworkView(viewID), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return server->ViewIDToNetworkView(viewID) == nullptr && other->ViewIDToNetworkView(viewID) == nullptr; }));
+
+    // The server destroys every view a player owns.
+    const NetworkViewID second = owner->AllocateViewID();
+    MakeView(server, second, "Second");
+    log.Clear();
+    server->DestroyPlayerObjects(1);
+    EXPECT_EQ(server->ViewIDToNetworkView(second), nullptr);
+    EXPECT_FALSE(log.Contains("No objects for the given player ID were deleted"));
+
+    // A client names only itself.
+    log.Clear();
+    owner->DestroyPlayerObjects(2);
+    EXPECT_TRUE(log.Contains("A client can only destroy his own player objects, 2 is a remote player"));
+    owner->DestroyPlayerObjects(1);
+    EXPECT_TRUE(log.Contains("No objects for the given player ID were deleted 1"));
+}
+
+TEST_F(NetworkManagerRPC, CallsForUnknownViewsRunNothing)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = Join(server);
+    NetworkViewID missing;
+    missing.SetAllocatedID(77);
+    BitStream stream;
+    WriteCallHeader(stream, missing, 6);
+    client->PerformRPC(kShout, 6, stream, missing, 0);
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Could't invoke RPC function 'Shout' because the networkView 'AllocatedID: 77' doesn't exist"); })) << log.Text();
+    // Not relayed, not buffered.
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+}
+
+TEST_F(NetworkManagerRPC, AClientsCallForAnotherClientIsRelayedAsADirectCall)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* caller = Join(server);
+    NetworkManager* target = Join(server);
+    const NetworkViewID viewID = caller->AllocateViewID();
+    MakeView(caller, viewID);
+    MakeView(target, viewID);
+    // Mode 3, relay flag 1 and player 2: what a client writes for another client.
+    BitStream stream;
+    WriteCallHeader(stream, viewID, 3);
+    stream.Write1();
+    stream.WriteUInt32(2);
+    stream.WriteUInt32(0xABCD1234u);
+    const PlayerTable serverEntry = *caller->GetPlayerEntry(0);
+    caller->PerformRPCSpecificTarget(kShout, serverEntry, stream, 0);
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Relaying RPC 'Shout' to player 2"); })) << log.Text();
+    EXPECT_TRUE(RunUntil([&] { return log.Count("Received RPC 'Shout'- mode 3") == 2; })) << log.Text();
+    EXPECT_EQ(log.Count("Relaying RPC 'Shout'"), 1);
+
+    // A server calling a player that is not connected sends nothing.
+    NetworkView* serverView = MakeView(server, viewID);
+    log.Clear();
+    serverView->RPCCallSpecificTarget(kShout, 9, nullptr);
+    EXPECT_TRUE(log.Contains("Can't send RPC function because the target is not connected to the server."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same calls between processes: this test program runs again as each client, told its
+// role and the server's port through the environment.
+
+namespace NetworkManagerRPCTests
+{
+const char* const kRoleVariable = "KORVA_NETWORK_TEST_ROLE";
+const char* const kPortVariable = "KORVA_NETWORK_TEST_PORT";
+
+// The client process: its pid, and the file its output goes to.
+struct ClientProcess
+{
+    pid_t pid = -1;
+    std::string output;
+    int status = -1;
+};
+
+ClientProcess SpawnClient(const char* role, uint16_t port)
+{
+    ClientProcess client;
+    client.output = Format("/tmp/korva-network-client-%d-%s.log", static_cast<int>(getpid()), role);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (strncmp(*variable, "KORVA_NETWORK_TEST_", 19) != 0)
+            environment.push_back(*variable);
+    environment.push_back(std::string(kRoleVariable) + "=" + role);
+    environment.push_back(Format("%s=%u", kPortVariable, static_cast<unsigned>(port)));
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(&variable[0]);
+    environmentPointers.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=NetworkManagerRPC.ClientProcessRole";
+    char* arguments[] = { program, filter, nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, client.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&client.pid, program, &actions, nullptr, arguments, environmentPointers.data()) != 0)
+        client.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return client;
+}
+
+// Whether the client ended by itself; its exit status is kept.
+bool Ended(ClientProcess& client)
+{
+    if (client.pid <= 0)
+        return true;
+    int status = 0;
+    if (waitpid(client.pid, &status, WNOHANG) != client.pid)
+        return false;
+    client.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    client.pid = -1;
+    return true;
+}
+
+void Stop(ClientProcess& client)
+{
+    if (client.pid > 0)
+    {
+        kill(client.pid, SIGKILL);
+        waitpid(client.pid, nullptr, 0);
+        client.pid = -1;
+    }
+}
+
+std::string OutputOf(const ClientProcess& client)
+{
+    std::string text;
+    if (FILE* file = fopen(client.output.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t read;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        fclose(file);
+    }
+    return text;
+}
+
+NetworkViewID SharedSceneView()
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(5);
+    return viewID;
+}
+} // namespace NetworkManagerRPCTests
+
+// Runs only as a client process of the test below.
+TEST_F(NetworkManagerRPC, ClientProcessRole)
+{
+    const char* role = getenv(kRoleVariable);
+    const char* port = getenv(kPortVariable);
+    if (role == nullptr || port == nullptr)
+        GTEST_SKIP() << "runs as a client process of BufferedCallsReachClientsInOtherProcesses";
+    NetworkTestLog log;
+    NetworkManager* client = MakeManager();
+    MakeView(client, SharedSceneView());
+    ASSERT_EQ(client->Connect("127.0.0.1", atoi(port), 0, ""), 0);
+    ASSERT_TRUE(RunUntil([&] { return client->IsClient(); }));
+    if (strcmp(role, "caller") == 0)
+    {
+        BitStream stream;
+        WriteCallHeader(stream, SharedSceneView(), 6);
+        client->PerformRPC(kShout, 6, stream, SharedSceneView(), 0);
+        // The server closes the connection once it has the call.
+        EXPECT_TRUE(RunUntil([&] { return !client->IsClient(); }));
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Received RPC 'Shout'- mode 2"); })) << log.Text();
+}
+
+TEST_F(NetworkManagerRPC, BufferedCallsReachClientsInOtherProcesses)
+{
+    if (getenv(kRoleVariable) != nullptr)
+        GTEST_SKIP();
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    MakeView(server, SharedSceneView());
+    ClientProcess listener = SpawnClient("listener", PortOf(server));
+    ASSERT_GT(listener.pid, 0);
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 1 || Ended(listener); })) << OutputOf(listener);
+    ClientProcess caller = SpawnClient("caller", PortOf(server));
+    ASSERT_GT(caller.pid, 0);
+    const bool buffered = RunUntil([&] { return !server->GetRPCBuffer().empty() || Ended(caller); });
+    EXPECT_TRUE(buffered) << OutputOf(caller);
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u) << OutputOf(caller);
+    EXPECT_EQ(server->GetRPCBuffer()[0].sender, 2);
+    EXPECT_EQ(server->GetRPCBuffer()[0].viewID, SharedSceneView());
+    server->CloseConnection(2, true);
+
+    // A client that joins later gets the call from the buffer.
+    ClientProcess late = SpawnClient("late", PortOf(server));
+    ASSERT_GT(late.pid, 0);
+    const bool allEnded = RunUntil([&] {
+        const bool a = Ended(listener), b = Ended(caller), c = Ended(late);
+        return a && b && c;
+    });
+    EXPECT_TRUE(allEnded);
+    for (ClientProcess* client : { &listener, &caller, &late })
+    {
+        Stop(*client);
+        EXPECT_EQ(client->status, 0) << OutputOf(*client);
+        unlink(client->output.c_str());
+    }
+}

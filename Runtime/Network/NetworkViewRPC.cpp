@@ -1,0 +1,174 @@
+// The remote procedure calls of a network view: the header that addresses a call to a view
+// (view ID, three mode bits, for one player a relay flag and the target), the two sending
+// entry points, and the one handler that receives every script RPC.
+#include "Runtime/Network/NetworkView.h"
+
+#include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/TransportPeer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+using namespace UDPTransport;
+
+namespace
+{
+const int kModeBits = 3;
+const int kModeSpecificTarget = 3;
+const int kModeAllAndSelf = 2;
+
+void WriteHeader(BitStream& stream, const NetworkViewID& viewID, int mode)
+{
+    viewID.Write(stream);
+    const uint8_t bits = static_cast<uint8_t>(mode & 7);
+    stream.WriteBits(&bits, kModeBits, true);
+}
+} // namespace
+
+void NetworkView::InitializeClass()
+{
+    RegisterMonoRPC(&RegisterRPC);
+}
+
+void RegisterRPC(const char* methodName)
+{
+    NetworkManager::RegisterScriptRPCWithAllManagers(methodName, &NetworkViewRPCCallScript);
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+{
+    NetworkManager* manager = GetManager();
+    if (manager == nullptr || manager->GetPeerType() == 0)
+    {
+        ErrorStringObject("Can't send RPC function since no connection was started.", this);
+        return;
+    }
+    if (!manager->MaySend(static_cast<int>(m_Group)))
+    {
+        manager->NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    BitStream stream;
+    WriteHeader(stream, m_ViewID, mode);
+    const size_t argumentsStart = stream.GetNumberOfBitsUsed();
+    if (!PackRPCParameters(*gameObject, name.c_str(), stream, arguments, this))
+        return;
+    if ((mode & 3) == kModeAllAndSelf)
+    {
+        stream.SetReadOffset(argumentsStart);
+        UnpackAndInvokeRPCMethod(*manager, *gameObject, name.c_str(), stream, manager->GetPlayerAddress(), m_ViewID, manager->GetTimestamp(), this);
+    }
+    manager->PerformRPC(name, mode, stream, m_ViewID, m_Group);
+}
+
+void NetworkView::RPCCallSpecificTarget(const std::string& name, int target, ScriptingArrayPtr arguments)
+{
+    NetworkManager* manager = GetManager();
+    if (manager == nullptr || manager->GetPeerType() == 0)
+    {
+        ErrorStringObject("Can't send RPC function since no connection was started.", this);
+        return;
+    }
+    if (!manager->MaySend(static_cast<int>(m_Group)))
+    {
+        manager->NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
+        return;
+    }
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    BitStream stream;
+    WriteHeader(stream, m_ViewID, kModeSpecificTarget);
+    PlayerTable entry;
+    if (const PlayerTable* known = manager->GetPlayerEntry(target))
+    {
+        stream.Write0();
+        entry = *known;
+    }
+    else if (manager->IsClient() && manager->GetPlayerEntry(0) != nullptr)
+    {
+        // The server forwards it to the other client.
+        stream.Write1();
+        stream.WriteUInt32(static_cast<uint32_t>(target));
+        entry = *manager->GetPlayerEntry(0);
+    }
+    else
+    {
+        manager->NetworkError(this, "Can't send RPC function because the target is not connected to the server.");
+        return;
+    }
+    if (PackRPCParameters(*gameObject, name.c_str(), stream, arguments, this))
+        manager->PerformRPCSpecificTarget(name.c_str(), entry, stream, m_Group);
+}
+
+void NetworkViewRPCCallScript(RPCParameters* parameters)
+{
+    NetworkManager* manager = NetworkManager::FindManagerOfPeer(parameters->recipient);
+    if (manager == nullptr || parameters->functionName == nullptr)
+        return;
+    const char* name = parameters->functionName;
+    BitStream stream;
+    if (parameters->input != nullptr && parameters->numberOfBitsOfData > 0)
+        stream.WriteBits(parameters->input, parameters->numberOfBitsOfData, false);
+    NetworkViewID viewID;
+    uint8_t mode = 0;
+    if (!viewID.Read(stream) || !stream.ReadBits(&mode, kModeBits, true))
+    {
+        manager->NetworkError(nullptr, "RPC '%s' from %s has no view ID and mode; dropped.", name, parameters->sender.ToString().c_str());
+        return;
+    }
+    manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str());
+    if ((mode & 3) == kModeSpecificTarget)
+    {
+        bool relay = false;
+        if (!stream.ReadBit(relay))
+        {
+            manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+            return;
+        }
+        if (relay)
+        {
+            uint32_t target = 0;
+            if (!stream.ReadUInt32(target))
+            {
+                manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+                return;
+            }
+            manager->NetworkLog(nullptr, "Relaying RPC '%s' to player %d", name, static_cast<int>(target));
+            BitStream forwarded;
+            WriteHeader(forwarded, viewID, mode);
+            forwarded.Write0();
+            const size_t rest = stream.GetNumberOfUnreadBits();
+            if (rest > 0)
+            {
+                std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId> > bits((rest + 7) / 8);
+                stream.ReadBits(bits.data(), static_cast<uint32_t>(rest), false);
+                forwarded.WriteBits(bits.data(), static_cast<uint32_t>(rest), false);
+            }
+            manager->PerformRPCRelaySpecific(name, forwarded, static_cast<int>(target));
+            return;
+        }
+    }
+    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    if (view == nullptr)
+    {
+        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
+        return;
+    }
+    if (!manager->MayReceiveFromPlayer(parameters->sender, static_cast<int>(view->GetGroup())))
+    {
+        manager->NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
+        return;
+    }
+    const size_t argumentsStart = stream.GetReadOffset();
+    manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, parameters->sender, stream);
+    stream.SetReadOffset(argumentsStart);
+    Korva::GameObject* gameObject = view->GetGameObjectPtr();
+    if (gameObject != nullptr)
+        UnpackAndInvokeRPCMethod(*manager, *gameObject, name, stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
+}
