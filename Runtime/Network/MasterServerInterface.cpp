@@ -110,10 +110,8 @@ MasterServerInterface::~MasterServerInterface()
 bool MasterServerInterface::ResolveMasterAddress()
 {
     // The master server has no default host: IP 0 stays unresolved until a script sets one.
-    if (m_MasterAddress.binaryAddress != 0)
-        return true;
-    ErrorString("Cannot resolve master server address, you must be connected to the internet before using it or set the address to something accessible to you.");
-    return false;
+    return ResolveAddress(m_MasterAddress, kDefaultMasterServerHost, nullptr,
+        "Cannot resolve master server address, you must be connected to the internet before using it or set the address to something accessible to you.");
 }
 
 bool MasterServerInterface::CheckServerConnection()
@@ -568,6 +566,8 @@ MasterServerInterface* GetMasterServerInterfacePtr()
 {
     return static_cast<MasterServerInterface*>(GetManagerPtrFromContext(ManagerContext::kMasterServerInterface));
 }
+
+const char* const MasterServerInterface::kDefaultMasterServerHost = "";
 
 IMPLEMENT_CLASS(MasterServerInterface)
 IMPLEMENT_OBJECT_SERIALIZE(MasterServerInterface)

@@ -56,6 +56,7 @@ public:
 
     static const int kCellCount = 8;
     static const uint16_t kDefaultMasterServerPort = 23466;
+    static const char* const kDefaultMasterServerHost;
 
     MasterServerInterface(MemLabelId label, ObjectCreationMode mode);
     ~MasterServerInterface() override;
