@@ -540,6 +540,12 @@ void MasterServerInterface::Redirect(Packet* packet)
         return;
     NetworkManager* manager = GetNetworkManagerPtr();
     const SystemAddress oldMasterServer = m_MasterAddress;
+    if (manager != nullptr)
+    {
+        // The manager drops what the old master server and facilitator send from now on.
+        manager->SwapFacilitatorID(facilitator);
+        manager->SetOldMasterServerAddress(oldMasterServer);
+    }
     m_MasterAddress = masterServer;
     ResetHostState();
     if (manager != nullptr && manager->IsServer())

@@ -749,7 +749,7 @@ TEST_F(MasterServerFixture, ARedirectRightAfterTheRegistrationRegistersWithTheNe
 {
     TestMasterServer second;
     ASSERT_TRUE(second.IsStarted());
-    MakeSlotServer();
+    NetworkManager* server = MakeSlotServer();
     const Request registration = Register("Lobby");
     RealTime() += 0.5;
     SystemAddress facilitator;
@@ -762,5 +762,7 @@ TEST_F(MasterServerFixture, ARedirectRightAfterTheRegistrationRegistersWithTheNe
     EXPECT_EQ(update.Cell("Game name")->bytes, "Lobby");
     EXPECT_TRUE(m_Interface->GetMasterServerAddress() == second.Address());
     EXPECT_TRUE(m_Interface->IsRegistered());
+    // The facilitator moves with the master server.
+    EXPECT_EQ(server->GetFacilitatorAddress(false).ToString(), "127.0.0.1:50005");
 }
 } // namespace MasterServerInterfaceTests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "External/UDPTransport/PeerGUID.h"
+
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/InternalCallTable.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -31,6 +34,9 @@ namespace NetworkingBindingsDetail
 {
 typedef ReadOnlyScriptingObjectOfType<NetworkView> ScriptNetworkView;
 typedef ScriptingObjectWithIntPtrField<BitstreamPacker> ScriptBitStream;
+typedef ScriptingObjectWithIntPtrField<Ping> ScriptPing;
+typedef ReadOnlyScriptingObjectOfType<Korva::Component> ScriptComponent;
+typedef ReadOnlyScriptingObjectOfType<Object> ScriptObject;
 
 // Scripts pass a NetworkViewID as the engine's own three fields.
 static_assert(sizeof(NetworkViewID) == 12, "the script NetworkViewID is three 32-bit fields");
@@ -107,7 +113,10 @@ bool FillHostData(MonoObject* object, MonoClass* klass, const HostData& host)
 } // namespace NetworkingBindingsDetail
 
 using NetworkingBindingsDetail::ScriptBitStream;
+using NetworkingBindingsDetail::ScriptComponent;
 using NetworkingBindingsDetail::ScriptNetworkView;
+using NetworkingBindingsDetail::ScriptObject;
+using NetworkingBindingsDetail::ScriptPing;
 
 // ---------------------------------------------------------------------------------------------
 // NetworkPlayer
@@ -134,6 +143,12 @@ int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_GetExternalPort");
     return NetworkingBindingsDetail::Manager().GetExternalPort();
+}
+
+ScriptingStringPtr NetworkPlayer_CUSTOM_Internal_GetLocalIP()
+{
+    SCRIPTINGAPI_THREAD_CHECK("Internal_GetLocalIP");
+    return NetworkingBindingsDetail::NewString(GetLocalIP());
 }
 
 int NetworkPlayer_CUSTOM_Internal_GetLocalPort()
@@ -194,7 +209,92 @@ ScriptingBool NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare(const NetworkV
 }
 
 // ---------------------------------------------------------------------------------------------
+// Ping: the script object holds one reference to its native Ping, the manager's queue or the
+// ping thread the other. Once DestroyPing has let go, the readers answer neutral values.
+
+void Ping_CUSTOM_Ping(ScriptPing self, ICallString address)
+{
+    SCRIPTINGAPI_THREAD_CHECK(".ctor");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    Ping* ping = CreatePing(NetworkingBindingsDetail::ToUTF8(address));
+    self.SetPtr(ping);
+    manager.PingWrapper(ping);
+}
+
+// From any thread: the finalizer's thread, or a script's DestroyPing racing it.
+void Ping_CUSTOM_DestroyPing(ScriptPing self)
+{
+    if (self.IsNull())
+        return;
+    void** field = reinterpret_cast<void**>(reinterpret_cast<char*>(self.GetScriptingObject()) + Scripting::kFirstFieldOffset);
+    Ping* ping = static_cast<Ping*>(__atomic_exchange_n(field, nullptr, __ATOMIC_ACQ_REL));
+    if (ping != nullptr)
+        ping->Release();
+}
+
+ScriptingBool Ping_Get_Custom_PropIsDone(ScriptPing self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_isDone");
+    const Ping* ping = self.GetPtr();
+    return ping != nullptr && ping->GetIsDone();
+}
+
+int Ping_Get_Custom_PropTime(ScriptPing self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_time");
+    const Ping* ping = self.GetPtr();
+    return ping != nullptr ? ping->GetTime() : -1;
+}
+
+ScriptingStringPtr Ping_Get_Custom_PropIp(ScriptPing self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_ip");
+    const Ping* ping = self.GetPtr();
+    return NetworkingBindingsDetail::NewString(ping != nullptr ? ping->GetIP() : std::string());
+}
+
+// ---------------------------------------------------------------------------------------------
 // NetworkView
+
+void NetworkView_CUSTOM_Internal_RPC(ScriptNetworkView self, ICallString name, int mode, ScriptingArrayPtr arguments)
+{
+    SCRIPTINGAPI_THREAD_CHECK("Internal_RPC");
+    NetworkView& view = self.GetReference();
+    view.RPCCall(NetworkingBindingsDetail::ToUTF8(name), mode, arguments);
+}
+
+void NetworkView_CUSTOM_Internal_RPC_Target(ScriptNetworkView self, ICallString name, int target, ScriptingArrayPtr arguments)
+{
+    SCRIPTINGAPI_THREAD_CHECK("Internal_RPC_Target");
+    NetworkView& view = self.GetReference();
+    view.RPCCallSpecificTarget(NetworkingBindingsDetail::ToUTF8(name), target, arguments);
+}
+
+ScriptingObjectPtr NetworkView_Get_Custom_PropObserved(ScriptNetworkView self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_observed");
+    return Scripting::ScriptingWrapperFor(self->GetObserved());
+}
+
+void NetworkView_Set_Custom_PropObserved(ScriptNetworkView self, ScriptComponent component)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_observed");
+    NetworkView& view = self.GetReference();
+    // Null clears the reference; a wrapper whose component is gone is a missing object.
+    view.SetObserved(component.IsNull() ? nullptr : &component.GetReference());
+}
+
+int NetworkView_Get_Custom_PropStateSynchronization(ScriptNetworkView self)
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_stateSynchronization");
+    return self->GetStateSynchronization();
+}
+
+void NetworkView_Set_Custom_PropStateSynchronization(ScriptNetworkView self, int mode)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_stateSynchronization");
+    self->SetStateSynchronization(mode);
+}
 
 void NetworkView_CUSTOM_Internal_GetViewID(ScriptNetworkView self, NetworkViewID* viewID)
 {
@@ -218,6 +318,12 @@ void NetworkView_Set_Custom_PropGroup(ScriptNetworkView self, int group)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_group");
     self->SetGroup(static_cast<uint32_t>(group));
+}
+
+ScriptingBool NetworkView_CUSTOM_SetScope(ScriptNetworkView self, int player, ScriptingBool relevant)
+{
+    SCRIPTINGAPI_THREAD_CHECK("SetScope");
+    return self->SetPlayerScope(player, relevant != 0);
 }
 
 ScriptingObjectPtr NetworkView_CUSTOM_INTERNAL_CALL_Find(const NetworkViewID* viewID)
@@ -277,6 +383,17 @@ int Network_CUSTOM_Internal_ConnectToSingleIP(ICallString IP, int remotePort, in
     return NetworkingBindingsDetail::Manager().Connect(NetworkingBindingsDetail::ToUTF8(IP), remotePort, localPort, NetworkingBindingsDetail::ToUTF8(password));
 }
 
+int Network_CUSTOM_Internal_ConnectToGuid(ICallString guid, ICallString password)
+{
+    SCRIPTINGAPI_THREAD_CHECK("Internal_ConnectToGuid");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    const std::string text = NetworkingBindingsDetail::ToUTF8(guid);
+    UDPTransport::PeerGUID serverGUID;
+    if (!serverGUID.FromString(text.c_str()))
+        ErrorString(Format("Network.Connect: \"%s\" is not a GUID.", text.c_str()));
+    return manager.Connect(serverGUID, 0, NetworkingBindingsDetail::ToUTF8(password));
+}
+
 int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* IPs, int remotePort, int localPort, ICallString password)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_ConnectToIPs");
@@ -326,6 +443,32 @@ void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID)
 {
     SCRIPTINGAPI_THREAD_CHECK("Internal_AllocateViewID");
     *viewID = NetworkingBindingsDetail::Manager().AllocateViewID();
+}
+
+ScriptingObjectPtr Network_CUSTOM_INTERNAL_CALL_Instantiate(ScriptObject prefab, const Vector3f* position, const Quaternionf* rotation, int group)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Instantiate");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    Object& original = prefab.GetReference();
+    return Scripting::ScriptingWrapperFor(manager.Instantiate(original, *position, *rotation, static_cast<uint32_t>(group)));
+}
+
+void Network_CUSTOM_INTERNAL_CALL_Destroy(const NetworkViewID* viewID)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Destroy");
+    NetworkingBindingsDetail::Manager().DestroyDelayed(*viewID);
+}
+
+void Network_CUSTOM_DestroyPlayerObjects(int player)
+{
+    SCRIPTINGAPI_THREAD_CHECK("DestroyPlayerObjects");
+    NetworkingBindingsDetail::Manager().DestroyPlayerObjects(player);
+}
+
+void Network_CUSTOM_INTERNAL_CALL_Internal_RemoveRPCs(int player, const NetworkViewID* viewID, uint32_t groupMask)
+{
+    SCRIPTINGAPI_THREAD_CHECK("INTERNAL_CALL_Internal_RemoveRPCs");
+    NetworkingBindingsDetail::Manager().RemoveRPCs(player, *viewID, groupMask);
 }
 
 ScriptingBool Network_Get_Custom_PropIsClient()
@@ -436,6 +579,85 @@ void Network_Set_Custom_PropUseNat(ScriptingBool enabled)
     NetworkingBindingsDetail::Manager().SetUseNat(enabled != 0);
 }
 
+// The facilitator's text carries its port; the proxy's and the tester's do not.
+ScriptingStringPtr Network_Get_Custom_PropNatFacilitatorIP()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_natFacilitatorIP");
+    return NetworkingBindingsDetail::NewString(NetworkingBindingsDetail::Manager().GetFacilitatorAddress(true).ToString(true));
+}
+
+void Network_Set_Custom_PropNatFacilitatorIP(ICallString address)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_natFacilitatorIP");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetFacilitatorAddress(false);
+    NetworkingBindingsDetail::SetAddressIP(changed, NetworkingBindingsDetail::ToUTF8(address), "Network.natFacilitatorIP");
+    manager.SetFacilitatorAddress(changed);
+}
+
+int Network_Get_Custom_PropNatFacilitatorPort()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_natFacilitatorPort");
+    return NetworkingBindingsDetail::Manager().GetFacilitatorAddress(true).port;
+}
+
+void Network_Set_Custom_PropNatFacilitatorPort(int port)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_natFacilitatorPort");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetFacilitatorAddress(false);
+    changed.port = static_cast<uint16_t>(port);
+    manager.SetFacilitatorAddress(changed);
+}
+
+int Network_CUSTOM_TestConnection(ScriptingBool forceTest)
+{
+    SCRIPTINGAPI_THREAD_CHECK("TestConnection");
+    return NetworkingBindingsDetail::Manager().TestConnection(false, forceTest != 0);
+}
+
+int Network_CUSTOM_TestConnectionNAT(ScriptingBool forceTest)
+{
+    SCRIPTINGAPI_THREAD_CHECK("TestConnectionNAT");
+    return NetworkingBindingsDetail::Manager().TestConnection(true, forceTest != 0);
+}
+
+ScriptingStringPtr Network_Get_Custom_PropConnectionTesterIP()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_connectionTesterIP");
+    return NetworkingBindingsDetail::NewString(NetworkingBindingsDetail::Manager().GetConnTesterAddress().ToString(false));
+}
+
+void Network_Set_Custom_PropConnectionTesterIP(ICallString address)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_connectionTesterIP");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetConnTesterAddress();
+    NetworkingBindingsDetail::SetAddressIP(changed, NetworkingBindingsDetail::ToUTF8(address), "Network.connectionTesterIP");
+    manager.SetConnTesterAddress(changed);
+}
+
+int Network_Get_Custom_PropConnectionTesterPort()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_connectionTesterPort");
+    return NetworkingBindingsDetail::Manager().GetConnTesterAddress().port;
+}
+
+void Network_Set_Custom_PropConnectionTesterPort(int port)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_connectionTesterPort");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetConnTesterAddress();
+    changed.port = static_cast<uint16_t>(port);
+    manager.SetConnTesterAddress(changed);
+}
+
+ScriptingBool Network_CUSTOM_HavePublicAddress()
+{
+    SCRIPTINGAPI_THREAD_CHECK("HavePublicAddress");
+    return CheckForPublicAddress();
+}
+
 int Network_Get_Custom_PropMaxConnections()
 {
     SCRIPTINGAPI_THREAD_CHECK("get_maxConnections");
@@ -446,6 +668,60 @@ void Network_Set_Custom_PropMaxConnections(int connections)
 {
     SCRIPTINGAPI_THREAD_CHECK("set_maxConnections");
     NetworkingBindingsDetail::Manager().SetMaxConnections(connections);
+}
+
+ScriptingStringPtr Network_Get_Custom_PropProxyIP()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_proxyIP");
+    return NetworkingBindingsDetail::NewString(NetworkingBindingsDetail::Manager().GetProxyAddress().ToString(false));
+}
+
+void Network_Set_Custom_PropProxyIP(ICallString address)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_proxyIP");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetProxyAddress();
+    NetworkingBindingsDetail::SetAddressIP(changed, NetworkingBindingsDetail::ToUTF8(address), "Network.proxyIP");
+    manager.SetProxyAddress(changed);
+}
+
+int Network_Get_Custom_PropProxyPort()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_proxyPort");
+    return NetworkingBindingsDetail::Manager().GetProxyAddress().port;
+}
+
+void Network_Set_Custom_PropProxyPort(int port)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_proxyPort");
+    NetworkManager& manager = NetworkingBindingsDetail::Manager();
+    UDPTransport::SystemAddress changed = manager.GetProxyAddress();
+    changed.port = static_cast<uint16_t>(port);
+    manager.SetProxyAddress(changed);
+}
+
+ScriptingBool Network_Get_Custom_PropUseProxy()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_useProxy");
+    return NetworkingBindingsDetail::Manager().GetUseProxy();
+}
+
+void Network_Set_Custom_PropUseProxy(ScriptingBool enabled)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_useProxy");
+    NetworkingBindingsDetail::Manager().SetUseProxy(enabled != 0);
+}
+
+ScriptingStringPtr Network_Get_Custom_PropProxyPassword()
+{
+    SCRIPTINGAPI_THREAD_CHECK("get_proxyPassword");
+    return NetworkingBindingsDetail::NewString(NetworkingBindingsDetail::Manager().GetProxyPassword());
+}
+
+void Network_Set_Custom_PropProxyPassword(ICallString password)
+{
+    SCRIPTINGAPI_THREAD_CHECK("set_proxyPassword");
+    NetworkingBindingsDetail::Manager().SetProxyPassword(NetworkingBindingsDetail::ToUTF8(password));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,8 +935,6 @@ ScriptingObjectPtr NetworkMessageInfo_CUSTOM_NullNetworkView()
 // The table
 
 #define NETWORKING_CALL(function) reinterpret_cast<const void*>(&function)
-// The engine side of these calls is not built yet: the name keeps its place in the order.
-#define NETWORKING_PENDING nullptr
 
 namespace NetworkingBindingsDetail
 {
@@ -786,7 +1060,7 @@ const void* const kIcallFunctions[] = {
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetPort),
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetExternalIP),
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetExternalPort),
-    NETWORKING_PENDING, // Internal_GetLocalIP: GetLocalIP
+    NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetLocalIP),
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetLocalPort),
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetPlayerIndex),
     NETWORKING_CALL(NetworkPlayer_CUSTOM_Internal_GetGUID),
@@ -796,22 +1070,22 @@ const void* const kIcallFunctions[] = {
     NETWORKING_CALL(NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_GetOwner),
     NETWORKING_CALL(NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_GetString),
     NETWORKING_CALL(NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare),
-    NETWORKING_PENDING, // Ping::.ctor: Ping, NetworkManager::PingWrapper
-    NETWORKING_PENDING, // Ping::DestroyPing: Ping::Release
-    NETWORKING_PENDING, // Ping::get_isDone: Ping::GetIsDone
-    NETWORKING_PENDING, // Ping::get_time: Ping::GetTime
-    NETWORKING_PENDING, // Ping::get_ip: Ping::GetIP
-    NETWORKING_PENDING, // NetworkView::Internal_RPC: NetworkView::RPCCall
-    NETWORKING_PENDING, // NetworkView::Internal_RPC_Target: NetworkView::RPCCallSpecificTarget
-    NETWORKING_PENDING, // NetworkView::get_observed: NetworkView::GetObserved
-    NETWORKING_PENDING, // NetworkView::set_observed: NetworkView::SetObserved
-    NETWORKING_PENDING, // NetworkView::get_stateSynchronization: m_StateSynchronization
-    NETWORKING_PENDING, // NetworkView::set_stateSynchronization: NetworkView::SetStateSynchronization
+    NETWORKING_CALL(Ping_CUSTOM_Ping),
+    NETWORKING_CALL(Ping_CUSTOM_DestroyPing),
+    NETWORKING_CALL(Ping_Get_Custom_PropIsDone),
+    NETWORKING_CALL(Ping_Get_Custom_PropTime),
+    NETWORKING_CALL(Ping_Get_Custom_PropIp),
+    NETWORKING_CALL(NetworkView_CUSTOM_Internal_RPC),
+    NETWORKING_CALL(NetworkView_CUSTOM_Internal_RPC_Target),
+    NETWORKING_CALL(NetworkView_Get_Custom_PropObserved),
+    NETWORKING_CALL(NetworkView_Set_Custom_PropObserved),
+    NETWORKING_CALL(NetworkView_Get_Custom_PropStateSynchronization),
+    NETWORKING_CALL(NetworkView_Set_Custom_PropStateSynchronization),
     NETWORKING_CALL(NetworkView_CUSTOM_Internal_GetViewID),
     NETWORKING_CALL(NetworkView_CUSTOM_INTERNAL_CALL_Internal_SetViewID),
     NETWORKING_CALL(NetworkView_Get_Custom_PropGroup),
     NETWORKING_CALL(NetworkView_Set_Custom_PropGroup),
-    NETWORKING_PENDING, // NetworkView::SetScope: NetworkView::SetPlayerScope
+    NETWORKING_CALL(NetworkView_CUSTOM_SetScope),
     NETWORKING_CALL(NetworkView_CUSTOM_INTERNAL_CALL_Find),
     NETWORKING_CALL(Network_CUSTOM_InitializeServer),
     NETWORKING_CALL(Network_CUSTOM_Internal_InitializeServerDeprecated),
@@ -821,17 +1095,17 @@ const void* const kIcallFunctions[] = {
     NETWORKING_CALL(Network_Set_Custom_PropLogLevel),
     NETWORKING_CALL(Network_CUSTOM_InitializeSecurity),
     NETWORKING_CALL(Network_CUSTOM_Internal_ConnectToSingleIP),
-    NETWORKING_PENDING, // Network::Internal_ConnectToGuid: Connect by GUID
+    NETWORKING_CALL(Network_CUSTOM_Internal_ConnectToGuid),
     NETWORKING_CALL(Network_CUSTOM_Internal_ConnectToIPs),
     NETWORKING_CALL(Network_CUSTOM_Disconnect),
     NETWORKING_CALL(Network_CUSTOM_CloseConnection),
     NETWORKING_CALL(Network_Get_Custom_PropConnections),
     NETWORKING_CALL(Network_CUSTOM_Internal_GetPlayer),
     NETWORKING_CALL(Network_CUSTOM_Internal_AllocateViewID),
-    NETWORKING_PENDING, // Network::INTERNAL_CALL_Instantiate: NetworkManager::Instantiate
-    NETWORKING_PENDING, // Network::INTERNAL_CALL_Destroy: NetworkManager::DestroyDelayed
-    NETWORKING_PENDING, // Network::DestroyPlayerObjects: NetworkManager::DestroyPlayerObjects
-    NETWORKING_PENDING, // Network::INTERNAL_CALL_Internal_RemoveRPCs: NetworkManager::RemoveRPCs
+    NETWORKING_CALL(Network_CUSTOM_INTERNAL_CALL_Instantiate),
+    NETWORKING_CALL(Network_CUSTOM_INTERNAL_CALL_Destroy),
+    NETWORKING_CALL(Network_CUSTOM_DestroyPlayerObjects),
+    NETWORKING_CALL(Network_CUSTOM_INTERNAL_CALL_Internal_RemoveRPCs),
     NETWORKING_CALL(Network_Get_Custom_PropIsClient),
     NETWORKING_CALL(Network_Get_Custom_PropIsServer),
     NETWORKING_CALL(Network_Get_Custom_PropPeerType),
@@ -850,27 +1124,27 @@ const void* const kIcallFunctions[] = {
     NETWORKING_CALL(Network_Set_Custom_PropMinimumAllocatableViewIDs),
     NETWORKING_CALL(Network_Get_Custom_PropUseNat),
     NETWORKING_CALL(Network_Set_Custom_PropUseNat),
-    NETWORKING_PENDING, // Network::get_natFacilitatorIP: GetFacilitatorAddress
-    NETWORKING_PENDING, // Network::set_natFacilitatorIP: GetFacilitatorAddress
-    NETWORKING_PENDING, // Network::get_natFacilitatorPort: GetFacilitatorAddress
-    NETWORKING_PENDING, // Network::set_natFacilitatorPort: GetFacilitatorAddress
-    NETWORKING_PENDING, // Network::TestConnection: NetworkManager::TestConnection
-    NETWORKING_PENDING, // Network::TestConnectionNAT: NetworkManager::TestConnection
-    NETWORKING_PENDING, // Network::get_connectionTesterIP: m_ConnectionTesterAddress
-    NETWORKING_PENDING, // Network::set_connectionTesterIP: SetConnTesterAddress
-    NETWORKING_PENDING, // Network::get_connectionTesterPort: m_ConnectionTesterAddress
-    NETWORKING_PENDING, // Network::set_connectionTesterPort: SetConnTesterAddress
-    NETWORKING_PENDING, // Network::HavePublicAddress: CheckForPublicAddress
+    NETWORKING_CALL(Network_Get_Custom_PropNatFacilitatorIP),
+    NETWORKING_CALL(Network_Set_Custom_PropNatFacilitatorIP),
+    NETWORKING_CALL(Network_Get_Custom_PropNatFacilitatorPort),
+    NETWORKING_CALL(Network_Set_Custom_PropNatFacilitatorPort),
+    NETWORKING_CALL(Network_CUSTOM_TestConnection),
+    NETWORKING_CALL(Network_CUSTOM_TestConnectionNAT),
+    NETWORKING_CALL(Network_Get_Custom_PropConnectionTesterIP),
+    NETWORKING_CALL(Network_Set_Custom_PropConnectionTesterIP),
+    NETWORKING_CALL(Network_Get_Custom_PropConnectionTesterPort),
+    NETWORKING_CALL(Network_Set_Custom_PropConnectionTesterPort),
+    NETWORKING_CALL(Network_CUSTOM_HavePublicAddress),
     NETWORKING_CALL(Network_Get_Custom_PropMaxConnections),
     NETWORKING_CALL(Network_Set_Custom_PropMaxConnections),
-    NETWORKING_PENDING, // Network::get_proxyIP: m_ProxyAddress
-    NETWORKING_PENDING, // Network::set_proxyIP: m_ProxyAddress
-    NETWORKING_PENDING, // Network::get_proxyPort: m_ProxyAddress
-    NETWORKING_PENDING, // Network::set_proxyPort: m_ProxyAddress
-    NETWORKING_PENDING, // Network::get_useProxy: m_UseProxy
-    NETWORKING_PENDING, // Network::set_useProxy: m_UseProxy
-    NETWORKING_PENDING, // Network::get_proxyPassword: m_ProxyPassword
-    NETWORKING_PENDING, // Network::set_proxyPassword: m_ProxyPassword
+    NETWORKING_CALL(Network_Get_Custom_PropProxyIP),
+    NETWORKING_CALL(Network_Set_Custom_PropProxyIP),
+    NETWORKING_CALL(Network_Get_Custom_PropProxyPort),
+    NETWORKING_CALL(Network_Set_Custom_PropProxyPort),
+    NETWORKING_CALL(Network_Get_Custom_PropUseProxy),
+    NETWORKING_CALL(Network_Set_Custom_PropUseProxy),
+    NETWORKING_CALL(Network_Get_Custom_PropProxyPassword),
+    NETWORKING_CALL(Network_Set_Custom_PropProxyPassword),
     NETWORKING_CALL(BitStream_CUSTOM_Serializeb),
     NETWORKING_CALL(BitStream_CUSTOM_Serializec),
     NETWORKING_CALL(BitStream_CUSTOM_Serializes),
@@ -903,7 +1177,6 @@ static_assert(sizeof(kIcallNames) / sizeof(kIcallNames[0]) == sizeof(kIcallFunct
 } // namespace NetworkingBindingsDetail
 
 #undef NETWORKING_CALL
-#undef NETWORKING_PENDING
 
 void ExportNetworking()
 {
@@ -911,8 +1184,7 @@ void ExportNetworking()
     const void* const* functions = nullptr;
     const size_t count = GetNetworkingInternalCalls(&names, &functions);
     for (size_t i = 0; i < count; ++i)
-        if (functions[i] != nullptr)
-            mono_add_internal_call(names[i], functions[i]);
+        mono_add_internal_call(names[i], functions[i]);
 }
 
 size_t GetNetworkingInternalCalls(const char* const** names, const void* const** functions)

@@ -69,20 +69,6 @@ const char* const kNetworkingCalls[] = {
     "NetworkMessageInfo::NullNetworkView",
 };
 
-// The calls whose engine operations other parts of the engine bring: their rows stay empty.
-const char* const kPendingCalls[] = {
-    "NetworkPlayer::Internal_GetLocalIP", "Ping::.ctor", "Ping::DestroyPing", "Ping::get_isDone", "Ping::get_time", "Ping::get_ip",
-    "NetworkView::Internal_RPC", "NetworkView::Internal_RPC_Target", "NetworkView::get_observed", "NetworkView::set_observed",
-    "NetworkView::get_stateSynchronization", "NetworkView::set_stateSynchronization", "NetworkView::SetScope",
-    "Network::Internal_ConnectToGuid", "Network::INTERNAL_CALL_Instantiate", "Network::INTERNAL_CALL_Destroy",
-    "Network::DestroyPlayerObjects", "Network::INTERNAL_CALL_Internal_RemoveRPCs", "Network::get_natFacilitatorIP",
-    "Network::set_natFacilitatorIP", "Network::get_natFacilitatorPort", "Network::set_natFacilitatorPort", "Network::TestConnection",
-    "Network::TestConnectionNAT", "Network::get_connectionTesterIP", "Network::set_connectionTesterIP",
-    "Network::get_connectionTesterPort", "Network::set_connectionTesterPort", "Network::HavePublicAddress", "Network::get_proxyIP",
-    "Network::set_proxyIP", "Network::get_proxyPort", "Network::set_proxyPort", "Network::get_useProxy", "Network::set_useProxy",
-    "Network::get_proxyPassword", "Network::set_proxyPassword",
-};
-
 MonoImage* ScriptsImage()
 {
     static MonoImage* s_Image = nullptr;
@@ -170,31 +156,23 @@ protected:
 
 namespace NetworkingBindingsTests
 {
-TEST(NetworkingBindingTable, RegistersTheCallsInOrderAndLeavesOnlyThePendingOnesEmpty)
+TEST(NetworkingBindingTable, RegistersEveryCallInOrder)
 {
     const char* const* names = nullptr;
     const void* const* functions = nullptr;
     const size_t count = GetNetworkingInternalCalls(&names, &functions);
     ASSERT_EQ(count, 114u);
     ASSERT_EQ(count, sizeof(kNetworkingCalls) / sizeof(kNetworkingCalls[0]));
-    const std::set<std::string> pending(std::begin(kPendingCalls), std::end(kPendingCalls));
     for (size_t i = 0; i < count; ++i)
     {
         EXPECT_EQ(std::string(names[i]), std::string("KorvaEngine.") + kNetworkingCalls[i]) << "row " << i;
-        EXPECT_EQ(functions[i] == nullptr, pending.count(kNetworkingCalls[i]) == 1) << kNetworkingCalls[i];
+        EXPECT_NE(functions[i], nullptr) << kNetworkingCalls[i];
     }
 }
 
 TEST_F(NetworkingBindings, ScriptsDeclareEveryCallOfTheirClasses)
 {
-    std::vector<std::string> declared;
-    for (const char* call : kNetworkingCalls)
-    {
-        const std::string name = call;
-        const std::string klass = name.substr(0, name.find("::"));
-        if (klass == "Network" || klass == "MasterServer" || klass == "NetworkPlayer" || klass == "NetworkViewID")
-            declared.push_back(name);
-    }
+    std::vector<std::string> declared(std::begin(kNetworkingCalls), std::end(kNetworkingCalls));
     std::sort(declared.begin(), declared.end());
     std::string joined;
     for (const std::string& name : declared)
@@ -202,25 +180,14 @@ TEST_F(NetworkingBindings, ScriptsDeclareEveryCallOfTheirClasses)
     EXPECT_EQ(CaseText("InternalCallNames"), joined);
 }
 
-TEST_F(NetworkingBindings, EveryCallFromAnotherThreadLogsAndRaisesWithItsOwnName)
+TEST_F(NetworkingBindings, EveryCallFromAnotherThreadLogsAndRaisesWithItsOwnNameButDestroyPing)
 {
-    std::string pending;
-    for (const char* call : kPendingCalls)
-        pending += (pending.empty() ? "" : ",") + std::string(call);
-    const std::set<std::string> skipped(std::begin(kPendingCalls), std::end(kPendingCalls));
-    size_t expected = 0;
-    for (const char* call : kNetworkingCalls)
-    {
-        const std::string name = call;
-        const std::string klass = name.substr(0, name.find("::"));
-        if ((klass == "Network" || klass == "MasterServer" || klass == "NetworkPlayer" || klass == "NetworkViewID") && skipped.count(name) == 0)
-            ++expected;
-    }
     LogRecorder log;
-    EXPECT_EQ(CaseText("EveryCallFromAnotherThread", { MonoStringNew(pending) }), "called=" + std::to_string(expected) + ";wrong=");
+    EXPECT_EQ(CaseText("EveryCallFromAnotherThread"), "called=114;wrong=");
     const std::vector<std::string> errors = log.ErrorLines();
-    EXPECT_EQ(errors.size(), expected);
+    EXPECT_EQ(errors.size(), 113u);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string("RegisterHost can only be called from the main thread.")), 1);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string("DestroyPing can only be called from the main thread.")), 0);
 }
 
 TEST_F(NetworkingBindings, AServerStartedFromScriptsReadsBackThroughNetwork)

@@ -35,40 +35,54 @@ namespace NetworkBindingScripts
             }
         }
 
-        private static readonly Type[] kClasses = { typeof(Network), typeof(MasterServer), typeof(NetworkPlayer), typeof(NetworkViewID) };
+        private static readonly Type[] kClasses = { typeof(Network), typeof(MasterServer), typeof(NetworkPlayer), typeof(NetworkViewID),
+            typeof(NetworkView), typeof(BitStream), typeof(Ping), typeof(NetworkMessageInfo) };
 
-        private static List<MethodInfo> InternalCalls()
+        private static List<MethodBase> InternalCalls()
         {
-            List<MethodInfo> calls = new List<MethodInfo>();
+            List<MethodBase> calls = new List<MethodBase>();
             foreach (Type type in kClasses)
+            {
                 foreach (MethodInfo method in type.GetMethods(kAll | BindingFlags.DeclaredOnly))
                     if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
                         calls.Add(method);
+                foreach (ConstructorInfo constructor in type.GetConstructors(kAll))
+                    if ((constructor.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
+                        calls.Add(constructor);
+            }
             return calls;
         }
 
-        // "Class::member" of every internal call the four classes declare, sorted.
+        // An instance to call a member on without running any engine code: fields left zero.
+        private static object Target(MethodBase method)
+        {
+            if (method.IsStatic || method is ConstructorInfo)
+                return null;
+            object target = System.Runtime.Serialization.FormatterServices.GetUninitializedObject(method.DeclaringType);
+            if (target is Ping)
+                GC.SuppressFinalize(target);
+            return target;
+        }
+
+        // "Class::member" of every internal call the networking classes declare, sorted.
         public static string InternalCallNames()
         {
             List<string> names = new List<string>();
-            foreach (MethodInfo method in InternalCalls())
+            foreach (MethodBase method in InternalCalls())
                 names.Add(method.DeclaringType.Name + "::" + method.Name);
             names.Sort(StringComparer.Ordinal);
             return string.Join(",", names.ToArray());
         }
 
-        // Every call but those named in `skipped` ("Class::member,..."), from another thread: each
-        // must raise ArgumentException with its own name first. Lists the calls that did not.
-        public static string EveryCallFromAnotherThread(string skipped)
+        // Every call from another thread: each must raise ArgumentException with its own name
+        // first, but DestroyPing, which must run. Lists the calls that did otherwise.
+        public static string EveryCallFromAnotherThread()
         {
-            List<string> skip = new List<string>(skipped.Split(','));
             List<string> wrong = new List<string>();
             int called = 0;
             Thread thread = new Thread(() => {
-                foreach (MethodInfo method in InternalCalls())
+                foreach (MethodBase method in InternalCalls())
                 {
-                    if (skip.Contains(method.DeclaringType.Name + "::" + method.Name))
-                        continue;
                     ParameterInfo[] parameters = method.GetParameters();
                     object[] arguments = new object[parameters.Length];
                     for (int i = 0; i < parameters.Length; ++i)
@@ -76,8 +90,14 @@ namespace NetworkBindingScripts
                         Type type = parameters[i].ParameterType.IsByRef ? parameters[i].ParameterType.GetElementType() : parameters[i].ParameterType;
                         arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
                     }
-                    string result = Raised(() => method.Invoke(null, arguments));
-                    string expected = "System.ArgumentException(" + method.Name + " can only be called from the main thread.";
+                    object target = Target(method);
+                    string result = Raised(() => {
+                        if (method is ConstructorInfo)
+                            ((ConstructorInfo)method).Invoke(arguments);
+                        else
+                            method.Invoke(target, arguments);
+                    });
+                    string expected = method.Name == "DestroyPing" ? "no exception" : "System.ArgumentException(" + method.Name + " can only be called from the main thread.";
                     if (!result.StartsWith(expected, StringComparison.Ordinal))
                         wrong.Add(method.Name + ":" + result);
                     ++called;
