@@ -18,11 +18,14 @@
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkTestSupport.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "bindings/BindingTestEnvironment.h"
 
@@ -133,6 +136,48 @@ protected:
         for (Object* object : m_Made)
             DestroySingleObject(object);
         m_Made.clear();
+    }
+
+    // An active game object with a Transform and the scripts.
+    Korva::GameObject* MakeObject(const char* name, std::initializer_list<const char*> scripts)
+    {
+        Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        gameObject->Reset();
+        gameObject->SetName(name);
+        m_Made.push_back(gameObject);
+        Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        m_Made.insert(m_Made.begin(), transform);
+        gameObject->Activate();
+        for (const char* script : scripts)
+            EXPECT_NE(AddTestScriptComponent(*gameObject, ScriptClass(script), script, m_Made), nullptr) << script;
+        return gameObject;
+    }
+
+    // A network view of the manager, woken unless it belongs to a prefab (which joins no manager).
+    NetworkView* AddView(Korva::GameObject& gameObject, NetworkManager* manager, const NetworkViewID& viewID, bool wake = true)
+    {
+        NetworkView* view = static_cast<NetworkView*>(Object::Produce(kNetworkViewClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        view->Reset();
+        if (manager != nullptr)
+            view->SetManager(manager);
+        view->SetViewID(viewID);
+        gameObject.AddComponentInternal(view);
+        if (wake)
+            view->AwakeFromLoad(kAwakeDefault);
+        m_Made.insert(m_Made.begin(), view);
+        return view;
+    }
+
+    NetworkManager* Join(int port)
+    {
+        NetworkManager* client = CreateObjectFromCode<NetworkManager>();
+        m_Clients.push_back(client);
+        client->SetDebugLevel(2);
+        EXPECT_EQ(client->Connect("127.0.0.1", port, 0, ""), 0);
+        EXPECT_TRUE(RunUntil([&] { return client->IsClient(); }));
+        return client;
     }
 
     bool RunUntil(const std::function<bool()>& done)
@@ -376,5 +421,101 @@ TEST_F(NetworkingBindings, ConnectingToAnEmptyHostListFails)
 {
     LogRecorder log;
     EXPECT_EQ(CaseText("ConnectToNoHosts"), "empty=EmptyConnectTarget;null=System.NullReferenceException");
+}
+
+std::string TakeSession()
+{
+    MonoObject* text = CallScriptCase(ScriptClass("GameSession"), "GameSession", "Take", {});
+    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+}
+
+std::string SessionText(const char* method, std::vector<void*> arguments = {})
+{
+    MonoObject* text = CallScriptCase(ScriptClass("GameSession"), "GameSession", method, std::move(arguments));
+    return text != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(text)) : std::string();
+}
+
+// The game seen from the server's scripts: a client joins, calls reach its [RPC] methods, the
+// state written through the script BitStream is read by the client's script, objects are
+// instantiated on both and destroyed again.
+TEST_F(NetworkingBindings, AServerGamePlaysThroughTheScriptAPIWithAClient)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    NetworkTestLog log;
+    m_Manager->SetDebugLevel(2);
+    TakeSession();
+    const std::string started = SessionText("StartServer");
+    ASSERT_EQ(started.substr(0, 8), "NoError;") << started;
+    NetworkManager* client = Join(std::stoi(started.substr(8)));
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetConnectionCount() == 1; }));
+
+    const NetworkViewID viewID = m_Manager->AllocateViewID();
+    NetworkView* serverView = AddView(*MakeObject("ServerPeer", { "SessionPeer" }), m_Manager, viewID);
+    NetworkView* clientView = AddView(*MakeObject("ClientPeer", { "SessionPeer" }), client, viewID);
+    MonoObject* serverWrapper = Scripting::ScriptingWrapperFor(serverView);
+    EXPECT_TRUE(serverView->GetListNode().IsInList());
+    EXPECT_EQ(SessionText("Observe", { serverWrapper }), "before=True,ReliableDeltaCompressed;after=True,Unreliable;mine=True,0,True");
+    Korva::Component* clientScript = static_cast<Korva::Component*>(clientView->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID));
+    clientView->SetObserved(clientScript);
+
+    // Calls to the others and to player 1 reach the client's script with the server as sender.
+    int value = 41;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "Greet", { serverWrapper, &value });
+    int player = 1;
+    value = 42;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "GreetPlayer", { serverWrapper, &player, &value });
+    std::string lines;
+    ASSERT_TRUE(RunUntil([&] {
+        lines += TakeSession();
+        return lines.find("Greet 42") != std::string::npos;
+    })) << log.Text();
+    EXPECT_EQ(lines, "ClientPeer Greet 41 hej from 0 view True\nClientPeer Greet 42 du from 0 view True");
+
+    // The state the server's script writes is what the client's script reads.
+    lines.clear();
+    // The binding tests' clock stands still, so the manager's send timer never fires again:
+    // the view sends its state itself, as the manager's frame would.
+    ASSERT_TRUE(RunUntil([&] {
+        serverView->SendToAllButOwner(*m_Manager);
+        lines += TakeSession();
+        return lines.find("ClientPeer read") != std::string::npos;
+    })) << log.Text();
+    EXPECT_NE(lines.find("ClientPeer read 7 True 321 -3 0.25 1.5/-2/3 1 True 5 tillstånd"), std::string::npos) << lines;
+    // A kept stream is cut once the call is over: every member raises.
+    EXPECT_EQ(SessionText("TryKeptStream"), "NullReferenceException,NullReferenceException,NullReferenceException,NullReferenceException,"
+        "NullReferenceException,NullReferenceException,NullReferenceException,NullReferenceException,NullReferenceException,"
+        "NullReferenceException,NullReferenceException,NullReferenceException,NullReferenceException");
+    TakeSession();
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "ClearObserved", { serverWrapper });
+    EXPECT_EQ(TakeSession(), "observed=True");
+    EXPECT_EQ(serverView->GetObserved(), nullptr);
+
+    // Network.Instantiate makes the prefab on both peers; Network.Destroy removes both again.
+    Korva::GameObject* prefab = MakeObject("Spawned", { "SessionPeer" });
+    AddView(*prefab, nullptr, NetworkViewID(), false);
+    NetworkManager::AssetToPrefab map;
+    NetworkAssetGUID asset;
+    asset.guid = KorvaGUID(5, 6, 7, 8);
+    map[asset] = PPtr<Korva::GameObject>(prefab);
+    m_Manager->SetAssetToPrefab(map);
+    client->SetAssetToPrefab(map);
+    TakeSession();
+    const std::string spawnedID = SessionText("Spawn", { Scripting::ScriptingWrapperFor(prefab) });
+    ASSERT_NE(spawnedID, "none") << log.Text();
+    // The instantiate is buffered under the first view ID it allocated.
+    ASSERT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
+    const NetworkViewID spawned = m_Manager->GetRPCBuffer()[0].viewID;
+    EXPECT_EQ(spawned.ToString(), spawnedID);
+    NetworkView* serverCopy = m_Manager->ViewIDToNetworkView(spawned);
+    ASSERT_NE(serverCopy, nullptr) << spawnedID;
+    ASSERT_TRUE(RunUntil([&] { return client->ViewIDToNetworkView(spawned) != nullptr; })) << log.Text();
+    lines = TakeSession();
+    EXPECT_NE(lines.find("Spawned(Clone) instantiated by 0"), std::string::npos) << lines;
+
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "Despawn", { Scripting::ScriptingWrapperFor(serverCopy->GetGameObjectPtr()) });
+    ASSERT_TRUE(RunUntil([&] { return client->ViewIDToNetworkView(spawned) == nullptr; })) << log.Text();
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView(spawned), nullptr);
+    SetIsWorldPlaying(wasPlaying);
 }
 } // namespace NetworkingBindingsTests

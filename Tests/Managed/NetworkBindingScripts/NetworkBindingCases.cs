@@ -230,3 +230,211 @@ namespace NetworkBindingScripts
         public IntPtr packer;
     }
 }
+
+namespace NetworkBindingScripts
+{
+    // A small game played through the script API: the server's calls, its views' state and its
+    // network instantiates reach SessionPeer scripts, which log what arrived.
+    public static class GameSession
+    {
+        private static readonly StringBuilder s_Lines = new StringBuilder();
+        public static int Counter = 7;
+        public static BitStream KeptStream;
+        private static Ping s_Ping;
+
+        public static void Add(string line)
+        {
+            if (s_Lines.Length > 0)
+                s_Lines.Append('\n');
+            s_Lines.Append(line);
+        }
+
+        public static string Take()
+        {
+            string lines = s_Lines.ToString();
+            s_Lines.Length = 0;
+            return lines;
+        }
+
+        public static string StartServer()
+        {
+            NetworkConnectionError started = Network.InitializeServer(4, 0, false);
+            return started + ";" + Network.player.port;
+        }
+
+        public static string Connect(int port)
+        {
+            NetworkConnectionError result = Network.Connect("127.0.0.1", port);
+            return result + ";" + Network.peerType;
+        }
+
+        // The view observes its SessionPeer, sends unreliably and is read back.
+        public static string Observe(NetworkView view)
+        {
+            List<string> items = new List<string>();
+            Component peer = view.GetComponent<SessionPeer>();
+            items.Add("before=" + (view.observed == null) + "," + view.stateSynchronization);
+            view.observed = peer;
+            view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+            items.Add("after=" + (view.observed == peer) + "," + view.stateSynchronization);
+            view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
+            items.Add("mine=" + view.isMine + "," + view.owner + "," + (NetworkView.Find(view.viewID) == view));
+            return Join(items);
+        }
+
+        public static void ClearObserved(NetworkView view)
+        {
+            view.observed = null;
+            Add("observed=" + (view.observed == null));
+        }
+
+        public static string Scope(NetworkView view, int player)
+        {
+            bool first = view.SetScope(new NetworkPlayer(player), false);
+            bool second = view.SetScope(new NetworkPlayer(player), true);
+            return first + "," + second;
+        }
+
+        public static void Greet(NetworkView view, int value) { view.RPC("Greet", RPCMode.Others, value, "hej"); }
+        public static void GreetPlayer(NetworkView view, int player, int value) { view.RPC("Greet", new NetworkPlayer(player), value, "du"); }
+        public static void GreetServer(NetworkView view, int value) { view.RPC("Greet", RPCMode.Server, value, "server"); }
+
+        public static string Spawn(GameObject prefab)
+        {
+            KorvaEngine.Object made = Network.Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity, 0);
+            GameObject spawned = made as GameObject;
+            return spawned == null ? "none" : spawned.networkView.viewID.ToString();
+        }
+
+        public static void Despawn(GameObject spawned) { Network.Destroy(spawned.networkView.viewID); }
+
+        private static string Raised(Action action)
+        {
+            try
+            {
+                action();
+                return "none";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
+        // Every member of the stream kept after OnSerializeNetworkView returned.
+        public static string TryKeptStream()
+        {
+            BitStream stream = KeptStream;
+            bool flag = false;
+            char letter = 'a';
+            short small = 0;
+            int number = 0;
+            float real = 0;
+            Quaternion rotation = Quaternion.identity;
+            Vector3 position = new Vector3(0, 0, 0);
+            NetworkViewID id = NetworkViewID.unassigned;
+            NetworkPlayer player = new NetworkPlayer(0);
+            string text = "";
+            Action[] members = {
+                () => stream.Serialize(ref flag), () => stream.Serialize(ref letter), () => stream.Serialize(ref small),
+                () => stream.Serialize(ref number), () => stream.Serialize(ref real), () => stream.Serialize(ref real, 0.5f),
+                () => stream.Serialize(ref rotation), () => stream.Serialize(ref position), () => stream.Serialize(ref id),
+                () => stream.Serialize(ref player), () => stream.Serialize(ref text), () => { bool r = stream.isReading; },
+                () => { bool w = stream.isWriting; },
+            };
+            List<string> raised = new List<string>();
+            foreach (Action member in members)
+                raised.Add(Raised(member));
+            return string.Join(",", raised.ToArray());
+        }
+
+        public static string StartPing(string address)
+        {
+            s_Ping = new Ping(address);
+            return s_Ping.ip;
+        }
+
+        public static string PingState() { return s_Ping.isDone + "," + s_Ping.time + "," + s_Ping.ip; }
+
+        public static string DestroyPing()
+        {
+            s_Ping.DestroyPing();
+            s_Ping.DestroyPing();
+            string state = PingState();
+            s_Ping = null;
+            return state;
+        }
+
+        public static string Services()
+        {
+            List<string> items = new List<string>();
+            Network.natFacilitatorIP = "127.0.0.2";
+            Network.natFacilitatorPort = 50005;
+            Network.connectionTesterIP = "127.0.0.3";
+            Network.connectionTesterPort = 10737;
+            Network.proxyIP = "127.0.0.4";
+            Network.proxyPort = 10746;
+            Network.useProxy = true;
+            Network.proxyPassword = "lösen";
+            items.Add("nat=" + Network.natFacilitatorIP + "," + Network.natFacilitatorPort);
+            items.Add("tester=" + Network.connectionTesterIP + "," + Network.connectionTesterPort);
+            items.Add("proxy=" + Network.proxyIP + "," + Network.proxyPort + "," + Network.useProxy + "," + Network.proxyPassword);
+            Network.proxyIP = "proxy.invalid";
+            items.Add("bad=" + Network.proxyIP);
+            Network.useProxy = false;
+            return Join(items);
+        }
+
+        public static string TestConnection(bool nat, bool force) { return (nat ? Network.TestConnectionNAT(force) : Network.TestConnection(force)).ToString(); }
+
+        public static string PublicAddress() { return Network.HavePublicAddress().ToString(); }
+
+        public static string LocalIP() { return Network.player.ipAddress; }
+
+        public static string ConnectToGuid(string guid) { return Network.Connect(guid).ToString(); }
+
+        public static void RemoveRPCs(int player) { Network.RemoveRPCs(new NetworkPlayer(player)); }
+
+        public static void DestroyPlayerObjects(int player) { Network.DestroyPlayerObjects(new NetworkPlayer(player)); }
+
+        private static string Join(List<string> items) { return string.Join(";", items.ToArray()); }
+    }
+
+    public class SessionPeer : MonoBehaviour
+    {
+        [RPC] void Greet(int value, string text, NetworkMessageInfo info)
+        {
+            GameSession.Add(name + " Greet " + value + " " + text + " from " + info.sender + " view " + (info.networkView.viewID == networkView.viewID));
+        }
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            GameSession.KeptStream = stream;
+            int counter = GameSession.Counter;
+            bool flag = true;
+            char letter = '\u0141';
+            short small = -3;
+            float real = 0.25f;
+            Vector3 position = new Vector3(1.5f, -2, 3);
+            Quaternion rotation = new Quaternion(0, 0, 1, 0);
+            NetworkViewID id = networkView.viewID;
+            NetworkPlayer player = new NetworkPlayer(5);
+            string text = "tillstånd";
+            stream.Serialize(ref counter);
+            stream.Serialize(ref flag);
+            stream.Serialize(ref letter);
+            stream.Serialize(ref small);
+            stream.Serialize(ref real);
+            stream.Serialize(ref position);
+            stream.Serialize(ref rotation);
+            stream.Serialize(ref id);
+            stream.Serialize(ref player);
+            stream.Serialize(ref text);
+            if (stream.isReading)
+                GameSession.Add(name + " read " + counter + " " + flag + " " + (int)letter + " " + small + " " + real + " " + position.x + "/" + position.y + "/" + position.z
+                    + " " + rotation.z + " " + (id == networkView.viewID) + " " + player + " " + text);
+        }
+
+        void OnNetworkInstantiate(NetworkMessageInfo info) { GameSession.Add(name + " instantiated by " + info.sender); }
+    }
+}
