@@ -516,6 +516,124 @@ TEST_F(NetworkingBindings, AServerGamePlaysThroughTheScriptAPIWithAClient)
     CallScriptCase(ScriptClass("GameSession"), "GameSession", "Despawn", { Scripting::ScriptingWrapperFor(serverCopy->GetGameObjectPtr()) });
     ASSERT_TRUE(RunUntil([&] { return client->ViewIDToNetworkView(spawned) == nullptr; })) << log.Text();
     EXPECT_EQ(m_Manager->ViewIDToNetworkView(spawned), nullptr);
+
+    // Scope of a listed player and of one that is not; buffered calls removed by their sender.
+    int listed = 1, unlisted = 9;
+    EXPECT_EQ(SessionText("Scope", { serverWrapper, &listed }), "True,True");
+    log.Clear();
+    EXPECT_EQ(SessionText("Scope", { serverWrapper, &unlisted }), "False,False");
+    EXPECT_TRUE(log.Contains("Player index 9 not found when setting scope in network view AllocatedID: 1")) << log.Text();
+    ASSERT_FALSE(m_Manager->GetRPCBuffer().empty());
+    int serverPlayer = 0;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "RemoveRPCs", { &serverPlayer });
+    EXPECT_TRUE(m_Manager->GetRPCBuffer().empty());
     SetIsWorldPlaying(wasPlaying);
+}
+
+// The client's side through the script API: it joins a server and calls the server's method.
+TEST_F(NetworkingBindings, AClientJoinsAndCallsTheServerThroughTheScriptAPI)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    NetworkTestLog log;
+    NetworkManager* server = CreateObjectFromCode<NetworkManager>();
+    m_Clients.push_back(server);
+    ASSERT_EQ(server->InitializeServer(4, 0, false), 0);
+    TakeSession();
+    int port = server->GetPort();
+    EXPECT_EQ(SessionText("Connect", { &port }).substr(0, 8), "NoError;");
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->IsClient() && server->GetConnectionCount() == 1; })) << log.Text();
+    const NetworkViewID viewID = server->AllocateViewID();
+    AddView(*MakeObject("ServerPeer", { "SessionPeer" }), server, viewID);
+    NetworkView* clientView = AddView(*MakeObject("ClientPeer", { "SessionPeer" }), m_Manager, viewID);
+    int value = 5;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "GreetServer", { Scripting::ScriptingWrapperFor(clientView), &value });
+    std::string lines;
+    ASSERT_TRUE(RunUntil([&] {
+        lines += TakeSession();
+        return !lines.empty();
+    })) << log.Text();
+    EXPECT_EQ(lines, "ServerPeer Greet 5 server from 1 view True");
+    EXPECT_EQ(CaseText("Disconnect"), "after=Disconnected");
+    SetIsWorldPlaying(wasPlaying);
+}
+
+bool PrivateAndPublicAddresses(std::vector<std::string>& addresses)
+{
+    addresses = { "192.168.1.10", "203.0.113.5" };
+    return true;
+}
+
+bool PrivateAddressOnly(std::vector<std::string>& addresses)
+{
+    addresses = { "10.0.0.1" };
+    return true;
+}
+
+int NoPingSocket(uint16_t&)
+{
+    return -1;
+}
+
+// The outside services' settings as scripts see them: only the facilitator's text has a port.
+TEST_F(NetworkingBindings, ServiceSettingsReadBackAndTheFacilitatorsWithItsPort)
+{
+    LogRecorder log;
+    EXPECT_EQ(SessionText("Services"), "nat=127.0.0.2:50005,50005;tester=127.0.0.3,10737;proxy=127.0.0.4,10746,True,lösen;bad=127.0.0.4");
+    EXPECT_EQ(m_Manager->GetFacilitatorAddress(false).ToString(), "127.0.0.2:50005");
+    EXPECT_EQ(m_Manager->GetConnTesterAddress().ToString(), "127.0.0.3:10737");
+    EXPECT_EQ(m_Manager->GetProxyAddress().ToString(), "127.0.0.4:10746");
+    EXPECT_EQ(m_Manager->GetProxyPassword(), "lösen");
+    EXPECT_FALSE(m_Manager->GetUseProxy());
+    const std::vector<std::string> errors = log.ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Network.proxyIP: \"proxy.invalid\" is not an IPv4 address"), std::string::npos) << errors[0];
+}
+
+TEST_F(NetworkingBindings, AddressesAndTheConnectionTestFromScripts)
+{
+    SetInterfaceAddressSource(&PrivateAndPublicAddresses);
+    EXPECT_EQ(SessionText("PublicAddress"), "True");
+    // Public and no server running: known at once, and kept for the next unforced call.
+    bool nat = false, force = false;
+    EXPECT_EQ(SessionText("TestConnection", { &nat, &force }), "PublicIPNoServerStarted");
+    EXPECT_EQ(SessionText("TestConnection", { &nat, &force }), "PublicIPNoServerStarted");
+    SetInterfaceAddressSource(&PrivateAddressOnly);
+    EXPECT_EQ(SessionText("PublicAddress"), "False");
+    SetInterfaceAddressSource(nullptr);
+
+    const std::string probe = GetLocalIPProbeAddress();
+    SetLocalIPProbeAddress("127.0.0.1");
+    EXPECT_EQ(SessionText("LocalIP"), "127.0.0.1");
+    SetLocalIPProbeAddress(probe);
+}
+
+TEST_F(NetworkingBindings, APingReportsDoneAndAnswersNeutrallyOnceDestroyed)
+{
+    SetPingSocketOpener(&NoPingSocket);
+    EXPECT_EQ(SessionText("StartPing", { MonoStringNew("127.0.0.1") }), "127.0.0.1");
+    // No socket: the measurement ends at once, done without a time.
+    std::string state;
+    EXPECT_TRUE(PollUntil([&] { m_Manager->NetworkUpdate(); }, [&] {
+        state = SessionText("PingState");
+        return state.substr(0, 4) == "True";
+    }));
+    EXPECT_EQ(state, "True,-1,127.0.0.1");
+    EXPECT_EQ(SessionText("DestroyPing"), "False,-1,");
+    SetPingSocketOpener(nullptr);
+}
+
+TEST_F(NetworkingBindings, AConnectByGUIDGoesThroughTheFacilitator)
+{
+    NetworkTestLog log;
+    // No facilitator host is set: the connect by GUID cannot resolve it.
+    const std::string result = SessionText("ConnectToGuid", { MonoStringNew("12345") });
+    EXPECT_NE(result, "NoError");
+    EXPECT_TRUE(log.Contains("Cannot resolve facilitator address")) << log.Text();
+    EXPECT_FALSE(log.Contains("is not a GUID"));
+    log.Clear();
+    SessionText("ConnectToGuid", { MonoStringNew("not a guid") });
+    EXPECT_TRUE(log.Contains("Network.Connect: \"not a guid\" is not a GUID.")) << log.Text();
+    m_Manager->Disconnect(0);
 }
 } // namespace NetworkingBindingsTests
