@@ -438,3 +438,22 @@ namespace NetworkBindingScripts
         void OnNetworkInstantiate(NetworkMessageInfo info) { GameSession.Add(name + " instantiated by " + info.sender); }
     }
 }
+
+namespace NetworkBindingScripts
+{
+    // A Transform's state written by a script: what the native Transform serializer packs, with
+    // its thresholds, through the script BitStream.
+    public class TransformStateScript : MonoBehaviour
+    {
+        public Vector3 position;
+        public Quaternion rotation;
+        public Vector3 scale;
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            stream.Serialize(ref position, 0.00001f);
+            stream.Serialize(ref rotation, 0.0001f);
+            stream.Serialize(ref scale, 0.00001f);
+        }
+    }
+}
