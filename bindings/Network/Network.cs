@@ -72,9 +72,7 @@ namespace KorvaEngine
         public static NetworkConnectionError Connect(string IP, int remotePort, string password) { return Internal_ConnectToSingleIP(IP, remotePort, 0, password); }
         public static NetworkConnectionError Connect(string[] IPs, int remotePort) { return Internal_ConnectToIPs(IPs, remotePort, 0, ""); }
         public static NetworkConnectionError Connect(string[] IPs, int remotePort, string password) { return Internal_ConnectToIPs(IPs, remotePort, 0, password); }
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static NetworkConnectionError Connect(string GUID) { return Internal_ConnectToGuid(GUID, ""); }
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static NetworkConnectionError Connect(string GUID, string password) { return Internal_ConnectToGuid(GUID, password); }
 
         public static NetworkConnectionError Connect(HostData hostData) { return Connect(hostData, ""); }
@@ -124,13 +122,11 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation, int group);
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group) { return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Destroy(ref NetworkViewID viewID);
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static void Destroy(NetworkViewID viewID) { INTERNAL_CALL_Destroy(ref viewID); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -139,7 +135,6 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID, uint channelMask);
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         private static void Internal_RemoveRPCs(NetworkPlayer playerID, NetworkViewID viewID, uint channelMask) { INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref viewID, channelMask); }
 
         public static void RemoveRPCs(NetworkPlayer playerID) { Internal_RemoveRPCs(playerID, NetworkViewID.unassigned, 0xFFFFFFFFu); }
@@ -224,13 +219,11 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ConnectionTesterStatus TestConnection(bool forceTest);
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static ConnectionTesterStatus TestConnection() { return TestConnection(false); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ConnectionTesterStatus TestConnectionNAT(bool forceTest);
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         public static ConnectionTesterStatus TestConnectionNAT() { return TestConnectionNAT(false); }
 
         public static extern string connectionTesterIP

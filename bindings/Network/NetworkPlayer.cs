@@ -32,13 +32,9 @@ namespace KorvaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern string Internal_GetLocalGUID();
 
-        // Apart, so that the local address is looked up only when it is asked for.
-        [MethodImpl(MethodImplOptions.NoInlining)]
-        private static string LocalIPAddress() { return Internal_GetLocalIP(); }
-
         private bool IsLocal { get { return index == Internal_GetPlayerIndex(); } }
 
-        public string ipAddress { get { return IsLocal ? LocalIPAddress() : Internal_GetIPAddress(index); } }
+        public string ipAddress { get { return IsLocal ? Internal_GetLocalIP() : Internal_GetIPAddress(index); } }
         public int port { get { return IsLocal ? Internal_GetLocalPort() : Internal_GetPort(index); } }
         public string guid { get { return IsLocal ? Internal_GetLocalGUID() : Internal_GetGUID(index); } }
         public string externalIP { get { return Internal_GetExternalIP(); } }
