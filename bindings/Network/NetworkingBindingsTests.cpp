@@ -29,7 +29,16 @@
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "bindings/BindingTestEnvironment.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace NetworkingBindingsTests
 {
@@ -635,5 +644,190 @@ TEST_F(NetworkingBindings, AConnectByGUIDGoesThroughTheFacilitator)
     SessionText("ConnectToGuid", { MonoStringNew("not a guid") });
     EXPECT_TRUE(log.Contains("Network.Connect: \"not a guid\" is not a GUID.")) << log.Text();
     m_Manager->Disconnect(0);
+}
+
+// The game across two processes: this program runs again as the client (with the server's
+// port in its environment), both sides driven through the script API.
+const char* const kGamePortVariable = "KORVA_NETWORK_GAME_PORT";
+
+NetworkViewID GameSceneView()
+{
+    NetworkViewID viewID;
+    viewID.SetSceneID(1);
+    return viewID;
+}
+
+void MapGamePrefab(NetworkManager* manager, Korva::GameObject* prefab)
+{
+    NetworkManager::AssetToPrefab map;
+    NetworkAssetGUID asset;
+    asset.guid = KorvaGUID(5, 6, 7, 9);
+    map[asset] = PPtr<Korva::GameObject>(prefab);
+    manager->SetAssetToPrefab(map);
+}
+
+struct GameClientProcess
+{
+    pid_t pid = -1;
+    std::string output;
+    int status = -1;
+};
+
+GameClientProcess SpawnGameClient(int port)
+{
+    GameClientProcess client;
+    client.output = Format("/tmp/korva-network-game-client-%d.log", static_cast<int>(getpid()));
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (strncmp(*variable, kGamePortVariable, strlen(kGamePortVariable)) != 0)
+            environment.push_back(*variable);
+    environment.push_back(Format("%s=%d", kGamePortVariable, port));
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(&variable[0]);
+    environmentPointers.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=NetworkingBindings.GameClientProcessRole";
+    char* arguments[] = { program, filter, nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, client.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&client.pid, program, &actions, nullptr, arguments, environmentPointers.data()) != 0)
+        client.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return client;
+}
+
+bool GameClientEnded(GameClientProcess& client)
+{
+    if (client.pid <= 0)
+        return true;
+    int status = 0;
+    if (waitpid(client.pid, &status, WNOHANG) != client.pid)
+        return false;
+    client.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    client.pid = -1;
+    return true;
+}
+
+std::string GameClientOutput(GameClientProcess& client)
+{
+    if (client.pid > 0)
+    {
+        kill(client.pid, SIGKILL);
+        waitpid(client.pid, nullptr, 0);
+        client.pid = -1;
+    }
+    std::string text;
+    if (FILE* file = fopen(client.output.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        fclose(file);
+    }
+    unlink(client.output.c_str());
+    return text;
+}
+
+// The client's side: it joins from scripts, hears the server's call, reads its state, sees the
+// instantiated object come and go, and tells the server by calls of its own.
+TEST_F(NetworkingBindings, GameClientProcessRole)
+{
+    const char* port = getenv(kGamePortVariable);
+    if (port == nullptr)
+        GTEST_SKIP() << "runs as the client process of AServerAndAClientProcessPlayTheGameThroughScripts";
+    SetIsWorldPlaying(true);
+    NetworkTestLog log;
+    NetworkView* view = AddView(*MakeObject("ClientPeer", { "SessionPeer" }), m_Manager, GameSceneView());
+    view->SetObserved(static_cast<Korva::Component*>(view->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID)));
+    Korva::GameObject* prefab = MakeObject("Spawned", { "SessionPeer" });
+    AddView(*prefab, nullptr, NetworkViewID(), false);
+    MapGamePrefab(m_Manager, prefab);
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(view);
+    TakeSession();
+    int serverPort = atoi(port);
+    ASSERT_EQ(SessionText("Connect", { &serverPort }).substr(0, 8), "NoError;");
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->IsClient(); })) << log.Text();
+
+    std::string lines;
+    auto heard = [&](const char* text) {
+        return RunUntil([&] {
+            lines += TakeSession();
+            return lines.find(text) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(heard("ClientPeer Greet 41 hej from 0")) << lines;
+    ASSERT_TRUE(heard("ClientPeer read 7 True 321 -3 0.25 1.5/-2/3 1 True 5 tillstånd")) << lines;
+    ASSERT_TRUE(heard("Spawned(Clone) instantiated by 0")) << lines;
+    int value = 1;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "GreetServer", { wrapper, &value });
+    NetworkViewID spawned;
+    spawned.SetAllocatedID(1);
+    {
+        LogRecorder quiet; // each look-up of the gone view logs
+        ASSERT_TRUE(RunUntil([&] { return m_Manager->ViewIDToNetworkView(spawned) == nullptr; }));
+    }
+    value = 9;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "GreetServer", { wrapper, &value });
+    // The server closes the connection once it has heard the last call.
+    EXPECT_TRUE(RunUntil([&] { return !m_Manager->IsClient(); })) << log.Text();
+}
+
+TEST_F(NetworkingBindings, AServerAndAClientProcessPlayTheGameThroughScripts)
+{
+    if (getenv(kGamePortVariable) != nullptr)
+        GTEST_SKIP();
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    NetworkTestLog log;
+    NetworkView* view = AddView(*MakeObject("ServerPeer", { "SessionPeer" }), m_Manager, GameSceneView());
+    view->SetObserved(static_cast<Korva::Component*>(view->GetGameObjectPtr()->QueryComponentImplementation(kMonoBehaviourClassID)));
+    Korva::GameObject* prefab = MakeObject("Spawned", { "SessionPeer" });
+    AddView(*prefab, nullptr, NetworkViewID(), false);
+    MapGamePrefab(m_Manager, prefab);
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(view);
+    TakeSession();
+    const std::string started = SessionText("StartServer");
+    ASSERT_EQ(started.substr(0, 8), "NoError;") << started;
+    GameClientProcess client = SpawnGameClient(std::stoi(started.substr(8)));
+    ASSERT_GT(client.pid, 0);
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetConnectionCount() == 1 || GameClientEnded(client); })) << GameClientOutput(client);
+    ASSERT_EQ(m_Manager->GetConnectionCount(), 1) << GameClientOutput(client);
+
+    int value = 41;
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "Greet", { wrapper, &value });
+    // The test's clock stands still: the view sends its state itself, as the frame would.
+    // The client answers 1 once it has seen the state and the instantiated object.
+    std::string lines;
+    bool spawned = false;
+    ASSERT_TRUE(RunUntil([&] {
+        view->SendToAllButOwner(*m_Manager);
+        if (!spawned)
+            spawned = SessionText("Spawn", { Scripting::ScriptingWrapperFor(prefab) }) != "none";
+        lines += TakeSession();
+        return lines.find("ServerPeer Greet 1 server from 1") != std::string::npos || GameClientEnded(client);
+    })) << GameClientOutput(client);
+    ASSERT_NE(lines.find("ServerPeer Greet 1 server from 1"), std::string::npos) << lines << GameClientOutput(client);
+    ASSERT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
+    const NetworkViewID spawnedID = m_Manager->GetRPCBuffer()[0].viewID;
+    NetworkView* copy = m_Manager->ViewIDToNetworkView(spawnedID);
+    ASSERT_NE(copy, nullptr);
+    CallScriptCase(ScriptClass("GameSession"), "GameSession", "Despawn", { Scripting::ScriptingWrapperFor(copy->GetGameObjectPtr()) });
+    // The client answers 9 once its copy is gone too.
+    ASSERT_TRUE(RunUntil([&] {
+        lines += TakeSession();
+        return lines.find("ServerPeer Greet 9 server from 1") != std::string::npos || GameClientEnded(client);
+    })) << GameClientOutput(client);
+    m_Manager->CloseConnection(1, true);
+    EXPECT_TRUE(RunUntil([&] { return GameClientEnded(client); }));
+    const std::string output = GameClientOutput(client);
+    EXPECT_EQ(client.status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    m_Manager->Disconnect(0);
+    SetIsWorldPlaying(wasPlaying);
 }
 } // namespace NetworkingBindingsTests
