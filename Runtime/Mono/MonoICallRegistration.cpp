@@ -31,6 +31,7 @@
 #include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
+#include "bindings/Network/NetworkingBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Shaders/ComputeShaderBindings.h"
@@ -78,7 +79,7 @@ const RegisterMonoBindingsFunction sMonoBindingsRegistration[] = {
     &ExportLightProbeBindings,
     &ExportCursorBindings,
     &ExportPlayerPrefsBindings,
-    nullptr, // ExportNetworking
+    &ExportNetworking,
     &ExportScriptAssets,
     &ExportUtils,
     &ExportSubstanceUtility,

@@ -31,6 +31,7 @@
 #include "bindings/Light/LightProbeBindings.h"
 #include "bindings/Math/GradientBindings.h"
 #include "bindings/Math/MathBindings.h"
+#include "bindings/Network/NetworkingBindings.h"
 #include "bindings/Random/RandomBindings.h"
 #include "bindings/ScriptAssets/ScriptAssetsBindings.h"
 #include "bindings/Shaders/ComputeShaderBindings.h"
@@ -84,6 +85,7 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         { 34, &ExportLightProbeBindings, "ExportLightProbeBindings" },
         { 35, &ExportCursorBindings, "ExportCursorBindings" },
         { 36, &ExportPlayerPrefsBindings, "ExportPlayerPrefsBindings" },
+        { 37, &ExportNetworking, "ExportNetworking" },
         { 38, &ExportScriptAssets, "ExportScriptAssets" },
         { 39, &ExportUtils, "ExportUtils" },
     };

@@ -16,6 +16,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -361,6 +362,13 @@ int NetworkManager::Connect(const HostList& hosts, int remotePort, int listenPor
 
 void NetworkManager::Disconnect(int timeoutMilliseconds, bool resetSecurity)
 {
+    // The master server interface advertises the manager of the slot only.
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && GetNetworkManagerPtr() == this)
+    {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     m_Peer->Shutdown(static_cast<uint32_t>(std::max(timeoutMilliseconds, 0)), 0, kPriorityLow);
     if (m_PeerType == 1 || m_PeerType == 2)
         SendToAllNetworkViews(kDisconnectedFromServer, kIDDisconnectionNotification);
@@ -438,7 +446,10 @@ void NetworkManager::NetworkUpdate()
     while (m_Packet != nullptr)
     {
         const int messageID = GetPacketIdentifier(m_Packet->data, m_Packet->length);
-        if (messageID >= 0)
+        MasterServerInterface* masterServer = GetNetworkManagerPtr() == this ? GetMasterServerInterfacePtr() : nullptr;
+        if (masterServer != nullptr && m_Packet->systemAddress == masterServer->GetMasterServerAddress())
+            masterServer->ProcessPacket(m_Packet);
+        else if (messageID >= 0)
             ProcessPacket(messageID);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;

@@ -2,7 +2,8 @@
 // transport peer's datagram reader, from a connected peer or from a stranger as its first byte
 // says, with every packet that comes of it run through HandleRPCPacket; the bytes also go to
 // HandleRPCPacket themselves, to every engine message parser, the view-ID reader and the state
-// packer's plain and delta reads, each from a fresh stream over the same bytes.
+// packer's plain and delta reads, the master server's table reader and the punch-through
+// client's connect-at reader, each from a fresh stream over the same bytes.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/DatabaseTable.h"
+#include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -169,6 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     { UDPTransport::BitStream s = fresh(); UDPTransport::SystemAddress m, f; ParseMasterServerRedirect(s, m, f); }
     { UDPTransport::BitStream s = fresh(); std::string text; ParseMasterServerMessage(s, text); }
     { UDPTransport::BitStream s = fresh(); uint8_t nat = 0; ParseNATTypeResult(s, nat); }
+    { UDPTransport::BitStream s = fresh(); UDPTransport::DatabaseTable table; UDPTransport::TableSerializer::DeserializeTable(s, table); }
+    {
+        UDPTransport::BitStream s = fresh();
+        UDPTransport::SystemAddress other;
+        UDPTransport::PeerGUID otherGUID;
+        bool initiator = false;
+        UDPTransport::NatPunchthroughClient::ParseConnectAtTime(s, other, otherGUID, initiator);
+    }
     {
         // Delta read with the input's first half as the previous state, the rest as the stream.
         const size_t half = size / 2;
