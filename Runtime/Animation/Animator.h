@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -226,6 +227,33 @@ public:
     // The main-thread end of a write: notifications, flattened transforms, animated properties.
     void SendTransformChangesMainThread(float deltaTime);
 
+    // Recorder and playback (AnimatorRecorder.cpp).
+    enum RecorderMode : int32_t
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2
+    };
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_AvatarPlayback.StartTime(); }
+    float GetRecorderStopTime() const { return m_AvatarPlayback.StopTime(); }
+    bool IsPlayingBack() const;
+    bool IsAutoPlayingBack() const;
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+    void PrepareForPlayback();
+    void SetPlaybackTimeInternal(float time);
+    void Record(float deltaTime);
+    const AvatarPlayback& GetAvatarPlayback() const { return m_AvatarPlayback; }
+    // Where playback blocks come from (the animator's own allocator unless replaced, which lets a
+    // failing allocation be observed).
+    void SetPlaybackBlockAllocator(kinetra::memory::Allocator* allocator) { m_PlaybackBlockAllocator = allocator; }
+
 private:
     bool IsHumanoidConstant() const;
 
@@ -252,6 +280,16 @@ private:
     UserListNode m_AvatarUser;
     UserListNode m_ControllerUser;
     bool m_HasTransformHierarchy;
+
+    // Recorder and playback.
+    bool CopyFrameIntoAvatarMemory(const kinetra::animation::AvatarMemory& frame);
+    kinetra::memory::Allocator& PlaybackBlockAllocator();
+    void ReleasePlaybackBlock(kinetra::animation::AvatarMemory* block);
+    AvatarPlayback m_AvatarPlayback;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PlaybackDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    kinetra::memory::Allocator* m_PlaybackBlockAllocator = nullptr;
 };
 
 template<class TransferFunction>
