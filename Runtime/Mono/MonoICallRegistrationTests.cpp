@@ -247,6 +247,9 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "AnimationCurve", 16 },
         { "Animation", 35 },
         { "AnimationState", 24 },
+        // The Animator's table.
+        { "AnimationInfo", 1 },
+        { "Animator", 37 },
     };
     for (const auto& row : classes)
     {

@@ -6,10 +6,6 @@ void ExportRuntimeAnimatorControllerBindings()
 {
 }
 
-void ExportAnimatorBindings()
-{
-}
-
 void ExportAvatarBuilderBindings()
 {
 }
