@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AvatarRootSearch.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/KinetraAnimation.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -586,12 +587,6 @@ void Animator::WarningStringIfLoggingActive(const char* text) const
         WarningStringObject(text, this);
 }
 
-bool Animator::Sample(AnimationClip&, float)
-{
-    // One-clip sampling through the Animator is not built yet: the legacy binder samples.
-    return false;
-}
-
 // Class ----------------------------------------------------------------------------------------
 
 void Animator::InitializeClass()
@@ -602,6 +597,7 @@ void Animator::InitializeClass()
     Korva::GameObject::RegisterMessageHandler(kAnimatorClassID, kDidModifyAvatar, &AnimatorAssetChangedHandler, kMessageParamNone);
     Korva::GameObject::RegisterMessageHandler(kAnimatorClassID, kDidAddComponent, &AnimatorDidAddComponentHandler, kComponentClassID);
     AnimatorManager::InitializeClass();
+    KinetraAnimation::InitializeClass();
     kinetra::animation::AvatarConstant::InitializeClass();
     kinetra::animation::ControllerConstant::InitializeClass();
     kinetra::statemachine::StateConstant::InitializeClass();
@@ -612,6 +608,7 @@ void Animator::InitializeClass()
 void Animator::CleanupClass()
 {
     AnimatorManager::CleanupClass();
+    KinetraAnimation::CleanupClass();
 }
 
 IMPLEMENT_CLASS(Animator)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AnimatorInfo.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
@@ -29,9 +30,16 @@ class Transform;
 
 namespace kinetra
 {
+struct ValueConstant;
+namespace human
+{
+struct HumanPose;
+}
 namespace animation
 {
 struct AnimationSetMemory;
+struct BlendTreeNodeConstant;
+struct BlendTreeWorkspace;
 struct AvatarConstant;
 struct AvatarInput;
 struct AvatarMemory;
@@ -61,6 +69,27 @@ struct AvatarBindingConstant;
 }
 
 typedef dynamic_array<PPtr<AnimationClip> > AnimationClipVector;
+
+// Result of every parameter operation; 1 to 4 have a warning text, 5 is silent.
+enum GetSetValueResult : int32_t
+{
+    kGetSetSuccess = 0,
+    kParameterMismatchFailure = 1,
+    kParameterDoesNotExist = 2,
+    kAnimatorNotInitialized = 3,
+    kParameterIsControlledByCurve = 4,
+    kAnimatorInPlaybackMode = 5
+};
+
+// How much of a match target's position (per axis) and rotation the match steers towards.
+struct MatchTargetWeightMask
+{
+    Vector3f m_PositionXYZWeight = Vector3f(1.0f, 1.0f, 1.0f);
+    float m_RotationWeight = 0.0f;
+};
+
+// The first layer that owns its state machine (not a synchronised one) and holds the state.
+bool GetLayerAndStateIndex(const kinetra::animation::ControllerConstant* controller, uint32_t stateID, int& layer, uint32_t& stateIndex);
 
 // One animator's evaluation state; every step reads and writes it. The avatar and controller
 // constants are borrowed from the assets, except an avatar constant made for an animator without
@@ -224,16 +253,107 @@ public:
     // legacy binder samples it instead.
     bool Sample(AnimationClip& clip, float time);
 
-    // The main-thread end of a write: notifications, flattened transforms, animated properties.
-    void SendTransformChangesMainThread(float deltaTime);
-
-    // Recorder and playback (AnimatorRecorder.cpp).
+    // Parameters, layers and states (AnimatorParameters.cpp). Parameter operations return a
+    // code and log nothing; callers log it with ValidateParameterString or ValidateParameterID.
     enum RecorderMode : int32_t
     {
         kRecorderOff = 0,
         kRecorderPlayback = 1,
         kRecorderRecord = 2
     };
+    GetSetValueResult SetFloat(int id, float value);
+    GetSetValueResult SetInteger(int id, int value);
+    GetSetValueResult SetBool(int id, bool value);
+    GetSetValueResult SetTrigger(int id);
+    GetSetValueResult ResetTrigger(int id);
+    GetSetValueResult GetFloat(int id, float& value) const;
+    GetSetValueResult GetInteger(int id, int& value) const;
+    GetSetValueResult GetBool(int id, bool& value) const;
+    GetSetValueResult SetFloatDamp(int id, float value, float dampTime, float deltaTime);
+    GetSetValueResult ParameterControlledByCurve(int id) const;
+    bool HasParameter(int id) const;
+    void ValidateParameterString(GetSetValueResult result, const char* name) const;
+    void ValidateParameterID(GetSetValueResult result, int id) const;
+    // Playing back a recording: parameter writes are refused.
+    bool IsPlayingBack() const;
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+
+    bool ValidateLayerIndex(int layer) const;
+    int GetLayerCount() const;
+    KorvaStr GetLayerName(int layer) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+
+    bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimationClipState(int layer, bool current, dynamic_array<AnimationInfo>& infos) const;
+    bool IsInTransition(int layer) const;
+    // Without validation: the set is initialised and the layer below the count.
+    bool IsInTransitionInternal(int layer) const;
+    KorvaStr GetAnimatorStateName(int layer, bool current) const;
+    uint32_t GetLayerClipOffset(int layer) const;
+    void GetRootBlendTreeConstantAndWorkspace(int layer, int stateID, const kinetra::animation::BlendTreeNodeConstant*& node,
+        kinetra::animation::BlendTreeWorkspace*& workspace) const;
+    // The next FK pass jumps there; a normalized time of negative infinity leaves a playing state alone.
+    void GotoState(int layer, int stateID, float normalizedTime, float transitionDuration, float transitionTime);
+
+    // Humanoid body, IK goals, look-at and target matching (AnimatorHumanoid.cpp).
+    Vector3f GetAvatarPosition() const;
+    void SetAvatarPosition(const Vector3f& position);
+    Quaternionf GetAvatarRotation() const;
+    void SetAvatarRotation(const Quaternionf& rotation);
+    Vector3f GetAvatarScale() const;
+    void SetAvatarScale(const Vector3f& scale);
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    float GetGravityWeight() const;
+    float GetPivotWeight() const;
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool value);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool value);
+    float GetHumanScale() const;
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    Quaternionf GetGoalRotation(int goal) const;
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+
+    Transform* GetBoneTransform(int humanBoneID);
+    bool IsBoneTransform(const Transform* transform) const;
+    bool GetMuscleValue(uint32_t muscleCurveID, float* value) const;
+
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex, const MatchTargetWeightMask& mask, float startNormalizedTime,
+        float targetNormalizedTime);
+    void InterruptMatchTarget(bool completeMatch);
+    bool IsMatchingTarget() const;
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    // Run by the FK step: steers this pass's root delta towards the match target.
+    void TargetMatch(bool complete);
+    bool ShouldInterruptMatchTarget() const { return m_MustCompleteMatch; }
+
+    // The main-thread end of a write: notifications, flattened transforms, animated properties.
+    void SendTransformChangesMainThread(float deltaTime);
+
+    // Recorder and playback (AnimatorRecorder.cpp); the modes are declared with the parameters.
     void StartRecording(int frameCount);
     void StopRecording();
     void StartPlayback();
@@ -242,9 +362,7 @@ public:
     void SetPlaybackTime(float time);
     float GetRecorderStartTime() const { return m_AvatarPlayback.StartTime(); }
     float GetRecorderStopTime() const { return m_AvatarPlayback.StopTime(); }
-    bool IsPlayingBack() const;
     bool IsAutoPlayingBack() const;
-    int32_t GetRecorderMode() const { return m_RecorderMode; }
     float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
     void PrepareForPlayback();
     void SetPlaybackTimeInternal(float time);
@@ -256,6 +374,8 @@ public:
 
 private:
     bool IsHumanoidConstant() const;
+    // The sampling data set has everything Sample evaluates.
+    static bool IsSamplingSetComplete(const KinetraDataSet& set);
 
     int32_t m_AnimatorManagerIndex;
     int32_t m_FixedAnimatorManagerIndex;
@@ -281,12 +401,32 @@ private:
     UserListNode m_ControllerUser;
     bool m_HasTransformHierarchy;
 
+    // Parameters, layers, states and humanoid helpers.
+    const kinetra::ValueConstant* FindParameter(int id, uint32_t& valueIndex) const;
+    bool IsParameterCurveDriven(uint32_t valueIndex) const;
+    template<class T>
+    GetSetValueResult SetParameterValue(int id, T value, bool (*acceptsType)(uint32_t));
+    template<class T>
+    GetSetValueResult GetParameterValue(int id, T& value, bool (*acceptsType)(uint32_t)) const;
+    kinetra::human::HumanPose* GetHumanPoseOutput() const;
+    void SetLookAtWeightLane(int lane, float weight);
+
+    // Recorder mode (kept by the recorder) and the pending target match.
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_MatchStartTime = -1.0f;
+    int32_t m_MatchStateID = -1;
+    Vector3f m_MatchPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf m_MatchRotation = Quaternionf::identity;
+    MatchTargetWeightMask m_MatchTargetMask;
+    bool m_MustCompleteMatch = false;
+
+    friend struct AnimatorTestAccess;
+
     // Recorder and playback.
     bool CopyFrameIntoAvatarMemory(const kinetra::animation::AvatarMemory& frame);
     kinetra::memory::Allocator& PlaybackBlockAllocator();
     void ReleasePlaybackBlock(kinetra::animation::AvatarMemory* block);
     AvatarPlayback m_AvatarPlayback;
-    int32_t m_RecorderMode = kRecorderOff;
     float m_PlaybackDeltaTime = 0.0f;
     float m_PlaybackTime = 0.0f;
     kinetra::memory::Allocator* m_PlaybackBlockAllocator = nullptr;

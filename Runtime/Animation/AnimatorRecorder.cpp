@@ -8,11 +8,6 @@
 #include "Runtime/kinetra/animation/avatarmemory.h"
 #include "Runtime/kinetra/memory/inplaceallocator.h"
 
-bool Animator::IsPlayingBack() const
-{
-    return m_RecorderMode == kRecorderPlayback || IsAutoPlayingBack();
-}
-
 bool Animator::IsAutoPlayingBack() const
 {
     return m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;

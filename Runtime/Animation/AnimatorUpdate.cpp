@@ -342,6 +342,9 @@ void Animator::FKStep()
     {
         const float humanScale = avatar->m_Human->m_Scale;
         motion->m_TargetX.t = motion->m_TargetX.t * math::float1(humanScale);
+        // Target matching edits this pass's root delta before it is taken.
+        TargetMatch(m_MustCompleteMatch);
+        m_MustCompleteMatch = false;
         m_DeltaPosition = AnimatorPoseVector3(math::quatMulVec(avatarRotation, math::float1(humanScale) * avatarX.s * motion->m_DX.t));
     }
     else

@@ -247,6 +247,12 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "AnimationCurve", 16 },
         { "Animation", 35 },
         { "AnimationState", 24 },
+        // The animation module's avatar, avatar builder and override controller tables.
+        { "AvatarBuilder", 2 },
+        { "Avatar", 10 },
+        { "HumanTrait", 11 },
+        { "RuntimeAnimatorController", 0 },
+        { "AnimatorOverrideController", 9 },
         // The Animator's table.
         { "AnimationInfo", 1 },
         { "Animator", 37 },

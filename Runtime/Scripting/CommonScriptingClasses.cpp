@@ -165,8 +165,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.animatorTransitionInfo = f.Required("AnimatorTransitionInfo");
     c.animationInfo = f.Required("AnimationInfo");
     c.floatSingleArray = InScriptRunningState([] { return mono_array_class_get(mono_get_single_class(), 1); });
-    c.skeletonBone = f.Awaited("SkeletonBone");
-    c.humanBone = f.Awaited("HumanBone");
+    c.skeletonBone = f.Required("SkeletonBone");
+    c.humanBone = f.Required("HumanBone");
     c.gameCenterPlatform = f.GameCenter("GameCenterPlatform");
     c.gcScoreData = f.GameCenter("GcScoreData");
     c.gcAchievementData = f.GameCenter("GcAchievementData");
