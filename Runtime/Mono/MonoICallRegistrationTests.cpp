@@ -255,7 +255,7 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "AnimatorOverrideController", 9 },
         // The Animator's table.
         { "AnimationInfo", 1 },
-        { "Animator", 37 },
+        { "Animator", 107 },
     };
     for (const auto& row : classes)
     {

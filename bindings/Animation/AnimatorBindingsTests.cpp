@@ -135,12 +135,12 @@ TEST_F(AnimatorBindings, EveryCallButStringToHashRefusesAnotherThreadAndLeavesTh
     m_Animator->SetRuntimeAnimatorController(MakeController());
     LogRecorder log;
     const std::string result = CallCases("FromAnotherThread", { Wrapper() });
-    EXPECT_EQ("36;StringToHash=no exception;1.5,True,AlwaysAnimate,True,True", result);
+    EXPECT_EQ("106;StringToHash=no exception;1.5,True,AlwaysAnimate,True,True", result);
     int mainThreadErrors = 0;
     for (const LogRecorder::Entry& entry : log.Entries())
         if ((entry.mode & kError) != 0 && entry.text.find(kMainThreadOnlyExplanation) != std::string::npos)
             ++mainThreadErrors;
-    EXPECT_EQ(mainThreadErrors, 36);
+    EXPECT_EQ(mainThreadErrors, 106);
     EXPECT_FALSE(m_Animator->IsPlayingBack());
 }
 

@@ -44,21 +44,27 @@ namespace AnimatorBindingScripts
             return calls;
         }
 
-        static object[] DefaultArguments(MethodInfo method)
+        // Default values, and the Animator itself where a static call takes it.
+        static object[] DefaultArguments(MethodInfo method, object self)
         {
             ParameterInfo[] parameters = method.GetParameters();
             object[] arguments = new object[parameters.Length];
             for (int i = 0; i < parameters.Length; ++i)
             {
                 Type type = parameters[i].ParameterType;
-                arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
+                if (type.IsByRef)
+                    type = type.GetElementType();
+                if (type == typeof(Animator))
+                    arguments[i] = self;
+                else
+                    arguments[i] = type.IsValueType ? Activator.CreateInstance(type) : null;
             }
             return arguments;
         }
 
         static string Invoke(MethodInfo method, object self)
         {
-            return Caught(() => method.Invoke(method.IsStatic ? null : self, DefaultArguments(method)));
+            return Caught(() => method.Invoke(method.IsStatic ? null : self, DefaultArguments(method, self)));
         }
 
         public static string Hashes(string ascii, string other)
@@ -155,6 +161,45 @@ namespace AnimatorBindingScripts
             animator.playbackTime = 0.05f;
             r.Add("playing=" + F(animator.playbackTime));
             animator.StopPlayback();
+            return string.Join(";", r.ToArray());
+        }
+
+        public static string LookAt(Animator animator)
+        {
+            animator.SetLookAtWeight(0.5f, 1.0f, 0.4f, 0.2f, 0.3f);
+            return "done";
+        }
+
+        // Parameters that the controller does not have: warnings by name and by ID, no exception,
+        // and the getters' zero values.
+        public static string MissingParameters(Animator animator)
+        {
+            List<string> r = new List<string>();
+            r.Add(Caught(() => animator.SetFloat("Speed", 2.0f)));
+            r.Add(Caught(() => animator.SetFloat(1234, 2.0f)));
+            r.Add(F(animator.GetFloat("Speed")) + "," + animator.GetBool("Grounded") + "," + animator.GetInteger(77));
+            r.Add(animator.IsParameterControlledByCurve("Speed") + "," + animator.IsParameterControlledByCurve(5));
+            animator.SetTrigger("Jump");
+            animator.ResetTrigger(9);
+            animator.SetFloat("Speed", 1.0f, 0.1f, 0.02f);
+            return string.Join(";", r.ToArray());
+        }
+
+        // State and clip queries of a layer, and a request to jump.
+        public static string States(Animator animator, int stateHash)
+        {
+            List<string> r = new List<string>();
+            AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+            AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+            AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+            r.Add("current=" + current.nameHash + "," + F(current.length) + "," + current.loop);
+            r.Add("next=" + next.nameHash + "," + F(next.normalizedTime) + "," + F(next.length) + "," + next.tagHash + "," + next.loop);
+            r.Add("transition=" + transition.nameHash + "," + transition.userNameHash + "," + F(transition.normalizedTime) + "," + animator.IsInTransition(0));
+            AnimationInfo[] clips = animator.GetCurrentAnimationClipState(0);
+            r.Add("clips=" + clips.Length + (clips.Length > 0 ? "," + (clips[0].clip != null ? clips[0].clip.name : "null") + "," + F(clips[0].weight) : ""));
+            r.Add("nextClips=" + animator.GetNextAnimationClipState(0).Length);
+            r.Add("layers=" + animator.layerCount + "," + F(animator.GetLayerWeight(0)));
+            animator.CrossFade(stateHash, 0.25f, 0, 0.5f);
             return string.Join(";", r.ToArray());
         }
 
