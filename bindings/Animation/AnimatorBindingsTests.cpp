@@ -13,6 +13,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerTestAccess.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/AvatarConstantTestUtility.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Graphics/Transform.h"
@@ -21,6 +23,10 @@
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/animation/blendtree.h"
 #include "Runtime/kinetra/generic/valuearray.h"
+#include "Runtime/kinetra/human/humanoidTestFixture.h"
+#include "Runtime/kinetra/human/humanpose.h"
+#include "Runtime/kinetra/animation/avatarmemory.h"
+#include "bindings/Animation/AnimatorScriptBindings.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
@@ -65,6 +71,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Humanoid != nullptr)
+            DestroyObjectHighLevel(m_Humanoid, true);
         if (m_Holder != nullptr)
             DestroyObjectHighLevel(m_Holder, true);
         for (Object* object : m_Made)
@@ -87,6 +95,7 @@ protected:
         controller->SetName("Walk");
         AnimatorControllerTestAccess::SetController(*controller, constant, 0);
         AnimationClip* clip = Produce<AnimationClip>(kAnimationClipClassID, m_Made);
+        clip->SetName("Clip");
         FillSampleAnimatorClip(*clip);
         AnimatorControllerTestAccess::GetClips(*controller).push_back(PPtr<AnimationClip>(clip));
         controller->AwakeFromLoad(kAwakeLoadedFromDisk);
@@ -103,9 +112,53 @@ protected:
 
     MonoObject* Wrapper() { return Scripting::ScriptingWrapperFor(m_Animator); }
 
+    // The synthetic T-pose humanoid as a hierarchy with an Animator, and its avatar built from it.
+    Animator* MakeHumanoidAnimator()
+    {
+        const humantest::Humanoid reference;
+        HumanDescription description;
+        std::vector<Transform*> nodes;
+        for (int32_t n = 0; n < reference.NodeCount(); ++n)
+        {
+            Korva::GameObject& gameObject = CreateGameObject(n == 0 ? "Hero" : reference.m_Names[(size_t)n].c_str(), "Transform", nullptr);
+            Transform* transform = gameObject.GetComponentT<Transform>();
+            const int32_t parent = reference.m_Skeleton->m_Node[n].m_ParentId;
+            if (parent != -1)
+                transform->SetParent(nodes[(size_t)parent], 0);
+            const math::float4 p = reference.m_GlobalRest->m_X[n].t;
+            transform->SetPosition(Vector3f(p.x, p.y, p.z));
+            nodes.push_back(transform);
+            SkeletonBone bone;
+            bone.m_Name = transform->GetName();
+            bone.m_Position = transform->GetLocalPosition();
+            bone.m_Rotation = transform->GetLocalRotation();
+            bone.m_Scale = transform->GetLocalScale();
+            description.m_Skeleton.push_back(bone);
+        }
+        m_Humanoid = nodes[0]->GetGameObjectPtr();
+        for (int32_t bone = 0; bone < HumanTrait::Body::GetBoneCount(); ++bone)
+            if (reference.Node(bone) != -1)
+            {
+                HumanBone mapped(HumanTrait::Body::GetBoneName(bone));
+                mapped.m_BoneName = reference.m_Names[(size_t)reference.Node(bone)].c_str();
+                description.m_Human.push_back(mapped);
+            }
+        Avatar* avatar = Produce<Avatar>(kAvatarClassID, m_Made);
+        avatar->SetName("Hero");
+        EXPECT_EQ("", std::string(AvatarBuilder::BuildAvatar(*avatar, *m_Humanoid, description, AvatarBuilder::Options { AvatarBuilder::kHumanoid, false, true }).c_str()));
+        Animator* animator = static_cast<Animator*>(Object::Produce(kAnimatorClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+        animator->Reset();
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(MakeController());
+        m_Humanoid->AddComponentInternal(animator);
+        animator->AwakeFromLoad(kAwakeCreatedOrInstantiated);
+        return animator;
+    }
+
     kinetra::memory::ChainedAllocator m_Allocator { 1 << 16 };
     avatarasset::GenericConstant m_Generic { false };
     Korva::GameObject* m_Holder = nullptr;
+    Korva::GameObject* m_Humanoid = nullptr;
     Animator* m_Animator = nullptr;
     std::vector<Object*> m_Made;
 };
@@ -196,5 +249,71 @@ TEST_F(AnimatorBindings, AnAnimationInfoNamesItsClipWhileTheClipExists)
     m_Made.pop_back();
     DestroySingleObject(clip);
     EXPECT_EQ("null,0.75,True", CallCases("ClipOf", { &gone }));
+}
+
+TEST_F(AnimatorBindings, SetLookAtWeightScalesBodyHeadAndEyesByTheWeightAndKeepsTheClamp)
+{
+    Animator* humanoid = MakeHumanoidAnimator();
+    ASSERT_TRUE(humanoid->IsInitialize());
+    EXPECT_EQ("done", CallCases("LookAt", { Scripting::ScriptingWrapperFor(humanoid) }));
+    const math::float4 weights = humanoid->GetDataSet().m_AvatarOutput->m_HumanPoseOutput->m_LookAtWeight;
+    // Lanes: clamp, body, head, eyes.
+    EXPECT_FLOAT_EQ(weights.x, 0.3f);
+    EXPECT_FLOAT_EQ(weights.y, 0.5f);
+    EXPECT_FLOAT_EQ(weights.z, 0.2f);
+    EXPECT_FLOAT_EQ(weights.w, 0.1f);
+}
+
+TEST_F(AnimatorBindings, ParameterFailuresWarnByNameOrByIDAndRaiseNothing)
+{
+    m_Animator->SetRuntimeAnimatorController(MakeController());
+    ASSERT_TRUE(m_Animator->IsInitialize());
+    LogRecorder log;
+    EXPECT_EQ("no exception;no exception;0,False,0;False,False", CallCases("MissingParameters", { Wrapper() }));
+    std::vector<std::string> warnings;
+    for (const LogRecorder::Entry& entry : log.Entries())
+        warnings.push_back(entry.message.substr(0, entry.message.find('\n')));
+    const std::vector<std::string> expected = {
+        "Parameter 'Speed' does not exist.",
+        "Parameter 'Hash 1234' does not exist.",
+        "Parameter 'Speed' does not exist.",
+        "Parameter 'Grounded' does not exist.",
+        "Parameter 'Hash 77' does not exist.",
+        "Parameter 'Speed' does not exist.",
+        "Parameter 'Hash 5' does not exist.",
+        "Parameter 'Jump' does not exist.",
+        "Parameter 'Hash 9' does not exist.",
+        "Parameter 'Speed' does not exist.",
+    };
+    EXPECT_EQ(warnings, expected);
+}
+
+TEST_F(AnimatorBindings, StateQueriesFillTheRecordsAndCrossFadeRequestsTheJump)
+{
+    m_Animator->SetRuntimeAnimatorController(MakeController());
+    m_Animator->Update(0.25f);
+    int stateHash = 300;
+    const std::string result = CallCases("States", { Wrapper(), &stateHash });
+    EXPECT_EQ("current=300,1,True;next=0,0,0,0,False;transition=0,0,0,False;clips=1,Clip,1;nextClips=0;layers=1,1", result);
+    const kinetra::statemachine::GotoStateInfo& request = m_Animator->GetDataSet().m_AvatarInput->m_GotoStateInfos[0];
+    EXPECT_EQ(request.m_StateID, 300u);
+    EXPECT_FLOAT_EQ(request.m_NormalizedTime, 0.5f);
+    EXPECT_FLOAT_EQ(request.m_TransitionDuration, 0.25f);
+    EXPECT_FLOAT_EQ(request.m_TransitionTime, 0.0f);
+}
+
+TEST_F(AnimatorBindings, AClipStateOfAGoneClipKeepsItsWeightAndNamesNoClip)
+{
+    AnimationClip* clip = Produce<AnimationClip>(kAnimationClipClassID, m_Made);
+    const AnimationInfo live { clip->GetInstanceID(), 0.6f };
+    AnimationInfo script { -1, -1.0f };
+    AnimationInfoToMono(live, script);
+    EXPECT_EQ(script.m_ClipInstanceID, clip->GetInstanceID());
+    EXPECT_EQ(script.m_Weight, 0.6f);
+    m_Made.pop_back();
+    DestroySingleObject(clip);
+    AnimationInfoToMono(live, script);
+    EXPECT_EQ(script.m_ClipInstanceID, 0);
+    EXPECT_EQ(script.m_Weight, 0.6f);
 }
 }
