@@ -195,3 +195,8 @@ if(TARGET Testbindings)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/bindings/Graphics/GLBindingsTests.cpp TARGET_DIRECTORY Testbindings
     PROPERTIES COMPILE_DEFINITIONS "KORVA_RENDER_PLUGIN_TEST_LIBRARY=\"$<TARGET_FILE:KorvaRenderPluginTestLibrary>\"")
 endif()
+# The Animator's script name hashes are checked against zlib's CRC-32 too.
+if(TARGET Testbindings)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(Testbindings PRIVATE ZLIB::ZLIB)
+endif()

@@ -103,6 +103,7 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     , m_AvatarUser(this)
     , m_ControllerUser(this)
     , m_HasTransformHierarchy(true)
+    , m_AvatarPlayback(label)
 {
 }
 
@@ -280,6 +281,13 @@ void Animator::ClearObject()
 
     KinetraDataSet& set = m_AvatarDataSet;
     kinetra::memory::Allocator& allocator = m_KinetraAllocator;
+    if (set.m_AvatarMemorySize != 0)
+    {
+        // The recorder made the memory one block, the controller memory inside it.
+        ReleasePlaybackBlock(set.m_AvatarMemory);
+        set.m_AvatarMemory = nullptr;
+        set.m_ControllerMemory = nullptr;
+    }
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);
     DestroyControllerMemory(set.m_ControllerMemory, allocator);
     AnimatorBindingCalls::DestroyGenericBinding(set.m_GenericBindingConstant, allocator);

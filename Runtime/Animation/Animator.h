@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/AnimatorInfo.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -352,6 +353,25 @@ public:
     // The main-thread end of a write: notifications, flattened transforms, animated properties.
     void SendTransformChangesMainThread(float deltaTime);
 
+    // Recorder and playback (AnimatorRecorder.cpp); the modes are declared with the parameters.
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    float GetPlaybackTime() const;
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_AvatarPlayback.StartTime(); }
+    float GetRecorderStopTime() const { return m_AvatarPlayback.StopTime(); }
+    bool IsAutoPlayingBack() const;
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+    void PrepareForPlayback();
+    void SetPlaybackTimeInternal(float time);
+    void Record(float deltaTime);
+    const AvatarPlayback& GetAvatarPlayback() const { return m_AvatarPlayback; }
+    // Where playback blocks come from (the animator's own allocator unless replaced, which lets a
+    // failing allocation be observed).
+    void SetPlaybackBlockAllocator(kinetra::memory::Allocator* allocator) { m_PlaybackBlockAllocator = allocator; }
+
 private:
     bool IsHumanoidConstant() const;
     // The sampling data set has everything Sample evaluates.
@@ -401,6 +421,15 @@ private:
     bool m_MustCompleteMatch = false;
 
     friend struct AnimatorTestAccess;
+
+    // Recorder and playback.
+    bool CopyFrameIntoAvatarMemory(const kinetra::animation::AvatarMemory& frame);
+    kinetra::memory::Allocator& PlaybackBlockAllocator();
+    void ReleasePlaybackBlock(kinetra::animation::AvatarMemory* block);
+    AvatarPlayback m_AvatarPlayback;
+    float m_PlaybackDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    kinetra::memory::Allocator* m_PlaybackBlockAllocator = nullptr;
 };
 
 template<class TransferFunction>

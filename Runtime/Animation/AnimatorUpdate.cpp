@@ -248,8 +248,9 @@ void Animator::SendTransformChangesMainThread(float deltaTime)
         PROFILER_AUTO(gAnimatorApplyProperties, this);
         AnimatorBindingCalls::WriteAnimatedProperties(set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValuesOutput);
     }
+    Record(deltaTime);
     // A zero step (a script's Update(0)) keeps the animator in its first evaluation.
-    if (deltaTime != 0.0f)
+    if (deltaTime != 0.0f && set.m_AvatarMemory != nullptr)
         set.m_AvatarMemory->m_FirstEval = false;
 }
 
@@ -279,7 +280,17 @@ void Animator::InitStep(float deltaTime)
 {
     if (!IsInitialize())
         return;
-    m_AvatarDataSet.m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    // Rewinding at a negative speed steps the recorder's cursor back instead.
+    if (IsAutoPlayingBack())
+        SetPlaybackTimeInternal(m_AvatarPlayback.CursorTime() + m_Speed * deltaTime);
+    else
+        m_AvatarDataSet.m_AvatarInput->m_DeltaTime = m_Speed * deltaTime;
+    // A played-back animator moves only by the offset the last restored frame left.
+    if (IsPlayingBack())
+    {
+        m_AvatarDataSet.m_AvatarInput->m_DeltaTime = m_PlaybackDeltaTime;
+        m_PlaybackDeltaTime = 0.0f;
+    }
 }
 
 void* Animator::FKStepStatic(void* animator)
@@ -450,6 +461,16 @@ void Animator::ApplyOnAnimatorMove()
     Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
     if (transform == nullptr)
         return;
+    if (IsPlayingBack())
+    {
+        // The recorded position, not root motion.
+        if (IsAvatarInitialize())
+        {
+            const math::xform& avatarX = m_AvatarDataSet.m_AvatarMemory->m_AvatarX;
+            transform->SetPositionAndRotation(AnimatorPoseVector3(avatarX.t), AnimatorPoseQuaternion(math::quatNormalize(avatarX.q)));
+        }
+        return;
+    }
     const int32_t instanceID = GetInstanceID();
     if ((gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorMove) != 0)
     {

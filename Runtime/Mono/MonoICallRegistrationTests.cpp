@@ -255,6 +255,9 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
         { "HumanTrait", 11 },
         { "RuntimeAnimatorController", 0 },
         { "AnimatorOverrideController", 9 },
+        // The Animator's table.
+        { "AnimationInfo", 1 },
+        { "Animator", 107 },
     };
     for (const auto& row : classes)
     {

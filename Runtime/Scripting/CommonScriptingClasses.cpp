@@ -161,9 +161,9 @@ void FillCommonScriptingClasses(CommonScriptingClasses& c)
     c.gradientColorKey = f.Awaited("GradientColorKey");
     c.gradientAlphaKey = f.Awaited("GradientAlphaKey");
     c.proceduralPropertyDescription = f.Optional("ProceduralPropertyDescription");
-    c.animatorStateInfo = f.Awaited("AnimatorStateInfo");
-    c.animatorTransitionInfo = f.Awaited("AnimatorTransitionInfo");
-    c.animationInfo = f.Awaited("AnimationInfo");
+    c.animatorStateInfo = f.Required("AnimatorStateInfo");
+    c.animatorTransitionInfo = f.Required("AnimatorTransitionInfo");
+    c.animationInfo = f.Required("AnimationInfo");
     c.floatSingleArray = InScriptRunningState([] { return mono_array_class_get(mono_get_single_class(), 1); });
     c.skeletonBone = f.Required("SkeletonBone");
     c.humanBone = f.Required("HumanBone");
