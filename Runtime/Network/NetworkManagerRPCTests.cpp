@@ -11,6 +11,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Utilities/Word.h"
+#include "Tests/Framework/TestChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -378,77 +379,11 @@ namespace NetworkManagerRPCTests
 const char* const kRoleVariable = "KORVA_NETWORK_TEST_ROLE";
 const char* const kPortVariable = "KORVA_NETWORK_TEST_PORT";
 
-// The client process: its pid, and the file its output goes to.
-struct ClientProcess
+TestChildProcess SpawnClient(const char* role, uint16_t port)
 {
-    pid_t pid = -1;
-    std::string output;
-    int status = -1;
-};
-
-ClientProcess SpawnClient(const char* role, uint16_t port)
-{
-    ClientProcess client;
-    client.output = Format("/tmp/korva-network-client-%d-%s.log", static_cast<int>(getpid()), role);
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (strncmp(*variable, "KORVA_NETWORK_TEST_", 19) != 0)
-            environment.push_back(*variable);
-    environment.push_back(std::string(kRoleVariable) + "=" + role);
-    environment.push_back(Format("%s=%u", kPortVariable, static_cast<unsigned>(port)));
-    std::vector<char*> environmentPointers;
-    for (std::string& variable : environment)
-        environmentPointers.push_back(&variable[0]);
-    environmentPointers.push_back(nullptr);
-    char program[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=NetworkManagerRPC.ClientProcessRole";
-    char* arguments[] = { program, filter, nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, client.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&client.pid, program, &actions, nullptr, arguments, environmentPointers.data()) != 0)
-        client.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return client;
-}
-
-// Whether the client ended by itself; its exit status is kept.
-bool Ended(ClientProcess& client)
-{
-    if (client.pid <= 0)
-        return true;
-    int status = 0;
-    if (waitpid(client.pid, &status, WNOHANG) != client.pid)
-        return false;
-    client.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    client.pid = -1;
-    return true;
-}
-
-void Stop(ClientProcess& client)
-{
-    if (client.pid > 0)
-    {
-        kill(client.pid, SIGKILL);
-        waitpid(client.pid, nullptr, 0);
-        client.pid = -1;
-    }
-}
-
-std::string OutputOf(const ClientProcess& client)
-{
-    std::string text;
-    if (FILE* file = fopen(client.output.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, read);
-        fclose(file);
-    }
-    return text;
+    return TestChildProcess::Spawn("NetworkManagerRPC.ClientProcessRole", "KORVA_NETWORK_TEST_",
+        { std::string(kRoleVariable) + "=" + role, Format("%s=%u", kPortVariable, static_cast<unsigned>(port)) },
+        Format("/tmp/korva-network-client-%d-%s.log", static_cast<int>(getpid()), role));
 }
 
 NetworkViewID SharedSceneView()
@@ -490,30 +425,30 @@ TEST_F(NetworkManagerRPC, BufferedCallsReachClientsInOtherProcesses)
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     MakeView(server, SharedSceneView());
-    ClientProcess listener = SpawnClient("listener", PortOf(server));
+    TestChildProcess listener = SpawnClient("listener", PortOf(server));
     ASSERT_GT(listener.pid, 0);
-    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 1 || Ended(listener); })) << OutputOf(listener);
-    ClientProcess caller = SpawnClient("caller", PortOf(server));
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 1 || listener.Ended(); })) << listener.Output();
+    TestChildProcess caller = SpawnClient("caller", PortOf(server));
     ASSERT_GT(caller.pid, 0);
-    const bool buffered = RunUntil([&] { return !server->GetRPCBuffer().empty() || Ended(caller); });
-    EXPECT_TRUE(buffered) << OutputOf(caller);
-    ASSERT_EQ(server->GetRPCBuffer().size(), 1u) << OutputOf(caller);
+    const bool buffered = RunUntil([&] { return !server->GetRPCBuffer().empty() || caller.Ended(); });
+    EXPECT_TRUE(buffered) << caller.Output();
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u) << caller.Output();
     EXPECT_EQ(server->GetRPCBuffer()[0].sender, 2);
     EXPECT_EQ(server->GetRPCBuffer()[0].viewID, SharedSceneView());
     server->CloseConnection(2, true);
 
     // A client that joins later gets the call from the buffer.
-    ClientProcess late = SpawnClient("late", PortOf(server));
+    TestChildProcess late = SpawnClient("late", PortOf(server));
     ASSERT_GT(late.pid, 0);
     const bool allEnded = RunUntil([&] {
-        const bool a = Ended(listener), b = Ended(caller), c = Ended(late);
+        const bool a = listener.Ended(), b = caller.Ended(), c = late.Ended();
         return a && b && c;
     });
     EXPECT_TRUE(allEnded);
-    for (ClientProcess* client : { &listener, &caller, &late })
+    for (TestChildProcess* client : { &listener, &caller, &late })
     {
-        Stop(*client);
-        EXPECT_EQ(client->status, 0) << OutputOf(*client);
+        client->Stop();
+        EXPECT_EQ(client->status, 0) << client->Output();
         unlink(client->output.c_str());
     }
 }

@@ -27,6 +27,7 @@
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Tests/Framework/TestChildProcess.h"
 #include "bindings/BindingTestEnvironment.h"
 
 #include <cstdio>
@@ -666,69 +667,17 @@ void MapGamePrefab(NetworkManager* manager, Korva::GameObject* prefab)
     manager->SetAssetToPrefab(map);
 }
 
-struct GameClientProcess
+TestChildProcess SpawnGameClient(int port)
 {
-    pid_t pid = -1;
-    std::string output;
-    int status = -1;
-};
-
-GameClientProcess SpawnGameClient(int port)
-{
-    GameClientProcess client;
-    client.output = Format("/tmp/korva-network-game-client-%d.log", static_cast<int>(getpid()));
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (strncmp(*variable, kGamePortVariable, strlen(kGamePortVariable)) != 0)
-            environment.push_back(*variable);
-    environment.push_back(Format("%s=%d", kGamePortVariable, port));
-    std::vector<char*> environmentPointers;
-    for (std::string& variable : environment)
-        environmentPointers.push_back(&variable[0]);
-    environmentPointers.push_back(nullptr);
-    char program[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=NetworkingBindings.GameClientProcessRole";
-    char* arguments[] = { program, filter, nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, client.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&client.pid, program, &actions, nullptr, arguments, environmentPointers.data()) != 0)
-        client.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return client;
+    return TestChildProcess::Spawn("NetworkingBindings.GameClientProcessRole", kGamePortVariable, { Format("%s=%d", kGamePortVariable, port) },
+        Format("/tmp/korva-network-game-client-%d.log", static_cast<int>(getpid())));
 }
 
-bool GameClientEnded(GameClientProcess& client)
+// The client's output once it is stopped; its file goes with it.
+std::string GameClientOutput(TestChildProcess& client)
 {
-    if (client.pid <= 0)
-        return true;
-    int status = 0;
-    if (waitpid(client.pid, &status, WNOHANG) != client.pid)
-        return false;
-    client.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    client.pid = -1;
-    return true;
-}
-
-std::string GameClientOutput(GameClientProcess& client)
-{
-    if (client.pid > 0)
-    {
-        kill(client.pid, SIGKILL);
-        waitpid(client.pid, nullptr, 0);
-        client.pid = -1;
-    }
-    std::string text;
-    if (FILE* file = fopen(client.output.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, read);
-        fclose(file);
-    }
+    client.Stop();
+    const std::string text = client.Output();
     unlink(client.output.c_str());
     return text;
 }
@@ -793,9 +742,9 @@ TEST_F(NetworkingBindings, AServerAndAClientProcessPlayTheGameThroughScripts)
     TakeSession();
     const std::string started = SessionText("StartServer");
     ASSERT_EQ(started.substr(0, 8), "NoError;") << started;
-    GameClientProcess client = SpawnGameClient(std::stoi(started.substr(8)));
+    TestChildProcess client = SpawnGameClient(std::stoi(started.substr(8)));
     ASSERT_GT(client.pid, 0);
-    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetConnectionCount() == 1 || GameClientEnded(client); })) << GameClientOutput(client);
+    ASSERT_TRUE(RunUntil([&] { return m_Manager->GetConnectionCount() == 1 || client.Ended(); })) << GameClientOutput(client);
     ASSERT_EQ(m_Manager->GetConnectionCount(), 1) << GameClientOutput(client);
 
     int value = 41;
@@ -809,7 +758,7 @@ TEST_F(NetworkingBindings, AServerAndAClientProcessPlayTheGameThroughScripts)
         if (!spawned)
             spawned = SessionText("Spawn", { Scripting::ScriptingWrapperFor(prefab) }) != "none";
         lines += TakeSession();
-        return lines.find("ServerPeer Greet 1 server from 1") != std::string::npos || GameClientEnded(client);
+        return lines.find("ServerPeer Greet 1 server from 1") != std::string::npos || client.Ended();
     })) << GameClientOutput(client);
     ASSERT_NE(lines.find("ServerPeer Greet 1 server from 1"), std::string::npos) << lines << GameClientOutput(client);
     ASSERT_EQ(m_Manager->GetRPCBuffer().size(), 1u);
@@ -820,10 +769,10 @@ TEST_F(NetworkingBindings, AServerAndAClientProcessPlayTheGameThroughScripts)
     // The client answers 9 once its copy is gone too.
     ASSERT_TRUE(RunUntil([&] {
         lines += TakeSession();
-        return lines.find("ServerPeer Greet 9 server from 1") != std::string::npos || GameClientEnded(client);
+        return lines.find("ServerPeer Greet 9 server from 1") != std::string::npos || client.Ended();
     })) << GameClientOutput(client);
     m_Manager->CloseConnection(1, true);
-    EXPECT_TRUE(RunUntil([&] { return GameClientEnded(client); }));
+    EXPECT_TRUE(RunUntil([&] { return client.Ended(); }));
     const std::string output = GameClientOutput(client);
     EXPECT_EQ(client.status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
