@@ -100,6 +100,53 @@ void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_ar
         scheduler->WaitForGroup(group);
 }
 
+// The animators of a batch whose pass flag is on; the steps return at once for the others, so a
+// group of only those is not opened at all.
+enum AnimatorPass { kIKAndEndPass, kWritePass };
+void CollectPassing(const dynamic_array<Animator*>& animators, AnimatorPass pass, dynamic_array<Animator*>& passing)
+{
+    passing.resize_uninitialized(0);
+    for (Animator* animator : animators)
+    {
+        const kinetra::animation::ControllerWorkspace& workspace = *animator->GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace;
+        if (pass == kIKAndEndPass ? workspace.m_IKAndEndPass : workspace.m_WritePass)
+            passing.push_back(animator);
+    }
+}
+
+void RunAnimatorIKGroup(JobScheduler* scheduler, const dynamic_array<Animator*>& animators, dynamic_array<Animator*>& passing)
+{
+    CollectPassing(animators, kIKAndEndPass, passing);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
+}
+
+// Writing into a Transform hierarchy is cheap next to the notifications the main thread sends for
+// it right after; written on a worker, those Transforms then miss in the main thread's cache, which
+// costs more than the write. Those are written here, while the workers compute the flattened poses.
+void RunAnimatorWriteGroup(JobScheduler* scheduler, const dynamic_array<Animator*>& animators, dynamic_array<Animator*>& passing)
+{
+    CollectPassing(animators, kWritePass, passing);
+    if (passing.empty())
+        return;
+    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
+    dynamic_array<Animator*> flattened(kMemTempAlloc);
+    for (Animator* animator : passing)
+        if (!animator->GetHasTransformHierarchy())
+            flattened.push_back(animator);
+    JobScheduler::JobGroupID group = -1;
+    if (scheduler != nullptr && !flattened.empty())
+    {
+        group = scheduler->BeginGroup((int)flattened.size());
+        for (Animator* animator : flattened)
+            scheduler->SubmitJob(group, &Animator::AvatarWriteStepStatic, animator, nullptr);
+    }
+    for (Animator* animator : passing)
+        if (scheduler == nullptr || animator->GetHasTransformHierarchy())
+            animator->AvatarWriteStep();
+    if (group != -1)
+        scheduler->WaitForGroup(group);
+}
+
 bool IsHumanoidAvatar(const kinetra::animation::AvatarConstant* constant)
 {
     return constant != nullptr && constant->IsHumanoid();
@@ -123,6 +170,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         batch.push_back(AnimatorBatchEntry { animators[i], animators[i]->GetInstanceID(), animators[i]->IsInManagerList() });
     dynamic_array<Animator*> work(kMemTempAlloc);
     work.reserve((size_t)count);
+    dynamic_array<Animator*> passing(kMemTempAlloc);
+    passing.reserve((size_t)count);
 
     if (doFKMove)
     {
@@ -181,8 +230,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
 
     CollectLive(humanoids, work);
     RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    RunAnimatorIKGroup(scheduler, work, passing);
+    RunAnimatorWriteGroup(scheduler, work, passing);
 
     for (uint32_t layer = 0; layer < maxLayerCount; ++layer)
     {
@@ -210,12 +259,12 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             workspace.m_WritePass = passOn;
         }
         CollectLive(humanoids, work);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+        RunAnimatorIKGroup(scheduler, work, passing);
+        RunAnimatorWriteGroup(scheduler, work, passing);
     }
 
     CollectLive(written, work);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    RunAnimatorWriteGroup(scheduler, work, passing);
 
     for (const AnimatorBatchEntry& entry : written)
     {
