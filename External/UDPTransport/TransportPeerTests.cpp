@@ -363,7 +363,9 @@ TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
             }
             return receivedAtServer == expected && receivedAtClients == expected;
         },
-        kTestWaitMilliseconds * 2);
+        // 65 peers with a thread each: under the thread sanitizer on two cores this takes
+        // well over a minute, while it ends in about a second on a quiet machine.
+        kTestWaitMilliseconds * 6);
     EXPECT_TRUE(done);
     EXPECT_EQ(expected, receivedAtServer);
     EXPECT_EQ(expected, receivedAtClients);
