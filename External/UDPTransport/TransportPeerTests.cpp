@@ -306,7 +306,14 @@ TEST(TransportPeerNet, PluginsHearOfConnectionsAndMayTakePackets)
 TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
 {
     const int peerCount = 64;
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer slows the 65 update threads so far that a thousand reliable messages
+    // each, with the resends of those the loopback buffers drop, take minutes; a hundred still
+    // drive every peer's queues from every thread.
+    const uint32_t messageCount = 100;
+#else
     const uint32_t messageCount = 1000;
+#endif
     LoopbackPeer server(peerCount + 2, peerCount);
     std::vector<std::unique_ptr<LoopbackPeer> > clients;
     for (int i = 0; i < peerCount; ++i)
@@ -363,8 +370,6 @@ TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
             }
             return receivedAtServer == expected && receivedAtClients == expected;
         },
-        // 65 peers with a thread each: under the thread sanitizer on two cores this takes
-        // well over a minute, while it ends in about a second on a quiet machine.
         kTestWaitMilliseconds * 6);
     EXPECT_TRUE(done);
     EXPECT_EQ(expected, receivedAtServer);
