@@ -1,0 +1,89 @@
+// The sample builder's shared scene writing: stand-ins, root game objects, poses.
+#include "Samples/SampleSceneWriting.h"
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Tools/DataFolderBuilder/DataFileBuilder.h"
+
+namespace
+{
+int gStandInID = -2000000;
+}
+
+Object* ProduceForSample(int classID)
+{
+    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
+}
+
+int StandIn(DataFileBuilder& builder, int fileID, int pathID)
+{
+    gStandInID -= 2;
+    builder.MapInstanceID(gStandInID, fileID, pathID);
+    return gStandInID;
+}
+
+int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
+    const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script)
+{
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(ProduceForSample(kGameObjectClassID));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Transform* transform = static_cast<Transform*>(ProduceForSample(kTransformClassID));
+    transform->SetLocalPosition(position);
+    transform->SetLocalRotation(rotation);
+    transform->SetLocalScale(scale);
+    gameObject->AddComponentInternal(transform);
+    for (Korva::Component* component : components)
+        gameObject->AddComponentInternal(component);
+    MonoBehaviour* behaviour = nullptr;
+    if (script != nullptr)
+    {
+        behaviour = static_cast<MonoBehaviour*>(ProduceForSample(kMonoBehaviourClassID));
+        gameObject->AddComponentInternal(behaviour);
+    }
+    gameObject->Activate();
+    int pathID = firstPathID;
+    builder.MapInstanceID(gameObject->GetInstanceID(), 0, pathID++);
+    builder.MapInstanceID(transform->GetInstanceID(), 0, pathID++);
+    for (Korva::Component* component : components)
+        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
+    if (behaviour != nullptr)
+        builder.MapInstanceID(behaviour->GetInstanceID(), 0, pathID);
+
+    pathID = firstPathID;
+    builder.AddObject(pathID++, *gameObject);
+    builder.AddObject(pathID++, *transform);
+    for (Korva::Component* component : components)
+        builder.AddObject(pathID++, *component);
+    if (behaviour != nullptr)
+    {
+        StoredScriptComponent stored;
+        stored.m_GameObject = gameObject;
+        stored.m_Script = StandIn(builder, script->fileID, script->pathID);
+        stored.m_References = script->references;
+        // Scripts with reference fields differ in their stored fields: each gets a type of its own.
+        const int32_t typeKey = script->references.empty() ? DataFileBuilder::kTypeKeyIsClassID : -2 - script->pathID;
+        builder.AddValue(pathID++, kMonoBehaviourClassID, "MonoBehaviour", stored, typeKey);
+    }
+    DestroyObjectHighLevel(gameObject, true);
+    return pathID;
+}
+
+Quaternionf Facing(const Vector3f& direction)
+{
+    Quaternionf rotation = Quaternionf::identity;
+    LookRotationToQuaternion(Normalize(direction), Vector3f(0.0f, 1.0f, 0.0f), &rotation);
+    return rotation;
+}
+
+Quaternionf Yaw(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+}
