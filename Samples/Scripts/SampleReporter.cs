@@ -101,6 +101,6 @@ public class SampleReporter : MonoBehaviour
 
         SampleHud hud = Find<SampleHud>("HUD");
         if (hud != null)
-            Debug.Log("SampleGUI the label reads " + hud.label + " after " + hud.repaints + " repaints, the button pressed " + hud.presses + " times");
+            Debug.Log("SampleGUI the label reads " + (hud.label.Length > 0 ? hud.label : "nothing") + " after " + hud.repaints + " repaints, the button pressed " + hud.presses + " times");
     }
 }
