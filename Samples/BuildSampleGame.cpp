@@ -39,7 +39,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/KorvaPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -53,7 +52,6 @@
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
-#include "Tools/DataFolderBuilder/StoredMaterial.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 namespace
@@ -121,15 +119,7 @@ bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneA
     if (!loaded)
         return false;
 
-    StoredMaterial material;
-    material.m_Name = "Wood";
-    material.m_Shader = StandIn(builder, 1, kDiffuseShaderPathID);
-    KorvaTexEnv mainTexture;
-    mainTexture.m_Texture = StandIn(builder, 0, assets.texturePathID);
-    material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")] = mainTexture;
-    material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    builder.AddValue(assets.materialPathID, kMaterialClassID, "Material", material);
-    preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, assets.materialPathID)));
+    AddSampleMaterial(builder, preload, assets.materialPathID, "Wood", 1, kDiffuseShaderPathID, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), assets.texturePathID);
     return AddPlaygroundAssets(builder, preload, assets.sampleShaderFolder, assets.diffuseShaderText);
 }
 

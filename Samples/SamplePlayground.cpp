@@ -18,20 +18,17 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Samples/SampleSceneWriting.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StoredAudioClip.h"
-#include "Tools/DataFolderBuilder/StoredMaterial.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredShader.h"
 
@@ -58,23 +55,6 @@ const int kTerrainEngineShaderCount = sizeof(kTerrainEngineShaderNames) / sizeof
 // The turning clip: a full turn about the vertical every two seconds, from the cube's pose.
 const float kTurnSeconds = 2.0f;
 const float kTurnStartDegrees = 20.0f;
-
-void AddMaterial(DataFileBuilder& builder, PreloadData& preload, int pathID, const char* name, int shaderFileID, int shaderPathID,
-    const ColorRGBAf& color, int texturePathID = 0)
-{
-    StoredMaterial material;
-    material.m_Name = name;
-    material.m_Shader = StandIn(builder, shaderFileID, shaderPathID);
-    if (texturePathID != 0)
-    {
-        KorvaTexEnv mainTexture;
-        mainTexture.m_Texture = StandIn(builder, 0, texturePathID);
-        material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")] = mainTexture;
-    }
-    material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(color);
-    builder.AddValue(pathID, kMaterialClassID, "Material", material);
-    preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, pathID)));
-}
 
 void AddShader(DataFileBuilder& builder, PreloadData& preload, int pathID, const char* name, const std::string& text, const std::vector<int>& dependencyIDs)
 {
@@ -176,14 +156,14 @@ bool AddPlaygroundAssets(DataFileBuilder& builder, PreloadData& preload, const s
         AddShader(builder, preload, kSampleTerrainPartShaderPathID + i, kTerrainEngineShaderNames[i], text, {});
     }
     const int diffuse = StandIn(builder, kExtraResourcesFileID, kDiffuseShaderPathID);
-    AddMaterial(builder, preload, kSampleBallMaterialPathID, "Ball", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(0.9f, 0.15f, 0.1f, 1.0f));
-    AddMaterial(builder, preload, kSampleCrateMaterialPathID, "Crate", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(1.0f, 0.75f, 0.45f, 1.0f),
+    AddSampleMaterial(builder, preload, kSampleBallMaterialPathID, "Ball", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(0.9f, 0.15f, 0.1f, 1.0f));
+    AddSampleMaterial(builder, preload, kSampleCrateMaterialPathID, "Crate", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(1.0f, 0.75f, 0.45f, 1.0f),
         kSampleTexturePathID);
-    AddMaterial(builder, preload, kSampleAgentMaterialPathID, "Agent", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(0.95f, 0.85f, 0.1f, 1.0f));
+    AddSampleMaterial(builder, preload, kSampleAgentMaterialPathID, "Agent", kExtraResourcesFileID, kDiffuseShaderPathID, ColorRGBAf(0.95f, 0.85f, 0.1f, 1.0f));
     AddShader(builder, preload, kSampleParticleShaderPathID, "Sample/Particle", particleText, {});
-    AddMaterial(builder, preload, kSampleParticleMaterialPathID, "Spray", 0, kSampleParticleShaderPathID, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    AddSampleMaterial(builder, preload, kSampleParticleMaterialPathID, "Spray", 0, kSampleParticleShaderPathID, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     AddShader(builder, preload, kSampleTerrainShaderPathID, kTerrainFirstPassShader, terrainText, { StandIn(builder, 0, kSampleTerrainPartShaderPathID), diffuse });
-    AddMaterial(builder, preload, kSampleTerrainMaterialPathID, "Meadow", 0, kSampleTerrainShaderPathID, ColorRGBAf(0.35f, 0.75f, 0.3f, 1.0f));
+    AddSampleMaterial(builder, preload, kSampleTerrainMaterialPathID, "Meadow", 0, kSampleTerrainShaderPathID, ColorRGBAf(0.35f, 0.75f, 0.3f, 1.0f));
 
     PhysicMaterial* bouncy = ProduceReset<PhysicMaterial>(kPhysicMaterialClassID);
     bouncy->SetName("Bouncy");

@@ -6,10 +6,14 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/StoredMaterial.h"
 
 namespace
 {
@@ -73,6 +77,23 @@ int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const V
     }
     DestroyObjectHighLevel(gameObject, true);
     return pathID;
+}
+
+void AddSampleMaterial(DataFileBuilder& builder, PreloadData& preload, int pathID, const char* name, int shaderFileID, int shaderPathID,
+    const ColorRGBAf& color, int texturePathID)
+{
+    StoredMaterial material;
+    material.m_Name = name;
+    material.m_Shader = StandIn(builder, shaderFileID, shaderPathID);
+    if (texturePathID != 0)
+    {
+        KorvaTexEnv mainTexture;
+        mainTexture.m_Texture = StandIn(builder, 0, texturePathID);
+        material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")] = mainTexture;
+    }
+    material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(color);
+    builder.AddValue(pathID, kMaterialClassID, "Material", material);
+    preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, pathID)));
 }
 
 Quaternionf Facing(const Vector3f& direction)

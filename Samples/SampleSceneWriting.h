@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 class DataFileBuilder;
+class PreloadData;
 class Object;
 namespace Korva
 {
@@ -44,6 +46,12 @@ struct ScriptReference
 // Everything made here is destroyed once written. Answers the first path ID after them.
 int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
     const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script = nullptr);
+
+// A material of the writing file at pathID on the shader at (shaderFileID, shaderPathID), tinted
+// by the colour and, when texturePathID is not 0, textured by that texture of the same file;
+// listed in the preload data.
+void AddSampleMaterial(DataFileBuilder& builder, PreloadData& preload, int pathID, const char* name, int shaderFileID, int shaderPathID,
+    const ColorRGBAf& color, int texturePathID = 0);
 
 // The rotation that turns the forward axis (+z) along the direction, the up axis upwards.
 Quaternionf Facing(const Vector3f& direction);

@@ -9,8 +9,7 @@
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-
-class Shader;
+#include "Runtime/Shaders/Shader.h"
 
 struct StoredShader
 {
