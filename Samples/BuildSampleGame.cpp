@@ -182,14 +182,7 @@ void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, 
     int pathID = firstPathID + 10;
     for (const Shape& shape : shapes)
     {
-        MeshFilter* filter = static_cast<MeshFilter*>(ProduceForSample(kMeshFilterClassID));
-        filter->Reset();
-        filter->SetSharedMesh(PPtr<Mesh>(StandIn(builder, 3, shape.meshPathID)));
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(ProduceForSample(kMeshRendererClassID));
-        renderer->Reset();
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Korva::Material>(StandIn(builder, materialFileID, materialPathID)), 0);
-        std::vector<Korva::Component*> components = { filter, renderer };
+        std::vector<Korva::Component*> components = MeshComponents(builder, 3, shape.meshPathID, materialFileID, materialPathID);
         if (strcmp(shape.name, "Cube") == 0)
             components.push_back(MakeTurningAnimation(builder));
         if (strcmp(shape.name, "Ground") == 0)

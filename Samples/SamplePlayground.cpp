@@ -14,9 +14,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -110,12 +107,7 @@ void AddTurnClip(DataFileBuilder& builder, PreloadData& preload)
 // A game object drawn with a built-in mesh and a material of the shared assets.
 std::vector<Korva::Component*> Drawn(DataFileBuilder& builder, int meshPathID, int materialPathID)
 {
-    MeshFilter* filter = ProduceReset<MeshFilter>(kMeshFilterClassID);
-    filter->SetSharedMesh(PPtr<Mesh>(StandIn(builder, kDefaultResourcesFileID, meshPathID)));
-    MeshRenderer* renderer = ProduceReset<MeshRenderer>(kMeshRendererClassID);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Korva::Material>(StandIn(builder, kSharedAssetsFileID, materialPathID)), 0);
-    return { filter, renderer };
+    return MeshComponents(builder, kDefaultResourcesFileID, meshPathID, kSharedAssetsFileID, materialPathID);
 }
 
 ScriptReference Script(int pathID, std::vector<StoredScriptReference> references = {})

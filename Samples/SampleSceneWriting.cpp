@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -94,6 +97,16 @@ void AddSampleMaterial(DataFileBuilder& builder, PreloadData& preload, int pathI
     material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(color);
     builder.AddValue(pathID, kMaterialClassID, "Material", material);
     preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, pathID)));
+}
+
+std::vector<Korva::Component*> MeshComponents(DataFileBuilder& builder, int meshFileID, int meshPathID, int materialFileID, int materialPathID)
+{
+    MeshFilter* filter = ProduceReset<MeshFilter>(kMeshFilterClassID);
+    filter->SetSharedMesh(PPtr<Mesh>(StandIn(builder, meshFileID, meshPathID)));
+    MeshRenderer* renderer = ProduceReset<MeshRenderer>(kMeshRendererClassID);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Korva::Material>(StandIn(builder, materialFileID, materialPathID)), 0);
+    return { filter, renderer };
 }
 
 Quaternionf Facing(const Vector3f& direction)

@@ -47,6 +47,10 @@ struct ScriptReference
 int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
     const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script = nullptr);
 
+// A mesh filter of the mesh at (meshFileID, meshPathID) and a mesh renderer of the material at
+// (materialFileID, materialPathID), for a root game object to draw with.
+std::vector<Korva::Component*> MeshComponents(DataFileBuilder& builder, int meshFileID, int meshPathID, int materialFileID, int materialPathID);
+
 // A material of the writing file at pathID on the shader at (shaderFileID, shaderPathID), tinted
 // by the colour and, when texturePathID is not 0, textured by that texture of the same file;
 // listed in the preload data.
