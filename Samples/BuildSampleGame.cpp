@@ -197,8 +197,9 @@ void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, 
     }
 }
 
-// Settings, with the scripts of both levels, and level 0: the mover, the lit scene and the frame
-// logger, whose scripts and material live in "sharedassets0.assets".
+// Settings, with the scripts of both levels and the registry of the terrain engine's shaders, and
+// level 0: the mover, the lit scene, the frame logger and the playground, whose scripts and
+// assets live in "sharedassets0.assets".
 bool WriteMainData(const std::string& path)
 {
     DataFileBuilder builder;
