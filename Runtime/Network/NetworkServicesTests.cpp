@@ -277,6 +277,45 @@ TEST_F(NetworkServicesTest, FacilitatorFailuresReachScriptsWithTheirCodes)
     }
 }
 
+// A player of a NAT-enabled server names an address in a connect-at-time message (65): only
+// the facilitator may start a punch-through, so nothing is sent there and the server and its
+// players go on.
+TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing)
+{
+    NetworkTestLog log;
+    TestFacilitator facilitator;
+    NetworkManager* server = MakeNatServer(facilitator);
+    NetworkManager* honest = MakeManager();
+    ASSERT_EQ(honest->Connect("127.0.0.1", PortOf(server), 0, ""), 0);
+    ASSERT_TRUE(RunWith(facilitator, [&] { return honest->IsClient(); }));
+    LoopbackPeer hostile(2, 0);
+    ASSERT_TRUE(hostile->Connect("127.0.0.1", PortOf(server), nullptr, 0));
+    ReceivedPacket accepted;
+    ASSERT_TRUE(TransportTest::WaitForId(hostile.peer, kIDConnectionRequestAccepted, &accepted, [&] { Frame(); facilitator.Pump(); }));
+    uint16_t sinkPort = 0;
+    const int sink = UdpOnLoopback(sinkPort);
+    ASSERT_GE(sink, 0);
+    SystemAddress target;
+    target.SetBinaryAddress("127.0.0.1", sinkPort);
+    BitStream connectAt;
+    NatPunchthroughClient::WriteConnectAtTime(connectAt, target, PeerGUID{ 77 }, true);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(hostile->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, accepted.from, false));
+    EXPECT_TRUE(RunWith(facilitator, [&] { return log.Contains("which is not the facilitator in use"); })) << log.Text();
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        Frame();
+        facilitator.Pump();
+    }
+    EXPECT_FALSE(WaitReadable(sink, 0)) << "the server sent to the address a player named";
+    EXPECT_EQ(log.Count("which is not the facilitator in use"), 1);
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+    EXPECT_TRUE(honest->IsClient());
+    EXPECT_TRUE(server->GetPeer()->IsConnected(facilitator.Address()));
+    close(sink);
+}
+
 TEST_F(NetworkServicesTest, GUIDConnectWithoutFacilitatorHostFails)
 {
     NetworkTestLog log;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -114,6 +115,16 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     if (manager == nullptr || parameters->functionName == nullptr)
         return;
     const char* name = parameters->functionName;
+    // Calls come to a server from its players and to a client from its server (or the proxy
+    // that relays for it); the sender is checked before the call is read.
+    const SystemAddress& sender = parameters->sender;
+    const bool fromPeerWhoMayCall = manager->IsServer() ? manager->GetPlayerEntry(sender) != nullptr
+        : manager->IsClient() && (sender == manager->GetServerAddress() || (manager->GetUseProxy() && sender == manager->GetProxyAddress()));
+    if (!fromPeerWhoMayCall)
+    {
+        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s, which is not %s, was dropped.", name, sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        return;
+    }
     BitStream stream;
     if (parameters->input != nullptr && parameters->numberOfBitsOfData > 0)
         stream.WriteBits(parameters->input, parameters->numberOfBitsOfData, false);
@@ -168,9 +179,16 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
         return;
     }
     const size_t argumentsStart = stream.GetReadOffset();
+    Korva::GameObject* gameObject = view->GetGameObjectPtr();
+    // A server relays and buffers only a call its own method can read: the others would get
+    // arguments that no receiver can decode, and later joiners them again from the buffer.
+    if (manager->IsServer() && gameObject != nullptr && CheckRPCArguments(*manager, *gameObject, name, stream, view) == -1)
+    {
+        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
+        return;
+    }
     manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, parameters->sender, stream);
     stream.SetReadOffset(argumentsStart);
-    Korva::GameObject* gameObject = view->GetGameObjectPtr();
     if (gameObject != nullptr)
         UnpackAndInvokeRPCMethod(*manager, *gameObject, name, stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
 }

@@ -31,6 +31,10 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, Korva::GameObject& gameOb
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject);
 bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender,
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject);
+// Whether an arriving call's arguments decode for every script that has the method, without
+// running any: 1 they do, 0 no script has the method, -1 they do not (an error was logged).
+// The stream's read position is left where it was.
+int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, UDPTransport::BitStream& stream, const Object* messageObject);
 // Strings of more than 4095 UTF-8 bytes are logged and sent cut.
 void PackString(UDPTransport::BitStream& stream, ScriptingStringPtr text);
 // OnNetworkInstantiate of one script, when it has one; false when the script is missing.
