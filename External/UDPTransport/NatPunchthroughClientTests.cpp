@@ -66,17 +66,15 @@ TEST(NatPunchthroughClientNet, RequestGoesOnlyToAConnectedFacilitator)
 TEST(NatPunchthroughClientNet, UnansweredPunchFailsWithTheAskingBitAfterTheTimeOut)
 {
     PunchPair pair;
-    uint16_t sinkPort = 0;
-    const int sink = UdpOnLoopback(sinkPort);
-    ASSERT_GE(sink, 0);
-    SystemAddress target;
-    target.SetBinaryAddress("127.0.0.1", sinkPort);
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
+    const SystemAddress target = sink.Address();
     BitStream connectAt;
     NatPunchthroughClient::WriteConnectAtTime(connectAt, target, PeerGUID{ 77 }, true);
     ASSERT_TRUE(pair.facilitator->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, pair.clientSeenByFacilitator, false));
 
     // The client pings the target it was told of.
-    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return WaitReadable(sink, 0); }));
+    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return sink.Received(); }));
 
     gClockOffset = NatPunchthroughClient::kPunchTimeoutMilliseconds;
     pair.client->SetClock(&OffsetClock);
@@ -87,7 +85,6 @@ TEST(NatPunchthroughClientNet, UnansweredPunchFailsWithTheAskingBitAfterTheTimeO
     ASSERT_EQ(failed.bytes.size(), 2u);
     EXPECT_EQ(failed.bytes[1] & 0x80, 0x80) << "this end asked";
     EXPECT_EQ(failed.from, target);
-    close(sink);
 }
 
 TEST(NatPunchthroughClientNet, MalformedConnectRequestIsDropped)
@@ -117,13 +114,10 @@ TEST(NatPunchthroughClientNet, ConnectRequestFromAConnectedPeerOtherThanTheFacil
     ASSERT_TRUE(player->Connect("127.0.0.1", pair.client.Port(), nullptr, 0));
     ReceivedPacket accepted;
     ASSERT_TRUE(TransportTest::WaitForId(player.peer, kIDConnectionRequestAccepted, &accepted, [&] { pair.client->ReceiveIgnoreRPC(); }));
-    uint16_t sinkPort = 0;
-    const int sink = UdpOnLoopback(sinkPort);
-    ASSERT_GE(sink, 0);
-    SystemAddress target;
-    target.SetBinaryAddress("127.0.0.1", sinkPort);
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
     BitStream connectAt;
-    NatPunchthroughClient::WriteConnectAtTime(connectAt, target, PeerGUID{ 77 }, true);
+    NatPunchthroughClient::WriteConnectAtTime(connectAt, sink.Address(), PeerGUID{ 77 }, true);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(player->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, accepted.from, false));
     EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return log.Contains("which is not the facilitator in use"); }));
@@ -133,11 +127,10 @@ TEST(NatPunchthroughClientNet, ConnectRequestFromAConnectedPeerOtherThanTheFacil
         pair.client->ReceiveIgnoreRPC();
         TransportSleep(1);
     }
-    EXPECT_FALSE(WaitReadable(sink, 0)) << "a ping went to the address the player named";
+    EXPECT_FALSE(sink.Received()) << "a ping went to the address the player named";
     EXPECT_EQ(log.Count("which is not the facilitator in use"), 1);
     ASSERT_TRUE(pair.facilitator->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, pair.clientSeenByFacilitator, false));
-    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return WaitReadable(sink, 0); }));
-    close(sink);
+    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return sink.Received(); }));
 }
 
 TEST(NatPunchthroughClientNet, TypeDetectionAsksOnlyAConnectedTester)

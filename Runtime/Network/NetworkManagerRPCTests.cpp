@@ -42,6 +42,20 @@ void WriteCallHeader(BitStream& stream, const NetworkViewID& viewID, int mode)
     stream.WriteBits(&bits, 3, true);
 }
 
+// The instantiate parameters up to the view IDs, as a peer writes them: group 0, the asset
+// GUID 1 2 3 4, component index 255 (the prefab itself), position and rotation as seven
+// floats, then the count of view IDs that follow.
+void WriteInstantiateParameters(BitStream& stream, uint32_t viewIDCount)
+{
+    stream.WriteUInt32(0);
+    for (uint32_t word : { 1u, 2u, 3u, 4u })
+        stream.WriteUInt32(word);
+    stream.WriteUInt8(255);
+    for (int i = 0; i < 7; ++i)
+        stream.WriteFloat(0.0f);
+    stream.WriteUInt32(viewIDCount);
+}
+
 class NetworkManagerRPC : public NetworkManagerFixture
 {
 protected:
@@ -302,13 +316,7 @@ TEST_F(NetworkManagerRPC, ForgedViewIDCountsAreRefusedBeforeAnythingIsMade)
     Korva::GameObject* prefab = MakePrefab("Ball", 1);
     MapPrefab(server, prefab);
     BitStream stream;
-    stream.WriteUInt32(0);
-    for (uint32_t word : { 1u, 2u, 3u, 4u })
-        stream.WriteUInt32(word);
-    stream.WriteUInt8(255);
-    for (int i = 0; i < 7; ++i)
-        stream.WriteFloat(0.0f);
-    stream.WriteUInt32(1000000);
+    WriteInstantiateParameters(stream, 1000000);
     ASSERT_TRUE(client->GetPeer()->RPC("__RPCNetworkInstantiate", &stream, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
     EXPECT_TRUE(RunUntil([&] { return log.Contains("claim 1000000 view IDs"); })) << log.Text();
     EXPECT_TRUE(server->GetRPCBuffer().empty());
@@ -348,13 +356,7 @@ TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
         NetworkManager* hostile = Join(server);
         ++connections;
         BitStream stream;
-        stream.WriteUInt32(0);
-        for (uint32_t word : { 1u, 2u, 3u, 4u })
-            stream.WriteUInt32(word);
-        stream.WriteUInt8(255);
-        for (int i = 0; i < 7; ++i)
-            stream.WriteFloat(0.0f);
-        stream.WriteUInt32(1);
+        WriteInstantiateParameters(stream, 1);
         c.viewID.Write(stream);
         ASSERT_TRUE(hostile->GetPeer()->RPC("__RPCNetworkInstantiate", &stream, kPriorityHigh, kReliableOrdered, 0, hostile->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
         const int player = hostile->GetPlayerID();

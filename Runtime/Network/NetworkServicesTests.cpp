@@ -292,13 +292,10 @@ TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing
     ASSERT_TRUE(hostile->Connect("127.0.0.1", PortOf(server), nullptr, 0));
     ReceivedPacket accepted;
     ASSERT_TRUE(TransportTest::WaitForId(hostile.peer, kIDConnectionRequestAccepted, &accepted, [&] { Frame(); facilitator.Pump(); }));
-    uint16_t sinkPort = 0;
-    const int sink = UdpOnLoopback(sinkPort);
-    ASSERT_GE(sink, 0);
-    SystemAddress target;
-    target.SetBinaryAddress("127.0.0.1", sinkPort);
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
     BitStream connectAt;
-    NatPunchthroughClient::WriteConnectAtTime(connectAt, target, PeerGUID{ 77 }, true);
+    NatPunchthroughClient::WriteConnectAtTime(connectAt, sink.Address(), PeerGUID{ 77 }, true);
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(hostile->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, accepted.from, false));
     EXPECT_TRUE(RunWith(facilitator, [&] { return log.Contains("which is not the facilitator in use"); })) << log.Text();
@@ -307,13 +304,12 @@ TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing
         Frame();
         facilitator.Pump();
     }
-    EXPECT_FALSE(WaitReadable(sink, 0)) << "the server sent to the address a player named";
+    EXPECT_FALSE(sink.Received()) << "the server sent to the address a player named";
     EXPECT_EQ(log.Count("which is not the facilitator in use"), 1);
     EXPECT_TRUE(server->IsServer());
     EXPECT_EQ(server->GetConnectionCount(), 1);
     EXPECT_TRUE(honest->IsClient());
     EXPECT_TRUE(server->GetPeer()->IsConnected(facilitator.Address()));
-    close(sink);
 }
 
 TEST_F(NetworkServicesTest, GUIDConnectWithoutFacilitatorHostFails)
