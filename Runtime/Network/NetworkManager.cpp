@@ -228,6 +228,12 @@ void NetworkManager::NetworkLog(const Object* context, const char* format, ...) 
 
 #undef KORVA_NETWORK_LOG
 
+bool NetworkManager::MayLogAboutPeer(const SystemAddress& peer, int messageID)
+{
+    uint32_t suppressed = 0;
+    return m_PeerLogLimiter.ShouldLog(peer, messageID, UDPTransport::GetTime(), suppressed);
+}
+
 void NetworkManager::PeerError(const SystemAddress& peer, int messageID, const char* format, ...)
 {
     uint32_t suppressed = 0;

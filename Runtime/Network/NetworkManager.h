@@ -252,6 +252,9 @@ public:
     // An error about a message a peer should not have sent: one line per peer, id and window
     // (PeerLogLimiter), so a flood cannot flood the log.
     void PeerError(const UDPTransport::SystemAddress& peer, int messageID, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Whether a line about this peer's message may be written now (the same guard, for lines
+    // written by other means).
+    bool MayLogAboutPeer(const UDPTransport::SystemAddress& peer, int messageID);
 
     // What one peer may make the server hold. A player who reaches a bound gets its further
     // requests refused with a log line; the other players are not affected.

@@ -47,7 +47,7 @@ void NetworkManager::ProcessPacket(int messageID)
         {
             const char* error = m_Peer->HandleRPCPacket(reinterpret_cast<const char*>(m_Packet->data), static_cast<int>(m_Packet->length), sender);
             if (error != nullptr)
-                NetworkError(nullptr, "%s", error);
+                PeerError(sender, messageID, "%s", error);
             return;
         }
         case kIDConnectionRequestAccepted:
@@ -152,7 +152,8 @@ void NetworkManager::ProcessPacket(int messageID)
             FailToConnect(messageID);
             return;
         case kIDModifiedPacket:
-            LogAlways("A packet has been tampered with in transit.");
+            if (MayLogAboutPeer(sender, messageID))
+                LogAlways("A packet has been tampered with in transit.");
             return;
         case kIDPong:
             LogAlways(Format("Received pong from %s", sender.ToString().c_str()));
@@ -386,7 +387,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         uint64_t milliseconds = 0;
         if (!stream.ReadUInt64(milliseconds) || !stream.ReadUInt8(id))
         {
-            NetworkError(nullptr, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
+            PeerError(originator, kStateUpdate, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
             return;
         }
         info.timestamp = static_cast<double>(milliseconds) / 1000.0;
@@ -395,7 +396,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         return;
     if (!info.viewID.Read(stream))
     {
-        NetworkError(nullptr, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
+        PeerError(originator, kStateUpdate, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
         return;
     }
     const PlayerTable* player = GetPlayerEntry(originator);
@@ -404,7 +405,8 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
     NetworkView* view = ViewIDToNetworkView(info.viewID);
     if (view == nullptr)
     {
-        NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
+        if (MayLogAboutPeer(originator, kStateUpdate))
+            NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
         return;
     }
     if (player == nullptr || (player->mayReceiveGroups & (1u << view->GetGroup())) == 0)

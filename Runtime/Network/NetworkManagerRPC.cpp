@@ -391,7 +391,7 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
     packer.Serialize(count);
     if (!packer.HasReadNoErrors() || static_cast<size_t>(count) > stream.GetNumberOfUnreadBits() / kSmallestViewIDBits)
     {
-        NetworkError(nullptr, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), count);
+        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), count);
         return nullptr;
     }
     std::vector<NetworkViewID, stl_allocator<NetworkViewID, kMemTempAllocId> > viewIDs(count);
@@ -399,7 +399,7 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
         packer.Serialize(viewID);
     if (!packer.HasReadNoErrors())
     {
-        NetworkError(nullptr, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
+        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
         return nullptr;
     }
     // A player makes objects only with view IDs from its own batches: with the server's or
@@ -535,12 +535,19 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
     NetworkManager* manager = FindManagerOfPeer(parameters->recipient);
     if (manager == nullptr)
         return;
+    // A server takes destroys from its players, a client from its server only.
+    const bool fromPeerWhoMayDestroy = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) != nullptr : manager->IsClient() && parameters->sender == manager->m_ServerAddress;
+    if (!fromPeerWhoMayDestroy)
+    {
+        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s, which is not %s, was dropped.", parameters->sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        return;
+    }
     BitStream stream;
     ReadParameters(*parameters, stream);
     NetworkViewID viewID;
     if (!viewID.Read(stream))
     {
-        manager->NetworkError(nullptr, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
+        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -550,7 +557,7 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
         const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
         if (sender == -1 || manager->GetNetworkViewIDOwner(viewID) != sender)
         {
-            manager->NetworkError(nullptr, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
+            manager->PeerError(parameters->sender, kRPCMessage, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
             return;
         }
     }

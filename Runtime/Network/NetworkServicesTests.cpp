@@ -513,7 +513,13 @@ TEST_F(NetworkServicesTest, RelayedMessagesCountOnlyFromTheProxyInUse)
     WriteProxyInit(answer, message);
     stranger->Send(&answer, kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
     stranger->Send(&join, kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
-    EXPECT_TRUE(RunUntil([&] { return log.Count("which is not the proxy in use, was ignored.") == 3; }));
+    // Behind them, a message no row handles: once it is logged, both were handled. The second
+    // relayed message is refused without a second line from the same peer.
+    const char marker[] = { static_cast<char>(150) };
+    stranger->Send(marker, sizeof(marker), kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Unhandled message 150 from"); }));
+    EXPECT_TRUE(log.Contains("A proxy init answer from"));
+    EXPECT_EQ(log.Count("which is not the proxy in use, was ignored."), 2);
     EXPECT_EQ(server->GetConnectionCount(), 0);
     EXPECT_EQ(server->GetRelayPort(), 0);
     EXPECT_EQ(CountNotifications("OnPlayerConnected", 1), 0);

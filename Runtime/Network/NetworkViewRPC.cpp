@@ -132,7 +132,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     uint8_t mode = 0;
     if (!viewID.Read(stream) || !stream.ReadBits(&mode, kModeBits, true))
     {
-        manager->NetworkError(nullptr, "RPC '%s' from %s has no view ID and mode; dropped.", name, parameters->sender.ToString().c_str());
+        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s has no view ID and mode; dropped.", name, sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str());
@@ -141,7 +141,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
         bool relay = false;
         if (!stream.ReadBit(relay))
         {
-            manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+            manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
             return;
         }
         if (relay)
@@ -149,7 +149,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
             uint32_t target = 0;
             if (!stream.ReadUInt32(target))
             {
-                manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+                manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
                 return;
             }
             manager->NetworkLog(nullptr, "Relaying RPC '%s' to player %d", name, static_cast<int>(target));
@@ -170,7 +170,8 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     NetworkView* view = manager->ViewIDToNetworkView(viewID);
     if (view == nullptr)
     {
-        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
+        if (manager->MayLogAboutPeer(sender, kRPCMessage))
+            manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
         return;
     }
     if (!manager->MayReceiveFromPlayer(parameters->sender, static_cast<int>(view->GetGroup())))
@@ -182,9 +183,14 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     Korva::GameObject* gameObject = view->GetGameObjectPtr();
     // A server relays and buffers only a call its own method can read: the others would get
     // arguments that no receiver can decode, and later joiners them again from the buffer.
-    if (manager->IsServer() && gameObject != nullptr && CheckRPCArguments(*manager, *gameObject, name, stream, view) == -1)
+    // The check runs quiet; the cause is logged once per peer and window, not per call.
+    if (manager->IsServer() && gameObject != nullptr && CheckRPCArguments(*manager, *gameObject, name, stream, view, false) == -1)
     {
-        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
+        if (manager->MayLogAboutPeer(sender, kRPCMessage))
+        {
+            CheckRPCArguments(*manager, *gameObject, name, stream, view, true);
+            manager->NetworkError(view, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
+        }
         return;
     }
     manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, parameters->sender, stream);

@@ -148,12 +148,13 @@ struct DecodedSlot
 };
 } // namespace
 
-int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject)
+int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject, bool report)
 {
     method = nullptr;
     if (object == nullptr || object->GetClassID() != kMonoBehaviourClassID)
     {
-        ReportError("RPC call failed because the observed object is not a script.", messageObject);
+        if (report)
+            ReportError("RPC call failed because the observed object is not a script.", messageObject);
         return -1;
     }
     MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
@@ -166,14 +167,16 @@ int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, 
             method = found;
             return 1;
         }
-        ReportError(Format("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration", name,
-                        behaviour.GetScriptClassName().c_str()),
-            messageObject);
+        if (report)
+            ReportError(Format("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration", name,
+                            behaviour.GetScriptClassName().c_str()),
+                messageObject);
         return -1;
     }
     if (behaviour.GetInstance() != nullptr)
         return 0;
-    ReportError(Format("RPC call failed because the script couldn't be loaded. The function was '%s'.", name), messageObject);
+    if (report)
+        ReportError(Format("RPC call failed because the script couldn't be loaded. The function was '%s'.", name), messageObject);
     return -1;
 }
 
@@ -330,7 +333,7 @@ namespace
 // Decodes the call's arguments by the method's parameters and, when invoke is set, runs it;
 // without it only the decoding is checked and no script object is made.
 bool UnpackRPCArguments(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, BitStream& stream, const UDPTransport::SystemAddress& sender,
-    const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject, bool invoke)
+    const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject, bool invoke, bool report)
 {
     const CommonScriptingClasses* common = Common();
     MonoObject* instance = behaviour.GetInstance();
@@ -459,7 +462,8 @@ bool UnpackRPCArguments(NetworkManager& manager, MonoBehaviour& behaviour, Scrip
     const char* methodName = scripting_method_get_name(method);
     if (!packer.HasReadNoErrors() || !supported)
     {
-        ReportError(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.", methodName, behaviour.GetScriptClassName().c_str()), messageObject);
+        if (report)
+            ReportError(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.", methodName, behaviour.GetScriptClassName().c_str()), messageObject);
         return false;
     }
     if (!invoke)
@@ -480,10 +484,10 @@ bool UnpackRPCArguments(NetworkManager& manager, MonoBehaviour& behaviour, Scrip
 bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, BitStream& stream, const UDPTransport::SystemAddress& sender,
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject)
 {
-    return UnpackRPCArguments(manager, behaviour, method, stream, sender, viewID, timestamp, messageObject, true);
+    return UnpackRPCArguments(manager, behaviour, method, stream, sender, viewID, timestamp, messageObject, true, true);
 }
 
-int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, BitStream& stream, const Object* messageObject)
+int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, BitStream& stream, const Object* messageObject, bool report)
 {
     const size_t start = stream.GetReadOffset();
     int found = 0;
@@ -493,11 +497,11 @@ int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, co
             continue;
         Korva::Component* component = gameObject.GetComponentPtrAtIndex(i);
         ScriptingMethodPtr method = nullptr;
-        const int has = FindRPCMethod(component, name, method, messageObject);
+        const int has = FindRPCMethod(component, name, method, messageObject, report);
         if (has == 0)
             continue;
         stream.SetReadOffset(start);
-        found = has == 1 && UnpackRPCArguments(manager, *static_cast<MonoBehaviour*>(component), method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, messageObject, false) ? 1 : -1;
+        found = has == 1 && UnpackRPCArguments(manager, *static_cast<MonoBehaviour*>(component), method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, messageObject, false, report) ? 1 : -1;
     }
     stream.SetReadOffset(start);
     return found;
