@@ -348,6 +348,7 @@ TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
         { "another player's view ID", otherOwned, 1 },
         { "a view ID nobody was given", unallocated, -1 },
     };
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
     // A hostile client of its own per row: each refusal is logged once per peer.
     int connections = 1;
     for (const Case& c : cases)
@@ -373,6 +374,7 @@ TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
     for (int frame = 0; frame < 20; ++frame)
         Frame();
     EXPECT_EQ(other->ViewIDToNetworkView(otherOwned), nullptr);
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
 }
 
 // A client floods the server with buffered 64 KB calls: the buffer takes the client's calls

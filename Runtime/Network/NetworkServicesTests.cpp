@@ -5,6 +5,7 @@
 
 #include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/NatTypeDetectionClient.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkUtility.h"
 
@@ -292,6 +293,7 @@ TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing
     ASSERT_TRUE(hostile->Connect("127.0.0.1", PortOf(server), nullptr, 0));
     ReceivedPacket accepted;
     ASSERT_TRUE(TransportTest::WaitForId(hostile.peer, kIDConnectionRequestAccepted, &accepted, [&] { Frame(); facilitator.Pump(); }));
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
     UdpTarget sink;
     ASSERT_GE(sink.descriptor, 0);
     BitStream connectAt;
@@ -310,6 +312,7 @@ TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing
     EXPECT_EQ(server->GetConnectionCount(), 1);
     EXPECT_TRUE(honest->IsClient());
     EXPECT_TRUE(server->GetPeer()->IsConnected(facilitator.Address()));
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
 }
 
 TEST_F(NetworkServicesTest, GUIDConnectWithoutFacilitatorHostFails)
