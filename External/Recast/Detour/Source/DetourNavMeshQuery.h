@@ -53,6 +53,8 @@ enum dtStraightPathFlags
 // cost override unless it is -1, else the filter's cost of its area; 1 for a reference that
 // resolves to nothing.
 float GetCostModifier(const dtNavMesh* nav, const dtQueryFilter* filter, dtPolyRef ref);
+// The same for a static polygon already resolved to its tile.
+float GetPolyCostModifier(const dtMeshTile* tile, const dtPoly* poly, const dtQueryFilter* filter);
 
 class dtNavMeshQuery
 {

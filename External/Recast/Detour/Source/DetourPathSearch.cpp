@@ -211,7 +211,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        const float costModifier = GetCostModifier(m_nav, &m_query.filter, best->id);
+        const float costModifier = bestPoly != nullptr ? GetPolyCostModifier(bestTile, bestPoly, &m_query.filter) : GetCostModifier(m_nav, &m_query.filter, best->id);
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
             expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
         if (bestPoly != nullptr)
