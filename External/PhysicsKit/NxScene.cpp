@@ -646,8 +646,10 @@ bool NxScene::triggerMayOverlap(const NxShape& trigger, const NxShape& other) co
 
 bool NxScene::triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const
 {
+    // A pair reports when either side has a body, kinematic ones (character controllers among
+    // them) included: a kinematic player walking into a static checkpoint is the common case.
     const NxActor& owner = trigger.getActor();
-    if (&owner == &actor || (!Moves(owner) && !Moves(actor)))
+    if (&owner == &actor || (!owner.isDynamic() && !actor.isDynamic()))
         return false;
     if (owner.readActorFlag(NX_AF_DISABLE_COLLISION) || actor.readActorFlag(NX_AF_DISABLE_COLLISION))
         return false;

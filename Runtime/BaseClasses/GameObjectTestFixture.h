@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 // Class ID 10 is unused by the engine.
 class ProbeComponent : public Korva::Component
@@ -105,6 +106,18 @@ protected:
         Korva::Component* component = Make<Korva::Component>(classID);
         gameObject.AddComponentInternal(component);
         return component;
+    }
+    // Added to the Transform's game object through the one entry point a script's AddComponent
+    // calls: the rule checks, the resets, the wake and the created-from-code wake.
+    template<class T>
+    T* AddAsScript(Transform& transform, int classID)
+    {
+        std::string error;
+        Korva::Component* component = AddComponent(*transform.GetGameObjectPtr(), classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        if (component != nullptr)
+            m_Created.push_back(component);
+        return static_cast<T*>(component);
     }
     // Reset and added to the Transform's game object, woken as an added component.
     template<class T>

@@ -13,6 +13,7 @@
 
 #include "External/PhysicsKit/NxJoint.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -363,4 +364,116 @@ TEST_F(PhysicsReportsTest, TriggersAreReportedWhileTimeStandsStillAndInANewMainS
     m_Physics->RefreshWhenPaused();
     EXPECT_EQ(Texts(), (std::vector<std::string>{ "zone OnTriggerEnter ball" }));
     EXPECT_EQ(ball->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+namespace
+{
+// One side of a trigger pair, as a game makes it, and how the game moves it.
+enum class Side
+{
+    kStatic,
+    kKinematic,
+    kDynamic,
+    kController,
+};
+
+enum class Mover
+{
+    kTransform,
+    kMovePosition,
+    kControllerMove,
+};
+
+struct TriggerPairRow
+{
+    const char* name;
+    Side triggerSide;
+    Side otherSide;
+    // Which of the two the game moves in and out, and how.
+    bool triggerMoves;
+    Mover mover;
+    bool reports;
+};
+
+class TriggerPairTest : public PhysicsReportsTest
+{
+protected:
+    Collider* MakeSide(const char* name, Side side, const Vector3f& position)
+    {
+        if (side == Side::kController)
+            return MakeCollider<CharacterController>(name, kCharacterControllerClassID, position);
+        if (side == Side::kStatic)
+            return MakeCollider<BoxCollider>(name, kBoxColliderClassID, position);
+        Rigidbody* body = MakeFloatingBody(name, position);
+        body->SetIsKinematic(side == Side::kKinematic);
+        return AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    }
+
+    static void MoveTo(Collider& collider, Mover mover, const Vector3f& position)
+    {
+        Transform& transform = TransformOf(collider);
+        if (mover == Mover::kMovePosition)
+            transform.GetGameObjectPtr()->GetComponentT<Rigidbody>()->MovePosition(position);
+        else if (mover == Mover::kControllerMove)
+            static_cast<CharacterController&>(collider).Move(position - transform.GetPosition());
+        else
+            transform.SetPosition(position);
+    }
+
+    static std::vector<std::string> SortedTexts()
+    {
+        std::vector<std::string> texts = Texts();
+        std::sort(texts.begin(), texts.end());
+        gDeliveries.clear();
+        return texts;
+    }
+};
+}
+
+TEST_F(TriggerPairTest, APairReportsEnterStayAndExitWhenEitherSideHasABodyOrIsAController)
+{
+    const TriggerPairRow rows[] = {
+        { "static trigger, static collider", Side::kStatic, Side::kStatic, false, Mover::kTransform, false },
+        { "static trigger moved over a static collider", Side::kStatic, Side::kStatic, true, Mover::kTransform, false },
+        { "static trigger, controller moved by Move", Side::kStatic, Side::kController, false, Mover::kControllerMove, true },
+        { "static trigger, controller moved by its Transform", Side::kStatic, Side::kController, false, Mover::kTransform, true },
+        { "static trigger, kinematic body moved by MovePosition", Side::kStatic, Side::kKinematic, false, Mover::kMovePosition, true },
+        { "static trigger, kinematic body moved by its Transform", Side::kStatic, Side::kKinematic, false, Mover::kTransform, true },
+        { "static trigger, dynamic body", Side::kStatic, Side::kDynamic, false, Mover::kTransform, true },
+        { "kinematic trigger moved by MovePosition over a static collider", Side::kKinematic, Side::kStatic, true, Mover::kMovePosition, true },
+        { "kinematic trigger moved by its Transform over a static collider", Side::kKinematic, Side::kStatic, true, Mover::kTransform, true },
+        { "kinematic trigger, kinematic body", Side::kKinematic, Side::kKinematic, false, Mover::kMovePosition, true },
+        { "kinematic trigger, controller", Side::kKinematic, Side::kController, false, Mover::kControllerMove, true },
+        { "dynamic trigger over a static collider", Side::kDynamic, Side::kStatic, true, Mover::kTransform, true },
+        { "dynamic trigger, kinematic body", Side::kDynamic, Side::kKinematic, false, Mover::kMovePosition, true },
+    };
+    const Vector3f outside(-6.0f, 0.0f, 0.0f);
+    const Vector3f inside(0.0f, 0.0f, 0.0f);
+    const Vector3f past(6.0f, 0.0f, 0.0f);
+    for (const TriggerPairRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // Each row in a scene of its own, far from the last one's objects.
+        DestroyCreatedObjects();
+        gDeliveries.clear();
+        Collider* trigger = MakeSide("trigger", row.triggerSide, row.triggerMoves ? outside : inside);
+        trigger->SetIsTrigger(true);
+        Listen(*trigger);
+        Collider* other = MakeSide("other", row.otherSide, row.triggerMoves ? inside : outside);
+        Listen(*other);
+        Collider& moved = row.triggerMoves ? *trigger : *other;
+
+        Step();
+        EXPECT_TRUE(Texts().empty()) << "apart";
+        gDeliveries.clear();
+        MoveTo(moved, row.mover, inside);
+        Step();
+        const std::vector<std::string> none;
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerEnter trigger", "trigger OnTriggerEnter other" }) : none);
+        Step();
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerStay trigger", "trigger OnTriggerStay other" }) : none);
+        MoveTo(moved, row.mover, past);
+        Step();
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerExit trigger", "trigger OnTriggerExit other" }) : none);
+    }
 }
