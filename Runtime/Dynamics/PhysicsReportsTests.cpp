@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,14 +200,35 @@ TEST_F(PhysicsReportsTest, TwoCollidersOnTheBodysObjectGiveOneMessagePerEventAnd
         EXPECT_LT(point.normal.y, -0.99f);
     }
     EXPECT_TRUE(leftSeen && rightSeen) << "the points of both boxes in the one record";
-    // Read as the report arrives, after the step: the static floor counts as still.
-    EXPECT_EQ(floorSide.collision.relativeVelocity, -body->GetVelocity());
+    // As the step's solve found them: the static floor counts as still.
+    EXPECT_EQ(floorSide.collision.relativeVelocity, -Vector3f(body->GetActor()->getLinearVelocityBeforeSolve()));
+    EXPECT_GT(floorSide.collision.relativeVelocity.y, 0.0f) << "the still floor minus the body that fell onto it";
 
     gDeliveries.clear();
     body->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
     body->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
     Step();
     EXPECT_EQ(Texts(), (std::vector<std::string>{ "floor OnCollisionExit", "body OnCollisionExit" }));
+}
+
+TEST_F(PhysicsReportsTest, ADroppedBallSeesItsImpactSpeedAsTheFloorsVelocityMinusItsOwn)
+{
+    BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f));
+    floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    const float kDrop = 9.5f;
+    Rigidbody* body = MakeBody("ball", Vector3f(0.0f, 0.5f + kDrop, 0.0f));
+    AddCollider<SphereCollider>(TransformOf(*body), kSphereColliderClassID);
+    Listen(*body);
+    for (int i = 0; i < 200 && gDeliveries.empty(); ++i)
+        Step();
+    const auto enter = std::find_if(gDeliveries.begin(), gDeliveries.end(), [](const Delivery& d) { return d.Text() == "ball OnCollisionEnter"; });
+    ASSERT_NE(enter, gDeliveries.end());
+    // What a script reads: the stored A minus B, turned round for side A.
+    const Vector3f seen = enter->collision.flipped ? enter->collision.relativeVelocity : -enter->collision.relativeVelocity;
+    const float impactSpeed = std::sqrt(2.0f * -m_Physics->GetGravity().y * kDrop);
+    EXPECT_NEAR(seen.y, impactSpeed, 0.03f * impactSpeed) << "upward: the still floor minus the falling ball";
+    EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(seen.z, 0.0f, 1e-4f);
 }
 
 TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSideB)
@@ -219,6 +241,8 @@ TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSide
     Listen(*second);
     first->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
     second->SetVelocity(Vector3f(0.0f, 2.0f, 0.0f));
+    // The step gives the velocities its solve started from, which the record takes.
+    Step();
     // A pair the kit reports as starting and ending within one step.
     NxContactPair pair = PairOf(*first, *second);
     NxContactPoint point {};
