@@ -119,6 +119,22 @@ protected:
             m_Created.push_back(component);
         return static_cast<T*>(component);
     }
+    // A new active game object given the component as a script adds it, after a component of
+    // firstClassID (0 for none) added the same way. The add may bring required components
+    // along: the game object goes with DestroyObjectHighLevel.
+    Korva::Component* AddAsScriptToNewGameObject(const std::string& name, int classID, int firstClassID = 0)
+    {
+        Korva::GameObject& gameObject = *MakeTransform(name.c_str(), Vector3f(0.0f, 0.0f, 0.0f))->GetGameObjectPtr();
+        std::string error;
+        if (firstClassID != 0 && AddComponent(gameObject, firstClassID, nullptr, &error) == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        Korva::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return component;
+    }
     // Reset and added to the Transform's game object, woken as an added component.
     template<class T>
     T* AddReset(Transform& transform, int classID)

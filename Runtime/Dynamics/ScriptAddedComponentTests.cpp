@@ -7,7 +7,6 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
@@ -49,13 +48,8 @@ TEST_F(ScriptAddedPhysicsComponent, EveryKitBackedClassEndsBuilt)
     {
         const std::string name = std::string(Object::ClassIDToString(row.classID)) + (row.onBody ? " on a body" : "");
         SCOPED_TRACE(name);
-        Transform* transform = MakeTransform(name.c_str(), Vector3f(0.0f, 0.0f, 0.0f));
-        Korva::GameObject& gameObject = *transform->GetGameObjectPtr();
-        std::string error;
-        if (row.onBody)
-            ASSERT_NE(AddComponent(gameObject, kRigidbodyClassID, nullptr, &error), nullptr) << error;
-        Korva::Component* component = AddComponent(gameObject, row.classID, nullptr, &error);
-        ASSERT_NE(component, nullptr) << error;
+        Korva::Component* component = AddAsScriptToNewGameObject(name, row.classID, row.onBody ? kRigidbodyClassID : 0);
+        ASSERT_NE(component, nullptr);
         if (row.kind == kBody)
             EXPECT_NE(static_cast<Rigidbody*>(component)->GetActor(), nullptr);
         else if (row.kind == kShape)
@@ -63,6 +57,6 @@ TEST_F(ScriptAddedPhysicsComponent, EveryKitBackedClassEndsBuilt)
         else
             EXPECT_NE(static_cast<Joint*>(component)->GetJoint(), nullptr);
         // The components that the add brought along go with their game object.
-        DestroyObjectHighLevel(&gameObject);
+        DestroyObjectHighLevel(component->GetGameObjectPtr());
     }
 }

@@ -48,13 +48,8 @@ TEST_F(ScriptAdded2DComponent, EveryBox2DBackedClassEndsBuilt)
     {
         const std::string name = std::string(Object::ClassIDToString(row.classID)) + (row.onBody ? " on a body" : "");
         SCOPED_TRACE(name);
-        Transform* transform = MakeTransform(name.c_str(), Vector3f(0.0f, 0.0f, 0.0f));
-        Korva::GameObject& gameObject = *transform->GetGameObjectPtr();
-        std::string error;
-        if (row.onBody)
-            ASSERT_NE(AddComponent(gameObject, kRigidbody2DClassID, nullptr, &error), nullptr) << error;
-        Korva::Component* component = AddComponent(gameObject, row.classID, nullptr, &error);
-        ASSERT_NE(component, nullptr) << error;
+        Korva::Component* component = AddAsScriptToNewGameObject(name, row.classID, row.onBody ? kRigidbody2DClassID : 0);
+        ASSERT_NE(component, nullptr);
         if (row.kind == kBody)
             EXPECT_NE(static_cast<Rigidbody2D*>(component)->GetBody(), nullptr);
         else if (row.kind == kFixtures)
@@ -62,6 +57,6 @@ TEST_F(ScriptAdded2DComponent, EveryBox2DBackedClassEndsBuilt)
         else
             EXPECT_NE(static_cast<Joint2D*>(component)->GetJoint(), nullptr);
         // The components that the add brought along go with their game object.
-        DestroyObjectHighLevel(&gameObject);
+        DestroyObjectHighLevel(component->GetGameObjectPtr());
     }
 }
