@@ -1,7 +1,8 @@
 // Tests of PhysicMaterial: the two numberings of the combine modes, the second friction
 // direction, the project's default material in the scene's material 0, the per-collider
 // instances, the setters' corrections, the old stored name, bouncing and sliding as the values
-// say, a material that goes away, and materials across a new main scene.
+// say (full bounciness keeping its height bounce after bounce), a material that goes away, and
+// materials across a new main scene.
 #include "Runtime/Dynamics/PhysicMaterial.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // Tests of the physics reports: which game objects receive the trigger messages and with which
-// collider, contact messages per actor pair in their order and from each side's view, the static
-// side, handlers that try to destroy objects during the dispatch, contact points of deleted
-// shapes, broken joints, and reports while time stands still and after a new main scene.
+// collider, which pairs of static, kinematic, dynamic and controller sides report at all, contact
+// messages per actor pair in their order and from each side's view with the velocities of the
+// impact, the static side, handlers that try to destroy objects during the dispatch, contact
+// points of deleted shapes, broken joints, and reports while time stands still and after a new
+// main scene.
 #include "Runtime/Dynamics/PhysicsReports.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -213,22 +216,36 @@ TEST_F(PhysicsReportsTest, TwoCollidersOnTheBodysObjectGiveOneMessagePerEventAnd
 
 TEST_F(PhysicsReportsTest, ADroppedBallSeesItsImpactSpeedAsTheFloorsVelocityMinusItsOwn)
 {
-    BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f));
-    floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
-    const float kDrop = 9.5f;
-    Rigidbody* body = MakeBody("ball", Vector3f(0.0f, 0.5f + kDrop, 0.0f));
-    AddCollider<SphereCollider>(TransformOf(*body), kSphereColliderClassID);
-    Listen(*body);
-    for (int i = 0; i < 200 && gDeliveries.empty(); ++i)
-        Step();
-    const auto enter = std::find_if(gDeliveries.begin(), gDeliveries.end(), [](const Delivery& d) { return d.Text() == "ball OnCollisionEnter"; });
-    ASSERT_NE(enter, gDeliveries.end());
-    // What a script reads: the stored A minus B, turned round for side A.
-    const Vector3f seen = enter->collision.flipped ? enter->collision.relativeVelocity : -enter->collision.relativeVelocity;
-    const float impactSpeed = std::sqrt(2.0f * -m_Physics->GetGravity().y * kDrop);
-    EXPECT_NEAR(seen.y, impactSpeed, 0.03f * impactSpeed) << "upward: the still floor minus the falling ball";
-    EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
-    EXPECT_NEAR(seen.z, 0.0f, 1e-4f);
+    // A bouncing ball has its rebound after the step; the record keeps the impact.
+    for (const float bounciness : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE(bounciness);
+        DestroyCreatedObjects();
+        gDeliveries.clear();
+        BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f));
+        floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+        const float kDrop = 9.5f;
+        Rigidbody* body = MakeBody("ball", Vector3f(0.0f, 0.5f + kDrop, 0.0f));
+        SphereCollider* ball = AddCollider<SphereCollider>(TransformOf(*body), kSphereColliderClassID);
+        PhysicMaterial* material = Make<PhysicMaterial>(kPhysicMaterialClassID);
+        material->Reset();
+        material->AwakeFromLoad(kAwakeDefault);
+        material->SetBounciness(bounciness);
+        ball->SetMaterial(material);
+        Listen(*body);
+        for (int i = 0; i < 200 && gDeliveries.empty(); ++i)
+            Step();
+        const auto enter = std::find_if(gDeliveries.begin(), gDeliveries.end(), [](const Delivery& d) { return d.Text() == "ball OnCollisionEnter"; });
+        ASSERT_NE(enter, gDeliveries.end());
+        // What a script reads: the stored A minus B, turned round for side A.
+        const Vector3f seen = enter->collision.flipped ? enter->collision.relativeVelocity : -enter->collision.relativeVelocity;
+        const float impactSpeed = std::sqrt(2.0f * -m_Physics->GetGravity().y * kDrop);
+        EXPECT_NEAR(seen.y, impactSpeed, 0.03f * impactSpeed) << "upward: the still floor minus the falling ball";
+        EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(seen.z, 0.0f, 1e-4f);
+        if (bounciness > 0.0f)
+            EXPECT_GT(body->GetVelocity().y, 0.0f) << "the ball did bounce";
+    }
 }
 
 TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSideB)
