@@ -57,18 +57,21 @@ float RoundedPixel(double coordinate)
 }
 
 // A point of a window (y up from its bottom) in GUI coordinates: y down from the top, scaled as
-// the cursor is when the game renders full screen at another size.
-Vector2f WindowPointToGUI(uint32_t windowID, const CGPoint& point)
+// the cursor is when the game renders full screen at another size. False for a window that is
+// gone.
+bool WindowPointToGUI(uint32_t windowID, const CGPoint& point, Vector2f& position)
 {
     const CGRect window = NSWindowFrame(windowID);
-    Vector2f position(RoundedPixel(point.x), RoundedPixel(window.size.y - point.y));
+    if (!(window.size.y > 0.0))
+        return false;
+    position = Vector2f(RoundedPixel(point.x), RoundedPixel(window.size.y - point.y));
     const ScreenManager* screen = GetScreenManagerPtr();
     if (screen != nullptr && screen->IsFullScreen())
     {
         const Vector2f scale = screen->GetMouseScale();
         position = Vector2f(position.x * scale.x, position.y * scale.y);
     }
-    return position;
+    return true;
 }
 
 float ViewOrScreenHeight(const NSView* view)
@@ -124,13 +127,9 @@ void InputEvent::Init(const NSEvent& event, const NSView* view, bool ignoreAbove
             const CGPoint local = NSViewConvertPointFromWindow(*view, event.locationInWindow);
             mousePosition = Vector2f(RoundedPixel(local.x), (float)view->frame.size.y - RoundedPixel(local.y));
         }
-        else if (event.windowID != 0)
-        {
-            // Where the event happened in its window, as the input manager measures the cursor:
-            // its own position is taken once a frame, so a drag would carry an older place.
-            mousePosition = WindowPointToGUI(event.windowID, event.locationInWindow);
-        }
-        else
+        // Else where the event happened in its window, as the input manager measures the cursor:
+        // its own position is taken once a frame, so a drag would carry an older place.
+        else if (event.windowID == 0 || !WindowPointToGUI(event.windowID, event.locationInWindow, mousePosition))
         {
             GetImmediateMousePosition(event, view);
         }
