@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/WakeSignal.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -1129,6 +1130,8 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
         Mutex::AutoLock activation(m_ActivationMutex);
         m_IntegrationAllowed.store(true);
     }
+    if (WakeSignal* allowed = m_IntegrationAllowedSignal.load())
+        allowed->Signal();
     // Woken when the main thread has integrated the last object, not on a polling period that
     // would hold every background load for up to a tenth of a second after its work is done.
     for (;;)
