@@ -26,6 +26,20 @@ namespace
 const int kSharedObjectCount = 20000;
 const std::chrono::microseconds kFrame(16667);
 
+// A data file of objectCount copies of the value, path IDs 1 .. objectCount; answers its path.
+std::string WritePlainAssetFile(const char* name, int objectCount, PlainAsset& value)
+{
+    DataFileBuilder builder;
+    for (int i = 1; i <= objectCount; ++i)
+    {
+        value.m_Count = i;
+        builder.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
+    }
+    const std::string path = std::string(P_tmpdir) + "/" + name;
+    builder.WriteToFile(path);
+    return path;
+}
+
 struct LevelBenchmarkData
 {
     std::string levelPath;
@@ -42,18 +56,8 @@ struct LevelBenchmarkData
         if (GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();
         PlainAsset value(kMemBaseObject, kCreateWithoutLock);
-        DataFileBuilder shared;
-        for (int i = 1; i <= kSharedObjectCount; ++i)
-        {
-            value.m_Count = i;
-            shared.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
-        }
-        assetPath = std::string(P_tmpdir) + "/KorvaPreloadBenchmark.sharedassets";
-        shared.WriteToFile(assetPath);
-        DataFileBuilder level;
-        level.AddValue(1, PlainAsset::kClassID, "PlainAsset", value);
-        levelPath = std::string(P_tmpdir) + "/KorvaPreloadBenchmark.level";
-        level.WriteToFile(levelPath);
+        assetPath = WritePlainAssetFile("KorvaPreloadBenchmark.sharedassets", kSharedObjectCount, value);
+        levelPath = WritePlainAssetFile("KorvaPreloadBenchmark.level", 1, value);
     }
     ~LevelBenchmarkData()
     {
@@ -136,22 +140,8 @@ struct SmallLevelData
         GetLevelBenchmarkData();
         PlainAsset value(kMemBaseObject, kCreateWithoutLock);
         value.m_Values = { 1, 2, 3, 4 };
-        DataFileBuilder shared;
-        for (int i = 1; i <= kSmallLevelSharedObjects; ++i)
-        {
-            value.m_Count = i;
-            shared.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
-        }
-        assetPath = std::string(P_tmpdir) + "/KorvaSmallLevelBenchmark.sharedassets";
-        shared.WriteToFile(assetPath);
-        DataFileBuilder level;
-        for (int i = 1; i <= kSmallLevelObjects; ++i)
-        {
-            value.m_Count = i;
-            level.AddValue(i, PlainAsset::kClassID, "PlainAsset", value);
-        }
-        levelPath = std::string(P_tmpdir) + "/KorvaSmallLevelBenchmark.level";
-        level.WriteToFile(levelPath);
+        assetPath = WritePlainAssetFile("KorvaSmallLevelBenchmark.sharedassets", kSmallLevelSharedObjects, value);
+        levelPath = WritePlainAssetFile("KorvaSmallLevelBenchmark.level", kSmallLevelObjects, value);
     }
     ~SmallLevelData()
     {

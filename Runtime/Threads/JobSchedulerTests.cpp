@@ -705,8 +705,9 @@ TEST(JobScheduler, LongParallelForIsSharedAndShortOneStaysOnTheCaller)
     scheduler.ParallelFor(2000, ParallelForRecord::Range, &longLoop);
     EXPECT_GE(longLoop.Threads().size(), 2u);
 
-    ParallelForRecord shortLoop(1000);
-    scheduler.ParallelFor(1000, ParallelForRecord::Range, &shortLoop);
+    // Short even where every access is instrumented (a sanitizer build).
+    ParallelForRecord shortLoop(64);
+    scheduler.ParallelFor(64, ParallelForRecord::Range, &shortLoop);
     const std::set<pthread_t> shortThreads = shortLoop.Threads();
     ASSERT_EQ(1u, shortThreads.size());
     EXPECT_TRUE(pthread_equal(*shortThreads.begin(), pthread_self()));
