@@ -61,6 +61,7 @@ add_custom_target(KorvaSampleGame ALL DEPENDS ${sampleData}/mainData ${sampleMan
 if(TARGET TestIntegration)
   add_dependencies(TestIntegration KorvaSampleGame)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/Integration/SampleGameTests.cpp ${CMAKE_SOURCE_DIR}/Tests/Integration/ReproductionRunTests.cpp
+    ${CMAKE_SOURCE_DIR}/Tests/Integration/SampleGameQuitTimeTests.cpp
     TARGET_DIRECTORY TestIntegration
     PROPERTIES COMPILE_DEFINITIONS "KORVA_SAMPLE_GAME_PLAYER=\"${samplePlayer}\";KORVA_SAMPLE_GAME_DIR=\"${KORVA_SAMPLE_GAME_DIR}\"")
 endif()

@@ -125,11 +125,17 @@ PreferencesFile::LoadResult PreferencesFile::LoadValues()
 {
     m_Values.clear();
     m_KeepCorruptFile = false;
+    m_HasStoredContents = false;
     if (m_Path.empty())
         return kUnreadable;
     std::string contents;
     if (!IsFileCreated(m_Path))
+    {
+        // A missing file holds what an empty store would write.
+        m_StoredContents = Contents();
+        m_HasStoredContents = true;
         return kLoaded;
+    }
     if (!ReadStringFromFile(&contents, m_Path))
     {
         ErrorString("Failed to read the preferences file " + m_Path);
@@ -166,20 +172,13 @@ PreferencesFile::LoadResult PreferencesFile::LoadValues()
             continue;
         m_Values[key] = value;
     }
+    m_StoredContents = Contents();
+    m_HasStoredContents = true;
     return kLoaded;
 }
 
-bool PreferencesFile::Save()
+std::string PreferencesFile::Contents() const
 {
-    if (m_Path.empty())
-        return false;
-    const std::string folder = DeleteLastPathNameComponent(m_Path);
-    if (!CreateDirectoryRecursive(folder))
-    {
-        ErrorString("Failed to create the preferences folder " + folder);
-        return false;
-    }
-
     std::string contents = kHeader;
     contents += '\n';
     for (const auto& entry : m_Values)
@@ -190,6 +189,22 @@ bool PreferencesFile::Save()
         contents += ' ';
         contents += Escape(entry.second.text);
         contents += '\n';
+    }
+    return contents;
+}
+
+bool PreferencesFile::Save()
+{
+    if (m_Path.empty())
+        return false;
+    const std::string contents = Contents();
+    if (m_HasStoredContents && !m_KeepCorruptFile && contents == m_StoredContents)
+        return true;
+    const std::string folder = DeleteLastPathNameComponent(m_Path);
+    if (!CreateDirectoryRecursive(folder))
+    {
+        ErrorString("Failed to create the preferences folder " + folder);
+        return false;
     }
 
     const std::string temporaryPath = WriteTemporaryFileBeside(m_Path, contents);
@@ -215,6 +230,8 @@ bool PreferencesFile::Save()
         ErrorString("Failed to write the preferences file " + m_Path);
         return false;
     }
+    m_StoredContents = contents;
+    m_HasStoredContents = true;
     return true;
 }
 

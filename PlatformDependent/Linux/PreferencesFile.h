@@ -20,6 +20,8 @@ public:
     // As Load, but a file of another format only gets a warning: the store starts empty, and the
     // next Save keeps the old file beside the new one (".corrupt") instead of losing it.
     bool LoadIgnoringCorruptFile();
+    // A store unchanged since it was loaded or saved is not written again: at quit, most games
+    // have nothing new to keep, and a durable write costs a disk flush.
     bool Save();
 
     // Each getter answers false (and leaves the value) unless the key holds a value of its type.
@@ -45,9 +47,14 @@ private:
     enum LoadResult { kLoaded, kUnreadable, kOtherFormat };
     LoadResult LoadValues();
     const Value* Find(const std::string& key, const char* type) const;
+    // The file's text for the values held now.
+    std::string Contents() const;
 
     std::string m_Path;
     std::map<std::string, Value> m_Values;
     // The file on disk is of another format and is kept aside by the next Save.
     bool m_KeepCorruptFile = false;
+    // The text of the values as last loaded or saved; empty before either.
+    bool m_HasStoredContents = false;
+    std::string m_StoredContents;
 };

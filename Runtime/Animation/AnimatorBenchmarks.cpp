@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/PhysicalCores.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/animation/avatarmemory.h"
 #include "Runtime/kinetra/animation/blendtree.h"
@@ -154,7 +155,7 @@ AnimatorCrowd& Crowd(int count)
 
 int WorkerCount()
 {
-    return std::max(1, (int)std::thread::hardware_concurrency() - 1);
+    return std::max(1, GetJobWorkerCount(GetPhysicalCoreCount()));
 }
 
 void BM_AnimatorUpdateAvatarsOnWorkers(benchmark::State& state)

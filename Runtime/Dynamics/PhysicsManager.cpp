@@ -34,7 +34,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "External/PhysicsKit/NxCloth.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerStats.h"
@@ -247,7 +247,7 @@ void CreateDynamicsScene()
     SetStandardTiming(*gScene);
 
     ReleaseClothingScenes();
-    gClothingScenes.resize_initialized((size_t)PhysicsManager::CalculateClothingScenePoolSize(systeminfo::GetProcessorCount()), nullptr);
+    gClothingScenes.resize_initialized((size_t)PhysicsManager::CalculateClothingScenePoolSize(ThreadHelper::GetProcessProcessorCount()), nullptr);
 
     // Actor groups: 0 wants no contacts, 1 the start and end of touching, 2 also each touch.
     const NxU32 groupFlags[3] = { 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH };

@@ -112,6 +112,7 @@ void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
 void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }
 
 BehaviourManager& GetBehaviourManager() { return *s_instanceBehaviourManager; }
+BehaviourManager* GetBehaviourManagerPtr() { return s_instanceBehaviourManager; }
 FixedBehaviourManager& GetFixedBehaviourManager() { return *s_instanceFixedBehaviourManager; }
 LateBehaviourManager& GetLateBehaviourManager() { return *s_instanceLateBehaviourManager; }
 UpdateManager& GetUpdateManager() { return *s_instanceUpdateManager; }

@@ -79,6 +79,8 @@ public:
 };
 
 BehaviourManager& GetBehaviourManager();
+// Null before Behaviour's class initialisation and after its clean-up.
+BehaviourManager* GetBehaviourManagerPtr();
 FixedBehaviourManager& GetFixedBehaviourManager();
 LateBehaviourManager& GetLateBehaviourManager();
 UpdateManager& GetUpdateManager();

@@ -29,6 +29,8 @@ private:
 struct Behaviours
 {
     std::vector<CountingBehaviour*> all;
+    // The managers of an engine that an earlier benchmark started stay for the benchmarks after.
+    bool ownsManagers = GetBehaviourManagerPtr() == nullptr;
 
     Behaviours()
     {
@@ -46,7 +48,8 @@ struct Behaviours
     {
         for (CountingBehaviour* behaviour : all)
             KORVA_DELETE(behaviour, kMemBaseObject);
-        Behaviour::CleanupClass();
+        if (ownsManagers)
+            Behaviour::CleanupClass();
     }
 };
 

@@ -48,6 +48,7 @@ std::atomic<int> GfxDevice::ms_ComputeBufferIDGenerator { 0 };
 namespace
 {
 GfxDevice* gGfxDevice = nullptr;
+uint32_t gGfxDeviceGeneration = 0;
 // The device InitializeGfxDevice made and DestroyGfxDevice frees; a device a caller installed
 // with SetGfxDevice stays the caller's.
 GfxDevice* gOwnedGfxDevice = nullptr;
@@ -379,6 +380,11 @@ void GfxThreadableDevice::SetShadersMainThread(Tintcraft::SubProgram**, const Ti
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
+uint32_t GetGfxDeviceGeneration()
+{
+    return gGfxDeviceGeneration;
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *gGfxDevice;
@@ -396,6 +402,8 @@ bool IsGfxDevice()
 
 void SetGfxDevice(GfxDevice* device)
 {
+    if (device != gGfxDevice)
+        ++gGfxDeviceGeneration;
     gGfxDevice = device;
 }
 
@@ -537,7 +545,7 @@ bool InitializeGfxDevice()
 void DestroyGfxDevice()
 {
     if (gGfxDevice == gOwnedGfxDevice)
-        gGfxDevice = nullptr;
+        SetGfxDevice(nullptr);
     if (gOwnedGfxDevice != nullptr)
     {
         GfxDevice* device = gOwnedGfxDevice;

@@ -386,6 +386,9 @@ bool IsGfxDevice();
 // Makes the device current (null clears it); the caller keeps ownership only of a device it did
 // not get from InitializeGfxDevice.
 void SetGfxDevice(GfxDevice* device);
+// Changes whenever another device (or none) becomes current: objects that cache a device's
+// state objects compare it to drop what an earlier device made.
+uint32_t GetGfxDeviceGeneration();
 // The device behind the client device, or the current device when there is none.
 GfxDevice& GetRealGfxDevice();
 // Sets the real device and makes the calling thread its owner.

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -19,14 +20,16 @@ bool EnsurePoolBenchmarkWorld()
 {
     static bool ready = false;
     if (ready)
-        return true;
-    BaseObjectManager::StaticDestroy();
-    BaseObjectManager::StaticInitialize();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    InitPathNamePersistentManager();
-    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-    if (!InitializeGfxDevice())
+        return BenchmarkGL::StartDevice();
+    // The registry and the classes stay as earlier benchmarks made them: their objects live on.
+    if (Object::ClassIDToRTTI(kRenderTextureClassID) == nullptr)
+    {
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+    }
+    if (GetPersistentManagerPtr() == nullptr)
+        InitPathNamePersistentManager();
+    if (!BenchmarkGL::StartDevice())
         return false;
     RenderBufferManager::InitRenderBufferManager();
     ready = true;

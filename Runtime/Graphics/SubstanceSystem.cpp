@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -617,7 +617,7 @@ void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool activ
     if (handle == nullptr)
         return;
     SubstanceHardResources_ resources = {};
-    FillProcessorUsage(m_ProcessorUsage.load(), systeminfo::GetProcessorCount(), resources.processorsUsage);
+    FillProcessorUsage(m_ProcessorUsage.load(), ThreadHelper::GetProcessProcessorCount(), resources.processorsUsage);
     if (raise)
         material->SetProceduralMemoryWorkBudget(material->GetProceduralMemoryWorkBudget() + 1);
     if (active)

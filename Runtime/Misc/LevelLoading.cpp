@@ -38,7 +38,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/WakeSignal.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -433,7 +433,7 @@ bool IsLoadingLevel()
     return preload != nullptr && preload->IsLoadingOrQueued();
 }
 
-void LevelLoadingLoop()
+void LevelLoadingLoop(WakeSignal& loadingProgress, uint64_t seenCount)
 {
-    Thread::Sleep(kLevelLoadingIdleSeconds);
+    loadingProgress.WaitForSignalSince(seenCount, kLevelLoadingIdleSeconds);
 }

@@ -9,6 +9,7 @@
 
 class AwakeFromLoadQueue;
 class Object;
+class WakeSignal;
 
 class LevelLoading
 {
@@ -52,5 +53,6 @@ int PlayerGetLoadedLevel();
 KorvaStr PlayerGetLoadedLevelName();
 int PlayerGetLevelCount();
 bool IsLoadingLevel();
-// The idle step of a blocking wait for the loader.
-void LevelLoadingLoop();
+// The idle step of a blocking wait for the loader: returns when the loading thread has signalled
+// progress since `seenCount` was read, or after the idle step's 20 ms at most.
+void LevelLoadingLoop(WakeSignal& loadingProgress, uint64_t seenCount);

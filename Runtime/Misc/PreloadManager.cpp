@@ -43,6 +43,7 @@ PreloadManager::PreloadManager()
     , m_IntegrationRequest(nullptr)
     , m_ScriptDomain(nullptr)
     , m_QuitRequested(false)
+    , m_LoopExited(true)
 {
     m_Thread.SetName("KorvaPreload");
     m_Priority = m_Thread.GetPriority();
@@ -58,6 +59,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
+    m_QueueSignal.Signal();
 }
 
 int PreloadManager::FindTopPriorityOperation(const PreloadOperationArray& queue)
@@ -73,9 +75,17 @@ int PreloadManager::FindTopPriorityOperation(const PreloadOperationArray& queue)
 
 namespace
 {
-void SleepIdlePoll(void*)
+struct IdleWait
 {
-    Thread::Sleep(kIdlePollSeconds);
+    WakeSignal* queueSignal;
+    uint64_t seenCount;
+};
+
+// The idle poll's period stays as the bound; queueing an operation ends the wait at once.
+void WaitIdlePoll(void* wait)
+{
+    IdleWait* idle = static_cast<IdleWait*>(wait);
+    idle->queueSignal->WaitForSignalSince(idle->seenCount, kIdlePollSeconds);
 }
 
 void WaitForSemaphore(void* semaphore)
@@ -117,6 +127,7 @@ void PreloadManager::Run()
     while (!m_QuitRequested.load() && !m_Thread.IsQuitSignaled())
     {
         PreloadManagerOperation* operation = nullptr;
+        IdleWait idle = { &m_QueueSignal, m_QueueSignal.GetCount() };
         {
             Mutex::AutoLock lock(m_QueueMutex);
             if (!m_Queue.empty())
@@ -129,7 +140,7 @@ void PreloadManager::Run()
         }
         if (operation == nullptr)
         {
-            WaitOutsideScriptCode(domain != nullptr, &SleepIdlePoll, nullptr);
+            WaitOutsideScriptCode(domain != nullptr, &WaitIdlePoll, &idle);
             continue;
         }
 
@@ -140,6 +151,7 @@ void PreloadManager::Run()
             // The main thread may integrate only while this thread does not hold the lock.
             m_IntegrationRequest.store(operation, std::memory_order_seq_cst);
             m_IntegrationMutex.Unlock();
+            m_MainThreadSignal.Signal();
             // Integration may collect the script heap (after a level load) while this thread,
             // attached to the script runtime, waits here.
             WaitOutsideScriptCode(domain != nullptr, &WaitForSemaphore, &m_IntegrationSemaphore);
@@ -151,10 +163,13 @@ void PreloadManager::Run()
             m_CurrentOperation = nullptr;
         }
         m_IntegrationMutex.Unlock();
+        m_MainThreadSignal.Signal();
     }
 
     if (domain != nullptr)
         mono_thread_detach(mono_thread_current());
+    m_LoopExited.store(true);
+    m_MainThreadSignal.Signal();
 }
 
 void PreloadManager::SetThreadPriority(ThreadPriority priority)
@@ -176,9 +191,14 @@ void PreloadManager::UpdatePreloadingSingleStep(bool stopping)
         if (queued)
         {
             m_QuitRequested.store(false);
+            m_LoopExited.store(false);
             m_ScriptDomain.store(mono_domain_get());
+            if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+                persistentManager->SetIntegrationAllowedSignal(&m_MainThreadSignal);
             if (m_Thread.Run(&PreloadManager::ThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor))
                 m_Thread.SetPriority(m_Priority);
+            else
+                m_LoopExited.store(true);
         }
     }
 
@@ -251,23 +271,28 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     PROFILER_AUTO(gWaitForAsyncOperationToComplete, nullptr);
     while (HasWork())
     {
+        // Read before the step: whatever the loading thread signals from here on ends the wait.
+        const uint64_t seen = m_MainThreadSignal.GetCount();
         UpdatePreloadingSingleStep(false);
         // Nothing can finish while the loading thread waits for an activation that is off.
         if (IsWaitingForSceneActivation())
             break;
         PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
-            LevelLoadingLoop();
+        if (persistentManager == nullptr || !persistentManager->IsIntegrationAllowed() || !persistentManager->HasThreadedObjectsToIntegrate())
+            LevelLoadingLoop(m_MainThreadSignal, seen);
     }
 }
 
 void PreloadManager::LockPreloading()
 {
     PROFILER_AUTO(gIntegrateAssetsInBackground, nullptr);
-    while (!m_IntegrationMutex.TryLock())
+    for (;;)
     {
+        const uint64_t seen = m_MainThreadSignal.GetCount();
+        if (m_IntegrationMutex.TryLock())
+            break;
         UpdatePreloadingSingleStep(false);
-        Thread::Sleep(kLockPollSeconds);
+        m_MainThreadSignal.WaitForSignalSince(seen, kLockPollSeconds);
     }
 }
 
@@ -292,15 +317,21 @@ bool PreloadManager::IsLoadingOrQueued()
 void PreloadManager::Stop()
 {
     m_QuitRequested.store(true);
+    m_QueueSignal.Signal();
     {
         PROFILER_AUTO(gIntegrateAssetsInBackground, nullptr);
-        while (m_Thread.IsRunning())
+        while (m_Thread.IsRunning() && !m_LoopExited.load())
         {
+            const uint64_t seen = m_MainThreadSignal.GetCount();
             UpdatePreloadingSingleStep(true);
-            Thread::Sleep(kStopPollSeconds);
+            if (m_LoopExited.load())
+                break;
+            m_MainThreadSignal.WaitForSignalSince(seen, kStopPollSeconds);
         }
     }
     m_Thread.WaitForExit(true);
+    if (PersistentManager* persistentManager = GetPersistentManagerPtr())
+        persistentManager->SetIntegrationAllowedSignal(nullptr);
     InvokeCoroutineCallbacks();
 
     PreloadOperationArray dropped(kMemFile);

@@ -10,6 +10,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/WakeSignal.h"
 
 typedef dynamic_array<PreloadManagerOperation*> PreloadOperationArray;
 
@@ -60,6 +61,8 @@ private:
     static void* ThreadEntry(void* userData);
     void Run();
     bool HasWork();
+    // Main thread: waits at most `maxSeconds` for the loading thread to give it something to do.
+    void WaitForLoadingThread(uint64_t seenCount, double maxSeconds);
 
     Thread m_Thread;
     ThreadPriority m_Priority;
@@ -72,6 +75,12 @@ private:
     std::atomic<PreloadManagerOperation*> m_IntegrationRequest;
     std::atomic<void*> m_ScriptDomain;
     std::atomic<bool> m_QuitRequested;
+    std::atomic<bool> m_LoopExited;
+    // Wakes the idle loading thread when an operation is queued or the thread is to quit.
+    WakeSignal m_QueueSignal;
+    // Wakes the main thread when the loading thread lets it integrate objects, asks for an
+    // operation's main-thread step, finishes an operation or leaves its loop.
+    WakeSignal m_MainThreadSignal;
 };
 
 PreloadManager& GetPreloadManager();

@@ -4,6 +4,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 namespace
 {
 constexpr size_t kBlockSize = 64;
-MemoryProfiler* gSwitchedOffProfiler = nullptr;
 
 void AllocateAndFree(benchmark::State& state)
 {
@@ -41,16 +41,17 @@ BENCHMARK(BM_AllocationsMemoryProfilerOn)->Threads(1)->Threads(4)->UseRealTime()
 void BM_AllocationsMemoryProfilerOff(benchmark::State& state)
 {
     MemoryManager::StaticInitialize();
-    // The memory manager skips the accounting while there is no profiler. The first thread
-    // switches it off before the start barrier and back on after the end barrier.
-    if (state.thread_index() == 0)
+    // The allocator that the memory manager hands these blocks to, called as the manager calls
+    // it while there is no profiler. Switching the process's profiler off instead would leave
+    // blocks that other threads free meanwhile linked in their roots.
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemDefault);
+    for (auto _ : state)
     {
-        gSwitchedOffProfiler = MemoryProfiler::s_MemoryProfiler;
-        MemoryProfiler::s_MemoryProfiler = nullptr;
+        void* block = allocator->Allocate(kBlockSize, 16);
+        benchmark::DoNotOptimize(block);
+        allocator->Deallocate(block);
     }
-    AllocateAndFree(state);
-    if (state.thread_index() == 0)
-        MemoryProfiler::s_MemoryProfiler = gSwitchedOffProfiler;
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AllocationsMemoryProfilerOff)->Threads(1)->Threads(4)->UseRealTime();
 }

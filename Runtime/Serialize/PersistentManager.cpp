@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/WakeSignal.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -108,19 +109,20 @@ int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identi
         && identifier.localIdentifierInFile <= (m_BlockLastID - m_BlockFirstID) / 2)
         return identifier.localIdentifierInFile * 2 + m_BlockFirstID;
 
-    std::pair<IdentifierToInstanceIDMap::iterator, bool> inserted = m_IdentifierToInstanceID.insert(std::make_pair(identifier, 0));
-    if (!inserted.second)
-        return inserted.first->second;
+    // Looked up before anything is made: every object of a file loaded again already has its ID,
+    // and an insert would make and free a map node for each of them.
+    const IdentifierToInstanceIDMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
+    if (found != m_IdentifierToInstanceID.end() && !m_IdentifierToInstanceID.key_comp()(identifier, found->first))
+        return found->second;
     // A reserved block may have taken the counter up to the last ID an int can hold.
     if (m_HighestID > std::numeric_limits<int32_t>::max() - 2)
     {
-        m_IdentifierToInstanceID.erase(inserted.first);
         ErrorString(Format("No instance ID is left for object %d of file %d: every ID up to %d is taken.",
             (int)identifier.localIdentifierInFile, (int)identifier.serializedFileIndex, (int)m_HighestID));
         return 0;
     }
     m_HighestID += 2;
-    inserted.first->second = m_HighestID;
+    m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestID);
     m_InstanceIDToIdentifier[m_HighestID] = identifier;
     return m_HighestID;
 }
@@ -1129,6 +1131,8 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
         Mutex::AutoLock activation(m_ActivationMutex);
         m_IntegrationAllowed.store(true);
     }
+    if (WakeSignal* allowed = m_IntegrationAllowedSignal.load())
+        allowed->Signal();
     // Woken when the main thread has integrated the last object, not on a polling period that
     // would hold every background load for up to a tenth of a second after its work is done.
     for (;;)

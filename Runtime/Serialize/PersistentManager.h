@@ -19,6 +19,8 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 
+class WakeSignal;
+
 class AwakeFromLoadQueue;
 class Object;
 class SerializedFile;
@@ -232,6 +234,10 @@ public:
     bool HasThreadedObjectsToIntegrate();
     // Loading thread: lets the main thread integrate and returns once the queue is empty.
     void AllowIntegrationWithTimeoutAndWait();
+    // Raised when a loading thread lets the main thread integrate, so that a main thread that
+    // waits for loading wakes then instead of at the end of a poll; null for none.
+    void SetIntegrationAllowedSignal(WakeSignal* signal) { m_IntegrationAllowedSignal.store(signal); }
+    bool IsIntegrationAllowed() const { return m_IntegrationAllowed.load(); }
     // Main thread, once per frame: integrates queued objects for up to budget seconds, at least
     // one when the first is complete; never waits for a lock.
     void IntegrateThreadedObjects(float budgetSeconds);
@@ -288,6 +294,7 @@ private:
     // Signalled, under the activation mutex, when the queue runs empty while a loading thread
     // waits for the main thread to integrate it.
     alignas(64) Semaphore m_ActivationQueueEmptied;
+    std::atomic<WakeSignal*> m_IntegrationAllowedSignal { nullptr };
     ActivationQueue m_ActivationQueue;
     ActivationIndex m_ActivationIndex;
     InstanceIDSet m_OnDemandThreadLoadedObjects;

@@ -68,7 +68,6 @@ struct BenchmarkData
     TestReferenceConverter converter;
     BenchmarkFile fast;
     BenchmarkFile tolerant;
-    PlainAsset* target = nullptr;
 
     BenchmarkData()
     {
@@ -83,7 +82,6 @@ struct BenchmarkData
         fast.Build(current);
         PlainAssetVersion2 old;
         tolerant.Build(old);
-        target = static_cast<PlainAsset*>(Object::Produce(PlainAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread));
     }
 };
 
@@ -93,8 +91,10 @@ BenchmarkData& GetBenchmarkData()
     return data;
 }
 
-void ReadEveryObject(benchmark::State& state, BenchmarkFile& data, PlainAsset* target, bool expectTolerant)
+void ReadEveryObject(benchmark::State& state, BenchmarkFile& data, bool expectTolerant)
 {
+    // The run's own object: other benchmarks destroy what they find in the registry.
+    PlainAsset* target = static_cast<PlainAsset*>(Object::Produce(PlainAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread));
     for (auto _ : state)
     {
         for (int i = 1; i <= kObjectCount; ++i)
@@ -106,25 +106,27 @@ void ReadEveryObject(benchmark::State& state, BenchmarkFile& data, PlainAsset* t
             if (tolerant != expectTolerant)
             {
                 state.SkipWithError("read on the wrong path");
+                DestroySingleObject(target);
                 return;
             }
         }
         benchmark::DoNotOptimize(target->m_Count);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.bytes.size());
+    DestroySingleObject(target);
 }
 
 void SerializedFile_Read10000Objects_FastPath(benchmark::State& state)
 {
     BenchmarkData& data = GetBenchmarkData();
-    ReadEveryObject(state, data.fast, data.target, false);
+    ReadEveryObject(state, data.fast, false);
 }
 BENCHMARK(SerializedFile_Read10000Objects_FastPath)->Unit(benchmark::kMicrosecond);
 
 void SerializedFile_Read10000Objects_TolerantReader(benchmark::State& state)
 {
     BenchmarkData& data = GetBenchmarkData();
-    ReadEveryObject(state, data.tolerant, data.target, true);
+    ReadEveryObject(state, data.tolerant, true);
 }
 BENCHMARK(SerializedFile_Read10000Objects_TolerantReader)->Unit(benchmark::kMicrosecond);
 

@@ -59,11 +59,14 @@ struct MaterialScene
         device.recordsDisplayLists = true;
         gGraphicsCaps.hasFixedFunction = true;
         SetGfxDevice(&device);
-        BaseObjectManager::StaticDestroy();
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        InitPathNamePersistentManager();
+        // The registry and the classes stay as earlier benchmarks made them: their objects live on.
+        if (Object::ClassIDToRTTI(kShaderClassID) == nullptr)
+        {
+            RegisterAllClasses();
+            Object::InitializeAllClasses();
+        }
+        if (GetPersistentManagerPtr() == nullptr)
+            InitPathNamePersistentManager();
         Tintcraft::InitTintcraft();
         ScriptMapper* registry = static_cast<ScriptMapper*>(CreateGameManager(kScriptMapperClassID));
         SetManagerPtrInContext(ManagerContext::kScriptMapper, registry);
@@ -80,6 +83,8 @@ struct MaterialScene
 MaterialScene& GetMaterialScene()
 {
     static MaterialScene scene;
+    // Other benchmarks make their own devices current.
+    SetGfxDevice(&scene.device);
     return scene;
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ struct PassScene
     PassScene()
     {
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         Tintcraft::InitTintcraft();
         pass = KORVA_NEW(Tintcraft::Pass, kMemShader)(Tintcraft::Pass::kPassNormal);
@@ -91,6 +92,7 @@ struct PassScene
 PassScene& GetPassScene()
 {
     static PassScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 

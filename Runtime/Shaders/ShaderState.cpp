@@ -215,8 +215,25 @@ int ShaderState::EvaluateStateBlockProps(const PropertySheet* sheet, float value
     return count;
 }
 
+void ShaderState::DropStatesOfEarlierDevice()
+{
+    m_DeviceGeneration = GetGfxDeviceGeneration();
+    m_DeviceStates.clear();
+    m_DeviceStateIndex.clear();
+    m_NextReplacedSlot = 1;
+    m_LastFoundSlot = 0xFFFFFFFFu;
+}
+
 const ShaderState::DeviceStates& ShaderState::BuildDeviceStates(uint32_t stateKey, const PropertySheet* sheet)
 {
+    if (m_DeviceGeneration != GetGfxDeviceGeneration())
+    {
+        const bool hadStates = !m_DeviceStates.empty();
+        DropStatesOfEarlierDevice();
+        // Key 0's entry keeps the first slot, which is never replaced.
+        if (hadStates && stateKey != 0)
+            BuildDeviceStates(0, g_GlobalProperties);
+    }
     // The values come from the sheet, else the global sheet: with neither's floats changed since
     // an entry's values were found to hold, they still do.
     const PropertySheet* local = SheetOrGlobal(sheet);
@@ -347,7 +364,7 @@ bool ShaderState::IsShaderStateSupported()
 {
     if (m_HasUnsupportedProgram)
         return false;
-    if (m_DeviceStates.empty())
+    if (m_DeviceStates.empty() || m_DeviceGeneration != GetGfxDeviceGeneration())
         BuildDeviceStates(0, g_GlobalProperties);
     const GfxBlendState& blend = m_DeviceStates[0].blendDesc;
     const GraphicsCaps& caps = GetGraphicsCaps();

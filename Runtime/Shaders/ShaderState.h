@@ -152,6 +152,9 @@ private:
     int CollectStateBlockValues(const FloatVal* out[kStateBlockValueCount]) const;
     int EvaluateStateBlockProps(const PropertySheet* sheet, float values[kStateBlockValueCount]) const;
     DeviceStates& MakeDeviceStates(uint32_t stateKey, const PropertySheet* sheet, const float* values, int valueCount);
+    // The entries' state objects belong to the device that made them; after a device change
+    // they are gone with it, and the entries are made again on the current device.
+    void DropStatesOfEarlierDevice();
 
     dynamic_array<DeviceStates> m_DeviceStates;
     KeyIndex m_DeviceStateIndex;
@@ -159,6 +162,7 @@ private:
     uint32_t m_NextReplacedSlot = 1;
     // The entry found last, tried before the index.
     uint32_t m_LastFoundSlot = 0xFFFFFFFFu;
+    uint32_t m_DeviceGeneration = 0;
     Program* m_Programs[kShaderTypeCount] = {};
     bool m_HasUnsupportedProgram = false;
     dynamic_array<int32_t> m_StateBlockProps;

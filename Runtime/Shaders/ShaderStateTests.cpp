@@ -238,6 +238,37 @@ TEST_F(ShaderStateTest, DeviceStateCacheStaysBounded)
     EXPECT_TRUE(state.IsShaderStateSupported());
 }
 
+// A device made after another (a device reset, a new window) has none of the old one's state
+// objects: the cache must make its entries again instead of handing the new device dead ones.
+TEST_F(ShaderStateTest, DeviceStatesAreMadeAgainOnANewDevice)
+{
+    ShaderState state;
+    state.m_RasterDesc.depthBias = FloatVal::Property(Name("_ResetBias"));
+    PropertySheet material;
+    material.SetFloat(Name("_ResetBias"), 3.0f);
+    LinkAndApply(state, material);
+    ASSERT_EQ(device.lastRaster.depthBias, 3);
+
+    {
+        StateRecordingDevice first;
+        SetGfxDevice(&first);
+        LinkAndApply(state, material);
+        EXPECT_EQ(first.lastRaster.depthBias, 3);
+        EXPECT_GE(first.BlendStatesMade(), 1u);
+        SetGfxDevice(nullptr);
+    }
+    // The first device and its objects are gone; the fixture's device is current again.
+    StateRecordingDevice second;
+    SetGfxDevice(&second);
+    material.SetFloat(Name("_ResetBias"), 5.0f);
+    LinkAndApply(state, material);
+    EXPECT_EQ(second.lastRaster.depthBias, 5);
+    // Key 0's entry, which the support test reads, is made again first, then the applied one.
+    EXPECT_EQ(second.BlendStatesMade(), 2u);
+    EXPECT_TRUE(state.IsShaderStateSupported());
+    SetGfxDevice(&device);
+}
+
 TEST_F(ShaderStateTest, ApplyMakesTheDeviceCallsInOrder)
 {
     ShaderState state;

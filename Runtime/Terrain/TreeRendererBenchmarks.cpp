@@ -31,6 +31,7 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/TreeShaderTexts.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace TreeRendererBenchmarks
 {
@@ -70,7 +71,7 @@ struct ForestBenchScene
         StartEngineClassesOnce();
         // Other benchmarks put their own devices in place; this one keeps the GL device it finds or makes.
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if ((!IsGfxDevice() || dynamic_cast<GfxDeviceGL*>(&GetGfxDevice()) == nullptr) && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         Tintcraft::InitTintcraft();
         ScriptMapper* mapper = GetScriptMapperPtr();
@@ -152,6 +153,7 @@ struct ForestBenchScene
 ForestBenchScene& GetForestBenchScene()
 {
     static ForestBenchScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 

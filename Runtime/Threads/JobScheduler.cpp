@@ -349,23 +349,115 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunc func, void* userData, v
                     RunJobAtSubmitTimed(group, func, userData, result);
                 return true;
             }
-            const int index = group.ownerSubmitted;
-            // The slots were read by the workers in the group's last use: ask for them ahead, so
-            // that taking their lines back overlaps instead of stalling submit after submit.
-            if (index + kSubmitPrefetchDistance < (int)group.jobs.size())
-                PrefetchForWrite(group.jobs.data() + index + kSubmitPrefetchDistance);
-            group.jobs[index] = JobInfo { func, userData, result };
-            group.ownerSubmitted = index + 1;
-            // Release: a thread that reads the new count also reads the job.
-            group.submitted.store(index + 1, std::memory_order_release);
-            gAsymmetricBarrier.Light();
-            // A searching worker will find the job; only when none searches does a sleeper get up.
-            if (m_IdleWorkers.load(std::memory_order_relaxed) > 0 && m_SearchingWorkers.load(std::memory_order_relaxed) == 0)
-                WakeOneWorker();
+            StoreJob(group, func, userData, result);
             return true;
         }
     }
     return SubmitJobOtherwise(groupID, func, userData, result);
+}
+
+inline void JobScheduler::StoreJob(JobGroup& group, JobFunc func, void* userData, void** result)
+{
+    const int index = group.ownerSubmitted;
+    // The slots were read by the workers in the group's last use: ask for them ahead, so
+    // that taking their lines back overlaps instead of stalling submit after submit.
+    if (index + kSubmitPrefetchDistance < (int)group.jobs.size())
+        PrefetchForWrite(group.jobs.data() + index + kSubmitPrefetchDistance);
+    group.jobs[index] = JobInfo { func, userData, result };
+    group.ownerSubmitted = index + 1;
+    // Release: a thread that reads the new count also reads the job.
+    group.submitted.store(index + 1, std::memory_order_release);
+    gAsymmetricBarrier.Light();
+    // A searching worker will find the job; only when none searches does a sleeper get up.
+    if (m_IdleWorkers.load(std::memory_order_relaxed) > 0 && m_SearchingWorkers.load(std::memory_order_relaxed) == 0)
+        WakeOneWorker();
+}
+
+namespace
+{
+// Indices run by the caller to time the loop before it decides to share it.
+const int kParallelForProbe = 32;
+// A loop whose rest costs less than this runs on the calling thread: waking and feeding other
+// cores costs about that much.
+const uint64_t kParallelForShareCycles = 20000;
+// Ranges per thread taking part: enough that threads that start late or run slow still even out.
+const int kParallelForRangesPerThread = 8;
+
+// One parallel-for, on its caller's stack until every thread taking part has finished.
+struct ParallelForLoop
+{
+    alignas(64) std::atomic<int> next;
+    alignas(64) int count;
+    int rangeSize;
+    JobRangeFunc func;
+    void* userData;
+};
+
+void RunParallelForRanges(ParallelForLoop& loop)
+{
+    for (;;)
+    {
+        const int begin = loop.next.fetch_add(loop.rangeSize, std::memory_order_relaxed);
+        if (begin >= loop.count)
+            return;
+        const int end = loop.count - begin > loop.rangeSize ? begin + loop.rangeSize : loop.count;
+        loop.func(loop.userData, begin, end);
+    }
+}
+
+void* ParallelForHelperJob(void* loop)
+{
+    RunParallelForRanges(*static_cast<ParallelForLoop*>(loop));
+    return nullptr;
+}
+}
+
+void JobScheduler::ParallelFor(int count, JobRangeFunc func, void* userData)
+{
+    if (count <= 0)
+        return;
+    const int probe = count < kParallelForProbe ? count : kParallelForProbe;
+    const uint64_t start = ReadCycleCounter();
+    func(userData, 0, probe);
+    if (probe == count)
+        return;
+    const uint64_t probeCycles = ReadCycleCounter() - start;
+    const int rest = count - probe;
+    const uint64_t restCycles = probeCycles * (uint64_t)rest / (uint64_t)probe;
+    int helpers = m_ThreadCount;
+    if (restCycles / kParallelForShareCycles < (uint64_t)helpers)
+        helpers = (int)(restCycles / kParallelForShareCycles);
+    JobGroupID groupID = helpers > 0 ? BeginGroupInner(helpers, true) : -1;
+    if (helpers > 0 && groupID == -1)
+        groupID = BeginGroupInner(helpers, false);
+    if (groupID == -1)
+    {
+        // Too short to share, or every group busy: the loop is still done, here.
+        func(userData, probe, count);
+        return;
+    }
+
+    ParallelForLoop loop;
+    loop.next.store(probe, std::memory_order_relaxed);
+    loop.count = count;
+    const int ranges = (helpers + 1) * kParallelForRangesPerThread;
+    loop.rangeSize = rest / ranges > 1 ? rest / ranges : 1;
+    loop.func = func;
+    loop.userData = userData;
+
+    JobGroup& group = m_Groups[groupID];
+    // Each helper job runs ranges until none is left: long jobs, for the workers at once.
+    const uint64_t helperCycles = restCycles / (uint64_t)(helpers + 1) * kJobCyclesScale;
+    group.jobCycles.store(helperCycles < UINT32_MAX ? (uint32_t)helperCycles : UINT32_MAX, std::memory_order_relaxed);
+    group.ownerRunsJobs = false;
+    m_ActiveGroup.store(groupID, std::memory_order_release);
+    for (int i = 0; i < helpers; ++i)
+        StoreJob(group, ParallelForHelperJob, &loop, nullptr);
+    group.ownerFree = 0;
+    AwakeIdleWorkerThreads(helpers - m_SearchingWorkers.load(std::memory_order_relaxed));
+    RunParallelForRanges(loop);
+    // Helper jobs that no worker took yet find the counter past the end and return at once.
+    WaitForGroup(groupID);
 }
 
 void JobScheduler::ChooseRunAtSubmit(JobGroup& group)

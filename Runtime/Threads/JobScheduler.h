@@ -11,6 +11,8 @@
 class Thread;
 
 typedef void* (*JobFunc)(void* userData);
+// The body of a parallel-for: handles the indices begin .. end - 1.
+typedef void (*JobRangeFunc)(void* userData, int begin, int end);
 
 struct JobInfo
 {
@@ -44,6 +46,11 @@ public:
     // group, by the thread that opened it.
     void WaitForGroup(JobGroupID group);
     bool IsGroupFinished(JobGroupID group) const;
+    // Runs func over the indices 0 .. count - 1 in ranges and returns when all are done: the
+    // calling thread takes ranges from a shared counter, and workers join through one job each
+    // when the work is long enough to be worth waking them. Short loops run here, in one range.
+    // Uses one job group while it runs; any thread may call it.
+    void ParallelFor(int count, JobRangeFunc func, void* userData);
     // The group's next job, taken without the lock, or null when none is left.
     JobInfo* FetchJobInGroup(JobGroupID group);
     void AwakeIdleWorkerThreads(int count);
@@ -91,6 +98,8 @@ private:
     // Every submit that is not a job stored for the workers: running it at once, or refusing it.
     __attribute__((noinline)) bool SubmitJobOtherwise(JobGroupID group, JobFunc func, void* userData, void** result);
     JobGroupID BeginGroupInner(int jobCount, bool avoidAttachedGroups);
+    // Stores a job for the workers without the run-at-submit estimate of SubmitJob.
+    void StoreJob(JobGroup& group, JobFunc func, void* userData, void** result);
     bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
     void Lock();
     void Unlock();

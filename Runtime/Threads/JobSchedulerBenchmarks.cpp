@@ -1,10 +1,9 @@
 // Throughput of tiny jobs: a group of jobs that each mix one index into its own result slot,
-// run by the job scheduler and by oneTBB's parallel_for over the same indices with the same
+// run by the job scheduler (one job per index, and one parallel-for) and by oneTBB's parallel_for over the same indices with the same
 // number of threads (the scheduler's workers plus the waiting thread), and by a plain loop.
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Threads/PhysicalCores.h"
-#include "Runtime/Threads/ThreadHelper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +31,11 @@ void* MixJob(void* userData)
     return (void*)(uintptr_t)Mix((uint64_t)(uintptr_t)userData);
 }
 
-// The player's worker count, unless the benchmark may use fewer processors (a taskset): more
-// threads than processors would measure the system's time slicing rather than the scheduler.
+// The player's worker count: from the cores the process may use (a taskset limits them), since
+// more threads than processors would measure the system's time slicing rather than the scheduler.
 int BenchmarkWorkerCount()
 {
-    const int cores = GetPhysicalCoreCount();
-    const int processors = ThreadHelper::GetProcessProcessorCount();
-    return GetJobWorkerCount(processors < cores ? processors : cores);
+    return GetJobWorkerCount(GetPhysicalCoreCount());
 }
 
 // Every slot must hold its index's value: a job that never ran leaves its slot at zero.
@@ -73,6 +70,25 @@ void BM_JobSchedulerTinyJobs(benchmark::State& state)
             scheduler.SubmitJob(group, MixJob, (void*)(uintptr_t)i, &results[(size_t)i]);
         scheduler.WaitForGroup(group);
     }
+    CheckResults(state, results);
+    ReportThroughput(state, scheduler.GetThreadCount() + 1);
+}
+
+// The same jobs as one parallel-for: the scheduler splits the indices into ranges.
+void MixRange(void* results, int begin, int end)
+{
+    void** slots = static_cast<void**>(results);
+    for (int i = begin; i < end; ++i)
+        slots[i] = MixJob((void*)(uintptr_t)i);
+}
+
+void BM_JobSchedulerParallelForTinyJobs(benchmark::State& state)
+{
+    const int jobCount = (int)state.range(0);
+    std::vector<void*> results((size_t)jobCount, nullptr);
+    JobScheduler scheduler(BenchmarkWorkerCount(), JobScheduler::kPlayerGroupCount, -1);
+    for (auto _ : state)
+        scheduler.ParallelFor(jobCount, MixRange, results.data());
     CheckResults(state, results);
     ReportThroughput(state, scheduler.GetThreadCount() + 1);
 }
@@ -133,6 +149,7 @@ void BM_SerialLoopTinyJobs(benchmark::State& state)
 
 // Wall time: the work is done on other threads than the one whose processor time is counted.
 BENCHMARK(BM_JobSchedulerTinyJobs)->Arg(1 << 10)->Arg(1 << 16)->UseRealTime();
+BENCHMARK(BM_JobSchedulerParallelForTinyJobs)->Arg(1 << 10)->Arg(1 << 16)->UseRealTime();
 BENCHMARK(BM_TbbParallelForTinyJobs)->Arg(1 << 10)->Arg(1 << 16)->UseRealTime();
 BENCHMARK(BM_TbbParallelForOneTaskPerJob)->Arg(1 << 10)->Arg(1 << 16)->UseRealTime();
 BENCHMARK(BM_SerialLoopTinyJobs)->Arg(1 << 10)->Arg(1 << 16)->UseRealTime();

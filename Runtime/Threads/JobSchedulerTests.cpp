@@ -17,6 +17,7 @@
 #include <functional>
 #include <sched.h>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
@@ -637,4 +638,91 @@ TEST(JobScheduler, WorkersAreBoundOnlyWhenEachGetsAProcessorOfItsOwn)
         }
         DestroyJobScheduler();
     }
+}
+
+namespace
+{
+// Counts how often each index ran and which threads ran ranges; spin makes each index cost
+// that many rounds of work, so that a long loop is worth sharing.
+struct ParallelForRecord
+{
+    std::vector<std::atomic<int>> runs;
+    std::vector<pthread_t> ranOn;
+    int spin = 0;
+
+    explicit ParallelForRecord(int count) : runs((size_t)count), ranOn((size_t)count) {}
+
+    static void Range(void* userData, int begin, int end)
+    {
+        ParallelForRecord& record = *static_cast<ParallelForRecord*>(userData);
+        for (int i = begin; i < end; ++i)
+        {
+            volatile uint64_t value = (uint64_t)i;
+            for (int round = 0; round < record.spin; ++round)
+                value = Mix(value);
+            record.ranOn[(size_t)i] = pthread_self();
+            record.runs[(size_t)i].fetch_add(1);
+        }
+    }
+
+    std::set<pthread_t> Threads() const { return std::set<pthread_t>(ranOn.begin(), ranOn.end()); }
+};
+}
+
+TEST(JobScheduler, ParallelForRunsEveryIndexExactlyOnce)
+{
+    struct Row { const char* name; int workers; int count; int spin; };
+    const Row rows[] = {
+        { "no workers", 0, 1000, 0 },
+        { "empty loop", 4, 0, 0 },
+        { "one index", 4, 1, 0 },
+        { "as long as the probe", 4, 32, 0 },
+        { "one past the probe", 4, 33, 0 },
+        { "many tiny indices", 4, 100000, 0 },
+        { "long indices, not a multiple of the ranges", 4, 4099, 200 },
+    };
+    for (const Row& row : rows)
+    {
+        JobScheduler scheduler(row.workers, JobScheduler::kPlayerGroupCount, -1);
+        ParallelForRecord record(row.count);
+        record.spin = row.spin;
+        scheduler.ParallelFor(row.count, ParallelForRecord::Range, &record);
+        for (int i = 0; i < row.count; ++i)
+            ASSERT_EQ(1, record.runs[(size_t)i].load()) << row.name << " index " << i;
+        // The group is given back: all groups can still be opened.
+        for (int i = 0; i < JobScheduler::kPlayerGroupCount; ++i)
+            EXPECT_NE(-1, scheduler.BeginGroup(1)) << row.name;
+        for (int i = 0; i < JobScheduler::kPlayerGroupCount; ++i)
+            scheduler.WaitForGroup(i);
+    }
+}
+
+TEST(JobScheduler, LongParallelForIsSharedAndShortOneStaysOnTheCaller)
+{
+    JobScheduler scheduler(4, JobScheduler::kPlayerGroupCount, -1);
+    ParallelForRecord longLoop(2000);
+    longLoop.spin = 2000;
+    scheduler.ParallelFor(2000, ParallelForRecord::Range, &longLoop);
+    EXPECT_GE(longLoop.Threads().size(), 2u);
+
+    // Short even where every access is instrumented (a sanitizer build).
+    ParallelForRecord shortLoop(64);
+    scheduler.ParallelFor(64, ParallelForRecord::Range, &shortLoop);
+    const std::set<pthread_t> shortThreads = shortLoop.Threads();
+    ASSERT_EQ(1u, shortThreads.size());
+    EXPECT_TRUE(pthread_equal(*shortThreads.begin(), pthread_self()));
+}
+
+TEST(JobScheduler, ParallelForWithEveryGroupInUseStillRunsEveryIndex)
+{
+    JobScheduler scheduler(4, JobScheduler::kPlayerGroupCount, -1);
+    for (int i = 0; i < JobScheduler::kPlayerGroupCount; ++i)
+        ASSERT_EQ(i, scheduler.BeginGroup(1));
+    ParallelForRecord record(3000);
+    record.spin = 2000;
+    scheduler.ParallelFor(3000, ParallelForRecord::Range, &record);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(1, record.runs[(size_t)i].load()) << "index " << i;
+    for (int i = 0; i < JobScheduler::kPlayerGroupCount; ++i)
+        scheduler.WaitForGroup(i);
 }

@@ -2,9 +2,12 @@
 // core; hardware threads of one core share the pair.
 #include "Runtime/Threads/PhysicalCores.h"
 
+#include "Runtime/Threads/ThreadHelper.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 
@@ -33,7 +36,7 @@ bool IsCpuFolderName(const char* name)
 }
 }
 
-int CountPhysicalCores(const char* cpuFolder)
+int CountPhysicalCores(const char* cpuFolder, bool (*isAllowed)(int cpu))
 {
     DIR* folder = opendir(cpuFolder);
     if (folder == nullptr)
@@ -47,6 +50,8 @@ int CountPhysicalCores(const char* cpuFolder)
     while (dirent* entry = readdir(folder))
     {
         if (!IsCpuFolderName(entry->d_name))
+            continue;
+        if (isAllowed != nullptr && !isAllowed(atoi(entry->d_name + 3)))
             continue;
         char path[512];
         long package = 0;
@@ -76,7 +81,7 @@ int GetPhysicalCoreCount()
     const int overridden = gPhysicalCoreCountOverride.load(std::memory_order_relaxed);
     if (overridden > 0)
         return overridden;
-    return CountPhysicalCores("/sys/devices/system/cpu");
+    return CountPhysicalCores("/sys/devices/system/cpu", &ThreadHelper::IsProcessProcessor);
 }
 
 void SetPhysicalCoreCountOverride(int count)

@@ -2,6 +2,8 @@
 // stand in for a machine of another size.
 #include "Runtime/Threads/PhysicalCores.h"
 
+#include "Runtime/Threads/ThreadHelper.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,6 +58,8 @@ TEST(PhysicalCores, CountsEachPackageAndCoreOnce)
     folder.AddFolder("cpufreq");
     folder.AddCpu("cpuidle", 5, 5);
     EXPECT_EQ(3, CountPhysicalCores(folder.Path()));
+    // A process kept off cpu1 and cpu11 (a taskset) has no thread on core 1 of package 0.
+    EXPECT_EQ(2, CountPhysicalCores(folder.Path(), [](int cpu) { return cpu != 1 && cpu != 11; }));
 }
 
 TEST(PhysicalCores, UnknownTopologyCountsAsOneCore)
@@ -69,7 +73,8 @@ TEST(PhysicalCores, OverrideStandsInForTheMachine)
 {
     const int machine = GetPhysicalCoreCount();
     EXPECT_GE(machine, 1);
-    EXPECT_EQ(machine, CountPhysicalCores("/sys/devices/system/cpu"));
+    EXPECT_EQ(machine, CountPhysicalCores("/sys/devices/system/cpu", &ThreadHelper::IsProcessProcessor));
+    EXPECT_LE(machine, ThreadHelper::GetProcessProcessorCount());
     SetPhysicalCoreCountOverride(200);
     EXPECT_EQ(200, GetPhysicalCoreCount());
     SetPhysicalCoreCountOverride(0);

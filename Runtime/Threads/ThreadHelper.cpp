@@ -96,6 +96,11 @@ int ThreadHelper::GetProcessProcessorCount()
     return CPU_COUNT(&gProcessProcessors);
 }
 
+bool ThreadHelper::IsProcessProcessor(int cpu)
+{
+    return cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &gProcessProcessors);
+}
+
 void ThreadHelper::SetThreadName(const Thread* thread)
 {
     if (thread == nullptr || thread->GetName() == nullptr)

@@ -23,6 +23,8 @@ public:
     static void ClearThreadProcessor();
     // Processors the process may use, as it was started (a taskset or container limit).
     static int GetProcessProcessorCount();
+    // Whether the process may run on this processor (as the system numbers them).
+    static bool IsProcessProcessor(int cpu);
     // Names the calling thread with the thread's name; Linux keeps at most 15 characters.
     static void SetThreadName(const Thread* thread);
 };

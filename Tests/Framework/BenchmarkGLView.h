@@ -1,5 +1,6 @@
-// The OpenGL device that the drawing benchmarks share, made by whichever of them runs first, the
-// 64 x 64 view over -1..1 that each of them draws into, and the plain GL programs of baselines.
+// The OpenGL device that the drawing benchmarks share, made by whichever of them runs first and
+// made current again by each of them (others run on stand-in devices of their own), the 64 x 64
+// view over -1..1 that each of them draws into, and the plain GL programs of baselines.
 #pragma once
 
 #include <utility>
@@ -10,16 +11,34 @@
 
 namespace BenchmarkGL
 {
-// Draws go straight to the device on this thread; false without a context.
-inline bool StartDevice()
+// The program's one OpenGL device, null until made. It lives as long as the program: benchmarks
+// keep GL objects of it in their scenes from one run to the next.
+inline GfxDevice*& ProgramDevice()
 {
-    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-    return IsGfxDevice() || InitializeGfxDevice();
+    static GfxDevice* device = nullptr;
+    return device;
 }
 
-// Forgets the state another benchmark left, then sets the view.
+// Makes the OpenGL device current, whatever device an earlier benchmark left current; the first
+// call makes it, with draws going straight to it on this thread. False without a context.
+inline bool StartDevice()
+{
+    GfxDevice*& device = ProgramDevice();
+    if (device == nullptr)
+    {
+        g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
+        if (!InitializeGfxDevice())
+            return false;
+        device = &GetGfxDevice();
+    }
+    SetGfxDevice(device);
+    return true;
+}
+
+// Makes the OpenGL device current, forgets the state another benchmark left, then sets the view.
 inline GfxDevice& UseView()
 {
+    StartDevice();
     GfxDevice& device = GetGfxDevice();
     device.InvalidateState();
     device.SetViewport(0, 0, 64, 64);

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -35,13 +36,10 @@ struct LitFrameWorld
     {
         // Other benchmarks put their own devices in place; this one keeps the GL device it finds or makes.
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() || dynamic_cast<GfxDeviceGL*>(&GetGfxDevice()) == nullptr)
+        if (!BenchmarkGL::StartDevice())
         {
-            if (!InitializeGfxDevice())
-            {
-                failure = "no OpenGL context";
-                return;
-            }
+            failure = "no OpenGL context";
+            return;
         }
         device = &GetGfxDevice();
         if (!GetGraphicsCaps().hasPrePassRenderLoop)

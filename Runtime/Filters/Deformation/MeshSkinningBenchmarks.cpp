@@ -7,7 +7,6 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/PhysicalCores.h"
-#include "Runtime/Threads/ThreadHelper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,12 +93,10 @@ SkinningBenchmarkData& Data()
     return data;
 }
 
-// As the job scheduler's benchmark: no more threads than the process may use processors.
+// As the job scheduler's benchmark: the player's count, from the cores the process may use.
 int SkinningWorkerCount()
 {
-    const int cores = GetPhysicalCoreCount();
-    const int processors = ThreadHelper::GetProcessProcessorCount();
-    return GetJobWorkerCount(processors < cores ? processors : cores);
+    return GetJobWorkerCount(GetPhysicalCoreCount());
 }
 
 void BM_SkinMeshesInJobsKorva(benchmark::State& state)

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/File/File.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ struct TextLayoutBenchScene
             Font::InitializeClass();
         // The other device benchmarks may have made the context and device already.
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         std::string bytes;
         if (!ReadStringFromFile(&bytes, kLabelFontFile))
@@ -122,6 +123,7 @@ struct TextLayoutBenchScene
 TextLayoutBenchScene& GetTextLayoutBenchScene()
 {
     static TextLayoutBenchScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ struct BatchBenchScene
     {
         // The other device benchmarks may have made the context and device already.
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         device = KORVA_NEW(BenchBatchingDeviceGL, kMemGfxDevice)();
         device->SetViewport(0, 0, 64, 64);
@@ -132,6 +133,7 @@ struct BatchBenchScene
 BatchBenchScene& GetBatchBenchScene()
 {
     static BatchBenchScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 

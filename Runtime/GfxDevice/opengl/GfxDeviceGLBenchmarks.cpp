@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ struct BenchScene
     BenchScene()
     {
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         device = static_cast<GfxDeviceGL*>(&GetGfxDevice());
         device->SetViewport(0, 0, 64, 64);
@@ -224,6 +225,7 @@ struct BenchScene
 BenchScene& GetScene()
 {
     static BenchScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 

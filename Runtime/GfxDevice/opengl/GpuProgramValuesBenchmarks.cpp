@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
+#include "Tests/Framework/BenchmarkGLView.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ struct ProgramValuesScene
     ProgramValuesScene()
     {
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
-        if (!IsGfxDevice() && !InitializeGfxDevice())
+        if (!BenchmarkGL::StartDevice())
             return;
         Tintcraft::InitTintcraft();
         std::string text = "!!GLSL\n#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n#ifdef FRAGMENT\n";
@@ -71,6 +72,7 @@ struct ProgramValuesScene
 ProgramValuesScene& GetProgramValuesScene()
 {
     static ProgramValuesScene scene;
+    BenchmarkGL::StartDevice();
     return scene;
 }
 
