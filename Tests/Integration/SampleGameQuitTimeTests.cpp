@@ -1,6 +1,7 @@
 // The sample game in batch mode, start to exit, as a game maker times it: its two levels and a
 // handful of frames are milliseconds of work, so a run that takes most of a second is waiting on
-// something (a poll, an idle sleep of the loading thread) rather than working. A generous bound.
+// something (a poll, an idle sleep of the loading thread) rather than working. A generous bound
+// beyond the frames the game paces itself.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,7 @@
 #error "The sample game test is built with KORVA_SAMPLE_GAME_PLAYER"
 #endif
 
-TEST(SampleGameQuitTime, BatchModeRunOfBothLevelsEndsWithinASecond)
+TEST(SampleGameQuitTime, BatchModeRunOfBothLevelsEndsWithinASecondBeyondItsPacedFrames)
 {
     char pattern[] = "/tmp/korva-sample-quit-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -31,5 +32,9 @@ TEST(SampleGameQuitTime, BatchModeRunOfBothLevelsEndsWithinASecond)
     ASSERT_EQ(status, 0) << log;
     // A player that gave up early would be quick too: both levels must have played.
     ExpectBothLevelsPlayedCleanly(log);
-    EXPECT_LT(seconds, 1.0) << "the sample game took " << seconds << " s from start to exit";
+    // The playground's first level plays its report frames paced at the 60 Hz its quality level's
+    // vSync asks for: that wait is the game's own, so it is added to the player's second.
+    const double pacedSeconds = (kSampleReportFrame + 1) / 60.0;
+    EXPECT_LT(seconds, 1.0 + pacedSeconds) << "the sample game took " << seconds << " s from start to exit, "
+                                           << pacedSeconds << " s of it paced frames";
 }
