@@ -1,7 +1,7 @@
 // One connection's reliability; see ReliabilityLayer.h for what it does and what it bounds.
 //
-// Datagram: the mark, a u8 count of acknowledged ranges, each a u32 first number and a u16
-// count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
+// Datagram: the mark, the u64 session token, a u8 count of acknowledged ranges (at most 16),
+// each a u32 first number and a u16 count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
 // split in bit 2, numbered in bit 3), the u32 number when numbered, the u8 channel and u32
 // index when sequenced or ordered, the u16 split ID, index and count when split, then the u16
 // length and the bytes. Integers are big-endian.
@@ -24,18 +24,19 @@ const uint8_t kFlagNumbered = 0x08;
 const size_t kMaxAckRangesPerDatagram = 16;
 const size_t kAckBatch = 16;
 const size_t kMaxSpareBuffers = 256;
-const size_t kDatagramHeaderReserve = 2 + kMaxAckRangesPerDatagram * 6;
+const size_t kRangeCountOffset = kConnectedDatagramHeaderSize - 1;
+const size_t kDatagramHeaderReserve = kConnectedDatagramHeaderSize + kMaxAckRangesPerDatagram * 6;
 const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
 const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
 const uint16_t kMaxSplitCount = 8192;
 const size_t kMaxQueuedBytes = 64u << 20;
-const size_t kMaxHeldBytes = 32u << 20;
 const size_t kMaxUnacknowledgedMessages = 16384;
-const double kInitialWindow = 64.0 * 1024;
+const double kInitialWindow = 16.0 * 1024;
 const double kMinimumWindow = 8.0 * 1024;
 const double kMaximumWindow = 160.0 * 1024;
 const uint64_t kMinimumTimeout = 40;
-const uint64_t kMaximumTimeout = 2000;
+const uint64_t kMaximumTimeout = 3000;
+const uint32_t kMaxBackoff = 6;
 
 bool IsSequencedOrOrdered(uint8_t flags)
 {
@@ -94,6 +95,10 @@ struct ByteReader
 const size_t ReliabilityLayer::kMaxMessageLength = static_cast<size_t>(kMaxSplitCount) * kMaxUnsplitPayload;
 const uint32_t ReliabilityLayer::kReceiveWindow = 65536;
 const uint32_t ReliabilityLayer::kMaxHeldOrderedMessages = 65536;
+const size_t ReliabilityLayer::kMaxHeldBytes = 16u << 20;
+// Before the first round trip is measured: long enough for a slow link not to resend
+// everything it sent first.
+const uint64_t ReliabilityLayer::kInitialTimeout = 1000;
 
 // Gathers acknowledgements and messages into datagrams of at most the maximum size.
 struct ReliabilityLayer::DatagramWriter
@@ -112,6 +117,8 @@ struct ReliabilityLayer::DatagramWriter
     {
         buffer.clear();
         buffer.push_back(kConnectedDatagramMark);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            buffer.push_back(static_cast<uint8_t>(layer.m_SessionToken >> shift));
         buffer.push_back(0);
         hasContent = false;
     }
@@ -127,11 +134,11 @@ struct ReliabilityLayer::DatagramWriter
     // Acknowledgements go at the front of a datagram, up to the reserved room.
     void AddAckRange(uint32_t first, uint32_t last)
     {
-        if (buffer.size() != 2 + buffer[1] * 6u || buffer[1] == kMaxAckRangesPerDatagram)
+        if (buffer.size() != kConnectedDatagramHeaderSize + buffer[kRangeCountOffset] * 6u || buffer[kRangeCountOffset] == kMaxAckRangesPerDatagram)
             Flush();
         PutU32(buffer, first);
         PutU16(buffer, last - first);
-        buffer[1]++;
+        buffer[kRangeCountOffset]++;
         hasContent = true;
     }
     void AddMessage(const uint8_t* encoded, size_t length)
@@ -143,12 +150,52 @@ struct ReliabilityLayer::DatagramWriter
     }
 };
 
-ReliabilityLayer::ReliabilityLayer(uint64_t now)
-    : m_CongestionWindow(kInitialWindow)
+ReliabilityLayer::ReliabilityLayer(uint64_t now, uint64_t sessionToken, ReassemblyBudget* budget)
+    : m_SessionToken(sessionToken)
+    , m_Budget(budget)
+    , m_CongestionWindow(kInitialWindow)
     , m_SlowStartThreshold(kMaximumWindow)
     , m_LastSendTime(now)
 {
     m_Statistics.connectionStartTime = now;
+}
+
+ReliabilityLayer::~ReliabilityLayer()
+{
+    ReleaseAssemblyBytes(m_AssemblyBytes);
+}
+
+bool ReliabilityLayer::CarriesToken(const uint8_t* bytes, size_t length, uint64_t sessionToken)
+{
+    if (length < kConnectedDatagramHeaderSize || bytes[0] != kConnectedDatagramMark)
+        return false;
+    uint64_t token = 0;
+    for (size_t i = 1; i < kRangeCountOffset; ++i)
+        token = token << 8 | bytes[i];
+    return token == sessionToken;
+}
+
+// Pieces of split messages count against the connection's held bytes and the peer's budget.
+// Past the connection's bound the peer overran; past the budget, which other connections share,
+// the piece is only refused for now.
+bool ReliabilityLayer::ReserveAssemblyBytes(size_t bytes, bool& overran)
+{
+    overran = m_HeldBytes + bytes > kMaxHeldBytes;
+    if (overran || (m_Budget != nullptr && m_Budget->heldBytes + bytes > m_Budget->limit))
+        return false;
+    m_HeldBytes += bytes;
+    m_AssemblyBytes += bytes;
+    if (m_Budget != nullptr)
+        m_Budget->heldBytes += bytes;
+    return true;
+}
+
+void ReliabilityLayer::ReleaseAssemblyBytes(size_t bytes)
+{
+    m_HeldBytes -= bytes;
+    m_AssemblyBytes -= bytes;
+    if (m_Budget != nullptr)
+        m_Budget->heldBytes -= bytes;
 }
 
 bool ReliabilityLayer::IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel)
@@ -267,10 +314,23 @@ void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
 
 uint64_t ReliabilityLayer::RetransmissionTimeout() const
 {
+    const uint64_t base = m_SmoothedRoundTrip < 0 ? kInitialTimeout : static_cast<uint64_t>(m_SmoothedRoundTrip + 4 * m_RoundTripVariance) + 10;
+    return std::min(std::max(base, kMinimumTimeout) << m_Backoff, kMaximumTimeout);
+}
+
+void ReliabilityLayer::AddRoundTripSample(double sample)
+{
     if (m_SmoothedRoundTrip < 0)
-        return 200;
-    const uint64_t timeout = static_cast<uint64_t>(m_SmoothedRoundTrip + 4 * m_RoundTripVariance) + 10;
-    return std::clamp(timeout, kMinimumTimeout, kMaximumTimeout);
+    {
+        m_SmoothedRoundTrip = sample;
+        m_RoundTripVariance = sample / 2;
+    }
+    else
+    {
+        m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
+        m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
+    }
+    m_Backoff = 0;
 }
 
 void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData)
@@ -302,11 +362,20 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
         m_PendingAcks.clear();
     }
 
-    const uint64_t timeout = RetransmissionTimeout();
-    bool resentOnTimeout = false;
-    // The scan runs only when the earliest resend is due.
+    // The scan runs only when the earliest resend is due. A time-out halves the window, once a
+    // round trip, and backs the time-out off; the resends then go out within the window, and
+    // those past it wait for the next time-out.
     if (now >= m_EarliestResendTime)
     {
+        if (now >= m_LastWindowCut + RetransmissionTimeout())
+        {
+            m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
+            m_CongestionWindow = m_SlowStartThreshold;
+            m_LastWindowCut = now;
+            m_Backoff = std::min(m_Backoff + 1, kMaxBackoff);
+        }
+        const uint64_t timeout = RetransmissionTimeout();
+        double resendRoom = std::max(m_CongestionWindow, static_cast<double>(kMaximumDatagramSize));
         uint64_t earliest = ~0ull;
         for (Unacknowledged& waiting : m_Unacknowledged)
         {
@@ -314,24 +383,20 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
                 continue;
             if (waiting.nextResendTime <= now)
             {
-                writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
-                waiting.timesSent++;
-                const uint32_t backoff = std::min<uint32_t>(waiting.timesSent - 1, 4);
-                waiting.nextResendTime = now + std::min(timeout << backoff, kMaximumTimeout);
-                m_Statistics.messagesResent++;
-                resentOnTimeout = true;
+                if (resendRoom > 0)
+                {
+                    writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
+                    waiting.timesSent++;
+                    m_Statistics.messagesResent++;
+                    resendRoom -= static_cast<double>(waiting.encoded.size());
+                }
+                waiting.nextResendTime = now + timeout;
             }
             earliest = std::min(earliest, waiting.nextResendTime);
         }
         m_EarliestResendTime = earliest;
     }
-    // A loss halves the window, once a round trip.
-    if (resentOnTimeout && now >= m_LastWindowCut + timeout)
-    {
-        m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
-        m_CongestionWindow = m_SlowStartThreshold;
-        m_LastWindowCut = now;
-    }
+    const uint64_t timeout = RetransmissionTimeout();
 
     ByteBuffer& encoded = m_EncodeScratch;
     for (auto& queue : m_Queues)
@@ -377,7 +442,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     writer.Flush();
 }
 
-void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now)
+void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now, size_t& work)
 {
     if (m_Unacknowledged.empty())
         return;
@@ -387,7 +452,13 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
         return;
     const uint32_t firstOffset = first - m_OldestUnacknowledged;
     const size_t begin = firstOffset >= 0x80000000u ? 0 : firstOffset;
-    const size_t end = std::min<size_t>(static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size());
+    // A datagram's ranges together walk at most the waiting entries once: a peer that repeats
+    // wide ranges pays with its own acknowledgements, not with the time of the others.
+    const size_t end = std::min<size_t>({ static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size(), begin + work });
+    if (end > begin)
+        work -= end - begin;
+    else
+        return;
     for (size_t offset = begin; offset < end; ++offset)
     {
         Unacknowledged& waiting = m_Unacknowledged[offset];
@@ -395,19 +466,7 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
             continue;
         // Only a message sent once gives an unambiguous round trip.
         if (waiting.timesSent == 1)
-        {
-            const double sample = static_cast<double>(now - std::min(now, waiting.firstSendTime));
-            if (m_SmoothedRoundTrip < 0)
-            {
-                m_SmoothedRoundTrip = sample;
-                m_RoundTripVariance = sample / 2;
-            }
-            else
-            {
-                m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
-                m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
-            }
-        }
+            AddRoundTripSample(static_cast<double>(now - std::min(now, waiting.firstSendTime)));
         const double acked = static_cast<double>(waiting.encoded.size());
         if (m_CongestionWindow < m_SlowStartThreshold)
             m_CongestionWindow += acked;
@@ -504,23 +563,26 @@ bool ReliabilityLayer::ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t o
     return true;
 }
 
-ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData)
+ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData, bool takeMessages)
 {
-    ByteReader reader = { bytes, length };
-    uint8_t mark = 0, rangeCount = 0;
-    if (!reader.U8(mark) || mark != kConnectedDatagramMark || !reader.U8(rangeCount) || reader.Remaining() < rangeCount * 6u)
+    if (!CarriesToken(bytes, length, m_SessionToken))
+        return kDatagramMalformed;
+    ByteReader reader = { bytes, length, kRangeCountOffset };
+    uint8_t rangeCount = 0;
+    if (!reader.U8(rangeCount) || rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
         return kDatagramMalformed;
     m_Statistics.datagramsReceived++;
     m_Statistics.bytesReceived += length;
+    size_t work = m_Unacknowledged.size();
     for (uint8_t range = 0; range < rangeCount; ++range)
     {
         uint32_t first = 0;
         uint16_t extra = 0;
         reader.U32(first);
         reader.U16(extra);
-        HandleAcknowledgements(first, first + extra, now);
+        HandleAcknowledgements(first, first + extra, now, work);
     }
-    while (reader.Remaining() > 0)
+    while (takeMessages && reader.Remaining() > 0)
     {
         uint8_t flags = 0, channel = 0;
         uint32_t number = 0, orderingIndex = 0;
@@ -542,6 +604,11 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
         const uint8_t* message = bytes + reader.offset;
         reader.offset += messageLength;
 
+        // A piece the shared reassembly budget has no room for is left unacknowledged: the
+        // peer sends it again once other connections have joined theirs.
+        const size_t tableBytes = split ? static_cast<size_t>(splitCount) * sizeof(ByteBuffer) : 0;
+        if (split && m_Budget != nullptr && m_Budget->heldBytes + messageLength + (m_Assemblies.count(splitID) == 0 ? tableBytes : 0) > m_Budget->limit)
+            continue;
         if (numbered)
         {
             const ReceiveResult numberResult = ReceiveNumber(number, now);
@@ -560,13 +627,12 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             continue;
         }
         // An assembly's piece table counts against the held bytes from the first piece on.
-        const size_t tableBytes = static_cast<size_t>(splitCount) * sizeof(ByteBuffer);
-        if (m_Assemblies.find(splitID) == m_Assemblies.end() && m_HeldBytes + tableBytes > kMaxHeldBytes)
+        bool overran = false;
+        if (m_Assemblies.find(splitID) == m_Assemblies.end() && !ReserveAssemblyBytes(tableBytes, overran))
             return kPeerOverran;
         SplitAssembly& assembly = m_Assemblies[splitID];
         if (assembly.count == 0)
         {
-            m_HeldBytes += tableBytes;
             assembly.flags = flags;
             assembly.channel = channel;
             assembly.orderingIndex = orderingIndex;
@@ -577,16 +643,15 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             return kDatagramMalformed;
         if (!assembly.pieces[splitIndex].empty())
             continue;
-        if (m_HeldBytes + messageLength > kMaxHeldBytes)
+        if (!ReserveAssemblyBytes(messageLength, overran))
             return kPeerOverran;
         assembly.pieces[splitIndex].assign(message, message + messageLength);
-        m_HeldBytes += messageLength;
         if (++assembly.received < assembly.count)
             continue;
         ByteBuffer whole;
         for (const ByteBuffer& piece : assembly.pieces)
             whole.insert(whole.end(), piece.begin(), piece.end());
-        m_HeldBytes -= whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer);
+        ReleaseAssemblyBytes(whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer));
         const uint8_t wholeFlags = assembly.flags, wholeChannel = assembly.channel;
         const uint32_t wholeIndex = assembly.orderingIndex;
         m_Assemblies.erase(splitID);

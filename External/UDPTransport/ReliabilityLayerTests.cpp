@@ -62,6 +62,15 @@ DatagramBytes Numbered(uint32_t value, size_t size, uint8_t tag = 'O')
     return bytes;
 }
 
+// A datagram of a layer whose session token is 0: the mark, the eight token bytes, the rest.
+DatagramBytes Connected(std::initializer_list<uint8_t> rest)
+{
+    DatagramBytes bytes(1 + 8, 0);
+    bytes[0] = kConnectedDatagramMark;
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
 uint32_t NumberOf(const DatagramBytes& bytes)
 {
     uint32_t value = 0;
@@ -149,19 +158,25 @@ TEST(ReliabilityLayer, RefusesWhatCannotBeSent)
 TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
 {
     struct Case { const char* name; DatagramBytes bytes; };
-    const uint8_t m = kConnectedDatagramMark;
+    DatagramBytes otherToken = Connected({ 0x00, 0x00, 0x00, 0x01, 0xAA });
+    otherToken[8] = 1;
+    DatagramBytes tooManyRanges = Connected({ 17 });
+    tooManyRanges.resize(tooManyRanges.size() + 17 * 6, 0);
     const Case cases[] = {
         { "no mark", { 0x00, 0x00 } },
-        { "no range count", { m } },
-        { "ack ranges past the end", { m, 0x02, 0, 0, 0, 1, 0, 0 } },
-        { "message length past the end", { m, 0x00, 0x00, 0x00, 0x09, 0xAA } },
-        { "empty message", { m, 0x00, 0x00, 0x00, 0x00 } },
-        { "reliable without a number", { m, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "split without a number", { m, 0x00, 0x04, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "channel past the last", { m, 0x00, 0x09 | 0x02, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0x00, 0x01, 0xAA } },
-        { "split into one piece", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0xAA } },
-        { "split index past its count", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "unknown flag bits", { m, 0x00, 0x40, 0x00, 0x01, 0xAA } },
+        { "no token", { kConnectedDatagramMark, 0x00 } },
+        { "another connection's token", otherToken },
+        { "no range count", Connected({}) },
+        { "ack ranges past the end", Connected({ 0x02, 0, 0, 0, 1, 0, 0 }) },
+        { "more ack ranges than a datagram holds", tooManyRanges },
+        { "message length past the end", Connected({ 0x00, 0x00, 0x00, 0x09, 0xAA }) },
+        { "empty message", Connected({ 0x00, 0x00, 0x00, 0x00 }) },
+        { "reliable without a number", Connected({ 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "split without a number", Connected({ 0x00, 0x04, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "channel past the last", Connected({ 0x00, 0x09 | 0x02, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0x00, 0x01, 0xAA }) },
+        { "split into one piece", Connected({ 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0xAA }) },
+        { "split index past its count", Connected({ 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "unknown flag bits", Connected({ 0x00, 0x40, 0x00, 0x01, 0xAA }) },
     };
     for (const Case& c : cases)
     {
@@ -175,11 +190,10 @@ TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
 TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
 {
     struct Case { const char* name; DatagramBytes bytes; };
-    const uint8_t m = kConnectedDatagramMark;
     // Number 0x00010000 is a whole window ahead; ordering index 0x00010000 is past what may be held.
     const Case cases[] = {
-        { "number past the duplicate window", { m, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
-        { "ordered index past the held messages", { m, 0x00, 0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
+        { "number past the duplicate window", Connected({ 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA }) },
+        { "ordered index past the held messages", Connected({ 0x00, 0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA }) },
     };
     for (const Case& c : cases)
     {
