@@ -22,7 +22,6 @@ const uint8_t kFlagReliabilityMask = 0x03;
 const uint8_t kFlagSplit = 0x04;
 const uint8_t kFlagNumbered = 0x08;
 const size_t kMaxAckRangesPerDatagram = 16;
-const size_t kAckBatch = 16;
 const size_t kMaxSpareBuffers = 256;
 const size_t kRangeCountOffset = kConnectedDatagramHeaderSize - 1;
 const size_t kDatagramHeaderReserve = kConnectedDatagramHeaderSize + kMaxAckRangesPerDatagram * 6;
@@ -337,13 +336,10 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
 {
     DatagramWriter writer(*this, send, userData);
 
-    // Acknowledgements ride along with data; alone they wait for a batch or for the clock to
-    // move on, so that a stream of messages is not answered datagram for datagram.
-    bool hasData = false;
-    for (const auto& queue : m_Queues)
-        hasData = hasData || !queue.empty();
-    const bool acknowledgeNow = hasData || now >= m_EarliestResendTime || m_PendingAcks.size() >= kAckBatch || now > m_FirstPendingAckTime;
-    if (!m_PendingAcks.empty() && acknowledgeNow)
+    // Everything received since the last update is acknowledged now, ahead of any data: the
+    // peer's update reads a batch of datagrams before each, so a stream is answered once a
+    // batch, and the sender's round trip holds no wait of ours.
+    if (!m_PendingAcks.empty())
     {
         std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
         uint32_t first = m_PendingAcks[0], last = first;
@@ -485,12 +481,10 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
     }
 }
 
-ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number, uint64_t now)
+ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number)
 {
     if (m_ReceivedFlags.empty())
         m_ReceivedFlags.resize(kReceiveWindow, 0);
-    if (m_PendingAcks.empty())
-        m_FirstPendingAckTime = now;
     m_PendingAcks.push_back(number);
     // Numbers below the base and numbers already flagged are duplicates: acknowledged again,
     // since the first acknowledgement may have been lost, and not delivered.
@@ -611,7 +605,7 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             continue;
         if (numbered)
         {
-            const ReceiveResult numberResult = ReceiveNumber(number, now);
+            const ReceiveResult numberResult = ReceiveNumber(number);
             if (numberResult == kPeerOverran)
                 return kPeerOverran;
             if (numberResult != kDatagramAccepted)

@@ -139,7 +139,7 @@ private:
     bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message);
     void Enqueue(OutgoingMessage&& message, PacketPriority priority);
     bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
-    ReceiveResult ReceiveNumber(uint32_t number, uint64_t now);
+    ReceiveResult ReceiveNumber(uint32_t number);
     void HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now, size_t& work);
     uint64_t RetransmissionTimeout() const;
     bool ReserveAssemblyBytes(size_t bytes, bool& overran);
@@ -181,7 +181,6 @@ private:
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
-    uint64_t m_FirstPendingAckTime = 0;
     uint32_t m_ReceiveBase = 0; // every number below has arrived
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
     uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};
