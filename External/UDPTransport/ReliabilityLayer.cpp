@@ -313,7 +313,9 @@ void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
 
 uint64_t ReliabilityLayer::RetransmissionTimeout() const
 {
-    const uint64_t base = m_SmoothedRoundTrip < 0 ? kInitialTimeout : static_cast<uint64_t>(m_SmoothedRoundTrip + 4 * m_RoundTripVariance) + 10;
+    // Not below the recent longest round trip either: on a jittery link the variance alone
+    // lets the slowest of a burst time out.
+    const uint64_t base = m_SmoothedRoundTrip < 0 ? kInitialTimeout : static_cast<uint64_t>(std::max(m_SmoothedRoundTrip + 4 * m_RoundTripVariance, 1.25 * m_RecentLongestRoundTrip)) + 10;
     return std::min(std::max(base, kMinimumTimeout) << m_Backoff, kMaximumTimeout);
 }
 
@@ -329,6 +331,7 @@ void ReliabilityLayer::AddRoundTripSample(double sample)
         m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
         m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
     }
+    m_RecentLongestRoundTrip = std::max(sample, 0.98 * m_RecentLongestRoundTrip);
     m_Backoff = 0;
 }
 
@@ -358,12 +361,23 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
         m_PendingAcks.clear();
     }
 
-    // The scan runs only when the earliest resend is due. A time-out halves the window, once a
-    // round trip, and backs the time-out off; the resends then go out within the window, and
-    // those past it wait for the next time-out.
+    // The scan runs only when the earliest resend may be due. A message is due one time-out
+    // after it was last sent, with the time-out of now: what was learnt of the round trip since
+    // it left counts. A time-out halves the window, once a round trip, and backs the time-out
+    // off; the resends then go out within the window, and those past it wait a time-out more.
     if (now >= m_EarliestResendTime)
     {
-        if (now >= m_LastWindowCut + RetransmissionTimeout())
+        const uint64_t dueAfter = RetransmissionTimeout();
+        bool due = false;
+        for (const Unacknowledged& waiting : m_Unacknowledged)
+        {
+            if (waiting.waiting && now >= waiting.lastSendTime + dueAfter)
+            {
+                due = true;
+                break;
+            }
+        }
+        if (due && now >= m_LastWindowCut + dueAfter)
         {
             m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
             m_CongestionWindow = m_SlowStartThreshold;
@@ -377,7 +391,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
         {
             if (!waiting.waiting)
                 continue;
-            if (waiting.nextResendTime <= now)
+            if (due && now >= waiting.lastSendTime + dueAfter)
             {
                 if (resendRoom > 0)
                 {
@@ -386,9 +400,9 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
                     m_Statistics.messagesResent++;
                     resendRoom -= static_cast<double>(waiting.encoded.size());
                 }
-                waiting.nextResendTime = now + timeout;
+                waiting.lastSendTime = now;
             }
-            earliest = std::min(earliest, waiting.nextResendTime);
+            earliest = std::min(earliest, waiting.lastSendTime + timeout);
         }
         m_EarliestResendTime = earliest;
     }
@@ -424,10 +438,10 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
             if (waiting != nullptr)
             {
                 waiting->firstSendTime = now;
-                waiting->nextResendTime = now + timeout;
+                waiting->lastSendTime = now;
                 waiting->timesSent = 1;
                 m_BytesInFlight += target.size();
-                m_EarliestResendTime = std::min(m_EarliestResendTime, waiting->nextResendTime);
+                m_EarliestResendTime = std::min(m_EarliestResendTime, now + timeout);
             }
             KeepSpareBuffer(message.bytes);
             queue.pop_front();
@@ -438,7 +452,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     writer.Flush();
 }
 
-void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now, size_t& work)
+void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, AckSummary& summary)
 {
     if (m_Unacknowledged.empty())
         return;
@@ -450,11 +464,10 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
     const size_t begin = firstOffset >= 0x80000000u ? 0 : firstOffset;
     // A datagram's ranges together walk at most the waiting entries once: a peer that repeats
     // wide ranges pays with its own acknowledgements, not with the time of the others.
-    const size_t end = std::min<size_t>({ static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size(), begin + work });
-    if (end > begin)
-        work -= end - begin;
-    else
+    const size_t end = std::min<size_t>({ static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size(), begin + summary.work });
+    if (end <= begin)
         return;
+    summary.work -= end - begin;
     for (size_t offset = begin; offset < end; ++offset)
     {
         Unacknowledged& waiting = m_Unacknowledged[offset];
@@ -462,13 +475,11 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
             continue;
         // Only a message sent once gives an unambiguous round trip.
         if (waiting.timesSent == 1)
-            AddRoundTripSample(static_cast<double>(now - std::min(now, waiting.firstSendTime)));
-        const double acked = static_cast<double>(waiting.encoded.size());
-        if (m_CongestionWindow < m_SlowStartThreshold)
-            m_CongestionWindow += acked;
-        else
-            m_CongestionWindow += kMaximumDatagramSize * acked / m_CongestionWindow;
-        m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
+        {
+            summary.newestSendTime = summary.hasSample ? std::max(summary.newestSendTime, waiting.firstSendTime) : waiting.firstSendTime;
+            summary.hasSample = true;
+        }
+        summary.ackedBytes += static_cast<double>(waiting.encoded.size());
         m_BytesInFlight -= waiting.encoded.size();
         KeepSpareBuffer(waiting.encoded);
         waiting.waiting = false;
@@ -567,14 +578,36 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
         return kDatagramMalformed;
     m_Statistics.datagramsReceived++;
     m_Statistics.bytesReceived += length;
-    size_t work = m_Unacknowledged.size();
+    AckSummary summary;
+    summary.work = m_Unacknowledged.size();
     for (uint8_t range = 0; range < rangeCount; ++range)
     {
         uint32_t first = 0;
         uint16_t extra = 0;
         reader.U32(first);
         reader.U16(extra);
-        HandleAcknowledgements(first, first + extra, now, work);
+        HandleAcknowledgements(first, first + extra, summary);
+    }
+    // One round-trip sample a datagram, from the newest message it acknowledges: the messages
+    // that went in one datagram would otherwise give the same sample many times over and
+    // shrink the variance to nothing.
+    bool queueing = false;
+    if (summary.hasSample)
+    {
+        const double sample = static_cast<double>(now - std::min(now, summary.newestSendTime));
+        AddRoundTripSample(sample);
+        m_LowestRoundTrip = m_LowestRoundTrip < 0 ? sample : std::min(m_LowestRoundTrip, sample);
+        // A round trip far above the lowest means our datagrams queue on the way: the window
+        // stops growing rather than fill the queue until the resend timer cannot follow.
+        queueing = sample > 1.5 * m_LowestRoundTrip + 10;
+    }
+    if (summary.ackedBytes > 0 && !queueing)
+    {
+        if (m_CongestionWindow < m_SlowStartThreshold)
+            m_CongestionWindow += summary.ackedBytes;
+        else
+            m_CongestionWindow += kMaximumDatagramSize * summary.ackedBytes / m_CongestionWindow;
+        m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
     }
     while (takeMessages && reader.Remaining() > 0)
     {

@@ -94,6 +94,7 @@ public:
 
     // Nothing waits to be sent or to be acknowledged.
     bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
+    bool HasDataInFlight() const { return m_UnacknowledgedCount > 0; }
     // The oldest unacknowledged message has waited this long without an acknowledgement.
     uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
     uint64_t GetLastSendTime() const { return m_LastSendTime; }
@@ -121,7 +122,7 @@ private:
     {
         ByteBuffer encoded;
         uint64_t firstSendTime = 0;
-        uint64_t nextResendTime = 0;
+        uint64_t lastSendTime = 0;
         uint32_t timesSent = 0;
         bool waiting = false; // false once acknowledged
     };
@@ -140,7 +141,14 @@ private:
     void Enqueue(OutgoingMessage&& message, PacketPriority priority);
     bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
     ReceiveResult ReceiveNumber(uint32_t number);
-    void HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now, size_t& work);
+    struct AckSummary
+    {
+        size_t work = 0; // entries the datagram's ranges may still walk
+        bool hasSample = false;
+        uint64_t newestSendTime = 0; // of the newest acknowledged message sent once
+        double ackedBytes = 0;
+    };
+    void HandleAcknowledgements(uint32_t first, uint32_t last, AckSummary& summary);
     uint64_t RetransmissionTimeout() const;
     bool ReserveAssemblyBytes(size_t bytes, bool& overran);
     void ReleaseAssemblyBytes(size_t bytes);
@@ -174,6 +182,8 @@ private:
     double m_SmoothedRoundTrip = -1;
     double m_RoundTripVariance = 0;
     uint32_t m_Backoff = 0;
+    double m_LowestRoundTrip = -1;
+    double m_RecentLongestRoundTrip = 0; // decays by 2% a sample
     double m_CongestionWindow;
     double m_SlowStartThreshold;
     uint64_t m_LastWindowCut = 0;

@@ -379,20 +379,22 @@ void TransportPeer::RunUpdateThread()
     }
 }
 
-bool TransportPeer::TryUpdateInline(bool readSocket)
+bool TransportPeer::TryUpdateInline(bool readSocket, bool fromSend)
 {
     // The caller's thread does the pass when the update thread is not in one: a main thread
     // that polls then sends and receives without waiting for the update thread to wake.
     std::unique_lock<std::mutex> lock(m_StateMutex, std::try_to_lock);
     if (!lock.owns_lock() || !IsActive())
         return false;
-    if (readSocket)
+    // Only a main thread that receives polls the socket: one that only sends leaves the
+    // acknowledgements to the update thread.
+    if (readSocket && !fromSend)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
-    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), fromSend);
     return true;
 }
 
-void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
+void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend)
 {
     const uint64_t now = Now();
     RunSendCommands();
@@ -441,6 +443,7 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         ping = ping->second <= now ? m_PendingPings.erase(ping) : std::next(ping);
 
     const bool occasionalPing = m_OccasionalPing.load(std::memory_order_acquire);
+    bool heldSends = false;
     for (size_t i = 0; i < m_RemoteSystems.size(); ++i)
     {
         RemoteSystem& remote = *m_RemoteSystems[i];
@@ -477,9 +480,19 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
             SendPing(remote, now);
         else if (occasionalPing && now >= remote.nextOccasionalPingTime)
             SendPing(remote, now);
+        // A send goes out at once when nothing of the connection waits for acknowledgement;
+        // behind data in flight it waits for the update thread's pass, which joins a burst of
+        // sends into few datagrams instead of a datagram each.
+        if (fromSend && remote.layer.HasDataInFlight())
+        {
+            heldSends = true;
+            continue;
+        }
         DeliveryContext context = { this, &remote, now };
         remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
     }
+    if (heldSends)
+        WakeUpdateThread();
     for (size_t i = m_RemoteSystems.size(); i-- > 0;)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
             RemoveRemoteSystem(i);
@@ -1209,7 +1222,7 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         command.channel = channel;
         command.bytes.assign(bytes, bytes + length);
     }
-    if (!TryUpdateInline(true))
+    if (!TryUpdateInline(true, true))
         WakeUpdateThread();
     return true;
 }

@@ -205,9 +205,10 @@ private:
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
-    // pass leaves the socket unread.
-    void UpdatePass(uint8_t* buffer, size_t bufferSize);
-    bool TryUpdateInline(bool readSocket);
+    // pass leaves the socket unread; a pass for a send leaves connections with data in flight
+    // to the update thread.
+    void UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend = false);
+    bool TryUpdateInline(bool readSocket, bool fromSend = false);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now);

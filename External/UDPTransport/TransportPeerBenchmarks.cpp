@@ -194,7 +194,10 @@ void BM_TransportReliableOrdered_OursVersusENet(benchmark::State& state)
     state.counters["ratio"] = theirSeconds / ourSeconds;
     TransportStatistics statistics;
     if (ours.client.GetStatistics(ours.serverAddress, statistics))
+    {
         state.counters["resent"] = static_cast<double>(statistics.messagesResent);
+        state.counters["datagrams"] = benchmark::Counter(static_cast<double>(statistics.datagramsSent), benchmark::Counter::kAvgIterations);
+    }
 }
 
 void BM_TransportRoundTrip_ENet(benchmark::State& state)
