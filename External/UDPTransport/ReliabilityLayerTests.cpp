@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace UDPTransport;
@@ -202,4 +203,48 @@ TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
         EXPECT_EQ(ReliabilityLayer::kPeerOverran, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
         EXPECT_TRUE(delivered.messages.empty()) << c.name;
     }
+}
+
+TEST(ReliabilityLayer, ConnectionsShareOneReassemblyBudgetAndGiveTheirPartBackWhenClosed)
+{
+    ReassemblyBudget budget;
+    budget.limit = 8000;
+    ReliabilityLayer senderA(0), senderB(0), receiverB(0, 0, &budget);
+    std::unique_ptr<ReliabilityLayer> receiverA(new ReliabilityLayer(0, 0, &budget));
+    // A holds five pieces of a split message and never sends the rest.
+    const DatagramBytes large = Numbered(1, 20000, 'A');
+    ASSERT_TRUE(senderA.Send(large.data(), large.size(), kPriorityHigh, kReliableOrdered, 0));
+    std::vector<DatagramBytes> fromA;
+    senderA.Update(1, CaptureDatagram, &fromA);
+    ASSERT_GT(fromA.size(), 5u);
+    Collected atA;
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverA->HandleDatagram(fromA[i].data(), fromA[i].size(), 1, CollectMessage, &atA));
+    const size_t heldByA = budget.heldBytes;
+    EXPECT_GT(heldByA, 5000u);
+
+    // B's message does not fit in what is left: its pieces are neither taken nor acknowledged,
+    // and B's connection goes on.
+    const DatagramBytes medium = Numbered(2, 5000, 'B');
+    ASSERT_TRUE(senderB.Send(medium.data(), medium.size(), kPriorityHigh, kReliableOrdered, 0));
+    std::vector<DatagramBytes> fromB;
+    senderB.Update(1, CaptureDatagram, &fromB);
+    Collected atB;
+    for (const DatagramBytes& datagram : fromB)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverB.HandleDatagram(datagram.data(), datagram.size(), 1, CollectMessage, &atB));
+    EXPECT_TRUE(atB.messages.empty());
+    EXPECT_LE(budget.heldBytes, budget.limit);
+    std::vector<DatagramBytes> acks;
+    receiverB.Update(1, CaptureDatagram, &acks);
+    EXPECT_TRUE(acks.empty()) << "a refused piece was acknowledged";
+
+    // A's connection closes; B's pieces, sent again, now fit.
+    const size_t heldBeforeClose = budget.heldBytes;
+    receiverA.reset();
+    EXPECT_EQ(heldBeforeClose - heldByA, budget.heldBytes);
+    for (const DatagramBytes& datagram : fromB)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverB.HandleDatagram(datagram.data(), datagram.size(), 2, CollectMessage, &atB));
+    ASSERT_EQ(1u, atB.messages.size());
+    EXPECT_EQ(medium, atB.messages[0]);
+    EXPECT_EQ(0u, budget.heldBytes);
 }
