@@ -386,9 +386,7 @@ bool TransportPeer::TryUpdateInline(bool readSocket, bool fromSend)
     std::unique_lock<std::mutex> lock(m_StateMutex, std::try_to_lock);
     if (!lock.owns_lock() || !IsActive())
         return false;
-    // Only a main thread that receives polls the socket: one that only sends leaves the
-    // acknowledgements to the update thread.
-    if (readSocket && !fromSend)
+    if (readSocket)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
     UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), fromSend);
     return true;
@@ -1222,7 +1220,9 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         command.channel = channel;
         command.bytes.assign(bytes, bytes + length);
     }
-    if (!TryUpdateInline(true, true))
+    // The send's own pass only sends: the socket, and the acknowledgements in it, stay with the
+    // update thread, which a main thread that only sends would otherwise keep from polling.
+    if (!TryUpdateInline(false, true))
         WakeUpdateThread();
     return true;
 }
