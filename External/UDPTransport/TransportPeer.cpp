@@ -1318,7 +1318,7 @@ SystemAddress TransportPeer::GetSystemAddressFromGuid(const PeerGUID& guid) cons
 {
     std::lock_guard<std::mutex> lock(m_StateMutex);
     for (const RemoteSystem* remote : m_RemoteSystems)
-        if (remote->guid == guid && remote->state != RemoteSystem::kRemove)
+        if (remote->guid == guid && remote->state != RemoteSystem::kRemove && remote->state != RemoteSystem::kPending)
             return remote->address;
     return kUnassignedSystemAddress;
 }

@@ -153,6 +153,14 @@ TEST(TransportPeerHostile, ASlotIsHeldOnlyByAPeerThatFinishedTheHandshake)
         EXPECT_EQ(6, answer[9]) << "a request without a cookie is answered with one";
         ASSERT_TRUE(strangers.back()->Send({ kConnectedDatagramMark, 0 }));
     }
+    // A request with a guessed cookie, from an address whose owner never asked, is answered
+    // with a cookie (to the owner) and holds nothing either.
+    SystemAddress bystander;
+    bystander.SetBinaryAddress("127.0.0.1", strangers[0]->port);
+    const std::vector<uint8_t> guessed = RawPeer::Request(200, 0x1234567890ABCDEFull);
+    server->ProcessDatagram(bystander, guessed.data(), guessed.size());
+    EXPECT_FALSE(server->IsConnected(bystander, true));
+
     // One that echoes the cookie but never speaks on the connection is pending, then dropped.
     RawPeer silent(server.Port());
     ASSERT_TRUE(silent.Handshake());
