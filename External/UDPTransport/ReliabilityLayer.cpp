@@ -32,7 +32,9 @@ const size_t kMaxQueuedBytes = 64u << 20;
 const size_t kMaxUnacknowledgedMessages = 16384;
 const double kInitialWindow = 16.0 * 1024;
 const double kMinimumWindow = 8.0 * 1024;
-const double kMaximumWindow = 160.0 * 1024;
+// Sixty-four connections' windows together fit a host's socket receive buffer, so that a burst
+// of all of them is not dropped by its kernel.
+const double kMaximumWindow = 64.0 * 1024;
 const uint64_t kMinimumTimeout = 40;
 const uint64_t kMaximumTimeout = 3000;
 const uint32_t kMaxBackoff = 6;
