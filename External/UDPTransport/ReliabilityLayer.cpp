@@ -1,7 +1,7 @@
 // One connection's reliability; see ReliabilityLayer.h for what it does and what it bounds.
 //
-// Datagram: the mark, a u8 count of acknowledged ranges, each a u32 first number and a u16
-// count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
+// Datagram: the mark, the u64 session token, a u8 count of acknowledged ranges (at most 16),
+// each a u32 first number and a u16 count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
 // split in bit 2, numbered in bit 3), the u32 number when numbered, the u8 channel and u32
 // index when sequenced or ordered, the u16 split ID, index and count when split, then the u16
 // length and the bytes. Integers are big-endian.
@@ -22,20 +22,22 @@ const uint8_t kFlagReliabilityMask = 0x03;
 const uint8_t kFlagSplit = 0x04;
 const uint8_t kFlagNumbered = 0x08;
 const size_t kMaxAckRangesPerDatagram = 16;
-const size_t kAckBatch = 16;
 const size_t kMaxSpareBuffers = 256;
-const size_t kDatagramHeaderReserve = 2 + kMaxAckRangesPerDatagram * 6;
+const size_t kRangeCountOffset = kConnectedDatagramHeaderSize - 1;
+const size_t kDatagramHeaderReserve = kConnectedDatagramHeaderSize + kMaxAckRangesPerDatagram * 6;
 const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
 const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
 const uint16_t kMaxSplitCount = 8192;
 const size_t kMaxQueuedBytes = 64u << 20;
-const size_t kMaxHeldBytes = 32u << 20;
 const size_t kMaxUnacknowledgedMessages = 16384;
-const double kInitialWindow = 64.0 * 1024;
+const double kInitialWindow = 16.0 * 1024;
 const double kMinimumWindow = 8.0 * 1024;
-const double kMaximumWindow = 160.0 * 1024;
+// Sixty-four connections' windows together fit a host's socket receive buffer, so that a burst
+// of all of them is not dropped by its kernel.
+const double kMaximumWindow = 64.0 * 1024;
 const uint64_t kMinimumTimeout = 40;
-const uint64_t kMaximumTimeout = 2000;
+const uint64_t kMaximumTimeout = 3000;
+const uint32_t kMaxBackoff = 6;
 
 bool IsSequencedOrOrdered(uint8_t flags)
 {
@@ -94,6 +96,10 @@ struct ByteReader
 const size_t ReliabilityLayer::kMaxMessageLength = static_cast<size_t>(kMaxSplitCount) * kMaxUnsplitPayload;
 const uint32_t ReliabilityLayer::kReceiveWindow = 65536;
 const uint32_t ReliabilityLayer::kMaxHeldOrderedMessages = 65536;
+const size_t ReliabilityLayer::kMaxHeldBytes = 16u << 20;
+// Before the first round trip is measured: long enough for a slow link not to resend
+// everything it sent first.
+const uint64_t ReliabilityLayer::kInitialTimeout = 1000;
 
 // Gathers acknowledgements and messages into datagrams of at most the maximum size.
 struct ReliabilityLayer::DatagramWriter
@@ -112,6 +118,8 @@ struct ReliabilityLayer::DatagramWriter
     {
         buffer.clear();
         buffer.push_back(kConnectedDatagramMark);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            buffer.push_back(static_cast<uint8_t>(layer.m_SessionToken >> shift));
         buffer.push_back(0);
         hasContent = false;
     }
@@ -127,11 +135,11 @@ struct ReliabilityLayer::DatagramWriter
     // Acknowledgements go at the front of a datagram, up to the reserved room.
     void AddAckRange(uint32_t first, uint32_t last)
     {
-        if (buffer.size() != 2 + buffer[1] * 6u || buffer[1] == kMaxAckRangesPerDatagram)
+        if (buffer.size() != kConnectedDatagramHeaderSize + buffer[kRangeCountOffset] * 6u || buffer[kRangeCountOffset] == kMaxAckRangesPerDatagram)
             Flush();
         PutU32(buffer, first);
         PutU16(buffer, last - first);
-        buffer[1]++;
+        buffer[kRangeCountOffset]++;
         hasContent = true;
     }
     void AddMessage(const uint8_t* encoded, size_t length)
@@ -143,12 +151,52 @@ struct ReliabilityLayer::DatagramWriter
     }
 };
 
-ReliabilityLayer::ReliabilityLayer(uint64_t now)
-    : m_CongestionWindow(kInitialWindow)
+ReliabilityLayer::ReliabilityLayer(uint64_t now, uint64_t sessionToken, ReassemblyBudget* budget)
+    : m_SessionToken(sessionToken)
+    , m_Budget(budget)
+    , m_CongestionWindow(kInitialWindow)
     , m_SlowStartThreshold(kMaximumWindow)
     , m_LastSendTime(now)
 {
     m_Statistics.connectionStartTime = now;
+}
+
+ReliabilityLayer::~ReliabilityLayer()
+{
+    ReleaseAssemblyBytes(m_AssemblyBytes);
+}
+
+bool ReliabilityLayer::CarriesToken(const uint8_t* bytes, size_t length, uint64_t sessionToken)
+{
+    if (length < kConnectedDatagramHeaderSize || bytes[0] != kConnectedDatagramMark)
+        return false;
+    uint64_t token = 0;
+    for (size_t i = 1; i < kRangeCountOffset; ++i)
+        token = token << 8 | bytes[i];
+    return token == sessionToken;
+}
+
+// Pieces of split messages count against the connection's held bytes and the peer's budget.
+// Past the connection's bound the peer overran; past the budget, which other connections share,
+// the piece is only refused for now.
+bool ReliabilityLayer::ReserveAssemblyBytes(size_t bytes, bool& overran)
+{
+    overran = m_HeldBytes + bytes > kMaxHeldBytes;
+    if (overran || (m_Budget != nullptr && m_Budget->heldBytes + bytes > m_Budget->limit))
+        return false;
+    m_HeldBytes += bytes;
+    m_AssemblyBytes += bytes;
+    if (m_Budget != nullptr)
+        m_Budget->heldBytes += bytes;
+    return true;
+}
+
+void ReliabilityLayer::ReleaseAssemblyBytes(size_t bytes)
+{
+    m_HeldBytes -= bytes;
+    m_AssemblyBytes -= bytes;
+    if (m_Budget != nullptr)
+        m_Budget->heldBytes -= bytes;
 }
 
 bool ReliabilityLayer::IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel)
@@ -267,23 +315,36 @@ void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
 
 uint64_t ReliabilityLayer::RetransmissionTimeout() const
 {
+    // Not below the recent longest round trip either: on a jittery link the variance alone
+    // lets the slowest of a burst time out.
+    const uint64_t base = m_SmoothedRoundTrip < 0 ? kInitialTimeout : static_cast<uint64_t>(std::max(m_SmoothedRoundTrip + 4 * m_RoundTripVariance, 1.25 * m_RecentLongestRoundTrip)) + 10;
+    return std::min(std::max(base, kMinimumTimeout) << m_Backoff, kMaximumTimeout);
+}
+
+void ReliabilityLayer::AddRoundTripSample(double sample)
+{
     if (m_SmoothedRoundTrip < 0)
-        return 200;
-    const uint64_t timeout = static_cast<uint64_t>(m_SmoothedRoundTrip + 4 * m_RoundTripVariance) + 10;
-    return std::clamp(timeout, kMinimumTimeout, kMaximumTimeout);
+    {
+        m_SmoothedRoundTrip = sample;
+        m_RoundTripVariance = sample / 2;
+    }
+    else
+    {
+        m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
+        m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
+    }
+    m_RecentLongestRoundTrip = std::max(sample, 0.98 * m_RecentLongestRoundTrip);
+    m_Backoff = 0;
 }
 
 void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData)
 {
     DatagramWriter writer(*this, send, userData);
 
-    // Acknowledgements ride along with data; alone they wait for a batch or for the clock to
-    // move on, so that a stream of messages is not answered datagram for datagram.
-    bool hasData = false;
-    for (const auto& queue : m_Queues)
-        hasData = hasData || !queue.empty();
-    const bool acknowledgeNow = hasData || now >= m_EarliestResendTime || m_PendingAcks.size() >= kAckBatch || now > m_FirstPendingAckTime;
-    if (!m_PendingAcks.empty() && acknowledgeNow)
+    // Everything received since the last update is acknowledged now, ahead of any data: the
+    // peer's update reads a batch of datagrams before each, so a stream is answered once a
+    // batch, and the sender's round trip holds no wait of ours.
+    if (!m_PendingAcks.empty())
     {
         std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
         uint32_t first = m_PendingAcks[0], last = first;
@@ -302,36 +363,52 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
         m_PendingAcks.clear();
     }
 
-    const uint64_t timeout = RetransmissionTimeout();
-    bool resentOnTimeout = false;
-    // The scan runs only when the earliest resend is due.
+    // The scan runs only when the earliest resend may be due. A message is due one time-out
+    // after it was last sent, with the time-out of now: what was learnt of the round trip since
+    // it left counts. A time-out halves the window, once a round trip, and backs the time-out
+    // off; the resends then go out within the window, and those past it wait a time-out more.
     if (now >= m_EarliestResendTime)
     {
+        const uint64_t dueAfter = RetransmissionTimeout();
+        bool due = false;
+        for (const Unacknowledged& waiting : m_Unacknowledged)
+        {
+            if (waiting.waiting && now >= waiting.lastSendTime + dueAfter)
+            {
+                due = true;
+                break;
+            }
+        }
+        if (due && now >= m_LastWindowCut + dueAfter)
+        {
+            m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
+            m_CongestionWindow = m_SlowStartThreshold;
+            m_LastWindowCut = now;
+            m_Backoff = std::min(m_Backoff + 1, kMaxBackoff);
+        }
+        const uint64_t timeout = RetransmissionTimeout();
+        double resendRoom = std::max(m_CongestionWindow, static_cast<double>(kMaximumDatagramSize));
         uint64_t earliest = ~0ull;
         for (Unacknowledged& waiting : m_Unacknowledged)
         {
             if (!waiting.waiting)
                 continue;
-            if (waiting.nextResendTime <= now)
+            if (due && now >= waiting.lastSendTime + dueAfter)
             {
-                writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
-                waiting.timesSent++;
-                const uint32_t backoff = std::min<uint32_t>(waiting.timesSent - 1, 4);
-                waiting.nextResendTime = now + std::min(timeout << backoff, kMaximumTimeout);
-                m_Statistics.messagesResent++;
-                resentOnTimeout = true;
+                if (resendRoom > 0)
+                {
+                    writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
+                    waiting.timesSent++;
+                    m_Statistics.messagesResent++;
+                    resendRoom -= static_cast<double>(waiting.encoded.size());
+                }
+                waiting.lastSendTime = now;
             }
-            earliest = std::min(earliest, waiting.nextResendTime);
+            earliest = std::min(earliest, waiting.lastSendTime + timeout);
         }
         m_EarliestResendTime = earliest;
     }
-    // A loss halves the window, once a round trip.
-    if (resentOnTimeout && now >= m_LastWindowCut + timeout)
-    {
-        m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
-        m_CongestionWindow = m_SlowStartThreshold;
-        m_LastWindowCut = now;
-    }
+    const uint64_t timeout = RetransmissionTimeout();
 
     ByteBuffer& encoded = m_EncodeScratch;
     for (auto& queue : m_Queues)
@@ -363,10 +440,10 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
             if (waiting != nullptr)
             {
                 waiting->firstSendTime = now;
-                waiting->nextResendTime = now + timeout;
+                waiting->lastSendTime = now;
                 waiting->timesSent = 1;
                 m_BytesInFlight += target.size();
-                m_EarliestResendTime = std::min(m_EarliestResendTime, waiting->nextResendTime);
+                m_EarliestResendTime = std::min(m_EarliestResendTime, now + timeout);
             }
             KeepSpareBuffer(message.bytes);
             queue.pop_front();
@@ -377,7 +454,7 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     writer.Flush();
 }
 
-void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now)
+void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, AckSummary& summary)
 {
     if (m_Unacknowledged.empty())
         return;
@@ -387,7 +464,12 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
         return;
     const uint32_t firstOffset = first - m_OldestUnacknowledged;
     const size_t begin = firstOffset >= 0x80000000u ? 0 : firstOffset;
-    const size_t end = std::min<size_t>(static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size());
+    // A datagram's ranges together walk at most the waiting entries once: a peer that repeats
+    // wide ranges pays with its own acknowledgements, not with the time of the others.
+    const size_t end = std::min<size_t>({ static_cast<size_t>(lastOffset) + 1, m_Unacknowledged.size(), begin + summary.work });
+    if (end <= begin)
+        return;
+    summary.work -= end - begin;
     for (size_t offset = begin; offset < end; ++offset)
     {
         Unacknowledged& waiting = m_Unacknowledged[offset];
@@ -396,24 +478,10 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
         // Only a message sent once gives an unambiguous round trip.
         if (waiting.timesSent == 1)
         {
-            const double sample = static_cast<double>(now - std::min(now, waiting.firstSendTime));
-            if (m_SmoothedRoundTrip < 0)
-            {
-                m_SmoothedRoundTrip = sample;
-                m_RoundTripVariance = sample / 2;
-            }
-            else
-            {
-                m_RoundTripVariance = 0.75 * m_RoundTripVariance + 0.25 * std::abs(m_SmoothedRoundTrip - sample);
-                m_SmoothedRoundTrip = 0.875 * m_SmoothedRoundTrip + 0.125 * sample;
-            }
+            summary.newestSendTime = summary.hasSample ? std::max(summary.newestSendTime, waiting.firstSendTime) : waiting.firstSendTime;
+            summary.hasSample = true;
         }
-        const double acked = static_cast<double>(waiting.encoded.size());
-        if (m_CongestionWindow < m_SlowStartThreshold)
-            m_CongestionWindow += acked;
-        else
-            m_CongestionWindow += kMaximumDatagramSize * acked / m_CongestionWindow;
-        m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
+        summary.ackedBytes += static_cast<double>(waiting.encoded.size());
         m_BytesInFlight -= waiting.encoded.size();
         KeepSpareBuffer(waiting.encoded);
         waiting.waiting = false;
@@ -426,12 +494,10 @@ void ReliabilityLayer::HandleAcknowledgements(uint32_t first, uint32_t last, uin
     }
 }
 
-ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number, uint64_t now)
+ReliabilityLayer::ReceiveResult ReliabilityLayer::ReceiveNumber(uint32_t number)
 {
     if (m_ReceivedFlags.empty())
         m_ReceivedFlags.resize(kReceiveWindow, 0);
-    if (m_PendingAcks.empty())
-        m_FirstPendingAckTime = now;
     m_PendingAcks.push_back(number);
     // Numbers below the base and numbers already flagged are duplicates: acknowledged again,
     // since the first acknowledgement may have been lost, and not delivered.
@@ -504,23 +570,48 @@ bool ReliabilityLayer::ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t o
     return true;
 }
 
-ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData)
+ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData, bool takeMessages)
 {
-    ByteReader reader = { bytes, length };
-    uint8_t mark = 0, rangeCount = 0;
-    if (!reader.U8(mark) || mark != kConnectedDatagramMark || !reader.U8(rangeCount) || reader.Remaining() < rangeCount * 6u)
+    if (!CarriesToken(bytes, length, m_SessionToken))
+        return kDatagramMalformed;
+    ByteReader reader = { bytes, length, kRangeCountOffset };
+    uint8_t rangeCount = 0;
+    if (!reader.U8(rangeCount) || rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
         return kDatagramMalformed;
     m_Statistics.datagramsReceived++;
     m_Statistics.bytesReceived += length;
+    AckSummary summary;
+    summary.work = m_Unacknowledged.size();
     for (uint8_t range = 0; range < rangeCount; ++range)
     {
         uint32_t first = 0;
         uint16_t extra = 0;
         reader.U32(first);
         reader.U16(extra);
-        HandleAcknowledgements(first, first + extra, now);
+        HandleAcknowledgements(first, first + extra, summary);
     }
-    while (reader.Remaining() > 0)
+    // One round-trip sample a datagram, from the newest message it acknowledges: the messages
+    // that went in one datagram would otherwise give the same sample many times over and
+    // shrink the variance to nothing.
+    bool queueing = false;
+    if (summary.hasSample)
+    {
+        const double sample = static_cast<double>(now - std::min(now, summary.newestSendTime));
+        AddRoundTripSample(sample);
+        m_LowestRoundTrip = m_LowestRoundTrip < 0 ? sample : std::min(m_LowestRoundTrip, sample);
+        // A round trip far above the lowest means our datagrams queue on the way: the window
+        // stops growing rather than fill the queue until the resend timer cannot follow.
+        queueing = sample > 1.5 * m_LowestRoundTrip + 10;
+    }
+    if (summary.ackedBytes > 0 && !queueing)
+    {
+        if (m_CongestionWindow < m_SlowStartThreshold)
+            m_CongestionWindow += summary.ackedBytes;
+        else
+            m_CongestionWindow += kMaximumDatagramSize * summary.ackedBytes / m_CongestionWindow;
+        m_CongestionWindow = std::min(m_CongestionWindow, kMaximumWindow);
+    }
+    while (takeMessages && reader.Remaining() > 0)
     {
         uint8_t flags = 0, channel = 0;
         uint32_t number = 0, orderingIndex = 0;
@@ -542,9 +633,14 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
         const uint8_t* message = bytes + reader.offset;
         reader.offset += messageLength;
 
+        // A piece the shared reassembly budget has no room for is left unacknowledged: the
+        // peer sends it again once other connections have joined theirs.
+        const size_t tableBytes = split ? static_cast<size_t>(splitCount) * sizeof(ByteBuffer) : 0;
+        if (split && m_Budget != nullptr && m_Budget->heldBytes + messageLength + (m_Assemblies.count(splitID) == 0 ? tableBytes : 0) > m_Budget->limit)
+            continue;
         if (numbered)
         {
-            const ReceiveResult numberResult = ReceiveNumber(number, now);
+            const ReceiveResult numberResult = ReceiveNumber(number);
             if (numberResult == kPeerOverran)
                 return kPeerOverran;
             if (numberResult != kDatagramAccepted)
@@ -560,13 +656,12 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             continue;
         }
         // An assembly's piece table counts against the held bytes from the first piece on.
-        const size_t tableBytes = static_cast<size_t>(splitCount) * sizeof(ByteBuffer);
-        if (m_Assemblies.find(splitID) == m_Assemblies.end() && m_HeldBytes + tableBytes > kMaxHeldBytes)
+        bool overran = false;
+        if (m_Assemblies.find(splitID) == m_Assemblies.end() && !ReserveAssemblyBytes(tableBytes, overran))
             return kPeerOverran;
         SplitAssembly& assembly = m_Assemblies[splitID];
         if (assembly.count == 0)
         {
-            m_HeldBytes += tableBytes;
             assembly.flags = flags;
             assembly.channel = channel;
             assembly.orderingIndex = orderingIndex;
@@ -577,16 +672,15 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             return kDatagramMalformed;
         if (!assembly.pieces[splitIndex].empty())
             continue;
-        if (m_HeldBytes + messageLength > kMaxHeldBytes)
+        if (!ReserveAssemblyBytes(messageLength, overran))
             return kPeerOverran;
         assembly.pieces[splitIndex].assign(message, message + messageLength);
-        m_HeldBytes += messageLength;
         if (++assembly.received < assembly.count)
             continue;
         ByteBuffer whole;
         for (const ByteBuffer& piece : assembly.pieces)
             whole.insert(whole.end(), piece.begin(), piece.end());
-        m_HeldBytes -= whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer);
+        ReleaseAssemblyBytes(whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer));
         const uint8_t wholeFlags = assembly.flags, wholeChannel = assembly.channel;
         const uint32_t wholeIndex = assembly.orderingIndex;
         m_Assemblies.erase(splitID);

@@ -18,8 +18,10 @@
 
 namespace UDPTransport
 {
-// First byte of every datagram of a connection.
+// First byte of every datagram of a connection; the connection's session token follows it.
 const uint8_t kConnectedDatagramMark = 0xC3;
+// The mark, the u64 session token and the u8 count of acknowledged ranges.
+const size_t kConnectedDatagramHeaderSize = 10;
 // The largest datagram the layer writes.
 const size_t kMaximumDatagramSize = 1400;
 
@@ -44,6 +46,15 @@ struct TransportStatistics
     uint64_t connectionStartTime = 0;
 };
 
+// Bytes of half-joined split messages, shared by every connection of a peer: what one
+// connection holds leaves less for the others, and a connection gives its share back when it
+// closes.
+struct ReassemblyBudget
+{
+    size_t heldBytes = 0;
+    size_t limit = 64u << 20;
+};
+
 // The statistics as text, one figure a line; verbosity 0 gives the totals only.
 std::string StatisticsToString(const TransportStatistics& statistics, int verbosity = 1);
 
@@ -59,19 +70,31 @@ public:
     typedef void (*DeliverFunction)(void* userData, const uint8_t* bytes, size_t length);
     typedef void (*DatagramFunction)(void* userData, const uint8_t* bytes, size_t length);
 
-    explicit ReliabilityLayer(uint64_t now);
+    // The token is written into every datagram and must come back in every datagram taken.
+    explicit ReliabilityLayer(uint64_t now, uint64_t sessionToken = 0, ReassemblyBudget* budget = nullptr);
+    ~ReliabilityLayer();
+    ReliabilityLayer(const ReliabilityLayer&) = delete;
+    ReliabilityLayer& operator=(const ReliabilityLayer&) = delete;
 
     // False, queueing nothing, for an empty or oversized message, a bad channel, or a send
     // buffer past its bound (the peer stopped acknowledging).
     bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
     // Whether a message of that length may go with those settings; logs why not.
     static bool IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel);
-    ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData);
+    // Without `takeMessages` only the acknowledgements are read: the messages are left
+    // unacknowledged for the peer to send again, which is how a receiver that cannot keep up
+    // slows its sender down without losing anything.
+    ReceiveResult HandleDatagram(const uint8_t* bytes, size_t length, uint64_t now, DeliverFunction deliver, void* userData, bool takeMessages = true);
+    // Whether the datagram is this connection's: its mark and its session token.
+    static bool CarriesToken(const uint8_t* bytes, size_t length, uint64_t sessionToken);
+    // A round trip measured outside the layer (a ping), in milliseconds.
+    void AddRoundTripSample(double milliseconds);
     // Writes the acknowledgements, the resends that are due and what the window lets out.
     void Update(uint64_t now, DatagramFunction send, void* userData);
 
     // Nothing waits to be sent or to be acknowledged.
     bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
+    bool HasDataInFlight() const { return m_UnacknowledgedCount > 0; }
     // The oldest unacknowledged message has waited this long without an acknowledgement.
     uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
     uint64_t GetLastSendTime() const { return m_LastSendTime; }
@@ -81,6 +104,8 @@ public:
     static const size_t kMaxMessageLength;
     static const uint32_t kReceiveWindow;
     static const uint32_t kMaxHeldOrderedMessages;
+    static const size_t kMaxHeldBytes;
+    static const uint64_t kInitialTimeout;
 
 private:
     struct OutgoingMessage
@@ -97,7 +122,7 @@ private:
     {
         ByteBuffer encoded;
         uint64_t firstSendTime = 0;
-        uint64_t nextResendTime = 0;
+        uint64_t lastSendTime = 0;
         uint32_t timesSent = 0;
         bool waiting = false; // false once acknowledged
     };
@@ -115,9 +140,18 @@ private:
     bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message);
     void Enqueue(OutgoingMessage&& message, PacketPriority priority);
     bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
-    ReceiveResult ReceiveNumber(uint32_t number, uint64_t now);
-    void HandleAcknowledgements(uint32_t first, uint32_t last, uint64_t now);
+    ReceiveResult ReceiveNumber(uint32_t number);
+    struct AckSummary
+    {
+        size_t work = 0; // entries the datagram's ranges may still walk
+        bool hasSample = false;
+        uint64_t newestSendTime = 0; // of the newest acknowledged message sent once
+        double ackedBytes = 0;
+    };
+    void HandleAcknowledgements(uint32_t first, uint32_t last, AckSummary& summary);
     uint64_t RetransmissionTimeout() const;
+    bool ReserveAssemblyBytes(size_t bytes, bool& overran);
+    void ReleaseAssemblyBytes(size_t bytes);
     void KeepSpareBuffer(ByteBuffer& buffer);
     void TakeSpareBuffer(ByteBuffer& buffer);
     void EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const;
@@ -139,9 +173,17 @@ private:
     uint32_t m_NextSequencedIndex[kNumberOfOrderingChannels] = {};
     uint16_t m_NextSplitID = 0;
 
-    // Round trip and congestion window.
+    uint64_t m_SessionToken;
+    ReassemblyBudget* m_Budget;
+    size_t m_AssemblyBytes = 0; // the part of m_HeldBytes counted in the budget
+
+    // Round trip and congestion window. Each time-out doubles the retransmission time-out until
+    // a message sent once is acknowledged.
     double m_SmoothedRoundTrip = -1;
     double m_RoundTripVariance = 0;
+    uint32_t m_Backoff = 0;
+    double m_LowestRoundTrip = -1;
+    double m_RecentLongestRoundTrip = 0; // decays by 2% a sample
     double m_CongestionWindow;
     double m_SlowStartThreshold;
     uint64_t m_LastWindowCut = 0;
@@ -149,7 +191,6 @@ private:
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
-    uint64_t m_FirstPendingAckTime = 0;
     uint32_t m_ReceiveBase = 0; // every number below has arrived
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
     uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace UDPTransport;
@@ -59,6 +60,15 @@ DatagramBytes Numbered(uint32_t value, size_t size, uint8_t tag = 'O')
     DatagramBytes bytes(std::max<size_t>(size, 5), static_cast<uint8_t>(value * 7));
     bytes[0] = tag;
     memcpy(bytes.data() + 1, &value, 4);
+    return bytes;
+}
+
+// A datagram of a layer whose session token is 0: the mark, the eight token bytes, the rest.
+DatagramBytes Connected(std::initializer_list<uint8_t> rest)
+{
+    DatagramBytes bytes(1 + 8, 0);
+    bytes[0] = kConnectedDatagramMark;
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
     return bytes;
 }
 
@@ -149,19 +159,25 @@ TEST(ReliabilityLayer, RefusesWhatCannotBeSent)
 TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
 {
     struct Case { const char* name; DatagramBytes bytes; };
-    const uint8_t m = kConnectedDatagramMark;
+    DatagramBytes otherToken = Connected({ 0x00, 0x00, 0x00, 0x01, 0xAA });
+    otherToken[8] = 1;
+    DatagramBytes tooManyRanges = Connected({ 17 });
+    tooManyRanges.resize(tooManyRanges.size() + 17 * 6, 0);
     const Case cases[] = {
         { "no mark", { 0x00, 0x00 } },
-        { "no range count", { m } },
-        { "ack ranges past the end", { m, 0x02, 0, 0, 0, 1, 0, 0 } },
-        { "message length past the end", { m, 0x00, 0x00, 0x00, 0x09, 0xAA } },
-        { "empty message", { m, 0x00, 0x00, 0x00, 0x00 } },
-        { "reliable without a number", { m, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "split without a number", { m, 0x00, 0x04, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "channel past the last", { m, 0x00, 0x09 | 0x02, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0x00, 0x01, 0xAA } },
-        { "split into one piece", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0xAA } },
-        { "split index past its count", { m, 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0xAA } },
-        { "unknown flag bits", { m, 0x00, 0x40, 0x00, 0x01, 0xAA } },
+        { "no token", { kConnectedDatagramMark, 0x00 } },
+        { "another connection's token", otherToken },
+        { "no range count", Connected({}) },
+        { "ack ranges past the end", Connected({ 0x02, 0, 0, 0, 1, 0, 0 }) },
+        { "more ack ranges than a datagram holds", tooManyRanges },
+        { "message length past the end", Connected({ 0x00, 0x00, 0x00, 0x09, 0xAA }) },
+        { "empty message", Connected({ 0x00, 0x00, 0x00, 0x00 }) },
+        { "reliable without a number", Connected({ 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "split without a number", Connected({ 0x00, 0x04, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "channel past the last", Connected({ 0x00, 0x09 | 0x02, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0x00, 0x01, 0xAA }) },
+        { "split into one piece", Connected({ 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0xAA }) },
+        { "split index past its count", Connected({ 0x00, 0x0C, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x01, 0xAA }) },
+        { "unknown flag bits", Connected({ 0x00, 0x40, 0x00, 0x01, 0xAA }) },
     };
     for (const Case& c : cases)
     {
@@ -175,11 +191,10 @@ TEST(ReliabilityLayer, DropsMalformedDatagramsWithoutDeliveringAnything)
 TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
 {
     struct Case { const char* name; DatagramBytes bytes; };
-    const uint8_t m = kConnectedDatagramMark;
     // Number 0x00010000 is a whole window ahead; ordering index 0x00010000 is past what may be held.
     const Case cases[] = {
-        { "number past the duplicate window", { m, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
-        { "ordered index past the held messages", { m, 0x00, 0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA } },
+        { "number past the duplicate window", Connected({ 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA }) },
+        { "ordered index past the held messages", Connected({ 0x00, 0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xAA }) },
     };
     for (const Case& c : cases)
     {
@@ -188,4 +203,48 @@ TEST(ReliabilityLayer, APeerPastTheReceiveBoundsIsReported)
         EXPECT_EQ(ReliabilityLayer::kPeerOverran, layer.HandleDatagram(c.bytes.data(), c.bytes.size(), 0, CollectMessage, &delivered)) << c.name;
         EXPECT_TRUE(delivered.messages.empty()) << c.name;
     }
+}
+
+TEST(ReliabilityLayer, ConnectionsShareOneReassemblyBudgetAndGiveTheirPartBackWhenClosed)
+{
+    ReassemblyBudget budget;
+    budget.limit = 8000;
+    ReliabilityLayer senderA(0), senderB(0), receiverB(0, 0, &budget);
+    std::unique_ptr<ReliabilityLayer> receiverA(new ReliabilityLayer(0, 0, &budget));
+    // A holds five pieces of a split message and never sends the rest.
+    const DatagramBytes large = Numbered(1, 20000, 'A');
+    ASSERT_TRUE(senderA.Send(large.data(), large.size(), kPriorityHigh, kReliableOrdered, 0));
+    std::vector<DatagramBytes> fromA;
+    senderA.Update(1, CaptureDatagram, &fromA);
+    ASSERT_GT(fromA.size(), 5u);
+    Collected atA;
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverA->HandleDatagram(fromA[i].data(), fromA[i].size(), 1, CollectMessage, &atA));
+    const size_t heldByA = budget.heldBytes;
+    EXPECT_GT(heldByA, 5000u);
+
+    // B's message does not fit in what is left: its pieces are neither taken nor acknowledged,
+    // and B's connection goes on.
+    const DatagramBytes medium = Numbered(2, 5000, 'B');
+    ASSERT_TRUE(senderB.Send(medium.data(), medium.size(), kPriorityHigh, kReliableOrdered, 0));
+    std::vector<DatagramBytes> fromB;
+    senderB.Update(1, CaptureDatagram, &fromB);
+    Collected atB;
+    for (const DatagramBytes& datagram : fromB)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverB.HandleDatagram(datagram.data(), datagram.size(), 1, CollectMessage, &atB));
+    EXPECT_TRUE(atB.messages.empty());
+    EXPECT_LE(budget.heldBytes, budget.limit);
+    std::vector<DatagramBytes> acks;
+    receiverB.Update(1, CaptureDatagram, &acks);
+    EXPECT_TRUE(acks.empty()) << "a refused piece was acknowledged";
+
+    // A's connection closes; B's pieces, sent again, now fit.
+    const size_t heldBeforeClose = budget.heldBytes;
+    receiverA.reset();
+    EXPECT_EQ(heldBeforeClose - heldByA, budget.heldBytes);
+    for (const DatagramBytes& datagram : fromB)
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiverB.HandleDatagram(datagram.data(), datagram.size(), 2, CollectMessage, &atB));
+    ASSERT_EQ(1u, atB.messages.size());
+    EXPECT_EQ(medium, atB.messages[0]);
+    EXPECT_EQ(0u, budget.heldBytes);
 }

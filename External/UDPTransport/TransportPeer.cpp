@@ -1,9 +1,18 @@
 // The peer's connections, its update thread and its incoming queue; the remote procedure
 // calls are in TransportPeerRPC.cpp.
 //
-// A datagram of a connection starts with the reliability layer's mark. Every other datagram
-// is an offline message: a mark, eight fixed bytes, an id and its fields. The offline
-// messages are the connection request and its two answers, and the unconnected ping and pong.
+// A datagram of a connection starts with the reliability layer's mark and the connection's
+// session token. Every other datagram is an offline message: a mark, eight fixed bytes, an id
+// and its fields. The offline messages are the connection request, the host's cookie, the two
+// answers to a request, and the unconnected ping and pong.
+//
+// The handshake: the requester sends a request (protocol 2, its GUID, the security switch, a
+// u64 cookie, 0 at first, and the password); a host answers a request without a valid cookie
+// with the cookie alone, statelessly, and the requester sends the request again with it. A
+// request with a valid cookie is refused or accepted; the acceptance carries the host's GUID,
+// the requester's address as the host sees it and the u64 session token. The host holds the
+// connection as pending, invisible to its application, until a datagram with the token
+// arrives, and drops it when none comes within five seconds.
 #include "External/UDPTransport/TransportPeer.h"
 
 #include "External/UDPTransport/BitStream.h"
@@ -37,7 +46,7 @@ namespace
 const uint8_t kOfflineDatagramMark = 0x5A;
 const uint8_t kOfflineMagic[8] = { 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50 };
 const size_t kOfflineHeaderSize = 1 + sizeof(kOfflineMagic);
-const uint8_t kProtocolVersion = 1;
+const uint8_t kProtocolVersion = 2;
 
 enum OfflineMessageID : uint8_t
 {
@@ -46,6 +55,7 @@ enum OfflineMessageID : uint8_t
     kOfflineConnectionRefused = 3,
     kOfflinePing = 4,
     kOfflinePong = 5,
+    kOfflineCookie = 6,
 };
 
 // Messages of a connection that the transport keeps to itself.
@@ -56,9 +66,17 @@ const uint64_t kPingInterval = 1000;
 const uint64_t kClosingLinger = 1000;
 const uint64_t kPendingPingLifetime = 10000;
 const size_t kMaxPendingPings = 1024;
-const size_t kMaxIncomingPackets = 1u << 20;
-const int kMaxDatagramsPerPass = 4096;
+// What the main thread has not yet taken, by sender and in all, in bytes with the packets'
+// own size; past either, a connection's messages wait at the sender.
+const size_t kMaxIncomingBytesPerSender = 4u << 20;
+const size_t kMaxIncomingBytes = 32u << 20;
+// A pass reads this many datagrams before it answers and resends; the next pass follows at once.
+const int kMaxDatagramsPerPass = 64;
 const size_t kReceiveBufferSize = 65536;
+const int kSocketBufferSize = 8 << 20;
+const uint64_t kHandshakeTimeout = 5000;
+const size_t kMaxPendingHandshakes = 32;
+const uint64_t kFaultLogInterval = 1000;
 const size_t kMaxSpareCommandBuffers = 256;
 
 uint64_t GetMonotonicMicroseconds()
@@ -116,6 +134,20 @@ void BeginOffline(BitStream& stream, uint8_t id)
     stream.WriteUInt8(kOfflineDatagramMark);
     stream.WriteBytes(kOfflineMagic, sizeof(kOfflineMagic));
     stream.WriteUInt8(id);
+}
+
+// The id of a packet, behind its time stamp when it has one.
+int MessageIdBehindTimestamp(const uint8_t* bytes, size_t length)
+{
+    return bytes[0] == kIDTimestamp && length >= 10 ? bytes[9] : bytes[0];
+}
+
+// The ids the transport queues for its own events (and a plug-in's punch-through outcome):
+// a peer sending one as data would make the application see a connection come or go.
+bool IsTransportNotification(const uint8_t* bytes, size_t length)
+{
+    const int id = MessageIdBehindTimestamp(bytes, length);
+    return (id >= kIDConnectionRequestAccepted && id <= 25) || id == 74;
 }
 
 bool PasswordsMatch(const std::string& expected, const uint8_t* given, size_t length)
@@ -204,9 +236,11 @@ bool TransportPeer::Startup(uint16_t maxConnections, int threadSleepMilliseconds
         m_Socket = -1;
         return false;
     }
-    // Room for bursts while the update thread is busy; the system may give less.
-    const int bufferSize = 4 << 20;
-    setsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
+    // Room for bursts while the update thread is busy: past the system's limit where the process
+    // may, else up to it.
+    const int bufferSize = kSocketBufferSize;
+    if (setsockopt(m_Socket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize, sizeof(bufferSize)) != 0)
+        setsockopt(m_Socket, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
     setsockopt(m_Socket, SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof(bufferSize));
     m_BoundAddress = FromSockaddr(address);
     m_WakeDescriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -297,6 +331,8 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         left.swap(m_Incoming);
         m_IncomingCount.store(0, std::memory_order_release);
+        m_IncomingBytes = 0;
+        m_IncomingBytesBySender.clear();
     }
     for (Packet* packet : left)
         DeallocatePacket(packet);
@@ -343,7 +379,7 @@ void TransportPeer::RunUpdateThread()
     }
 }
 
-bool TransportPeer::TryUpdateInline(bool readSocket)
+bool TransportPeer::TryUpdateInline(bool readSocket, bool fromSend)
 {
     // The caller's thread does the pass when the update thread is not in one: a main thread
     // that polls then sends and receives without waiting for the update thread to wake.
@@ -352,11 +388,11 @@ bool TransportPeer::TryUpdateInline(bool readSocket)
         return false;
     if (readSocket)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
-    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), fromSend);
     return true;
 }
 
-void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
+void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend)
 {
     const uint64_t now = Now();
     RunSendCommands();
@@ -392,6 +428,7 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         request.WriteUInt8(kProtocolVersion);
         request.WriteUInt64(m_GUID.g);
         request.WriteUInt8(m_SecurityEnabled.load(std::memory_order_acquire) ? 1 : 0);
+        request.WriteUInt64(attempt.cookie);
         request.WriteUInt8(static_cast<uint8_t>(attempt.password.size()));
         request.WriteBytes(attempt.password.data(), attempt.password.size());
         SendOffline(attempt.address, request);
@@ -404,17 +441,28 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         ping = ping->second <= now ? m_PendingPings.erase(ping) : std::next(ping);
 
     const bool occasionalPing = m_OccasionalPing.load(std::memory_order_acquire);
+    bool heldSends = false;
     for (size_t i = 0; i < m_RemoteSystems.size(); ++i)
     {
         RemoteSystem& remote = *m_RemoteSystems[i];
         if (remote.state == RemoteSystem::kRemove)
             continue;
-        if (now - std::min(now, remote.lastReceiveTime) > remote.timeout || remote.layer.GetOldestUnacknowledgedAge(now) > remote.timeout)
+        // The application never heard of a pending connection: it goes without a word.
+        if (remote.state == RemoteSystem::kPending && now >= remote.closeDeadline)
+        {
+            ErrorString(Format("Transport: %s did not finish its connection handshake within %llu s", remote.address.ToString().c_str(), (unsigned long long)(kHandshakeTimeout / 1000)));
+            remote.state = RemoteSystem::kRemove;
+            continue;
+        }
+        const uint64_t silence = now - std::min(now, remote.lastReceiveTime);
+        const uint64_t unacknowledged = remote.layer.GetOldestUnacknowledgedAge(now);
+        if (silence > remote.timeout || unacknowledged > remote.timeout)
         {
             if (remote.state == RemoteSystem::kClosing)
                 remote.state = RemoteSystem::kRemove;
             else
-                LoseConnection(remote, nullptr);
+                LoseConnection(remote, silence > remote.timeout ? Format("connection lost: nothing heard for %llu s", (unsigned long long)(silence / 1000)).c_str()
+                                                                : Format("connection lost: no acknowledgement for %llu s", (unsigned long long)(unacknowledged / 1000)).c_str());
             continue;
         }
         if (remote.state == RemoteSystem::kClosing && (remote.layer.IsIdle() || now >= remote.closeDeadline))
@@ -422,14 +470,27 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
             remote.state = RemoteSystem::kRemove;
             continue;
         }
-        // A keep-alive when the line has been quiet; with occasional pings also while it is busy.
-        if (now >= remote.nextPingTime && now - std::min(now, remote.layer.GetLastSendTime()) >= kPingInterval)
+        // A keep-alive when the line has been quiet, and a ping a second while messages wait
+        // for acknowledgement: a ping is never resent, so its round trip is a clean sample for
+        // the resend timer even when every message had to be resent. With occasional pings
+        // also while the line is busy.
+        if (now >= remote.nextPingTime && (now - std::min(now, remote.layer.GetLastSendTime()) >= kPingInterval || remote.layer.GetOldestUnacknowledgedAge(now) > 0))
             SendPing(remote, now);
         else if (occasionalPing && now >= remote.nextOccasionalPingTime)
             SendPing(remote, now);
+        // A send goes out at once when nothing of the connection waits for acknowledgement;
+        // behind data in flight it waits for the update thread's pass, which joins a burst of
+        // sends into few datagrams instead of a datagram each.
+        if (fromSend && remote.layer.HasDataInFlight())
+        {
+            heldSends = true;
+            continue;
+        }
         DeliveryContext context = { this, &remote, now };
         remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
     }
+    if (heldSends)
+        WakeUpdateThread();
     for (size_t i = m_RemoteSystems.size(); i-- > 0;)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
             RemoveRemoteSystem(i);
@@ -450,17 +511,45 @@ void TransportPeer::FlushPassPackets()
 {
     if (m_PassPackets.empty())
         return;
+    // Everything acknowledged is kept: the bound on the queue is kept by taking no more messages
+    // from a connection whose share is full (HasIncomingRoom).
     std::lock_guard<std::mutex> queueLock(m_QueueMutex);
     for (Packet* packet : m_PassPackets)
     {
-        // A main thread that stops receiving must not let the queue take all memory.
-        if (m_Incoming.size() < kMaxIncomingPackets)
-            m_Incoming.push_back(packet);
-        else
-            DeallocatePacket(packet);
+        m_Incoming.push_back(packet);
+        CountIncoming(packet, true);
     }
     m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
     m_PassPackets.clear();
+}
+
+void TransportPeer::CountIncoming(const Packet* packet, bool added)
+{
+    const size_t bytes = sizeof(Packet) + packet->length;
+    const uint64_t key = AddressKey(packet->systemAddress);
+    if (added)
+    {
+        m_IncomingBytes += bytes;
+        m_IncomingBytesBySender[key] += bytes;
+        return;
+    }
+    m_IncomingBytes -= std::min(m_IncomingBytes, bytes);
+    const auto found = m_IncomingBytesBySender.find(key);
+    if (found == m_IncomingBytesBySender.end())
+        return;
+    if (found->second <= bytes)
+        m_IncomingBytesBySender.erase(found);
+    else
+        found->second -= bytes;
+}
+
+bool TransportPeer::HasIncomingRoom(const SystemAddress& from)
+{
+    std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+    if (m_IncomingBytes >= kMaxIncomingBytes)
+        return false;
+    const auto found = m_IncomingBytesBySender.find(AddressKey(from));
+    return found == m_IncomingBytesBySender.end() || found->second < kMaxIncomingBytesPerSender;
 }
 
 void TransportPeer::RunSendCommands()
@@ -537,9 +626,9 @@ TransportPeer::RemoteSystem* TransportPeer::FindRemoteSystem(const SystemAddress
     return nullptr;
 }
 
-TransportPeer::RemoteSystem* TransportPeer::AddRemoteSystem(const SystemAddress& address, const PeerGUID& guid, bool incoming, uint64_t now)
+TransportPeer::RemoteSystem* TransportPeer::AddRemoteSystem(const SystemAddress& address, const PeerGUID& guid, bool incoming, uint64_t sessionToken, uint64_t now)
 {
-    RemoteSystem* remote = KORVA_NEW(RemoteSystem, kMemNetwork)(address, guid, incoming, now);
+    RemoteSystem* remote = KORVA_NEW(RemoteSystem, kMemNetwork)(address, guid, incoming, sessionToken, &m_ReassemblyBudget, now);
     remote->timeout = m_DefaultTimeout;
     m_RemoteSystems.push_back(remote);
     // The first ping sets the round trip and the clock differential at once.
@@ -561,21 +650,44 @@ void TransportPeer::LoseConnection(RemoteSystem& remote, const char* cause)
     remote.state = RemoteSystem::kRemove;
 }
 
+void TransportPeer::LogPeerFault(RemoteSystem& remote, uint64_t now, const std::string& text)
+{
+    if (now < remote.nextFaultLogTime)
+        return;
+    remote.nextFaultLogTime = now + kFaultLogInterval;
+    ErrorString(Format("Transport: %s (from %s; more of the kind within a second are not logged)", text.c_str(), remote.address.ToString().c_str()));
+}
+
 void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now)
 {
     if (bytes[0] == kConnectedDatagramMark)
     {
         RemoteSystem* remote = FindRemoteSystem(from);
-        // Connection traffic from an address without a connection is dropped unread.
+        // Connection traffic from an address without a connection is dropped unread, and so is
+        // a datagram without the connection's token: whoever sent it only knows the address.
         if (remote == nullptr)
             return;
-        remote->lastReceiveTime = now;
+        if (!ReliabilityLayer::CarriesToken(bytes, length, remote->sessionToken))
+        {
+            LogPeerFault(*remote, now, Format("dropped a datagram of %zu bytes without the connection's session token", length));
+            return;
+        }
+        // The token proves the peer heard our acceptance: the handshake is done.
+        if (remote->state == RemoteSystem::kPending)
+        {
+            remote->state = RemoteSystem::kConnected;
+            QueueNotification(remote->address, remote->guid, kIDNewIncomingConnection);
+        }
         DeliveryContext context = { this, remote, now };
-        const ReliabilityLayer::ReceiveResult result = remote->layer.HandleDatagram(bytes, length, now, &TransportPeer::DeliverMessage, &context);
-        if (result == ReliabilityLayer::kDatagramMalformed)
-            ErrorString(Format("Transport: dropped a malformed datagram of %zu bytes from %s", length, from.ToString().c_str()));
+        const ReliabilityLayer::ReceiveResult result = remote->layer.HandleDatagram(bytes, length, now, &TransportPeer::DeliverMessage, &context, HasIncomingRoom(from));
+        if (result == ReliabilityLayer::kDatagramAccepted)
+            remote->lastReceiveTime = now;
+        else if (result == ReliabilityLayer::kDatagramMalformed)
+            LogPeerFault(*remote, now, Format("dropped a malformed datagram of %zu bytes", length));
         else if (result == ReliabilityLayer::kPeerOverran && remote->state != RemoteSystem::kRemove)
             LoseConnection(*remote, "it sent past the bounds of the connection's buffers");
+        // Handed over at once, so that the next datagram's room counts these packets.
+        FlushPassPackets();
         return;
     }
     if (length < kOfflineHeaderSize + 1 || bytes[0] != kOfflineDatagramMark || memcmp(bytes + 1, kOfflineMagic, sizeof(kOfflineMagic)) != 0)
@@ -633,6 +745,7 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
         QueuePacket(from, sender, pongPacket, sizeof(pongPacket));
         return;
     }
+    case kOfflineCookie:
     case kOfflineConnectionAccepted:
     case kOfflineConnectionRefused:
     {
@@ -645,9 +758,20 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
         PeerGUID guid;
         SystemAddress external;
         uint8_t reason = 0;
+        uint64_t token = 0;
+        if (id == kOfflineCookie)
+        {
+            uint64_t cookie = 0;
+            if (fieldBytes != 8 || !message.ReadUInt64(cookie))
+                break;
+            // The request goes again at once, with the cookie.
+            m_ConnectAttempts[attemptIndex]->cookie = cookie;
+            m_ConnectAttempts[attemptIndex]->nextAttemptTime = now;
+            return;
+        }
         if (id == kOfflineConnectionAccepted)
         {
-            if (fieldBytes != 14 || !message.ReadUInt64(guid.g) || !external.Read(message))
+            if (fieldBytes != 22 || !message.ReadUInt64(guid.g) || !external.Read(message) || !message.ReadUInt64(token))
                 break;
         }
         else if (fieldBytes != 1 || !message.ReadUInt8(reason)
@@ -668,7 +792,7 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
             QueueNotification(from, guid, kIDNoFreeIncomingConnections);
             return;
         }
-        RemoteSystem* remote = AddRemoteSystem(from, guid, false, now);
+        RemoteSystem* remote = AddRemoteSystem(from, guid, false, token, now);
         remote->externalID = external;
         if (timeout > 0)
             remote->timeout = timeout;
@@ -681,13 +805,23 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
     ErrorString(Format("Transport: dropped a malformed offline message %d of %zu bytes from %s", id, length, from.ToString().c_str()));
 }
 
+void TransportPeer::SendConnectionAccepted(const RemoteSystem& remote)
+{
+    BitStream answer;
+    BeginOffline(answer, kOfflineConnectionAccepted);
+    answer.WriteUInt64(m_GUID.g);
+    remote.address.Write(answer);
+    answer.WriteUInt64(remote.sessionToken);
+    SendOffline(remote.address, answer);
+}
+
 void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now)
 {
     uint8_t protocol = 0, security = 0, passwordLength = 0;
     PeerGUID guid;
+    uint64_t cookie = 0;
     uint8_t password[255];
-    if (!request.ReadUInt8(protocol) || !request.ReadUInt64(guid.g) || !request.ReadUInt8(security) || !request.ReadUInt8(passwordLength)
-        || request.GetNumberOfUnreadBits() != passwordLength * 8u || !request.ReadBytes(password, passwordLength))
+    if (!request.ReadUInt8(protocol))
     {
         ErrorString(Format("Transport: dropped a malformed connection request from %s", from.ToString().c_str()));
         return;
@@ -697,29 +831,44 @@ void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream
         ErrorString(Format("Transport: dropped a connection request of protocol %u from %s", static_cast<unsigned>(protocol), from.ToString().c_str()));
         return;
     }
+    if (!request.ReadUInt64(guid.g) || !request.ReadUInt8(security) || !request.ReadUInt64(cookie) || !request.ReadUInt8(passwordLength)
+        || request.GetNumberOfUnreadBits() != passwordLength * 8u || !request.ReadBytes(password, passwordLength))
+    {
+        ErrorString(Format("Transport: dropped a malformed connection request from %s", from.ToString().c_str()));
+        return;
+    }
     BitStream answer;
+    // Nothing is decided for an address that has not shown it receives what is sent to it: the
+    // cookie answer is smaller than the request and leaves nothing behind.
+    if (!m_Cookies.Check(from, guid.g, cookie, now))
+    {
+        BeginOffline(answer, kOfflineCookie);
+        answer.WriteUInt64(m_Cookies.Make(from, guid.g, now));
+        SendOffline(from, answer);
+        return;
+    }
     RemoteSystem* existing = FindRemoteSystem(from);
     if (existing != nullptr)
     {
         // The same peer asking again lost our answer; another peer on that address is refused.
-        if (existing->guid != guid || existing->state != RemoteSystem::kConnected)
+        if (existing->guid != guid || (existing->state != RemoteSystem::kConnected && existing->state != RemoteSystem::kPending))
         {
             BeginOffline(answer, kOfflineConnectionRefused);
             answer.WriteUInt8(kIDAlreadyConnected);
             SendOffline(from, answer);
             return;
         }
-        BeginOffline(answer, kOfflineConnectionAccepted);
-        answer.WriteUInt64(m_GUID.g);
-        from.Write(answer);
-        SendOffline(from, answer);
+        SendConnectionAccepted(*existing);
         return;
     }
-    size_t incoming = 0;
+    size_t incoming = 0, pending = 0;
     for (const RemoteSystem* remote : m_RemoteSystems)
+    {
         incoming += remote->incoming ? 1 : 0;
+        pending += remote->state == RemoteSystem::kPending ? 1 : 0;
+    }
     uint8_t refusal = 0;
-    if (incoming >= GetMaximumIncomingConnections() || m_RemoteSystems.size() >= m_MaximumConnections)
+    if (incoming >= GetMaximumIncomingConnections() || m_RemoteSystems.size() >= m_MaximumConnections || pending >= kMaxPendingHandshakes)
         refusal = kIDNoFreeIncomingConnections;
     else if (!PasswordsMatch(m_IncomingPassword, password, passwordLength))
         refusal = kIDInvalidPassword;
@@ -732,12 +881,10 @@ void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream
         SendOffline(from, answer);
         return;
     }
-    AddRemoteSystem(from, guid, true, now);
-    BeginOffline(answer, kOfflineConnectionAccepted);
-    answer.WriteUInt64(m_GUID.g);
-    from.Write(answer);
-    SendOffline(from, answer);
-    QueueNotification(from, guid, kIDNewIncomingConnection);
+    RemoteSystem* remote = AddRemoteSystem(from, guid, true, HandshakeCookies::NewSessionToken(), now);
+    remote->state = RemoteSystem::kPending;
+    remote->closeDeadline = now + kHandshakeTimeout;
+    SendConnectionAccepted(*remote);
 }
 
 void TransportPeer::DeliverMessage(void* context, const uint8_t* bytes, size_t length)
@@ -778,6 +925,8 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
         if (sentTime > now)
             break;
         const int roundTrip = static_cast<int>(std::min<uint64_t>(now - sentTime, 0x7FFFFFFF));
+        // Pings go unreliable, never resent: each is a clean sample for the resend timer too.
+        remote.layer.AddRoundTripSample(roundTrip);
         remote.lastPing = roundTrip;
         remote.pingTotal += roundTrip;
         remote.pingCount++;
@@ -806,10 +955,15 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
         return;
     }
     default:
+        if (IsTransportNotification(bytes, length))
+        {
+            LogPeerFault(remote, now, Format("refused message %d: it is the transport's own notification and never comes from a peer", MessageIdBehindTimestamp(bytes, length)));
+            return;
+        }
         QueuePacket(remote.address, remote.guid, bytes, length);
         return;
     }
-    ErrorString(Format("Transport: dropped a malformed message %d of %zu bytes from %s", bytes[0], length, remote.address.ToString().c_str()));
+    LogPeerFault(remote, now, Format("dropped a malformed message %d of %zu bytes", bytes[0], length));
 }
 
 void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length)
@@ -845,6 +999,7 @@ void TransportPeer::PushBackPacket(Packet* packet, bool pushAtHead)
         m_Incoming.push_front(packet);
     else
         m_Incoming.push_back(packet);
+    CountIncoming(packet, true);
     m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
 }
 
@@ -923,6 +1078,7 @@ Packet* TransportPeer::ReceiveIgnoreRPC()
                 return nullptr;
             packet = m_Incoming.front();
             m_Incoming.pop_front();
+            CountIncoming(packet, false);
             m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
         }
         if (packet->length >= 9 && packet->data[0] == kIDTimestamp)
@@ -1020,6 +1176,8 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
 {
     std::lock_guard<std::mutex> lock(m_StateMutex);
     const RemoteSystem* remote = FindRemoteSystem(address);
+    if (remote != nullptr && remote->state == RemoteSystem::kPending)
+        return includeInProgress;
     if (remote != nullptr)
         return remote->state == RemoteSystem::kConnected || includeDisconnecting;
     if (includeInProgress)
@@ -1062,7 +1220,9 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         command.channel = channel;
         command.bytes.assign(bytes, bytes + length);
     }
-    if (!TryUpdateInline(true))
+    // The send's own pass only sends: the socket, and the acknowledgements in it, stay with the
+    // update thread, which a main thread that only sends would otherwise keep from polling.
+    if (!TryUpdateInline(false, true))
         WakeUpdateThread();
     return true;
 }
@@ -1158,7 +1318,7 @@ SystemAddress TransportPeer::GetSystemAddressFromGuid(const PeerGUID& guid) cons
 {
     std::lock_guard<std::mutex> lock(m_StateMutex);
     for (const RemoteSystem* remote : m_RemoteSystems)
-        if (remote->guid == guid && remote->state != RemoteSystem::kRemove)
+        if (remote->guid == guid && remote->state != RemoteSystem::kRemove && remote->state != RemoteSystem::kPending)
             return remote->address;
     return kUnassignedSystemAddress;
 }

@@ -3,11 +3,16 @@
 // and an incoming queue the main thread takes packets from. Remote procedure calls by name or
 // index, time stamps shifted into the receiver's clock, plug-ins and a network simulator sit
 // on top. Every datagram is untrusted: it is checked before anything is allocated for it, and
-// from an address without a connection only a connection request or a ping counts.
+// from an address without a connection only a connection request or a ping counts. A
+// connection exists only once the requester has echoed the host's handshake cookie, and every
+// datagram of it carries the connection's random session token, so a third party that only
+// knows a player's address can neither connect in its name nor speak for it.
 #pragma once
 
+#include "External/UDPTransport/HandshakeCookie.h"
 #include "External/UDPTransport/MessageIdentifiers.h"
 #include "External/UDPTransport/PeerGUID.h"
+#include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/SystemAddress.h"
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Containers/stl_allocator.h"
@@ -19,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Thread;
@@ -199,15 +205,21 @@ private:
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
-    // pass leaves the socket unread.
-    void UpdatePass(uint8_t* buffer, size_t bufferSize);
-    bool TryUpdateInline(bool readSocket);
+    // pass leaves the socket unread; a pass for a send leaves connections with data in flight
+    // to the update thread.
+    void UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend = false);
+    bool TryUpdateInline(bool readSocket, bool fromSend = false);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now);
+    void SendConnectionAccepted(const RemoteSystem& remote);
+    // One line a second at most per connection, so that a hostile peer cannot flood the log.
+    void LogPeerFault(RemoteSystem& remote, uint64_t now, const std::string& text);
+    // Whether the connection's queue for the main thread has room for another datagram's messages.
+    bool HasIncomingRoom(const SystemAddress& from);
     static void DeliverMessage(void* context, const uint8_t* bytes, size_t length);
     void HandleConnectedMessage(RemoteSystem& remote, const uint8_t* bytes, size_t length, uint64_t now);
-    RemoteSystem* AddRemoteSystem(const SystemAddress& address, const PeerGUID& guid, bool incoming, uint64_t now);
+    RemoteSystem* AddRemoteSystem(const SystemAddress& address, const PeerGUID& guid, bool incoming, uint64_t sessionToken, uint64_t now);
     void RemoveRemoteSystem(size_t index);
     RemoteSystem* FindRemoteSystem(const SystemAddress& address) const;
     void LoseConnection(RemoteSystem& remote, const char* cause);
@@ -219,6 +231,8 @@ private:
     void WakeUpdateThread();
     void QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length);
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
+    // Under the queue lock: counts a packet in or out of its sender's share of the queue.
+    void CountIncoming(const Packet* packet, bool added);
     void SendToRemote(RemoteSystem& remote, const SendCommand& command);
     // Queues a send for the update thread; false for what no connection could take.
     bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
@@ -253,6 +267,8 @@ private:
     NetworkSimulator* m_Simulator = nullptr;
     std::string m_IncomingPassword;
     uint32_t m_DefaultTimeout = 10000;
+    HandshakeCookies m_Cookies;
+    ReassemblyBudget m_ReassemblyBudget;
 
     // Sends from the main thread, run by the update thread at the start of its next pass.
     std::mutex m_SendMutex;
@@ -265,6 +281,10 @@ private:
     mutable std::mutex m_QueueMutex;
     std::deque<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_Incoming;
     std::atomic<size_t> m_IncomingCount{0};
+    // Bytes of the queue, in all and by sender: past a bound a connection's messages are left
+    // unacknowledged (and so sent again later) instead of being taken and dropped.
+    size_t m_IncomingBytes = 0;
+    std::unordered_map<uint64_t, size_t, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, size_t>, kMemNetworkId> > m_IncomingBytesBySender;
     std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_PassPackets; // under the state lock
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_InlineBuffer; // main thread only
 

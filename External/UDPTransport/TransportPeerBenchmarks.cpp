@@ -1,5 +1,6 @@
 // Two loopback peers of the transport beside two ENet hosts doing the same: reliable ordered
-// throughput of 1,200-byte messages, and the round trip of a 32-byte message and its echo.
+// throughput of 1,000 messages of 64 bytes and of 16 KB, and the round trip of a 32-byte
+// message and its echo.
 // Our peers do their socket work on their update threads; the ENet hosts are serviced from the
 // benchmark's thread, as ENet is meant to be. Read each pair as a ratio.
 #include "External/UDPTransport/BitStream.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +19,6 @@ using namespace UDPTransport;
 namespace
 {
 const int kThroughputMessages = 1000;
-const size_t kThroughputSize = 1200;
 const size_t kRoundTripSize = 32;
 
 struct OurPair
@@ -50,36 +51,6 @@ struct OurPair
         return found;
     }
 };
-
-void BM_TransportReliableThroughput_Ours(benchmark::State& state)
-{
-    OurPair pair;
-    if (!pair.ready)
-    {
-        state.SkipWithError("the loopback peers did not connect");
-        return;
-    }
-    std::vector<char> message(kThroughputSize, 'x');
-    message[0] = static_cast<char>(200);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kThroughputMessages; ++i)
-            pair.client.Send(message.data(), static_cast<int>(message.size()), kPriorityHigh, kReliableOrdered, 0, pair.serverAddress, false);
-        int received = 0;
-        while (received < kThroughputMessages)
-        {
-            Packet* packet = pair.server.Receive();
-            if (packet == nullptr)
-                continue;
-            received += packet->data[0] == 200 ? 1 : 0;
-            pair.server.DeallocatePacket(packet);
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kThroughputMessages * kThroughputSize);
-    TransportStatistics statistics;
-    if (pair.client.GetStatistics(pair.serverAddress, statistics))
-        state.counters["resent"] = static_cast<double>(statistics.messagesResent);
-}
 
 void BM_TransportRoundTrip_Ours(benchmark::State& state)
 {
@@ -155,35 +126,78 @@ struct ENetPair
     }
 };
 
-void BM_TransportReliableThroughput_ENet(benchmark::State& state)
+// One run of 1,000 reliable ordered messages of the size through each transport, in seconds.
+double OurThroughputRun(OurPair& pair, const std::vector<char>& message)
 {
-    ENetPair pair;
-    if (!pair.ready)
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kThroughputMessages; ++i)
+        pair.client.Send(message.data(), static_cast<int>(message.size()), kPriorityHigh, kReliableOrdered, 0, pair.serverAddress, false);
+    int received = 0;
+    while (received < kThroughputMessages)
     {
-        state.SkipWithError("the ENet hosts did not connect");
-        return;
+        Packet* packet = pair.server.Receive();
+        if (packet == nullptr)
+            continue;
+        received += packet->data[0] == 200 ? 1 : 0;
+        pair.server.DeallocatePacket(packet);
     }
-    std::vector<uint8_t> message(kThroughputSize, 'x');
-    for (auto _ : state)
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ENetThroughputRun(ENetPair& pair, const std::vector<char>& message)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kThroughputMessages; ++i)
+        enet_peer_send(pair.toServer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+    int received = 0;
+    ENetEvent event;
+    while (received < kThroughputMessages)
     {
-        for (int i = 0; i < kThroughputMessages; ++i)
-            enet_peer_send(pair.toServer, 0, enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
-        int received = 0;
-        ENetEvent event;
-        while (received < kThroughputMessages)
+        enet_host_service(pair.client, &event, 0);
+        while (enet_host_service(pair.server, &event, 0) > 0)
         {
-            enet_host_service(pair.client, &event, 0);
-            while (enet_host_service(pair.server, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
             {
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    ++received;
-                    enet_packet_destroy(event.packet);
-                }
+                ++received;
+                enet_packet_destroy(event.packet);
             }
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kThroughputMessages * kThroughputSize);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both transports side by side on loopback, each iteration a run of each; the time reported
+// is ours, and "ratio" is our throughput over ENet's (above 1: ours is faster).
+void BM_TransportReliableOrdered_OursVersusENet(benchmark::State& state)
+{
+    OurPair ours;
+    ENetPair theirs;
+    if (!ours.ready || !theirs.ready)
+    {
+        state.SkipWithError("the loopback peers did not connect");
+        return;
+    }
+    std::vector<char> message(static_cast<size_t>(state.range(0)), 'x');
+    message[0] = static_cast<char>(200);
+    double ourSeconds = 0, theirSeconds = 0;
+    for (auto _ : state)
+    {
+        const double run = OurThroughputRun(ours, message);
+        ourSeconds += run;
+        theirSeconds += ENetThroughputRun(theirs, message);
+        state.SetIterationTime(run);
+    }
+    const double bytes = static_cast<double>(state.iterations()) * kThroughputMessages * static_cast<double>(message.size());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["ours_MBps"] = bytes / ourSeconds / 1e6;
+    state.counters["enet_MBps"] = bytes / theirSeconds / 1e6;
+    state.counters["ratio"] = theirSeconds / ourSeconds;
+    TransportStatistics statistics;
+    if (ours.client.GetStatistics(ours.serverAddress, statistics))
+    {
+        state.counters["resent"] = static_cast<double>(statistics.messagesResent);
+        state.counters["datagrams"] = benchmark::Counter(static_cast<double>(statistics.datagramsSent), benchmark::Counter::kAvgIterations);
+    }
 }
 
 void BM_TransportRoundTrip_ENet(benchmark::State& state)
@@ -219,7 +233,6 @@ void BM_TransportRoundTrip_ENet(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_TransportReliableThroughput_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TransportReliableThroughput_ENet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransportReliableOrdered_OursVersusENet)->Arg(64)->Arg(16384)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_TransportRoundTrip_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TransportRoundTrip_ENet)->Unit(benchmark::kMicrosecond)->UseRealTime();

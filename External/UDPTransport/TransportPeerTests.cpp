@@ -306,14 +306,7 @@ TEST(TransportPeerNet, PluginsHearOfConnectionsAndMayTakePackets)
 TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
 {
     const int peerCount = 64;
-#if defined(__SANITIZE_THREAD__)
-    // The thread sanitizer slows the 65 update threads so far that a thousand reliable messages
-    // each, with the resends of those the loopback buffers drop, take minutes; a hundred still
-    // drive every peer's queues from every thread.
-    const uint32_t messageCount = 100;
-#else
     const uint32_t messageCount = 1000;
-#endif
     LoopbackPeer server(peerCount + 2, peerCount);
     std::vector<std::unique_ptr<LoopbackPeer> > clients;
     for (int i = 0; i < peerCount; ++i)
@@ -381,24 +374,56 @@ TEST(TransportPeerNet, APeerThatSendsPastTheConnectionsBoundsIsDisconnected)
 {
     NetworkTestLog log;
     LoopbackPeer server;
-    uint16_t rawPort = 0;
-    const int raw = UdpOnLoopback(rawPort);
-    ASSERT_GE(raw, 0);
-    sockaddr_in to;
-    memset(&to, 0, sizeof(to));
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(server.Port());
-    // A connection request written by hand, then a message numbered a whole window ahead.
-    const uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0 };
-    ASSERT_GT(sendto(raw, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
+    RawPeer raw(server.Port());
+    // The handshake done by hand, then a message numbered a whole window ahead.
+    ASSERT_TRUE(raw.Handshake());
+    ASSERT_TRUE(raw.Send(raw.Datagram({ 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 200 })));
     ReceivedPacket packet;
     ASSERT_TRUE(WaitForId(server.peer, kIDNewIncomingConnection, &packet));
-    const uint8_t overrun[] = { kConnectedDatagramMark, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 200 };
-    ASSERT_GT(sendto(raw, overrun, sizeof(overrun), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
     ASSERT_TRUE(WaitForId(server.peer, kIDConnectionLost, &packet));
-    EXPECT_EQ(rawPort, packet.from.port);
+    EXPECT_EQ(raw.port, packet.from.port);
     EXPECT_EQ(0, server->NumberOfConnections());
     EXPECT_EQ(1, log.Count("sent past the bounds of the connection's buffers"));
-    close(raw);
+}
+
+namespace
+{
+// Sends `count` reliable ordered messages of `size` bytes over a simulated link that both peers
+// apply to what they send from the start; the fraction of them the sender resent.
+double ResentFractionOverSimulatedLink(double bytesPerSecond, uint16_t minExtraPing, uint16_t variance, uint32_t count, size_t size)
+{
+    LoopbackPeer server, client;
+    server->ApplyNetworkSimulator(bytesPerSecond, minExtraPing, variance);
+    client->ApplyNetworkSimulator(bytesPerSecond, minExtraPing, variance);
+    EXPECT_TRUE(ConnectPair(client, server));
+    BitStream stream;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        WriteNumberedMessage(stream, 200, i, size - 5);
+        EXPECT_TRUE(client->Send(&stream, kPriorityHigh, kReliableOrdered, 0, server.Address(), false));
+    }
+    uint32_t received = 0;
+    EXPECT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+        while (Packet* packet = server->Receive())
+        {
+            received += packet->data[0] == 200 ? 1 : 0;
+            server->DeallocatePacket(packet);
+        }
+        return received == count;
+    }, kTestWaitMilliseconds * 2));
+    TransportStatistics statistics;
+    EXPECT_TRUE(client->GetStatistics(server.Address(), statistics));
+    EXPECT_GT(statistics.roundTripMilliseconds, 2u * minExtraPing - 1) << "the round trip was never measured";
+    return static_cast<double>(statistics.messagesResent) / count;
+}
+} // namespace
+
+TEST(TransportPeerNet, OnALongLinkTheResendTimerFollowsTheRoundTrip)
+{
+    EXPECT_LT(ResentFractionOverSimulatedLink(0, 150, 0, 200, 64), 0.05);
+}
+
+TEST(TransportPeerNet, OnALongJitteryNarrowLinkFewMessagesAreResent)
+{
+    EXPECT_LT(ResentFractionOverSimulatedLink(56000, 50, 200, 1000, 64), 0.20);
 }

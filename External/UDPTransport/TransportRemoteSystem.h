@@ -13,25 +13,28 @@ struct TransportPeer::RemoteSystem
 {
     enum State
     {
+        kPending, // accepted, but the peer has not yet sent a datagram with the session token
         kConnected,
         kClosing, // we told it we disconnect and wait for the acknowledgement
         kRemove,
     };
 
-    RemoteSystem(const SystemAddress& remoteAddress, const PeerGUID& remoteGUID, bool isIncoming, uint64_t now)
-        : address(remoteAddress), guid(remoteGUID), incoming(isIncoming), layer(now), lastReceiveTime(now), nextPingTime(now), nextOccasionalPingTime(now + kOccasionalPingInterval)
+    RemoteSystem(const SystemAddress& remoteAddress, const PeerGUID& remoteGUID, bool isIncoming, uint64_t token, ReassemblyBudget* budget, uint64_t now)
+        : address(remoteAddress), guid(remoteGUID), incoming(isIncoming), sessionToken(token), layer(now, token, budget), lastReceiveTime(now), nextPingTime(now), nextOccasionalPingTime(now + kOccasionalPingInterval)
     {
     }
 
     SystemAddress address;
     PeerGUID guid;
     bool incoming;
+    uint64_t sessionToken;
     State state = kConnected;
     ReliabilityLayer layer;
     uint64_t lastReceiveTime;
     uint64_t nextPingTime;
     uint64_t nextOccasionalPingTime;
-    uint64_t closeDeadline = 0;
+    uint64_t closeDeadline = 0; // closing: the end of the linger; pending: of the handshake
+    uint64_t nextFaultLogTime = 0; // a peer's faults are logged at most once a second
     uint32_t timeout = 10000;
     int lastPing = -1;
     int lowestPing = -1;
@@ -48,6 +51,7 @@ struct TransportPeer::ConnectAttempt
 {
     SystemAddress address;
     std::string password;
+    uint64_t cookie = 0; // the host's answer to the first request, echoed in the next ones
     unsigned attemptsMade = 0;
     unsigned attempts = 12;
     unsigned interval = 500;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Network/NetworkTestSupport.h"
@@ -92,6 +93,103 @@ inline bool WaitForId(TransportPeer* peer, uint8_t id, ReceivedPacket* received 
     }
     return false;
 }
+
+// A peer written from the wire layout alone, on a raw loopback socket: it does the handshake
+// by hand and then sends what it likes, as a hostile program would.
+struct RawPeer
+{
+    int socket = -1;
+    uint16_t port = 0;
+    sockaddr_in to;
+    uint64_t token = 0;
+
+    explicit RawPeer(uint16_t serverPort)
+    {
+        socket = UdpOnLoopback(port);
+        memset(&to, 0, sizeof(to));
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(serverPort);
+    }
+    ~RawPeer() { close(socket); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    SystemAddress Address() const
+    {
+        SystemAddress address;
+        address.SetBinaryAddress("127.0.0.1", port);
+        return address;
+    }
+    bool Send(const std::vector<uint8_t>& bytes) const { return sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == static_cast<ssize_t>(bytes.size()); }
+    // The next offline answer (skipping the connection's datagrams), or false within the bound.
+    bool ReceiveOffline(std::vector<uint8_t>& bytes) const
+    {
+        for (;;)
+        {
+            if (!WaitReadable(socket, kTestWaitMilliseconds))
+                return false;
+            bytes.resize(2048);
+            const ssize_t length = recv(socket, bytes.data(), bytes.size(), 0);
+            if (length <= 0)
+                return false;
+            bytes.resize(static_cast<size_t>(length));
+            if (bytes[0] == 0x5A)
+                return true;
+        }
+    }
+    static void PutU64(std::vector<uint8_t>& bytes, uint64_t value)
+    {
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    static uint64_t GetU64(const std::vector<uint8_t>& bytes, size_t offset)
+    {
+        uint64_t value = 0;
+        for (size_t i = 0; i < 8; ++i)
+            value = value << 8 | bytes[offset + i];
+        return value;
+    }
+    // Offline header, id 1, protocol 2, GUID, security off, cookie, no password.
+    static std::vector<uint8_t> Request(uint64_t guid, uint64_t cookie)
+    {
+        std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 2 };
+        PutU64(bytes, guid);
+        bytes.push_back(0);
+        PutU64(bytes, cookie);
+        bytes.push_back(0);
+        return bytes;
+    }
+    // The request, the cookie it is answered with, the request with the cookie and the
+    // acceptance with the session token; true once accepted. The host still holds the
+    // connection as pending until a datagram with the token arrives.
+    bool Handshake(uint64_t guid = 7)
+    {
+        std::vector<uint8_t> answer;
+        if (!Send(Request(guid, 0)) || !ReceiveOffline(answer) || answer.size() != 18 || answer[9] != 6)
+            return false;
+        if (!Send(Request(guid, GetU64(answer, 10))) || !ReceiveOffline(answer) || answer.size() != 32 || answer[9] != 2)
+            return false;
+        token = GetU64(answer, 24);
+        return true;
+    }
+    // A connection's datagram: the mark, the token and the rest (range count, messages).
+    std::vector<uint8_t> Datagram(const std::vector<uint8_t>& rest, uint64_t withToken) const
+    {
+        std::vector<uint8_t> bytes = { kConnectedDatagramMark };
+        PutU64(bytes, withToken);
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        return bytes;
+    }
+    std::vector<uint8_t> Datagram(const std::vector<uint8_t>& rest) const { return Datagram(rest, token); }
+    // One unreliable message in a datagram without acknowledgements.
+    static std::vector<uint8_t> Unreliable(const std::vector<uint8_t>& message)
+    {
+        std::vector<uint8_t> rest = { 0, 0x00, static_cast<uint8_t>(message.size() >> 8), static_cast<uint8_t>(message.size()) };
+        rest.insert(rest.end(), message.begin(), message.end());
+        return rest;
+    }
+};
 
 inline bool ConnectPair(LoopbackPeer& client, LoopbackPeer& server, const char* password = nullptr)
 {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <arpa/inet.h>
@@ -80,6 +81,8 @@ struct FuzzedPeer
     UDPTransport::SystemAddress stranger;
     int answers = -1;
     int object = 0;
+    uint8_t token[8] = {};
+    uint8_t scratch[65536];
 
     FuzzedPeer()
     {
@@ -106,13 +109,41 @@ struct FuzzedPeer
         address.SetBinaryAddress("127.0.0.1", ntohs(bound.sin_port));
         return descriptor;
     }
-    // A well-formed connection request from the connected address, when it has no connection.
+    // The handshake from the connected address, when it has no connection: a request, the
+    // cookie the peer answers to its socket, the request again with it, and the session token
+    // of the acceptance, which connection datagrams from the input then carry.
     void Connect()
     {
-        if (peer.IsConnected(connected))
+        if (peer.IsConnected(connected, true))
             return;
-        const uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0 };
+        uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        uint8_t answer[2048];
+        while (recv(answers, answer, sizeof(answer), 0) > 0)
+        {
+        }
         peer.ProcessDatagram(connected, request, sizeof(request));
+        if (recv(answers, answer, sizeof(answer), 0) != 18)
+            return;
+        memcpy(request + 20, answer + 10, 8);
+        peer.ProcessDatagram(connected, request, sizeof(request));
+        for (;;)
+        {
+            const ssize_t length = recv(answers, answer, sizeof(answer), 0);
+            if (length <= 0)
+                return;
+            if (length == 32 && answer[0] == 0x5A && answer[9] == 2)
+                break;
+        }
+        memcpy(token, answer + 24, 8);
+    }
+    // A connection's datagram from the connected peer gets the token in place of bytes 1 to 8.
+    const uint8_t* WithToken(const uint8_t* bytes, size_t length)
+    {
+        if (length < 9 || bytes[0] != 0xC3)
+            return bytes;
+        memcpy(scratch, bytes, length);
+        memcpy(scratch + 1, token, 8);
+        return scratch;
     }
     void Drain()
     {
@@ -146,7 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Byte 0 picks the sender: even, the connected peer; odd, a stranger.
         gPeer->Connect();
-        gPeer->peer.ProcessDatagram((data[0] & 1) == 0 ? gPeer->connected : gPeer->stranger, data + 1, size - 1);
+        if ((data[0] & 1) == 0)
+            gPeer->peer.ProcessDatagram(gPeer->connected, gPeer->WithToken(data + 1, size - 1), size - 1);
+        else
+            gPeer->peer.ProcessDatagram(gPeer->stranger, data + 1, size - 1);
         gPeer->Drain();
     }
     gPeer->peer.HandleRPCPacket(reinterpret_cast<const char*>(data), static_cast<int>(size), gPeer->connected);
