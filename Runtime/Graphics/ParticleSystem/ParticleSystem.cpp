@@ -149,6 +149,8 @@ void ParticleSystem::CheckStoredLimits()
     CheckStoredInt(*this, "InitialModule.maxNumParticles", initialModule.maxNumParticles, 0, kMaxParticleCount);
     CheckStoredFloat(*this, "InitialModule.startLifetime", initialModule.startLifetime.scalar, 0.05f, 100000.0f, 5.0f);
     CheckStoredFloat(*this, "EmissionModule.rate", emissionModule.emissionData.rate.scalar, 0.0f, EmissionModule::kMaxEmissionRate, 10.0f);
+    initialModule.startLifetime.RebuildOptimizedCurves();
+    emissionModule.emissionData.rate.RebuildOptimizedCurves();
 }
 
 // Only this file's transfer redirects run it: the system has no subclasses.
@@ -157,14 +159,12 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     readOnlyState->Transfer(transfer);
-    transfer.Transfer(initialModule, "InitialModule");
-    transfer.Transfer(shapeModule, "ShapeModule");
-    transfer.Transfer(emissionModule, "EmissionModule");
-    if (transfer.IsReading())
-        CheckStoredLimits();
     readOnlyState->CheckConsistency();
+    transfer.Transfer(initialModule, "InitialModule");
     initialModule.CheckConsistency();
+    transfer.Transfer(shapeModule, "ShapeModule");
     shapeModule.CheckConsistency();
+    transfer.Transfer(emissionModule, "EmissionModule");
     emissionModule.CheckConsistency();
     transfer.Transfer(*sizeModule, "SizeModule");
     transfer.Transfer(*rotationModule, "RotationModule");
@@ -201,6 +201,9 @@ IMPLEMENT_REGISTER_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, nullp
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The reader's own clamps have run; these limits are logged once, as the system wakes.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredLimits();
     Super::AwakeFromLoad(mode);
     initialModule.AwakeFromLoad(*this, *readOnlyState);
     shapeModule.AwakeFromLoad(*this, *readOnlyState);

@@ -293,7 +293,7 @@ private:
     static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float step, bool useProcedural);
     // The stored limit, of which a negative value allows no particle, held to kMaxParticleCount.
     size_t GetParticleLimit() const;
-    // Stored values past their limits, logged and replaced as the system is read.
+    // Stored values past their limits, logged and replaced as the loaded system wakes.
     void CheckStoredLimits();
     // The renderer on the system's own game object, or null.
     ParticleSystemRenderer* GetRenderer() const;

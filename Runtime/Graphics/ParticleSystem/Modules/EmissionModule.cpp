@@ -47,7 +47,7 @@ EmissionModule::EmissionModule()
 
 void EmissionModule::CheckConsistency()
 {
-    emissionData.rate.scalar = emissionData.rate.scalar > 0.0f ? std::min(emissionData.rate.scalar, kMaxEmissionRate) : 0.0f;
+    emissionData.rate.scalar = std::max(0.0f, emissionData.rate.scalar);
     emissionData.rate.RebuildOptimizedCurves();
     // The tables hold four bursts: a larger stored count is limited to them.
     emissionData.m_BurstCount = std::min<uint8_t>(emissionData.m_BurstCount, ParticleSystemEmissionData::kMaxNumBursts);
