@@ -53,9 +53,9 @@ int WriteNavMeshSets(const std::string& folder)
     return 0;
 }
 
-int WriteEveryAssetKindGame(const std::string& mainData)
+// Components and managers are made and written through the class registry.
+void StartEngineClassesForWriting()
 {
-    // Components and managers are made and written through the class registry.
     BaseObjectManager::StaticInitialize();
     RegisterAllClasses();
     Object::InitializeAllClasses();
@@ -64,6 +64,11 @@ int WriteEveryAssetKindGame(const std::string& mainData)
     Object::CallInitializeClass();
     Korva::GameObject::InitializeMessageHandlers();
     BuiltinResourceManager::StaticInitialize();
+}
+
+int WriteEveryAssetKindGame(const std::string& mainData)
+{
+    StartEngineClassesForWriting();
     return WriteEveryAssetKindMainData(mainData) ? 0 : 1;
 }
 }
@@ -138,13 +143,14 @@ int main(int argc, char** argv)
     if (longIDs)
         description.options.longPathIDs = true;
 
+    const bool engineClasses = !description.engineObjects.empty() || !bundleName.empty();
+    if (engineClasses)
+        StartEngineClassesForWriting();
     DataFileBuilder builder(description.options);
     AddDescribedObjects(description, builder);
     if (!bundleName.empty())
     {
         // The bundle object is a real AssetBundle, written through its own transfer.
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
         AssetBundleWriter bundle(builder);
         for (const DescribedObject& object : description.objects)
             bundle.AddAsset("asset" + std::to_string(object.pathID), object.pathID, {});
