@@ -22,6 +22,7 @@
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
+#include "Tools/DataFolderBuilder/StandInReferences.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
 
@@ -40,22 +41,6 @@ Object* ProduceForWriting(int classID)
     return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
 }
 
-// Instance IDs that only stand for references to objects of other files while the file is built.
-class StandIns
-{
-public:
-    explicit StandIns(DataFileBuilder& builder) : m_Builder(builder) {}
-    int For(int fileID, int pathID)
-    {
-        m_Next -= 2;
-        m_Builder.MapInstanceID(m_Next, fileID, pathID);
-        return m_Next;
-    }
-
-private:
-    DataFileBuilder& m_Builder;
-    int m_Next = -3100000;
-};
 
 // A root game object with a Transform and the components, written at firstPathID and after it;
 // a script component, when given, comes last. Stored switches only: nothing wakes.
@@ -180,7 +165,7 @@ bool WriteEveryAssetKindMainData(const std::string& path, const std::vector<Stor
     builder.AddExternal("sharedassets0.assets");
     builder.AddExternal("sharedassets1.assets");
     builder.AddExternal("library/korva default resources");
-    StandIns standIns(builder);
+    StandIns standIns(builder, -3100000);
 
     GameSettings settings;
     settings.levels = { "Assets/Samples/EveryKind.scene", "Assets/Samples/Harbour.scene" };
