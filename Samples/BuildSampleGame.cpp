@@ -20,8 +20,10 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -37,11 +39,12 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/KorvaPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Samples/SamplePlayground.h"
+#include "Samples/SampleSceneWriting.h"
 #include "Tools/DataFolderBuilder/BuiltinFontResources.h"
 #include "Tools/DataFolderBuilder/BuiltinSkinResources.h"
 #include "Tools/DataFolderBuilder/BuiltinSpriteResources.h"
@@ -49,7 +52,6 @@
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
-#include "Tools/DataFolderBuilder/StoredMaterial.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 namespace
@@ -63,88 +65,19 @@ const char* const kDiffuseShaderFile = "Normal-Diffuse.shader";
 const int kDiffuseShaderPathID = 1;
 // Stored references reach the extra file under this name, which start-up maps into the data folder.
 const char* const kBuiltinExtraResources = "resources/korva_builtin_extra";
-// Path IDs of the first level's texture and material in "sharedassets0.assets", after its scripts.
-const int kTexturePathID = 5;
-const int kMaterialPathID = 6;
+const char* const kSampleShaderFolder = "Samples/Shaders";
 const int kSampleScreenWidth = 320;
 const int kSampleScreenHeight = 240;
 const ColorRGBAf kSampleClearColor(0.16f, 0.24f, 0.4f, 1.0f);
 
-Object* Produce(int classID)
-{
-    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-}
-
-// Instance IDs that only stand for references to objects of other files while a file is built.
 // The text of the listed resource; the end-to-end test looks for it in the log.
 const char kSampleGreeting[] = "Hello from the resources";
-
-int gStandInID = -2000000;
-int StandIn(DataFileBuilder& builder, int fileID, int pathID)
-{
-    gStandInID -= 2;
-    builder.MapInstanceID(gStandInID, fileID, pathID);
-    return gStandInID;
-}
-
-// Where a script component's script is stored: (file ID, path ID) in the writing file's terms.
-struct ScriptReference
-{
-    int fileID;
-    int pathID;
-};
-
-// A root game object with a Transform at the pose and then the components made in code, written
-// at firstPathID and the IDs after it in that order; a script component, when given, comes last.
-// Everything made here is destroyed once written.
-void AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
-    const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script = nullptr)
-{
-    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Produce(kGameObjectClassID));
-    gameObject->Reset();
-    gameObject->SetName(name);
-    Transform* transform = static_cast<Transform*>(Produce(kTransformClassID));
-    transform->SetLocalPosition(position);
-    transform->SetLocalRotation(rotation);
-    transform->SetLocalScale(scale);
-    gameObject->AddComponentInternal(transform);
-    for (Korva::Component* component : components)
-        gameObject->AddComponentInternal(component);
-    MonoBehaviour* behaviour = nullptr;
-    if (script != nullptr)
-    {
-        behaviour = static_cast<MonoBehaviour*>(Produce(kMonoBehaviourClassID));
-        gameObject->AddComponentInternal(behaviour);
-    }
-    gameObject->Activate();
-    int pathID = firstPathID;
-    builder.MapInstanceID(gameObject->GetInstanceID(), 0, pathID++);
-    builder.MapInstanceID(transform->GetInstanceID(), 0, pathID++);
-    for (Korva::Component* component : components)
-        builder.MapInstanceID(component->GetInstanceID(), 0, pathID++);
-    if (behaviour != nullptr)
-        builder.MapInstanceID(behaviour->GetInstanceID(), 0, pathID);
-
-    pathID = firstPathID;
-    builder.AddObject(pathID++, *gameObject);
-    builder.AddObject(pathID++, *transform);
-    for (Korva::Component* component : components)
-        builder.AddObject(pathID++, *component);
-    if (behaviour != nullptr)
-    {
-        StoredScriptComponent stored;
-        stored.m_GameObject = gameObject;
-        stored.m_Script = StandIn(builder, script->fileID, script->pathID);
-        builder.AddValue(pathID, kMonoBehaviourClassID, "MonoBehaviour", stored);
-    }
-    DestroyObjectHighLevel(gameObject, true);
-}
 
 // A root game object at (x, 0, 0) with a Transform and a script component of the script stored
 // at (scriptFileID, scriptPathID), written at firstPathID and the two IDs after it.
 void AddScriptedRoot(DataFileBuilder& builder, int firstPathID, const char* name, float x, int scriptFileID, int scriptPathID)
 {
-    const ScriptReference script = { scriptFileID, scriptPathID };
+    const ScriptReference script = { scriptFileID, scriptPathID, {} };
     AddRoot(builder, firstPathID, name, Vector3f(x, 0.0f, 0.0f), Quaternionf::identity, Vector3f::one, {}, &script);
 }
 
@@ -155,6 +88,9 @@ struct SceneAssets
     std::string picturePath;
     int texturePathID;
     int materialPathID;
+    // The sample's own shaders and the project's "Diffuse" text, for the playground's assets.
+    std::string sampleShaderFolder;
+    std::string diffuseShaderText;
 };
 
 bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneAssets& assets)
@@ -165,7 +101,7 @@ bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneA
         fprintf(stderr, "KorvaSampleBuilder: could not read the picture %s\n", assets.picturePath.c_str());
         return false;
     }
-    Texture2D* texture = static_cast<Texture2D*>(Produce(kTexture2DClassID));
+    Texture2D* texture = static_cast<Texture2D*>(ProduceForSample(kTexture2DClassID));
     texture->Reset();
     texture->SetName("Wood");
     const bool loaded = LoadMemoryBufferIntoTexture(*texture, reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), kLoadImageUncompressed);
@@ -183,16 +119,8 @@ bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneA
     if (!loaded)
         return false;
 
-    StoredMaterial material;
-    material.m_Name = "Wood";
-    material.m_Shader = StandIn(builder, 1, kDiffuseShaderPathID);
-    KorvaTexEnv mainTexture;
-    mainTexture.m_Texture = StandIn(builder, 0, assets.texturePathID);
-    material.m_SavedProperties.m_TexEnvs[Tintcraft::FastPropertyName("_MainTex")] = mainTexture;
-    material.m_SavedProperties.m_Colors[Tintcraft::FastPropertyName("_Color")] = KorvaStoredColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    builder.AddValue(assets.materialPathID, kMaterialClassID, "Material", material);
-    preload.m_Assets.push_back(PPtr<Object>(StandIn(builder, 0, assets.materialPathID)));
-    return true;
+    AddSampleMaterial(builder, preload, assets.materialPathID, "Wood", 1, kDiffuseShaderPathID, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), assets.texturePathID);
+    return AddPlaygroundAssets(builder, preload, assets.sampleShaderFolder, assets.diffuseShaderText);
 }
 
 // Shared assets: the preload list at path ID 1, then the given scripts from path ID 2 on and, for
@@ -202,7 +130,7 @@ bool WriteSharedAssets(const std::string& path, const std::vector<std::string>& 
     DataFileBuilder builder;
     if (sceneAssets != nullptr)
         builder.AddExternal(kBuiltinExtraResources);
-    PreloadData* preload = static_cast<PreloadData*>(Produce(kPreloadDataClassID));
+    PreloadData* preload = static_cast<PreloadData*>(ProduceForSample(kPreloadDataClassID));
     AddScriptAssets(builder, *preload, kScriptAssembly, scriptClasses);
     bool added = sceneAssets == nullptr || AddSceneAssets(builder, *preload, *sceneAssets);
     builder.AddObject(1, *preload);
@@ -210,46 +138,33 @@ bool WriteSharedAssets(const std::string& path, const std::vector<std::string>& 
     return added && builder.WriteToFile(path);
 }
 
-// The rotation that turns the forward axis (+z) along the direction, the up axis upwards.
-Quaternionf Facing(const Vector3f& direction)
-{
-    Quaternionf rotation = Quaternionf::identity;
-    LookRotationToQuaternion(Normalize(direction), Vector3f(0.0f, 1.0f, 0.0f), &rotation);
-    return rotation;
-}
-
-// A turn about the vertical axis by the angle in degrees.
-Quaternionf Yaw(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
-}
-
-// The first level's lit scene: a camera clearing to a solid colour, a directional and a point
-// light, and a turning cube and a sphere standing on a plane, all three drawn with the material.
-// The meshes are the built-in primitives of the default resources file (file ID 3 of mainData).
+// The first level's lit scene: a camera (the listener of the game's sounds) clearing to a solid
+// colour, a directional and a point light, and a cube turned by its animation and a sphere
+// standing on a plane that things land on, all three drawn with the material. The meshes are
+// the built-in primitives of the default resources file (file ID 3 of mainData).
 void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, int materialPathID)
 {
-    Camera* camera = static_cast<Camera*>(Produce(kCameraClassID));
+    Camera* camera = static_cast<Camera*>(ProduceForSample(kCameraClassID));
     camera->Reset();
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(kSampleClearColor);
-    AddRoot(builder, firstPathID, "Main Camera", Vector3f(0.0f, 2.4f, -5.0f), Facing(Vector3f(0.0f, -1.9f, 5.0f)), Vector3f::one, { camera });
+    AddRoot(builder, firstPathID, "Main Camera", Vector3f(0.0f, 2.4f, -5.0f), Facing(Vector3f(0.0f, -1.9f, 5.0f)), Vector3f::one,
+        { camera, ProduceReset<AudioListener>(kAudioListenerClassID) });
 
     // The sun shines from the left, above and in front, so the cube's top and left faces are lit
     // and its right one shaded; the lamp warms the sphere from behind on the right.
-    Light* sun = static_cast<Light*>(Produce(kLightClassID));
+    Light* sun = static_cast<Light*>(ProduceForSample(kLightClassID));
     sun->Reset();
     sun->SetType(kLightDirectional);
     sun->SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
     sun->SetIntensity(0.7f);
-    AddRoot(builder, firstPathID + 3, "Sun", Vector3f(0.0f, 3.0f, 0.0f), Facing(Vector3f(0.8f, -0.9f, 0.5f)), Vector3f::one, { sun });
-    Light* lamp = static_cast<Light*>(Produce(kLightClassID));
+    AddRoot(builder, firstPathID + 4, "Sun", Vector3f(0.0f, 3.0f, 0.0f), Facing(Vector3f(0.8f, -0.9f, 0.5f)), Vector3f::one, { sun });
+    Light* lamp = static_cast<Light*>(ProduceForSample(kLightClassID));
     lamp->Reset();
     lamp->SetType(kLightPoint);
     lamp->SetColor(ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f));
     lamp->SetIntensity(0.6f);
-    AddRoot(builder, firstPathID + 6, "Lamp", Vector3f(2.4f, 1.0f, 1.2f), Quaternionf::identity, Vector3f::one, { lamp });
+    AddRoot(builder, firstPathID + 7, "Lamp", Vector3f(2.4f, 1.0f, 1.2f), Quaternionf::identity, Vector3f::one, { lamp });
 
     struct Shape
     {
@@ -258,31 +173,33 @@ void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, 
         Vector3f position;
         Quaternionf rotation;
         Vector3f scale;
-        const ScriptReference* script;
     };
-    const ScriptReference turner = { 1, 3 };
     const Shape shapes[] = {
-        { "Cube", 10202, Vector3f(-0.9f, 0.5f, 0.0f), Yaw(20.0f), Vector3f::one, &turner },
-        { "Sphere", 10200, Vector3f(1.1f, 0.5f, 0.2f), Quaternionf::identity, Vector3f::one, nullptr },
-        { "Ground", 10204, Vector3f(0.0f, 0.0f, 0.5f), Quaternionf::identity, Vector3f(0.5f, 0.5f, 0.5f), nullptr },
+        { "Cube", 10202, Vector3f(-0.9f, 0.5f, 0.0f), Yaw(20.0f), Vector3f::one },
+        { "Sphere", 10200, Vector3f(1.1f, 0.5f, 0.2f), Quaternionf::identity, Vector3f::one },
+        { "Ground", 10204, Vector3f(0.0f, 0.0f, 0.5f), Quaternionf::identity, Vector3f(0.5f, 0.5f, 0.5f) },
     };
-    int pathID = firstPathID + 9;
+    int pathID = firstPathID + 10;
     for (const Shape& shape : shapes)
     {
-        MeshFilter* filter = static_cast<MeshFilter*>(Produce(kMeshFilterClassID));
-        filter->Reset();
-        filter->SetSharedMesh(PPtr<Mesh>(StandIn(builder, 3, shape.meshPathID)));
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(Produce(kMeshRendererClassID));
-        renderer->Reset();
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Korva::Material>(StandIn(builder, materialFileID, materialPathID)), 0);
-        AddRoot(builder, pathID, shape.name, shape.position, shape.rotation, shape.scale, { filter, renderer }, shape.script);
-        pathID += 5;
+        std::vector<Korva::Component*> components = MeshComponents(builder, 3, shape.meshPathID, materialFileID, materialPathID);
+        if (strcmp(shape.name, "Cube") == 0)
+            components.push_back(MakeTurningAnimation(builder));
+        if (strcmp(shape.name, "Ground") == 0)
+        {
+            // The plane is 10 units wide; its collider a thin slab under its top.
+            BoxCollider* slab = ProduceReset<BoxCollider>(kBoxColliderClassID);
+            slab->SetSize(Vector3f(10.0f, 0.2f, 10.0f));
+            slab->SetCenter(Vector3f(0.0f, -0.1f, 0.0f));
+            components.push_back(slab);
+        }
+        pathID = AddRoot(builder, pathID, shape.name, shape.position, shape.rotation, shape.scale, components);
     }
 }
 
-// Settings, with the scripts of both levels, and level 0: the mover, the lit scene and the frame
-// logger, whose scripts and material live in "sharedassets0.assets".
+// Settings, with the scripts of both levels and the registry of the terrain engine's shaders, and
+// level 0: the mover, the lit scene, the frame logger and the playground, whose scripts and
+// assets live in "sharedassets0.assets".
 bool WriteMainData(const std::string& path)
 {
     DataFileBuilder builder;
@@ -296,9 +213,8 @@ bool WriteMainData(const std::string& path)
     AddGameSettings(builder, settings);
     {
         StoredMonoManager scripts;
-        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 2)));
-        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 3)));
-        scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, 4)));
+        for (int script = kSampleMoverScript; script < kSampleScriptEnd; ++script)
+            scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 1, script)));
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 2)));
         scripts.m_Scripts.insert(PPtr<MonoScript>(StandIn(builder, 2, 3)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", kScriptAssembly };
@@ -306,7 +222,7 @@ bool WriteMainData(const std::string& path)
     }
     {
         // A text listed for loading by path, which the second level's script reads.
-        TextAsset* greeting = static_cast<TextAsset*>(Produce(kTextAssetClassID));
+        TextAsset* greeting = static_cast<TextAsset*>(ProduceForSample(kTextAssetClassID));
         greeting->SetName("Greeting");
         greeting->SetScript(KorvaStr(kSampleGreeting));
         builder.AddObject(7, *greeting);
@@ -314,9 +230,11 @@ bool WriteMainData(const std::string& path)
         resources.AddResource("sample/greeting", PPtr<Object>(greeting));
         builder.AddValue(8, kResourceManagerClassID, "ResourceManager", resources);
     }
-    AddScriptedRoot(builder, 10, "Mover", 0.0f, 1, 2);
-    AddLitScene(builder, 20, 1, kMaterialPathID);
-    AddScriptedRoot(builder, 60, "Frame Logger", 0.0f, 1, 4);
+    AddScriptedRoot(builder, 10, "Mover", 0.0f, 1, kSampleMoverScript);
+    AddLitScene(builder, 20, 1, kSampleMaterialPathID);
+    AddScriptedRoot(builder, 60, "Frame Logger", 0.0f, 1, kSampleFrameLoggerScript);
+    AddPlaygroundShaderRegistry(builder, 16);
+    AddPlayground(builder, 100, 9);
     return builder.WriteToFile(path);
 }
 
@@ -357,7 +275,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
             continue;
         if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name) || IsBuiltinSkinResource(row.name))
             continue;
-        Object* object = Produce(row.classID);
+        Object* object = ProduceForSample(row.classID);
         if (object == nullptr)
             continue;
         if (row.classID == kMonoScriptClassID)
@@ -393,7 +311,7 @@ bool WriteBuiltinExtraResources(const std::string& path, const std::string& shad
         return false;
     }
     DataFileBuilder builder;
-    Shader* diffuse = static_cast<Shader*>(Produce(kShaderClassID));
+    Shader* diffuse = static_cast<Shader*>(ProduceForSample(kShaderClassID));
     diffuse->Reset();
     diffuse->SetName(kDiffuseShaderFile);
     diffuse->SetScript(text);
@@ -432,8 +350,17 @@ int main(int argc, char** argv)
     const std::string resources = DeleteLastPathNameComponent(folder) + "/Resources";
     bool written = MakeFolder(folder) && MakeFolder(resources) && MakeFolder(folder + "/Resources");
     written = written && WriteMainData(folder + "/mainData");
-    const SceneAssets sceneAssets = { picture, kTexturePathID, kMaterialPathID };
-    written = written && WriteSharedAssets(folder + "/sharedassets0.assets", { "SampleMover", "SampleTurner", "SampleFrameLogger" }, &sceneAssets);
+    KorvaStr diffuseText;
+    if (!ReadShaderText(AppendPathName(source, kBuiltinExtraShaderFolder), kDiffuseShaderFile, diffuseText))
+    {
+        fprintf(stderr, "KorvaSampleBuilder: no shader text %s in %s\n", kDiffuseShaderFile, source.c_str());
+        return 1;
+    }
+    const SceneAssets sceneAssets = { picture, kSampleTexturePathID, kSampleMaterialPathID, AppendPathName(source, kSampleShaderFolder),
+        std::string(diffuseText.c_str(), diffuseText.size()) };
+    // In the order of SampleScriptPathID.
+    written = written && WriteSharedAssets(folder + "/sharedassets0.assets",
+        { "SampleMover", "SampleReporter", "SampleFrameLogger", "SampleBall", "SampleFountain", "SampleWalker", "SampleTerrain", "SampleHud" }, &sceneAssets);
     written = written && WriteSecondLevel(folder + "/level0");
     written = written && WriteSharedAssets(folder + "/sharedassets1.assets", { "SampleFinisher", "SampleFrameLogger" });
     written = written && WriteBuiltinResources(resources + "/korva default resources", AppendPathName(source, kBuiltinShaderFolder));

@@ -6,7 +6,7 @@ if(NOT KORVA_SANITIZE STREQUAL "")
   return()
 endif()
 
-add_executable(KorvaSampleBuilder Samples/BuildSampleGame.cpp)
+add_executable(KorvaSampleBuilder Samples/BuildSampleGame.cpp Samples/SampleSceneWriting.cpp Samples/SamplePlayground.cpp)
 target_link_libraries(KorvaSampleBuilder PRIVATE KorvaDataFolderBuilder KorvaRuntime)
 
 set(KORVA_SAMPLE_GAME_DIR ${CMAKE_BINARY_DIR}/SampleGame)
@@ -14,11 +14,11 @@ set(sampleData ${KORVA_SAMPLE_GAME_DIR}/Data)
 set(sampleManaged ${sampleData}/Managed)
 set(samplePlayer ${KORVA_SAMPLE_GAME_DIR}/KorvaPlayer)
 
-# The built-in shaders' texts are read from the source tree, one file per shader; the first
+# The built-in shaders' texts and the sample's own are read from the source tree, one file per shader; the first
 # level's texture is a picture of a package the install script lists.
 set(sampleTexturePicture /usr/share/doc/libpng-dev/examples/pngtest.png)
 file(GLOB sampleShaderTexts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/Misc/BuiltinShaders/*.shader
-  ${CMAKE_SOURCE_DIR}/Runtime/Misc/BuiltinExtraShaders/*.shader)
+  ${CMAKE_SOURCE_DIR}/Runtime/Misc/BuiltinExtraShaders/*.shader ${CMAKE_SOURCE_DIR}/Samples/Shaders/*.shader)
 add_custom_command(OUTPUT ${sampleData}/mainData ${sampleData}/level0
     ${sampleData}/sharedassets0.assets ${sampleData}/sharedassets1.assets
     "${KORVA_SAMPLE_GAME_DIR}/Resources/korva default resources" ${sampleData}/Resources/korva_builtin_extra

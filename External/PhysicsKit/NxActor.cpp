@@ -101,6 +101,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_SleepAngularVelocity(desc.body != nullptr ? desc.body->sleepAngularVelocity : -1.0f)
     , m_SolverIterationCount(desc.body != nullptr ? desc.body->solverIterationCount : 4)
     , m_HasMoveTarget(false)
+    , m_VelocityBeforeSolve(0.0f, 0.0f, 0.0f)
     , m_Force(0.0f, 0.0f, 0.0f)
     , m_Torque(0.0f, 0.0f, 0.0f)
     , m_Impulse(0.0f, 0.0f, 0.0f)
@@ -632,6 +633,25 @@ void NxActor::setAngularVelocity(const NxVec3& velocity)
 NxVec3 NxActor::getLinearVelocity() const
 {
     return FromBullet(m_Body->getLinearVelocity());
+}
+
+NxVec3 NxActor::getLinearVelocityBeforeSolve() const
+{
+    // A kinematic body's velocity comes from its move and no solver changes it.
+    if (m_Dynamic && m_Body->isKinematicObject())
+        return getLinearVelocity();
+    return m_VelocityBeforeSolve;
+}
+
+void NxActor::recordVelocityBeforeSolve(float subStep)
+{
+    if (!m_Dynamic || m_Body->isKinematicObject())
+        return;
+    btVector3 velocity = m_Body->getLinearVelocity();
+    // The library adds the forces and gravity to the velocity of an awake body before it solves.
+    if (m_Body->isActive() && subStep > 0.0f)
+        velocity += (m_Body->getTotalForce() * m_Body->getInvMass() + m_Body->getGravity() * m_Body->getLinearFactor()) * subStep;
+    m_VelocityBeforeSolve = FromBullet(velocity);
 }
 
 NxVec3 NxActor::getAngularVelocity() const

@@ -156,6 +156,9 @@ public:
     void setLinearVelocity(const NxVec3& velocity);
     void setAngularVelocity(const NxVec3& velocity);
     NxVec3 getLinearVelocity() const;
+    // The linear velocity the last step's solver started from: the velocity before the step with
+    // that step's forces and gravity, so what bodies that met in the step had as they met.
+    NxVec3 getLinearVelocityBeforeSolve() const;
     NxVec3 getAngularVelocity() const;
     void setLinearDamping(float damping);
     void setAngularDamping(float damping);
@@ -195,8 +198,10 @@ public:
     // The body's whole state, for an actor made again elsewhere; false for a static actor.
     bool saveBodyToDesc(NxBodyDesc& desc) const;
 
-    // What the scene does around a step.
+    // What the scene does around a step; recordVelocityBeforeSolve follows prepareStep with the
+    // length of the step's first sub-step.
     void prepareStep(float timeStep);
+    void recordVelocityBeforeSolve(float subStep);
     void finishStep();
     btRigidBody* getRigidBody() const { return m_Body; }
     // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
@@ -245,6 +250,7 @@ private:
     NxU32 m_SolverIterationCount;
     bool m_HasMoveTarget;
     NxMat34 m_MoveTarget;
+    NxVec3 m_VelocityBeforeSolve;
     // What force calls left for the next step: forces, impulses and impulses over the step, each
     // linear and angular, in the world's frame.
     NxVec3 m_Force;

@@ -172,6 +172,47 @@ struct ActorPairFilter : public btOverlapFilterCallback
     }
 };
 
+// The library's solver, except that a contact that bounces pushes its bodies apart by its
+// restitution alone: the step's overlap or gap folded into the bounce would move a body by more
+// than its speed carries it, so that a ball of full bounciness rose higher at every bounce.
+class BouncePreservingSolver : public btSequentialImpulseConstraintSolver
+{
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
+    {
+        btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+        const btScalar invTimeStep = info.m_timeStep > 0.0f ? 1.0f / info.m_timeStep : 0.0f;
+        for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
+        {
+            btSolverConstraint& contact = m_tmpSolverContactConstraintPool[i];
+            const btManifoldPoint* point = static_cast<const btManifoldPoint*>(contact.m_originalContactPoint);
+            if (point == nullptr || !(point->m_combinedRestitution > 0.0f))
+                continue;
+            // The approach speed along the normal, as the library judges whether the contact bounces.
+            const btScalar approach = point->m_normalWorldOnB.dot(PointVelocity(contact.m_solverBodyIdA, point->getPositionWorldOnA()) -
+                                                                   PointVelocity(contact.m_solverBodyIdB, point->getPositionWorldOnB()));
+            if (approach >= 0.0f || -approach < info.m_restitutionVelocityThreshold)
+                continue;
+            // The library closes a gap within the step and pushes an overlap out, by a separate
+            // position pass when it is deep and through the velocity when it is shallow.
+            const btScalar penetration = point->getDistance() + info.m_linearSlop;
+            const bool folded = !info.m_splitImpulse || penetration > info.m_splitImpulsePenetrationThreshold;
+            if (penetration > 0.0f)
+                contact.m_rhs += penetration * invTimeStep * contact.m_jacDiagABInv;
+            else if (folded)
+                contact.m_rhs -= -penetration * info.m_erp * invTimeStep * contact.m_jacDiagABInv;
+            contact.m_rhsPenetration = 0.0f;
+        }
+    }
+
+private:
+    btVector3 PointVelocity(int solverBody, const btVector3& point) const
+    {
+        const btRigidBody* body = solverBody >= 0 && solverBody < m_tmpSolverBodyPool.size() ? m_tmpSolverBodyPool[solverBody].m_originalBody : nullptr;
+        return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0.0f, 0.0f, 0.0f);
+    }
+};
+
 // The library's warnings (an object that left the world's range, ...) reach the output stream.
 class LibraryMessages : public btIDebugDraw
 {
@@ -234,7 +275,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
     m_Broadphase = new btDbvtBroadphase();
-    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_Solver = new BouncePreservingSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_World->setGravity(ToBullet(m_Gravity));
     // Cloth collides with shapes through the world's distance fields, and falls by its gravity.
@@ -335,8 +376,12 @@ void NxScene::simulate(float elapsedTime)
     solver.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
     updateSolverMode();
 
+    const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
     for (NxActor* actor : m_Actors)
+    {
         actor->prepareStep(elapsedTime);
+        actor->recordVelocityBeforeSolve(firstSubStep);
+    }
     for (NxCloth* cloth : m_Cloths)
         cloth->prepareStep(elapsedTime);
     placeTriggerVolumes();
@@ -646,8 +691,10 @@ bool NxScene::triggerMayOverlap(const NxShape& trigger, const NxShape& other) co
 
 bool NxScene::triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const
 {
+    // A pair reports when either side has a body, kinematic ones (character controllers among
+    // them) included: a kinematic player walking into a static checkpoint is the common case.
     const NxActor& owner = trigger.getActor();
-    if (&owner == &actor || (!Moves(owner) && !Moves(actor)))
+    if (&owner == &actor || (!owner.isDynamic() && !actor.isDynamic()))
         return false;
     if (owner.readActorFlag(NX_AF_DISABLE_COLLISION) || actor.readActorFlag(NX_AF_DISABLE_COLLISION))
         return false;

@@ -2,8 +2,6 @@
 #include "External/Tristripper/Striper.h"
 
 #include "External/Tristripper/KorvaAdjacency.h"
-#include "External/Tristripper/KorvaCustomArray.h"
-#include "External/Tristripper/KorvaRevisitedRadix.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <cstring>
@@ -67,13 +65,10 @@ void Striper::FreeUsedRam()
 {
     KORVA_FREE(kMemGeometry, m_SingleStrip);
     m_SingleStrip = nullptr;
-    KORVA_DELETE(m_StripRuns, kMemGeometry);
-    KORVA_DELETE(m_StripLengths, kMemGeometry);
-    KORVA_FREE(kMemGeometry, m_Tags);
-    m_Tags = nullptr;
     KORVA_DELETE(m_Adj, kMemGeometry);
     m_NbStrips = 0;
     m_TotalLength = 0;
+    m_Capacity = 0;
 }
 
 bool Striper::Init(const STRIPERCREATE& create)
@@ -94,59 +89,52 @@ bool Striper::Compute(STRIPERRESULT& result)
         return false;
     const uint32_t faceCount = m_Adj->m_NbFaces;
 
-    KORVA_DELETE(m_StripLengths, kMemGeometry);
-    KORVA_DELETE(m_StripRuns, kMemGeometry);
-    m_StripLengths = KORVA_NEW(CustomArray, kMemGeometry)(4096);
-    m_StripRuns = KORVA_NEW(CustomArray, kMemGeometry)(4096);
-    KORVA_FREE(kMemGeometry, m_Tags);
-    m_Tags = static_cast<bool*>(KORVA_CALLOC(kMemGeometry, faceCount, sizeof(bool)));
-
-    uint32_t* connectivity = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * faceCount));
+    // Connectivity has four values, so the stable order by it is four passes in input order:
+    // the least connected triangles first, equal ones as they came.
+    uint8_t* connectivity = static_cast<uint8_t*>(KORVA_MALLOC(kMemGeometry, faceCount));
     for (uint32_t i = 0; i < faceCount; ++i)
     {
         const Korva::AdjTriangle& face = m_Adj->m_Faces[i];
-        connectivity[i] = (face.adjacentTriangles[0] != Korva::kNoAdjacency) + (face.adjacentTriangles[1] != Korva::kNoAdjacency)
-            + (face.adjacentTriangles[2] != Korva::kNoAdjacency);
+        connectivity[i] = (uint8_t)((face.adjacentTriangles[0] != Korva::kNoAdjacency) + (face.adjacentTriangles[1] != Korva::kNoAdjacency)
+            + (face.adjacentTriangles[2] != Korva::kNoAdjacency));
     }
 
-    // Least connected first; the sort is stable, so equal connectivity keeps input order.
-    RadixSorter sorter;
-    const uint32_t* order = sorter.Sort(connectivity, faceCount).GetRanks();
+    // The strips are joined as they are made, into one buffer that doubles as it fills.
+    KORVA_FREE(kMemGeometry, m_SingleStrip);
+    m_SingleStrip = nullptr;
+    m_TotalLength = 0;
+    m_Capacity = 0;
 
+    // The cache's flag copy equals the done flags between starts, so it serves as them.
     BestStripCache cache;
+    cache.Resize(faceCount);
     m_NbStrips = 0;
     uint32_t totalFaces = 0;
-    uint32_t cursor = 0;
-    while (totalFaces < faceCount && cursor < faceCount)
+    for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
     {
-        while (cursor < faceCount && m_Tags[order[cursor]])
-            cursor++;
-        if (cursor == faceCount)
-            break;
-        totalFaces += ComputeBestStrip(order[cursor], cache);
-        m_NbStrips++;
+        for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
+        {
+            if (connectivity[face] != links || cache.tags[face])
+                continue;
+            totalFaces += ComputeBestStrip(face, cache);
+            m_NbStrips++;
+        }
     }
-
     KORVA_FREE(kMemGeometry, connectivity);
-    KORVA_FREE(kMemGeometry, m_Tags);
-    m_Tags = nullptr;
 
-    result.nbStrips = m_NbStrips;
-    result.stripLengths = static_cast<uint32_t*>(m_StripLengths->Collapse());
-    result.stripRuns = static_cast<uint32_t*>(m_StripRuns->Collapse());
-    ConnectAllStrips(result);
+    result.nbStrips = 1;
+    result.stripRuns = m_SingleStrip;
+    result.stripLengths = &m_TotalLength;
     return true;
 }
 
 uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
 {
-    const uint32_t faceCount = m_Adj->m_NbFaces;
     const uint32_t* refs = m_Adj->m_Faces[face].vertexReferences;
     const uint32_t starts[3][2] = { { refs[0], refs[1] }, { refs[2], refs[0] }, { refs[1], refs[2] } };
     uint32_t lengths[3];
     uint32_t firstLengths[3];
 
-    cache.Resize(faceCount);
     for (int j = 0; j < 3; ++j)
     {
         uint8_t* flagCopy = cache.tags;
@@ -173,10 +161,7 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
     const uint32_t faceTotal = length - 2;
     uint32_t* strip = cache.strips[best];
     for (uint32_t i = 0; i < faceTotal; ++i)
-    {
-        m_Tags[cache.faces[best][i]] = true;
         cache.tags[cache.faces[best][i]] = 1;
-    }
 
     if (firstLengths[best] & 1)
     {
@@ -198,9 +183,7 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
         }
     }
 
-    for (uint32_t i = 0; i < length; ++i)
-        m_StripRuns->StoreU32(strip[i]);
-    m_StripLengths->StoreU32(length);
+    AppendStrip(strip, length);
     return faceTotal;
 }
 
@@ -239,50 +222,36 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
     return length;
 }
 
-bool Striper::ConnectAllStrips(STRIPERRESULT& result)
+void Striper::AppendStrip(const uint32_t* run, uint32_t length)
 {
-    // Every joint adds at most three indices: the joined strip is written straight into one
-    // buffer of that bound, with no growing array to collapse afterwards.
-    KORVA_FREE(kMemGeometry, m_SingleStrip);
-    size_t bound = 0;
-    for (uint32_t k = 0; k < result.nbStrips; ++k)
-        bound += (size_t)result.stripLengths[k] + (k > 0 ? 3 : 0);
-    m_SingleStrip = bound > 0 ? static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * bound)) : nullptr;
-    uint32_t* joined = m_SingleStrip;
-    m_TotalLength = 0;
-
-    uint32_t* run = result.stripRuns;
-    uint32_t previousLast = 0;
-    for (uint32_t k = 0; k < result.nbStrips; ++k)
+    // Every joint adds at most three indices.
+    const size_t needed = (size_t)m_TotalLength + length + 3;
+    if (needed > m_Capacity)
     {
-        uint32_t length = result.stripLengths[k];
-        if (k > 0)
-        {
-            joined[m_TotalLength++] = previousLast;
-            joined[m_TotalLength++] = run[0];
-            // An odd position would flip the winding of what follows.
-            if (m_TotalLength & 1)
-            {
-                if (length > 1 && run[0] == run[1])
-                {
-                    run++;
-                    length--;
-                    result.stripLengths[k] = length;
-                }
-                else
-                {
-                    joined[m_TotalLength++] = run[0];
-                }
-            }
-        }
-        memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
-        m_TotalLength += length;
-        previousLast = run[length - 1];
-        run += length;
+        size_t capacity = m_Capacity > 0 ? m_Capacity : 4096;
+        while (capacity < needed)
+            capacity *= 2;
+        m_SingleStrip = static_cast<uint32_t*>(KORVA_REALLOC(kMemGeometry, m_SingleStrip, sizeof(uint32_t) * capacity));
+        m_Capacity = capacity;
     }
-
-    result.nbStrips = 1;
-    result.stripRuns = m_SingleStrip;
-    result.stripLengths = &m_TotalLength;
-    return true;
+    uint32_t* joined = m_SingleStrip;
+    if (m_TotalLength > 0)
+    {
+        const uint32_t previousLast = joined[m_TotalLength - 1];
+        joined[m_TotalLength++] = previousLast;
+        joined[m_TotalLength++] = run[0];
+        // An odd position would flip the winding of what follows.
+        if (m_TotalLength & 1)
+        {
+            if (length > 1 && run[0] == run[1])
+            {
+                run++;
+                length--;
+            }
+            else
+                joined[m_TotalLength++] = run[0];
+        }
+    }
+    memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
+    m_TotalLength += length;
 }

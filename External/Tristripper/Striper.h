@@ -3,9 +3,9 @@
 // triangles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-class CustomArray;
 namespace Korva { class Adjacencies; }
 
 struct STRIPERCREATE
@@ -51,14 +51,13 @@ public:
 private:
     uint32_t ComputeBestStrip(uint32_t face, BestStripCache& cache);
     uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
-    bool ConnectAllStrips(STRIPERRESULT& result);
+    // Joins the strip onto the end of the single strip with degenerate triangles.
+    void AppendStrip(const uint32_t* run, uint32_t length);
 
     Korva::Adjacencies* m_Adj = nullptr;
-    bool* m_Tags = nullptr;
     uint32_t m_NbStrips = 0;
-    CustomArray* m_StripLengths = nullptr;
-    CustomArray* m_StripRuns = nullptr;
     uint32_t m_TotalLength = 0;
-    // The joined strip, m_TotalLength indices.
+    // The joined strip, m_TotalLength indices of m_Capacity.
     uint32_t* m_SingleStrip = nullptr;
+    size_t m_Capacity = 0;
 };

@@ -152,10 +152,18 @@ void TableSerializer::SerializeTable(const DatabaseTable& table, BitStream& stre
     }
 }
 
-bool TableSerializer::DeserializeTable(BitStream& stream, DatabaseTable& table)
+bool TableSerializer::DeserializeTable(BitStream& stream, DatabaseTable& table, const char** reason)
 {
     table.columns.clear();
     table.rows.clear();
+    const char* unused = nullptr;
+    const char*& cause = reason != nullptr ? *reason : unused;
+    cause = "it is cut short or malformed";
+    if (stream.GetNumberOfUnreadBits() / 8 > kMaxTableBytes)
+    {
+        cause = "it is longer than the 4 MB a table may take";
+        return false;
+    }
     uint32_t columnCount = 0;
     if (!stream.ReadUInt32(columnCount) || columnCount > stream.GetNumberOfUnreadBits() / kMinimumColumnBits)
         return false;
@@ -176,13 +184,28 @@ bool TableSerializer::DeserializeTable(BitStream& stream, DatabaseTable& table)
         table.columns.clear();
         return false;
     }
+    if (static_cast<uint64_t>(rowCount) * columnCount > kMaxTableCells)
+    {
+        cause = "it has more than the 131,072 cells a table may hold";
+        table.columns.clear();
+        return false;
+    }
     table.rows.resize(rowCount);
+    size_t dataBytes = 0;
     for (DatabaseRow& row : table.rows)
     {
         bool read = stream.ReadUInt32(row.rowID);
         row.cells.resize(read ? columnCount : 0);
         for (uint32_t i = 0; read && i < columnCount; ++i)
+        {
             read = ReadDatabaseCell(stream, table.columns[i].type, row.cells[i]);
+            dataBytes += row.cells[i].bytes.size();
+            if (read && dataBytes > kMaxTableDataBytes)
+            {
+                cause = "its cells hold more than the 16 MB of text and data a table may hold";
+                read = false;
+            }
+        }
         if (!read)
         {
             table.columns.clear();
@@ -190,6 +213,7 @@ bool TableSerializer::DeserializeTable(BitStream& stream, DatabaseTable& table)
             return false;
         }
     }
+    cause = nullptr;
     return true;
 }
 } // namespace UDPTransport

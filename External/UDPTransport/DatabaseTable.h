@@ -76,7 +76,17 @@ class TableSerializer
 {
 public:
     static void SerializeTable(const DatabaseTable& table, BitStream& stream);
-    // False, with the table emptied, for a table cut short or with a count past its bytes.
-    static bool DeserializeTable(BitStream& stream, DatabaseTable& table);
+    // What a table read from a peer may hold; a table past any of these is refused before
+    // its rows are made. A cell takes about 48 bytes in memory however few bits it took on
+    // the wire (an empty cell is one bit), so the bytes alone would not bound the memory.
+    // 131,072 cells are some 13,000 hosts of a master server's host list.
+    static constexpr size_t kMaxTableBytes = 4u << 20;
+    static constexpr size_t kMaxTableCells = 131072;
+    // Texts and binary data of all cells together, as decoded (compressed text grows).
+    static constexpr size_t kMaxTableDataBytes = 16u << 20;
+
+    // False, with the table emptied, for a table cut short, with a count past its bytes or
+    // past the bounds above; reason then names the cause.
+    static bool DeserializeTable(BitStream& stream, DatabaseTable& table, const char** reason = nullptr);
 };
 } // namespace UDPTransport

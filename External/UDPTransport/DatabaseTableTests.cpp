@@ -3,6 +3,7 @@
 #include "External/UDPTransport/DatabaseTable.h"
 
 #include "External/UDPTransport/BitStream.h"
+#include "External/UDPTransport/StringCompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,60 @@ TEST(DatabaseTable, CountsAndLengthsPastTheBytesAreRefused)
         DatabaseTable table;
         EXPECT_FALSE(TableSerializer::DeserializeTable(stream, table)) << row.name;
         EXPECT_TRUE(table.rows.empty()) << row.name;
+    }
+}
+// A table of empty numeric cells written by hand: a u32 column count, each column a
+// compressed name and its type byte, a u32 row count, then per row its u32 ID and one 1-bit
+// empty cell per column.
+BitStream EmptyCellTable(uint32_t columns, uint32_t rows)
+{
+    BitStream stream;
+    stream.WriteUInt32(columns);
+    for (uint32_t c = 0; c < columns; ++c)
+    {
+        StringCompressor::Instance().EncodeString("N", kMaxColumnNameLength, stream);
+        stream.WriteUInt8(kCellNumeric);
+    }
+    stream.WriteUInt32(rows);
+    for (uint32_t r = 0; r < rows; ++r)
+    {
+        stream.WriteUInt32(r);
+        for (uint32_t c = 0; c < columns; ++c)
+            stream.Write1();
+    }
+    return stream;
+}
+
+// One bit on the wire is some 48 bytes in memory: replies are bounded by cells and by bytes
+// before any row is made, and the largest table within both still reads.
+TEST(DatabaseTable, TablesPastTheCellOrByteBoundAreRefusedBeforeTheirRowsAreMade)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t columns;
+        uint32_t rows;
+        bool read;
+        const char* reason;
+    };
+    const uint32_t atBound = static_cast<uint32_t>(TableSerializer::kMaxTableCells / 16);
+    const Case cases[] = {
+        { "exactly the cell bound", 16, atBound, true, nullptr },
+        { "one row past the cell bound", 16, atBound + 1, false, "it has more than the 131,072 cells a table may hold" },
+        { "a million empty cells", 10, 100000, false, "it has more than the 131,072 cells a table may hold" },
+        { "past the byte bound", 1, 1100000, false, "it is longer than the 4 MB a table may take" },
+    };
+    for (const Case& c : cases)
+    {
+        BitStream stream = EmptyCellTable(c.columns, c.rows);
+        DatabaseTable table;
+        const char* reason = "unset";
+        EXPECT_EQ(TableSerializer::DeserializeTable(stream, table, &reason), c.read) << c.name;
+        EXPECT_EQ(table.rows.size(), c.read ? c.rows : 0u) << c.name;
+        if (c.reason == nullptr)
+            EXPECT_EQ(reason, nullptr) << c.name;
+        else
+            EXPECT_STREQ(reason, c.reason) << c.name;
     }
 }
 } // namespace DatabaseTableTests

@@ -94,12 +94,20 @@ PluginReceiveResult NatPunchthroughClient::OnReceive(TransportPeer* peer, Packet
         return kPluginContinue;
     if (packet->data[0] == kIDNatConnectAtTime)
     {
-        // Only a facilitator this peer is connected to may start an attempt.
+        // Only the facilitator this peer uses, and is connected to, may start an attempt; the
+        // sender is checked before the message is read.
+        if (packet->systemAddress != m_Facilitator || !m_Peer->IsConnected(packet->systemAddress))
+        {
+            if (!m_RefusedSenderLogged)
+                ErrorString(Format("NAT punch-through: dropped a request from %s, which is not the facilitator in use (%s)", packet->systemAddress.ToString().c_str(), m_Facilitator.ToString().c_str()));
+            m_RefusedSenderLogged = true;
+            return kPluginReleasePacket;
+        }
         BitStream message(packet->data, packet->length);
         Attempt attempt;
-        if (!m_Peer->IsConnected(packet->systemAddress) || !ParseConnectAtTime(message, attempt.address, attempt.guid, attempt.initiator))
+        if (!ParseConnectAtTime(message, attempt.address, attempt.guid, attempt.initiator))
         {
-            ErrorString(Format("NAT punch-through: dropped a malformed or unexpected request of %u bytes from %s", packet->length, packet->systemAddress.ToString().c_str()));
+            ErrorString(Format("NAT punch-through: dropped a malformed request of %u bytes from %s", packet->length, packet->systemAddress.ToString().c_str()));
             return kPluginReleasePacket;
         }
         attempt.facilitator = packet->systemAddress;

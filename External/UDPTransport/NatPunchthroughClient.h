@@ -35,10 +35,20 @@ public:
     static const uint32_t kPunchTimeoutMilliseconds = 10000;
     static const uint32_t kPunchPingIntervalMilliseconds = 250;
 
+    // The one facilitator whose word starts an attempt: a connect-at-time message from anyone
+    // else (a player, say) would make this peer send pings and connection requests wherever
+    // that sender names.
+    void SetFacilitator(const SystemAddress& facilitator) { m_Facilitator = facilitator; }
+    const SystemAddress& GetFacilitator() const { return m_Facilitator; }
+
     // False when the peer is not connected to the facilitator or the request cannot be sent.
     bool OpenNAT(const PeerGUID& target, const SystemAddress& facilitator);
 
-    void OnAttach(TransportPeer* peer) override { m_Peer = peer; }
+    void OnAttach(TransportPeer* peer) override
+    {
+        m_Peer = peer;
+        m_RefusedSenderLogged = false;
+    }
     void OnDetach(TransportPeer*) override;
     void Update(TransportPeer* peer) override;
     PluginReceiveResult OnReceive(TransportPeer* peer, Packet* packet) override;
@@ -61,6 +71,8 @@ private:
     void SendPing(Attempt& attempt, uint64_t now);
 
     TransportPeer* m_Peer = nullptr;
+    SystemAddress m_Facilitator;
+    bool m_RefusedSenderLogged = false; // one line per attachment, however many come
     std::vector<Attempt, stl_allocator<Attempt, kMemNetworkId> > m_Attempts;
 };
 } // namespace UDPTransport

@@ -22,7 +22,7 @@ uint64_t OffsetClock()
 // A client peer with the plug-in, connected to a peer that plays the facilitator.
 struct PunchPair
 {
-    LoopbackPeer client { 4, 0 };
+    LoopbackPeer client { 4, 4 }; // takes connections too: a NAT-enabled server has players
     LoopbackPeer facilitator { 4, 4 };
     NatPunchthroughClient plugin;
     SystemAddress facilitatorSeenByClient;
@@ -37,6 +37,7 @@ struct PunchPair
         EXPECT_TRUE(TransportTest::WaitForId(facilitator.peer, kIDNewIncomingConnection, &incoming));
         facilitatorSeenByClient = accepted.from;
         clientSeenByFacilitator = incoming.from;
+        plugin.SetFacilitator(facilitatorSeenByClient);
     }
     ~PunchPair()
     {
@@ -65,17 +66,15 @@ TEST(NatPunchthroughClientNet, RequestGoesOnlyToAConnectedFacilitator)
 TEST(NatPunchthroughClientNet, UnansweredPunchFailsWithTheAskingBitAfterTheTimeOut)
 {
     PunchPair pair;
-    uint16_t sinkPort = 0;
-    const int sink = UdpOnLoopback(sinkPort);
-    ASSERT_GE(sink, 0);
-    SystemAddress target;
-    target.SetBinaryAddress("127.0.0.1", sinkPort);
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
+    const SystemAddress target = sink.Address();
     BitStream connectAt;
     NatPunchthroughClient::WriteConnectAtTime(connectAt, target, PeerGUID{ 77 }, true);
     ASSERT_TRUE(pair.facilitator->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, pair.clientSeenByFacilitator, false));
 
     // The client pings the target it was told of.
-    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return WaitReadable(sink, 0); }));
+    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return sink.Received(); }));
 
     gClockOffset = NatPunchthroughClient::kPunchTimeoutMilliseconds;
     pair.client->SetClock(&OffsetClock);
@@ -86,7 +85,6 @@ TEST(NatPunchthroughClientNet, UnansweredPunchFailsWithTheAskingBitAfterTheTimeO
     ASSERT_EQ(failed.bytes.size(), 2u);
     EXPECT_EQ(failed.bytes[1] & 0x80, 0x80) << "this end asked";
     EXPECT_EQ(failed.from, target);
-    close(sink);
 }
 
 TEST(NatPunchthroughClientNet, MalformedConnectRequestIsDropped)
@@ -103,7 +101,36 @@ TEST(NatPunchthroughClientNet, MalformedConnectRequestIsDropped)
             pair.client->DeallocatePacket(packet);
         }
         TransportSleep(1);
-    }, [&] { return log.Contains("NAT punch-through: dropped a malformed or unexpected request of 4 bytes"); }));
+    }, [&] { return log.Contains("NAT punch-through: dropped a malformed request of 4 bytes"); }));
+}
+
+// A connected peer that is not the facilitator (a player of a NAT-enabled server) names a
+// target: nothing is sent there, however often it asks.
+TEST(NatPunchthroughClientNet, ConnectRequestFromAConnectedPeerOtherThanTheFacilitatorIsRefused)
+{
+    PunchPair pair;
+    NetworkTestLog log;
+    LoopbackPeer player(4, 0);
+    ASSERT_TRUE(player->Connect("127.0.0.1", pair.client.Port(), nullptr, 0));
+    ReceivedPacket accepted;
+    ASSERT_TRUE(TransportTest::WaitForId(player.peer, kIDConnectionRequestAccepted, &accepted, [&] { pair.client->ReceiveIgnoreRPC(); }));
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
+    BitStream connectAt;
+    NatPunchthroughClient::WriteConnectAtTime(connectAt, sink.Address(), PeerGUID{ 77 }, true);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(player->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, accepted.from, false));
+    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return log.Contains("which is not the facilitator in use"); }));
+    // The facilitator's own request still works afterwards, and only it reaches the sink.
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        pair.client->ReceiveIgnoreRPC();
+        TransportSleep(1);
+    }
+    EXPECT_FALSE(sink.Received()) << "a ping went to the address the player named";
+    EXPECT_EQ(log.Count("which is not the facilitator in use"), 1);
+    ASSERT_TRUE(pair.facilitator->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, pair.clientSeenByFacilitator, false));
+    EXPECT_TRUE(PollUntil([&] { pair.client->ReceiveIgnoreRPC(); TransportSleep(1); }, [&] { return sink.Received(); }));
 }
 
 TEST(NatPunchthroughClientNet, TypeDetectionAsksOnlyAConnectedTester)

@@ -51,9 +51,34 @@ EventPath ChooseTypeAndPath(int cocoaType, uint64_t& type)
     }
 }
 
+float RoundedPixel(double coordinate)
+{
+    return std::floor((float)coordinate + 0.5f);
+}
+
+// A point of a window (y up from its bottom) in GUI coordinates: y down from the top, scaled as
+// the cursor is when the game renders full screen at another size. False for a window that is
+// gone.
+bool WindowPointToGUI(uint32_t windowID, const CGPoint& point, Vector2f& position)
+{
+    const CGRect window = NSWindowFrame(windowID);
+    if (!(window.size.y > 0.0))
+        return false;
+    position = Vector2f(RoundedPixel(point.x), RoundedPixel(window.size.y - point.y));
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->IsFullScreen())
+    {
+        const Vector2f scale = screen->GetMouseScale();
+        position = Vector2f(position.x * scale.x, position.y * scale.y);
+    }
+    return true;
+}
+
 float ViewOrScreenHeight(const NSView* view)
 {
-    if (view != nullptr)
+    // A view without a frame (the text input view, which draws nothing) is measured as the game
+    // view it stands in for.
+    if (view != nullptr && view->frame.size.y > 0.0)
         return (float)view->frame.size.y;
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen != nullptr ? (float)screen->GetHeight() : 0.0f;
@@ -97,16 +122,16 @@ void InputEvent::Init(const NSEvent& event, const NSView* view, bool ignoreAbove
     {
     case kPathMouse:
     {
-        if (view == nullptr)
-        {
-            GetImmediateMousePosition(event, view);
-        }
-        else
+        if (view != nullptr)
         {
             const CGPoint local = NSViewConvertPointFromWindow(*view, event.locationInWindow);
-            const float x = std::floor((float)local.x + 0.5f);
-            const float y = std::floor((float)local.y + 0.5f);
-            mousePosition = Vector2f(x, (float)view->frame.size.y - y);
+            mousePosition = Vector2f(RoundedPixel(local.x), (float)view->frame.size.y - RoundedPixel(local.y));
+        }
+        // Else where the event happened in its window, as the input manager measures the cursor:
+        // its own position is taken once a frame, so a drag would carry an older place.
+        else if (event.windowID == 0 || !WindowPointToGUI(event.windowID, event.locationInWindow, mousePosition))
+        {
+            GetImmediateMousePosition(event, view);
         }
         if (type == kMouseDown && ignoreAboveView && mousePosition.y < 0.0f)
             type = kIgnore;

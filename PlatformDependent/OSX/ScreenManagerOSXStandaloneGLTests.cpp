@@ -2,7 +2,8 @@
 // with the product's title, full screen at the display's size and at another size (rendered at
 // the request and stretched over the display, resolved first with anti-aliasing), display capture
 // that fails falling back to a released display and a window, the quit question on close, system
-// full screen through the window delegate, and mouse buttons of other windows.
+// full screen through the window delegate, mouse buttons of other windows, and the places that
+// key and drag events carry to the GUI.
 #include "PlatformDependent/OSX/ScreenManagerOSXStandalone.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -415,4 +418,66 @@ TEST_F(PlayerWindowGL, MouseButtonsCountOnlyInThePlayerWindow)
     click.windowID = m_Screen->GetWindow()->windowNumber();
     EXPECT_FALSE(delegate.DidSendEvent(click));
     EXPECT_TRUE(m_Input.GetKey(323));
+}
+
+TEST_F(PlayerWindowGL, KeyAndDragEventsCarryTheCursorsPlaceInGUICoordinates)
+{
+    ASSERT_TRUE(m_Screen->SetResolutionImmediate(640, 480, false, 0));
+    InitGUIManager();
+    PlayerAppDelegate delegate;
+    delegate.SetStartupFunction(&StartWithNothing);
+    PlayerApplication application;
+    application.setDelegate(&delegate);
+    application.finishLaunching();
+    const uint32_t window = m_Screen->GetWindow()->windowNumber();
+    auto queuedOfType = [](uint64_t type) {
+        std::vector<Vector2f> positions;
+        for (const InputEvent& event : GetGUIManager().GetQueuedEvents())
+            if (event.type == type)
+                positions.push_back(event.mousePosition);
+        return positions;
+    };
+
+    // The cursor at GUI (300, 300): the input manager keeps it from the bottom of the view.
+    m_Input.SetMousePosition(Vector2f(300.0f, 480.0f - 300.0f));
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = window;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    application.RunOnce(false);
+    const std::vector<Vector2f> keys = queuedOfType(InputEvent::kKeyDown);
+    ASSERT_FALSE(keys.empty());
+    for (const Vector2f& position : keys)
+        EXPECT_EQ(position, Vector2f(300.0f, 300.0f));
+
+    // A drag of 50 px in five steps from (100, 200): each event where the cursor was then.
+    SDL_Event press = {};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = window;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.clicks = 1;
+    press.button.x = 100;
+    press.button.y = 200;
+    SDL_PushEvent(&press);
+    for (int step = 1; step <= 5; ++step)
+    {
+        SDL_Event motion = {};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window;
+        motion.motion.state = SDL_BUTTON_LMASK;
+        motion.motion.x = 100 + 10 * step;
+        motion.motion.y = 200;
+        motion.motion.xrel = 10;
+        SDL_PushEvent(&motion);
+    }
+    application.RunOnce(false);
+    EXPECT_EQ(queuedOfType(InputEvent::kMouseDown), std::vector<Vector2f>{ Vector2f(100.0f, 200.0f) });
+    EXPECT_EQ(queuedOfType(InputEvent::kMouseDrag),
+        (std::vector<Vector2f>{ Vector2f(110.0f, 200.0f), Vector2f(120.0f, 200.0f), Vector2f(130.0f, 200.0f), Vector2f(140.0f, 200.0f), Vector2f(150.0f, 200.0f) }));
+    application.stop();
+    CleanupGUIManager();
 }

@@ -1,4 +1,4 @@
-// One frame of 64 humanoid animators (two layers, IK on the second) through Animator::UpdateAvatars
+// One frame of 16, 64 and 256 humanoid animators (two layers, IK on the second) through Animator::UpdateAvatars
 // on a job scheduler with workers, beside the same passes on a scheduler without workers (every
 // job on the calling thread) and the same per-animator steps spread by oneTBB's parallel_for;
 // read the three as ratios.
@@ -11,6 +11,8 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,7 +38,6 @@
 
 namespace
 {
-const int kAnimatorCount = 64;
 const uint32_t kLayerCount = 2;
 const float kFrameStep = 1.0f / 60.0f;
 
@@ -64,7 +65,7 @@ struct AnimatorCrowd
     kinetra::memory::ChainedAllocator allocator { 1 << 16 };
     std::vector<Animator*> animators;
 
-    AnimatorCrowd()
+    explicit AnimatorCrowd(int count)
     {
         StartEngineClassesOnce();
         if (GetTimeManagerPtr() == nullptr)
@@ -72,7 +73,7 @@ struct AnimatorCrowd
         const humantest::Humanoid reference;
         AnimatorController* controller = MakeController();
         Avatar* avatar = nullptr;
-        for (int i = 0; i < kAnimatorCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             HumanDescription description;
             std::vector<Transform*> nodes;
@@ -141,10 +142,14 @@ struct AnimatorCrowd
     }
 };
 
-AnimatorCrowd& Crowd()
+// One crowd per count, made on first use and shared by the three benchmarks of that count.
+AnimatorCrowd& Crowd(int count)
 {
-    static AnimatorCrowd crowd;
-    return crowd;
+    static std::map<int, std::unique_ptr<AnimatorCrowd>> crowds;
+    std::unique_ptr<AnimatorCrowd>& crowd = crowds[count];
+    if (crowd == nullptr)
+        crowd = std::make_unique<AnimatorCrowd>(count);
+    return *crowd;
 }
 
 int WorkerCount()
@@ -154,28 +159,28 @@ int WorkerCount()
 
 void BM_AnimatorUpdateAvatarsOnWorkers(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd();
+    AnimatorCrowd& crowd = Crowd((int)state.range(0));
     JobScheduler scheduler(WorkerCount(), JobScheduler::kPlayerGroupCount, -1);
     for (auto _ : state)
         Animator::UpdateAvatars(crowd.animators.data(), (int)crowd.animators.size(), kFrameStep, true, true, &scheduler);
-    state.SetItemsProcessed((int64_t)state.iterations() * kAnimatorCount);
+    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
     state.counters["threads"] = WorkerCount() + 1;
 }
 
 void BM_AnimatorUpdateAvatarsWithoutWorkers(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd();
+    AnimatorCrowd& crowd = Crowd((int)state.range(0));
     JobScheduler scheduler(0, JobScheduler::kPlayerGroupCount, -1);
     for (auto _ : state)
         Animator::UpdateAvatars(crowd.animators.data(), (int)crowd.animators.size(), kFrameStep, true, true, &scheduler);
-    state.SetItemsProcessed((int64_t)state.iterations() * kAnimatorCount);
+    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
 }
 
 // The same steps in the same order, each step's batch spread by parallel_for, the main-thread
 // work between them on this thread.
 void BM_AnimatorStepsWithTbbParallelFor(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd();
+    AnimatorCrowd& crowd = Crowd((int)state.range(0));
     std::vector<Animator*>& animators = crowd.animators;
     oneapi::tbb::task_arena arena(WorkerCount() + 1);
     const auto each = [&](void (Animator::*step)()) {
@@ -221,10 +226,10 @@ void BM_AnimatorStepsWithTbbParallelFor(benchmark::State& state)
         for (Animator* animator : animators)
             animator->SendTransformChangesMainThread(kFrameStep);
     }
-    state.SetItemsProcessed((int64_t)state.iterations() * kAnimatorCount);
+    state.SetItemsProcessed((int64_t)state.iterations() * state.range(0));
 }
 } // namespace
 
-BENCHMARK(BM_AnimatorUpdateAvatarsOnWorkers)->UseRealTime();
-BENCHMARK(BM_AnimatorUpdateAvatarsWithoutWorkers)->UseRealTime();
-BENCHMARK(BM_AnimatorStepsWithTbbParallelFor)->UseRealTime();
+BENCHMARK(BM_AnimatorUpdateAvatarsOnWorkers)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
+BENCHMARK(BM_AnimatorUpdateAvatarsWithoutWorkers)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
+BENCHMARK(BM_AnimatorStepsWithTbbParallelFor)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();

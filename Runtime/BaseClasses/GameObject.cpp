@@ -288,9 +288,20 @@ void GameObject::AddComponentInternal(Component* component)
 {
     if (component == nullptr)
         return;
-    m_Component.push_back(ComponentPair(component->GetClassID(), ImmediatePtr<Component>(component)));
-    component->SetHideFlags(GetHideFlags());
-    component->m_GameObject = this;
+    AttachComponentInternal(*component);
+    AwakeAttachedComponent(*component);
+}
+
+void GameObject::AttachComponentInternal(Component& component)
+{
+    m_Component.push_back(ComponentPair(component.GetClassID(), ImmediatePtr<Component>(&component)));
+    component.SetHideFlags(GetHideFlags());
+    component.m_GameObject = this;
+}
+
+void GameObject::AwakeAttachedComponent(Component& attached)
+{
+    Component* component = &attached;
     const int instanceID = GetInstanceID();
     const int componentID = component->GetInstanceID();
     component->AwakeFromLoad(IsActive() ? kAwakeActivated : kAwakeDefault);

@@ -139,7 +139,14 @@ public:
     Component* FindConflictingComponentPtr(int classID);
 
     // Changing the list.
+    // Attaches the component and wakes it as an added component: AttachComponentInternal, then
+    // AwakeAttachedComponent.
     void AddComponentInternal(Component* component);
+    // The two halves of the above: appending with the hide flags and owner, and the wake with
+    // the did-add message that follows. Code that must reset an attached component before it
+    // builds anything (adding from code) runs them apart.
+    void AttachComponentInternal(Component& component);
+    void AwakeAttachedComponent(Component& component);
     // Appends and sets the owner only, with the game object as current allocation root.
     static void AddComponentInternal(GameObject& gameObject, Component& component);
     void RemoveComponentAtIndex(int index);

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 // Class ID 10 is unused by the engine.
 class ProbeComponent : public Korva::Component
@@ -104,6 +105,34 @@ protected:
     {
         Korva::Component* component = Make<Korva::Component>(classID);
         gameObject.AddComponentInternal(component);
+        return component;
+    }
+    // Added to the Transform's game object through the one entry point a script's AddComponent
+    // calls: the rule checks, the resets, the wake and the created-from-code wake.
+    template<class T>
+    T* AddAsScript(Transform& transform, int classID)
+    {
+        std::string error;
+        Korva::Component* component = AddComponent(*transform.GetGameObjectPtr(), classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        if (component != nullptr)
+            m_Created.push_back(component);
+        return static_cast<T*>(component);
+    }
+    // A new active game object given the component as a script adds it, after a component of
+    // firstClassID (0 for none) added the same way. The add may bring required components
+    // along: the game object goes with DestroyObjectHighLevel.
+    Korva::Component* AddAsScriptToNewGameObject(const std::string& name, int classID, int firstClassID = 0)
+    {
+        Korva::GameObject& gameObject = *MakeTransform(name.c_str(), Vector3f(0.0f, 0.0f, 0.0f))->GetGameObjectPtr();
+        std::string error;
+        if (firstClassID != 0 && AddComponent(gameObject, firstClassID, nullptr, &error) == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        Korva::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
         return component;
     }
     // Reset and added to the Transform's game object, woken as an added component.

@@ -166,10 +166,23 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
 void CacheTransformInfo(CullResults& results)
 {
     PROFILER_AUTO(gCacheTransformInfoProfile, nullptr);
-    for (VisibleNode& node : results.nodes)
+    // Each renderer lives elsewhere on the heap: its placement is fetched a few nodes ahead, so
+    // the copies wait on memory once per group of renderers rather than once per renderer.
+    const size_t kAhead = 8;
+    const size_t count = results.nodes.size();
+    VisibleNode* nodes = results.nodes.data();
+    for (size_t i = 0; i < count; ++i)
     {
-        node.renderer->RefreshTransformInfoIfDirty();
-        static_cast<TransformInfo&>(node) = node.renderer->GetTransformInfo();
+        if (i + kAhead < count)
+        {
+            // The dirty flags sit just before the placement.
+            const char* ahead = reinterpret_cast<const char*>(&nodes[i + kAhead].renderer->GetTransformInfo()) - 2;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 1 + sizeof(TransformInfo));
+        }
+        nodes[i].renderer->RefreshTransformInfoIfDirty();
+        static_cast<TransformInfo&>(nodes[i]) = nodes[i].renderer->GetTransformInfo();
     }
 }
 

@@ -1,4 +1,4 @@
-// A camera's cull over 10,000 and 100,000 boxes scattered around it: ours is CullScene with a
+// A camera's cull over 10,000, 40,000 and 160,000 boxes scattered around it: ours is CullScene with a
 // fresh cull result as a camera makes one (the plane pass, the per-node rules, the visible nodes
 // with their placements); the baseline is a plain loop of IntersectAABBFrustumFull over the same
 // boxes collecting the indices inside. The nodes go in as the terrain group, which the renderer
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -70,11 +71,14 @@ public:
     Plane planes[6];
 };
 
+// One world per count, made on first use and kept for the other benchmark of that count.
 CullWorld& WorldOf(int count)
 {
-    static CullWorld small(10000);
-    static CullWorld large(100000);
-    return count == 10000 ? small : large;
+    static std::map<int, std::unique_ptr<CullWorld>> worlds;
+    std::unique_ptr<CullWorld>& world = worlds[count];
+    if (world == nullptr)
+        world = std::make_unique<CullWorld>(count);
+    return *world;
 }
 
 void CullScene_Camera(benchmark::State& state)
@@ -122,5 +126,5 @@ void CullScene_BaselineFrustumLoop(benchmark::State& state)
 }
 }
 
-BENCHMARK(CullScene_Camera)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CullScene_BaselineFrustumLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CullScene_Camera)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CullScene_BaselineFrustumLoop)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMicrosecond);

@@ -247,7 +247,7 @@ TEST_F(CharacterControllerTest, AFreeMoveOfOneUnitInAFrameOf0Point02GivesAVeloci
     ASSERT_FLOAT_EQ(m_Time->GetDeltaTime(), 0.02f);
     controller->Move(Vector3f(0.0f, 0.0f, 1.0f));
     EXPECT_LT(Magnitude(controller->GetVelocity() - Vector3f(0.0f, 0.0f, 50.0f)), 1e-2f);
-    MakeBlock("wall", Vector3f(0.0f, 10.0f, 2.0f), Vector3f(4.0f, 20.0f, 1.0f));
+    MakeBlock("wall", Vector3f(0.0f, 10.0f, 2.3f), Vector3f(4.0f, 20.0f, 1.0f));
     controller->Move(Vector3f(0.0f, 0.0f, 1.0f));
     EXPECT_LT(controller->GetVelocity().z, 50.0f);
     EXPECT_GT(controller->GetVelocity().z, 0.0f);
@@ -294,7 +294,7 @@ TEST_F(CharacterControllerTest, RotatingTheGameObjectDoesNotTiltTheCapsule)
     TransformOf(*controller).SetRotation(Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f));
     const AABB bounds = controller->GetBounds();
     EXPECT_NEAR(bounds.m_Extent.y, 1.0f, 1e-5f);
-    EXPECT_NEAR(bounds.m_Extent.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(bounds.m_Extent.x, 0.5f, 1e-5f);
     const NxShape* shape = controller->GetShape();
     ASSERT_NE(shape, nullptr);
     const NxBounds3 kitBounds = shape->getWorldBounds();
@@ -305,10 +305,11 @@ TEST_F(CharacterControllerTest, SizesCarryTheScaleAndKeepTheirMinimums)
 {
     CharacterController* controller = MakeController(Vector3f(0.0f, 0.0f, 0.0f));
     TransformOf(*controller).SetLocalScale(Vector3f(2.0f, 3.0f, -4.0f));
+    // Added as a script adds it to an object without a mesh: radius 0.5, height 2.
     const Vector2f scaled = controller->GetGlobalExtents();
-    EXPECT_FLOAT_EQ(scaled.x, 1.2f);
-    EXPECT_FLOAT_EQ(scaled.y, 6.0f - 2.4f);
-    EXPECT_FLOAT_EQ(controller->GetKitController()->getRadius(), 1.2f);
+    EXPECT_FLOAT_EQ(scaled.x, 2.0f);
+    EXPECT_FLOAT_EQ(scaled.y, 6.0f - 4.0f);
+    EXPECT_FLOAT_EQ(controller->GetKitController()->getRadius(), 2.0f);
     TransformOf(*controller).SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(controller->GetGlobalExtents(), Vector2f(0.00001f, 0.00001f));
     TransformOf(*controller).SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));

@@ -457,8 +457,9 @@ TEST_F(ColliderTest, ValuesThatAreNotFiniteOrSizesOfZeroLeaveTheColliderWithoutA
 
     // A static Transform far out of range.
     Transform* far = MakeTransform("far", Vector3f(kInfinity, 0.0f, 0.0f));
+    // Attached and woken once: a script's add wakes twice and so reports twice.
     TestLogCapture log;
-    SphereCollider* sphere = AddCollider<SphereCollider>(*far, kSphereColliderClassID);
+    SphereCollider* sphere = AddReset<SphereCollider>(*far, kSphereColliderClassID);
     EXPECT_EQ(sphere->GetShape(), nullptr);
     EXPECT_EQ(log.Count(kIllegalParameters), 1);
 
@@ -467,7 +468,7 @@ TEST_F(ColliderTest, ValuesThatAreNotFiniteOrSizesOfZeroLeaveTheColliderWithoutA
     Rigidbody* body = MakeBody("body", Vector3f(3e38f, 0.0f, 0.0f));
     Transform* child = MakeTransform("child", Vector3f(0.0f, 0.0f, 0.0f), &TransformOf(*body));
     child->SetLocalPosition(Vector3f(3e38f, 0.0f, 0.0f));
-    SphereCollider* overflowing = AddCollider<SphereCollider>(*child, kSphereColliderClassID);
+    SphereCollider* overflowing = AddReset<SphereCollider>(*child, kSphereColliderClassID);
     EXPECT_EQ(overflowing->GetShape(), nullptr);
     EXPECT_EQ(log.Count("Invalid parameter because it was infinity or nan."), 1);
     EXPECT_EQ(body->GetActor()->getNbShapes(), 0u);

@@ -1,7 +1,8 @@
 // Tests of PhysicMaterial: the two numberings of the combine modes, the second friction
 // direction, the project's default material in the scene's material 0, the per-collider
 // instances, the setters' corrections, the old stored name, bouncing and sliding as the values
-// say, a material that goes away, and materials across a new main scene.
+// say (full bounciness keeping its height bounce after bounce), a material that goes away, and
+// materials across a new main scene.
 #include "Runtime/Dynamics/PhysicMaterial.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,69 @@ TEST_F(PhysicMaterialTest, ABouncySphereCombinedByMaximumReturnsToItsDropHeight)
     }
     ASSERT_TRUE(bounced);
     EXPECT_NEAR(peak, 3.0f, 0.05f * 2.5f);
+}
+
+TEST_F(PhysicMaterialTest, ABallOfBouncinessOneKeepsItsDropHeightOverTenBouncesAndNeverRisesAbove)
+{
+    struct Row
+    {
+        const char* name;
+        float padBounciness;
+        int combine;
+    };
+    // Combine codes as the script numbers them: 0 average, 3 maximum.
+    const Row rows[] = { { "both bounciness 1, average", 1.0f, 0 }, { "ball bounciness 1, maximum", 0.0f, 3 } };
+    const float kPadTop = 0.0f;
+    const float kRadius = 0.5f;
+    const float kDrop = 4.0f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DestroyCreatedObjects();
+        BoxCollider* pad = MakeCollider<BoxCollider>("pad", kBoxColliderClassID, Vector3f(0.0f, kPadTop - 0.5f, 0.0f));
+        pad->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+        PhysicMaterial* padMaterial = MakeMaterial("pad");
+        padMaterial->SetBounciness(row.padBounciness);
+        padMaterial->SetBounceCombine(row.combine);
+        pad->SetMaterial(padMaterial);
+        PhysicMaterial* ballMaterial = MakeMaterial("ball");
+        ballMaterial->SetBounciness(1.0f);
+        ballMaterial->SetBounceCombine(row.combine);
+        const float start = kPadTop + kRadius + kDrop;
+        Rigidbody* body = MakeBody("ball", Vector3f(0.0f, start, 0.0f));
+        SphereCollider* ball = AddCollider<SphereCollider>(TransformOf(*body), kSphereColliderClassID);
+        ball->SetRadius(kRadius);
+        ball->SetMaterial(ballMaterial);
+
+        // The highest point of each flight after a bounce, from one rise to the next fall.
+        std::vector<float> peaks;
+        float highest = start;
+        float peak = 0.0f;
+        bool rising = false;
+        for (int i = 0; i < 3000 && peaks.size() < 10; ++i)
+        {
+            Step();
+            const float height = TransformOf(*body).GetPosition().y;
+            const float velocity = body->GetVelocity().y;
+            highest = std::max(highest, height);
+            if (!rising && velocity > 0.0f)
+            {
+                rising = true;
+                peak = height;
+            }
+            else if (rising && velocity <= 0.0f)
+            {
+                rising = false;
+                peaks.push_back(peak);
+            }
+            if (rising)
+                peak = std::max(peak, height);
+        }
+        ASSERT_EQ(peaks.size(), 10u);
+        for (size_t i = 0; i < peaks.size(); ++i)
+            EXPECT_NEAR(peaks[i] - kPadTop - kRadius, kDrop, 0.02f * kDrop) << "bounce " << i + 1;
+        EXPECT_LE(highest, start + 1e-4f) << "no bounce rises above the drop height";
+    }
 }
 
 TEST_F(PhysicMaterialTest, ABoxRestsOnASlopeBelowItsFrictionAngleAndSlidesAboveIt)

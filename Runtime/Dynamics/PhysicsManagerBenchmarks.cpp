@@ -1,10 +1,10 @@
-// One fixed step of 1000 boxes resting on the ground, against the same boxes stepped with Bullet
-// directly (one stepSimulation, reading the 1000 transforms), without reports. Twice: boxes that
+// One fixed step of 250, 1000 and 4000 boxes resting on the ground, against the same boxes stepped
+// with Bullet directly (one stepSimulation, reading every transform), without reports. Twice: boxes that
 // are bare kit shapes on a plane, through the physics manager's simulate, fetch and write-back of
-// 1000 Transforms with their change messages; and BoxColliders on a static BoxCollider floor,
+// the Transforms with their change messages; and BoxColliders on a static BoxCollider floor,
 // each game object with a component that counts "OnCollisionStay" (every actor in report group 2,
 // every resting pair reported each step), which adds the contact recording and the dispatch of
-// 2000 messages. The bodies never sleep, so that every iteration steps the same resting contacts.
+// two messages per box. The bodies never sleep, so that every iteration steps the same resting contacts.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -30,13 +30,19 @@
 
 namespace
 {
-const int kBoxCount = 1000;
 const int kRowLength = 40;
 const float kBoxStep = 0.02f;
 const float kBoxHalfSize = 0.5f;
-// The static floor under the whole grid, its top at y = 0.
-const Vector3f kFloorHalfSize(40.0f, 0.5f, 30.0f);
-const Vector3f kFloorCentre(30.0f, -0.5f, 18.0f);
+// The static floor under the whole grid of that many boxes, its top at y = 0.
+Vector3f FloorCentre(int boxCount)
+{
+    const int rows = (boxCount + kRowLength - 1) / kRowLength;
+    return Vector3f(30.0f, -0.5f, (float)(rows - 1) * 0.75f);
+}
+Vector3f FloorHalfSize(int boxCount)
+{
+    return Vector3f(40.0f, 0.5f, FloorCentre(boxCount).z + 12.0f);
+}
 
 Vector3f BoxPosition(int index)
 {
@@ -98,7 +104,7 @@ void StartClassesWithCounter()
 class PhysicsWorldForBenchmark
 {
 public:
-    explicit PhysicsWorldForBenchmark(bool colliders)
+    PhysicsWorldForBenchmark(bool colliders, int boxCount)
     {
         if (colliders)
             StartClassesWithCounter();
@@ -119,8 +125,8 @@ public:
 
         if (colliders)
         {
-            Korva::GameObject* floor = MakeActiveGameObjectForTest(kFloorCentre);
-            AddResetComponentForTest<BoxCollider>(*floor, kBoxColliderClassID)->SetSize(kFloorHalfSize * 2.0f);
+            Korva::GameObject* floor = MakeActiveGameObjectForTest(FloorCentre(boxCount));
+            AddResetComponentForTest<BoxCollider>(*floor, kBoxColliderClassID)->SetSize(FloorHalfSize(boxCount) * 2.0f);
             m_GameObjects.push_back(floor);
         }
         else
@@ -130,7 +136,7 @@ public:
             ground.shapes.push_back(&plane);
             m_Ground = GetDynamicsScene()->createActor(ground);
         }
-        for (int i = 0; i < kBoxCount; ++i)
+        for (int i = 0; i < boxCount; ++i)
         {
             Korva::GameObject* gameObject = MakeActiveGameObjectForTest(BoxPosition(i));
             Rigidbody* body = AddResetComponentForTest<Rigidbody>(*gameObject, kRigidbodyClassID);
@@ -176,7 +182,8 @@ private:
 
 void StepBoxesWithManager(benchmark::State& state, bool colliders)
 {
-    PhysicsWorldForBenchmark world(colliders);
+    const int boxCount = (int)state.range(0);
+    PhysicsWorldForBenchmark world(colliders, boxCount);
     for (int i = 0; i < 10; ++i)
         world.Physics().FixedUpdate();
     CollisionStayCounter::s_Received = 0;
@@ -185,12 +192,13 @@ void StepBoxesWithManager(benchmark::State& state, bool colliders)
     // With the colliders each resting box's pair reaches the box's counter once per step.
     if (colliders)
         state.counters["messages/step"] = state.iterations() != 0 ? (double)CollisionStayCounter::s_Received / (double)state.iterations() : 0.0;
-    state.SetItemsProcessed(state.iterations() * kBoxCount);
+    state.SetItemsProcessed(state.iterations() * boxCount);
 }
 
 // The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline.
 void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape, const btVector3& groundOrigin)
 {
+    const int boxCount = (int)state.range(0);
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -208,7 +216,7 @@ void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape,
     btVector3 inertia;
     boxShape.calculateLocalInertia(1.0f, inertia);
     std::vector<std::unique_ptr<btRigidBody> > boxes;
-    for (int i = 0; i < kBoxCount; ++i)
+    for (int i = 0; i < boxCount; ++i)
     {
         const Vector3f position = BoxPosition(i);
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
@@ -217,45 +225,46 @@ void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape,
         boxes.back()->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(boxes.back().get());
     }
-    std::vector<btTransform> poses(kBoxCount);
+    std::vector<btTransform> poses((size_t)boxCount);
     for (int i = 0; i < 10; ++i)
         world.stepSimulation(kBoxStep, 0, kBoxStep);
     for (auto _ : state)
     {
         world.stepSimulation(kBoxStep, 0, kBoxStep);
-        for (int i = 0; i < kBoxCount; ++i)
+        for (int i = 0; i < boxCount; ++i)
             poses[(size_t)i] = boxes[(size_t)i]->getWorldTransform();
         benchmark::DoNotOptimize(poses.data());
     }
     for (std::unique_ptr<btRigidBody>& box : boxes)
         world.removeRigidBody(box.get());
     world.removeRigidBody(&ground);
-    state.SetItemsProcessed(state.iterations() * kBoxCount);
+    state.SetItemsProcessed(state.iterations() * boxCount);
 }
 
-void PhysicsFixedStep1000Boxes_BulletDirect(benchmark::State& state)
+void PhysicsFixedStepBoxes_BulletDirect(benchmark::State& state)
 {
     btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), 0.0f);
     StepBoxesWithBullet(state, plane, btVector3(0.0f, 0.0f, 0.0f));
 }
-BENCHMARK(PhysicsFixedStep1000Boxes_BulletDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsFixedStepBoxes_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-void PhysicsFixedStep1000Boxes_Manager(benchmark::State& state)
+void PhysicsFixedStepBoxes_Manager(benchmark::State& state)
 {
     StepBoxesWithManager(state, false);
 }
-BENCHMARK(PhysicsFixedStep1000Boxes_Manager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsFixedStepBoxes_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-void PhysicsFixedStep1000ReportingBoxes_Manager(benchmark::State& state)
+void PhysicsFixedStepReportingBoxes_Manager(benchmark::State& state)
 {
     StepBoxesWithManager(state, true);
 }
-BENCHMARK(PhysicsFixedStep1000ReportingBoxes_Manager)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsFixedStepReportingBoxes_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-void PhysicsFixedStep1000ReportingBoxes_BulletDirect(benchmark::State& state)
+void PhysicsFixedStepReportingBoxes_BulletDirect(benchmark::State& state)
 {
-    btBoxShape floor(btVector3(kFloorHalfSize.x, kFloorHalfSize.y, kFloorHalfSize.z));
-    StepBoxesWithBullet(state, floor, btVector3(kFloorCentre.x, kFloorCentre.y, kFloorCentre.z));
+    const Vector3f halfSize = FloorHalfSize((int)state.range(0)), centre = FloorCentre((int)state.range(0));
+    btBoxShape floor(btVector3(halfSize.x, halfSize.y, halfSize.z));
+    StepBoxesWithBullet(state, floor, btVector3(centre.x, centre.y, centre.z));
 }
-BENCHMARK(PhysicsFixedStep1000ReportingBoxes_BulletDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsFixedStepReportingBoxes_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 }

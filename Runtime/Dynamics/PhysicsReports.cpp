@@ -25,9 +25,10 @@ Collider* FirstColliderOf(const NxActor* actor)
     return actor != nullptr && actor->getNbShapes() != 0 ? ColliderOf(actor->getShapes()[0]) : nullptr;
 }
 
+// As the step's solve found it: after the solve, a bounce or a stop would hide the impact.
 Vector3f VelocityOf(const NxActor* actor)
 {
-    return actor != nullptr && actor->isDynamic() ? actor->getLinearVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+    return actor != nullptr && actor->isDynamic() ? actor->getLinearVelocityBeforeSolve() : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Korva::GameObject* GameObjectOf(Object* object)

@@ -1,19 +1,24 @@
 // Tests of the physics reports: which game objects receive the trigger messages and with which
-// collider, contact messages per actor pair in their order and from each side's view, the static
-// side, handlers that try to destroy objects during the dispatch, contact points of deleted
-// shapes, broken joints, and reports while time stands still and after a new main scene.
+// collider, which pairs of static, kinematic, dynamic and controller sides report at all, contact
+// messages per actor pair in their order and from each side's view with the velocities of the
+// impact, the static side, handlers that try to destroy objects during the dispatch, contact
+// points of deleted shapes, broken joints, and reports while time stands still and after a new
+// main scene.
 #include "Runtime/Dynamics/PhysicsReports.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "External/PhysicsKit/NxJoint.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -198,14 +203,49 @@ TEST_F(PhysicsReportsTest, TwoCollidersOnTheBodysObjectGiveOneMessagePerEventAnd
         EXPECT_LT(point.normal.y, -0.99f);
     }
     EXPECT_TRUE(leftSeen && rightSeen) << "the points of both boxes in the one record";
-    // Read as the report arrives, after the step: the static floor counts as still.
-    EXPECT_EQ(floorSide.collision.relativeVelocity, -body->GetVelocity());
+    // As the step's solve found them: the static floor counts as still.
+    EXPECT_EQ(floorSide.collision.relativeVelocity, -Vector3f(body->GetActor()->getLinearVelocityBeforeSolve()));
+    EXPECT_GT(floorSide.collision.relativeVelocity.y, 0.0f) << "the still floor minus the body that fell onto it";
 
     gDeliveries.clear();
     body->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
     body->SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
     Step();
     EXPECT_EQ(Texts(), (std::vector<std::string>{ "floor OnCollisionExit", "body OnCollisionExit" }));
+}
+
+TEST_F(PhysicsReportsTest, ADroppedBallSeesItsImpactSpeedAsTheFloorsVelocityMinusItsOwn)
+{
+    // A bouncing ball has its rebound after the step; the record keeps the impact.
+    for (const float bounciness : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE(bounciness);
+        DestroyCreatedObjects();
+        gDeliveries.clear();
+        BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f));
+        floor->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+        const float kDrop = 9.5f;
+        Rigidbody* body = MakeBody("ball", Vector3f(0.0f, 0.5f + kDrop, 0.0f));
+        SphereCollider* ball = AddCollider<SphereCollider>(TransformOf(*body), kSphereColliderClassID);
+        PhysicMaterial* material = Make<PhysicMaterial>(kPhysicMaterialClassID);
+        material->Reset();
+        material->AwakeFromLoad(kAwakeDefault);
+        material->SetBounciness(bounciness);
+        ball->SetMaterial(material);
+        Listen(*body);
+        for (int i = 0; i < 200 && gDeliveries.empty(); ++i)
+            Step();
+        const auto enter = std::find_if(gDeliveries.begin(), gDeliveries.end(), [](const Delivery& d) { return d.Text() == "ball OnCollisionEnter"; });
+        ASSERT_NE(enter, gDeliveries.end());
+        // What a script reads: the stored A minus B, turned round for side A.
+        const Vector3f seen = enter->collision.flipped ? enter->collision.relativeVelocity : -enter->collision.relativeVelocity;
+        const float impactSpeed = std::sqrt(2.0f * -m_Physics->GetGravity().y * kDrop);
+        EXPECT_NEAR(seen.y, impactSpeed, 0.03f * impactSpeed) << "upward: the still floor minus the falling ball";
+        EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(seen.z, 0.0f, 1e-4f);
+        if (bounciness > 0.0f)
+            EXPECT_GT(body->GetVelocity().y, 0.0f) << "the ball did bounce";
+    }
 }
 
 TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSideB)
@@ -218,6 +258,8 @@ TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSide
     Listen(*second);
     first->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
     second->SetVelocity(Vector3f(0.0f, 2.0f, 0.0f));
+    // The step gives the velocities its solve started from, which the record takes.
+    Step();
     // A pair the kit reports as starting and ending within one step.
     NxContactPair pair = PairOf(*first, *second);
     NxContactPoint point {};
@@ -363,4 +405,116 @@ TEST_F(PhysicsReportsTest, TriggersAreReportedWhileTimeStandsStillAndInANewMainS
     m_Physics->RefreshWhenPaused();
     EXPECT_EQ(Texts(), (std::vector<std::string>{ "zone OnTriggerEnter ball" }));
     EXPECT_EQ(ball->GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+namespace
+{
+// One side of a trigger pair, as a game makes it, and how the game moves it.
+enum class Side
+{
+    kStatic,
+    kKinematic,
+    kDynamic,
+    kController,
+};
+
+enum class Mover
+{
+    kTransform,
+    kMovePosition,
+    kControllerMove,
+};
+
+struct TriggerPairRow
+{
+    const char* name;
+    Side triggerSide;
+    Side otherSide;
+    // Which of the two the game moves in and out, and how.
+    bool triggerMoves;
+    Mover mover;
+    bool reports;
+};
+
+class TriggerPairTest : public PhysicsReportsTest
+{
+protected:
+    Collider* MakeSide(const char* name, Side side, const Vector3f& position)
+    {
+        if (side == Side::kController)
+            return MakeCollider<CharacterController>(name, kCharacterControllerClassID, position);
+        if (side == Side::kStatic)
+            return MakeCollider<BoxCollider>(name, kBoxColliderClassID, position);
+        Rigidbody* body = MakeFloatingBody(name, position);
+        body->SetIsKinematic(side == Side::kKinematic);
+        return AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    }
+
+    static void MoveTo(Collider& collider, Mover mover, const Vector3f& position)
+    {
+        Transform& transform = TransformOf(collider);
+        if (mover == Mover::kMovePosition)
+            transform.GetGameObjectPtr()->GetComponentT<Rigidbody>()->MovePosition(position);
+        else if (mover == Mover::kControllerMove)
+            static_cast<CharacterController&>(collider).Move(position - transform.GetPosition());
+        else
+            transform.SetPosition(position);
+    }
+
+    static std::vector<std::string> SortedTexts()
+    {
+        std::vector<std::string> texts = Texts();
+        std::sort(texts.begin(), texts.end());
+        gDeliveries.clear();
+        return texts;
+    }
+};
+}
+
+TEST_F(TriggerPairTest, APairReportsEnterStayAndExitWhenEitherSideHasABodyOrIsAController)
+{
+    const TriggerPairRow rows[] = {
+        { "static trigger, static collider", Side::kStatic, Side::kStatic, false, Mover::kTransform, false },
+        { "static trigger moved over a static collider", Side::kStatic, Side::kStatic, true, Mover::kTransform, false },
+        { "static trigger, controller moved by Move", Side::kStatic, Side::kController, false, Mover::kControllerMove, true },
+        { "static trigger, controller moved by its Transform", Side::kStatic, Side::kController, false, Mover::kTransform, true },
+        { "static trigger, kinematic body moved by MovePosition", Side::kStatic, Side::kKinematic, false, Mover::kMovePosition, true },
+        { "static trigger, kinematic body moved by its Transform", Side::kStatic, Side::kKinematic, false, Mover::kTransform, true },
+        { "static trigger, dynamic body", Side::kStatic, Side::kDynamic, false, Mover::kTransform, true },
+        { "kinematic trigger moved by MovePosition over a static collider", Side::kKinematic, Side::kStatic, true, Mover::kMovePosition, true },
+        { "kinematic trigger moved by its Transform over a static collider", Side::kKinematic, Side::kStatic, true, Mover::kTransform, true },
+        { "kinematic trigger, kinematic body", Side::kKinematic, Side::kKinematic, false, Mover::kMovePosition, true },
+        { "kinematic trigger, controller", Side::kKinematic, Side::kController, false, Mover::kControllerMove, true },
+        { "dynamic trigger over a static collider", Side::kDynamic, Side::kStatic, true, Mover::kTransform, true },
+        { "dynamic trigger, kinematic body", Side::kDynamic, Side::kKinematic, false, Mover::kMovePosition, true },
+    };
+    const Vector3f outside(-6.0f, 0.0f, 0.0f);
+    const Vector3f inside(0.0f, 0.0f, 0.0f);
+    const Vector3f past(6.0f, 0.0f, 0.0f);
+    for (const TriggerPairRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // Each row in a scene of its own, far from the last one's objects.
+        DestroyCreatedObjects();
+        gDeliveries.clear();
+        Collider* trigger = MakeSide("trigger", row.triggerSide, row.triggerMoves ? outside : inside);
+        trigger->SetIsTrigger(true);
+        Listen(*trigger);
+        Collider* other = MakeSide("other", row.otherSide, row.triggerMoves ? inside : outside);
+        Listen(*other);
+        Collider& moved = row.triggerMoves ? *trigger : *other;
+
+        Step();
+        EXPECT_TRUE(Texts().empty()) << "apart";
+        gDeliveries.clear();
+        MoveTo(moved, row.mover, inside);
+        Step();
+        const std::vector<std::string> none;
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerEnter trigger", "trigger OnTriggerEnter other" }) : none);
+        Step();
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerStay trigger", "trigger OnTriggerStay other" }) : none);
+        MoveTo(moved, row.mover, past);
+        Step();
+        EXPECT_EQ(SortedTexts(), row.reports ? (std::vector<std::string>{ "other OnTriggerExit trigger", "trigger OnTriggerExit other" }) : none);
+    }
 }

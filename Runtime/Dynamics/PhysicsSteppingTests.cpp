@@ -81,8 +81,9 @@ TEST_F(PhysicsStepping, ABodyDeeperThanTheListsIsReportedOnceAndSortedWithTheDee
     Transform* parent = nullptr;
     for (int depth = 0; depth < 70; ++depth)
         parent = MakeTransform("link", Vector3f(0.0f, 0.0f, 0.0f), parent);
+    // Attached and woken once: a script's add wakes twice and so reports twice.
     TestLogCapture log;
-    Rigidbody* deep = AddBody(*parent);
+    Rigidbody* deep = AddReset<Rigidbody>(*parent, kRigidbodyClassID);
     EXPECT_EQ(log.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"), 1);
     ASSERT_FALSE(m_Physics->GetSortedBodies(63).empty());
     EXPECT_EQ(m_Physics->GetSortedBodies(63).begin()->GetData(), deep);

@@ -63,8 +63,7 @@ protected:
 
     Rigidbody* AddBody(Transform& transform)
     {
-        // Added to an active game object, the body wakes as it is added.
-        return AddReset<Rigidbody>(transform, kRigidbodyClassID);
+        return AddAsScript<Rigidbody>(transform, kRigidbodyClassID);
     }
 
     Rigidbody* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
@@ -80,11 +79,10 @@ protected:
         gameObject.GetSupportedMessagesRecalculate();
     }
 
-    // Reset and woken, as adding a component does.
     template<class T>
     T* AddCollider(Transform& transform, int classID)
     {
-        return AddReset<T>(transform, classID);
+        return AddAsScript<T>(transform, classID);
     }
 
     template<class T>

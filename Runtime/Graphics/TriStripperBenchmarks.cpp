@@ -65,5 +65,6 @@ void BM_MeshoptStripify(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_Stripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshoptStripify)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+// Steps of four from 10k to 2.56M show how the cost grows; 3M is the size quoted against meshoptimizer.
+BENCHMARK(BM_Stripify)->Arg(10000)->Arg(40000)->Arg(160000)->Arg(640000)->Arg(2560000)->Arg(3000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptStripify)->Arg(10000)->Arg(40000)->Arg(160000)->Arg(640000)->Arg(2560000)->Arg(3000000)->Unit(benchmark::kMillisecond);

@@ -488,12 +488,12 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript
     component->Reset();
     // Every step below may run script code (the other components' handlers, the script's own
     // Awake and OnEnable) that destroys the new component: it is looked up again after each.
-    gameObject.AddComponentInternal(component);
-    if (!StillLives(component, instanceID))
-        return nullptr;
-    // A script component gets its script, and so its instance, before it is woken.
     if (script != nullptr && classID == kMonoBehaviourClassID)
     {
+        gameObject.AddComponentInternal(component);
+        if (!StillLives(component, instanceID))
+            return nullptr;
+        // A script component gets its script, and so its instance, before its last wake.
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
         behaviour->SetScript(PPtr<MonoScript>(script));
         if (!StillLives(component, instanceID))
@@ -501,8 +501,17 @@ Component* AddComponentUnchecked(GameObject& gameObject, int classID, MonoScript
         MonoBehaviour::ResetAndApplyDefaultReferencesOnNewMonoBehaviour(*behaviour);
         return StillLives(component, instanceID) ? component : nullptr;
     }
+    // The second reset, which sees the game object (a collider fits itself to the mesh), runs
+    // before the wake: a Reset tears down what a wake built (a 2D joint's kit joint, ...), and the
+    // created-from-code wake below builds nothing again for a component already woken.
+    gameObject.AttachComponentInternal(*component);
     component->Reset();
     component->SmartReset();
+    if (!StillLives(component, instanceID))
+        return nullptr;
+    gameObject.AwakeAttachedComponent(*component);
+    if (!StillLives(component, instanceID))
+        return nullptr;
     component->AwakeFromLoad(kAwakeCreatedOrInstantiated);
     return StillLives(component, instanceID) ? component : nullptr;
 }

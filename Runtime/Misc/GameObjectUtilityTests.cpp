@@ -1,6 +1,7 @@
 // High-level game object operations on the engine's own classes: the rules and messages of
-// adding components, creating game objects from names, hierarchy and tag queries, destroying
-// components and hierarchies (notified top-down, freed bottom-up) and unloading.
+// adding components and the order of their resets and wakes, creating game objects from names,
+// hierarchy and tag queries, destroying components and hierarchies (notified top-down, freed
+// bottom-up) and unloading.
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,50 @@ protected:
     int GetClassIDVirtualInternal() const override { return kTestClassID; }
 };
 
+// Class ID 35 is unused by the engine: a component that builds its kit object when woken on an
+// active game object and tears it down in Reset, as a 2D joint does; it records its calls.
+class BuiltOnWakeProbe : public Component
+{
+public:
+    enum { kTestClassID = 35 };
+    typedef Component Super;
+    static constexpr int GetClassIDStatic() { return kTestClassID; }
+    BuiltOnWakeProbe(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+
+    void Reset() override
+    {
+        Super::Reset();
+        built = false;
+        calls.push_back("Reset");
+    }
+    void SmartReset() override
+    {
+        Super::SmartReset();
+        calls.push_back(GetGameObjectPtr() != nullptr ? "SmartReset on its game object" : "SmartReset alone");
+    }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        if (GetGameObjectPtr() != nullptr && GetGameObjectPtr()->IsActive() && mode == kAwakeActivated)
+            built = true;
+        calls.push_back("wake " + std::to_string((int)mode));
+    }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode) { return ProduceObject<BuiltOnWakeProbe>(label, mode); }
+    static void RegisterClass()
+    {
+        if (Object::ClassIDToRTTI(kComponentClassID) == nullptr)
+            Component::RegisterClass();
+        Object::RegisterClass(kTestClassID, kComponentClassID, "BuiltOnWakeProbe", (int)sizeof(BuiltOnWakeProbe), &PRODUCE, false);
+    }
+
+    bool built = false;
+    std::vector<std::string> calls;
+
+protected:
+    int GetClassIDVirtualInternal() const override { return kTestClassID; }
+};
+
 class GameObjectUtilityTest : public GameObjectFixture
 {
 protected:
@@ -91,6 +136,7 @@ protected:
     {
         GameObjectFixture::QueueExtraClasses();
         RegisterInitializeClassCallback(DestroyProbe::kTestClassID, &DestroyProbe::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterInitializeClassCallback(BuiltOnWakeProbe::kTestClassID, &BuiltOnWakeProbe::RegisterClass, nullptr, nullptr, nullptr);
     }
 
     GameObject& NewObject(const char* name, const char* first = nullptr, const char* second = nullptr)
@@ -317,4 +363,18 @@ TEST_F(GameObjectUtilityTest, BroadcastReachesActiveGameObjectsInIDOrderAndSkips
     // Run-time IDs count down: the newest game object comes first and destroys the victim (whose
     // probe is told), which then never receives the message.
     EXPECT_EQ(gEvents, (std::vector<int>{ last.GetInstanceID(), victimProbeID, first.GetInstanceID() }));
+}
+
+TEST_F(GameObjectUtilityTest, AComponentAddedFromCodeIsResetOnItsGameObjectBeforeItIsWokenAndEndsBuilt)
+{
+    GameObject& gameObject = NewObject("holder", "Transform");
+    std::string error;
+    BuiltOnWakeProbe* probe = static_cast<BuiltOnWakeProbe*>(AddComponent(gameObject, BuiltOnWakeProbe::kTestClassID, nullptr, &error));
+    ASSERT_NE(probe, nullptr) << error;
+    m_OwnedIDs.push_back(probe->GetInstanceID());
+    EXPECT_TRUE(probe->built) << "no Reset after the wake that built it";
+    const std::vector<std::string> expected = { "Reset", "Reset", "SmartReset on its game object", "wake " + std::to_string((int)kAwakeActivated),
+        "wake " + std::to_string((int)kAwakeCreatedOrInstantiated) };
+    EXPECT_EQ(probe->calls, expected);
+    EXPECT_EQ(ClassNames(gameObject), (std::vector<std::string>{ "Transform", "BuiltOnWakeProbe" }));
 }

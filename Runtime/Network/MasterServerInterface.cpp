@@ -493,8 +493,11 @@ void MasterServerInterface::ReadHostList(Packet* packet)
     uint8_t id = 0;
     stream.ReadUInt8(id);
     DatabaseTable table;
-    const bool read = TableSerializer::DeserializeTable(stream, table);
+    const char* refusal = nullptr;
+    const bool read = TableSerializer::DeserializeTable(stream, table, &refusal);
     m_HostList.clear();
+    if (!read)
+        ErrorString(Format("The host list reply of %u bytes from the master server at %s was refused: %s.", packet->length, packet->systemAddress.ToString().c_str(), refusal).c_str());
     for (size_t r = 0; read && r < table.rows.size(); ++r)
     {
         const DatabaseRow& row = table.rows[r];

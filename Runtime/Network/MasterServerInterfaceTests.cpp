@@ -8,6 +8,7 @@
 #include "External/UDPTransport/DatabaseTable.h"
 #include "External/UDPTransport/LightweightDatabaseClient.h"
 #include "External/UDPTransport/StringCompressor.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Network/NetworkManagerTestSupport.h"
 #include "Runtime/Network/NetworkTestSupport.h"
@@ -570,6 +571,53 @@ TEST_F(MasterServerFixture, UnreadableHostListsStillReportTheirEvent)
     m_Interface->ProcessPacket(&packet);
     EXPECT_TRUE(m_Interface->PollHostList().empty());
     EXPECT_EQ(CountMasterNotifications("OnMasterServerEvent", 4), 1);
+}
+
+// A hostile master server answers a query with replies that would take gigabytes once read:
+// a table of empty cells (one bit each on the wire), and a reply past the byte bound. Both are
+// refused before the rows are made, the event still comes, and memory stays put.
+TEST_F(MasterServerFixture, HostListRepliesPastTheCellOrByteBoundAreRefusedBeforeTheyAreRead)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t columns;
+        uint32_t rows;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "two hundred thousand empty cells", 13, 16000, "it has more than the 131,072 cells a table may hold" },
+        { "five megabytes", 13, 900000, "it is longer than the 4 MB a table may take" },
+    };
+    const size_t before = GetMemoryManager().GetTotalAllocatedMemory();
+    for (const Case& c : cases)
+    {
+        NetworkTestLog log;
+        Notifications().clear();
+        m_Interface->QueryHostList("korva-test");
+        Request query;
+        ASSERT_TRUE(AwaitRequest(kIDDatabaseQueryRequest, query)) << c.name;
+        BitStream reply;
+        reply.WriteUInt8(kIDDatabaseQueryReply);
+        reply.WriteUInt32(c.columns);
+        for (uint32_t i = 0; i < c.columns; ++i)
+        {
+            StringCompressor::Instance().EncodeString("N", kMaxColumnNameLength, reply);
+            reply.WriteUInt8(kCellNumeric);
+        }
+        reply.WriteUInt32(c.rows);
+        for (uint32_t r = 0; r < c.rows; ++r)
+        {
+            reply.WriteUInt32(r);
+            for (uint32_t i = 0; i < c.columns; ++i)
+                reply.Write1();
+        }
+        m_Master.Send(reply, query.sender);
+        ASSERT_TRUE(RunUntilMaster([&] { return CountMasterNotifications("OnMasterServerEvent", 4) == 1; })) << c.name;
+        EXPECT_TRUE(log.Contains(Format("The host list reply of %u bytes from the master server at %s was refused: %s.", static_cast<unsigned>(reply.GetNumberOfBytesUsed()), m_Master.Address().ToString().c_str(), c.reason))) << c.name << "\n" << log.Text();
+        EXPECT_TRUE(m_Interface->PollHostList().empty()) << c.name;
+        EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), before + (100u << 20)) << c.name;
+    }
 }
 
 TEST_F(MasterServerFixture, AQueryWhileOneIsPendingOnlyMovesTheQueryTime)

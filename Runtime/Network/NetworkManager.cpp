@@ -114,7 +114,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_Peer->SetOccasionalPing(true);
     LiveManagers().push_back(this);
     Disconnect(0, true);
-    m_FacilitatorAddress = DefaultEndpoint(kDefaultFacilitatorPort);
+    SetFacilitatorAddress(DefaultEndpoint(kDefaultFacilitatorPort));
     m_ConnectionTesterAddress = DefaultEndpoint(kDefaultConnectionTesterPort);
     m_ProxyAddress = DefaultEndpoint(kDefaultProxyPort);
 }
@@ -227,6 +227,26 @@ void NetworkManager::NetworkLog(const Object* context, const char* format, ...) 
 }
 
 #undef KORVA_NETWORK_LOG
+
+bool NetworkManager::MayLogAboutPeer(const SystemAddress& peer, int messageID)
+{
+    uint32_t suppressed = 0;
+    return m_PeerLogLimiter.ShouldLog(peer, messageID, UDPTransport::GetTime(), suppressed);
+}
+
+void NetworkManager::PeerError(const SystemAddress& peer, int messageID, const char* format, ...)
+{
+    uint32_t suppressed = 0;
+    if (!m_PeerLogLimiter.ShouldLog(peer, messageID, UDPTransport::GetTime(), suppressed))
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormat(format, args);
+    va_end(args);
+    if (suppressed > 0)
+        text += Format(" (%u more like it from this peer were not logged)", suppressed);
+    ErrorString(text.c_str());
+}
 
 void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int value)
 {
@@ -390,6 +410,8 @@ void NetworkManager::Disconnect(int timeoutMilliseconds, bool resetSecurity)
     m_PingConnectPending = false;
     m_UsedInitIndices.resize(0);
     m_RPCBuffer.clear();
+    m_BufferedRPCBytes.clear();
+    m_ClientRPCBufferBytes = 0;
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
 }
@@ -413,7 +435,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     m_MinimumViewIDs = 100;
     SetUseNat(false);
-    m_FacilitatorAddress = DefaultEndpoint(kDefaultFacilitatorPort);
+    SetFacilitatorAddress(DefaultEndpoint(kDefaultFacilitatorPort));
     m_ConnectionTesterAddress = DefaultEndpoint(kDefaultConnectionTesterPort);
     DestroyConnectionTester();
     m_ConnectionTestStatus = -1;
@@ -443,6 +465,9 @@ void NetworkManager::NetworkUpdate()
 
     UpdateServices();
 
+    // Receiving fetches more datagrams as it goes, so a flood would keep this loop busy for
+    // ever: the frame stops at its budget and the packets left wait in the transport.
+    const double receiveDeadline = GetTimeSinceStartup() + kReceiveBudgetSeconds;
     while (m_Packet != nullptr)
     {
         const int messageID = GetPacketIdentifier(m_Packet->data, m_Packet->length);
@@ -453,7 +478,7 @@ void NetworkManager::NetworkUpdate()
             ProcessPacket(messageID);
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = nullptr;
-        if (!m_MessageQueueRunning)
+        if (!m_MessageQueueRunning || GetTimeSinceStartup() >= receiveDeadline)
             break;
         m_Packet = m_Peer->ReceiveIgnoreRPC();
     }

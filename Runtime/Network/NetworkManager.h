@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/stl_allocator.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Network/PeerLogLimiter.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -50,6 +51,8 @@ struct PlayerTable
     bool isDisconnected = false;
     bool relayed = false;
     std::string guid;
+    // What the server holds for this player, counted against the bounds below.
+    uint32_t viewIDBatches = 0;
 };
 
 // One call of the server's RPC buffer, replayed to every player who joins later.
@@ -60,6 +63,7 @@ struct BufferedRPC
     int sender = 0;
     uint32_t group = 0;
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > stream; // bytes rounded up from the bits
+    size_t CountedBytes() const;
 };
 
 // The simulated network levels scripts choose from; any other value turns the simulator off.
@@ -196,7 +200,8 @@ public:
     static const char* const kDefaultProxyHost;
     static const char* const kDefaultConnectionTesterHost;
     UDPTransport::SystemAddress GetFacilitatorAddress(bool resolve);
-    void SetFacilitatorAddress(const UDPTransport::SystemAddress& address) { m_FacilitatorAddress = address; }
+    // The punch-through plug-in takes attempts only from this facilitator.
+    void SetFacilitatorAddress(const UDPTransport::SystemAddress& address);
     bool ResolveFacilitatorAddress();
     bool ResolveProxyAddress();
     // A master-server redirect moves the facilitator; losing the old one is not reported.
@@ -244,6 +249,25 @@ public:
     void NetworkWarning(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkLog(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // An error about a message a peer should not have sent: one line per peer, id and window
+    // (PeerLogLimiter), so a flood cannot flood the log.
+    void PeerError(const UDPTransport::SystemAddress& peer, int messageID, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Whether a line about this peer's message may be written now (the same guard, for lines
+    // written by other means).
+    bool MayLogAboutPeer(const UDPTransport::SystemAddress& peer, int messageID);
+
+    // What one peer may make the server hold. A player who reaches a bound gets its further
+    // requests refused with a log line; the other players are not affected.
+    // View-ID batches per player beyond those of its handshake: 4,096 batches of the default
+    // size 50 are 204,800 view IDs, more than any game makes in a session.
+    static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 4096;
+    // Buffered RPC bytes per player (the server's own calls included) and of all clients
+    // together; each call counts its parameter bytes, its name and kBufferedRPCOverhead.
+    static constexpr size_t kMaxBufferedRPCBytesPerPlayer = 8u << 20;
+    static constexpr size_t kMaxBufferedRPCBytes = 32u << 20;
+    static constexpr size_t kBufferedRPCOverhead = 64;
+    // The longest a frame spends on received packets; the rest wait for the next frame.
+    static constexpr double kReceiveBudgetSeconds = 0.02;
 
     // The script notification to every active game object, with or without its argument.
     virtual void SendToAllNetworkViews(const MessageIdentifier& message, int value);
@@ -265,7 +289,8 @@ public:
     void BroadcastRPC(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
     void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp, const UDPTransport::SystemAddress& sender, UDPTransport::BitStream& stream);
     void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer);
-    void AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
+    // False, with a log line, when the call would pass the sender's or the total bound.
+    bool AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
     void SendRPCBuffer(const PlayerTable& player);
     // Player -1: every player; the zero view ID: every view. A client asks the server.
     void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
@@ -291,6 +316,7 @@ private:
     void MsgClientDidDisconnect(const UDPTransport::SystemAddress& address);
     void HandleDisconnection(int messageID);
     void FailToConnect(int code);
+    void MsgRemoveRPCs();
     void MsgNatOutcome(int messageID);
     void MsgProxyRelayed();
     void MsgProxyInitAnswer();
@@ -350,6 +376,15 @@ private:
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
     RPCBuffer m_RPCBuffer;
+    // The RPC buffer's bytes as its bounds count them: per sender, and of the clients' calls.
+    struct SenderBuffer
+    {
+        size_t bytes = 0;
+        bool refusing = false; // its refusal was logged; logged again once room is made
+    };
+    std::map<int, SenderBuffer, std::less<int>, stl_allocator<std::pair<const int, SenderBuffer>, kMemNetworkId> > m_BufferedRPCBytes;
+    size_t m_ClientRPCBufferBytes = 0;
+    PeerLogLimiter m_PeerLogLimiter;
 };
 
 NetworkManager& GetNetworkManager();

@@ -47,7 +47,7 @@ void NetworkManager::ProcessPacket(int messageID)
         {
             const char* error = m_Peer->HandleRPCPacket(reinterpret_cast<const char*>(m_Packet->data), static_cast<int>(m_Packet->length), sender);
             if (error != nullptr)
-                NetworkError(nullptr, "%s", error);
+                PeerError(sender, messageID, "%s", error);
             return;
         }
         case kIDConnectionRequestAccepted:
@@ -152,7 +152,8 @@ void NetworkManager::ProcessPacket(int messageID)
             FailToConnect(messageID);
             return;
         case kIDModifiedPacket:
-            LogAlways("A packet has been tampered with in transit.");
+            if (MayLogAboutPeer(sender, messageID))
+                LogAlways("A packet has been tampered with in transit.");
             return;
         case kIDPong:
             LogAlways(Format("Received pong from %s", sender.ToString().c_str()));
@@ -166,6 +167,13 @@ void NetworkManager::ProcessPacket(int messageID)
         case kStateUpdate:
         case kStateInitial:
         {
+            // State comes to a server from its players and to a client from its server only.
+            const bool mayUpdate = IsServer() ? GetPlayerEntry(sender) != nullptr : IsClient() && sender == (m_UseProxy ? m_ProxyAddress : m_ServerAddress);
+            if (!mayUpdate)
+            {
+                PeerError(sender, messageID, "A state update from %s, which is not %s, was dropped.", sender.ToString().c_str(), IsServer() ? "a player" : "the server");
+                return;
+            }
             CopyPacketToScratchStream();
             MsgStateUpdate(sender);
             return;
@@ -177,17 +185,26 @@ void NetworkManager::ProcessPacket(int messageID)
             MsgNewConnection(nullptr);
             return;
         case kRemoveRPCs:
-        {
-            BitStream packet(m_Packet->data, m_Packet->length);
-            RemoveRPCsMessage request;
-            if (IsServer() && ParseRemoveRPCs(packet, request))
-                RemoveRPCs(request.player, request.viewID, request.groupMask);
+            MsgRemoveRPCs();
             return;
-        }
         case kIDNatTargetNotConnected:
         case kIDNatConnectionToTargetLost:
+            // The facilitator's answers to our own request.
+            if (!m_UseNat || sender != m_FacilitatorAddress)
+            {
+                PeerError(sender, messageID, "A NAT punch-through message %d from %s, which is not the facilitator in use, was dropped.", messageID, sender.ToString().c_str());
+                return;
+            }
+            MsgNatOutcome(messageID);
+            return;
         case kIDNatPunchthroughFailed:
         case kIDNatPunchthroughSucceeded:
+            // The plug-in's outcomes; there is none while NAT is off.
+            if (!m_UseNat)
+            {
+                PeerError(sender, messageID, "A NAT punch-through message %d from %s arrived while NAT is off; dropped.", messageID, sender.ToString().c_str());
+                return;
+            }
             MsgNatOutcome(messageID);
             return;
         case kProxyRelayed:
@@ -197,9 +214,36 @@ void NetworkManager::ProcessPacket(int messageID)
             MsgProxyInitAnswer();
             return;
         default:
-            NetworkError(nullptr, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
+            PeerError(sender, messageID, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
             return;
     }
+}
+
+// 130 from a client: the server removes buffered calls for it. A client speaks only for its
+// own calls: player -1 (everyone) or another player's ID from a client is refused, since it
+// would let one player take back what the server or the others have buffered.
+void NetworkManager::MsgRemoveRPCs()
+{
+    const SystemAddress sender = m_Packet->systemAddress;
+    const PlayerTable* player = IsServer() ? GetPlayerEntry(sender) : nullptr;
+    if (player == nullptr)
+    {
+        PeerError(sender, kRemoveRPCs, "A remove-RPCs request from %s, which is not a player of this server, was dropped.", sender.ToString().c_str());
+        return;
+    }
+    BitStream packet(m_Packet->data, m_Packet->length);
+    RemoveRPCsMessage request;
+    if (!ParseRemoveRPCs(packet, request))
+    {
+        PeerError(sender, kRemoveRPCs, "A malformed remove-RPCs request from %s was dropped.", sender.ToString().c_str());
+        return;
+    }
+    if (request.player != player->playerIndex)
+    {
+        PeerError(sender, kRemoveRPCs, "Player %d asked to remove the buffered RPCs of player %d; refused: a client may remove only its own calls.", player->playerIndex, request.player);
+        return;
+    }
+    RemoveRPCs(request.player, request.viewID, request.groupMask);
 }
 
 void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
@@ -208,19 +252,26 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
     const SystemAddress playerAddress = proxiedClient != nullptr ? *proxiedClient : sender;
     if (!IsServer())
     {
-        NetworkError(nullptr, "A new connection message from %s reached a peer that is not a server; ignored.", sender.ToString().c_str());
+        PeerError(sender, kNewConnection, "A new connection message from %s reached a peer that is not a server; ignored.", sender.ToString().c_str());
         return;
     }
     // A repeated request from a connected player would add a second entry for one address.
     if (GetPlayerEntry(playerAddress) != nullptr)
     {
-        NetworkError(nullptr, "A second new connection message from %s, which is already a player, was ignored.", playerAddress.ToString().c_str());
+        PeerError(playerAddress, kNewConnection, "A second new connection message from %s, which is already a player, was ignored.", playerAddress.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
     NewConnectionMessage request;
     if (!ParseNewConnection(packet, request))
+    {
+        // Only this connection is refused (a proxied one is left to the proxy); the server
+        // and its other players go on.
+        PeerError(playerAddress, kNewConnection, "A malformed new connection message from %s was refused.", playerAddress.ToString().c_str());
+        if (proxiedClient == nullptr)
+            m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
         return;
+    }
 
     // Batches past the wire form's range cannot be handed out: refuse the player rather than
     // give it IDs nobody can send.
@@ -269,18 +320,22 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
 void NetworkManager::MsgClientInit()
 {
     const SystemAddress sender = m_Packet->systemAddress;
+    // The init is the server's answer, awaited only by a peer that is connecting to it: a
+    // server, a joined client or anyone else gets it dropped unread, so a client's init to a
+    // server changes nothing there.
+    const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (m_PeerType != 0 || !m_Peer->IsActive() || sender != expected || !m_Peer->IsConnected(sender))
+    {
+        PeerError(sender, kClientInit, "An unexpected client init from %s was ignored.", sender.ToString().c_str());
+        return;
+    }
     CopyPacketToScratchStream();
     ClientInitMessage init;
     if (!ParseClientInit(*m_ScratchStream, init))
     {
+        // The server this peer is joining broke the handshake: only this join ends.
         NetworkError(nullptr, "A malformed client init from %s was refused; disconnecting.", sender.ToString().c_str());
         Disconnect(0, false);
-        return;
-    }
-    // The server's answer is only awaited while connecting; any other init is stale or forged.
-    if (m_PeerType != 0 || !m_Peer->IsConnected(sender))
-    {
-        NetworkError(nullptr, "An unexpected client init from %s was ignored.", sender.ToString().c_str());
         return;
     }
     if (init.batchSize == 0 || init.batchSize > kHighestWritableViewID)
@@ -332,7 +387,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         uint64_t milliseconds = 0;
         if (!stream.ReadUInt64(milliseconds) || !stream.ReadUInt8(id))
         {
-            NetworkError(nullptr, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
+            PeerError(originator, kStateUpdate, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
             return;
         }
         info.timestamp = static_cast<double>(milliseconds) / 1000.0;
@@ -341,7 +396,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         return;
     if (!info.viewID.Read(stream))
     {
-        NetworkError(nullptr, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
+        PeerError(originator, kStateUpdate, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
         return;
     }
     const PlayerTable* player = GetPlayerEntry(originator);
@@ -350,7 +405,8 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
     NetworkView* view = ViewIDToNetworkView(info.viewID);
     if (view == nullptr)
     {
-        NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
+        if (MayLogAboutPeer(originator, kStateUpdate))
+            NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
         return;
     }
     if (player == nullptr || (player->mayReceiveGroups & (1u << view->GetGroup())) == 0)

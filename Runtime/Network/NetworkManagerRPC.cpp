@@ -209,7 +209,12 @@ void NetworkManager::PerformRPCRelaySpecific(const char* name, BitStream& stream
 // ---------------------------------------------------------------------------------------------
 // The RPC buffer
 
-void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const BitStream& stream)
+size_t BufferedRPC::CountedBytes() const
+{
+    return stream.size() + name.size() + NetworkManager::kBufferedRPCOverhead;
+}
+
+bool NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const BitStream& stream)
 {
     BufferedRPC call;
     call.name = name;
@@ -217,8 +222,27 @@ void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkVi
     call.sender = sender;
     call.group = group;
     call.stream.assign(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    // Bounds first: every later joiner is sent the whole buffer, so one player's calls must
+    // neither use up the server's memory nor crowd out the others'.
+    const size_t bytes = call.CountedBytes();
+    SenderBuffer& senderBuffer = m_BufferedRPCBytes[sender];
+    const bool fromClient = sender != m_PlayerID;
+    if (senderBuffer.bytes + bytes > kMaxBufferedRPCBytesPerPlayer || (fromClient && m_ClientRPCBufferBytes + bytes > kMaxBufferedRPCBytes))
+    {
+        // One line when a sender starts being refused, not one per call of a flood.
+        const bool perPlayer = senderBuffer.bytes + bytes > kMaxBufferedRPCBytesPerPlayer;
+        if (!senderBuffer.refusing)
+            NetworkError(nullptr, "The buffered RPC '%s' of player %d was refused: the RPC buffer holds %zu bytes of %s, the most it takes is %zu. Later calls are refused too until calls are removed.", name.c_str(), sender,
+                perPlayer ? senderBuffer.bytes : m_ClientRPCBufferBytes, perPlayer ? "this player's calls" : "all clients' calls", perPlayer ? kMaxBufferedRPCBytesPerPlayer : kMaxBufferedRPCBytes);
+        senderBuffer.refusing = true;
+        return false;
+    }
+    senderBuffer.bytes += bytes;
+    if (fromClient)
+        m_ClientRPCBufferBytes += bytes;
     m_RPCBuffer.push_back(call);
     NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+    return true;
 }
 
 void NetworkManager::SendRPCBuffer(const PlayerTable& player)
@@ -250,19 +274,29 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
     }
     const NetworkViewID everyView = NetworkViewID::GetUnassignedViewID();
     int removed = 0;
-    for (size_t i = 0; i < m_RPCBuffer.size();)
+    size_t kept = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
-        const BufferedRPC& call = m_RPCBuffer[i];
+        BufferedRPC& call = m_RPCBuffer[i];
         const bool matches = call.group < 32 && (groupMask & (1u << call.group)) != 0 && (viewID == everyView || call.viewID == viewID) && (player == -1 || call.sender == player);
         if (!matches)
         {
-            ++i;
+            if (kept != i)
+                m_RPCBuffer[kept] = std::move(call);
+            ++kept;
             continue;
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call.name.c_str(), call.viewID.ToString().c_str(), call.sender, static_cast<int>(call.group));
-        m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(i));
+        const size_t bytes = call.CountedBytes();
+        m_BufferedRPCBytes[call.sender].bytes -= bytes;
+        if (call.sender != m_PlayerID)
+            m_ClientRPCBufferBytes -= bytes;
         ++removed;
     }
+    m_RPCBuffer.resize(kept);
+    if (removed > 0)
+        for (auto& sender : m_BufferedRPCBytes)
+            sender.second.refusing = false;
     NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
 }
 
@@ -357,7 +391,7 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
     packer.Serialize(count);
     if (!packer.HasReadNoErrors() || static_cast<size_t>(count) > stream.GetNumberOfUnreadBits() / kSmallestViewIDBits)
     {
-        NetworkError(nullptr, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), count);
+        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), count);
         return nullptr;
     }
     std::vector<NetworkViewID, stl_allocator<NetworkViewID, kMemTempAllocId> > viewIDs(count);
@@ -365,8 +399,21 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
         packer.Serialize(viewID);
     if (!packer.HasReadNoErrors())
     {
-        NetworkError(nullptr, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
+        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
         return nullptr;
+    }
+    // A player makes objects only with view IDs from its own batches: with the server's or
+    // another player's it could take over their objects and the state sent for them.
+    if (IsServer() && sender != m_Peer->GetInternalID())
+    {
+        const int player = GetIndexFromSystemAddress(sender);
+        for (const NetworkViewID& viewID : viewIDs)
+        {
+            if (player != -1 && GetNetworkViewIDOwner(viewID) == player)
+                continue;
+            PeerError(sender, kRPCMessage, "Network.Instantiate from player %d (%s) was refused: view ID %s belongs to player %d.", player, sender.ToString().c_str(), viewID.ToString().c_str(), GetNetworkViewIDOwner(viewID));
+            return nullptr;
+        }
     }
     if (refused != nullptr)
         *refused = false;
@@ -488,12 +535,19 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
     NetworkManager* manager = FindManagerOfPeer(parameters->recipient);
     if (manager == nullptr)
         return;
+    // A server takes destroys from its players, a client from its server only.
+    const bool fromPeerWhoMayDestroy = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) != nullptr : manager->IsClient() && parameters->sender == manager->m_ServerAddress;
+    if (!fromPeerWhoMayDestroy)
+    {
+        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s, which is not %s, was dropped.", parameters->sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        return;
+    }
     BitStream stream;
     ReadParameters(*parameters, stream);
     NetworkViewID viewID;
     if (!viewID.Read(stream))
     {
-        manager->NetworkError(nullptr, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
+        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -503,7 +557,7 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
         const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
         if (sender == -1 || manager->GetNetworkViewIDOwner(viewID) != sender)
         {
-            manager->NetworkError(nullptr, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
+            manager->PeerError(parameters->sender, kRPCMessage, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
             return;
         }
     }

@@ -4,6 +4,7 @@
 // destroy by the owner only; relayed calls; calls for unknown views.
 #include "Runtime/Network/NetworkManagerTestSupport.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -39,6 +40,20 @@ void WriteCallHeader(BitStream& stream, const NetworkViewID& viewID, int mode)
     viewID.Write(stream);
     const uint8_t bits = static_cast<uint8_t>(mode);
     stream.WriteBits(&bits, 3, true);
+}
+
+// The instantiate parameters up to the view IDs, as a peer writes them: group 0, the asset
+// GUID 1 2 3 4, component index 255 (the prefab itself), position and rotation as seven
+// floats, then the count of view IDs that follow.
+void WriteInstantiateParameters(BitStream& stream, uint32_t viewIDCount)
+{
+    stream.WriteUInt32(0);
+    for (uint32_t word : { 1u, 2u, 3u, 4u })
+        stream.WriteUInt32(word);
+    stream.WriteUInt8(255);
+    for (int i = 0; i < 7; ++i)
+        stream.WriteFloat(0.0f);
+    stream.WriteUInt32(viewIDCount);
 }
 
 class NetworkManagerRPC : public NetworkManagerFixture
@@ -187,11 +202,33 @@ TEST_F(NetworkManagerRPC, RemoveRPCsMatchesPlayerViewAndGroupMask)
         EXPECT_TRUE(log.Contains(Format("%d RPC function were removed with RemoveRPC", 3 - static_cast<int>(c.left.size())))) << c.name;
     }
 
-    // A client holds no buffer: it asks the server.
+    // A client holds no buffer: it asks the server, which removes only the client's own
+    // calls. Everyone's (-1), the server's (0) or another player's are refused.
     NetworkManager* client = Join(server);
-    client->RemoveRPCs(-1, zero, 0xFFFFFFFFu);
-    EXPECT_TRUE(log.Contains("Sent remove RPCs player command to server"));
-    EXPECT_TRUE(RunUntil([&] { return server->GetRPCBuffer().empty(); }));
+    ASSERT_EQ(client->GetPlayerID(), 1);
+    BitStream stream;
+    stream.WriteUInt32(42);
+    server->AddRPC("d", 2, zero, 0, stream);
+    log.Clear();
+    for (int player : { -1, 0, 2 })
+    {
+        client->RemoveRPCs(player, zero, 0xFFFFFFFFu);
+        // Behind it, a removal of the client's own calls in no group: it removes nothing and
+        // says so, so the refused request before it has been handled.
+        const int answered = log.Count("0 RPC function were removed with RemoveRPC");
+        client->RemoveRPCs(1, zero, 0u);
+        EXPECT_TRUE(RunUntil([&] { return log.Count("0 RPC function were removed with RemoveRPC") > answered; })) << player << log.Text();
+        EXPECT_EQ(server->GetRPCBuffer().size(), 3u) << player;
+    }
+    // One line for the client's refusals, not one per request.
+    EXPECT_EQ(log.Count("Player 1 asked to remove the buffered RPCs of player -1; refused: a client may remove only its own calls."), 1) << log.Text();
+    EXPECT_EQ(log.Count("Player 1 asked to remove the buffered RPCs of player"), 1);
+    client->RemoveRPCs(1, zero, 0xFFFFFFFFu);
+    ASSERT_TRUE(RunUntil([&] { return server->GetRPCBuffer().size() == 2u; }));
+    EXPECT_EQ(server->GetRPCBuffer()[0].name, "a");
+    EXPECT_EQ(server->GetRPCBuffer()[1].name, "d");
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_TRUE(client->IsClient());
 }
 
 TEST_F(NetworkManagerRPC, InstantiatesAreBufferedUnderTheirSenderAndCreatedOnEveryPeer)
@@ -279,16 +316,146 @@ TEST_F(NetworkManagerRPC, ForgedViewIDCountsAreRefusedBeforeAnythingIsMade)
     Korva::GameObject* prefab = MakePrefab("Ball", 1);
     MapPrefab(server, prefab);
     BitStream stream;
-    stream.WriteUInt32(0);
-    for (uint32_t word : { 1u, 2u, 3u, 4u })
-        stream.WriteUInt32(word);
-    stream.WriteUInt8(255);
-    for (int i = 0; i < 7; ++i)
-        stream.WriteFloat(0.0f);
-    stream.WriteUInt32(1000000);
+    WriteInstantiateParameters(stream, 1000000);
     ASSERT_TRUE(client->GetPeer()->RPC("__RPCNetworkInstantiate", &stream, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
     EXPECT_TRUE(RunUntil([&] { return log.Contains("claim 1000000 view IDs"); })) << log.Text();
     EXPECT_TRUE(server->GetRPCBuffer().empty());
+}
+
+// A client's instantiate names the view IDs of its clone: with the server's, another
+// player's or IDs nobody was given, the server makes nothing, relays nothing and buffers
+// nothing, and everyone stays connected.
+TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* other = Join(server);
+    Korva::GameObject* prefab = MakePrefab("Ball", 1);
+    for (NetworkManager* manager : { server, other })
+        MapPrefab(manager, prefab);
+    const NetworkViewID serverOwned = server->AllocateViewID();
+    const NetworkViewID otherOwned = other->AllocateViewID();
+    NetworkViewID unallocated;
+    unallocated.SetAllocatedID(5000 * 50);
+    struct Case
+    {
+        const char* name;
+        NetworkViewID viewID;
+        int owner;
+    };
+    const Case cases[] = {
+        { "the server's view ID", serverOwned, 0 },
+        { "another player's view ID", otherOwned, 1 },
+        { "a view ID nobody was given", unallocated, -1 },
+    };
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
+    // A hostile client of its own per row: each refusal is logged once per peer.
+    int connections = 1;
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        NetworkManager* hostile = Join(server);
+        ++connections;
+        BitStream stream;
+        WriteInstantiateParameters(stream, 1);
+        c.viewID.Write(stream);
+        ASSERT_TRUE(hostile->GetPeer()->RPC("__RPCNetworkInstantiate", &stream, kPriorityHigh, kReliableOrdered, 0, hostile->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
+        const int player = hostile->GetPlayerID();
+        const std::string refusal = Format("Network.Instantiate from player %d (%s) was refused: view ID %s belongs to player %d.", player, server->GetSystemAddressFromIndex(player).ToString().c_str(), c.viewID.ToString().c_str(), c.owner);
+        EXPECT_TRUE(RunUntil([&] { return log.Contains(refusal); })) << c.name << "\n" << log.Text();
+        EXPECT_TRUE(server->GetRPCBuffer().empty()) << c.name;
+        EXPECT_EQ(server->GetNetworkViewIDOwner(c.viewID), c.owner) << c.name;
+        EXPECT_TRUE(server->IsServer()) << c.name;
+        EXPECT_EQ(server->GetConnectionCount(), connections) << c.name;
+        EXPECT_TRUE(other->IsClient()) << c.name;
+    }
+    // The server made no clone, so nothing reached the other client either.
+    EXPECT_FALSE(log.Contains("Network.Instantiate received non-matching number"));
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    EXPECT_EQ(other->ViewIDToNetworkView(otherOwned), nullptr);
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
+}
+
+// A client floods the server with buffered 64 KB calls: the buffer takes the client's calls
+// up to its bound and refuses the rest with a line, every call still reaches the others, and
+// memory stays within bounds.
+TEST_F(NetworkManagerRPC, BufferedCallsOfOneClientStopAtItsBound)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* hostile = Join(server);
+    NetworkManager* honest = Join(server);
+    const NetworkViewID viewID = hostile->AllocateViewID();
+    for (NetworkManager* manager : { server, hostile, honest })
+        MakeView(manager, viewID);
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
+    const std::vector<uint8_t> payload(64 * 1024, 0x5A);
+    const int kCalls = 150; // 9.6 MB, past the 8 MB one player may buffer
+    for (int i = 0; i < kCalls; ++i)
+    {
+        BitStream stream;
+        WriteCallHeader(stream, viewID, 6);
+        stream.WriteBytes(payload.data(), payload.size());
+        hostile->PerformRPC(kShout, 6, stream, viewID, 0);
+    }
+    const char* received = "Received RPC 'Shout'- mode 2";
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2 * kCalls; })) << log.Count(received);
+    size_t buffered = 0;
+    for (const BufferedRPC& call : server->GetRPCBuffer())
+        buffered += call.CountedBytes();
+    EXPECT_LE(buffered, NetworkManager::kMaxBufferedRPCBytesPerPlayer);
+    EXPECT_GT(buffered, NetworkManager::kMaxBufferedRPCBytesPerPlayer - 70 * 1024);
+    EXPECT_EQ(log.Count("The buffered RPC 'Shout' of player 1 was refused: the RPC buffer holds"), 1) << log.Text();
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_EQ(server->GetConnectionCount(), 2);
+    EXPECT_TRUE(honest->IsClient());
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
+
+    // The server's own calls have a bound of their own, and the clients' calls one together:
+    // four full players fill it, the fifth is refused, the server still buffers.
+    BitStream large;
+    large.WriteBytes(payload.data(), payload.size());
+    for (int player = 2; player <= 5; ++player)
+    {
+        log.Clear();
+        int taken = 0;
+        while (server->AddRPC("Fill", player, viewID, 0, large))
+            ++taken;
+        EXPECT_GT(taken, 0) << player;
+        EXPECT_TRUE(log.Contains(Format("of player %d was refused", player))) << player;
+    }
+    EXPECT_TRUE(log.Contains("all clients' calls")) << log.Text();
+    EXPECT_TRUE(server->AddRPC("Own", 0, viewID, 0, large));
+    // A removal gives the room back.
+    server->RemoveRPCs(1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
+    EXPECT_TRUE(server->AddRPC("Fill", 5, viewID, 0, large));
+}
+
+// A client asks for view-ID batch after batch: the server grants up to the bound per player,
+// refuses the rest, and still has batches for a player who joins later.
+TEST_F(NetworkManagerRPC, ViewIDBatchRequestsOfOneClientStopAtItsBound)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* hostile = Join(server);
+    const size_t batchesBefore = server->GetViewIDAllocator().GetAllocatedBatchCount();
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
+    const uint32_t kRequests = NetworkManager::kMaxViewIDBatchesPerPlayer + 200;
+    for (uint32_t i = 0; i < kRequests; ++i)
+        ASSERT_TRUE(hostile->GetPeer()->RPC("__RPCRequestViewIDBatch", nullptr, kPriorityHigh, kReliableOrdered, 0, hostile->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
+    // Behind them on the same channel: a call the server logs, so all before it were handled.
+    BitStream marker;
+    WriteCallHeader(marker, NetworkViewID::GetUnassignedViewID(), 0);
+    hostile->PerformRPC(kShout, 0, marker, NetworkViewID::GetUnassignedViewID(), 0);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Received RPC 'Shout'- mode 0"); })) << log.Text();
+    EXPECT_EQ(server->GetViewIDAllocator().GetAllocatedBatchCount(), batchesBefore + NetworkManager::kMaxViewIDBatchesPerPlayer);
+    EXPECT_EQ(log.Count(Format("Refused a view ID batch request of player 1: it already holds %u batches", NetworkManager::kMaxViewIDBatchesPerPlayer)), 1);
+    NetworkManager* late = Join(server);
+    EXPECT_EQ(late->GetPlayerID(), 2);
+    EXPECT_TRUE(hostile->IsClient());
+    EXPECT_EQ(server->GetConnectionCount(), 2);
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
 }
 
 TEST_F(NetworkManagerRPC, OnlyAViewsOwnerDestroysItForEverybody)

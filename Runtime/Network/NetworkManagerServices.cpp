@@ -44,10 +44,18 @@ void NetworkManager::SetUseNat(bool enabled)
         m_Peer->DetachPlugin(m_NatPunchthrough);
 }
 
+void NetworkManager::SetFacilitatorAddress(const SystemAddress& address)
+{
+    m_FacilitatorAddress = address;
+    m_NatPunchthrough->SetFacilitator(address);
+}
+
 bool NetworkManager::ResolveFacilitatorAddress()
 {
-    return ResolveAddress(m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr,
+    const bool resolved = ResolveAddress(m_FacilitatorAddress, kDefaultFacilitatorHost, nullptr,
         "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server with NAT punchthrough enabled");
+    m_NatPunchthrough->SetFacilitator(m_FacilitatorAddress);
+    return resolved;
 }
 
 bool NetworkManager::ResolveProxyAddress()
@@ -68,7 +76,7 @@ void NetworkManager::SwapFacilitatorID(const SystemAddress& newAddress)
     const bool wasConnected = m_Peer->IsConnected(m_FacilitatorAddress);
     m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, kPriorityLow);
     m_OldFacilitatorAddress = m_FacilitatorAddress;
-    m_FacilitatorAddress = newAddress;
+    SetFacilitatorAddress(newAddress);
     if (!wasConnected)
         return;
     const std::string host = newAddress.ToString(false);
@@ -164,7 +172,7 @@ void NetworkManager::MsgProxyInitAnswer()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        NetworkError(nullptr, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, kProxyInit, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
@@ -192,7 +200,7 @@ void NetworkManager::MsgProxyRelayed()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        NetworkError(nullptr, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, kProxyRelayed, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     CopyPacketToScratchStream();

@@ -196,7 +196,7 @@ TEST_F(NetworkManagerTest, BatchFromAnyoneButTheServerIsRefused)
     BitStream batch;
     batch.WriteUInt32(40);
     ASSERT_TRUE(client->GetPeer()->RPC("__RPCReceiveViewIDBatch", &batch, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr, kUnassignedNetworkID, nullptr));
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("Failed receiving RPC batch index"); }));
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("A view ID batch from " + client->GetPeer()->GetExternalID(client->GetServerAddress()).ToString() + ", which is not the server, was refused."); })) << log.Text();
     NetworkViewID id;
     id.SetAllocatedID(40 * 50);
     EXPECT_EQ(server->GetNetworkViewIDOwner(id), -1);

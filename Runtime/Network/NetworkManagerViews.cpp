@@ -5,6 +5,7 @@
 
 #include "External/UDPTransport/BitStream.h"
 #include "External/UDPTransport/TransportPeer.h"
+#include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -134,10 +135,17 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
     NetworkManager* manager = FindManagerOfPeer(parameters->recipient);
     if (manager == nullptr)
         return;
-    const PlayerTable* player = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) : nullptr;
+    PlayerTable* player = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) : nullptr;
     if (player == nullptr || player->playerIndex == -1)
     {
-        manager->NetworkError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
+        manager->PeerError(parameters->sender, kRPCMessage, "Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    // Batches are never given back, so without a bound one player could take the whole
+    // space and leave nothing for those who join later.
+    if (player->viewIDBatches >= kMaxViewIDBatchesPerPlayer)
+    {
+        manager->PeerError(parameters->sender, kRPCMessage, "Refused a view ID batch request of player %d: it already holds %u batches, the most one player may request.", player->playerIndex, player->viewIDBatches);
         return;
     }
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > batches;
@@ -146,6 +154,7 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
         manager->NetworkError(nullptr, "Refused a view ID batch request of player %d: no batch with writable view IDs is left.", player->playerIndex);
         return;
     }
+    ++player->viewIDBatches;
     BitStream reply;
     reply.WriteUInt32(batches[0]);
     manager->NetworkLog(nullptr, "Sent batch %u of size %u to %d\n", batches[0], manager->m_ViewIDAllocator.GetBatchSize(), player->playerIndex);
@@ -158,11 +167,16 @@ void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
     NetworkManager* manager = FindManagerOfPeer(parameters->recipient);
     if (manager == nullptr)
         return;
+    // Only the server hands out batches: the sender is checked before the batch is read.
+    if (!manager->IsClient() || parameters->sender != manager->m_ServerAddress)
+    {
+        manager->PeerError(parameters->sender, kRPCMessage, "A view ID batch from %s, which is not the server, was refused.", parameters->sender.ToString().c_str());
+        return;
+    }
     uint32_t batch = 0;
     BitStream stream(parameters->input, parameters->input != nullptr ? (parameters->numberOfBitsOfData + 7) / 8 : 0);
     const uint32_t batchSize = manager->m_ViewIDAllocator.GetBatchSize();
-    if (parameters->numberOfBitsOfData < 32 || !stream.ReadUInt32(batch) || !manager->IsClient() || parameters->sender != manager->m_ServerAddress
-        || batch > (kHighestWritableViewID - (batchSize - 1)) / batchSize)
+    if (parameters->numberOfBitsOfData < 32 || !stream.ReadUInt32(batch) || batch > (kHighestWritableViewID - (batchSize - 1)) / batchSize)
     {
         manager->NetworkError(nullptr, "Failed receiving RPC batch index");
         return;

@@ -5,6 +5,7 @@
 
 #include "External/UDPTransport/NatPunchthroughClient.h"
 #include "External/UDPTransport/NatTypeDetectionClient.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkUtility.h"
 
@@ -277,6 +278,43 @@ TEST_F(NetworkServicesTest, FacilitatorFailuresReachScriptsWithTheirCodes)
     }
 }
 
+// A player of a NAT-enabled server names an address in a connect-at-time message (65): only
+// the facilitator may start a punch-through, so nothing is sent there and the server and its
+// players go on.
+TEST_F(NetworkServicesTest, APlayersPunchThroughRequestMakesTheServerSendNothing)
+{
+    NetworkTestLog log;
+    TestFacilitator facilitator;
+    NetworkManager* server = MakeNatServer(facilitator);
+    NetworkManager* honest = MakeManager();
+    ASSERT_EQ(honest->Connect("127.0.0.1", PortOf(server), 0, ""), 0);
+    ASSERT_TRUE(RunWith(facilitator, [&] { return honest->IsClient(); }));
+    LoopbackPeer hostile(2, 0);
+    ASSERT_TRUE(hostile->Connect("127.0.0.1", PortOf(server), nullptr, 0));
+    ReceivedPacket accepted;
+    ASSERT_TRUE(TransportTest::WaitForId(hostile.peer, kIDConnectionRequestAccepted, &accepted, [&] { Frame(); facilitator.Pump(); }));
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
+    UdpTarget sink;
+    ASSERT_GE(sink.descriptor, 0);
+    BitStream connectAt;
+    NatPunchthroughClient::WriteConnectAtTime(connectAt, sink.Address(), PeerGUID{ 77 }, true);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(hostile->Send(&connectAt, kPriorityHigh, kReliableOrdered, 0, accepted.from, false));
+    EXPECT_TRUE(RunWith(facilitator, [&] { return log.Contains("which is not the facilitator in use"); })) << log.Text();
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        Frame();
+        facilitator.Pump();
+    }
+    EXPECT_FALSE(sink.Received()) << "the server sent to the address a player named";
+    EXPECT_EQ(log.Count("which is not the facilitator in use"), 1);
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+    EXPECT_TRUE(honest->IsClient());
+    EXPECT_TRUE(server->GetPeer()->IsConnected(facilitator.Address()));
+    EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
+}
+
 TEST_F(NetworkServicesTest, GUIDConnectWithoutFacilitatorHostFails)
 {
     NetworkTestLog log;
@@ -478,7 +516,13 @@ TEST_F(NetworkServicesTest, RelayedMessagesCountOnlyFromTheProxyInUse)
     WriteProxyInit(answer, message);
     stranger->Send(&answer, kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
     stranger->Send(&join, kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
-    EXPECT_TRUE(RunUntil([&] { return log.Count("which is not the proxy in use, was ignored.") == 3; }));
+    // Behind them, a message no row handles: once it is logged, both were handled. The second
+    // relayed message is refused without a second line from the same peer.
+    const char marker[] = { static_cast<char>(150) };
+    stranger->Send(marker, sizeof(marker), kPriorityHigh, kReliableOrdered, 0, accepted.from, false);
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Unhandled message 150 from"); }));
+    EXPECT_TRUE(log.Contains("A proxy init answer from"));
+    EXPECT_EQ(log.Count("which is not the proxy in use, was ignored."), 2);
     EXPECT_EQ(server->GetConnectionCount(), 0);
     EXPECT_EQ(server->GetRelayPort(), 0);
     EXPECT_EQ(CountNotifications("OnPlayerConnected", 1), 0);

@@ -3,6 +3,7 @@
 // framing from the other end, draining peers, and multicast kept on loopback.
 #pragma once
 
+#include "External/UDPTransport/SystemAddress.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -175,6 +176,30 @@ inline int UdpOnLoopback(uint16_t& port)
     port = ntohs(address.sin_port);
     return descriptor;
 }
+
+// A UDP socket on loopback that stands for a far peer a message names: the test sees whether
+// anything was sent there. Closed with its scope.
+struct UdpTarget
+{
+    uint16_t port = 0;
+    int descriptor = UdpOnLoopback(port);
+
+    UdpTarget() = default;
+    UdpTarget(const UdpTarget&) = delete;
+    UdpTarget& operator=(const UdpTarget&) = delete;
+    ~UdpTarget()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+    }
+    UDPTransport::SystemAddress Address() const
+    {
+        UDPTransport::SystemAddress address;
+        address.SetBinaryAddress("127.0.0.1", port);
+        return address;
+    }
+    bool Received(int milliseconds = 0) const { return WaitReadable(descriptor, milliseconds); }
+};
 
 // Joins the multicast group on the loopback interface, where the datagrams of senders kept on
 // this machine arrive (a join on any interface takes the one the group's route names, which

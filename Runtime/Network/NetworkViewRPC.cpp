@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -114,6 +115,16 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     if (manager == nullptr || parameters->functionName == nullptr)
         return;
     const char* name = parameters->functionName;
+    // Calls come to a server from its players and to a client from its server (or the proxy
+    // that relays for it); the sender is checked before the call is read.
+    const SystemAddress& sender = parameters->sender;
+    const bool fromPeerWhoMayCall = manager->IsServer() ? manager->GetPlayerEntry(sender) != nullptr
+        : manager->IsClient() && (sender == manager->GetServerAddress() || (manager->GetUseProxy() && sender == manager->GetProxyAddress()));
+    if (!fromPeerWhoMayCall)
+    {
+        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s, which is not %s, was dropped.", name, sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        return;
+    }
     BitStream stream;
     if (parameters->input != nullptr && parameters->numberOfBitsOfData > 0)
         stream.WriteBits(parameters->input, parameters->numberOfBitsOfData, false);
@@ -121,7 +132,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     uint8_t mode = 0;
     if (!viewID.Read(stream) || !stream.ReadBits(&mode, kModeBits, true))
     {
-        manager->NetworkError(nullptr, "RPC '%s' from %s has no view ID and mode; dropped.", name, parameters->sender.ToString().c_str());
+        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s has no view ID and mode; dropped.", name, sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str());
@@ -130,7 +141,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
         bool relay = false;
         if (!stream.ReadBit(relay))
         {
-            manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+            manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
             return;
         }
         if (relay)
@@ -138,7 +149,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
             uint32_t target = 0;
             if (!stream.ReadUInt32(target))
             {
-                manager->NetworkError(nullptr, "RPC '%s' from %s is cut short; dropped.", name, parameters->sender.ToString().c_str());
+                manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
                 return;
             }
             manager->NetworkLog(nullptr, "Relaying RPC '%s' to player %d", name, static_cast<int>(target));
@@ -159,7 +170,8 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     NetworkView* view = manager->ViewIDToNetworkView(viewID);
     if (view == nullptr)
     {
-        manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
+        if (manager->MayLogAboutPeer(sender, kRPCMessage))
+            manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
         return;
     }
     if (!manager->MayReceiveFromPlayer(parameters->sender, static_cast<int>(view->GetGroup())))
@@ -168,9 +180,21 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
         return;
     }
     const size_t argumentsStart = stream.GetReadOffset();
+    Korva::GameObject* gameObject = view->GetGameObjectPtr();
+    // A server relays and buffers only a call its own method can read: the others would get
+    // arguments that no receiver can decode, and later joiners them again from the buffer.
+    // The check runs quiet; the cause is logged once per peer and window, not per call.
+    if (manager->IsServer() && gameObject != nullptr && CheckRPCArguments(*manager, *gameObject, name, stream, view, false) == -1)
+    {
+        if (manager->MayLogAboutPeer(sender, kRPCMessage))
+        {
+            CheckRPCArguments(*manager, *gameObject, name, stream, view, true);
+            manager->NetworkError(view, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
+        }
+        return;
+    }
     manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, parameters->sender, stream);
     stream.SetReadOffset(argumentsStart);
-    Korva::GameObject* gameObject = view->GetGameObjectPtr();
     if (gameObject != nullptr)
         UnpackAndInvokeRPCMethod(*manager, *gameObject, name, stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
 }

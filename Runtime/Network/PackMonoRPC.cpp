@@ -148,12 +148,13 @@ struct DecodedSlot
 };
 } // namespace
 
-int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject)
+int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject, bool report)
 {
     method = nullptr;
     if (object == nullptr || object->GetClassID() != kMonoBehaviourClassID)
     {
-        ReportError("RPC call failed because the observed object is not a script.", messageObject);
+        if (report)
+            ReportError("RPC call failed because the observed object is not a script.", messageObject);
         return -1;
     }
     MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
@@ -166,14 +167,16 @@ int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, 
             method = found;
             return 1;
         }
-        ReportError(Format("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration", name,
-                        behaviour.GetScriptClassName().c_str()),
-            messageObject);
+        if (report)
+            ReportError(Format("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration", name,
+                            behaviour.GetScriptClassName().c_str()),
+                messageObject);
         return -1;
     }
     if (behaviour.GetInstance() != nullptr)
         return 0;
-    ReportError(Format("RPC call failed because the script couldn't be loaded. The function was '%s'.", name), messageObject);
+    if (report)
+        ReportError(Format("RPC call failed because the script couldn't be loaded. The function was '%s'.", name), messageObject);
     return -1;
 }
 
@@ -325,8 +328,12 @@ bool PackRPCParameters(Korva::GameObject& gameObject, const char* name, BitStrea
     return packed;
 }
 
-bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, BitStream& stream, const UDPTransport::SystemAddress& sender,
-    const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject)
+namespace
+{
+// Decodes the call's arguments by the method's parameters and, when invoke is set, runs it;
+// without it only the decoding is checked and no script object is made.
+bool UnpackRPCArguments(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, BitStream& stream, const UDPTransport::SystemAddress& sender,
+    const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject, bool invoke, bool report)
 {
     const CommonScriptingClasses* common = Common();
     MonoObject* instance = behaviour.GetInstance();
@@ -372,7 +379,7 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour,
             case MONO_TYPE_STRING:
             {
                 std::string text;
-                if (StringCompressor::Instance().DecodeString(text, kMaxRPCStringLength, stream))
+                if (StringCompressor::Instance().DecodeString(text, kMaxRPCStringLength, stream) && invoke)
                     arguments[i] = mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned int>(text.size()));
                 break;
             }
@@ -436,6 +443,11 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour,
                     supported = false;
                     break;
                 }
+                if (!invoke)
+                {
+                    stream.SetReadOffset(stream.GetReadOffset() + static_cast<size_t>(count) * elementSize * 8);
+                    break;
+                }
                 MonoArray* array = mono_array_new(mono_domain_get(), element, count);
                 if (count > 0 && !stream.ReadBytes(mono_array_addr_with_size(array, static_cast<int>(elementSize), 0), count * elementSize))
                     supported = false;
@@ -450,9 +462,12 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour,
     const char* methodName = scripting_method_get_name(method);
     if (!packer.HasReadNoErrors() || !supported)
     {
-        ReportError(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.", methodName, behaviour.GetScriptClassName().c_str()), messageObject);
+        if (report)
+            ReportError(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.", methodName, behaviour.GetScriptClassName().c_str()), messageObject);
         return false;
     }
+    if (!invoke)
+        return true;
     ScriptingExceptionPtr exception = nullptr;
     MonoObject* result = mono_runtime_invoke_profiled(method->monoMethod, instance, arguments.empty() ? nullptr : arguments.data(), &exception, behaviour.GetClass());
     if (exception != nullptr)
@@ -463,6 +478,33 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour,
     if (result != nullptr)
         behaviour.HandleCoroutineReturnValue(method, result);
     return true;
+}
+} // namespace
+
+bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, BitStream& stream, const UDPTransport::SystemAddress& sender,
+    const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject)
+{
+    return UnpackRPCArguments(manager, behaviour, method, stream, sender, viewID, timestamp, messageObject, true, true);
+}
+
+int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, BitStream& stream, const Object* messageObject, bool report)
+{
+    const size_t start = stream.GetReadOffset();
+    int found = 0;
+    for (int i = 0; i < gameObject.GetComponentCount() && found != -1; ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
+            continue;
+        Korva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        ScriptingMethodPtr method = nullptr;
+        const int has = FindRPCMethod(component, name, method, messageObject, report);
+        if (has == 0)
+            continue;
+        stream.SetReadOffset(start);
+        found = has == 1 && UnpackRPCArguments(manager, *static_cast<MonoBehaviour*>(component), method, stream, UDPTransport::kUnassignedSystemAddress, NetworkViewID(), 0, messageObject, false, report) ? 1 : -1;
+    }
+    stream.SetReadOffset(start);
+    return found;
 }
 
 bool UnpackAndInvokeRPCMethod(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, BitStream& stream, const UDPTransport::SystemAddress& sender,

@@ -20,8 +20,9 @@ class BitStream;
 struct SystemAddress;
 }
 
-// 1 found, 0 this script has no such method, -1 an error was logged against messageObject.
-int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject);
+// 1 found, 0 this script has no such method, -1 an error (logged against messageObject when
+// report is set).
+int FindRPCMethod(Object* object, const char* name, ScriptingMethodPtr& method, const Object* messageObject, bool report = true);
 // Packs for the first script that has the method; the later ones are only validated.
 bool PackRPCParameters(Korva::GameObject& gameObject, const char* name, UDPTransport::BitStream& stream, ScriptingArrayPtr arguments, const Object* messageObject);
 bool PackRPCParameters(MonoBehaviour& behaviour, ScriptingMethodPtr method, UDPTransport::BitStream& stream, ScriptingArrayPtr arguments, const Object* messageObject, bool write);
@@ -31,6 +32,10 @@ bool UnpackAndInvokeRPCMethod(NetworkManager& manager, Korva::GameObject& gameOb
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject);
 bool UnpackAndInvokeRPCMethod(NetworkManager& manager, MonoBehaviour& behaviour, ScriptingMethodPtr method, UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender,
     const NetworkViewID& viewID, uint64_t timestamp, const Object* messageObject);
+// Whether an arriving call's arguments decode for every script that has the method, without
+// running any: 1 they do, 0 no script has the method, -1 they do not (the cause logged when
+// report is set). The stream's read position is left where it was.
+int CheckRPCArguments(NetworkManager& manager, Korva::GameObject& gameObject, const char* name, UDPTransport::BitStream& stream, const Object* messageObject, bool report);
 // Strings of more than 4095 UTF-8 bytes are logged and sent cut.
 void PackString(UDPTransport::BitStream& stream, ScriptingStringPtr text);
 // OnNetworkInstantiate of one script, when it has one; false when the script is missing.

@@ -30,7 +30,7 @@ protected:
     template<class T>
     T* AddJoint(Rigidbody2D& body, int classID)
     {
-        return AddReset<T>(TransformOf(body), classID);
+        return AddAsScript<T>(TransformOf(body), classID);
     }
 
     struct LoggedMessage

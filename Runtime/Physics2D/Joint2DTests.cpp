@@ -9,9 +9,11 @@
 #include <box2d/b2_world.h>
 
 #include "Runtime/BaseClasses/ObjectTransferTestUtility.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joint2DTestFixture.h"
 #include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
 
 namespace
 {
@@ -240,4 +242,56 @@ TEST_F(Joint2DTest, TheStoredFormMatchesHandBuiltBytes)
         EXPECT_EQ(read.GetMotor().m_MaximumMotorForce, 34.0f) << what;
         EXPECT_EQ(read.GetLimits().m_LowerTranslation, -1.0f) << what;
     });
+}
+
+TEST_F(Joint2DTest, EveryJointAddedAsAScriptAddsItHoldsItsBody)
+{
+    struct Row
+    {
+        const char* name;
+        int classID;
+        // The anchors set after the add, as a script sets them.
+        bool setters;
+        // Steps the body falls freely before the joint is added.
+        int stepsBefore;
+    };
+    const Row rows[] = {
+        { "spring", kSpringJoint2DClassID, false, 0 },
+        { "spring with anchors", kSpringJoint2DClassID, true, 0 },
+        { "spring added later", kSpringJoint2DClassID, true, 10 },
+        { "distance", kDistanceJoint2DClassID, false, 0 },
+        { "distance with anchors", kDistanceJoint2DClassID, true, 0 },
+        { "distance added later", kDistanceJoint2DClassID, false, 10 },
+        { "hinge", kHingeJoint2DClassID, false, 0 },
+        { "hinge with anchors", kHingeJoint2DClassID, true, 0 },
+        { "hinge added later", kHingeJoint2DClassID, true, 10 },
+        { "slider", kSliderJoint2DClassID, false, 0 },
+        { "slider with anchors", kSliderJoint2DClassID, true, 0 },
+        { "slider added later", kSliderJoint2DClassID, false, 10 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Rigidbody2D* body = MakeBody(row.name, Vector3f(0.0f, 0.0f, 0.0f));
+        Step(row.stepsBefore);
+        const float heightAtAdd = body->GetBody()->GetPosition().y;
+        Joint2D* joint = AddJoint<Joint2D>(*body, row.classID);
+        ASSERT_NE(joint, nullptr);
+        if (row.setters)
+        {
+            joint->SetAnchor(Vector2f(0.0f, 0.0f));
+            joint->SetConnectedAnchor(Vector2f(0.0f, heightAtAdd));
+        }
+        ASSERT_NE(joint->GetJoint(), nullptr) << "the Box2D joint is built";
+        EXPECT_EQ(joint->GetJoint()->GetBodyA(), body->GetBody());
+        // Two seconds, thrown sideways: a free body falls about 20 m and moves 10 m across; the
+        // slider's axis is upright at its default angle, so its body only falls.
+        body->GetBody()->SetLinearVelocity(b2Vec2(5.0f, 0.0f));
+        Step(100);
+        if (row.classID == kSliderJoint2DClassID)
+            EXPECT_NEAR(body->GetBody()->GetPosition().x, 0.0f, 0.05f);
+        else
+            EXPECT_GT(body->GetBody()->GetPosition().y, heightAtAdd - 2.0f);
+        DestroyCreatedObjects();
+    }
 }

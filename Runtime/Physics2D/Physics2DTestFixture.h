@@ -73,10 +73,10 @@ protected:
         DestroyCreatedObjects();
     }
 
-    // Added to an active game object, as a script or the editor adds it: woken as it is added.
+    // Added to an active game object as a script's AddComponent adds it.
     Rigidbody2D* AddBody(Transform& transform)
     {
-        return AddReset<Rigidbody2D>(transform, kRigidbody2DClassID);
+        return AddAsScript<Rigidbody2D>(transform, kRigidbody2DClassID);
     }
 
     Rigidbody2D* MakeBody(const char* name, const Vector3f& position, Transform* parent = nullptr)
@@ -99,22 +99,22 @@ protected:
 
     BoxCollider2D* MakeBox(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddReset<BoxCollider2D>(*MakeTransform(name, position, parent), kBoxCollider2DClassID);
+        return AddAsScript<BoxCollider2D>(*MakeTransform(name, position, parent), kBoxCollider2DClassID);
     }
 
     CircleCollider2D* MakeCircle(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddReset<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
+        return AddAsScript<CircleCollider2D>(*MakeTransform(name, position, parent), kCircleCollider2DClassID);
     }
 
     EdgeCollider2D* MakeEdge(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddReset<EdgeCollider2D>(*MakeTransform(name, position, parent), kEdgeCollider2DClassID);
+        return AddAsScript<EdgeCollider2D>(*MakeTransform(name, position, parent), kEdgeCollider2DClassID);
     }
 
     PolygonCollider2D* MakePolygon(const char* name, const Vector3f& position, Transform* parent = nullptr)
     {
-        return AddReset<PolygonCollider2D>(*MakeTransform(name, position, parent), kPolygonCollider2DClassID);
+        return AddAsScript<PolygonCollider2D>(*MakeTransform(name, position, parent), kPolygonCollider2DClassID);
     }
 
     // Added as a script or the editor adds it (reset, fitted to the game object, woken), and kept

@@ -1,10 +1,10 @@
 // The first level's script: logs its life cycle, moves its transform half a unit along x each frame
-// and, after a few frames, loads the second level.
+// and, once the playground has played (the reporter's frame has passed), loads the second level.
 using KorvaEngine;
 
 public class SampleMover : MonoBehaviour
 {
-    const int kFramesBeforeNextLevel = 3;
+    const int kFramesBeforeNextLevel = SampleReporter.kReportFrame + 1;
     int m_Frames;
 
     void Awake()

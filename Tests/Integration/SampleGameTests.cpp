@@ -1,7 +1,8 @@
 // The sample game run end to end: the built player in batch mode and in a window on the built
-// data folder runs both levels' scripts, logs no error and quits by itself with status 0 after
-// the quit message; in a window its screenshot of the lit first level matches the reference
-// picture. The folder's built-in resources files answer the fixed table's lookups.
+// data folder runs both levels' scripts, logs no error, reports what each part of the first
+// level's playground did and quits by itself with status 0 after the quit message; in a window
+// its screenshot of the playground matches the reference picture and shows each element. The
+// folder's built-in resources files answer the fixed table's lookups.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -73,14 +74,13 @@ TEST(SampleGame, RunsBothLevelsWithoutAnErrorAndQuitsWithStatusZeroAfterTheQuitM
     // display server, which would complain of the missing XDG_RUNTIME_DIR.
     EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
     ExpectBothLevelsPlayedCleanly(log);
+    ExpectPlaygroundReported(log, false);
     // Nobody asked for a screenshot.
-    EXPECT_EQ(log.find("SampleTurner asks for a screenshot"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SampleReporter asks for a screenshot"), std::string::npos) << log;
 }
 
 namespace
 {
-// The reference picture of the first level at the screenshot's frame, made once with this
-// renderer on Mesa's software rasteriser and checked by eye.
 // What the camera clears to (the builder's clear colour in 8 bits).
 const uint8_t kClearColor[3] = { 41, 61, 102 };
 
@@ -88,10 +88,64 @@ struct PixelRect
 {
     int x, y, width, height; // from the picture's top left
 };
-// Inside the cube's face towards the sun (on its left) and its face away from it (on its right)
-// at the screenshot's frame.
-const PixelRect kLitFace = { 100, 112, 12, 28 };
-const PixelRect kShadedFace = { 124, 114, 22, 26 };
+
+using PixelTest = bool (*)(const uint8_t* rgb);
+
+bool IsClearColor(const uint8_t* rgb)
+{
+    return std::abs(rgb[0] - kClearColor[0]) + std::abs(rgb[1] - kClearColor[1]) + std::abs(rgb[2] - kClearColor[2]) <= 6;
+}
+// The label's text: white in the built-in skin.
+bool IsText(const uint8_t* rgb)
+{
+    return rgb[0] > 180 && rgb[1] > 180 && rgb[2] > 180;
+}
+// The ball's material: red, lit.
+bool IsBallRed(const uint8_t* rgb)
+{
+    return rgb[0] > 150 && rgb[1] < 60 && rgb[2] < 60;
+}
+// The fountain's drops: light blue, added over the frame.
+bool IsSpray(const uint8_t* rgb)
+{
+    return rgb[2] > 200 && rgb[1] > 170 && rgb[0] < 230;
+}
+// The meadow material's green on the terrain.
+bool IsMeadowGreen(const uint8_t* rgb)
+{
+    return rgb[1] > rgb[0] + 40 && rgb[1] > rgb[2] + 40;
+}
+
+// How many pixels of the rectangle pass the test, and the box around them.
+struct PixelCount
+{
+    int count = 0;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+
+PixelCount CountPixels(const PngPixels& picture, const PixelRect& rect, PixelTest test)
+{
+    PixelCount found;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+    {
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+        {
+            if (!test(&picture.rgb[((size_t)y * picture.width + x) * 3]))
+                continue;
+            ++found.count;
+            found.left = std::min(found.left, x);
+            found.right = std::max(found.right, x);
+            found.top = std::min(found.top, y);
+            found.bottom = std::max(found.bottom, y);
+        }
+    }
+    return found;
+}
+
+const uint8_t* Pixel(const PngPixels& picture, int x, int y)
+{
+    return &picture.rgb[((size_t)y * picture.width + x) * 3];
+}
 
 // The mean and the standard deviation of the luminance over a rectangle of the picture.
 void Luminance(const PngPixels& picture, const PixelRect& rect, float& mean, float& deviation)
@@ -102,7 +156,7 @@ void Luminance(const PngPixels& picture, const PixelRect& rect, float& mean, flo
     {
         for (int x = rect.x; x < rect.x + rect.width; ++x)
         {
-            const uint8_t* pixel = &picture.rgb[((size_t)y * picture.width + x) * 3];
+            const uint8_t* pixel = Pixel(picture, x, y);
             const double value = 0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2];
             sum += value;
             squares += value * value;
@@ -112,9 +166,11 @@ void Luminance(const PngPixels& picture, const PixelRect& rect, float& mean, flo
     mean = (float)(sum / count);
     deviation = (float)std::sqrt(std::max(0.0, squares / count - (sum / count) * (sum / count)));
 }
+
+const PixelRect kWholePicture = { 0, 0, 320, 240 };
 }
 
-TEST(SampleGameWindowGL, PlaysInAWindowAndItsScreenshotShowsTheLitTexturedScene)
+TEST(SampleGameWindowGL, PlaysInAWindowAndItsScreenshotShowsEveryPartOfThePlayground)
 {
     if (getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display";
@@ -123,24 +179,54 @@ TEST(SampleGameWindowGL, PlaysInAWindowAndItsScreenshotShowsTheLitTexturedScene)
     ASSERT_EQ(RunSampleGame(true, log, &shot), 0) << log;
     EXPECT_NE(log.find("OpenGL:\n    Version:  OpenGL 4.5 ["), std::string::npos) << log;
     ExpectBothLevelsPlayedCleanly(log);
-    EXPECT_NE(log.find("SampleTurner asks for a screenshot in "), std::string::npos) << log;
+    ExpectPlaygroundReported(log, true);
+    EXPECT_NE(log.find("SampleReporter asks for a screenshot in "), std::string::npos) << log;
     ASSERT_EQ(shot.width, 320);
     ASSERT_EQ(shot.height, 240);
 
-    // Against the reference: a missing texture or light changes whole faces.
+    // Against the reference picture, made once with this renderer on Mesa's software rasteriser
+    // at the report's frame and checked by eye: a missing texture or light changes whole faces.
     EXPECT_TRUE(MatchesReferenceImage(shot, "SampleGameScreenshot.png", ReferenceTolerance { 24, 0.01, 2.0 }));
 
-    // Checks of their own on the same picture: the clear colour in a corner, the cube's face
-    // towards the sun brighter than the one away from it, and the texture's pattern (its wood
-    // letters on black) on the lit face, where a plain colour would be even.
-    const uint8_t* corner = &shot.rgb[0];
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(corner[c], kClearColor[c], 2) << "channel " << c;
-    float litMean, litDeviation, shadedMean, shadedDeviation;
-    Luminance(shot, kLitFace, litMean, litDeviation);
-    Luminance(shot, kShadedFace, shadedMean, shadedDeviation);
-    EXPECT_GT(litMean, shadedMean * 2.0f) << "lit " << litMean << ", shaded " << shadedMean;
-    EXPECT_GT(litDeviation, 20.0f) << "the lit face shows no pattern";
+    // Checks of their own on the same picture, one per element. The sky is the clear colour.
+    EXPECT_TRUE(IsClearColor(Pixel(shot, 0, 0)) && IsClearColor(Pixel(shot, 319, 0)) && IsClearColor(Pixel(shot, 200, 10)));
+
+    // The label "Frame 45" at the top left: white text pixels where it is written, the sky
+    // right after it.
+    const PixelCount text = CountPixels(shot, { 8, 4, 120, 24 }, IsText);
+    EXPECT_GT(text.count, 60) << "no label text";
+    EXPECT_GE(text.left, 8);
+    EXPECT_LT(text.right, 100) << "the text is as wide as eight letters";
+    EXPECT_EQ(CountPixels(shot, { 100, 4, 100, 22 }, IsText).count, 0);
+    // The button below it: its panel covers what would be sky.
+    EXPECT_LT(CountPixels(shot, { 10, 32, 90, 22 }, IsClearColor).count, 50) << "no button panel";
+
+    // The ball: a red disc resting on the plane, the plane's pixels under it.
+    const PixelCount ball = CountPixels(shot, kWholePicture, IsBallRed);
+    EXPECT_GT(ball.count, 150) << "no ball";
+    EXPECT_LT(ball.right - ball.left, 30) << "one ball, about 20 pixels wide";
+    ASSERT_GT(ball.bottom, 0);
+    ASSERT_LT(ball.bottom + 5, 240);
+    const int ballMiddle = (ball.left + ball.right) / 2;
+    EXPECT_GT(ball.bottom, 130) << "the ball lies on the plane, low in the picture";
+    EXPECT_FALSE(IsClearColor(Pixel(shot, ballMiddle, ball.bottom + 4))) << "under the ball lies the plane, not the sky";
+
+    // The fountain's drops above its base on the plane, left of the cube, none below the plane.
+    const PixelCount spray = CountPixels(shot, { 40, 60, 150, 70 }, IsSpray);
+    EXPECT_GT(spray.count, 150) << "no spray";
+    EXPECT_LT(spray.top, 100) << "the spray rises";
+    EXPECT_EQ(CountPixels(shot, { 0, 190, 320, 50 }, IsSpray).count, 0) << "drops below the plane";
+
+    // The terrain patch: green hills left of the plane.
+    const PixelCount meadow = CountPixels(shot, kWholePicture, IsMeadowGreen);
+    EXPECT_GT(meadow.count, 2000) << "no terrain";
+    EXPECT_LT(meadow.right, 120) << "the terrain lies left of the plane";
+
+    // The texture's pattern (its wood letters on black) on the cube's face towards the camera,
+    // where a plain colour would be even.
+    float mean, deviation;
+    Luminance(shot, { 104, 112, 30, 22 }, mean, deviation);
+    EXPECT_GT(deviation, 20.0f) << "the cube's face shows no pattern";
 }
 
 namespace

@@ -369,3 +369,45 @@ TEST_F(NetworkRPCBindings, AClientsCallToAnotherClientIsRelayedAndArrivesAsADire
     EXPECT_EQ(calls.find('\n'), std::string::npos) << calls;
     EXPECT_TRUE(log.Contains("Relaying RPC 'TakeInt' to player 2"));
 }
+
+// A client's buffered call to all whose arguments the method cannot read (one int for an int
+// and a float): the server checks them first, so it neither relays nor buffers the call and
+// runs nothing; a call that fits goes everywhere and into the buffer.
+TEST_F(NetworkRPCBindings, ACallWhoseArgumentsDoNotFitIsNeitherRelayedNorBuffered)
+{
+    NetworkTestLog log;
+    MakeSession();
+    NetworkManager* other = MakeManager();
+    ASSERT_EQ(other->Connect("127.0.0.1", m_Server->GetPeer()->GetInternalID().port, 0, ""), 0);
+    ASSERT_TRUE(RunUntil([&] { return other->IsClient(); }));
+    AddView(*MakeScripted("OtherReceiver", { "RPCReceiver" }), other, m_ClientView->GetViewID());
+
+    // The call as a client writes it: view ID, three mode bits (6: all, buffered), arguments.
+    const uint8_t mode = 6;
+    BitStream cut;
+    m_ClientView->GetViewID().Write(cut);
+    cut.WriteBits(&mode, 3, true);
+    cut.WriteUInt32(5);
+    m_Client->PerformRPC("TakeIntFloat", mode, cut, m_ClientView->GetViewID(), 0);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("RPC 'TakeIntFloat' from " + m_Server->GetSystemAddressFromIndex(1).ToString() + " was neither relayed nor buffered: its arguments do not match the method."); })) << log.Text();
+    EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
+
+    m_ClientView->RPCCall("TakeIntFloat", mode, RPCArguments().Int(5).Float(0.5f).Make());
+    // The caller runs it at once (mode 2), then the server and the other client.
+    std::string calls;
+    const auto runs = [&] {
+        size_t count = 0;
+        for (size_t at = calls.find("TakeIntFloat 5 0.5"); at != std::string::npos; at = calls.find("TakeIntFloat 5 0.5", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        calls += TakeRPCCalls();
+        return runs() == 3;
+    })) << calls << log.Text();
+    EXPECT_EQ(calls.find("TakeIntFloat 5 "), 0u) << calls;
+    EXPECT_EQ(calls.find("TakeIntFloat 5 0\n"), std::string::npos) << calls;
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), 1u);
+    EXPECT_TRUE(m_Server->IsServer());
+    EXPECT_EQ(m_Server->GetConnectionCount(), 2);
+}

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
 class PhysicsBindingFixture : public testing::Test
@@ -37,13 +38,15 @@ protected:
         DestroySingleObject(m_Physics);
     }
 
+    // Added as a script's AddComponent adds it; what it requires must be there already.
     template<class T>
     T* Add(Korva::GameObject& gameObject, int classID)
     {
-        T* component = static_cast<T*>(Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
-        component->Reset();
-        gameObject.AddComponentInternal(component);
-        m_Made.insert(m_Made.begin(), component);
+        std::string error;
+        T* component = static_cast<T*>(AddComponent(gameObject, classID, nullptr, &error));
+        EXPECT_NE(component, nullptr) << error;
+        if (component != nullptr)
+            m_Made.insert(m_Made.begin(), component);
         return component;
     }
 

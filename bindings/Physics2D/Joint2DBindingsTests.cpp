@@ -1,14 +1,18 @@
-// Tests of the 2D joints' script API as scripts use it: the connection and anchors, values kept in
-// range and switched on through the records, a setter refused off the main thread, every member
-// of a destroyed joint, and the records' size to the runtime.
+// Tests of the 2D joints' script API as scripts use it: joints a script adds holding their bodies,
+// the connection and anchors, values kept in range and switched on through the records, a setter
+// refused off the main thread, every member of a destroyed joint, and the records' size to the
+// runtime.
 #include "bindings/Physics2D/Physics2DBindingTestFixture.h"
 
+#include <box2d/b2_body.h>
 #include <box2d/b2_prismatic_joint.h>
 #include <box2d/b2_revolute_joint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -29,6 +33,59 @@ protected:
         return Add<T>(gameObject, classID);
     }
 };
+}
+
+TEST_F(Joint2DBindings, AJointAddedByAScriptHoldsItsBodyWithOrWithoutAnchorsAndAddedLater)
+{
+    struct Row
+    {
+        const char* kind;
+        const char* className;
+        bool anchors;
+        // Steps the body falls freely before the script adds the joint.
+        int stepsBefore;
+    };
+    const Row rows[] = {
+        { "spring", "SpringJoint2D", false, 0 },
+        { "spring", "SpringJoint2D", true, 10 },
+        { "distance", "DistanceJoint2D", false, 0 },
+        { "distance", "DistanceJoint2D", true, 10 },
+        { "hinge", "HingeJoint2D", false, 0 },
+        { "hinge", "HingeJoint2D", true, 10 },
+        { "slider", "SliderJoint2D", false, 0 },
+        { "slider", "SliderJoint2D", true, 10 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.kind) + (row.anchors ? " with anchors" : "") + (row.stepsBefore != 0 ? " added later" : ""));
+        Korva::GameObject& gameObject = MakeGameObject(row.kind);
+        if (row.stepsBefore != 0)
+            ASSERT_EQ("body", Call2D("Joint2DCases", "AddBody", { WrapperOf(&gameObject) }));
+        for (int i = 0; i < row.stepsBefore; ++i)
+            GetPhysics2DManager()->FixedUpdate();
+        MonoBoolean anchors = row.anchors ? 1 : 0;
+        EXPECT_EQ(row.className, Call2D("Joint2DCases", "AddedByScript", { WrapperOf(&gameObject), mono_string_new(mono_domain_get(), row.kind), &anchors }));
+        // The body came with the joint, as its requirement.
+        Rigidbody2D* body = gameObject.GetComponentT<Rigidbody2D>();
+        Joint2D* joint = static_cast<Joint2D*>(gameObject.QueryComponentImplementation(kJoint2DClassID));
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(joint, nullptr);
+        ASSERT_NE(joint->GetJoint(), nullptr) << "the Box2D joint is built";
+        const float heightAtAdd = body->GetBody()->GetPosition().y;
+        // Two seconds, thrown sideways: a free body falls about 20 m and moves 10 m across; the
+        // slider's axis is upright at its default angle, so its body only falls.
+        body->GetBody()->SetLinearVelocity(b2Vec2(5.0f, 0.0f));
+        for (int i = 0; i < 100; ++i)
+            GetPhysics2DManager()->FixedUpdate();
+        if (std::string(row.kind) == "slider")
+            EXPECT_NEAR(body->GetBody()->GetPosition().x, 0.0f, 0.05f);
+        else
+            EXPECT_GT(body->GetBody()->GetPosition().y, heightAtAdd - 2.0f);
+        // The components the script added go with their game object.
+        m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), static_cast<Object*>(&gameObject)), m_Made.end());
+        m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), static_cast<Object*>(gameObject.GetComponentT<Transform>())), m_Made.end());
+        DestroyObjectHighLevel(&gameObject);
+    }
 }
 
 TEST_F(Joint2DBindings, TheConnectionAndTheAnchorsReachTheLiveJoint)

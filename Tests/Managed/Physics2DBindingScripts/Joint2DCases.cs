@@ -1,6 +1,7 @@
-// Script code for the 2D joints' script API as games call it: the connection, the anchors, the
-// spring's, hinge's and slider's values through their records, a setter from another thread,
-// and every member of a destroyed joint. Each case returns what it saw as "name=value" items.
+// Script code for the 2D joints' script API as games call it: joints added by the script, the
+// connection, the anchors, the spring's, hinge's and slider's values through their records, a
+// setter from another thread, and every member of a destroyed joint. Each case returns what it
+// saw as "name=value" items.
 using System;
 using System.Collections.Generic;
 using KorvaEngine;
@@ -9,6 +10,46 @@ namespace Physics2DBindingScripts
 {
     public static class Joint2DCases
     {
+        // A body as a game's script adds it.
+        public static string AddBody(GameObject gameObject)
+        {
+            return gameObject.AddComponent<Rigidbody2D>() != null ? "body" : "null";
+        }
+
+        // A joint as a game's script adds it, with the anchors set after the add when asked: the
+        // anchor at the body's centre and the connected anchor where the body is now.
+        public static string AddedByScript(GameObject gameObject, string kind, bool anchors)
+        {
+            Vector2 here = new Vector2(gameObject.transform.position.x, gameObject.transform.position.y);
+            Vector2 centre = new Vector2(0, 0);
+            Joint2D joint = null;
+            if (kind == "spring")
+            {
+                SpringJoint2D spring = gameObject.AddComponent<SpringJoint2D>();
+                if (anchors) { spring.anchor = centre; spring.connectedAnchor = here; }
+                joint = spring;
+            }
+            else if (kind == "distance")
+            {
+                DistanceJoint2D rope = gameObject.AddComponent<DistanceJoint2D>();
+                if (anchors) { rope.anchor = centre; rope.connectedAnchor = here; }
+                joint = rope;
+            }
+            else if (kind == "hinge")
+            {
+                HingeJoint2D hinge = gameObject.AddComponent<HingeJoint2D>();
+                if (anchors) { hinge.anchor = centre; hinge.connectedAnchor = here; }
+                joint = hinge;
+            }
+            else
+            {
+                SliderJoint2D slider = gameObject.AddComponent<SliderJoint2D>();
+                if (anchors) { slider.anchor = centre; slider.connectedAnchor = here; }
+                joint = slider;
+            }
+            return joint != null ? joint.GetType().Name : "null";
+        }
+
         public static string Connection(HingeJoint2D hinge, Rigidbody2D other)
         {
             Seen s = new Seen();

@@ -4,11 +4,6 @@
 #include <climits>
 #include <cmath>
 
-float dtDist3(const float* a, const float* b)
-{
-    return sqrtf(dtDistSqr3(a, b));
-}
-
 uint32_t dtNextPow2(uint32_t v)
 {
     if (v <= 1)

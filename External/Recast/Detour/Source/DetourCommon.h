@@ -3,6 +3,7 @@
 // Polygons are wound clockwise seen from above (+y), which the inside tests below rely on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 inline float dtSqr(float a)
@@ -83,7 +84,11 @@ inline float dtDistSqr3(const float* a, const float* b)
     return dtSqr(b[0] - a[0]) + dtSqr(b[1] - a[1]) + dtSqr(b[2] - a[2]);
 }
 
-float dtDist3(const float* a, const float* b);
+// Inline: the path search takes two of these for every link it follows.
+inline float dtDist3(const float* a, const float* b)
+{
+    return std::sqrt(dtDistSqr3(a, b));
+}
 
 inline float dtDistSqr2D(const float* a, const float* b)
 {

@@ -260,6 +260,11 @@ float GetCostModifier(const dtNavMesh* nav, const dtQueryFilter* filter, dtPolyR
     const dtPoly* poly;
     if (dtStatusFailed(nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return 1.0f;
+    return GetPolyCostModifier(tile, poly, filter);
+}
+
+float GetPolyCostModifier(const dtMeshTile* tile, const dtPoly* poly, const dtQueryFilter* filter)
+{
     if (poly->getType() == kPolyTypeOffMeshConnection)
     {
         const int index = (int)(poly - tile->polys) - tile->header->offMeshBase;

@@ -53,6 +53,8 @@ enum dtStraightPathFlags
 // cost override unless it is -1, else the filter's cost of its area; 1 for a reference that
 // resolves to nothing.
 float GetCostModifier(const dtNavMesh* nav, const dtQueryFilter* filter, dtPolyRef ref);
+// The same for a static polygon already resolved to its tile.
+float GetPolyCostModifier(const dtMeshTile* tile, const dtPoly* poly, const dtQueryFilter* filter);
 
 class dtNavMeshQuery
 {
@@ -164,6 +166,9 @@ private:
     // link of a ground polygon comes with that polygon, which gives the portal at once.
     void expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
         const dtPoly* currentPoly, const dtLink* link);
+    // The partial result of a search that has not closed the goal: the node reached whose
+    // polygon comes nearest the goal position.
+    void findNearestNodeToGoal();
     // Writes the references from the start to the node along the parent chain, the first
     // maxPath of them; 0x10 once the count reaches maxPath.
     dtStatus writeNodePath(const dtNodePool* pool, const dtNode* last, dtPolyRef* path, int* pathCount, int maxPath) const;
@@ -174,7 +179,7 @@ private:
     dtNodePool* m_tinyNodePool;
     dtNodePool* m_nodePool;
     dtNodeQueue* m_openList;
-    // The heuristic of each node of the main pool, by pool index: a polygon's estimate does not
+    // The heuristic of each node of the main pool, by pool index: a node's estimate does not
     // change during a search, so it is worked out once, when the node is first reached.
     float* m_nodeHeuristics;
     SlicedSearch m_query;

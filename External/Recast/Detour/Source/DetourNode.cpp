@@ -94,7 +94,7 @@ dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(0), m_size(
     if (capacity <= 0)
         return;
     // One entry more than the capacity: a push at capacity writes its slot before bubbling.
-    m_heap = (dtNode**)dtAlloc(sizeof(dtNode*) * ((size_t)capacity + 1));
+    m_heap = (Entry*)dtAlloc(sizeof(Entry) * ((size_t)capacity + 1));
     if (m_heap != nullptr)
         m_capacity = capacity;
 }
@@ -104,37 +104,47 @@ dtNodeQueue::~dtNodeQueue()
     dtFree(m_heap);
 }
 
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
+void dtNodeQueue::siftUp(int i, Entry entry)
 {
     int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
+    while (i > 0 && m_heap[parent].total > entry.total)
     {
         m_heap[i] = m_heap[parent];
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_heap[i] = node;
+    m_heap[i] = entry;
 }
 
-void dtNodeQueue::trickleDown(int i, dtNode* node)
+void dtNodeQueue::siftDown(int i, Entry entry)
 {
     int child = i * 2 + 1;
     while (child < m_size)
     {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
             child++;
         m_heap[i] = m_heap[child];
         i = child;
         child = i * 2 + 1;
     }
-    bubbleUp(i, node);
+    siftUp(i, entry);
+}
+
+void dtNodeQueue::bubbleUp(int i, dtNode* node)
+{
+    siftUp(i, Entry { node->total, node });
+}
+
+void dtNodeQueue::trickleDown(int i, dtNode* node)
+{
+    siftDown(i, Entry { node->total, node });
 }
 
 dtNode* dtNodeQueue::pop()
 {
-    dtNode* result = m_heap[0];
+    dtNode* result = m_heap[0].node;
     m_size--;
-    trickleDown(0, m_heap[m_size]);
+    siftDown(0, m_heap[m_size]);
     return result;
 }
 
@@ -151,7 +161,7 @@ void dtNodeQueue::modify(dtNode* node)
 {
     for (int i = 0; i < m_size; ++i)
     {
-        if (m_heap[i] == node)
+        if (m_heap[i].node == node)
         {
             bubbleUp(i, node);
             return;

@@ -83,7 +83,7 @@ public:
     bool isValid() const { return m_heap != nullptr; }
 
     void clear() { m_size = 0; }
-    dtNode* top() const { return m_heap[0]; }
+    dtNode* top() const { return m_heap[0].node; }
     dtNode* pop();
     void push(dtNode* node);
     // The node's total went down: finds it in the heap and moves it up.
@@ -95,7 +95,17 @@ public:
     void trickleDown(int i, dtNode* node);
 
 private:
-    dtNode** m_heap;
+    // Each entry keeps its node's total beside the node, so that the heap's comparisons read
+    // the heap alone; modify brings an entry's copy up to date.
+    struct Entry
+    {
+        float total;
+        dtNode* node;
+    };
+    void siftUp(int i, Entry entry);
+    void siftDown(int i, Entry entry);
+
+    Entry* m_heap;
     int m_capacity;
     int m_size;
 };

@@ -5,6 +5,8 @@
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
 #include "External/Recast/Detour/Source/DetourNode.h"
 
+#include <cfloat>
+
 namespace
 {
 // The start polygon's estimate and every polygon's are scaled down a little, so that the
@@ -209,7 +211,7 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        const float costModifier = GetCostModifier(m_nav, &m_query.filter, best->id);
+        const float costModifier = bestPoly != nullptr ? GetPolyCostModifier(bestTile, bestPoly, &m_query.filter) : GetCostModifier(m_nav, &m_query.filter, best->id);
         for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
             expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
         if (bestPoly != nullptr)
@@ -266,8 +268,12 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         }
         else
             dtCopy3(neighbour->pos, left);
+        // A ground node is priced from its own point: the rest of any path from there is at least
+        // the straight line to the goal. A connection may carry its traveller for free, so it
+        // keeps the estimate from its nearer end.
         if (neighbourRef != m_query.endRef)
-            cachedHeuristic = searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
+            cachedHeuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
+                                                                                    : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
@@ -279,12 +285,6 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
     }
     else
         heuristic = cachedHeuristic;
-
-    if (heuristic < m_query.lastBestNodeCost)
-    {
-        m_query.lastBestNodeCost = heuristic;
-        m_query.lastBestNode = neighbour;
-    }
 
     const float total = cost + heuristic;
     if ((neighbour->flags & (kNodeOpen | kNodeClosed)) != 0 && total >= neighbour->total)
@@ -301,6 +301,27 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
     {
         neighbour->flags |= kNodeOpen;
         m_openList->push(neighbour);
+    }
+}
+
+void dtNavMeshQuery::findNearestNodeToGoal()
+{
+    // Nodes are handed out in the order the search first reached them, so the first of the
+    // nearest wins a tie. The goal's own node, when reached, is at no distance.
+    m_query.lastBestNodeCost = FLT_MAX;
+    for (int i = 0; i < m_nodePool->getNodeCount(); ++i)
+    {
+        dtNode* node = m_nodePool->getNodeAtIdx((uint32_t)i + 1);
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        if (node->flags == 0 || !resolveSearchRef(node->id, &tile, &poly))
+            continue;
+        const float heuristic = node->id == m_query.endRef ? 0.0f : searchHeuristic(node->id, tile, poly, m_query.endPos);
+        if (heuristic < m_query.lastBestNodeCost)
+        {
+            m_query.lastBestNodeCost = heuristic;
+            m_query.lastBestNode = node;
+        }
     }
 }
 
@@ -339,6 +360,8 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount,
     }
     else
     {
+        if (m_query.lastBestNode->id != m_query.endRef)
+            findNearestNodeToGoal();
         if (m_query.lastBestNode->id != m_query.endRef)
             details |= kDtPartialResult;
         details |= writeNodePath(m_nodePool, m_query.lastBestNode, path, pathCount, maxPath);
