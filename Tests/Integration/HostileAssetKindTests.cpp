@@ -100,6 +100,9 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "agent of infinite radius", { kEveryKindAgent + 2, "m_Radius", kStoredInfinity }, "NavMeshAgent 'Agent': m_Radius is inf" },
         { "agent of the lowest avoidance priority", { kEveryKindAgent + 2, "avoidancePriority", -2147483648.0 }, "avoidancePriority is -2147483648" },
         { "agent turned by 10^30", { kEveryKindAgent + 1, "m_LocalRotation.y", 1e30 }, nullptr },
+        { "text mesh of font size 2^31-1", { kEveryKindText + 2, "m_FontSize", 2147483647.0 }, nullptr },
+        { "text mesh of font size 60000", { kEveryKindText + 2, "m_FontSize", 60000 }, nullptr },
+        { "text mesh of NaN character size", { kEveryKindText + 2, "m_CharacterSize", kStoredNaN }, nullptr },
         { "component its game object does not list", { kEveryKindLooseCollider, "m_GameObject.m_PathID", (double)kEveryKindBody2D },
             "names the game object 'Body 2D', which does not list the component; the component is dropped" },
     };
