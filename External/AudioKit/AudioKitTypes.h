@@ -172,6 +172,32 @@ enum FMOD_SOUND_FORMAT
 
 // Fixed to int, as scripts and stored settings hand any number: the kit refuses one outside the
 // table rather than the number being no value of the type.
+// Stored integers become these enumerations only through the checks below: a value past an
+// enumeration's range is no value of it. Unknown values give the UNKNOWN type and no format.
+inline bool FMOD_IsKnownSoundType(int value)
+{
+    switch (value)
+    {
+    case FMOD_SOUND_TYPE_UNKNOWN: case FMOD_SOUND_TYPE_AIFF: case FMOD_SOUND_TYPE_GCADPCM: case FMOD_SOUND_TYPE_IT:
+    case FMOD_SOUND_TYPE_MOD: case FMOD_SOUND_TYPE_MPEG: case FMOD_SOUND_TYPE_OGGVORBIS: case FMOD_SOUND_TYPE_RAW:
+    case FMOD_SOUND_TYPE_S3M: case FMOD_SOUND_TYPE_USER: case FMOD_SOUND_TYPE_WAV: case FMOD_SOUND_TYPE_XM:
+    case FMOD_SOUND_TYPE_XMA: return true;
+    default: return false;
+    }
+}
+inline FMOD_SOUND_TYPE FMOD_SoundTypeFromInt(int value)
+{
+    return FMOD_IsKnownSoundType(value) ? (FMOD_SOUND_TYPE)value : FMOD_SOUND_TYPE_UNKNOWN;
+}
+inline bool FMOD_IsKnownSoundFormat(int value)
+{
+    return value >= FMOD_SOUND_FORMAT_NONE && value < FMOD_SOUND_FORMAT_MAX;
+}
+inline FMOD_SOUND_FORMAT FMOD_SoundFormatFromInt(int value)
+{
+    return FMOD_IsKnownSoundFormat(value) ? (FMOD_SOUND_FORMAT)value : FMOD_SOUND_FORMAT_NONE;
+}
+
 enum FMOD_SPEAKERMODE : int
 {
     FMOD_SPEAKERMODE_RAW = 0,

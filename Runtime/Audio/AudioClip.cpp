@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioScriptThreadScope.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -321,15 +322,32 @@ void AudioClip::ConvertOldAsset(int frequency, uint32_t size, int channels, int 
 
 // ---- waking ----------------------------------------------------------------------------------
 
+void AudioClip::CheckStoredKinds()
+{
+    if (!FMOD_IsKnownSoundType(m_Type))
+    {
+        LogStoredFieldError(*this, "m_Type", Format("is %d, no sound type", (int)m_Type), "the kit finds the type from the data");
+        m_Type = FMOD_SOUND_TYPE_UNKNOWN;
+    }
+    if (!FMOD_IsKnownSoundFormat(m_Format))
+    {
+        LogStoredFieldError(*this, "m_Format", Format("is %d, no sample format", (int)m_Format), "the kit finds the format from the data");
+        m_Format = FMOD_SOUND_FORMAT_NONE;
+    }
+}
+
 void AudioClip::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
+    CheckStoredKinds();
     LoadSound();
 }
 
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & kAwakeLoadedOnLoadingThread) == 0)
+        CheckStoredKinds();
     // The loading thread made the sound already.
     if ((mode & kAwakeLoadedOnLoadingThread) != 0)
         return;
@@ -371,8 +389,8 @@ FMOD_CREATESOUNDEXINFO AudioClip::GetExInfo() const
     info.length = (unsigned int)m_AudioData.size();
     info.numchannels = m_Channels;
     info.defaultfrequency = m_Frequency;
-    info.format = (FMOD_SOUND_FORMAT)m_Format;
-    info.suggestedsoundtype = (FMOD_SOUND_TYPE)m_Type;
+    info.format = FMOD_SoundFormatFromInt(m_Format);
+    info.suggestedsoundtype = FMOD_SoundTypeFromInt(m_Type);
     info.userdata = const_cast<AudioClip*>(this);
     if (m_UserSound)
     {

@@ -36,6 +36,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
+    // A stored type or format that names no kit value is logged and becomes the unknown one.
+    void CheckStoredKinds();
     size_t GetRuntimeMemorySize() const override;
 
     static void InitializeClass();
@@ -110,8 +112,8 @@ public:
     bool Is3D() const { return m_3D; }
     void Set3D(bool threeD) { m_3D = threeD; }
     int GetLoadType() const { return m_Stream; }
-    FMOD_SOUND_TYPE GetType() const { return (FMOD_SOUND_TYPE)m_Type; }
-    FMOD_SOUND_FORMAT GetFormat() const { return (FMOD_SOUND_FORMAT)m_Format; }
+    FMOD_SOUND_TYPE GetType() const { return FMOD_SoundTypeFromInt(m_Type); }
+    FMOD_SOUND_FORMAT GetFormat() const { return FMOD_SoundFormatFromInt(m_Format); }
     const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
     FMOD::Sound* GetSound() const { return m_Sound; }
     size_t GetCachedStreamCount() const { return m_ChannelCache.size(); }

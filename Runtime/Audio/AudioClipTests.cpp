@@ -230,6 +230,22 @@ TEST_F(AudioClipTest, KitModeIsTheBaseModeAndTheLoadPart)
     }
 }
 
+// An enumeration holds no value past its range: a stored type or format that names no kit value
+// is logged once as the clip wakes and handed to the kit as unknown.
+TEST_F(AudioClipTest, AStoredTypeOrFormatOutOfRangeIsLoggedAndUnknown)
+{
+    for (const int type : { 99, 1 << 28, 2147483647, -1, 1 })
+    {
+        AudioClip* clip = NewClip();
+        ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*clip, StoredClip({ 1, 2, 3, 4 }, 0, type, false)));
+        TestLogCapture log;
+        clip->AwakeFromLoad(kAwakeLoadedFromDisk);
+        EXPECT_EQ(log.Count("m_Type is " + std::to_string(type) + ", no sound type"), 1) << type;
+        EXPECT_EQ(clip->GetExInfo().suggestedsoundtype, FMOD_SOUND_TYPE_UNKNOWN) << type;
+        EXPECT_EQ(clip->GetType(), FMOD_SOUND_TYPE_UNKNOWN) << type;
+    }
+}
+
 TEST_F(AudioClipTest, DecompressedWavBecomesASampleAndFreesItsBytes)
 {
     std::vector<int16_t> samples(2000);

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -33,6 +34,28 @@ void Component::CheckConsistency()
         return;
     ErrorStringObject(Format("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()), owner);
     owner->AddComponentInternal(this);
+}
+
+bool Component::DropIfItsGameObjectDoesNotListIt(Object& object, UnlistedComponentAction action)
+{
+    if (!IsObjectOfClass<Component>(object))
+        return false;
+    Component& component = static_cast<Component&>(object);
+    // Only an owner in memory can be freed under the component; one that is not loaded yet is
+    // checked when it is.
+    GameObject* owner = dynamic_instanceID_cast<GameObject*>(component.m_GameObject.GetInstanceID());
+    if (owner == nullptr)
+        return false;
+    // By instance ID: resolving the list would load what it names in the middle of a load.
+    for (const GameObject::ComponentPair& entry : owner->GetComponentContainerInternal())
+        if (entry.second.GetInstanceID() == component.GetInstanceID())
+            return false;
+    LogStoredFieldError(component, "m_GameObject", Format("names the game object '%s', which does not list the component", owner->GetName()),
+        action == kDestroyUnlistedComponent ? "the component is dropped" : "the component has no game object");
+    component.m_GameObject = nullptr;
+    if (action == kDestroyUnlistedComponent)
+        DestroySingleObject(&component);
+    return true;
 }
 
 const char* Component::GetName() const

@@ -41,6 +41,13 @@ public:
 
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
 
+    // The load-time check between a component and the game object it names: a game object that
+    // does not list the component destroys its own components without it, leaving it a freed
+    // owner. Such a component is logged and dropped (destroyed, when nothing holds it yet, else
+    // left without a game object). True when the object is a component that was dropped.
+    enum UnlistedComponentAction { kDestroyUnlistedComponent, kDetachUnlistedComponent };
+    static bool DropIfItsGameObjectDoesNotListIt(Object& object, UnlistedComponentAction action);
+
 private:
     friend class GameObject;
     ImmediatePtr<GameObject> m_GameObject;

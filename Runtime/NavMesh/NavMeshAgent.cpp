@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -33,6 +34,9 @@ namespace
 {
 const float kMinimumAgentSize = 0.00001f;
 const float kMaximumAgentSpeed = 1e15f;
+// The largest radius, height and offset: the crowd's proximity grid holds cells of 16-bit
+// coordinates, and its cells grow with the agents.
+const float kMaximumAgentSize = 100000.0f;
 const int kMaximumAvoidancePriority = 99;
 const unsigned int kLayerCount = 32;
 // Below this squared horizontal speed the heading is kept: the direction of so slow a motion is
@@ -46,6 +50,11 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 float AtLeast(float value, float minimum)
 {
     return value >= minimum ? value : minimum;
+}
+
+float ClampSize(float value)
+{
+    return value >= kMinimumAgentSize ? (value <= kMaximumAgentSize ? value : kMaximumAgentSize) : kMinimumAgentSize;
 }
 
 float ClampSpeed(float value)
@@ -131,8 +140,24 @@ void NavMeshAgent::CleanupClass()
 {
 }
 
+void NavMeshAgent::CheckStoredValues()
+{
+    // Before the agent joins the crowd, which Super's wake-up does.
+    CheckStoredFloat(*this, "m_Radius", m_Radius, kMinimumAgentSize, kMaximumAgentSize, 0.5f);
+    CheckStoredFloat(*this, "m_Height", m_Height, kMinimumAgentSize, kMaximumAgentSize, 2.0f);
+    CheckStoredFloat(*this, "m_BaseOffset", m_BaseOffset, -kMaximumAgentSize, kMaximumAgentSize, 0.0f);
+    CheckStoredFloat(*this, "m_Speed", m_Speed, 0.0f, kMaximumAgentSpeed, 3.5f);
+    CheckStoredFloat(*this, "m_Acceleration", m_Acceleration, 0.0f, kMaximumAgentSpeed, 8.0f);
+    CheckStoredFloat(*this, "m_AngularSpeed", m_AngularSpeed, 0.0f, kMaximumAgentSpeed, 120.0f);
+    CheckStoredFloat(*this, "m_StoppingDistance", m_StoppingDistance, 0.0f, kMaximumAgentSpeed, 0.0f);
+    CheckStoredInt(*this, "avoidancePriority", m_AvoidancePriority, 0, kMaximumAvoidancePriority);
+    CheckStoredInt(*this, "m_ObstacleAvoidanceType", m_ObstacleAvoidanceType, kNoObstacleAvoidance, kHighQualityObstacleAvoidance);
+}
+
 void NavMeshAgent::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredValues();
     Super::AwakeFromLoad(mode);
     UpdateActiveAgentParameters();
 }
@@ -146,8 +171,10 @@ void NavMeshAgent::CheckConsistency()
     m_StoppingDistance = AtLeast(m_StoppingDistance, 0.0f);
     m_Acceleration = AtLeast(m_Acceleration, 0.0f);
     m_AngularSpeed = AtLeast(m_AngularSpeed, 0.0f);
-    m_Height = AtLeast(m_Height, kMinimumAgentSize);
-    m_Radius = AtLeast(m_Radius, kMinimumAgentSize);
+    m_Height = ClampSize(m_Height);
+    m_Radius = ClampSize(m_Radius);
+    if (!(std::fabs(m_BaseOffset) <= kMaximumAgentSize))
+        m_BaseOffset = 0.0f;
     // The crowd has five avoidance sets.
     m_ObstacleAvoidanceType = ClampInt(m_ObstacleAvoidanceType, kNoObstacleAvoidance, kHighQualityObstacleAvoidance);
 }
@@ -256,12 +283,12 @@ void NavMeshAgent::FillAgentParams(dtCrowdAgentParams& params) const
         scale = transform->GetWorldScaleLossy();
     const float horizontal = std::max(std::fabs(scale.x), std::fabs(scale.z));
     const float vertical = std::fabs(scale.y);
-    params.radius = AtLeast(m_Radius * horizontal, kMinimumAgentSize);
-    params.height = AtLeast(m_Height * vertical, kMinimumAgentSize);
+    params.radius = ClampSize(m_Radius * horizontal);
+    params.height = ClampSize(m_Height * vertical);
     params.maxAcceleration = m_Acceleration;
     params.maxSpeed = m_Speed;
     // A lower designer priority weighs more in the crowd.
-    params.priority = kMaximumAvoidancePriority - m_AvoidancePriority;
+    params.priority = kMaximumAvoidancePriority - ClampInt(m_AvoidancePriority, 0, kMaximumAvoidancePriority);
     params.updateFlags = 0;
     if (m_ObstacleAvoidanceType != kNoObstacleAvoidance)
         params.updateFlags |= kDtCrowdObstacleAvoidance;
@@ -364,13 +391,13 @@ void NavMeshAgent::UpdateActiveAgentParameters()
 
 void NavMeshAgent::SetRadius(float radius)
 {
-    m_Radius = AtLeast(radius, kMinimumAgentSize);
+    m_Radius = ClampSize(radius);
     UpdateActiveAgentParameters();
 }
 
 void NavMeshAgent::SetHeight(float height)
 {
-    m_Height = AtLeast(height, kMinimumAgentSize);
+    m_Height = ClampSize(height);
     UpdateActiveAgentParameters();
 }
 

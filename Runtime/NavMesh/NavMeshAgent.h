@@ -54,6 +54,8 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
+    // Stored values out of range are logged and replaced before the agent joins the crowd.
+    void CheckStoredValues();
     void Reset() override;
     void SmartReset() override;
     void AddToManager() override;

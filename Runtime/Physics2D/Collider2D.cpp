@@ -7,6 +7,7 @@
 #include <box2d/b2_fixture.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -265,8 +266,11 @@ void Collider2D::FinalizeCreate(b2FixtureDef& definition, b2Body* body, const dy
         const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
         material = settings != nullptr ? settings->GetDefaultPhysicsMaterial() : nullptr;
     }
-    definition.friction = material != nullptr ? material->GetFriction() : kFallbackFriction2D;
-    definition.restitution = material != nullptr ? material->GetBounciness() : kFallbackBounciness2D;
+    // A stored material is not clamped as it loads; Box2D mixes a NaN or negative value into
+    // every contact of the fixture.
+    const auto usable = [](float value, float fallback) { return std::isfinite(value) && value >= 0.0f ? value : fallback; };
+    definition.friction = material != nullptr ? usable(material->GetFriction(), kFallbackFriction2D) : kFallbackFriction2D;
+    definition.restitution = material != nullptr ? usable(material->GetBounciness(), kFallbackBounciness2D) : kFallbackBounciness2D;
     definition.density = kColliderDensity2D;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     definition.isSensor = m_IsTrigger;

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -79,14 +80,21 @@ void Physics2DSettings::AwakeFromLoad(AwakeFromLoadMode mode)
             source, (int)m_StoredMatrixLength, (int)kLayerCount), this);
         m_StoredMatrixLength = -1;
     }
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredInt(*this, "m_VelocityIterations", m_VelocityIterations, 1, kMaxSolverIterations);
+        CheckStoredInt(*this, "m_PositionIterations", m_PositionIterations, 1, kMaxSolverIterations);
+        CheckStoredFloat(*this, "m_Gravity.x", m_Gravity.x, -kMaxGravity, kMaxGravity, kDefault2DGravity.x);
+        CheckStoredFloat(*this, "m_Gravity.y", m_Gravity.y, -kMaxGravity, kMaxGravity, kDefault2DGravity.y);
+    }
     ApplyGravityToWorld();
 }
 
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_VelocityIterations = std::max<int32_t>(m_VelocityIterations, 1);
-    m_PositionIterations = std::max<int32_t>(m_PositionIterations, 1);
+    m_VelocityIterations = std::clamp<int32_t>(m_VelocityIterations, 1, kMaxSolverIterations);
+    m_PositionIterations = std::clamp<int32_t>(m_PositionIterations, 1, kMaxSolverIterations);
 }
 
 void Physics2DSettings::Reset()
@@ -131,13 +139,13 @@ void Physics2DSettings::ApplyGravityToWorld()
 void Physics2DSettings::SetVelocityIterations(int iterations)
 {
     if (iterations != m_VelocityIterations)
-        m_VelocityIterations = std::max(iterations, 1);
+        m_VelocityIterations = std::clamp(iterations, 1, (int)kMaxSolverIterations);
 }
 
 void Physics2DSettings::SetPositionIterations(int iterations)
 {
     if (iterations != m_PositionIterations)
-        m_PositionIterations = std::max(iterations, 1);
+        m_PositionIterations = std::clamp(iterations, 1, (int)kMaxSolverIterations);
 }
 
 PhysicsMaterial2D* Physics2DSettings::GetDefaultPhysicsMaterial() const

@@ -20,6 +20,11 @@ class Physics2DSettings : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE()
 public:
     enum { kLayerCount = 32, kDefaultVelocityIterations = 8, kDefaultPositionIterations = 3 };
+    // The most solver iterations of either kind: the solver settles far below this, and every
+    // iteration runs over every contact in each fixed step.
+    enum { kMaxSolverIterations = 128 };
+    // The largest gravity component that is kept, in units per second squared.
+    static constexpr float kMaxGravity = 1000000.0f;
 
     Physics2DSettings(MemLabelId label, ObjectCreationMode mode);
 

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -143,8 +144,28 @@ void Rigidbody2D::CheckConsistency()
         m_CollisionDetection = kDiscreteCollision2D;
 }
 
+void Rigidbody2D::CheckStoredValues()
+{
+    // Box2D asserts on every one of these before the body exists.
+    CheckStoredFloat(*this, "m_Mass", m_Mass, kMinimumMass2D, kMaximumBodyValue2D, kDefaultMass2D);
+    CheckStoredFloat(*this, "m_LinearDrag", m_LinearDrag, 0.0f, kMaximumBodyValue2D, 0.0f);
+    CheckStoredFloat(*this, "m_AngularDrag", m_AngularDrag, 0.0f, kMaximumBodyValue2D, kDefaultAngularDrag2D);
+    CheckStoredFloat(*this, "m_GravityScale", m_GravityScale, -kMaximumBodyValue2D, kMaximumBodyValue2D, kDefaultGravityScale2D);
+    const auto checkMode = [this](const char* field, uint8_t& value, int maximum, uint8_t fallback) {
+        if (value <= maximum)
+            return;
+        LogStoredFieldError(*this, field, Format("is %d, past the last mode %d", (int)value, maximum), Format("it is %d", (int)fallback));
+        value = fallback;
+    };
+    checkMode("m_Interpolate", m_Interpolate, kExtrapolate2D, kNoInterpolation2D);
+    checkMode("m_SleepingMode", m_SleepingMode, kStartAsleep2D, kStartAwake2D);
+    checkMode("m_CollisionDetection", m_CollisionDetection, kContinuousCollision2D, kDiscreteCollision2D);
+}
+
 void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredValues();
     Super::AwakeFromLoad(mode);
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive() && m_Body == nullptr)
@@ -175,18 +196,24 @@ void Rigidbody2D::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
 }
 
-void Rigidbody2D::FetchPoseFromTransform(Vector2f& position, float& angle) const
+bool Rigidbody2D::FetchPoseFromTransform(Vector2f& position, float& angle) const
 {
     position = Vector2f(0.0f, 0.0f);
     angle = 0.0f;
     const Transform* transform = TransformOfBody2D(*this);
     if (transform == nullptr)
-        return;
+        return true;
     Vector3f worldPosition;
     Quaternionf worldRotation;
     transform->GetPositionAndRotation(worldPosition, worldRotation);
-    position = Vector2f(worldPosition.x, worldPosition.y);
-    angle = AngleAboutZ(worldRotation);
+    const Vector2f fetchedPosition(worldPosition.x, worldPosition.y);
+    const float fetchedAngle = AngleAboutZ(worldRotation);
+    // Box2D asserts on a pose that is not finite.
+    if (!std::isfinite(fetchedPosition.x) || !std::isfinite(fetchedPosition.y) || !std::isfinite(fetchedAngle))
+        return false;
+    position = fetchedPosition;
+    angle = fetchedAngle;
+    return true;
 }
 
 void Rigidbody2D::Create()
@@ -209,7 +236,8 @@ void Rigidbody2D::Create()
     if (gameObject != nullptr && gameObject->IsActive())
     {
         Vector2f position;
-        FetchPoseFromTransform(position, definition.angle);
+        if (!FetchPoseFromTransform(position, definition.angle))
+            LogStoredFieldError(*this, "the Transform's position or rotation", "is not finite", "the body starts at the origin");
         definition.position.Set(position.x, position.y);
     }
     m_Body = world->CreateBody(&definition);
@@ -335,7 +363,11 @@ void Rigidbody2D::TransformChanged(int changeMask)
     {
         Vector2f position;
         float angle;
-        FetchPoseFromTransform(position, angle);
+        if (!FetchPoseFromTransform(position, angle))
+        {
+            ErrorStringObject(Format("The Transform of the 2D body on '%s' moved to a pose that is not finite; the body stays where it was.", GetName()), this);
+            return;
+        }
         m_Body->SetTransform(b2Vec2(position.x, position.y), angle);
         m_Body->SetAwake(true);
         // Blending from the pose before the move would drag the body back across the teleport.

@@ -111,7 +111,10 @@ public:
 
 private:
     // The pose for a new body: the Transform's world x, y and its angle about z.
-    void FetchPoseFromTransform(Vector2f& position, float& angle) const;
+    // The Transform's pose in the plane; false (and the origin) for one that is not finite.
+    bool FetchPoseFromTransform(Vector2f& position, float& angle) const;
+    // Stored values out of range are logged and replaced before they reach Box2D.
+    void CheckStoredValues();
     void ApplyStoredValues();
 
     float m_Mass;

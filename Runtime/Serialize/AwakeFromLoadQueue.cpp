@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/AwakeBatch.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -142,6 +143,11 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Before anything wakes: a component its game object does not list would outlive it.
+    for (const ItemArray& items : m_ItemArrays)
+        for (const Item& item : items)
+            if (Object* object = ResolveItem(item))
+                Korva::Component::DropIfItsGameObjectDoesNotListIt(*object, Korva::Component::kDestroyUnlistedComponent);
     for (int group = 0; group < kMaxQueues; ++group)
         PersistentManagerAwakeFromLoad(group, mode);
 }
@@ -168,6 +174,8 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, Type
     (void)safeLoaded;
     (void)callback;
     PROFILER_AUTO(gAwakeFromLoadProfile, &object);
+    // The caller holds the object, so an unlisted component is detached rather than destroyed.
+    Korva::Component::DropIfItsGameObjectDoesNotListIt(object, Korva::Component::kDetachUnlistedComponent);
     object.AwakeFromLoad(mode);
 }
 

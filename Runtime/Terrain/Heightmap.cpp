@@ -9,6 +9,7 @@
 
 #include "External/PhysicsKit/NxHeightField.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -137,6 +138,9 @@ bool Heightmap::GetHeights(int xBase, int zBase, int width, int height, float* o
 
 Heightmap::CellPosition Heightmap::GetCellPosition(float x, float z) const
 {
+    // Outside the terrain the edge holds; NaN (a terrain of no size) reads the first sample.
+    x = x >= 0.0f ? std::min(x, 1.0f) : 0.0f;
+    z = z >= 0.0f ? std::min(z, 1.0f) : 0.0f;
     const float fx = (float)(m_Width - 1) * x;
     const float fz = (float)(m_Height - 1) * z;
     const int ix = (int)fx;
@@ -400,10 +404,36 @@ bool Heightmap::ResetIfMalformed()
         && m_Heights.size() == (size_t)m_Width * (size_t)m_Height
         && m_PrecomputedError.size() == (size_t)GetTotalPatchCount(levels)
         && m_MinMaxPatchHeights.size() == 2 * (size_t)GetTotalPatchCount(levels);
+    const bool scaleReset = ResetScaleIfNotFinite();
     if (sound)
+        return scaleReset;
+    ResetToFlat();
+    return true;
+}
+
+bool Heightmap::ResetIfSamplesMismatch()
+{
+    const bool scaleReset = ResetScaleIfNotFinite();
+    if (HasSoundGrid())
+        return scaleReset;
+    ResetToFlat();
+    return true;
+}
+
+bool Heightmap::ResetScaleIfNotFinite()
+{
+    // Spacing and full height divide positions into samples.
+    if (std::isfinite(m_Scale.x) && std::isfinite(m_Scale.y) && std::isfinite(m_Scale.z))
         return false;
-    ErrorStringObject(Format("The heightmap of terrain data '%s' is malformed (%d x %d samples, %d levels, %d heights, %d errors, %d min/max heights); it is replaced by a flat 33 x 33 heightmap.",
-                          m_Owner.GetName(), m_Width, m_Height, m_Levels, (int)m_Heights.size(),
+    LogStoredFieldError(m_Owner, "m_Heightmap.m_Scale", Format("(%g, %g, %g) is not finite", m_Scale.x, m_Scale.y, m_Scale.z), "it is (1, 1, 1)");
+    m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    return true;
+}
+
+void Heightmap::ResetToFlat()
+{
+    ErrorStringObject(Format("%s: the heightmap of terrain data '%s' is malformed (%d x %d samples, %d levels, %d heights, %d errors, %d min/max heights); it is replaced by a flat 33 x 33 heightmap.",
+                          StoredFileOf(m_Owner).c_str(), m_Owner.GetName(), m_Width, m_Height, m_Levels, (int)m_Heights.size(),
                           (int)m_PrecomputedError.size(), (int)m_MinMaxPatchHeights.size()),
         &m_Owner);
     m_Width = 33;
@@ -412,7 +442,6 @@ bool Heightmap::ResetIfMalformed()
     m_Heights.assign(33 * 33, 0);
     m_PrecomputedError.assign((size_t)GetTotalPatchCount(1), 0.0f);
     m_MinMaxPatchHeights.assign(2 * (size_t)GetTotalPatchCount(1), 0.0f);
-    return true;
 }
 
 int Heightmap::GetMaterialIndex() const

@@ -119,6 +119,9 @@ public:
     // A stored heightmap whose arrays disagree with its shape becomes the flat 33 x 33 one, with
     // an error naming the terrain data; true when it was reset.
     bool ResetIfMalformed();
+    // The same for a grid whose shape does not match its samples, the one fault that reads out
+    // of the samples; checked as the heightmap is read, before anything can query it.
+    bool ResetIfSamplesMismatch();
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { TransferHeightmapFields(*this, transfer); }
@@ -163,6 +166,9 @@ private:
     CellPosition GetCellPosition(float x, float z) const;
     // The samples describe the m_Width x m_Height grid.
     bool HasSoundGrid() const;
+    bool ResetScaleIfNotFinite();
+    // The flat 33 x 33 heightmap, with an error naming the file and the terrain data.
+    void ResetToFlat();
 
     TerrainData& m_Owner;
     std::vector<int16_t> m_Heights;

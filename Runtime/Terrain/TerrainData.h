@@ -87,4 +87,8 @@ void TerrainData::Transfer(TransferFunction& transfer)
     TRANSFER_WITH_FLAGS(m_SplatDatabase, kMetaHiddenField);
     TRANSFER_WITH_FLAGS(m_DetailDatabase, kMetaHiddenField);
     TRANSFER_WITH_FLAGS(m_Heightmap, kMetaHiddenField);
+    // Checked as it is read: other objects (a navigation agent's height query) read the
+    // heights before this terrain data wakes.
+    if (transfer.IsReading())
+        m_Heightmap.ResetIfSamplesMismatch();
 }

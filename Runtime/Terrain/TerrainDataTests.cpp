@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
+#include "Tools/DataFolderBuilder/StoredTerrainData.h"
 
 using namespace ObjectTransferTest;
 using SerializeTest::LogCapture;
@@ -360,6 +362,48 @@ TEST_F(TerrainDataStoredForm, TheRemapperVisitsTheReferencesInStoredOrder)
     EXPECT_EQ(data->GetSplatDatabase().GetSplatPrototypes()[1].normalMap.GetInstanceID(), 104);
     EXPECT_EQ(data->GetTreePrototypes()[0].prefab.GetInstanceID(), 109);
     EXPECT_EQ(data->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID(), 111);
+}
+
+// Other objects (a navigation agent's height query) read the heights before the terrain data
+// wakes, so the shape is checked as it is read.
+TEST_F(TerrainDataStoredForm, AHeightmapWhoseShapeDisagreesWithItsSamplesIsFlatAsSoonAsItIsRead)
+{
+    struct Row
+    {
+        const char* name;
+        int width, height;
+    };
+    for (const Row& row : {Row {"height 4097", 33, 4097}, Row {"height 2^31-1", 33, 2147483647}, Row {"width 0", 0, 33}, Row {"width -1", -1, 33}})
+    {
+        StoredTerrainData stored;
+        stored.m_Name = "Hills";
+        stored.m_Heightmap.m_Width = row.width;
+        stored.m_Heightmap.m_Height = row.height;
+        stored.m_Heightmap.m_Heights.assign(33 * 33, 1000);
+        const std::vector<uint8_t> bytes = WriteValue<false>(stored);
+        TerrainData* data = NewData();
+        LogCapture log;
+        ASSERT_TRUE(ReadObject<false>(*data, bytes)) << row.name;
+        EXPECT_EQ(log.Count("the heightmap of terrain data 'Hills' is malformed"), 1) << row.name;
+        const Heightmap& heightmap = data->GetHeightmap();
+        EXPECT_EQ(heightmap.GetWidth(), 33) << row.name;
+        EXPECT_EQ(heightmap.GetHeight(), 33) << row.name;
+        EXPECT_EQ(heightmap.GetInterpolatedHeight(0.5f, 0.5f), 0.0f) << row.name;
+    }
+}
+
+TEST_F(TerrainDataStoredForm, HeightsOutsideTheTerrainOrOfNoPositionHoldTheEdge)
+{
+    TerrainData* data = NewData();
+    std::vector<int16_t> heights(33 * 33, 0);
+    heights[0] = Heightmap::kMaxHeight;
+    data->GetHeightmap().SetHeights(33, 33, heights);
+    const Heightmap& heightmap = data->GetHeightmap();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(heightmap.GetInterpolatedHeight(nan, nan), heightmap.GetHeight(0, 0));
+    EXPECT_EQ(heightmap.GetInterpolatedHeight(-infinity, -1e30f), heightmap.GetHeight(0, 0));
+    EXPECT_EQ(heightmap.GetInterpolatedHeight(infinity, 1e30f), heightmap.GetHeight(32, 32));
 }
 
 TEST_F(TerrainDataStoredForm, LoadedAssetsOfEveryShapeWakeConsistent)

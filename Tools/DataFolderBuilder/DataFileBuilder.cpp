@@ -144,6 +144,19 @@ void DataFileBuilder::StoreTypeTree(int32_t typeKey, const TypeTree& tree)
         m_TypeTrees[typeKey] = tree;
 }
 
+std::vector<uint8_t>* DataFileBuilder::GetStoredBytes(int64_t pathID, const TypeTree*& tree)
+{
+    for (StoredObject& stored : m_Objects)
+    {
+        if (stored.pathID != pathID)
+            continue;
+        const std::map<int32_t, TypeTree>::const_iterator found = m_TypeTrees.find(stored.typeKey);
+        tree = found != m_TypeTrees.end() ? &found->second : nullptr;
+        return tree != nullptr ? &stored.bytes : nullptr;
+    }
+    return nullptr;
+}
+
 void DataFileBuilder::AddObject(int64_t pathID, Object& object)
 {
     if (object.GetInstanceID() != 0)

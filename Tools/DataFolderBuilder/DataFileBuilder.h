@@ -69,6 +69,10 @@ public:
     // A reference to this instance ID is written as (fileID, pathID).
     void MapInstanceID(int32_t instanceID, int32_t fileID, int32_t pathID);
 
+    // The stored bytes of an object added before, and the type tree they follow, for a writer
+    // that changes a field in place; null when no object has the path ID.
+    std::vector<uint8_t>* GetStoredBytes(int64_t pathID, const TypeTree*& tree);
+
     // False (logged) when nothing sensible can be written.
     bool Build(dynamic_array<uint8_t>& output, DataFileLayout* layout = nullptr) const;
     bool WriteToFile(const std::string& path) const;

@@ -8,16 +8,23 @@
 // an asset named "asset<path ID>", and the stream packs the file under NAME.
 //   KorvaDataFileBuilder --navmesh-sets FOLDER
 // writes every navigation fixture set into FOLDER, in this machine's byte order and the other.
+//   KorvaDataFileBuilder --every-asset-kind MAINDATA
+// writes the every-asset-kind first level (EveryAssetKindGame.h) over a sample game's mainData.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObjectManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/File/File.h"
 #include "Tools/DataFolderBuilder/AssetBundleWriter.h"
 #include "Tools/DataFolderBuilder/DataFileDescription.h"
+#include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 #include "Tools/DataFolderBuilder/NavMeshFixtures.h"
 #include "Tools/DataFolderBuilder/StreamFileWriter.h"
 
@@ -25,7 +32,7 @@ namespace
 {
 int Usage()
 {
-    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME] description.txt output\n       KorvaDataFileBuilder --navmesh-sets FOLDER\n");
+    fprintf(stderr, "usage: KorvaDataFileBuilder [--version N] [--big-endian] [--little-endian] [--no-type-trees] [--long-ids] [--stream web|raw] [--stream-version N] [--bundle NAME] description.txt output\n       KorvaDataFileBuilder --navmesh-sets FOLDER\n       KorvaDataFileBuilder --every-asset-kind MAINDATA\n");
     return 2;
 }
 
@@ -45,6 +52,25 @@ int WriteNavMeshSets(const std::string& folder)
     }
     return 0;
 }
+
+// Components and managers are made and written through the class registry.
+void StartEngineClassesForWriting()
+{
+    BaseObjectManager::StaticInitialize();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    InitPathNamePersistentManager();
+    Korva::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Korva::GameObject::InitializeMessageHandlers();
+    BuiltinResourceManager::StaticInitialize();
+}
+
+int WriteEveryAssetKindGame(const std::string& mainData)
+{
+    StartEngineClassesForWriting();
+    return WriteEveryAssetKindMainData(mainData) ? 0 : 1;
+}
 }
 
 int main(int argc, char** argv)
@@ -52,6 +78,8 @@ int main(int argc, char** argv)
     MemoryManager::StaticInitialize();
     if (argc == 3 && strcmp(argv[1], "--navmesh-sets") == 0)
         return WriteNavMeshSets(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "--every-asset-kind") == 0)
+        return WriteEveryAssetKindGame(argv[2]);
 
     int version = -1;
     int bigEndian = -1;
@@ -115,13 +143,14 @@ int main(int argc, char** argv)
     if (longIDs)
         description.options.longPathIDs = true;
 
+    const bool engineClasses = !description.engineObjects.empty() || !bundleName.empty();
+    if (engineClasses)
+        StartEngineClassesForWriting();
     DataFileBuilder builder(description.options);
     AddDescribedObjects(description, builder);
     if (!bundleName.empty())
     {
         // The bundle object is a real AssetBundle, written through its own transfer.
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
         AssetBundleWriter bundle(builder);
         for (const DescribedObject& object : description.objects)
             bundle.AddAsset("asset" + std::to_string(object.pathID), object.pathID, {});

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
 #include "Tools/DataFolderBuilder/AnimatorControllerFixtures.h"
@@ -362,9 +363,10 @@ bool ParseLine(const std::vector<std::string>& words, DataFileDescription& descr
         description.meshes.push_back(DescribedMesh());
         return ParseMesh(words, description.meshes.back(), error);
     }
-    if (keyword == "clip" || keyword == "controller" || keyword == "avatar")
+    if (keyword == "clip" || keyword == "controller" || keyword == "avatar" || keyword == "engine")
     {
-        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : keyword == "controller" ? description.controllers : description.avatars;
+        std::vector<DescribedAsset>& assets = keyword == "clip" ? description.clips : keyword == "controller" ? description.controllers
+            : keyword == "engine" ? description.engineObjects : description.avatars;
         assets.push_back(DescribedAsset());
         if (words.size() != 3 || !ParseInteger(words[1], assets.back().pathID))
         {
@@ -528,6 +530,19 @@ void AddDescribedObjects(DataFileDescription& description, DataFileBuilder& buil
         controller.SetName(described.name.c_str());
         FillSampleAnimatorController(controller, constantMemory);
         builder.AddObject(described.pathID, controller);
+    }
+    for (const DescribedAsset& described : description.engineObjects)
+    {
+        const int classID = Object::StringToClassID(described.name.c_str());
+        Object* object = classID > 0 ? Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread) : nullptr;
+        if (object == nullptr)
+        {
+            ErrorString(("No engine class is named " + described.name).c_str());
+            continue;
+        }
+        object->Reset();
+        builder.AddObject(described.pathID, *object);
+        DestroySingleObject(object);
     }
     for (const DescribedAsset& described : description.avatars)
     {

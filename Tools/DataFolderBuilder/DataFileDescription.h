@@ -20,6 +20,8 @@
 //   terrain <path ID> [name "text"] [side N] [heights N] [levels N] [errors N] [minmax N]
 //        [patchcount N] [patches N] [layers N] [objects N] [trees N]
 //        TerrainData with arrays of those element counts (objects: per detail patch)
+//   engine <path ID> <class name>   an engine object of that class with its defaults, written
+//        through its own transfer (the caller has registered the engine's classes)
 #pragma once
 
 #include <cstdint>
@@ -129,6 +131,8 @@ struct DataFileDescription
     std::vector<DescribedAsset> avatars;
     std::vector<DescribedNavMesh> navMeshes;
     std::vector<DescribedTerrain> terrains;
+    // Engine objects by class name, with their defaults.
+    std::vector<DescribedAsset> engineObjects;
 };
 
 // False, with the line number in the error, for text that is not a description.

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
+#include "Tools/DataFolderBuilder/StandInReferences.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 namespace
@@ -34,23 +35,6 @@ Object* ProduceForWriting(int classID)
 {
     return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
 }
-
-// Instance IDs that only stand for references to objects of other files while a file is built.
-class StandIns
-{
-public:
-    explicit StandIns(DataFileBuilder& builder) : m_Builder(builder) {}
-    int For(int fileID, int pathID)
-    {
-        m_Next -= 2;
-        m_Builder.MapInstanceID(m_Next, fileID, pathID);
-        return m_Next;
-    }
-
-private:
-    DataFileBuilder& m_Builder;
-    int m_Next = -3000000;
-};
 
 bool CheckLevel(const ScriptedLevel& level)
 {

@@ -24,7 +24,7 @@ public:
     {
     }
 
-    bool Walk(const TypeTree& node, bool topLevel, std::map<std::string, size_t>* fieldStarts)
+    bool Walk(const TypeTree& node, bool topLevel, std::map<std::string, size_t>* fieldStarts, const std::string& prefix = std::string())
     {
         if (node.m_IsArray != 0)
         {
@@ -52,9 +52,11 @@ public:
                     m_In = skipper.m_In;
                     continue;
                 }
+                const std::string path = prefix + child.m_Name.c_str();
                 if (fieldStarts != nullptr)
-                    (*fieldStarts)[child.m_Name.c_str()] = m_Output.size();
-                if (!Walk(child, false, nullptr))
+                    (*fieldStarts)[path] = m_Output.size();
+                // Fields inside fields are named by their path; array elements are not named.
+                if (!Walk(child, false, child.m_IsArray != 0 ? nullptr : fieldStarts, path + "."))
                     return false;
             }
         }

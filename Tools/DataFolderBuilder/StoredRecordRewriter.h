@@ -29,7 +29,7 @@ struct RewrittenRecord
 {
     std::vector<uint8_t> bytes;
     TypeTree tree;
-    // Where each top-level field starts in the rewritten bytes.
+    // Where each field starts in the rewritten bytes, by its path of names ("a.b") outside arrays.
     std::map<std::string, size_t> fieldStarts;
 };
 

@@ -45,6 +45,18 @@ uint32_t NextPowerOfTwo(uint32_t n)
     return n + 1;
 }
 
+// The smallest tile: a font of size 0 (or a glyph size no int holds) would otherwise leave
+// tiles of one pixel, each tried by every glyph that does not fit.
+const uint32_t kMinimumTileSize = 64;
+
+// The tile for glyphs of that size: perGlyph times the size as a power of two, at least the
+// minimum and at most the atlas's side.
+uint32_t TileSizeFor(int glyphSize, uint32_t perGlyph)
+{
+    const uint32_t size = (uint32_t)std::clamp(glyphSize, 0, (int)kMaxAtlasSize);
+    return std::max(kMinimumTileSize, NextPowerOfTwo(perGlyph * size));
+}
+
 uint32_t AtlasSizeLimit()
 {
     const int deviceLimit = GetGraphicsCaps().maxTextureSize;
@@ -202,7 +214,7 @@ void Font::GrowTexture(int largestSize)
         m_TexWidth *= 2;
     else
         m_TexHeight *= 2;
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, NextPowerOfTwo(4u * (uint32_t)largestSize)));
+    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, TileSizeFor(largestSize, 4u)));
 }
 
 void Font::ResetPackingData()
@@ -418,6 +430,6 @@ bool Font::ResetCachedTexture()
 
     ResetPackingData();
     m_TileIndex = 0;
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, NextPowerOfTwo(8u * (uint32_t)m_FontSize)));
+    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, TileSizeFor(m_FontSize, 8u)));
     return true;
 }

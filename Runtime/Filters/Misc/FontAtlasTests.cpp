@@ -56,6 +56,16 @@ protected:
 };
 }
 
+// A stored size of 0 (or one no int holds, read as 0) would make tiles of one pixel, each tried
+// by every glyph: tiles keep a minimum size whatever the font's size.
+TEST_F(FontAtlas, AFontOfSizeZeroPacksItsGlyphsIntoTilesOfTheMinimumSize)
+{
+    Font* font = atlas.MakeDynamic(0);
+    ASSERT_TRUE(Cache(*font, "The developer console's box"));
+    EXPECT_GE(font->GetTileSize(), 64u);
+    EXPECT_EQ(font->GetTileIndex(), 0u) << "every glyph in the first tile";
+}
+
 TEST_F(FontAtlas, TheFirstGlyphTakesTheTileCornerAndLeavesTheCornersBesideIt)
 {
     // Padding 1 and spacing 1: the slot is 3 pixels wider and taller than the glyph.

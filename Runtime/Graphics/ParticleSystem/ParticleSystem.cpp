@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
@@ -139,6 +140,19 @@ void ParticleSystem::CleanupClass()
 
 // ---- stored form ----
 
+void ParticleSystem::CheckStoredLimits()
+{
+    ParticleSystemReadOnlyState& stored = *readOnlyState;
+    CheckStoredFloat(*this, "lengthInSec", stored.lengthInSec, 0.1f, 100000.0f, 5.0f);
+    CheckStoredFloat(*this, "startDelay", stored.startDelay, 0.0f, 100000.0f, 0.0f);
+    CheckStoredFloat(*this, "speed", stored.speed, 0.0f, kMaxPlaybackSpeed, 1.0f);
+    CheckStoredInt(*this, "InitialModule.maxNumParticles", initialModule.maxNumParticles, 0, kMaxParticleCount);
+    CheckStoredFloat(*this, "InitialModule.startLifetime", initialModule.startLifetime.scalar, 0.05f, 100000.0f, 5.0f);
+    CheckStoredFloat(*this, "EmissionModule.rate", emissionModule.emissionData.rate.scalar, 0.0f, EmissionModule::kMaxEmissionRate, 10.0f);
+    initialModule.startLifetime.RebuildOptimizedCurves();
+    emissionModule.emissionData.rate.RebuildOptimizedCurves();
+}
+
 // Only this file's transfer redirects run it: the system has no subclasses.
 template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
@@ -187,6 +201,9 @@ IMPLEMENT_REGISTER_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, nullp
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The reader's own clamps have run; these limits are logged once, as the system wakes.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredLimits();
     Super::AwakeFromLoad(mode);
     initialModule.AwakeFromLoad(*this, *readOnlyState);
     shapeModule.AwakeFromLoad(*this, *readOnlyState);
@@ -704,5 +721,5 @@ int ParticleSystem::LimitParticleCount(int count) const
 size_t ParticleSystem::GetParticleLimit() const
 {
     // The setters store any value; a negative limit would resize the storage to a negative count.
-    return (size_t)std::max(0, initialModule.maxNumParticles);
+    return (size_t)std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount);
 }

@@ -60,6 +60,13 @@ class ParticleSystem : public Korva::Component
     REGISTER_DERIVED_CLASS(ParticleSystem, Korva::Component)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    // Limits of stored and scripted values, whatever they ask for: the particles one system
+    // keeps, its playback speed, and the sub-steps one update runs (longer updates take
+    // longer steps).
+    static constexpr int kMaxParticleCount = 100000;
+    static constexpr float kMaxPlaybackSpeed = 100.0f;
+    static constexpr int kMaxSubStepsPerUpdate = 50;
+
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
@@ -284,8 +291,10 @@ private:
     static float CalculateStep(float d, bool fixedTimeStep);
     // The sub-steps of the time accumulated so far.
     static void Update1Incremental(ParticleSystem& system, const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles, size_t fromIndex, float step, bool useProcedural);
-    // The stored limit, of which a negative value allows no particle.
+    // The stored limit, of which a negative value allows no particle, held to kMaxParticleCount.
     size_t GetParticleLimit() const;
+    // Stored values past their limits, logged and replaced as the loaded system wakes.
+    void CheckStoredLimits();
     // The renderer on the system's own game object, or null.
     ParticleSystemRenderer* GetRenderer() const;
     // What the bounds read of the renderer, taken on the main thread so that a job reads no

@@ -79,9 +79,11 @@ int GetParticleRaycastBudget()
 
 float ParticleSystem::CalculateStep(float d, bool fixedTimeStep)
 {
+    // However long the update, it runs kMaxSubStepsPerUpdate steps at most: the steps grow.
+    const float fewestStep = d / (float)kMaxSubStepsPerUpdate;
     if (fixedTimeStep)
-        return GetTimeManager().GetFixedDeltaTime();
-    return d > kMaxSubStep ? d / std::ceil(d / kMaxSubStep) : d;
+        return std::max(GetTimeManager().GetFixedDeltaTime(), fewestStep);
+    return d > kMaxSubStep ? std::max(d / std::ceil(d / kMaxSubStep), fewestStep) : d;
 }
 
 // ---- frame begin and end ----
@@ -254,7 +256,10 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
     const ParticleSystemReadOnlyState& readOnlyState = *system.readOnlyState;
     ParticleSystemState& state = *system.state;
     state.rayBudget = rayBudget;
-    const float d = std::max(0.0f, readOnlyState.speed) * dt;
+    const float speed = readOnlyState.speed > 0.0f ? std::min(readOnlyState.speed, kMaxPlaybackSpeed) : 0.0f;
+    const float d = speed * dt;
+    if (!std::isfinite(d))
+        return;
     const float step = CalculateStep(d, fixedTimeStep);
     if (!(step >= kMinimumStep))
         return;
@@ -288,6 +293,9 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         state.delayT = std::max(0.0f, state.delayT - accumulated);
     }
 
+    // Steps a frame may not finish are dropped: the update stays bounded.
+    if (!(state.accumulatedDt <= step * (float)(kMaxSubStepsPerUpdate + 1)))
+        state.accumulatedDt = step * (float)(kMaxSubStepsPerUpdate + 1);
     int stepsLeft = (int)(state.accumulatedDt / step) - 1;
     while (state.accumulatedDt >= step)
     {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -125,6 +127,9 @@ TEST_F(ParticleSystemTest, FramesRunInEqualSubStepsOfAtMostThreeHundredthsAfterT
         // The delay eats 0.2 s and 0.2 s; the third frame has 0.1 s left for its 0.2/7 s steps.
         { "a start delay of 0.5 s in frames of 0.2 s", 1.0f, 0.5f, 0.2f, 3, 3, 0.2f / 7.0f },
         { "playback speed 0", 0.0f, 0.0f, 0.1f, 1, 0, 0.0f },
+        // Held to speed 100: 4 s in the frame, in no more than 50 steps.
+        { "playback speed 10^6", 1.0e6f, 0.0f, 0.04f, 1, ParticleSystem::kMaxSubStepsPerUpdate, 0.08f },
+        { "infinite playback speed", std::numeric_limits<float>::infinity(), 0.0f, 0.04f, 1, ParticleSystem::kMaxSubStepsPerUpdate, 0.08f },
     };
     for (const Row& row : rows)
     {
@@ -142,10 +147,11 @@ TEST_F(ParticleSystemTest, FramesRunInEqualSubStepsOfAtMostThreeHundredthsAfterT
 
         const ParticleSystemState& state = system->GetState();
         const float n = (float)row.steps;
-        EXPECT_NEAR(state.t, n * row.step, 1e-6f);
-        EXPECT_NEAR(system->GetParticles().position[0].y, -10.0f * row.step * row.step * n * (n + 1.0f) * 0.5f, 1e-6f);
-        const float received = row.playbackSpeed * row.frameTime * (float)row.frames;
-        EXPECT_NEAR(state.accumulatedDt, received - row.startDelay - n * row.step, 1e-6f);
+        EXPECT_NEAR(state.t, n * row.step, 1e-5f);
+        const float fallen = -10.0f * row.step * row.step * n * (n + 1.0f) * 0.5f;
+        EXPECT_NEAR(system->GetParticles().position[0].y, fallen, 1e-6f * std::max(1.0f, -fallen));
+        const float received = std::min(row.playbackSpeed, ParticleSystem::kMaxPlaybackSpeed) * row.frameTime * (float)row.frames;
+        EXPECT_NEAR(state.accumulatedDt, received - row.startDelay - n * row.step, 1e-5f);
         EXPECT_EQ(state.delayT, 0.0f);
         if (row.steps == 0)
         {

@@ -7,6 +7,19 @@
 #include "External/Recast/Detour/Source/DetourAlloc.h"
 #include "External/Recast/Detour/Source/DetourCommon.h"
 
+namespace
+{
+// The cell of a coordinate. Items keep 16-bit cells, so coordinates past them share the edge
+// cell, and a coordinate that is not a number (an agent of infinite size) lies in cell 0.
+int CellOf(float coordinate, float invCellSize)
+{
+    const float cell = floorf(coordinate * invCellSize);
+    if (cell != cell)
+        return 0;
+    return (int)dtClamp(cell, -32768.0f, 32767.0f);
+}
+}
+
 dtProximityGrid* dtAllocProximityGrid()
 {
     return NewNavigationObject<dtProximityGrid>();
@@ -88,10 +101,10 @@ void dtProximityGrid::addItem(uint16_t id, const float* box)
 {
     if (m_buckets == nullptr)
         return;
-    const int minX = (int)floorf(box[0] * m_invCellSizeX);
-    const int minY = (int)floorf(box[1] * m_invCellSizeZ);
-    const int maxX = (int)floorf(box[2] * m_invCellSizeX);
-    const int maxY = (int)floorf(box[3] * m_invCellSizeZ);
+    const int minX = CellOf(box[0], m_invCellSizeX);
+    const int minY = CellOf(box[1], m_invCellSizeZ);
+    const int maxX = CellOf(box[2], m_invCellSizeX);
+    const int maxY = CellOf(box[3], m_invCellSizeZ);
     m_bounds[0] = dtMin(m_bounds[0], minX);
     m_bounds[1] = dtMin(m_bounds[1], minY);
     m_bounds[2] = dtMax(m_bounds[2], maxX);
@@ -119,10 +132,10 @@ int dtProximityGrid::queryItems(const float* box, uint16_t* ids, int maxIds, int
 {
     if (m_buckets == nullptr || maxIds <= 0)
         return 0;
-    const int minX = dtMax((int)floorf(box[0] * m_invCellSizeX), m_bounds[0]);
-    const int minY = dtMax((int)floorf(box[1] * m_invCellSizeZ), m_bounds[1]);
-    const int maxX = dtMin((int)floorf(box[2] * m_invCellSizeX), m_bounds[2]);
-    const int maxY = dtMin((int)floorf(box[3] * m_invCellSizeZ), m_bounds[3]);
+    const int minX = dtMax(CellOf(box[0], m_invCellSizeX), m_bounds[0]);
+    const int minY = dtMax(CellOf(box[1], m_invCellSizeZ), m_bounds[1]);
+    const int maxX = dtMin(CellOf(box[2], m_invCellSizeX), m_bounds[2]);
+    const int maxY = dtMin(CellOf(box[3], m_invCellSizeZ), m_bounds[3]);
     if (minX > maxX || minY > maxY)
         return 0;
 

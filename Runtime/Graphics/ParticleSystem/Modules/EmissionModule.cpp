@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 
 namespace
@@ -11,14 +12,17 @@ namespace
 // The rate at s seconds into the cycle: a random pair gives its maximum, and below 0 counts as 0.
 float EmissionRateAt(const ParticleSystemEmissionData& data, float seconds, float length)
 {
-    return std::max(0.0f, Evaluate(data.rate, seconds / length, 1.0f));
+    const float rate = Evaluate(data.rate, seconds / length, 1.0f);
+    return rate > 0.0f ? std::min(rate, EmissionModule::kMaxEmissionRate) : 0.0f;
 }
 
 // The whole particles of n added to the fraction carried over; the rest is carried on.
 size_t TakeWholeParticles(ParticleSystemEmissionState& emissionState, float n)
 {
+    // Rates are bounded, but a NaN or a step long enough would still pass any integer.
+    n = n > 0.0f ? std::min(n, (float)ParticleSystem::kMaxParticleCount) : 0.0f;
     emissionState.particleSpacing = n >= 1e-4f ? 1.0f / n : 1.0f;
-    emissionState.toEmitAccumulator += n;
+    emissionState.toEmitAccumulator = std::min(emissionState.toEmitAccumulator + n, (float)ParticleSystem::kMaxParticleCount);
     const int32_t whole = (int32_t)emissionState.toEmitAccumulator;
     emissionState.toEmitAccumulator -= (float)whole;
     return whole > 0 ? (size_t)whole : 0;

@@ -62,6 +62,9 @@ struct ParticleSystemSubEmitterData
 class EmissionModule : public ParticleSystemModule
 {
 public:
+    // The highest rate kept, in particles per second (or per unit of travel).
+    static constexpr float kMaxEmissionRate = 100000.0f;
+
     EmissionModule();
 
     void CheckConsistency();

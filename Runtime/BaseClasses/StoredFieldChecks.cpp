@@ -1,0 +1,43 @@
+// The stored-value checks and their one log line.
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+std::string StoredFileOf(const Object& object)
+{
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    const std::string path = persistentManager != nullptr ? std::string(persistentManager->GetPathName(object.GetInstanceID()).c_str()) : std::string();
+    return path.empty() ? std::string("a file in memory") : path;
+}
+
+void LogStoredFieldError(const Object& object, const char* field, const std::string& problem, const std::string& consequence)
+{
+    // The message is data (a name from the file), never a format.
+    const std::string message = StoredFileOf(object) + ": " + object.GetClassName() + " '" + object.GetName() + "': " + field + " " + problem + "; " + consequence + ".";
+    ErrorStringObject(message.c_str(), &object);
+}
+
+bool CheckStoredFloat(const Object& object, const char* field, float& value, float minimum, float maximum, float fallback)
+{
+    if (std::isfinite(value) && value >= minimum && value <= maximum)
+        return false;
+    const float stored = value;
+    value = !std::isfinite(stored) ? fallback : (stored < minimum ? minimum : maximum);
+    LogStoredFieldError(object, field, Format("is %g, outside %g to %g", stored, minimum, maximum), Format("it is %g", value));
+    return true;
+}
+
+bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum)
+{
+    if (value >= minimum && value <= maximum)
+        return false;
+    const int32_t stored = value;
+    value = value < minimum ? minimum : maximum;
+    LogStoredFieldError(object, field, Format("is %d, outside %d to %d", stored, minimum, maximum), Format("it is %d", value));
+    return true;
+}

@@ -1,0 +1,20 @@
+// Checks of values read from a stored file before they reach code that asserts, allocates or
+// converts on them. A bad value is logged in one line that names the object's file, the object
+// and the field, and is replaced by a safe value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Object;
+
+// The path of the file the object was read from, or "a file in memory" for one made in code.
+std::string StoredFileOf(const Object& object);
+// Logs "<file>: <class> '<name>': <field> <problem>; <consequence>." as an error.
+void LogStoredFieldError(const Object& object, const char* field, const std::string& problem, const std::string& consequence);
+
+// A value that is not finite becomes the fallback; one outside [minimum, maximum] is clamped into
+// it. True (and logged) when the value changed.
+bool CheckStoredFloat(const Object& object, const char* field, float& value, float minimum, float maximum, float fallback);
+// A value outside [minimum, maximum] is clamped into it; true (and logged) when it changed.
+bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum);

@@ -1,0 +1,128 @@
+// Games whose first level holds one object of each newer asset kind, with one stored field set
+// to a value the engine is least ready for, as another writer of the stored form could store
+// it. Each is a copy of the sample game's folder with that level as its "mainData", played in
+// batch mode by the player (KORVA_TEST_PLAYER, when set, names another build of it): it must end
+// by itself with status 0 or 1, within its bound, with one line naming the field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObjectManager.h"
+#include "Runtime/BaseClasses/EngineClassesTestSetup.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Framework/PlayerRun.h"
+#include "Tests/Framework/TestBuildFolder.h"
+#include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kAssetKindCrashMarks[] = { "ERROR: AddressSanitizer", "runtime error:", "Native stacktrace", "Assertion" };
+const double kStoredNaN = std::numeric_limits<double>::quiet_NaN();
+const double kStoredInfinity = std::numeric_limits<double>::infinity();
+
+struct HostileStoredField
+{
+    const char* name;
+    StoredFieldChange change;
+    // A part of the one line the player must log about it.
+    const char* line;
+};
+
+class HostileAssetKinds : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BaseObjectManager::StaticInitialize();
+        StartEngineClasses();
+        InitPathNamePersistentManager();
+        BuiltinResourceManager::StaticInitialize();
+    }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korva-hostile-kinds-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        m_Game = m_Folder + "/game";
+        const std::string sample = TestBuildFolder() + "/SampleGame";
+        fs::copy(sample, m_Game, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const char* player = getenv("KORVA_TEST_PLAYER");
+        fs::remove(m_Game + "/KorvaPlayer");
+        fs::copy_file(player != nullptr ? player : sample + "/KorvaPlayer", m_Game + "/KorvaPlayer");
+        fs::create_directories(m_Folder + "/home");
+    }
+
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    // Plays the game in batch mode; a player still running after the bound is killed (-1).
+    int Play(std::string& log)
+    {
+        const std::string logFile = m_Folder + "/player.log";
+        const std::string command = "cd '" + m_Folder + "' && env HOME='" + m_Folder + "/home' timeout -s KILL 60 '" + m_Game
+            + "/KorvaPlayer' -batchmode -logfile '" + logFile + "' </dev/null >'" + m_Folder + "/output.txt' 2>&1";
+        const int status = RunPlayerCommand(command, logFile, log);
+        log += ReadPlayerLog(m_Folder + "/output.txt");
+        return status;
+    }
+
+    std::string m_Folder;
+    std::string m_Game;
+};
+
+TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
+{
+    const HostileStoredField fields[] = {
+        { "heightmap taller than its samples", { kEveryKindTerrainData, "m_Heightmap.m_Height", 4097 }, "the heightmap of terrain data 'Ground' is malformed" },
+        { "heightmap of the largest height", { kEveryKindTerrainData, "m_Heightmap.m_Height", 2147483647.0 }, "the heightmap of terrain data 'Ground' is malformed" },
+        { "heightmap of width -1", { kEveryKindTerrainData, "m_Heightmap.m_Width", -1 }, "the heightmap of terrain data 'Ground' is malformed" },
+        { "heightmap of infinite scale", { kEveryKindTerrainData, "m_Heightmap.m_Scale.y", kStoredInfinity }, "m_Heightmap.m_Scale (1, inf, 1) is not finite" },
+        { "2D body of negative angular drag", { kEveryKindBody2D + 2, "m_AngularDrag", -1 }, "Rigidbody2D 'Body 2D': m_AngularDrag is -1" },
+        { "2D body of NaN linear drag", { kEveryKindBody2D + 2, "m_LinearDrag", kStoredNaN }, "Rigidbody2D 'Body 2D': m_LinearDrag is nan" },
+        { "2D body of infinite mass", { kEveryKindBody2D + 2, "m_Mass", kStoredInfinity }, "Rigidbody2D 'Body 2D': m_Mass is inf" },
+        { "2D body at a NaN position", { kEveryKindBody2D + 1, "m_LocalPosition.x", kStoredNaN }, "the Transform's position or rotation is not finite" },
+        { "particle system of 2^31-1 particles", { kEveryKindParticles + 2, "InitialModule.maxNumParticles", 2147483647.0 }, "InitialModule.maxNumParticles is 2147483647" },
+        { "particle system emitting 10^9 a second", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", 1e9 }, "EmissionModule.rate is 1e+09" },
+        { "particle system of infinite emission", { kEveryKindParticles + 2, "EmissionModule.rate.scalar", kStoredInfinity }, "EmissionModule.rate is inf" },
+        { "particle system at speed 10^6", { kEveryKindParticles + 2, "speed", 1e6 }, "ParticleSystem 'Particles': speed is 1e+06" },
+        { "particle system at speed 10^30", { kEveryKindParticles + 2, "speed", 1e30 }, "ParticleSystem 'Particles': speed is 1e+30" },
+        { "2D solver of 2^31-1 velocity iterations", { kEveryKindPhysics2DSettings, "m_VelocityIterations", 2147483647.0 }, "m_VelocityIterations is 2147483647" },
+        { "2D solver of 2^31-1 position iterations", { kEveryKindPhysics2DSettings, "m_PositionIterations", 2147483647.0 }, "m_PositionIterations is 2147483647" },
+        { "2D gravity of NaN", { kEveryKindPhysics2DSettings, "m_Gravity.y", kStoredNaN }, "m_Gravity.y is nan" },
+        { "agent of infinite radius", { kEveryKindAgent + 2, "m_Radius", kStoredInfinity }, "NavMeshAgent 'Agent': m_Radius is inf" },
+        { "agent of the lowest avoidance priority", { kEveryKindAgent + 2, "avoidancePriority", -2147483648.0 }, "avoidancePriority is -2147483648" },
+        { "agent turned by 10^30", { kEveryKindAgent + 1, "m_LocalRotation.y", 1e30 }, nullptr },
+        { "text mesh of font size 2^31-1", { kEveryKindText + 2, "m_FontSize", 2147483647.0 }, nullptr },
+        { "text mesh of font size 60000", { kEveryKindText + 2, "m_FontSize", 60000 }, nullptr },
+        { "text mesh of NaN character size", { kEveryKindText + 2, "m_CharacterSize", kStoredNaN }, nullptr },
+        { "component its game object does not list", { kEveryKindLooseCollider, "m_GameObject.m_PathID", (double)kEveryKindBody2D },
+            "names the game object 'Body 2D', which does not list the component; the component is dropped" },
+    };
+    for (const HostileStoredField& field : fields)
+    {
+        ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData", { field.change })) << field.name;
+        std::string log;
+        const int status = Play(log);
+        EXPECT_TRUE(status == 0 || status == 1) << field.name << ": status " << status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+        if (field.line != nullptr)
+        {
+            size_t count = 0;
+            for (size_t at = log.find(field.line); at != std::string::npos; at = log.find(field.line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << field.name << ": " << field.line;
+        }
+        // The second level played: the game did not stop in the hostile one.
+        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << field.name;
+        for (const char* mark : kAssetKindCrashMarks)
+            EXPECT_EQ(log.find(mark), std::string::npos) << field.name << ": " << mark;
+    }
+}
+}
