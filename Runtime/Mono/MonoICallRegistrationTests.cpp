@@ -5,6 +5,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestEnvironment.h"
+#include "Runtime/Mono/MonoThreadStates.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "bindings/Application/ApplicationBindings.h"
 #include "bindings/AssetBundle/AssetBundleBindings.h"
@@ -93,7 +94,9 @@ TEST(MonoICallRegistration, FamiliesSitInTheirSlotsAndANullEndsTheTable)
         EXPECT_EQ(row.family, sMonoBindingsRegistration[row.slot]) << row.name;
 }
 
-TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegistered)
+namespace
+{
+void ExpectEveryDeclaredInternalCallRegistered()
 {
     MonoImage* engine = MonoTestEnvironment::Manager().GetScriptImages()[MonoManager::kEngineAssembly];
     ASSERT_NE(nullptr, engine);
@@ -285,4 +288,11 @@ TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegister
     MonoMethod* capture = mono_class_get_method_from_name(reproduction, "CaptureScreenshot", 0);
     ASSERT_NE(nullptr, capture);
     EXPECT_NE(nullptr, mono_lookup_internal_call(capture));
+}
+}
+
+// The runtime's lookups take its locks, which a thread in the blocking state must not wait on.
+TEST(MonoICallRegistration, EveryDeclaredInternalCallOfTheBuiltClassesIsRegistered)
+{
+    InScriptRunningState([] { ExpectEveryDeclaredInternalCallRegistered(); });
 }
