@@ -440,7 +440,7 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
     }
-    m_PendingContacts.clear();
+    clearPendingContacts();
     reportJointBreaks();
     return true;
 }
@@ -800,25 +800,41 @@ bool NxScene::InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b)
     return a.second->getCreationIndex() < b.second->getCreationIndex();
 }
 
+NxScene::ActorPair::ActorPair(const NxActor* actor0, const NxActor* actor1)
+{
+    const bool inOrder = actor0->getCreationIndex() < actor1->getCreationIndex();
+    first = inOrder ? actor0 : actor1;
+    second = inOrder ? actor1 : actor0;
+    order = ((uint64_t)first->getCreationIndex() << 32) | (uint64_t)second->getCreationIndex();
+}
+
 bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 {
-    if (a.first->getCreationIndex() != b.first->getCreationIndex())
-        return a.first->getCreationIndex() < b.first->getCreationIndex();
-    return a.second->getCreationIndex() < b.second->getCreationIndex();
+    return a.order < b.order;
+}
+
+void NxScene::clearPendingContacts()
+{
+    for (PendingContact& contact : m_PendingContacts)
+    {
+        contact.pair.points.clear();
+        m_SparePointLists.push_back(std::move(contact.pair.points));
+    }
+    m_PendingContacts.clear();
 }
 
 void NxScene::recordContacts(float elapsedTime)
 {
     // Which actor pairs touch, from the library's contact manifolds; contact points are only
     // gathered for pairs whose groups ask to be told.
-    m_PendingContacts.clear();
+    clearPendingContacts();
     m_TouchingNow.clear();
     ForEachActorManifold(*m_Dispatcher, [this](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-            m_TouchingNow.push_back(actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0));
+            m_TouchingNow.push_back(ActorPair(actor0, actor1));
     });
     std::sort(m_TouchingNow.begin(), m_TouchingNow.end(), InCreationOrder);
     m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
@@ -907,7 +923,13 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.pair.sumFrictionForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.events = events;
-    m_PendingContacts.push_back(contact);
+    contact.order = actors.order;
+    if (!m_SparePointLists.empty())
+    {
+        contact.pair.points = std::move(m_SparePointLists.back());
+        m_SparePointLists.pop_back();
+    }
+    m_PendingContacts.push_back(std::move(contact));
 }
 
 void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
@@ -916,9 +938,8 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
     PendingContact* const touchingEnd = touching + touchingCount;
     ForEachActorManifold(*m_Dispatcher, [elapsedTime, touching, touchingEnd](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         // The pair's record, found by its actors in creation order.
-        const ActorPair key = actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
-        PendingContact* found = std::lower_bound(touching, touchingEnd, key,
-            [](const PendingContact& contact, const ActorPair& wanted) { return InCreationOrder(ActorPair(contact.pair.actors[0], contact.pair.actors[1]), wanted); });
+        const ActorPair key(actor0, actor1);
+        PendingContact* found = std::lower_bound(touching, touchingEnd, key.order, [](const PendingContact& contact, uint64_t wanted) { return contact.order < wanted; });
         if (found == touchingEnd || found->pair.actors[0] != key.first || found->pair.actors[1] != key.second)
             return;
         NxContactPair& pair = found->pair;

@@ -4,6 +4,7 @@
 // contacts and the joints broken in that step to the reports and the user notify before it returns.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
@@ -269,7 +270,17 @@ public:
 
 private:
     typedef std::pair<const NxShape*, const NxShape*> ShapePair;
-    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+    // Two actors in creation order, with their creation indices in one key, so that sorting and
+    // searching the pairs of thousands of actors reads only the list.
+    struct ActorPair
+    {
+        ActorPair() = default;
+        ActorPair(const NxActor* actor0, const NxActor* actor1);
+        uint64_t order;
+        const NxActor* first;
+        const NxActor* second;
+        bool operator==(const ActorPair& other) const { return order == other.order; }
+    };
     // A trigger shape and the other shape it overlaps.
     typedef std::pair<NxShape*, NxShape*> TriggerPair;
 
@@ -322,8 +333,12 @@ private:
     {
         NxContactPair pair;
         NxU32 events;
+        uint64_t order;
     };
     NxKitArray<PendingContact> m_PendingContacts;
+    // Point lists of earlier steps' contacts, emptied, whose storage the next contacts take.
+    NxKitArray<NxKitArray<NxContactPoint> > m_SparePointLists;
+    void clearPendingContacts();
 
     // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.
