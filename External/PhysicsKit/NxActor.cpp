@@ -117,7 +117,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     // The kit's friction and bounciness come from the shapes' materials, per contact.
     info.m_friction = 0.5f;
     info.m_restitution = 0.0f;
-    m_Body = new btRigidBody(info);
+    m_Body = m_Scene.getBodyPool().make<btRigidBody>(info);
     m_Body->setUserPointer(this);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
@@ -156,7 +156,7 @@ NxActor::~NxActor()
     for (NxShape* shape : m_Shapes)
         NxKitDelete(shape);
     m_Shapes.clear();
-    delete m_Body;
+    m_Scene.getBodyPool().destroy(m_Body);
     delete m_Compound;
     delete m_EmptyShape;
 }

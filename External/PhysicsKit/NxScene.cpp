@@ -24,7 +24,9 @@ namespace
 // Contact points this far apart or closer count as touching; the library keeps points a little
 // further apart than that until they break.
 const float kTouchDistance = 0.01f;
-const int kContactPoolSize = 1024;
+const int kContactPoolSize = 4096;
+// Actors and their library bodies are made in blocks of this many.
+const size_t kPooledActorsPerBlock = 128;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -265,6 +267,8 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_FiltersChanged(false)
     , m_NextActorIndex(0)
     , m_NextShapeIndex(0)
+    , m_ActorPool(sizeof(NxActor), kPooledActorsPerBlock)
+    , m_BodyPool(sizeof(btRigidBody), kPooledActorsPerBlock)
     , m_ContactReport(desc.userContactReport)
     , m_TriggerReport(nullptr)
     , m_UserNotify(nullptr)
@@ -452,7 +456,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createActor: the actor descriptor is not valid");
         return nullptr;
     }
-    NxActor* actor = NxKitNew<NxActor>(*this, desc, m_NextActorIndex++);
+    NxActor* actor = m_ActorPool.make<NxActor>(*this, desc, m_NextActorIndex++);
     m_Actors.push_back(actor);
     return actor;
 }
@@ -499,7 +503,7 @@ void NxScene::releaseActor(NxActor& actor)
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
-    NxKitDelete(&actor);
+    m_ActorPool.destroy(&actor);
 }
 
 NxU32 NxScene::getNbStaticShapes() const

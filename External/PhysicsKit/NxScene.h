@@ -12,6 +12,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxKitSlotPool.h"
 #include "External/PhysicsKit/NxMaterial.h"
 #include "External/PhysicsKit/NxQueries.h"
 
@@ -133,6 +134,8 @@ public:
     NxScene& operator=(const NxScene&) = delete;
 
     NxPhysicsSDK& getPhysicsSDK() const { return m_SDK; }
+    // Where the scene's actors make their library bodies, side by side.
+    NxKitSlotPool& getBodyPool() { return m_BodyPool; }
 
     void setGravity(const NxVec3& gravity);
     void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
@@ -318,6 +321,9 @@ private:
     NxU32 m_NextActorIndex;
     NxU32 m_NextShapeIndex;
 
+    // Declared before the actors and bodies made in them, so that they outlive them.
+    NxKitSlotPool m_ActorPool;
+    NxKitSlotPool m_BodyPool;
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
