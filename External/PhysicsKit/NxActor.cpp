@@ -164,8 +164,8 @@ NxActor::~NxActor()
 NxShape* NxActor::makeShape(const NxShapeDesc& desc)
 {
     if (desc.type == NX_SHAPE_WHEEL)
-        return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
-    return NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
+        return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
+    return NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
 }
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)

@@ -136,6 +136,8 @@ public:
     NxPhysicsSDK& getPhysicsSDK() const { return m_SDK; }
     // Where the scene's actors make their library bodies, side by side.
     NxKitSlotPool& getBodyPool() { return m_BodyPool; }
+    // Where the scene's shapes make their library spheres, boxes and capsules.
+    NxKitSlotPool& getSmallShapePool() { return m_SmallShapePool; }
 
     void setGravity(const NxVec3& gravity);
     void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
@@ -324,6 +326,7 @@ private:
     // Declared before the actors and bodies made in them, so that they outlive them.
     NxKitSlotPool m_ActorPool;
     NxKitSlotPool m_BodyPool;
+    NxKitSlotPool m_SmallShapePool;
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
