@@ -949,6 +949,11 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
             return;
         NxContactPair& pair = found->pair;
         const bool sameOrder = pair.actors[0] == actor0;
+        // A body of one shape names it for every point; only a compound's points name a child.
+        const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
+        const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
+        NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
+        NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
@@ -959,8 +964,8 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
             contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
             contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
             contactPoint.separation = point.getDistance();
-            NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
-            NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+            NxShape* shape0 = compound0 ? ChildShapeOf(*actor0, point.m_index0) : onlyShape0;
+            NxShape* shape1 = compound1 ? ChildShapeOf(*actor1, point.m_index1) : onlyShape1;
             contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
             contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
             contactPoint.isDeletedShape[0] = false;
