@@ -154,7 +154,7 @@ NxActor::~NxActor()
     m_Scene.getWorld()->removeRigidBody(m_Body);
     // Each shape takes its trigger volume out of the world as it goes.
     for (NxShape* shape : m_Shapes)
-        NxKitDelete(shape);
+        destroyShape(shape);
     m_Shapes.clear();
     m_Scene.getBodyPool().destroy(m_Body);
     delete m_Compound;
@@ -165,7 +165,16 @@ NxShape* NxActor::makeShape(const NxShapeDesc& desc)
 {
     if (desc.type == NX_SHAPE_WHEEL)
         return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
-    return NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
+    return m_Scene.getShapePool().make<NxShape>(*this, desc, NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
+}
+
+void NxActor::destroyShape(NxShape* shape)
+{
+    // Wheels are made apart from the pool of plain shapes.
+    if (shape->getType() == NX_SHAPE_WHEEL)
+        NxKitDelete(shape);
+    else
+        m_Scene.getShapePool().destroy(shape);
 }
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
@@ -193,7 +202,7 @@ void NxActor::releaseShape(NxShape& shape)
     // it is freed with the kit's.
     m_Shapes.erase(found);
     rebuildCollisionShape();
-    NxKitDelete(&shape);
+    destroyShape(&shape);
 }
 
 void NxActor::rebuildCollisionShape()

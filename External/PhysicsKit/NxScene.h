@@ -138,6 +138,8 @@ public:
     NxKitSlotPool& getBodyPool() { return m_BodyPool; }
     // Where the scene's shapes make their library spheres, boxes and capsules.
     NxKitSlotPool& getSmallShapePool() { return m_SmallShapePool; }
+    // Where the scene's actors make their kit shapes other than wheels.
+    NxKitSlotPool& getShapePool() { return m_ShapePool; }
 
     void setGravity(const NxVec3& gravity);
     void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
@@ -327,6 +329,7 @@ private:
     NxKitSlotPool m_ActorPool;
     NxKitSlotPool m_BodyPool;
     NxKitSlotPool m_SmallShapePool;
+    NxKitSlotPool m_ShapePool;
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
