@@ -81,8 +81,14 @@ inline NxShape* TriggerShapeOfObject(const btCollisionObject* object)
     return static_cast<NxShape*>(object->getUserPointer());
 }
 
-// The library's shape for a descriptor of a known type (null otherwise), owned by the caller.
-btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc);
+// The library's shape for a descriptor of a known type (null otherwise), owned by the caller,
+// who gives it back through NxDestroyCollisionShape. Spheres, boxes and capsules are made in the
+// scene's pool of small shapes, side by side as the step reads them.
+class NxKitSlotPool;
+btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc, NxKitSlotPool& smallShapes);
+void NxDestroyCollisionShape(btCollisionShape* shape, NxKitSlotPool& smallShapes);
+// The size of each slot of a pool of small shapes.
+size_t NxSmallShapeSize();
 
 // Sends a formatted message with the kit's code to the output stream of the SDK (stderr without one).
 void NxKitReport(NxErrorCode code, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));

@@ -117,7 +117,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     // The kit's friction and bounciness come from the shapes' materials, per contact.
     info.m_friction = 0.5f;
     info.m_restitution = 0.0f;
-    m_Body = new btRigidBody(info);
+    m_Body = m_Scene.getBodyPool().make<btRigidBody>(info);
     m_Body->setUserPointer(this);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
@@ -154,9 +154,9 @@ NxActor::~NxActor()
     m_Scene.getWorld()->removeRigidBody(m_Body);
     // Each shape takes its trigger volume out of the world as it goes.
     for (NxShape* shape : m_Shapes)
-        NxKitDelete(shape);
+        destroyShape(shape);
     m_Shapes.clear();
-    delete m_Body;
+    m_Scene.getBodyPool().destroy(m_Body);
     delete m_Compound;
     delete m_EmptyShape;
 }
@@ -164,8 +164,17 @@ NxActor::~NxActor()
 NxShape* NxActor::makeShape(const NxShapeDesc& desc)
 {
     if (desc.type == NX_SHAPE_WHEEL)
-        return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
-    return NxKitNew<NxShape>(*this, desc, NxCreateCollisionShape(desc), m_Scene.takeShapeIndex());
+        return NxKitNew<NxWheelShape>(*this, static_cast<const NxWheelShapeDesc&>(desc), NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
+    return m_Scene.getShapePool().make<NxShape>(*this, desc, NxCreateCollisionShape(desc, m_Scene.getSmallShapePool()), m_Scene.takeShapeIndex());
+}
+
+void NxActor::destroyShape(NxShape* shape)
+{
+    // Wheels are made apart from the pool of plain shapes.
+    if (shape->getType() == NX_SHAPE_WHEEL)
+        NxKitDelete(shape);
+    else
+        m_Scene.getShapePool().destroy(shape);
 }
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
@@ -193,7 +202,7 @@ void NxActor::releaseShape(NxShape& shape)
     // it is freed with the kit's.
     m_Shapes.erase(found);
     rebuildCollisionShape();
-    NxKitDelete(&shape);
+    destroyShape(&shape);
 }
 
 void NxActor::rebuildCollisionShape()

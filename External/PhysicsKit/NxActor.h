@@ -218,6 +218,7 @@ public:
 private:
     // A shape of the descriptor's kind, not yet in the body.
     NxShape* makeShape(const NxShapeDesc& desc);
+    void destroyShape(NxShape* shape);
     void applyBodyFlags();
     // Adds a world-space force and torque of the mode to what the next step applies.
     void accumulate(const NxVec3& force, const NxVec3& torque, NxForceMode mode, bool wakeUp, const char* operation);

@@ -24,7 +24,9 @@ namespace
 // Contact points this far apart or closer count as touching; the library keeps points a little
 // further apart than that until they break.
 const float kTouchDistance = 0.01f;
-const int kContactPoolSize = 1024;
+const int kContactPoolSize = 4096;
+// Actors and their library bodies are made in blocks of this many.
+const size_t kPooledActorsPerBlock = 128;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -265,6 +267,10 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_FiltersChanged(false)
     , m_NextActorIndex(0)
     , m_NextShapeIndex(0)
+    , m_ActorPool(sizeof(NxActor), kPooledActorsPerBlock)
+    , m_BodyPool(sizeof(btRigidBody), kPooledActorsPerBlock)
+    , m_SmallShapePool(NxSmallShapeSize(), kPooledActorsPerBlock)
+    , m_ShapePool(sizeof(NxShape), kPooledActorsPerBlock)
     , m_ContactReport(desc.userContactReport)
     , m_TriggerReport(nullptr)
     , m_UserNotify(nullptr)
@@ -440,7 +446,7 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
     }
-    m_PendingContacts.clear();
+    clearPendingContacts();
     reportJointBreaks();
     return true;
 }
@@ -452,7 +458,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::createActor: the actor descriptor is not valid");
         return nullptr;
     }
-    NxActor* actor = NxKitNew<NxActor>(*this, desc, m_NextActorIndex++);
+    NxActor* actor = m_ActorPool.make<NxActor>(*this, desc, m_NextActorIndex++);
     m_Actors.push_back(actor);
     return actor;
 }
@@ -499,7 +505,7 @@ void NxScene::releaseActor(NxActor& actor)
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
-    NxKitDelete(&actor);
+    m_ActorPool.destroy(&actor);
 }
 
 NxU32 NxScene::getNbStaticShapes() const
@@ -800,25 +806,41 @@ bool NxScene::InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b)
     return a.second->getCreationIndex() < b.second->getCreationIndex();
 }
 
+NxScene::ActorPair::ActorPair(const NxActor* actor0, const NxActor* actor1)
+{
+    const bool inOrder = actor0->getCreationIndex() < actor1->getCreationIndex();
+    first = inOrder ? actor0 : actor1;
+    second = inOrder ? actor1 : actor0;
+    order = ((uint64_t)first->getCreationIndex() << 32) | (uint64_t)second->getCreationIndex();
+}
+
 bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 {
-    if (a.first->getCreationIndex() != b.first->getCreationIndex())
-        return a.first->getCreationIndex() < b.first->getCreationIndex();
-    return a.second->getCreationIndex() < b.second->getCreationIndex();
+    return a.order < b.order;
+}
+
+void NxScene::clearPendingContacts()
+{
+    for (PendingContact& contact : m_PendingContacts)
+    {
+        contact.pair.points.clear();
+        m_SparePointLists.push_back(std::move(contact.pair.points));
+    }
+    m_PendingContacts.clear();
 }
 
 void NxScene::recordContacts(float elapsedTime)
 {
     // Which actor pairs touch, from the library's contact manifolds; contact points are only
     // gathered for pairs whose groups ask to be told.
-    m_PendingContacts.clear();
+    clearPendingContacts();
     m_TouchingNow.clear();
     ForEachActorManifold(*m_Dispatcher, [this](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-            m_TouchingNow.push_back(actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0));
+            m_TouchingNow.push_back(ActorPair(actor0, actor1));
     });
     std::sort(m_TouchingNow.begin(), m_TouchingNow.end(), InCreationOrder);
     m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
@@ -907,7 +929,13 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     contact.pair.sumNormalForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.pair.sumFrictionForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.events = events;
-    m_PendingContacts.push_back(contact);
+    contact.order = actors.order;
+    if (!m_SparePointLists.empty())
+    {
+        contact.pair.points = std::move(m_SparePointLists.back());
+        m_SparePointLists.pop_back();
+    }
+    m_PendingContacts.push_back(std::move(contact));
 }
 
 void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
@@ -916,13 +944,17 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
     PendingContact* const touchingEnd = touching + touchingCount;
     ForEachActorManifold(*m_Dispatcher, [elapsedTime, touching, touchingEnd](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         // The pair's record, found by its actors in creation order.
-        const ActorPair key = actor0->getCreationIndex() < actor1->getCreationIndex() ? ActorPair(actor0, actor1) : ActorPair(actor1, actor0);
-        PendingContact* found = std::lower_bound(touching, touchingEnd, key,
-            [](const PendingContact& contact, const ActorPair& wanted) { return InCreationOrder(ActorPair(contact.pair.actors[0], contact.pair.actors[1]), wanted); });
+        const ActorPair key(actor0, actor1);
+        PendingContact* found = std::lower_bound(touching, touchingEnd, key.order, [](const PendingContact& contact, uint64_t wanted) { return contact.order < wanted; });
         if (found == touchingEnd || found->pair.actors[0] != key.first || found->pair.actors[1] != key.second)
             return;
         NxContactPair& pair = found->pair;
         const bool sameOrder = pair.actors[0] == actor0;
+        // A body of one shape names it for every point; only a compound's points name a child.
+        const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
+        const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
+        NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
+        NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
@@ -933,8 +965,8 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
             contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
             contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
             contactPoint.separation = point.getDistance();
-            NxShape* shape0 = ChildShapeOf(*actor0, point.m_index0);
-            NxShape* shape1 = ChildShapeOf(*actor1, point.m_index1);
+            NxShape* shape0 = compound0 ? ChildShapeOf(*actor0, point.m_index0) : onlyShape0;
+            NxShape* shape1 = compound1 ? ChildShapeOf(*actor1, point.m_index1) : onlyShape1;
             contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
             contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
             contactPoint.isDeletedShape[0] = false;

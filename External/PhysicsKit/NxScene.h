@@ -4,6 +4,7 @@
 // contacts and the joints broken in that step to the reports and the user notify before it returns.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxFoundation.h"
 #include "External/PhysicsKit/NxKitAllocator.h"
+#include "External/PhysicsKit/NxKitSlotPool.h"
 #include "External/PhysicsKit/NxMaterial.h"
 #include "External/PhysicsKit/NxQueries.h"
 
@@ -132,6 +134,12 @@ public:
     NxScene& operator=(const NxScene&) = delete;
 
     NxPhysicsSDK& getPhysicsSDK() const { return m_SDK; }
+    // Where the scene's actors make their library bodies, side by side.
+    NxKitSlotPool& getBodyPool() { return m_BodyPool; }
+    // Where the scene's shapes make their library spheres, boxes and capsules.
+    NxKitSlotPool& getSmallShapePool() { return m_SmallShapePool; }
+    // Where the scene's actors make their kit shapes other than wheels.
+    NxKitSlotPool& getShapePool() { return m_ShapePool; }
 
     void setGravity(const NxVec3& gravity);
     void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
@@ -269,7 +277,17 @@ public:
 
 private:
     typedef std::pair<const NxShape*, const NxShape*> ShapePair;
-    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+    // Two actors in creation order, with their creation indices in one key, so that sorting and
+    // searching the pairs of thousands of actors reads only the list.
+    struct ActorPair
+    {
+        ActorPair() = default;
+        ActorPair(const NxActor* actor0, const NxActor* actor1);
+        uint64_t order;
+        const NxActor* first;
+        const NxActor* second;
+        bool operator==(const ActorPair& other) const { return order == other.order; }
+    };
     // A trigger shape and the other shape it overlaps.
     typedef std::pair<NxShape*, NxShape*> TriggerPair;
 
@@ -307,6 +325,11 @@ private:
     NxU32 m_NextActorIndex;
     NxU32 m_NextShapeIndex;
 
+    // Declared before the actors and bodies made in them, so that they outlive them.
+    NxKitSlotPool m_ActorPool;
+    NxKitSlotPool m_BodyPool;
+    NxKitSlotPool m_SmallShapePool;
+    NxKitSlotPool m_ShapePool;
     NxKitArray<NxActor*> m_Actors;
     NxKitArray<NxCloth*> m_Cloths;
     NxKitArray<NxMaterial*> m_Materials;
@@ -322,8 +345,12 @@ private:
     {
         NxContactPair pair;
         NxU32 events;
+        uint64_t order;
     };
     NxKitArray<PendingContact> m_PendingContacts;
+    // Point lists of earlier steps' contacts, emptied, whose storage the next contacts take.
+    NxKitArray<NxKitArray<NxContactPoint> > m_SparePointLists;
+    void clearPendingContacts();
 
     // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the
     // step's own list while it is built, and the events waiting for fetchResults.

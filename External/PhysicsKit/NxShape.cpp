@@ -39,7 +39,26 @@ bool SamePose(const NxMat34& a, const NxMat34& b)
 }
 }
 
-btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
+size_t NxSmallShapeSize()
+{
+    return std::max(sizeof(btSphereShape), std::max(sizeof(btBoxShape), sizeof(btCapsuleShape)));
+}
+
+void NxDestroyCollisionShape(btCollisionShape* shape, NxKitSlotPool& smallShapes)
+{
+    if (shape == nullptr)
+        return;
+    const int type = shape->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != BOX_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+    {
+        delete shape;
+        return;
+    }
+    shape->~btCollisionShape();
+    smallShapes.give(shape);
+}
+
+btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc, NxKitSlotPool& smallShapes)
 {
     switch (desc.type)
     {
@@ -49,16 +68,16 @@ btCollisionShape* NxCreateCollisionShape(const NxShapeDesc& desc)
         return new btStaticPlaneShape(ToBullet(plane.normal).normalized(), plane.d);
     }
     case NX_SHAPE_SPHERE:
-        return new btSphereShape(static_cast<const NxSphereShapeDesc&>(desc).radius);
+        return smallShapes.make<btSphereShape>(static_cast<const NxSphereShapeDesc&>(desc).radius);
     // The wheel's sphere gives its bounds only: it is never part of its actor's body.
     case NX_SHAPE_WHEEL:
-        return new btSphereShape(static_cast<const NxWheelShapeDesc&>(desc).radius);
+        return smallShapes.make<btSphereShape>(static_cast<const NxWheelShapeDesc&>(desc).radius);
     case NX_SHAPE_BOX:
-        return new btBoxShape(ToBullet(static_cast<const NxBoxShapeDesc&>(desc).dimensions));
+        return smallShapes.make<btBoxShape>(ToBullet(static_cast<const NxBoxShapeDesc&>(desc).dimensions));
     case NX_SHAPE_CAPSULE:
     {
         const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
-        return new btCapsuleShape(capsule.radius, capsule.height);
+        return smallShapes.make<btCapsuleShape>(capsule.radius, capsule.height);
     }
     case NX_SHAPE_CONVEX:
     {
@@ -203,7 +222,7 @@ NxShape::~NxShape()
     if (m_Type == NX_SHAPE_HEIGHTFIELD)
         NxHeightField::destroyCollisionShape(m_CollisionShape);
     else
-        delete m_CollisionShape;
+        NxDestroyCollisionShape(m_CollisionShape, m_Actor.getScene().getSmallShapePool());
     if (m_ConvexMesh != nullptr)
         m_ConvexMesh->removeReference();
     if (m_TriangleMesh != nullptr)
@@ -307,7 +326,7 @@ void NxShape::setDimensions(const NxVec3& dimensions)
         return;
     }
     m_Dimensions = dimensions;
-    replaceCollisionShape(new btBoxShape(ToBullet(dimensions)));
+    replaceCollisionShape(m_Actor.getScene().getSmallShapePool().make<btBoxShape>(ToBullet(dimensions)));
 }
 
 void NxShape::setRadius(float radius)
@@ -319,9 +338,9 @@ void NxShape::setRadius(float radius)
     }
     m_Radius = radius;
     if (m_Type != NX_SHAPE_CAPSULE)
-        replaceCollisionShape(new btSphereShape(radius));
+        replaceCollisionShape(m_Actor.getScene().getSmallShapePool().make<btSphereShape>(radius));
     else
-        replaceCollisionShape(new btCapsuleShape(radius, m_Height));
+        replaceCollisionShape(m_Actor.getScene().getSmallShapePool().make<btCapsuleShape>(radius, m_Height));
 }
 
 void NxShape::setHeight(float height)
@@ -332,7 +351,7 @@ void NxShape::setHeight(float height)
         return;
     }
     m_Height = height;
-    replaceCollisionShape(new btCapsuleShape(m_Radius, height));
+    replaceCollisionShape(m_Actor.getScene().getSmallShapePool().make<btCapsuleShape>(m_Radius, height));
 }
 
 void NxShape::replaceCollisionShape(btCollisionShape* collisionShape)
@@ -343,7 +362,7 @@ void NxShape::replaceCollisionShape(btCollisionShape* collisionShape)
     m_CollisionShape = collisionShape;
     m_CollisionShape->setUserPointer(this);
     m_Actor.rebuildCollisionShape();
-    delete old;
+    NxDestroyCollisionShape(old, m_Actor.getScene().getSmallShapePool());
 }
 
 void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton)

@@ -428,6 +428,74 @@ TEST_F(PhysicsKit, ContactReportsTellStartTouchAndEndForGroupsThatAskForThem)
     EXPECT_EQ(contacts.eventsPerCall.size(), calls);
 }
 
+// More actors than a block of the scene's pools holds, some released and made again between
+// steps: every box keeps its own body and shape, rests where it was put, and each step reports
+// each box's pair with the plane once, with its points, in the order the actors were made.
+TEST_F(PhysicsKit, ManyActorsReleasedAndMadeAgainEachKeepTheirBodyAndTheirContactReport)
+{
+    class PairsInOrder : public NxUserContactReport
+    {
+    public:
+        void onContactNotify(NxContactPair& pair, NxU32) override
+        {
+            boxes.push_back(pair.actors[1]);
+            pointCounts.push_back(pair.points.size());
+        }
+        std::vector<NxActor*> boxes;
+        std::vector<size_t> pointCounts;
+    } pairs;
+    scene->setUserContactReport(&pairs);
+    StaticPlane();
+    const int kBoxCount = 300;
+    std::vector<NxActor*> boxes;
+    std::vector<NxVec3> places;
+    for (int i = 0; i < kBoxCount; ++i)
+    {
+        places.push_back(NxVec3((float)(i % 20) * 2.0f, 0.5f, (float)(i / 20) * 2.0f));
+        boxes.push_back(Box(places.back(), NxVec3(0.5f, 0.5f, 0.5f), true));
+        boxes.back()->setGroup(1);
+    }
+    scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_TOUCH);
+    Step(2);
+    // Every third box goes and a box of another size takes its place, made after all others.
+    for (int i = 0; i < kBoxCount; i += 3)
+    {
+        scene->releaseActor(*boxes[(size_t)i]);
+        boxes[(size_t)i] = nullptr;
+    }
+    std::vector<NxActor*> remade;
+    for (int i = 0; i < kBoxCount; i += 3)
+    {
+        NxVec3 place = places[(size_t)i];
+        place.y = 0.25f;
+        remade.push_back(Box(place, NxVec3(0.25f, 0.25f, 0.25f), true));
+        remade.back()->setGroup(1);
+        places[(size_t)i] = place;
+    }
+    for (int i = 0, next = 0; i < kBoxCount; i += 3)
+        boxes[(size_t)i] = remade[(size_t)next++];
+    Step(20);
+
+    for (int i = 0; i < kBoxCount; ++i)
+    {
+        const NxVec3 position = boxes[(size_t)i]->getGlobalPosition();
+        EXPECT_NEAR(position.x, places[(size_t)i].x, 0.01f) << "box " << i;
+        EXPECT_NEAR(position.y, places[(size_t)i].y, 0.01f) << "box " << i;
+        EXPECT_NEAR(position.z, places[(size_t)i].z, 0.01f) << "box " << i;
+    }
+    pairs.boxes.clear();
+    pairs.pointCounts.clear();
+    Step();
+    std::vector<NxActor*> expected;
+    for (int i = 0; i < kBoxCount; ++i)
+        if (i % 3 != 0)
+            expected.push_back(boxes[(size_t)i]);
+    expected.insert(expected.end(), remade.begin(), remade.end());
+    EXPECT_EQ(pairs.boxes, expected);
+    for (size_t i = 0; i < pairs.pointCounts.size(); ++i)
+        EXPECT_GT(pairs.pointCounts[i], 0u) << "pair " << i;
+}
+
 TEST_F(PhysicsKit, FrozenAxesAndGravityOffHoldTheBodyWhereTheySay)
 {
     NxActor* frozen = EmptyBody(NxVec3(0.0f, 10.0f, 0.0f));

@@ -696,8 +696,8 @@ void PhysicsManager::FixedUpdate()
             if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
                 continue;
             Korva::GameObject* gameObject = body.GetGameObjectPtr();
-            Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
-            if (transform == nullptr)
+            Transform* transform = body.GetSortedTransform();
+            if (gameObject == nullptr || transform == nullptr)
                 continue;
             transform->SetPositionAndRotationSafe(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
             if ((gameObject->GetSupportedMessages() & Korva::kSupportsVelocityChanged) != 0)

@@ -53,6 +53,7 @@ Transform* TransformOf(const Rigidbody& body)
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_SortedNode(this)
+    , m_SortedTransform(nullptr)
     , m_Actor(nullptr)
     , m_Mass(1.0f)
     , m_Drag(0.0f)
@@ -285,6 +286,7 @@ void Rigidbody::UpdateSortedBody()
     m_SortedNode.RemoveFromList();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     Transform* transform = TransformOf(*this);
+    m_SortedTransform = transform;
     if (manager != nullptr && m_Actor != nullptr && m_InMainScene && transform != nullptr)
         manager->AddBody(GetTransformDepth(*transform), m_SortedNode);
 }

@@ -17,6 +17,7 @@
 class NxActor;
 class Collider;
 class Joint;
+class Transform;
 struct RigidbodyInterpolationInfo;
 struct RootMotionData;
 
@@ -157,6 +158,9 @@ public:
     void ApplyRootMotionBuiltin(RootMotionData& rootMotion);
     // Set while a kinematic body follows its Transform: the step then leaves the Transform alone.
     bool IsTransformDriven() const { return m_TransformDriven != 0; }
+    // The game object's Transform, found when the body joined the manager's sorted bodies, so
+    // that the write-back after each step does not search the components for it.
+    Transform* GetSortedTransform() const { return m_SortedTransform; }
 
 private:
     void DisableInterpolationUntilNextStep();
@@ -168,6 +172,7 @@ private:
     void ReleaseJointsOnActor(dynamic_array<Joint*>* released);
 
     ListNode<Rigidbody> m_SortedNode;
+    Transform* m_SortedTransform;
     NxActor* m_Actor;
     float m_Mass;
     float m_Drag;
