@@ -15,6 +15,12 @@ if(KORVA_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# CI (./korva test) builds with warnings as errors, so that none creeps back in; a build by hand
+# leaves them warnings, so that a newer compiler's new warning does not stop it.
+option(KORVA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(KORVA_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 # Every build keeps line tables only (-g1): backtraces and profiles still name functions, files
 # and lines, and a runtime unit compiles in about two thirds of the time full debug information
