@@ -52,6 +52,21 @@ target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest:
 # Test code is compiled unoptimised in every build: half the compile time, and the code under
 # test is still the optimised runtime's.
 target_compile_options(KorvaTestFramework PRIVATE -g1 -O0)
+# The test framework's headers and the standard library's, which every test unit parses first
+# (about two seconds of each), are parsed once by g++, into a header the test programs all reuse.
+# Only installed headers go in: the precompiled header then holds no path of the clone but its
+# own, and the compiler cache's copy of it serves a clone in another folder, whose units then hit
+# too. clang checks the files a precompiled header was made from, so a cached one from another
+# clone would fail there: its builds (the address build, one unit per test program) parse them.
+set(korvaTestPrecompiledHeader OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(korvaTestPrecompiledHeader ON)
+  target_precompile_headers(KorvaTestFramework PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+    <map> <memory> <set> <string> <thread> <unordered_map> <utility> <vector>)
+  target_compile_options(KorvaTestFramework PRIVATE -fpch-preprocess)
+endif()
 
 # Test files whose file-local types share their names with those of another test file of their
 # program (test types whose names the type trees they write store; the reference math of the
@@ -84,6 +99,10 @@ function(korva_add_test_program area)
   # debug information takes half of a test file's compile time.
   # The tests themselves are unoptimised (see the test framework above).
   target_compile_options(${target} PRIVATE -g1 -O0)
+  if(korvaTestPrecompiledHeader)
+    target_precompile_headers(${target} REUSE_FROM KorvaTestFramework)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
   set(labels ${KORVA_TEST_LABELS_${area}})
   set(allLabels ${area} ${labels})
   set(environment ${KORVA_SANITIZE_ENVIRONMENT_${KORVA_SANITIZE}})
