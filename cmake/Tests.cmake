@@ -26,6 +26,14 @@ list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 
+# The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
+# machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
+# first, longest first, so that none starts last to run alone at the end, as the thread build's
+# External once did (143 of its 330 s). A new slow program goes here.
+set(KORVA_SANITIZE_SECONDS_thread External 143 Terrain 86 Allocator 51 GfxDevice 38 Network 36 Graphics 35
+  PlatformDependent 21 Threads 21 Filters 21 Dynamics 16)
+set(KORVA_SANITIZE_SECONDS_address External 84 bindings 62 Misc 33 Terrain 25 Graphics 20 Allocator 20 Mono 11)
+
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
 set(KORVA_SANITIZE_ENVIRONMENT_address
@@ -112,6 +120,14 @@ function(korva_add_test_program area)
   if(NOT KORVA_SANITIZE STREQUAL "")
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS "${allLabels}" ENVIRONMENT "${environment}")
+    # ctest starts the programs of larger cost first, so that the longest does not start last
+    # and run alone at the end (KORVA_SANITIZE_SECONDS_*; the others count as quick).
+    list(FIND KORVA_SANITIZE_SECONDS_${KORVA_SANITIZE} ${area} position)
+    if(position GREATER_EQUAL 0)
+      math(EXPR position "${position} + 1")
+      list(GET KORVA_SANITIZE_SECONDS_${KORVA_SANITIZE} ${position} seconds)
+      set_tests_properties(${target} PROPERTIES COST ${seconds})
+    endif()
     return()
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
