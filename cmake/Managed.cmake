@@ -70,9 +70,12 @@ list(APPEND managedOutputs ${monoNativeLibrary})
 # A sanitizer build makes them only for the test programs that use them.
 add_custom_target(KorvaManaged ${korvaAllInPlainBuild} DEPENDS ${managedOutputs})
 
-# The script tests find the build's "Managed" from their own folder (Tests/Framework).
+# The script tests find the build's "Managed" from their own folder (Tests/Framework). They need
+# the assemblies to run, not to compile: their link waits for them, their compiles start at once
+# (a target dependency would hold every compile of the program back until the assemblies exist,
+# which left the address build's last test programs compiling alone at its end).
 foreach(area Mono Scripting bindings Integration IMGUI)
   if(TARGET Test${area})
-    add_dependencies(Test${area} KorvaManaged)
+    set_property(TARGET Test${area} APPEND PROPERTY LINK_DEPENDS ${managedOutputs})
   endif()
 endforeach()

@@ -26,6 +26,14 @@ list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 
+# The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
+# machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
+# first, longest first, so that none starts last to run alone at the end, as the thread build's
+# External once did (143 of its 330 s). A new slow program goes here.
+set(KORVA_SANITIZE_SECONDS_thread External 143 Terrain 86 Allocator 51 GfxDevice 38 Network 36 Graphics 35
+  PlatformDependent 21 Threads 21 Filters 21 Dynamics 16)
+set(KORVA_SANITIZE_SECONDS_address External 84 bindings 62 Misc 33 Terrain 25 Graphics 20 Allocator 20 Mono 11)
+
 # What the sanitizers need to run the script runtime: its allocations live until the process
 # ends, so leak detection leaves them out.
 set(KORVA_SANITIZE_ENVIRONMENT_address
@@ -52,6 +60,21 @@ target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest:
 # Test code is compiled unoptimised in every build: half the compile time, and the code under
 # test is still the optimised runtime's.
 target_compile_options(KorvaTestFramework PRIVATE -g1 -O0)
+# The test framework's headers and the standard library's, which every test unit parses first
+# (about two seconds of each), are parsed once by g++, into a header the test programs all reuse.
+# Only installed headers go in: the precompiled header then holds no path of the clone but its
+# own, and the compiler cache's copy of it serves a clone in another folder, whose units then hit
+# too. clang checks the files a precompiled header was made from, so a cached one from another
+# clone would fail there: its builds (the address build, one unit per test program) parse them.
+set(korvaTestPrecompiledHeader OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(korvaTestPrecompiledHeader ON)
+  target_precompile_headers(KorvaTestFramework PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+    <map> <memory> <set> <string> <thread> <unordered_map> <utility> <vector>)
+  target_compile_options(KorvaTestFramework PRIVATE -fpch-preprocess)
+endif()
 
 # Test files whose file-local types share their names with those of another test file of their
 # program (test types whose names the type trees they write store; the reference math of the
@@ -84,6 +107,10 @@ function(korva_add_test_program area)
   # debug information takes half of a test file's compile time.
   # The tests themselves are unoptimised (see the test framework above).
   target_compile_options(${target} PRIVATE -g1 -O0)
+  if(korvaTestPrecompiledHeader)
+    target_precompile_headers(${target} REUSE_FROM KorvaTestFramework)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
   set(labels ${KORVA_TEST_LABELS_${area}})
   set(allLabels ${area} ${labels})
   set(environment ${KORVA_SANITIZE_ENVIRONMENT_${KORVA_SANITIZE}})
@@ -93,6 +120,14 @@ function(korva_add_test_program area)
   if(NOT KORVA_SANITIZE STREQUAL "")
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS "${allLabels}" ENVIRONMENT "${environment}")
+    # ctest starts the programs of larger cost first, so that the longest does not start last
+    # and run alone at the end (KORVA_SANITIZE_SECONDS_*; the others count as quick).
+    list(FIND KORVA_SANITIZE_SECONDS_${KORVA_SANITIZE} ${area} position)
+    if(position GREATER_EQUAL 0)
+      math(EXPR position "${position} + 1")
+      list(GET KORVA_SANITIZE_SECONDS_${KORVA_SANITIZE} ${position} seconds)
+      set_tests_properties(${target} PROPERTIES COST ${seconds})
+    endif()
     return()
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -3,8 +3,11 @@
 # clone in another folder (CI's fresh clone, a second work tree) hits what an earlier one cached.
 find_program(KORVA_CCACHE ccache)
 if(KORVA_CCACHE)
+  # The test programs' precompiled header: the cache hashes the header's contents, not its time
+  # stamps or the macros defined around it, and g++ preprocesses a unit to a reference to it
+  # (-fpch-preprocess) when the cache looks at the preprocessed text.
   set(korvaLauncher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-    CCACHE_MAXSIZE=40G ${KORVA_CCACHE})
+    CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_MAXSIZE=40G ${KORVA_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${korvaLauncher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korvaLauncher})
 endif()
@@ -15,6 +18,12 @@ if(KORVA_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# CI (./korva test) builds with warnings as errors, so that none creeps back in; a build by hand
+# leaves them warnings, so that a newer compiler's new warning does not stop it.
+option(KORVA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(KORVA_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 # Every build keeps line tables only (-g1): backtraces and profiles still name functions, files
 # and lines, and a runtime unit compiles in about two thirds of the time full debug information
@@ -34,6 +43,9 @@ if(KORVA_SANITIZE STREQUAL "address")
   set(KORVA_SYSTEM_ALLOCATOR ON CACHE BOOL "" FORCE)
 elseif(KORVA_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # g++ notes every std::atomic_thread_fence it compiles as one the sanitizer cannot see: a note
+  # on the tool, not on the code, and the sanitizer's tests are what report a race.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   add_link_options(-fsanitize=thread)
   set(KORVA_SYSTEM_ALLOCATOR ON CACHE BOOL "" FORCE)
 elseif(NOT KORVA_SANITIZE STREQUAL "")

@@ -286,11 +286,10 @@ TEST(AudioKitEffects, ThreeDReverbIsWeighedByTheListenersPlaceBetweenItsRadii)
         std::vector<float> tail(out.begin() + 1, out.end());
         if (full.empty())
             full = tail;
-        double energy = 0.0, fullEnergy = 0.0;
+        double fullEnergy = 0.0;
         for (size_t i = 0; i < tail.size(); ++i)
         {
             ASSERT_NEAR(tail[i], full[i] * test.weight, 1e-6f) << test.name << ", frame " << i + 1;
-            energy += (double)tail[i] * tail[i];
             fullEnergy += (double)full[i] * full[i];
         }
         EXPECT_GT(fullEnergy, 0.01) << test.name;

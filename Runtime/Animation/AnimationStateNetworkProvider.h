@@ -11,7 +11,7 @@ struct AnimationStateForNetwork
     float time;
 };
 
-class AnimationStateNetworkProvider : public IAnimationStateNetworkProvider
+class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
 {
 public:
     // Builds the states first.

@@ -122,7 +122,9 @@ TEST_F(AnimationStateFixture, AdvancingUnderEachWrapMode)
         EXPECT_NEAR(state.GetTime(), row.time, 1e-6);
         EXPECT_NEAR(state.GetWrappedTime(), row.wrapped, 1e-5);
         if (row.eventIndex != -2)
+        {
             EXPECT_EQ(state.GetEventIndex(), row.eventIndex);
+        }
     }
 }
 

@@ -230,6 +230,8 @@ public:
     static void UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite);
     // The same passes with the jobs on the given scheduler (null: all on the calling thread).
     static void UpdateAvatars(Animator* const* animators, int count, float deltaTime, bool doFKMove, bool doRetargetIKWrite, JobScheduler* scheduler);
+    // The frame step; Behaviour's own Update stays callable beside it.
+    using Behaviour::Update;
     void Update(float deltaTime);
     bool Prepare();
     void EvaluateSM();

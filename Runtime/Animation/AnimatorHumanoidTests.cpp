@@ -110,7 +110,9 @@ TEST_F(AnimatorHumanoid, GoalsRoundTripThroughTheirOffsetsNormalised)
     const math::float4 stored = animator->GetDataSet().m_AvatarOutput->m_HumanPoseOutput->m_GoalArray[0].m_X.q;
     const math::float4 offset = kinetra::human::HumanGetGoalOrientationOffset(0);
     if (std::fabs(offset.w) < 0.9999f)
+    {
         EXPECT_GT(std::fabs(stored.x - doubled.x * 0.5f) + std::fabs(stored.w - doubled.w * 0.5f), 1e-4f);
+    }
     animator->SetLookAtPosition(Vector3f(0.0f, 1.0f, 5.0f));
     animator->SetLookAtHeadWeight(0.75f);
     const kinetra::human::HumanPose& pose = *animator->GetDataSet().m_AvatarOutput->m_HumanPoseOutput;

@@ -240,7 +240,9 @@ TEST_F(AvatarFixture, RoundTripsGiveTheSameConstant)
             const std::vector<const void*> addresses = AddressesOf(*copy->GetAsset());
             for (size_t i = 0; i < addresses.size(); ++i)
                 if (addresses[i] != nullptr)
+                {
                     EXPECT_TRUE(addresses[i] >= base && addresses[i] < base + copy->GetAvatarSize() + 15) << "address " << i;
+                }
         }
     }
 }
@@ -263,7 +265,9 @@ TEST_F(AvatarFixture, CopyBlobTwiceGivesIdenticalBytesUsableInPlace)
     const uint8_t* base = reinterpret_cast<const uint8_t*>(a);
     for (const void* address : AddressesOf(*a))
         if (address != nullptr)
+        {
             EXPECT_TRUE(address >= base && address < base + firstSize);
+        }
 }
 
 TEST_F(AvatarFixture, AnEmptyAvatarIsStoredWithADefaultConstant)

@@ -228,7 +228,9 @@ TEST_F(AvatarFixture, ZYRollOfZeroMusclesIsTheIdentity)
         // A muscle value of 1 on y turns by the y limit: the roll is no longer the identity.
         const Quaternionf turned = avatar->GetZYRoll(bone, Vector3f(0, 1, 0));
         if (AxesOf(*avatar, bone).m_Limit.m_Max.y > 0.01f)
+        {
             EXPECT_LT(turned.w, 0.99999f) << bone;
+        }
     }
 }
 

@@ -19,7 +19,7 @@ struct SkeletonPose;
 }
 }
 
-class KinetraAnimation : public IAnimation
+class KinetraAnimation final : public IAnimation
 {
 public:
     // The one instance lives from the Animator's class initialisation to its clean-up.

@@ -315,6 +315,8 @@ TEST_F(KinetraClipBuilderSampling, HumanoidAndGenericClipsFollowTheirCurvesAlsoA
         ExpectClipFollowsCurves(*copy->GetRuntimeAsset());
         EXPECT_EQ(copy->GetBindingConstant().genericBindings.size(), source.curves.size());
         if (humanoid)
+        {
             EXPECT_EQ(copy->GetRuntimeAsset()->m_IndexArray[12], 2);
+        }
     }
 }

@@ -16,7 +16,7 @@ class AABB;
 class MinMaxAABB;
 class NxShape;
 
-class PhysXRaycast : public IRaycast
+class PhysXRaycast final : public IRaycast
 {
 public:
     enum { kMaxCandidateShapes = 256 };

@@ -4,7 +4,7 @@
 
 #include "Runtime/Interfaces/IPhysics.h"
 
-class PhysicsModule : public IPhysics
+class PhysicsModule final : public IPhysics
 {
 public:
     void SetRigidBodyState(Rigidbody& rigidbody, const RigidBodyState& state) override;

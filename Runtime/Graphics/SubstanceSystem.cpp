@@ -2,7 +2,8 @@
 // steps, the main thread's per-frame upload, waiting, memory budgets and the kit's callbacks.
 // Lock order, outer first: animated (8), integrate (7), the material input mutex, then the
 // loading queue (4) alone, or pending inputs (5), processing (1), current (3); the integration
-// queue (2) is taken alone or inside the current Substance's mutex (3), the budget mutex (6) alone.
+// queue (2) is taken alone or inside the current Substance's mutex (3), the budget mutex (6) and
+// the worker's wake-up mutex alone.
 #include "Runtime/Graphics/SubstanceSystem.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 namespace
 {
 const double kPollInterval = 0.001;
-// The worker's semaphore counts at most this many pending signals.
-const int kMaximumPendingSignals = 256;
 
 template<class List, class Value>
 bool Contains(const List& list, const Value& value)
@@ -75,8 +74,11 @@ SubstanceSystem::SubstanceSystem()
 
 SubstanceSystem::~SubstanceSystem()
 {
-    m_QuitRequested.store(true);
-    m_WakeUp.release();
+    {
+        std::lock_guard<std::mutex> lock(m_WakeUpMutex);
+        m_QuitRequested = true;
+    }
+    m_WakeUpCondition.notify_one();
     m_Thread.WaitForExit();
     if (m_KitContext != nullptr)
         substanceContextRelease(m_KitContext);
@@ -96,26 +98,28 @@ SubstanceSystem::~SubstanceSystem()
 void* SubstanceSystem::ThreadMain(void* data)
 {
     SubstanceSystem& system = *static_cast<SubstanceSystem*>(data);
-    while (!system.m_QuitRequested.load())
+    for (;;)
     {
-        system.m_WakeUp.acquire();
-        system.m_PendingSignals.fetch_sub(1);
-        // Signals given while the worker was busy collapse into this one wake-up.
-        while (system.m_WakeUp.try_acquire())
-            system.m_PendingSignals.fetch_sub(1);
+        {
+            std::unique_lock<std::mutex> lock(system.m_WakeUpMutex);
+            system.m_WakeUpCondition.wait(lock, [&system] { return system.m_WakeUpRequested || system.m_QuitRequested; });
+            if (system.m_QuitRequested)
+                return nullptr;
+            // Taken before the steps: a signal given while they run makes another round.
+            system.m_WakeUpRequested = false;
+        }
         for (int step = 0; step < s_maximumSubstancePerFrame; ++step)
             system.UpdateThreaded();
     }
-    return nullptr;
 }
 
 void SubstanceSystem::Signal()
 {
-    // Past the semaphore's maximum a further signal would change nothing the worker does.
-    if (m_PendingSignals.fetch_add(1) < kMaximumPendingSignals)
-        m_WakeUp.release();
-    else
-        m_PendingSignals.fetch_sub(1);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeUpMutex);
+        m_WakeUpRequested = true;
+    }
+    m_WakeUpCondition.notify_one();
 }
 
 SubstanceSystem::Substance* SubstanceSystem::FindSubstance(SubstanceList& list, const ProceduralMaterial* material)

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
-#include <semaphore>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,9 +146,12 @@ private:
     Mutex m_AnimatedMutex;        // 8
     // Non-zero while a WaitFinished runs (the main thread's and the loader's may overlap).
     std::atomic<int> m_WaitingCount { 0 };
-    std::counting_semaphore<256> m_WakeUp { 0 };
-    std::atomic<int> m_PendingSignals { 0 };
-    std::atomic<bool> m_QuitRequested { false };
+    // The worker's wake-up: any number of signals given while it works make one more round of
+    // steps, so a caller that signals in a loop cannot keep it busy taking signals.
+    std::mutex m_WakeUpMutex;
+    std::condition_variable m_WakeUpCondition;
+    bool m_WakeUpRequested = false;
+    bool m_QuitRequested = false;
 };
 
 SubstanceSystem& GetSubstanceSystem();

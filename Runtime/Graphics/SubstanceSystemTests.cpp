@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Graphics/SubstanceTestFixture.h"
 #include "Runtime/Math/Vector4.h"
@@ -39,6 +42,47 @@ void HoldingOutputCallback(SubstanceHandle* handle, unsigned int outputIndex, si
     WaitUntil([] { return s_Held->release.load(); });
     SubstanceSystem::OnOutputCompleted(handle, outputIndex, job);
 }
+
+// Binds every thread of the process to the processor the calling thread runs on, and gives each
+// its processors back at the end: the worker then shares one processor with the test's thread.
+class OneProcessorForTheProcess
+{
+public:
+    OneProcessorForTheProcess()
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr)
+            return;
+        while (dirent* task = readdir(tasks))
+        {
+            if (task->d_name[0] == '.')
+                continue;
+            Saved saved = { (pid_t)atoi(task->d_name), {} };
+            if (sched_getaffinity(saved.task, sizeof(saved.mask), &saved.mask) == 0 && sched_setaffinity(saved.task, sizeof(one), &one) == 0)
+                m_Saved.push_back(saved);
+        }
+        closedir(tasks);
+    }
+
+    ~OneProcessorForTheProcess()
+    {
+        for (const Saved& saved : m_Saved)
+            sched_setaffinity(saved.task, sizeof(saved.mask), &saved.mask);
+    }
+
+    bool Bound() const { return !m_Saved.empty(); }
+
+private:
+    struct Saved
+    {
+        pid_t task;
+        cpu_set_t mask;
+    };
+    std::vector<Saved> m_Saved;
+};
 
 // True when the flag stays false for the whole interval.
 bool StaysFalse(const std::atomic<bool>& flag, double seconds)
@@ -282,6 +326,26 @@ TEST_F(SubstanceScheduling, DestroyingAMaterialDuringAGenerationOfItsKitDataWait
         // The generated material's results are uploaded only while it lives.
         EXPECT_EQ(CountUploads(), uploadsBefore + (row.destroyGenerated ? 0 : 1));
         s_Held = nullptr;
+    }
+}
+
+TEST_F(SubstanceScheduling, AnUpdateLoopSharingTheWorkersProcessorDoesNotKeepItFromItsSteps)
+{
+    // A main thread that updates without pause signals the worker at every update; on one shared
+    // processor those signals must not keep the worker busy taking them rather than working.
+    OneProcessorForTheProcess oneProcessor;
+    ASSERT_TRUE(oneProcessor.Bound());
+    for (int run = 0; run < 20; ++run)
+    {
+        SubstanceArchive* archive = MakeArchive(CheckerPackage());
+        ProceduralMaterial* first = MakeMaterial(archive);
+        ProceduralMaterial* second = MakeMaterial(archive);
+        ASSERT_TRUE(WaitUntil([&] {
+            system->Update(false);
+            return system->AreQueuesEmpty();
+        }, 5.0)) << "run " << run;
+        EXPECT_EQ(UploadsOf(first), 1) << "run " << run;
+        EXPECT_EQ(UploadsOf(second), 1) << "run " << run;
     }
 }
 

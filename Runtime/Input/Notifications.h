@@ -62,10 +62,10 @@ public:
     iPhoneRemoteNotification& operator=(const iPhoneRemoteNotification&) = delete;
 
     const char* GetAlertBody() const { return nullptr; }
-    bool HasAction() const { return false; }
-    int GetApplicationIconBadgeNumber() const { return 0; }
+    bool HasAction() const { return m_HasAction; }
+    int GetApplicationIconBadgeNumber() const { return m_BadgeNumber; }
     const char* GetSoundName() const { return nullptr; }
-    void* GetUserInfo() const { return nullptr; }
+    void* GetUserInfo() const { return m_UserInfo; }
 
     static void Register(int) {}
     static void Unregister() {}

@@ -18,7 +18,7 @@ class NavMeshCarving;
 class NavMeshObstacle;
 class OffMeshLink;
 
-class NavMeshManager
+class NavMeshManager final
 {
 public:
     NavMeshManager();

@@ -32,33 +32,6 @@ struct Client
     std::vector<NetworkViewID> views;
 };
 
-// Drains a raw peer until a packet with the id arrives, within a bound.
-bool TakeUntil(TransportPeer& peer, uint8_t id, Packet** out = nullptr)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        Packet* packet = peer.Receive();
-        if (packet == nullptr)
-        {
-            TransportSleep(1);
-            continue;
-        }
-        if (packet->data[0] == id)
-        {
-            if (out != nullptr)
-            {
-                *out = packet;
-                return true;
-            }
-            peer.DeallocatePacket(packet);
-            return true;
-        }
-        peer.DeallocatePacket(packet);
-    }
-    return false;
-}
-
 uint64_t MessagesReceived(const TransportPeer& server, const std::vector<std::unique_ptr<Client> >& clients)
 {
     uint64_t total = 0;

@@ -35,7 +35,7 @@ struct InterpolationInfo2D
     int32_t skip;
 };
 
-class Physics2DManager : public IPhysics2D
+class Physics2DManager final : public IPhysics2D
 {
 public:
     typedef List<InterpolationInfo2D> InterpolatedBodies;

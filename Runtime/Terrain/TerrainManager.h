@@ -5,7 +5,7 @@
 
 #include "Runtime/Interfaces/ITerrainManager.h"
 
-class TerrainManager : public ITerrainManager
+class TerrainManager final : public ITerrainManager
 {
 public:
     // Makes the manager and installs it as the terrain module's interface; the clean-up removes

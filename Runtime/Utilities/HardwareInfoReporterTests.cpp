@@ -3,7 +3,7 @@
 #include "Runtime/Utilities/HardwareInfoReporter.h"
 
 #include <gtest/gtest.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <string>
@@ -145,8 +145,9 @@ TEST_F(HardwareReportNet, OnePostCarriesTheSixteenFieldsInOrder)
     const std::string cpu = systeminfo::GetProcessorType();
     // The digest as OpenSSL computes it over the unescaped values.
     const std::string digested = kSalt + os + cpu + caps.rendererString + caps.vendorString + caps.fixedVersionString;
-    unsigned char md5[MD5_DIGEST_LENGTH];
-    MD5(reinterpret_cast<const unsigned char*>(digested.data()), digested.size(), md5);
+    unsigned char md5[16];
+    unsigned int md5Size = sizeof(md5);
+    ASSERT_EQ(1, EVP_Digest(digested.data(), digested.size(), md5, &md5Size, EVP_md5(), nullptr));
     std::string hash;
     for (unsigned char byte : md5)
         hash += Format("%02x", byte);

@@ -134,7 +134,9 @@ TEST_F(ParticleRendererGL, EveryModeCoversItsFootprintInItsColourAndTheSheetShow
                 }
             }
             if (!nearAny)
+            {
                 EXPECT_EQ(0, pixel[0] + pixel[1] + pixel[2]) << "background at " << x << ", " << y;
+            }
         }
     }
     for (size_t f = 0; f < footprints.size(); ++f)

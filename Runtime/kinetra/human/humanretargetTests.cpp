@@ -66,7 +66,9 @@ TEST(KinetraHumanRetarget, ZeroMusclesPutTheBodyFrameAtTheOrigin)
         RetargetTo(h.m_Human, &pose, nullptr, xform(), &out, p.local, p.global);
         for (int32_t bone = 1; bone < kLastBone; ++bone)
             if (h.Node(bone) != -1)
+            {
                 EXPECT_NEAR(RotationMatchD(skeletontest::ToImathQuat(p.local->m_X[h.Node(bone)].q), ZeroDoFRotation(h, bone)), 1.0, 1e-6) << BoneName(bone);
+            }
         EXPECT_TRUE(skeletontest::SameBytes(p.local->m_X[0], xform()));
         StoreGlobal(ForwardKinematics(h.m_Skeleton, p.local), p.a);
         const BodyReference body(h.m_Human, p.a);
@@ -199,7 +201,9 @@ TEST(KinetraHumanRetarget, RetargetFromGivesBackThePoseRetargetToMade)
             RetargetFrom(h.m_Human, input, &back, p.a, p.global, p.local, p.b, 3);
             for (int32_t m = 0; m < kLastDoF; ++m)
                 if (h.Node(DoF2Bone[m]) != -1)
+                {
                     EXPECT_NEAR(back.m_DoFArray[m], pose.m_DoFArray[m], MovedByTheFootTwistFix(m) ? 2e-2 : 1e-3) << MuscleName(m) << " trial " << trial;
+                }
             for (int32_t i = 0; i < kinetra::hand::kHandMuscleCount; ++i)
                 EXPECT_NEAR(back.m_LeftHandPose.m_DoFArray[i], pose.m_LeftHandPose.m_DoFArray[i], 1e-3);
             EXPECT_NEAR((skeletontest::ToImathVec(back.m_RootX.t) - skeletontest::ToImathVec(pose.m_RootX.t)).length(), 0.0, 1e-3);
@@ -221,7 +225,9 @@ TEST(KinetraHumanRetarget, WithoutIterationsTheTrunkIsFittedAndTheHandsAndFeetCo
     for (int32_t bone : { kSpine, kChest, kNeck, kHead, kLeftEye, kRightEye, kJaw })
         for (int32_t axis = 0; axis < 3; ++axis)
             if (MuscleFromBone(bone, axis) != -1)
+            {
                 EXPECT_NEAR(back.m_DoFArray[MuscleFromBone(bone, axis)], pose.m_DoFArray[MuscleFromBone(bone, axis)], 1e-4) << BoneName(bone);
+            }
     // The rebuilt pose (left in the local working pose) turns the hands and feet as the input
     // does, relative to the hips; the feet only closely, as their muscles come back only closely.
     const std::vector<GlobalD> rebuilt = ForwardKinematics(h.m_Skeleton, p.local);

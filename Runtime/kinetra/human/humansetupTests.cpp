@@ -34,8 +34,6 @@ using namespace kinetra::human;
 namespace
 {
 
-Imath::V3d ToVec(const float4& v) { return Imath::V3d(v.x, v.y, v.z); }
-
 void ExpectVecNear(const float4& actual, const Imath::V3d& expected, double tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
