@@ -639,14 +639,27 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
             }
             frame.checkedAt = handlerRuns;
         }
-        if (frame.nextChild >= frame.transform->m_Children.size())
+        const TransformComList& children = frame.transform->m_Children;
+        if (frame.nextChild >= children.size())
         {
             stack.pop();
             continue;
         }
-        Transform* child = frame.transform->m_Children[frame.nextChild++];
+        // A hierarchy is a chain of loads (transform, its child list, the child); the siblings
+        // are fetched together, so that a branch waits for memory once, not once per child.
+        if (frame.nextChild == 0)
+        {
+            for (size_t i = 1; i < children.size(); ++i)
+            {
+                if (children[i].IsLoaded())
+                    __builtin_prefetch(static_cast<Transform*>(children[i]));
+            }
+        }
+        Transform* child = children[frame.nextChild++];
         if (child == nullptr)
             continue;
+        if (!child->m_Children.empty())
+            __builtin_prefetch(child->m_Children.data());
         if (awakeBatch != 0)
         {
             if (child->m_NotifyBatch == awakeBatch)

@@ -208,27 +208,6 @@ dtStatus dtNavMeshQuery::getNavMeshPolyHeight(const dtMeshTile* tile, const dtPo
     return kDtFailure;
 }
 
-bool dtNavMeshQuery::resolveSearchRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (m_nav == nullptr || ref == 0)
-        return false;
-    const uint32_t slot = m_nav->decodePolyIdTile(ref);
-    if ((int)slot >= m_nav->getMaxTiles())
-        return false;
-    const dtMeshTile* found = m_nav->getTile((int)slot);
-    if (found->header == nullptr || found->salt != m_nav->decodePolyIdSalt(ref))
-        return false;
-    const uint32_t index = m_nav->decodePolyIdPoly(ref);
-    if (index < (uint32_t)found->header->polyCount)
-        *poly = &found->polys[index];
-    else if (m_nav->GetDynamicOffMeshLinkData(ref) != nullptr)
-        *poly = nullptr;
-    else
-        return false;
-    *tile = found;
-    return true;
-}
-
 bool dtNavMeshQuery::passRef(dtPolyRef ref, const dtQueryFilter* filter) const
 {
     const dtMeshTile* tile;

@@ -155,6 +155,10 @@ private:
         float startPos[3];
         float endPos[3];
         dtQueryFilter filter;
+        // The mesh's change counter when the search began, and whether it still holds: while
+        // it does, a node the search entered resolves and passes the filter as it did then.
+        uint32_t meshCounter;
+        bool meshUnchanged;
     };
 
     // The tile of a polygon or of a dynamic off-mesh link (its start tile), and the polygon, null
@@ -184,6 +188,28 @@ private:
     float* m_nodeHeuristics;
     SlicedSearch m_query;
 };
+
+// Inline: the path search resolves every neighbour of every node it closes.
+inline bool dtNavMeshQuery::resolveSearchRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (m_nav == nullptr || ref == 0)
+        return false;
+    const uint32_t slot = m_nav->decodePolyIdTile(ref);
+    if ((int)slot >= m_nav->getMaxTiles())
+        return false;
+    const dtMeshTile* found = m_nav->getTile((int)slot);
+    if (found->header == nullptr || found->salt != m_nav->decodePolyIdSalt(ref))
+        return false;
+    const uint32_t index = m_nav->decodePolyIdPoly(ref);
+    if (index < (uint32_t)found->header->polyCount)
+        *poly = &found->polys[index];
+    else if (m_nav->GetDynamicOffMeshLinkData(ref) != nullptr)
+        *poly = nullptr;
+    else
+        return false;
+    *tile = found;
+    return true;
+}
 
 dtNavMeshQuery* dtAllocNavMeshQuery(const dtNavMesh* nav, int maxNodes);
 void dtFreeNavMeshQuery(dtNavMeshQuery* query);

@@ -98,6 +98,8 @@ void dtNavMeshQuery::resetSlicedSearch()
     dtCopy3(m_query.startPos, origin);
     dtCopy3(m_query.endPos, origin);
     m_query.filter = dtQueryFilter();
+    m_query.meshCounter = 0;
+    m_query.meshUnchanged = false;
 }
 
 float dtNavMeshQuery::searchHeuristic(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly, const float* goal) const
@@ -144,6 +146,8 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
 
     m_nodePool->clear();
     m_openList->clear();
+    m_query.meshCounter = m_nav->GetChangeCounter();
+    m_query.meshUnchanged = true;
     dtNode* start = m_nodePool->getNode(startRef);
     dtCopy3(start->pos, startPos);
     start->pidx = 0;
@@ -171,6 +175,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         m_query.status = kDtFailure;
         return m_query.status;
     }
+
+    if (m_nav->GetChangeCounter() != m_query.meshCounter)
+        m_query.meshUnchanged = false;
 
     int iterations = 0;
     while (iterations < maxIter && !m_openList->empty())
@@ -234,17 +241,23 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
 {
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
-    const dtMeshTile* tile;
-    const dtPoly* poly;
-    if (!resolveSearchRef(neighbourRef, &tile, &poly))
-        return;
-    if (poly != nullptr ? !m_query.filter.passFlags(poly->flags) : !passRef(neighbourRef, &m_query.filter))
-        return;
-    dtNode* neighbour = m_nodePool->getNode(neighbourRef);
-    if (neighbour == nullptr)
+    // A node already entered on an unchanged mesh needs neither its polygon nor the filter again.
+    dtNode* neighbour = m_query.meshUnchanged ? m_nodePool->findNode(neighbourRef) : nullptr;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (neighbour == nullptr || neighbour->flags == 0)
     {
-        m_query.status |= kDtOutOfNodes;
-        return;
+        if (!resolveSearchRef(neighbourRef, &tile, &poly))
+            return;
+        if (poly != nullptr ? !m_query.filter.passFlags(poly->flags) : !passRef(neighbourRef, &m_query.filter))
+            return;
+        if (neighbour == nullptr)
+            neighbour = m_nodePool->getNode(neighbourRef);
+        if (neighbour == nullptr)
+        {
+            m_query.status |= kDtOutOfNodes;
+            return;
+        }
     }
 
     float& cachedHeuristic = m_nodeHeuristics[m_nodePool->getNodeIdx(neighbour) - 1];
