@@ -11,6 +11,10 @@
 #include "Tests/Framework/TestLogCapture.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
 namespace
 {
 class UnlistedComponent : public ObjectRegistryFixture
@@ -41,8 +45,9 @@ TEST_F(UnlistedComponent, AComponentItsGameObjectDoesNotListIsDroppedAtLoad)
     gameObject->AddComponentInternal(stray);
     builder.AddObject(3, *stray);
     DestroyObjectHighLevel(gameObject, true);
-    const char path[] = "unlisted.assets";
-    ASSERT_TRUE(builder.WriteToFile(path));
+    const std::string file = testing::TempDir() + "UnlistedComponentTests_" + std::to_string(getpid()) + ".assets";
+    const KorvaStr path(file.c_str());
+    ASSERT_TRUE(builder.WriteToFile(file));
 
     PersistentManager& manager = GetPersistentManager();
     TestLogCapture log;
@@ -55,4 +60,5 @@ TEST_F(UnlistedComponent, AComponentItsGameObjectDoesNotListIsDroppedAtLoad)
     // Destroying the game object leaves nothing that names it.
     DestroyObjectHighLevel(loaded, true);
     manager.UnloadStream(path);
+    remove(file.c_str());
 }
