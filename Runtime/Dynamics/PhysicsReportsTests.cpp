@@ -244,7 +244,9 @@ TEST_F(PhysicsReportsTest, ADroppedBallSeesItsImpactSpeedAsTheFloorsVelocityMinu
         EXPECT_NEAR(seen.x, 0.0f, 1e-4f);
         EXPECT_NEAR(seen.z, 0.0f, 1e-4f);
         if (bounciness > 0.0f)
+        {
             EXPECT_GT(body->GetVelocity().y, 0.0f) << "the ball did bounce";
+        }
     }
 }
 

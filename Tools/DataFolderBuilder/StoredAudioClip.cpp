@@ -13,7 +13,9 @@ void PutLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int size)
 
 void PutTag(std::vector<uint8_t>& bytes, const char* tag)
 {
-    bytes.insert(bytes.end(), tag, tag + 4);
+    // Byte by byte: g++ 12 takes a range insert after a reserve for an overflow.
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back((uint8_t)tag[i]);
 }
 }
 

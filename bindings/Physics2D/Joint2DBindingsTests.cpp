@@ -60,7 +60,9 @@ TEST_F(Joint2DBindings, AJointAddedByAScriptHoldsItsBodyWithOrWithoutAnchorsAndA
         SCOPED_TRACE(std::string(row.kind) + (row.anchors ? " with anchors" : "") + (row.stepsBefore != 0 ? " added later" : ""));
         Korva::GameObject& gameObject = MakeGameObject(row.kind);
         if (row.stepsBefore != 0)
+        {
             ASSERT_EQ("body", Call2D("Joint2DCases", "AddBody", { WrapperOf(&gameObject) }));
+        }
         for (int i = 0; i < row.stepsBefore; ++i)
             GetPhysics2DManager()->FixedUpdate();
         MonoBoolean anchors = row.anchors ? 1 : 0;
