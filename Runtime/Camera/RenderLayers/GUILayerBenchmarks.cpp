@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -83,6 +84,7 @@ GLuint MakeBaselineProgram()
 
 struct GUILayerBenchScene
 {
+    BenchmarkIsolation::Scope isolation;
     bool ready = false;
     Camera* camera = nullptr;
     GUIResourcesFile resources;
@@ -105,6 +107,7 @@ struct GUILayerBenchScene
         if (GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();
         Tintcraft::InitTintcraft();
+        isolation.Begin();
         char folder[] = "/tmp/KorvaGUILayerBench_XXXXXX";
         if (mkdtemp(folder) == nullptr || rmdir(folder) != 0 || !resources.LoadInto(folder, false))
             return;
@@ -191,17 +194,18 @@ struct GUILayerBenchScene
         ready = baselineProgram != 0 && GetGUI2DShader() != nullptr;
         DeleteFileOrDirectory(folder);
     }
-};
 
-GUILayerBenchScene& Scene()
-{
-    static GUILayerBenchScene scene;
-    return scene;
-}
+    ~GUILayerBenchScene()
+    {
+        if (baselineProgram != 0)
+            glDeleteProgram(baselineProgram);
+        resources.Unload();
+    }
+};
 
 void GUILayerFrame_200Textures50Texts_GUILayer(benchmark::State& state)
 {
-    GUILayerBenchScene& scene = Scene();
+    GUILayerBenchScene scene;
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");
@@ -220,7 +224,7 @@ BENCHMARK(GUILayerFrame_200Textures50Texts_GUILayer);
 
 void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
 {
-    GUILayerBenchScene& scene = Scene();
+    GUILayerBenchScene scene;
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");
