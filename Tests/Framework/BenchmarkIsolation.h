@@ -4,6 +4,8 @@
 // first member and lives for one run, so the next benchmark finds the registry and the managers
 // as they were before, whichever ran first and in whatever order. What the program keeps for
 // every benchmark (built-in textures, shared managers) is made before Begin, which notes again.
+// The device current when the scope was made is current again after it, so one benchmark's
+// device is not the next one's.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 namespace BenchmarkIsolation
@@ -21,7 +24,7 @@ namespace BenchmarkIsolation
 class Scope
 {
 public:
-    Scope() { Begin(); }
+    Scope() : m_Device(IsGfxDevice() ? &GetGfxDevice() : nullptr) { Begin(); }
 
     void Begin()
     {
@@ -51,12 +54,14 @@ public:
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             if (GetManagerPtrFromContext(slot) != m_Managers[slot])
                 SetManagerPtrInContext(slot, m_Managers[slot]);
+        SetGfxDevice(m_Device);
     }
 
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
 private:
+    GfxDevice* m_Device;
     std::unordered_set<int> m_Before;
     Object* m_Managers[ManagerContext::kManagerCount];
 };

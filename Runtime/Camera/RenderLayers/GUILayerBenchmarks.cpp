@@ -35,7 +35,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
-#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -84,7 +83,6 @@ GLuint MakeBaselineProgram()
 
 struct GUILayerBenchScene
 {
-    BenchmarkIsolation::Scope isolation;
     bool ready = false;
     Camera* camera = nullptr;
     GUIResourcesFile resources;
@@ -107,7 +105,6 @@ struct GUILayerBenchScene
         if (GetPersistentManagerPtr() == nullptr)
             InitPathNamePersistentManager();
         Tintcraft::InitTintcraft();
-        isolation.Begin();
         char folder[] = "/tmp/KorvaGUILayerBench_XXXXXX";
         if (mkdtemp(folder) == nullptr || rmdir(folder) != 0 || !resources.LoadInto(folder, false))
             return;
@@ -194,18 +191,17 @@ struct GUILayerBenchScene
         ready = baselineProgram != 0 && GetGUI2DShader() != nullptr;
         DeleteFileOrDirectory(folder);
     }
-
-    ~GUILayerBenchScene()
-    {
-        if (baselineProgram != 0)
-            glDeleteProgram(baselineProgram);
-        resources.Unload();
-    }
 };
+
+GUILayerBenchScene& Scene()
+{
+    static GUILayerBenchScene scene;
+    return scene;
+}
 
 void GUILayerFrame_200Textures50Texts_GUILayer(benchmark::State& state)
 {
-    GUILayerBenchScene scene;
+    GUILayerBenchScene& scene = Scene();
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");
@@ -224,7 +220,7 @@ BENCHMARK(GUILayerFrame_200Textures50Texts_GUILayer);
 
 void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
 {
-    GUILayerBenchScene scene;
+    GUILayerBenchScene& scene = Scene();
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");
