@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ AnimationClip* MakeRigClip(int seed)
 
 struct BlendedRigs
 {
+    BenchmarkIsolation::Scope isolation;
     std::vector<BlendedRig> rigs;
 
     BlendedRigs()
@@ -75,6 +77,7 @@ struct BlendedRigs
         AnimationBinder::StaticInitialize();
         if (GetTimeManagerPtr() == nullptr)
             SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
+        isolation.Begin();
         for (int index = 0; index < kRigCount; ++index)
         {
             BlendedRig rig;
@@ -108,15 +111,9 @@ struct BlendedRigs
     }
 };
 
-BlendedRigs& GetBlendedRigs()
-{
-    static BlendedRigs rigs;
-    return rigs;
-}
-
 void LegacyAnimationFrame_UpdateAnimation(benchmark::State& state)
 {
-    BlendedRigs& data = GetBlendedRigs();
+    BlendedRigs data;
     double time = GetTimeManager().GetCurTime();
     for (auto _ : state)
     {
@@ -133,7 +130,7 @@ BENCHMARK(LegacyAnimationFrame_UpdateAnimation)->Unit(benchmark::kMicrosecond);
 // the short arc and normalised, each value given to the transform's setter.
 void LegacyAnimationFrame_PlainCurveLoop(benchmark::State& state)
 {
-    BlendedRigs& data = GetBlendedRigs();
+    BlendedRigs data;
     float time = 0.0f;
     for (auto _ : state)
     {

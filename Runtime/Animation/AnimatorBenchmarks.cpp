@@ -11,8 +11,6 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "Runtime/kinetra/memory/chainedallocator.h"
 #include "Runtime/kinetra/statemachine/statemachine.h"
 #include "Tools/DataFolderBuilder/AnimationClipFixtures.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -61,8 +60,10 @@ Transform* MakeNode(const char* name, Transform* parent, const math::float4& pos
     return transform;
 }
 
+// One run's crowd: every object it makes goes with it.
 struct AnimatorCrowd
 {
+    BenchmarkIsolation::Scope isolation;
     kinetra::memory::ChainedAllocator allocator { 1 << 16 };
     std::vector<Animator*> animators;
 
@@ -71,6 +72,7 @@ struct AnimatorCrowd
         StartEngineClassesOnce();
         if (GetTimeManagerPtr() == nullptr)
             SetManagerPtrInContext(ManagerContext::kTimeManager, CreateGameManager(kTimeManagerClassID));
+        isolation.Begin();
         const humantest::Humanoid reference;
         AnimatorController* controller = MakeController();
         Avatar* avatar = nullptr;
@@ -143,16 +145,6 @@ struct AnimatorCrowd
     }
 };
 
-// One crowd per count, made on first use and shared by the three benchmarks of that count.
-AnimatorCrowd& Crowd(int count)
-{
-    static std::map<int, std::unique_ptr<AnimatorCrowd>> crowds;
-    std::unique_ptr<AnimatorCrowd>& crowd = crowds[count];
-    if (crowd == nullptr)
-        crowd = std::make_unique<AnimatorCrowd>(count);
-    return *crowd;
-}
-
 int WorkerCount()
 {
     return std::max(1, GetJobWorkerCount(GetPhysicalCoreCount()));
@@ -160,7 +152,7 @@ int WorkerCount()
 
 void BM_AnimatorUpdateAvatarsOnWorkers(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd((int)state.range(0));
+    AnimatorCrowd crowd((int)state.range(0));
     JobScheduler scheduler(WorkerCount(), JobScheduler::kPlayerGroupCount, -1);
     for (auto _ : state)
         Animator::UpdateAvatars(crowd.animators.data(), (int)crowd.animators.size(), kFrameStep, true, true, &scheduler);
@@ -170,7 +162,7 @@ void BM_AnimatorUpdateAvatarsOnWorkers(benchmark::State& state)
 
 void BM_AnimatorUpdateAvatarsWithoutWorkers(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd((int)state.range(0));
+    AnimatorCrowd crowd((int)state.range(0));
     JobScheduler scheduler(0, JobScheduler::kPlayerGroupCount, -1);
     for (auto _ : state)
         Animator::UpdateAvatars(crowd.animators.data(), (int)crowd.animators.size(), kFrameStep, true, true, &scheduler);
@@ -181,7 +173,7 @@ void BM_AnimatorUpdateAvatarsWithoutWorkers(benchmark::State& state)
 // work between them on this thread.
 void BM_AnimatorStepsWithTbbParallelFor(benchmark::State& state)
 {
-    AnimatorCrowd& crowd = Crowd((int)state.range(0));
+    AnimatorCrowd crowd((int)state.range(0));
     std::vector<Animator*>& animators = crowd.animators;
     oneapi::tbb::task_arena arena(WorkerCount() + 1);
     const auto each = [&](void (Animator::*step)()) {

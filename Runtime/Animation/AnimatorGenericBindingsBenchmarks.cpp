@@ -19,6 +19,7 @@
 #include "Runtime/kinetra/generic/crc32.h"
 #include "Runtime/kinetra/generic/valuearray.h"
 #include "Runtime/kinetra/memory/chainedallocator.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -29,6 +30,7 @@ enum { kEveryValue = 0, kTransformsOnly = 1, kFloatsOnly = 2 };
 
 struct WriteBackRig
 {
+    BenchmarkIsolation::Scope isolation;
     kinetra::memory::ChainedAllocator allocator { 1 << 16 };
     Transform* root = nullptr;
     std::vector<Transform*> bones;
@@ -43,6 +45,7 @@ struct WriteBackRig
     WriteBackRig()
     {
         StartEngineClassesOnce();
+        isolation.Begin();
         root = MakeActiveGameObjectForTest(Vector3f::zero)->GetComponentT<Transform>();
         std::vector<GenericBinding> floats;
         std::vector<TransformBinding> transforms;
@@ -104,15 +107,9 @@ struct WriteBackRig
     }
 };
 
-WriteBackRig& GetWriteBackRig()
-{
-    static WriteBackRig rig;
-    return rig;
-}
-
 void AnimatorWriteBack1000Values_GenericBindings(benchmark::State& state)
 {
-    WriteBackRig& rig = GetWriteBackRig();
+    WriteBackRig rig;
     const int part = (int)state.range(0);
     float time = 0.0f;
     for (auto _ : state)
@@ -142,7 +139,7 @@ BENCHMARK(AnimatorWriteBack1000Values_GenericBindings)->Arg(kEveryValue)->Arg(kT
 // message), its intensity through the light's setter.
 void AnimatorWriteBack1000Values_PlainSetters(benchmark::State& state)
 {
-    WriteBackRig& rig = GetWriteBackRig();
+    WriteBackRig rig;
     const int part = (int)state.range(0);
     float time = 0.0f;
     for (auto _ : state)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,10 @@ namespace
 {
 const int kObjectCount = 50000;
 
+// Made for each run and destroyed after it, so each look-up runs against its own objects only.
 struct LookupData
 {
+    BenchmarkIsolation::Scope isolation;
     std::vector<int> shuffledIDs;
     std::unordered_map<int, Object*> baseline;
 
@@ -39,15 +42,10 @@ struct LookupData
     }
 };
 
-LookupData& GetLookupData()
-{
-    static LookupData data;
-    return data;
-}
-
 void InstanceIDLookup_Registry(benchmark::State& state)
 {
-    const std::vector<int>& ids = GetLookupData().shuffledIDs;
+    LookupData data;
+    const std::vector<int>& ids = data.shuffledIDs;
     size_t next = 0;
     for (auto _ : state)
     {
@@ -59,7 +57,8 @@ BENCHMARK(InstanceIDLookup_Registry);
 
 void InstanceIDLookup_DenseMapWithoutHandshake(benchmark::State& state)
 {
-    const std::vector<int>& ids = GetLookupData().shuffledIDs;
+    LookupData data;
+    const std::vector<int>& ids = data.shuffledIDs;
     const InstanceIdToObjectPtrHashMap& map = *Object::ms_IDToPointer;
     size_t next = 0;
     for (auto _ : state)
@@ -72,7 +71,7 @@ BENCHMARK(InstanceIDLookup_DenseMapWithoutHandshake);
 
 void InstanceIDLookup_StdUnorderedMap(benchmark::State& state)
 {
-    LookupData& data = GetLookupData();
+    LookupData data;
     const std::vector<int>& ids = data.shuffledIDs;
     size_t next = 0;
     for (auto _ : state)

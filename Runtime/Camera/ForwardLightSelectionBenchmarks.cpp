@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -61,10 +62,13 @@ Light* MakeLight(LightType type, const Vector3f& position, const Quaternionf& ro
 // list of every light.
 class LightWorld
 {
+    BenchmarkIsolation::Scope m_Isolation;
+
 public:
     explicit LightWorld(int lightCount)
     {
         EnsureLightWorld();
+        m_Isolation.Begin();
         std::mt19937 random(23);
         std::uniform_real_distribution<float> inside(-10.0f, 10.0f);
         std::uniform_real_distribution<float> unit(0.2f, 1.0f);
@@ -104,12 +108,6 @@ public:
     std::vector<uint32_t> indices;
     std::vector<VisibleNode> nodes;
 };
-
-LightWorld& World(int lightCount)
-{
-    static LightWorld few(8), some(32), many(128);
-    return lightCount <= 8 ? few : lightCount <= 32 ? some : many;
-}
 
 const ColorRGBAf kAmbient(0.2f, 0.2f, 0.2f, 1.0f);
 const int kVertexLightCount = 4;
@@ -274,7 +272,7 @@ bool SameChoices(const LightWorld& world)
 
 void ForwardLights_Select(benchmark::State& state)
 {
-    const LightWorld& world = World((int)state.range(0));
+    const LightWorld world((int)state.range(0));
     if (!SameChoices(world))
     {
         state.SkipWithError("the plain selection chooses other lights than ours");
@@ -291,7 +289,7 @@ void ForwardLights_Select(benchmark::State& state)
 
 void ForwardLights_BaselineSortAll(benchmark::State& state)
 {
-    const LightWorld& world = World((int)state.range(0));
+    const LightWorld world((int)state.range(0));
     std::vector<CulledLight> sorted(world.indices.size());
     std::vector<PlainChoice> choices(world.nodes.size());
     for (auto _ : state)

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/BoxRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -36,13 +37,16 @@ void EnsureRendererWorld()
 }
 
 // Renderers on active game objects scattered over a 100-unit cube, registered and drained once;
-// the same world serves both sides of every pair.
+// made for one run and gone with it, scene registrations and all.
 class RendererWorld
 {
+    BenchmarkIsolation::Scope m_Isolation;
+
 public:
     RendererWorld()
     {
         EnsureRendererWorld();
+        m_Isolation.Begin();
         std::mt19937 random(11);
         std::uniform_real_distribution<float> inside(-50.0f, 50.0f);
         for (int i = 0; i < kRendererCount; ++i)
@@ -79,18 +83,12 @@ private:
     int m_Frame = 0;
 };
 
-RendererWorld& World()
-{
-    static RendererWorld world;
-    return world;
-}
-
 // The argument is the share moving, in percent.
 int StepOf(const benchmark::State& state) { return 100 / (int)state.range(0); }
 
 void RendererUpkeep_QueuedRefresh(benchmark::State& state)
 {
-    RendererWorld& world = World();
+    RendererWorld world;
     const int step = StepOf(state);
     Korva::Scene& scene = Korva::GetScene();
     for (auto _ : state)
@@ -108,7 +106,7 @@ void RendererUpkeep_QueuedRefresh(benchmark::State& state)
 
 void RendererUpkeep_BaselineRecomputeAll(benchmark::State& state)
 {
-    RendererWorld& world = World();
+    RendererWorld world;
     const int step = StepOf(state);
     std::vector<AABB> worldBoxes((size_t)kRendererCount);
     for (auto _ : state)

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -91,6 +92,10 @@ const std::vector<uint8_t>& JpegBytes()
 // Bytes processed count the decoded pixels: 4 per pixel for the PNG, 3 for the JPEG.
 void LoadIntoTexture(benchmark::State& state, const std::vector<uint8_t>& bytes, int bytesPerPixel)
 {
+    // Decoded into the texture's memory with no device current, as a fresh program has it,
+    // whichever device an earlier benchmark left; the device comes back afterwards.
+    BenchmarkIsolation::Scope isolation;
+    SetGfxDevice(nullptr);
     Texture2D* texture = static_cast<Texture2D*>(Texture2D::PRODUCE(MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
     texture->Reset();
     texture->InitTexture(4, 4, kTexFormatRGB24, 0, 1);

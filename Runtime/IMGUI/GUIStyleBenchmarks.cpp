@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -52,19 +53,13 @@ GLuint MakeBaselineProgram()
     return BenchmarkGL::MakeProgram(vertex, fragment);
 }
 
-struct GUIRepaintBenchScene
+// What the program keeps from one benchmark to the next: the device, the engine's classes, the
+// persistent manager, the shader library, the built-in textures and the screen.
+struct GUIRepaintProgramServices
 {
-    bool ready = false;
-    GUIResourcesFile resources;
-    GUIStyle style;
-    GUIContent label;
-    GLuint baselineTexture = 0;
-    GLuint baselineProgram = 0;
-    GLuint vertexBuffer = 0;
-    GLuint indexBuffer = 0;
-    GLsizei indexCount = 0;
+    bool started = false;
 
-    GUIRepaintBenchScene()
+    GUIRepaintProgramServices()
     {
         if (!BenchmarkGL::StartDevice())
             return;
@@ -80,6 +75,28 @@ struct GUIRepaintBenchScene
             screen->SetupScreenManagerEditor((float)kViewSize, (float)kViewSize);
             SetScreenManager(screen);
         }
+        started = true;
+    }
+};
+
+// One run's scene, made for the run and unmade after it with all it added to the registry.
+struct GUIRepaintBenchScene : GUIRepaintProgramServices
+{
+    BenchmarkIsolation::Scope isolation;
+    bool ready = false;
+    GUIResourcesFile resources;
+    GUIStyle style;
+    GUIContent label;
+    GLuint baselineTexture = 0;
+    GLuint baselineProgram = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLsizei indexCount = 0;
+
+    GUIRepaintBenchScene()
+    {
+        if (!started)
+            return;
         char folder[] = "/tmp/KorvaGUIRepaintBench_XXXXXX";
         if (mkdtemp(folder) == nullptr || rmdir(folder) != 0 || !resources.LoadInto(folder, false))
             return;
@@ -153,17 +170,22 @@ struct GUIRepaintBenchScene
         ready = baselineProgram != 0 && GetGUIBlendMaterial() != nullptr && GetGUITextMaterial() != nullptr;
         DeleteFileOrDirectory(folder);
     }
-};
 
-GUIRepaintBenchScene& Scene()
-{
-    static GUIRepaintBenchScene scene;
-    return scene;
-}
+    ~GUIRepaintBenchScene()
+    {
+        if (!started)
+            return;
+        BenchmarkGL::StartDevice();
+        glDeleteBuffers(1, &vertexBuffer);
+        glDeleteBuffers(1, &indexBuffer);
+        glDeleteProgram(baselineProgram);
+        resources.Unload();
+    }
+};
 
 void GUIRepaint_300StyledButtons_GUIStyle(benchmark::State& state)
 {
-    GUIRepaintBenchScene& scene = Scene();
+    GUIRepaintBenchScene scene;
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");
@@ -191,7 +213,7 @@ BENCHMARK(GUIRepaint_300StyledButtons_GUIStyle);
 
 void GUIRepaint_300StyledButtons_OneDrawElements(benchmark::State& state)
 {
-    GUIRepaintBenchScene& scene = Scene();
+    GUIRepaintBenchScene scene;
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context or GUI resources");

@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ const float kDistance = 60.0f;
 
 struct DetailBenchScene
 {
+    BenchmarkIsolation::Scope isolation;
     TerrainData* data = nullptr;
     DetailRenderer* renderer = nullptr;
     Camera* camera = nullptr;
@@ -39,6 +41,7 @@ struct DetailBenchScene
     DetailBenchScene()
     {
         StartEngineClassesOnce();
+        isolation.Begin();
         data = Produce<TerrainData>(kTerrainDataClassID);
         data->GetHeightmap().SetResolution(129);
         data->GetHeightmap().SetSize(Vector3f(1024, 50, 1024));
@@ -78,15 +81,9 @@ struct DetailBenchScene
     }
 };
 
-DetailBenchScene& GetDetailBenchScene()
-{
-    static DetailBenchScene scene;
-    return scene;
-}
-
 void DetailPass1024_Cached(benchmark::State& state)
 {
-    DetailBenchScene& scene = GetDetailBenchScene();
+    DetailBenchScene scene;
     size_t queued = 0;
     for (auto _ : state)
     {
@@ -102,7 +99,7 @@ BENCHMARK(DetailPass1024_Cached)->Unit(benchmark::kMillisecond);
 // Every patch the renderer would visit, its mesh built and thrown away each frame.
 void DetailPass1024_RegenerateBaseline(benchmark::State& state)
 {
-    DetailBenchScene& scene = GetDetailBenchScene();
+    DetailBenchScene scene;
     DetailDatabase& db = scene.data->GetDetailDatabase();
     const Vector3f size = scene.data->GetHeightmap().GetSize();
     size_t built = 0;

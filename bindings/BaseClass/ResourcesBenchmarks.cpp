@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/BenchmarkScriptRuntime.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@ const int kAssetCount = 1000;
 
 struct ListedResources
 {
+    BenchmarkIsolation::Scope isolation;
     ResourceManager* manager = nullptr;
     std::vector<std::string> paths;
     MonoMethod* loadAll = nullptr;
@@ -34,6 +36,7 @@ struct ListedResources
         if (loop == nullptr)
             return;
         ManagerContextInitializeClasses();
+        isolation.Begin();
         manager = static_cast<ResourceManager*>(CreateGameManager(kResourceManagerClassID));
         SetManagerPtrInContext(ManagerContext::kResourceManager, manager);
         for (int i = 0; i < kAssetCount; ++i)
@@ -49,18 +52,19 @@ struct ListedResources
         scriptPaths = Scripting::StringVectorToMono(paths);
         scriptPathsHandle = mono_gchandle_new(reinterpret_cast<MonoObject*>(scriptPaths), true);
     }
+
+    ~ListedResources()
+    {
+        if (scriptPathsHandle != 0)
+            mono_gchandle_free(scriptPathsHandle);
+    }
 };
 
-ListedResources& GetListedResources()
-{
-    static ListedResources s_Resources;
-    return s_Resources;
-}
 }
 
 static void BM_ResourcesLoad1000_Script(benchmark::State& state)
 {
-    ListedResources& resources = GetListedResources();
+    ListedResources resources;
     if (resources.loadAll == nullptr)
     {
         state.SkipWithError("the script assemblies are not built");
@@ -83,7 +87,7 @@ BENCHMARK(BM_ResourcesLoad1000_Script);
 
 static void BM_ResourcesLoad1000_NativeBaseline(benchmark::State& state)
 {
-    ListedResources& resources = GetListedResources();
+    ListedResources resources;
     if (resources.manager == nullptr)
     {
         state.SkipWithError("the script assemblies are not built");

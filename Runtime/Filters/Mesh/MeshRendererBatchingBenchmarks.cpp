@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ T* ProduceForBench(int classID)
 
 struct MeshRendererBenchScene
 {
+    BenchmarkIsolation::Scope isolation;
     bool ready = false;
     std::vector<MeshRenderer*> renderers;
     std::vector<Matrix4x4f> matrices;
@@ -50,6 +52,7 @@ struct MeshRendererBenchScene
             buildSettings = static_cast<BuildSettings*>(CreateGameManager(kBuildSettingsClassID));
             SetManagerPtrInContext(ManagerContext::kBuildSettings, buildSettings);
         }
+        isolation.Begin();
         const Vector3f corners[4] = { Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0) };
         const uint16_t indices[6] = { 0, 1, 2, 0, 2, 3 };
         for (int i = 0; i < kRendererCount; ++i)
@@ -93,15 +96,9 @@ struct MeshRendererBenchScene
     }
 };
 
-MeshRendererBenchScene& GetMeshRendererBenchScene()
-{
-    static MeshRendererBenchScene scene;
-    return scene;
-}
-
 void RunMeshRendererBench(benchmark::State& state, bool dynamicBatching)
 {
-    MeshRendererBenchScene& scene = GetMeshRendererBenchScene();
+    MeshRendererBenchScene scene;
     if (!scene.ready)
     {
         state.SkipWithError("no OpenGL context");
