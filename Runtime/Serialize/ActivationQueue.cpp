@@ -1,6 +1,7 @@
 // The activation queue's entries and their index by instance ID.
 #include "Runtime/Serialize/ActivationQueue.h"
 
+#include <algorithm>
 #include <type_traits>
 
 ActivationQueue::ActivationQueue()
@@ -14,18 +15,37 @@ ThreadedAwakeData& ActivationQueue::Add(int32_t instanceID)
     m_Slots.emplace_back();
     Slot& slot = m_Slots.back();
     slot.data.instanceID = instanceID;
+    slot.serial = m_NextSerial++;
     ++m_Count;
-    // The two keys the table keeps for itself are never IDs of stored objects; such an entry is
-    // still integrated in its turn, only never found by its ID.
-    if (IsIndexable(instanceID))
-        m_Index[instanceID] = &slot;
     return slot.data;
 }
 
-ThreadedAwakeData* ActivationQueue::Find(int32_t instanceID) const
+void ActivationQueue::CatchUpIndex(size_t endSerial)
+{
+    if (m_IndexedSerial >= endSerial)
+        return;
+    // Entries that left the queue before the index saw them are no longer in it.
+    const size_t frontSerial = m_Slots.empty() ? m_NextSerial : m_Slots.front().serial;
+    size_t position = m_IndexedSerial > frontSerial ? m_IndexedSerial - frontSerial : 0;
+    const size_t end = std::min(endSerial - std::min(endSerial, frontSerial), m_Slots.size());
+    if (end > position)
+        m_Index.resize(m_Index.size() + (end - position));
+    for (; position < end; ++position)
+    {
+        Slot& slot = m_Slots[position];
+        // The two keys the table keeps for itself are never IDs of stored objects; such an entry
+        // is still integrated in its turn, only never found by its ID.
+        if (!slot.removed && IsIndexable(slot.data.instanceID))
+            m_Index[slot.data.instanceID] = &slot;
+    }
+    m_IndexedSerial = endSerial;
+}
+
+ThreadedAwakeData* ActivationQueue::Find(int32_t instanceID)
 {
     if (!IsIndexable(instanceID))
         return nullptr;
+    CatchUpIndex(m_NextSerial);
     Index::const_iterator found = m_Index.find(instanceID);
     return found != m_Index.end() ? &found->second->data : nullptr;
 }
@@ -44,22 +64,22 @@ void ActivationQueue::Remove(ThreadedAwakeData& entry)
         return;
     if (IsIndexable(entry.instanceID))
     {
+        // An entry the index has not seen yet comes after every older one: once they are
+        // indexed, it would have been the ID's newest entry and its removal leaves none (a newer
+        // entry of the ID, still to be indexed, takes the place again). The oldest entry, the
+        // one integration removes, has no older ones to index.
+        const bool seen = slot.serial < m_IndexedSerial;
+        CatchUpIndex(slot.serial);
         Index::iterator indexed = m_Index.find(entry.instanceID);
-        if (indexed != m_Index.end() && indexed->second == &slot)
+        if (indexed != m_Index.end() && (!seen || indexed->second == &slot))
             m_Index.erase(indexed);
     }
     slot.removed = true;
     --m_Count;
-    // Both ends are always live entries, so an empty queue holds no slots.
+    // The front is always a live entry; holes behind it go when it reaches them. Slots leave
+    // only at the front, so a slot's place is its serial less the front's.
     while (!m_Slots.empty() && m_Slots.front().removed)
         m_Slots.pop_front();
-    while (!m_Slots.empty() && m_Slots.back().removed)
-        m_Slots.pop_back();
-}
-
-void ActivationQueue::Reserve(size_t count)
-{
-    m_Index.resize(m_Index.size() + count);
 }
 
 void ActivationQueue::Clear()
@@ -67,4 +87,5 @@ void ActivationQueue::Clear()
     m_Slots.clear();
     m_Index.clear();
     m_Count = 0;
+    m_IndexedSerial = m_NextSerial;
 }

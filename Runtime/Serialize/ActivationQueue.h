@@ -1,8 +1,11 @@
 // The storage of the threaded activation queue: entries in the order they were created, at
 // addresses that stay put while others are added or removed, and an index from instance ID to the
 // newest entry of that ID. A load of thousands of objects makes no allocation per entry: entries
-// lie in blocks of a deque and the index is an open-addressing table sized once per batch.
-// Not locked itself: the persistent manager guards it with its activation mutex.
+// lie in blocks of a deque and the index is an open-addressing table. The index catches up with
+// the entries added since the last look-up when the next look-up comes, so a batch that nobody
+// looks into while it loads costs no index work at all, and one that is looked into costs what
+// indexing every entry at once would. Not locked itself: the persistent manager guards it with
+// its activation mutex.
 #pragma once
 
 #include <cstddef>
@@ -34,15 +37,13 @@ public:
     // ID at it, replacing an older entry of the same ID.
     ThreadedAwakeData& Add(int32_t instanceID);
     // The newest entry of the ID, or null.
-    ThreadedAwakeData* Find(int32_t instanceID) const;
+    ThreadedAwakeData* Find(int32_t instanceID);
     // The oldest entry, or null for an empty queue.
     ThreadedAwakeData* Front();
     // Removes an entry of this queue wherever it lies; the index keeps a newer entry of its ID.
     void Remove(ThreadedAwakeData& entry);
     bool IsEmpty() const { return m_Count == 0; }
     size_t Size() const { return m_Count; }
-    // Room in the index for count more entries, so that a batch does not grow it step by step.
-    void Reserve(size_t count);
     void Clear();
 
     // Calls function with every entry, oldest first.
@@ -58,7 +59,9 @@ private:
     struct Slot
     {
         ThreadedAwakeData data;
-        // An entry removed from the middle stays as a hole until the ends pass it.
+        // Counts the entries ever added: tells whether the index has seen this one.
+        size_t serial = 0;
+        // An entry removed behind the front stays as a hole until the front reaches it.
         bool removed = false;
     };
     typedef google::dense_hash_map<int32_t, Slot*, InstanceIDHashFunctor, std::equal_to<int32_t>, stl_allocator<std::pair<const int32_t, Slot*>, kMemSerializationId> > Index;
@@ -68,7 +71,15 @@ private:
         return instanceID != InstanceIdToObjectPtrHashMap::kEmptyKey && instanceID != InstanceIdToObjectPtrHashMap::kDeletedKey;
     }
 
+    // Indexes the entries added since the last look-up up to (not including) the serial, oldest
+    // first, so that the newest entry of an ID wins as it would have had each been indexed when
+    // added.
+    void CatchUpIndex(size_t endSerial);
+
     std::deque<Slot, stl_allocator<Slot, kMemSerializationId> > m_Slots;
     Index m_Index;
     size_t m_Count = 0;
+    size_t m_NextSerial = 0;
+    // Every entry with a lower serial has been through the index.
+    size_t m_IndexedSerial = 0;
 };

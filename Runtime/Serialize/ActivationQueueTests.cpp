@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -80,22 +83,93 @@ TEST(ActivationQueue, RemovingAnywhereLeavesTheOthersInOrder)
     }
 }
 
-TEST(ActivationQueue, TheIndexNamesTheNewestEntryOfAnID)
+TEST(ActivationQueue, TheIndexNamesTheNewestEntryOfAnIDHoweverLookUpsInterleave)
 {
+    // Steps on entries of the IDs 8 and 10: "a8" adds one, "r2" removes the third entry added,
+    // "f8" looks 8 up. After every step each ID must be found where an index that took every
+    // entry at once would find it: at its newest entry, or nowhere once that one was removed.
+    const std::vector<std::vector<std::string> > sequences {
+        { "a8", "a8", "f8", "r0", "f8" },
+        { "a8", "f8", "a8", "r1", "f8" },
+        { "a8", "f8", "a8", "a8", "r1", "f8" },
+        { "a8", "a8", "r1", "r0", "f8" },
+        { "a8", "a10", "a8", "r2", "f10", "f8", "a8", "f8" },
+        { "a8", "f8", "a10", "a8", "r0", "r2", "a10", "f8", "f10" },
+        { "a8", "a8", "a8", "r1", "f8", "r2", "f8", "r0", "f8" },
+    };
+    for (const std::vector<std::string>& steps : sequences)
+    {
+        ActivationQueue queue;
+        std::vector<ThreadedAwakeData*> added;
+        std::map<int32_t, ThreadedAwakeData*> model;
+        std::string done;
+        for (const std::string& step : steps)
+        {
+            done += step + " ";
+            const int number = std::stoi(step.substr(1));
+            if (step[0] == 'a')
+            {
+                added.push_back(&queue.Add(number));
+                model[number] = added.back();
+            }
+            else if (step[0] == 'r')
+            {
+                ThreadedAwakeData* entry = added[(size_t)number];
+                queue.Remove(*entry);
+                if (model[entry->instanceID] == entry)
+                    model.erase(entry->instanceID);
+            }
+            for (int32_t id : { 8, 10 })
+                if (step[0] == 'f' || step == steps.back())
+                    EXPECT_EQ(queue.Find(id), model.count(id) != 0 ? model[id] : nullptr) << done << "find " << id;
+        }
+    }
+
+    // Random runs of the same steps over four IDs, against the same model.
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int run = 0; run < 200; ++run)
+    {
+        ActivationQueue queue;
+        std::vector<ThreadedAwakeData*> live;
+        std::map<int32_t, ThreadedAwakeData*> model;
+        for (int step = 0; step < 40; ++step)
+        {
+            const uint32_t kind = next(3);
+            const int32_t id = 2 * (int32_t)(1 + next(4));
+            if (kind == 0 || live.empty())
+            {
+                live.push_back(&queue.Add(id));
+                model[id] = live.back();
+            }
+            else if (kind == 1)
+            {
+                // Mostly the oldest, as integration removes them.
+                const size_t at = next(2) == 0 ? 0 : next((uint32_t)live.size());
+                ThreadedAwakeData* entry = live[at];
+                live.erase(live.begin() + (std::ptrdiff_t)at);
+                queue.Remove(*entry);
+                if (model[entry->instanceID] == entry)
+                    model.erase(entry->instanceID);
+            }
+            else
+            {
+                EXPECT_EQ(queue.Find(id), model.count(id) != 0 ? model[id] : nullptr) << "run " << run << " step " << step;
+            }
+            ASSERT_EQ(queue.Size(), live.size());
+            ASSERT_EQ(queue.Front(), live.empty() ? nullptr : live.front());
+        }
+    }
+
+    // The entry left behind by a removed newer one is not found, but still waits in the queue.
     ActivationQueue queue;
     ThreadedAwakeData& older = queue.Add(8);
-    ThreadedAwakeData& newer = queue.Add(8);
-    EXPECT_EQ(queue.Find(8), &newer);
-    // Integrating the older one keeps the newer one found.
-    queue.Remove(older);
-    EXPECT_EQ(queue.Find(8), &newer);
-
-    ThreadedAwakeData& again = queue.Add(8);
-    queue.Remove(again);
-    // The entry left behind is no longer found by its ID, but still waits in the queue.
+    queue.Remove(queue.Add(8));
     EXPECT_EQ(queue.Find(8), nullptr);
-    EXPECT_EQ(IDsInOrder(queue), std::vector<int32_t> { 8 });
-    EXPECT_EQ(queue.Front(), &newer);
+    EXPECT_EQ(queue.Front(), &older);
 }
 
 TEST(ActivationQueue, TheTableKeysAreNeverFoundAndClearEmptiesEverything)
@@ -103,7 +177,6 @@ TEST(ActivationQueue, TheTableKeysAreNeverFoundAndClearEmptiesEverything)
     ActivationQueue queue;
     EXPECT_EQ(queue.Find(-1), nullptr);
     EXPECT_EQ(queue.Find(-2), nullptr);
-    queue.Reserve(100);
     queue.Add(-1);
     queue.Add(4);
     EXPECT_EQ(queue.Find(-1), nullptr);

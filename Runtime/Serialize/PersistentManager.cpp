@@ -932,10 +932,6 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
     PersistentManagerLock lock(*this);
     InstanceIDVector ids(instanceIDs, instanceIDs + count);
     CheckInstanceIDsLoaded(ids.data(), count);
-    {
-        Mutex::AutoLock activation(m_ActivationMutex);
-        m_ActivationQueue.Reserve((size_t)count);
-    }
     for (int i = 0; i < count; ++i)
     {
         const int32_t instanceID = ids[(size_t)i];
@@ -1012,10 +1008,6 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
-    {
-        Mutex::AutoLock activation(m_ActivationMutex);
-        m_ActivationQueue.Reserve((size_t)count);
-    }
     PushReadingFileInternal(fileIndex);
     for (int i = 0; i < count; ++i)
     {
