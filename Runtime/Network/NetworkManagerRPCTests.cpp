@@ -400,7 +400,9 @@ TEST_F(NetworkManagerRPC, BufferedCallsOfOneClientStopAtItsBound)
         hostile->PerformRPC(kShout, 6, stream, viewID, 0);
     }
     const char* received = "Received RPC 'Shout'- mode 2";
-    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2 * kCalls; })) << log.Count(received);
+    // Nearly 20 MB cross loopback here: seconds in a plain build, far longer under the thread
+    // sanitizer, so the wait is longer than a message's.
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2 * kCalls; }, 6 * kTestWaitMilliseconds)) << log.Count(received);
     size_t buffered = 0;
     for (const BufferedRPC& call : server->GetRPCBuffer())
         buffered += call.CountedBytes();

@@ -113,9 +113,9 @@ protected:
         UDPTransport::TransportSleep(1);
     }
 
-    bool RunUntil(const std::function<bool()>& done)
+    bool RunUntil(const std::function<bool()>& done, int milliseconds = kTestWaitMilliseconds)
     {
-        return PollUntil([&] { Frame(); }, done);
+        return PollUntil([&] { Frame(); }, done, milliseconds);
     }
 
     // A client manager joined to the server, with its player ID.
