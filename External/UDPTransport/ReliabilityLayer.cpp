@@ -603,6 +603,8 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
         // stops growing rather than fill the queue until the resend timer cannot follow.
         queueing = sample > 1.5 * m_LowestRoundTrip + 10;
     }
+    if (summary.ackedBytes > 0)
+        m_LastAcknowledgementTime = now;
     if (summary.ackedBytes > 0 && !queueing)
     {
         if (m_CongestionWindow < m_SlowStartThreshold)
@@ -692,10 +694,13 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
 
 uint64_t ReliabilityLayer::GetOldestUnacknowledgedAge(uint64_t now) const
 {
-    // Numbers were given in the order of first sending, so the oldest waits longest.
+    // Numbers were given in the order of first sending, so the oldest waits longest. A peer
+    // that still acknowledges is alive, only slow to take more (its queue is full and it holds
+    // back what it cannot take): the wait counts from its last acknowledgement.
     if (m_Unacknowledged.empty())
         return 0;
-    return now - std::min(now, m_Unacknowledged.front().firstSendTime);
+    const uint64_t since = std::max(m_Unacknowledged.front().firstSendTime, m_LastAcknowledgementTime);
+    return now - std::min(now, since);
 }
 
 TransportStatistics ReliabilityLayer::GetStatistics() const

@@ -188,6 +188,7 @@ private:
     double m_SlowStartThreshold;
     uint64_t m_LastWindowCut = 0;
     uint64_t m_LastSendTime = 0;
+    uint64_t m_LastAcknowledgementTime = 0; // when the peer last acknowledged anything
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
