@@ -120,8 +120,12 @@ TEST(ActivationQueue, TheIndexNamesTheNewestEntryOfAnIDHoweverLookUpsInterleave)
                     model.erase(entry->instanceID);
             }
             for (int32_t id : { 8, 10 })
+            {
                 if (step[0] == 'f' || step == steps.back())
+                {
                     EXPECT_EQ(queue.Find(id), model.count(id) != 0 ? model[id] : nullptr) << done << "find " << id;
+                }
+            }
         }
     }
 
