@@ -705,12 +705,18 @@ TEST(JobScheduler, LongParallelForIsSharedAndShortOneStaysOnTheCaller)
     scheduler.ParallelFor(2000, ParallelForRecord::Range, &longLoop);
     EXPECT_GE(longLoop.Threads().size(), 2u);
 
-    // Short even where every access is instrumented (a sanitizer build).
-    ParallelForRecord shortLoop(64);
-    scheduler.ParallelFor(64, ParallelForRecord::Range, &shortLoop);
-    const std::set<pthread_t> shortThreads = shortLoop.Threads();
-    ASSERT_EQ(1u, shortThreads.size());
-    EXPECT_TRUE(pthread_equal(*shortThreads.begin(), pthread_self()));
+    // Short even where every access is instrumented (a sanitizer build). The choice is made by
+    // timing the first indices, so a caller preempted while it times them may share the loop:
+    // of a few runs, one stays on the caller.
+    bool stayedOnCaller = false;
+    for (int attempt = 0; attempt < 20 && !stayedOnCaller; ++attempt)
+    {
+        ParallelForRecord shortLoop(64);
+        scheduler.ParallelFor(64, ParallelForRecord::Range, &shortLoop);
+        const std::set<pthread_t> shortThreads = shortLoop.Threads();
+        stayedOnCaller = shortThreads.size() == 1 && pthread_equal(*shortThreads.begin(), pthread_self());
+    }
+    EXPECT_TRUE(stayedOnCaller);
 }
 
 TEST(JobScheduler, ParallelForWithEveryGroupInUseStillRunsEveryIndex)

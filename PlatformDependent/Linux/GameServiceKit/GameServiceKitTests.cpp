@@ -144,7 +144,11 @@ TEST_F(GameServiceKitTest, OperationsCompleteInOrderOnTheKitsThread)
         EXPECT_FALSE(error.Failed()) << error.description;
     });
     ASSERT_TRUE(GameServiceKit::WaitUntilIdle(10.0));
-    EXPECT_EQ((std::vector<std::string> { "score before authenticating", "authenticate", "score", "friends" }), completed);
+    // The second score is queued by this thread while the kit's thread may already be running
+    // the completion that queues the friends, so those two may come either way round.
+    ASSERT_EQ(completed.size(), 4u);
+    EXPECT_EQ((std::vector<std::string> { "score before authenticating", "authenticate" }), std::vector<std::string>(completed.begin(), completed.begin() + 2));
+    EXPECT_TRUE((completed[2] == "score" && completed[3] == "friends") || (completed[2] == "friends" && completed[3] == "score"));
     EXPECT_FALSE(onMainThread);
 
     GameServiceStore stored;
