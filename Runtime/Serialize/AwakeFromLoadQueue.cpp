@@ -102,12 +102,7 @@ void AwakeFromLoadQueue::Add(Object& object, TypeTree* oldType, bool safeLoaded,
     item.registerObjectPtr = &object;
     item.objectPPtr = object.GetInstanceID();
     item.classID = object.GetClassID();
-    if (item.classID != m_LastClassID)
-    {
-        m_LastGroup = DetermineQueueIndex(item.classID);
-        m_LastClassID = item.classID;
-    }
-    m_ItemArrays[m_LastGroup].push_back(item);
+    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
 }
 
 bool AwakeFromLoadQueue::IsInQueue(Object& object) const
@@ -120,10 +115,6 @@ bool AwakeFromLoadQueue::IsInQueue(Object& object) const
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
-    size_t count = 0;
-    for (const ItemArray& items : m_ItemArrays)
-        count += items.size();
-    Object::ReserveInstanceIDsNoLock(count);
     for (int group = 0; group < kMaxQueues; ++group)
     {
         for (const Item& item : m_ItemArrays[group])
@@ -166,9 +157,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int group, AwakeFromLoad
     if (group < 0 || group >= kMaxQueues)
         return;
     ItemArray& items = m_ItemArrays[group];
-    // A file's objects mostly come in ID order already.
-    if (!std::is_sorted(items.begin(), items.end(), SortItemByInstanceID))
-        std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    std::sort(items.begin(), items.end(), SortItemByInstanceID);
     AwakeBatchScope batch;
     for (size_t i = 0; i < items.size(); ++i)
     {

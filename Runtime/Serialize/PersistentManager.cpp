@@ -100,19 +100,20 @@ void LoadProgress::ItemProcessed()
 
 // ---- remapper --------------------------------------------------------------------------------
 
-bool Remapper::IsInBlock(const SerializedObjectIdentifier& identifier) const
+int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier)
 {
+    if (identifier.serializedFileIndex == -1)
+        return 0;
     // Only local IDs inside the block map by arithmetic: others would land on IDs of other files.
-    return identifier.serializedFileIndex == m_BlockFileIndex && identifier.localIdentifierInFile >= 0
-        && identifier.localIdentifierInFile <= (m_BlockLastID - m_BlockFirstID) / 2;
-}
+    if (identifier.serializedFileIndex == m_BlockFileIndex && identifier.localIdentifierInFile >= 0
+        && identifier.localIdentifierInFile <= (m_BlockLastID - m_BlockFirstID) / 2)
+        return identifier.localIdentifierInFile * 2 + m_BlockFirstID;
 
-int32_t Remapper::FindOrGenerateAt(const SerializedObjectIdentifier& identifier, IdentifierToInstanceIDMap::iterator& at)
-{
     // Looked up before anything is made: every object of a file loaded again already has its ID,
     // and an insert would make and free a map node for each of them.
-    if (at != m_IdentifierToInstanceID.end() && !m_IdentifierToInstanceID.key_comp()(identifier, at->first))
-        return at->second;
+    const IdentifierToInstanceIDMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
+    if (found != m_IdentifierToInstanceID.end() && !m_IdentifierToInstanceID.key_comp()(identifier, found->first))
+        return found->second;
     // A reserved block may have taken the counter up to the last ID an int can hold.
     if (m_HighestID > std::numeric_limits<int32_t>::max() - 2)
     {
@@ -121,62 +122,9 @@ int32_t Remapper::FindOrGenerateAt(const SerializedObjectIdentifier& identifier,
         return 0;
     }
     m_HighestID += 2;
-    at = m_IdentifierToInstanceID.emplace_hint(at, identifier, m_HighestID);
-    // IDs are handed out in ascending order, so each new one goes at the end.
-    m_InstanceIDToIdentifier.insert_or_assign(m_InstanceIDToIdentifier.end(), m_HighestID, identifier);
+    m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestID);
+    m_InstanceIDToIdentifier[m_HighestID] = identifier;
     return m_HighestID;
-}
-
-int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier)
-{
-    if (identifier.serializedFileIndex == -1)
-        return 0;
-    if (IsInBlock(identifier))
-        return identifier.localIdentifierInFile * 2 + m_BlockFirstID;
-    IdentifierToInstanceIDMap::iterator at = m_IdentifierToInstanceID.lower_bound(identifier);
-    return FindOrGenerateAt(identifier, at);
-}
-
-void Remapper::GetOrGenerateMemoryIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, int count)
-{
-    const int kStepsBeforeSearch = 2;
-    IdentifierToInstanceIDMap::iterator at = m_IdentifierToInstanceID.end();
-    bool haveLast = false;
-    SerializedObjectIdentifier last;
-    for (int i = 0; i < count; ++i)
-    {
-        const SerializedObjectIdentifier identifier(fileIndex, localIDs[i]);
-        if (fileIndex == -1)
-        {
-            instanceIDs[i] = 0;
-            continue;
-        }
-        if (IsInBlock(identifier))
-        {
-            instanceIDs[i] = identifier.localIdentifierInFile * 2 + m_BlockFirstID;
-            continue;
-        }
-        // Everything before at is less than the last identifier, so for a greater one the first
-        // entry not less than it lies at or after at.
-        bool placed = false;
-        if (haveLast && last < identifier)
-        {
-            for (int step = 0; step <= kStepsBeforeSearch; ++step)
-            {
-                if (at == m_IdentifierToInstanceID.end() || !(at->first < identifier))
-                {
-                    placed = true;
-                    break;
-                }
-                ++at;
-            }
-        }
-        if (!placed)
-            at = m_IdentifierToInstanceID.lower_bound(identifier);
-        instanceIDs[i] = FindOrGenerateAt(identifier, at);
-        last = identifier;
-        haveLast = true;
-    }
 }
 
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const
@@ -853,43 +801,42 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     return object;
 }
 
-bool PersistentManager::IsInOnDemandSet(int32_t instanceID) const
+bool PersistentManager::IsInOnDemandSet(int32_t instanceID)
 {
+    Mutex::AutoLock activation(m_ActivationMutex);
     return m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
-Object* PersistentManager::ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, bool onDemand, LoadProgress* progress)
+Object* PersistentManager::ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded)
 {
-    // The object's one look-up in its file serves the class, the check and the read.
     SerializedFile* file = GetSerializedFileInternal(fileIndex);
-    const SerializedFile::ObjectInfo* info = file != nullptr && file->GetReader() != nullptr ? file->FindAvailableObject(localID) : nullptr;
-    Object* object = nullptr;
-    if (info != nullptr)
+    if (file == nullptr || !file->IsAvailable(localID) || file->GetReader() == nullptr)
+        return nullptr;
+    const int classID = file->GetClassID(localID);
+    Object* object = Object::Produce(classID, instanceID, kMemBaseObject, kCreateOnLoadingThread);
+    if (object == nullptr)
     {
-        object = Object::Produce(info->classID, instanceID, kMemBaseObject, kCreateOnLoadingThread);
-        if (object == nullptr)
-            ErrorString(Format("Could not produce class with ID %d", (int)info->classID));
+        ErrorString(Format("Could not produce class with ID %d", classID));
+        return nullptr;
     }
-    ThreadedAwakeData* data;
     {
         Mutex::AutoLock activation(m_ActivationMutex);
-        data = &m_ActivationQueue.Add(instanceID);
-        data->object = object;
-        if (onDemand)
-            m_OnDemandThreadLoadedObjects.insert(instanceID);
+        data.object = object;
     }
-    TypeTree* oldType = nullptr;
-    bool safeLoaded = false;
-    if (object != nullptr)
-    {
-        PushReadingFileInternal(fileIndex);
-        file->ReadObject(*info, instanceID, kCreateOnLoadingThread, persistent, &oldType, &safeLoaded, &object);
-        PopReadingFileInternal();
-    }
-    if (progress != nullptr)
-        progress->ItemProcessed();
-    SetupThreadActivationQueueObject(*data, oldType, safeLoaded);
+    PushReadingFileInternal(fileIndex);
+    file->ReadObject(localID, instanceID, kCreateOnLoadingThread, persistent, oldType, safeLoaded, &object);
+    PopReadingFileInternal();
     return object;
+}
+
+void PersistentManager::FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded)
+{
+    // Other threads may look at the entry's object as soon as the entry exists.
+    {
+        Mutex::AutoLock activation(m_ActivationMutex);
+        data.object = object;
+    }
+    SetupThreadActivationQueueObject(data, oldType, safeLoaded);
 }
 
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
@@ -897,16 +844,26 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
     PersistentManagerLock lock(*this);
     {
         Mutex::AutoLock activation(m_ActivationMutex);
-        const ThreadedAwakeData* found = m_ActivationQueue.Find(instanceID);
-        if (found != nullptr && found->object != nullptr)
-            return found->object;
+        ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
+        if (found != m_ActivationIndex.end() && found->second->object != nullptr)
+            return found->second->object;
     }
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) || GetSerializedFileInternal(identifier.serializedFileIndex) == nullptr)
         return nullptr;
+
+    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceID);
+    {
+        Mutex::AutoLock activation(m_ActivationMutex);
+        m_OnDemandThreadLoadedObjects.insert(instanceID);
+    }
     // IDs of the active block stop mapping to their file when its load ends.
     const bool inBlock = identifier.serializedFileIndex == m_Remapper.m_BlockFileIndex;
-    return ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !inBlock, true, nullptr);
+    TypeTree* oldType = nullptr;
+    bool safeLoaded = false;
+    Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !inBlock, *data, &oldType, &safeLoaded);
+    FinishThreadedEntry(*data, object, oldType, safeLoaded);
+    return object;
 }
 
 void PersistentManager::CheckInstanceIDsLoaded(int32_t* instanceIDs, int count)
@@ -915,7 +872,7 @@ void PersistentManager::CheckInstanceIDsLoaded(int32_t* instanceIDs, int count)
         Mutex::AutoLock activation(m_ActivationMutex);
         for (int i = 0; i < count; ++i)
         {
-            if (m_ActivationQueue.Find(instanceIDs[i]) != nullptr)
+            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
                 instanceIDs[i] = 0;
         }
     }
@@ -943,7 +900,13 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
                 progress->ItemProcessed();
             continue;
         }
-        ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, false, progress);
+        ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceID);
+        TypeTree* oldType = nullptr;
+        bool safeLoaded = false;
+        Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, *data, &oldType, &safeLoaded);
+        if (progress != nullptr)
+            progress->ItemProcessed();
+        FinishThreadedEntry(*data, object, oldType, safeLoaded);
     }
     Mutex::AutoLock activation(m_ActivationMutex);
     m_OnDemandThreadLoadedObjects.clear();
@@ -1004,7 +967,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
     }
     else
     {
-        m_Remapper.GetOrGenerateMemoryIDs(fileIndex, localIDs, instanceIDs, count);
+        for (int i = 0; i < count; ++i)
+            instanceIDs[i] = m_Remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(fileIndex, localIDs[i]));
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
@@ -1017,8 +981,14 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
                 progress->ItemProcessed();
             continue;
         }
+        ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceIDs[i]);
+        TypeTree* oldType = nullptr;
+        bool safeLoaded = false;
         // A reference read inside may have opened further files; the file stays where it is.
-        ReadObjectIntoActivationEntry(fileIndex, localIDs[i], instanceIDs[i], !reserveBlock, false, progress);
+        Object* object = ReadObjectIntoActivationEntry(fileIndex, localIDs[i], instanceIDs[i], !reserveBlock, *data, &oldType, &safeLoaded);
+        if (progress != nullptr)
+            progress->ItemProcessed();
+        FinishThreadedEntry(*data, object, oldType, safeLoaded);
     }
     PopReadingFileInternal();
     {
@@ -1069,49 +1039,53 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    return &m_ActivationQueue.Add(instanceID);
+    ThreadedAwakeData data;
+    data.instanceID = instanceID;
+    m_ActivationQueue.push_back(data);
+    ActivationQueue::iterator entry = --m_ActivationQueue.end();
+    m_ActivationIndex[instanceID] = entry;
+    return &*entry;
 }
 
 void PersistentManager::SetupThreadActivationQueueObject(ThreadedAwakeData& data, TypeTree* oldType, bool safeLoaded)
 {
-    // Only the thread that made the entry sets its object, so it reads it without the mutex;
-    // other threads look at entries under the mutex, so the results are stored under it, in the
-    // one hold that completes the entry.
-    if (data.object != nullptr)
-        data.object->AwakeFromLoadThreaded();
-    Mutex::AutoLock activation(m_ActivationMutex);
     if (data.object != nullptr)
     {
         data.oldType = oldType;
         data.safeLoaded = safeLoaded;
+        data.object->AwakeFromLoadThreaded();
     }
+    Mutex::AutoLock activation(m_ActivationMutex);
     data.completed = true;
 }
 
 bool PersistentManager::FindInActivationQueue(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    return m_ActivationQueue.Find(instanceID) != nullptr || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
+    return m_ActivationIndex.find(instanceID) != m_ActivationIndex.end() || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
 Object* PersistentManager::GetFromActivationQueue(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    const ThreadedAwakeData* found = m_ActivationQueue.Find(instanceID);
-    return found != nullptr ? found->object : nullptr;
+    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
+    return found != m_ActivationIndex.end() ? found->second->object : nullptr;
 }
 
 bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    return !m_ActivationQueue.IsEmpty();
+    return !m_ActivationQueue.empty();
 }
 
-void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ThreadedAwakeData& entry)
+void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry)
 {
-    Object* object = entry.object;
+    Object* object = entry->object;
+    ActivationIndex::iterator indexed = m_ActivationIndex.find(entry->instanceID);
     // The index may point at a later entry of the same ID, which stays.
-    m_ActivationQueue.Remove(entry);
+    if (indexed != m_ActivationIndex.end() && indexed->second == entry)
+        m_ActivationIndex.erase(indexed);
+    m_ActivationQueue.erase(entry);
     NotifyIfActivationQueueEmptied();
     if (object == nullptr)
     {
@@ -1128,26 +1102,26 @@ Object* PersistentManager::LoadFromActivationQueue(int32_t instanceID)
 {
     PROFILER_AUTO(gFindInActivationQueueProfile, nullptr);
     LockMeasured(m_ActivationMutex, gActivationQueueStalledProfile);
-    ThreadedAwakeData* found = m_ActivationQueue.Find(instanceID);
-    if (found == nullptr)
+    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
+    if (found == m_ActivationIndex.end())
     {
         m_ActivationMutex.Unlock();
         return nullptr;
     }
-    if (!found->completed)
+    if (!found->second->completed)
     {
         m_ActivationMutex.Unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
-    Object* object = found->object;
-    RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(*found);
+    Object* object = found->second->object;
+    RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(found->second);
     return object;
 }
 
 void PersistentManager::NotifyIfActivationQueueEmptied()
 {
-    if (m_ActivationQueue.IsEmpty() && m_IntegrationAllowed.load())
+    if (m_ActivationQueue.empty() && m_IntegrationAllowed.load())
         m_ActivationQueueEmptied.Signal();
 }
 
@@ -1165,7 +1139,7 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
     {
         {
             Mutex::AutoLock activation(m_ActivationMutex);
-            if (m_ActivationQueue.IsEmpty())
+            if (m_ActivationQueue.empty())
                 break;
         }
         m_ActivationQueueEmptied.WaitForSignal();
@@ -1178,7 +1152,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 {
     if (!m_IntegrationAllowed.load() || !m_ActivationMutex.TryLock())
         return;
-    if (m_ActivationQueue.IsEmpty() || !m_IntegrationAllowed.load())
+    if (m_ActivationQueue.empty() || !m_IntegrationAllowed.load())
     {
         m_ActivationMutex.Unlock();
         return;
@@ -1186,16 +1160,15 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
     const double start = GetTimeSinceStartup();
     for (;;)
     {
-        ThreadedAwakeData& front = *m_ActivationQueue.Front();
-        if (!front.completed)
+        if (!m_ActivationQueue.front().completed)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
         }
-        RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(front);
+        RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(m_ActivationQueue.begin());
         if (!m_IntegrationAllowed.load() || !m_ActivationMutex.TryLock())
             return;
-        if (m_ActivationQueue.IsEmpty() || GetTimeSinceStartup() - start > (double)budgetSeconds)
+        if (m_ActivationQueue.empty() || GetTimeSinceStartup() - start > (double)budgetSeconds)
             break;
     }
     m_ActivationMutex.Unlock();
@@ -1204,12 +1177,14 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue)
 {
     LockMeasured(m_ActivationMutex, gActivationQueueStalledProfile);
-    queue.Reserve(m_ActivationQueue.Size());
-    m_ActivationQueue.ForEach([&queue](ThreadedAwakeData& data) {
+    queue.Reserve(m_ActivationQueue.size());
+    for (ThreadedAwakeData& data : m_ActivationQueue)
+    {
         if (data.object != nullptr)
             queue.Add(*data.object, data.oldType, data.safeLoaded);
-    });
-    m_ActivationQueue.Clear();
+    }
+    m_ActivationQueue.clear();
+    m_ActivationIndex.clear();
     NotifyIfActivationQueueEmptied();
     m_ActivationMutex.Unlock();
 }
@@ -1230,11 +1205,13 @@ void PersistentManager::IntegrateAllThreadedObjects()
 void PersistentManager::DestroyQueuedObjects()
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    m_ActivationQueue.ForEach([](ThreadedAwakeData& data) {
+    for (ThreadedAwakeData& data : m_ActivationQueue)
+    {
         if (data.object != nullptr)
             DestroyUnregisteredObject(data.object);
-    });
-    m_ActivationQueue.Clear();
+    }
+    m_ActivationQueue.clear();
+    m_ActivationIndex.clear();
     NotifyIfActivationQueueEmptied();
     m_OnDemandThreadLoadedObjects.clear();
 }

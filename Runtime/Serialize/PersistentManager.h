@@ -7,13 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/stl_allocator.h"
-#include "Runtime/Serialize/ActivationQueue.h"
 #include "Runtime/Serialize/InstanceIDConversion.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Threads/Mutex.h"
@@ -64,9 +64,6 @@ class Remapper
 {
 public:
     int32_t GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier);
-    // The same for count local IDs of one file: local IDs in ascending order, as a file's object
-    // table lists them, find each next one a step or two along instead of by a search.
-    void GetOrGenerateMemoryIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, int count);
     bool InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     void Remove(int32_t instanceID);
     // The IDs of the file whose objects are registered in the object registry.
@@ -84,11 +81,6 @@ public:
     int32_t m_BlockFirstID = 0;
     int32_t m_BlockLastID = 0;
     int32_t m_BlockFileIndex = -1;
-
-private:
-    // at comes in as the first entry not less than identifier and goes out at its entry.
-    int32_t FindOrGenerateAt(const SerializedObjectIdentifier& identifier, IdentifierToInstanceIDMap::iterator& at);
-    bool IsInBlock(const SerializedObjectIdentifier& identifier) const;
 };
 
 // One entry of the file table; the file is opened on demand and may be closed again.
@@ -98,6 +90,16 @@ struct StreamNameSpace
     int32_t highestID = 0;
     // The side files the manager opened with the file; the file only refers to them.
     ResourceImageGroup resourceImages;
+};
+
+// An object read on the loading thread, waiting for the main thread to register and wake it.
+struct ThreadedAwakeData
+{
+    int32_t instanceID = 0;
+    TypeTree* oldType = nullptr;
+    Object* object = nullptr;
+    bool safeLoaded = false;
+    bool completed = false;
 };
 
 // Progress of a bulk load: each object handled is one step of weight / total.
@@ -249,6 +251,8 @@ protected:
 
 private:
     typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemSerializationId> > FileIndexMap;
+    typedef std::list<ThreadedAwakeData, stl_allocator<ThreadedAwakeData, kMemSerializationId> > ActivationQueue;
+    typedef std::map<int32_t, ActivationQueue::iterator, std::less<int32_t>, stl_allocator<std::pair<const int32_t, ActivationQueue::iterator>, kMemSerializationId> > ActivationIndex;
     typedef std::pair<KorvaStr, KorvaStr> PathRemap;
     typedef std::set<KorvaStr, std::less<KorvaStr>, stl_allocator<KorvaStr, kMemSerializationId> > PathSet;
 
@@ -258,19 +262,16 @@ private:
     bool RemapToAbsolutePathInternal(const KorvaStr& path, KorvaStr& remapped);
     // Reads one object of an open file into a fresh or the given object, its file pushed.
     void ReadObjectFromFileInternal(int fileIndex, int32_t localID, int32_t instanceID, int mode, bool persistent, TypeTree** oldType, bool* safeLoaded, Object** object);
-    // A loading-thread read into a new activation entry, with the main lock held: the object is
-    // produced first and shown in the entry as it is created, before its fields are read, so that
-    // references back to it from inside the read find it instead of reading it again; the entry
-    // is completed once the object's thread-side wake-up has run. The activation mutex is taken
-    // twice, at creation (which also records an on-demand read) and at completion.
-    Object* ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, bool onDemand, LoadProgress* progress);
+    void FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded);
+    // A loading-thread read whose object is shown in its activation entry before its fields are
+    // read: references back to it from inside the read find it instead of reading it again.
+    Object* ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded);
     // With the activation mutex held: removes the entry, registers and wakes its object, and
     // releases the mutex before the wake-up.
-    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ThreadedAwakeData& entry);
+    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry);
     // Under the activation mutex, after entries left the queue.
     void NotifyIfActivationQueueEmptied();
-    // The caller holds the main lock: the set changes only under both locks.
-    bool IsInOnDemandSet(int32_t instanceID) const;
+    bool IsInOnDemandSet(int32_t instanceID);
     void DestroyQueuedObjects();
 
     std::vector<StreamNameSpace, stl_allocator<StreamNameSpace, kMemSerializationId> > m_FileTable;
@@ -295,6 +296,7 @@ private:
     alignas(64) Semaphore m_ActivationQueueEmptied;
     std::atomic<WakeSignal*> m_IntegrationAllowedSignal { nullptr };
     ActivationQueue m_ActivationQueue;
+    ActivationIndex m_ActivationIndex;
     InstanceIDSet m_OnDemandThreadLoadedObjects;
 };
 

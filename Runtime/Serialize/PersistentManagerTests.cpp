@@ -164,47 +164,6 @@ TEST(Remapper, CounterAtTheLastIDAnswersNoIDInsteadOfOverflowing)
     EXPECT_EQ(remapper.m_HighestID, std::numeric_limits<int32_t>::max() - 1);
 }
 
-TEST(Remapper, AFilesIDsInARowGetWhatOneByOneLookupsGive)
-{
-    // IDs of the file and of its neighbours in the map's order are there before; the lists run
-    // up over known and new IDs with gaps, then back down and repeat; the second one runs while
-    // the file has a block for its local IDs 0 to 3.
-    const int file = 2;
-    const std::vector<std::vector<int32_t> > lists { { 1, 2, 3, 4, 5, 9, 10, 100, 101, 7, 7, 3, -5, 200, 102 }, { 2, 3, 4, 150, 1, 5 } };
-    Remapper expected;
-    Remapper remapper;
-    for (Remapper* r : { &expected, &remapper })
-    {
-        r->m_HighestID = 10000;
-        for (const SerializedObjectIdentifier& known : { SerializedObjectIdentifier(1, 50), SerializedObjectIdentifier(file, 3),
-                 SerializedObjectIdentifier(file, 5), SerializedObjectIdentifier(file, 9), SerializedObjectIdentifier(file, 100),
-                 SerializedObjectIdentifier(3, 1) })
-            r->GetOrGenerateMemoryID(known);
-    }
-    for (const std::vector<int32_t>& localIDs : lists)
-    {
-        std::vector<int32_t> oneByOne;
-        for (int32_t localID : localIDs)
-            oneByOne.push_back(expected.GetOrGenerateMemoryID(SerializedObjectIdentifier(file, localID)));
-        std::vector<int32_t> inARow(localIDs.size(), -7);
-        remapper.GetOrGenerateMemoryIDs(file, localIDs.data(), inARow.data(), (int)localIDs.size());
-        EXPECT_EQ(inARow, oneByOne);
-        EXPECT_EQ(remapper.m_IdentifierToInstanceID, expected.m_IdentifierToInstanceID);
-        EXPECT_EQ(remapper.m_InstanceIDToIdentifier, expected.m_InstanceIDToIdentifier);
-        EXPECT_EQ(remapper.m_HighestID, expected.m_HighestID);
-        for (Remapper* r : { &expected, &remapper })
-        {
-            r->m_BlockFirstID = r->m_HighestID + 2;
-            r->m_BlockLastID = r->m_HighestID = r->m_BlockFirstID + 2 * 3;
-            r->m_BlockFileIndex = file;
-        }
-    }
-
-    std::vector<int32_t> none(2, -7);
-    remapper.GetOrGenerateMemoryIDs(-1, lists[0].data(), none.data(), 2);
-    EXPECT_EQ(none, (std::vector<int32_t> { 0, 0 }));
-}
-
 TEST_F(StoredObjects, PathRemapKeepsTheFirstTargetAndEmptyRemoves)
 {
     PersistentManager& manager = GetPersistentManager();

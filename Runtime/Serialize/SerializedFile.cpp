@@ -481,22 +481,11 @@ SerializedFile::ObjectMap::const_iterator SerializedFile::Find(int32_t fileID) c
 void SerializedFile::ReadObject(int32_t fileID, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
     TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
 {
-    const ObjectInfo* info = FindAvailableObject(fileID);
-    if (info != nullptr)
-        ReadObject(*info, instanceID, mode, isPersistent, oldTypeTree, didTypeTreeChange, outObject);
-}
-
-const SerializedFile::ObjectInfo* SerializedFile::FindAvailableObject(int32_t fileID) const
-{
-    ObjectMap::const_iterator found = Find(fileID);
-    return found != m_Object.end() && found->second.isDestroyed == 0 ? &found->second : nullptr;
-}
-
-void SerializedFile::ReadObject(const ObjectInfo& info, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
-    TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
-{
-    if (m_ReadFile == nullptr)
+    ObjectMap::iterator found = Find(fileID);
+    if (found == m_Object.end() || found->second.isDestroyed != 0 || m_ReadFile == nullptr)
         return;
+    const ObjectInfo& info = found->second;
+
     Object* object = *outObject;
     if (object == nullptr)
     {
@@ -585,7 +574,8 @@ void SerializedFile::ReadObject(const ObjectInfo& info, int32_t instanceID, Obje
 
 bool SerializedFile::IsAvailable(int32_t fileID) const
 {
-    return FindAvailableObject(fileID) != nullptr;
+    ObjectMap::const_iterator found = Find(fileID);
+    return found != m_Object.end() && found->second.isDestroyed == 0;
 }
 
 bool SerializedFile::IsEmpty() const

@@ -134,12 +134,6 @@ public:
     // unknown ID leaves every output untouched.
     void ReadObject(int32_t fileID, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
         TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** object);
-    // The same for a table entry found with FindAvailableObject, the table unchanged since.
-    void ReadObject(const ObjectInfo& info, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
-        TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** object);
-    // The table entry of an object that is stored and not removed, or null: one search serves the
-    // class and the read of an object that is loaded.
-    const ObjectInfo* FindAvailableObject(int32_t fileID) const;
 
     bool IsAvailable(int32_t fileID) const;
     bool IsEmpty() const;
