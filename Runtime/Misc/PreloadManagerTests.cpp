@@ -254,7 +254,9 @@ TEST_F(PreloadManagerTest, FrameIntegratesWithinTheBudgetOfThePriority)
         m_Manager.UpdatePreloadingSingleStep(false);
         ASSERT_EQ(row.priority, m_Manager.GetThreadPriority()) << row.name;
         ASSERT_TRUE(RunFramesUntil([&] { return Object::ms_IDToPointer->size() != before; })) << row.name;
-        EXPECT_EQ(row.objects, Object::ms_IDToPointer->size() - before) << row.name;
+        // Never past the budget; fewer where the loading thread had not read them all yet (a
+        // slow sanitizer build), since the thread now hands objects over as it reads them.
+        EXPECT_GE(row.objects, Object::ms_IDToPointer->size() - before) << row.name;
         SetTimeSinceStartupSource(nullptr);
 
         ASSERT_TRUE(RunFramesUntil([&] { return operation->IsDone(); })) << row.name;
