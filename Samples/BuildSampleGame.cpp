@@ -101,7 +101,7 @@ bool AddSceneAssets(DataFileBuilder& builder, PreloadData& preload, const SceneA
         fprintf(stderr, "KorvaSampleBuilder: could not read the picture %s\n", assets.picturePath.c_str());
         return false;
     }
-    Texture2D* texture = static_cast<Texture2D*>(ProduceForSample(kTexture2DClassID));
+    Texture2D* texture = static_cast<Texture2D*>(ProduceForWriting(kTexture2DClassID));
     texture->Reset();
     texture->SetName("Wood");
     const bool loaded = LoadMemoryBufferIntoTexture(*texture, reinterpret_cast<const uint8_t*>(picture.data()), picture.size(), kLoadImageUncompressed);
@@ -130,7 +130,7 @@ bool WriteSharedAssets(const std::string& path, const std::vector<std::string>& 
     DataFileBuilder builder;
     if (sceneAssets != nullptr)
         builder.AddExternal(kBuiltinExtraResources);
-    PreloadData* preload = static_cast<PreloadData*>(ProduceForSample(kPreloadDataClassID));
+    PreloadData* preload = static_cast<PreloadData*>(ProduceForWriting(kPreloadDataClassID));
     AddScriptAssets(builder, *preload, kScriptAssembly, scriptClasses);
     bool added = sceneAssets == nullptr || AddSceneAssets(builder, *preload, *sceneAssets);
     builder.AddObject(1, *preload);
@@ -144,7 +144,7 @@ bool WriteSharedAssets(const std::string& path, const std::vector<std::string>& 
 // the built-in primitives of the default resources file (file ID 3 of mainData).
 void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, int materialPathID)
 {
-    Camera* camera = static_cast<Camera*>(ProduceForSample(kCameraClassID));
+    Camera* camera = static_cast<Camera*>(ProduceForWriting(kCameraClassID));
     camera->Reset();
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(kSampleClearColor);
@@ -153,13 +153,13 @@ void AddLitScene(DataFileBuilder& builder, int firstPathID, int materialFileID, 
 
     // The sun shines from the left, above and in front, so the cube's top and left faces are lit
     // and its right one shaded; the lamp warms the sphere from behind on the right.
-    Light* sun = static_cast<Light*>(ProduceForSample(kLightClassID));
+    Light* sun = static_cast<Light*>(ProduceForWriting(kLightClassID));
     sun->Reset();
     sun->SetType(kLightDirectional);
     sun->SetColor(ColorRGBAf(1.0f, 0.96f, 0.88f, 1.0f));
     sun->SetIntensity(0.7f);
     AddRoot(builder, firstPathID + 4, "Sun", Vector3f(0.0f, 3.0f, 0.0f), Facing(Vector3f(0.8f, -0.9f, 0.5f)), Vector3f::one, { sun });
-    Light* lamp = static_cast<Light*>(ProduceForSample(kLightClassID));
+    Light* lamp = static_cast<Light*>(ProduceForWriting(kLightClassID));
     lamp->Reset();
     lamp->SetType(kLightPoint);
     lamp->SetColor(ColorRGBAf(1.0f, 0.6f, 0.3f, 1.0f));
@@ -222,7 +222,7 @@ bool WriteMainData(const std::string& path)
     }
     {
         // A text listed for loading by path, which the second level's script reads.
-        TextAsset* greeting = static_cast<TextAsset*>(ProduceForSample(kTextAssetClassID));
+        TextAsset* greeting = static_cast<TextAsset*>(ProduceForWriting(kTextAssetClassID));
         greeting->SetName("Greeting");
         greeting->SetScript(KorvaStr(kSampleGreeting));
         builder.AddObject(7, *greeting);
@@ -275,7 +275,7 @@ bool WriteBuiltinResources(const std::string& path, const std::string& shaderFol
             continue;
         if (IsDefaultSpriteResource(row.name) || IsBuiltinFontResource(row.name) || IsBuiltinSkinResource(row.name))
             continue;
-        Object* object = ProduceForSample(row.classID);
+        Object* object = ProduceForWriting(row.classID);
         if (object == nullptr)
             continue;
         if (row.classID == kMonoScriptClassID)
@@ -311,7 +311,7 @@ bool WriteBuiltinExtraResources(const std::string& path, const std::string& shad
         return false;
     }
     DataFileBuilder builder;
-    Shader* diffuse = static_cast<Shader*>(ProduceForSample(kShaderClassID));
+    Shader* diffuse = static_cast<Shader*>(ProduceForWriting(kShaderClassID));
     diffuse->Reset();
     diffuse->SetName(kDiffuseShaderFile);
     diffuse->SetScript(text);

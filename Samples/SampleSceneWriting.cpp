@@ -23,11 +23,6 @@ namespace
 int gStandInID = -2000000;
 }
 
-Object* ProduceForSample(int classID)
-{
-    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-}
-
 int StandIn(DataFileBuilder& builder, int fileID, int pathID)
 {
     gStandInID -= 2;
@@ -38,10 +33,10 @@ int StandIn(DataFileBuilder& builder, int fileID, int pathID)
 int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const Vector3f& position, const Quaternionf& rotation,
     const Vector3f& scale, const std::vector<Korva::Component*>& components, const ScriptReference* script)
 {
-    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(ProduceForSample(kGameObjectClassID));
+    Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(ProduceForWriting(kGameObjectClassID));
     gameObject->Reset();
     gameObject->SetName(name);
-    Transform* transform = static_cast<Transform*>(ProduceForSample(kTransformClassID));
+    Transform* transform = static_cast<Transform*>(ProduceForWriting(kTransformClassID));
     transform->SetLocalPosition(position);
     transform->SetLocalRotation(rotation);
     transform->SetLocalScale(scale);
@@ -51,7 +46,7 @@ int AddRoot(DataFileBuilder& builder, int firstPathID, const char* name, const V
     MonoBehaviour* behaviour = nullptr;
     if (script != nullptr)
     {
-        behaviour = static_cast<MonoBehaviour*>(ProduceForSample(kMonoBehaviourClassID));
+        behaviour = static_cast<MonoBehaviour*>(ProduceForWriting(kMonoBehaviourClassID));
         gameObject->AddComponentInternal(behaviour);
     }
     gameObject->Activate();

@@ -8,6 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tools/DataFolderBuilder/ScriptedGameData.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 
 class DataFileBuilder;
@@ -18,13 +19,10 @@ namespace Korva
 class Component;
 }
 
-// A fresh object of the class, made on the main thread for writing.
-Object* ProduceForSample(int classID);
-
 template<class T>
 T* ProduceReset(int classID)
 {
-    T* object = static_cast<T*>(ProduceForSample(classID));
+    T* object = static_cast<T*>(ProduceForWriting(classID));
     object->Reset();
     return object;
 }

@@ -36,10 +36,6 @@ const int kScriptManagerPathID = 6;
 const int kMoverPathID = 10;
 const char kBuiltinFontRow[] = "Arial.ttf";
 
-Object* ProduceForWriting(int classID)
-{
-    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-}
 
 
 // A root game object with a Transform and the components, written at firstPathID and after it;

@@ -31,11 +31,6 @@ const int kScriptManagerPathID = 6;
 const int kFirstLevelPathID = 100;
 const int kFirstScriptPathID = 2;
 
-Object* ProduceForWriting(int classID)
-{
-    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
-}
-
 bool CheckLevel(const ScriptedLevel& level)
 {
     const int count = (int)level.gameObjects.size();
@@ -164,6 +159,11 @@ bool WriteLevelFile(const std::string& path, const ScriptedLevel& level)
     }
     return builder.WriteToFile(path);
 }
+}
+
+Object* ProduceForWriting(int classID)
+{
+    return Object::Produce(classID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
 }
 
 void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings)

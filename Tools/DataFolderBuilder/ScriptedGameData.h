@@ -9,6 +9,7 @@
 
 class DataFileBuilder;
 class PreloadData;
+class Object;
 
 // The settings objects at path IDs 1 to 5 (player, input, build with its level names, graphics,
 // quality): a small window without the resolution dialog, the log on the console.
@@ -23,6 +24,9 @@ struct GameSettings
     int displayResolutionDialog = 0;
 };
 void AddGameSettings(DataFileBuilder& builder, const GameSettings& settings);
+
+// A fresh object of the class, made on the main thread for writing.
+Object* ProduceForWriting(int classID);
 
 // Script assets of the classes of one assembly at path IDs 2 and on, listed in the preload data.
 void AddScriptAssets(DataFileBuilder& builder, PreloadData& preload, const std::string& assembly, const std::vector<std::string>& classes);
