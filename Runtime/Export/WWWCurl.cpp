@@ -337,6 +337,17 @@ int WWWCurl::GetURL()
         if (post && (status == 301 || status == 302 || status == 303))
             post = false;
         url = location;
+        // Each hop is asked with a handle of its own: libcurl keeps a pointer to the previous
+        // response's last header across transfers on one handle and, when the next response's
+        // first header line is folded, joins it to that freed header.
+        CURL* next = curl_easy_duphandle(curl);
+        if (next == nullptr)
+        {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        curl_easy_cleanup(curl);
+        curl = next;
     }
     curl_easy_cleanup(curl);
     m_Progress.store(1.0f, std::memory_order_release);

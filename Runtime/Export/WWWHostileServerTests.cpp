@@ -201,6 +201,42 @@ TEST_F(WWWNet, PostAnsweredWithARedirectGoesOnAsLibcurlWould)
     }
 }
 
+TEST_F(WWWNet, FoldedHeaderLinesAfterARedirectEndTheDownloadCleanly)
+{
+    LoopbackHttpServer::Response found;
+    found.status = 302;
+    found.reason = "Found";
+    found.headers.push_back({ "Location", "/folded" });
+    m_Server.Route("/moved", found);
+    // The next response's lines continue a field before any field of its own, and then one of
+    // its own: the redirect's headers, gone by then, must not be what they continue.
+    const struct
+    {
+        const char* head;
+        bool bodyKept;
+    } cases[] = {
+        { "HTTP/1.1 404 Not Found\r\n Folded: line\r\nContent-Length: 2\r\n\r\n", false },
+        { "HTTP/1.1 200 OK\r\n\tFolded: line\r\nContent-Length: 2\r\n\r\n", false },
+        { "HTTP/1.1 200 OK\r\nX-Long: one\r\n two\r\nContent-Length: 2\r\n\r\n", true },
+    };
+    for (const auto& row : cases)
+    {
+        LoopbackHttpServer::Response folded;
+        folded.rawHead = row.head;
+        folded.body = "no";
+        m_Server.Route("/folded", folded);
+        DownloadHandle download(WWW::Create(m_Server.Url("/moved").c_str(), nullptr, -1, WWW::WWWHeaders()));
+        ASSERT_TRUE(Eventually([&] { return download->IsDone(); })) << row.head;
+        if (row.bodyKept)
+        {
+            EXPECT_EQ(nullptr, download->GetError()) << row.head;
+            EXPECT_EQ("no", BodyOf(*download)) << row.head;
+        }
+        else
+            EXPECT_NE(nullptr, download->GetError()) << row.head;
+    }
+}
+
 TEST(WWWRedirect, FollowsOnlyToHttpAndHttpsAndKeepsHeadersOnlyForTheSameOrigin)
 {
     const struct
