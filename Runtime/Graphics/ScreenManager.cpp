@@ -28,6 +28,7 @@ ScreenManager::ScreenManager()
     , m_AllowCursorLock(true)
     , m_CursorInWindow(false)
     , m_IsFullScreen(false)
+    , m_Batchmode(false)
     , m_Width(0)
     , m_Height(0)
     , m_EnabledOrientations(0)
@@ -38,6 +39,15 @@ ScreenManager::ScreenManager()
 
 void ScreenManager::SetRequestedResolution()
 {
+    if (m_Batchmode)
+    {
+        // The requests end with the frame, as they would after a switch, but no surface is made.
+        m_RequestedWidth = -1;
+        m_RequestedHeight = -1;
+        m_RequestedFullscreen = -1;
+        m_RequestedRefreshRate = -1;
+        return;
+    }
     if (m_RequestedWidth != -1 && m_RequestedHeight != -1)
     {
         // A full-screen request of the same frame travels with the resolution and ends with it.
@@ -94,6 +104,7 @@ void ScreenManager::SetupScreenManagerEditor(float width, float height)
 
 bool ScreenManager::SwitchToBatchmode()
 {
+    m_Batchmode = true;
     m_IsFullScreen = false;
     m_Width = kBatchmodeWidth;
     m_Height = kBatchmodeHeight;

@@ -122,6 +122,8 @@ protected:
     bool m_AllowCursorLock;
     bool m_CursorInWindow;
     bool m_IsFullScreen;
+    // Batch mode has no window: a script's resolution or quality request is not applied.
+    bool m_Batchmode;
     int m_Width;
     int m_Height;
     int m_EnabledOrientations;

@@ -52,6 +52,24 @@ TEST(ScreenManager, ARequestWaitsForTheEndOfTheFrameAndSizeWithFullScreenMakeOne
     EXPECT_EQ(screen.switches.size(), 1u);
 }
 
+TEST(ScreenManager, InBatchModeARequestEndsWithTheFrameWithoutASwitch)
+{
+    // A script's resolution, full-screen or quality change (vSyncCount asks for the resolution
+    // it has) made a window and its context in batch mode.
+    CountingScreen screen;
+    ASSERT_TRUE(screen.SwitchToBatchmode());
+    screen.RequestResolution(1024, 768, true, 60);
+    screen.SetRequestedResolution();
+    screen.RequestSetFullscreen(true);
+    screen.SetRequestedResolution();
+    EXPECT_TRUE(screen.switches.empty());
+    EXPECT_EQ(screen.GetRequestedWidth(), -1);
+    EXPECT_EQ(screen.GetRequestedFullscreen(), -1);
+    EXPECT_EQ(screen.GetWidth(), 640);
+    EXPECT_EQ(screen.GetHeight(), 480);
+    EXPECT_FALSE(screen.IsFullScreen());
+}
+
 TEST(ScreenManager, AFullScreenRequestAloneSwitchesOnlyWhenTheStateDiffers)
 {
     CountingScreen screen;

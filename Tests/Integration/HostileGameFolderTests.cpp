@@ -406,6 +406,17 @@ TEST_F(HostileGameFolder, ATerminationSignalQuitsAsApplicationQuitDoes)
     }
 }
 
+// A script's screen and quality requests in batch mode, with a display at hand: nothing is made
+// for them (a window's context once ended the player with an X error), and the game plays on.
+TEST_F(HostileGameFolder, ScreenAndQualityRequestsInBatchModeMakeNoWindow)
+{
+    WriteOneScript("AsksForAnotherScreen", "Asker");
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << log;
+    ExpectNoCrash(log);
+    EXPECT_NE(log.find("AsksForAnotherScreen sees 640 x 480, full screen False"), std::string::npos) << log;
+}
+
 // The first signal cannot be served while a script never returns from its frame; the next one
 // ends the process with the signal's own default.
 TEST_F(HostileGameFolder, ASecondTerminationSignalEndsAHungPlayerAtOnce)
