@@ -17,6 +17,11 @@
 
 namespace
 {
+// The nodes that pass the plane test lie scattered through their group's array, so the passes
+// over them fetch each node this many entries ahead: they wait on memory once per run of
+// nodes rather than once per node.
+const int32_t kNodesAhead = 16;
+
 PROFILER_INFORMATION(gCullSceneProfile, "Culling", kProfilerRender);
 PROFILER_INFORMATION(gCullSceneObjectsProfile, "CullSceneObjects", kProfilerRender);
 PROFILER_INFORMATION(gCacheTransformInfoProfile, "CacheTransformInfo.", kProfilerRender);
@@ -49,6 +54,8 @@ void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& 
         const SceneNode* nodes = parameters.nodeGroups[group].nodes;
         for (int32_t i = 0; i < list.size; ++i)
         {
+            if (i + kNodesAhead < list.size)
+                __builtin_prefetch(&nodes[list.indices[i + kNodesAhead]]);
             const SceneNode& node = nodes[list.indices[i]];
             if (node.needsCullCallback && CanReceiveCullCallback(group))
                 callbackNodes.push_back(&node);
@@ -152,9 +159,18 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
 
         const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
 
+        // Only the layer distance rules read a node's bounds again.
+        const bool readsBounds = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
         int32_t kept = 0;
         for (int32_t i = 0; i < passed; ++i)
         {
+            if (i + kNodesAhead < passed)
+            {
+                const int32_t ahead = visible.indices[i + kNodesAhead];
+                __builtin_prefetch(&nodes.nodes[ahead]);
+                if (readsBounds)
+                    __builtin_prefetch(&nodes.bounds[ahead]);
+            }
             const int32_t index = visible.indices[i];
             if (IsNodeVisible(nodes.nodes[index], nodes.bounds[index], parameters))
                 visible.indices[kept++] = index;
