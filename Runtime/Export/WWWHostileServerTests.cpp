@@ -165,15 +165,8 @@ TEST_F(WWWNet, ScriptHeadersStayWithTheHostTheScriptNamed)
 
 TEST_F(WWWNet, PostAnsweredWithARedirectGoesOnAsLibcurlWould)
 {
-    LoopbackHttpServer::Response seeOther;
-    seeOther.status = 303;
-    seeOther.reason = "See Other";
-    seeOther.headers.push_back({ "Location", "/result" });
-    m_Server.Route("/post-303", seeOther);
-    LoopbackHttpServer::Response temporary = seeOther;
-    temporary.status = 307;
-    temporary.reason = "Temporary Redirect";
-    m_Server.Route("/post-307", temporary);
+    m_Server.Route("/post-303", Redirect(303, "See Other", "/result"));
+    m_Server.Route("/post-307", Redirect(307, "Temporary Redirect", "/result"));
     m_Server.Route("/result", Body("result"));
     const std::string form = "score=12";
     const struct
@@ -203,11 +196,7 @@ TEST_F(WWWNet, PostAnsweredWithARedirectGoesOnAsLibcurlWould)
 
 TEST_F(WWWNet, FoldedHeaderLinesAfterARedirectEndTheDownloadCleanly)
 {
-    LoopbackHttpServer::Response found;
-    found.status = 302;
-    found.reason = "Found";
-    found.headers.push_back({ "Location", "/folded" });
-    m_Server.Route("/moved", found);
+    m_Server.Route("/moved", Redirect(302, "Found", "/folded"));
     // The next response's lines continue a field before any field of its own, and then one of
     // its own: the redirect's headers, gone by then, must not be what they continue.
     const struct

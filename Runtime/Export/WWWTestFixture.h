@@ -25,6 +25,15 @@ protected:
         return response;
     }
 
+    static LoopbackHttpServer::Response Redirect(int status, const char* reason, const char* location)
+    {
+        LoopbackHttpServer::Response response;
+        response.status = status;
+        response.reason = reason;
+        response.headers.push_back({ "Location", location });
+        return response;
+    }
+
     // The download's body as text, after waiting for it.
     static std::string BodyOf(WWW& download)
     {
