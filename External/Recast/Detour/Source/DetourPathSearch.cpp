@@ -29,7 +29,7 @@ bool SameCorner(const float* a, const float* b)
 inline __attribute__((always_inline)) void GroundPortal(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
 {
     const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
-    const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+    const float* v1 = &tile->verts[poly->verts[link.edge + 1 < poly->vertCount ? link.edge + 1 : 0] * 3];
     if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
     {
         dtCopy3(left, v0);
@@ -257,8 +257,9 @@ void dtNavMeshQuery::prefetchNeighbours(const dtNode* node) const
     }
 }
 
-void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
-    const dtPoly* currentPoly, const dtLink* link)
+// Inlined into the search loop, its only caller, which runs it for every link of every node.
+inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef,
+    float currentCostModifier, const dtMeshTile* currentTile, const dtPoly* currentPoly, const dtLink* link)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
@@ -311,13 +312,9 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
             heuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
                                                                              : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
         known = SearchNodeData { tile, poly, neighbourRef, heuristic };
-        // The node may well be expanded soon: its links and corners are fetched meanwhile.
+        // The node may well be expanded soon: its links are fetched meanwhile.
         if (poly != nullptr && poly->firstLink != kDtNullLink)
-        {
             __builtin_prefetch(&tile->links[poly->firstLink]);
-            for (int v = 0; v < poly->vertCount; ++v)
-                __builtin_prefetch(&tile->verts[poly->verts[v] * 3]);
-        }
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
