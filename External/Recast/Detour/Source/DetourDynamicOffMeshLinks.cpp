@@ -225,6 +225,7 @@ dtPolyRef dtNavMesh::AddDynamicOffMeshLink(const float* startPos, const float* e
         endRecord.polyLinks[endPoly] = endLink;
     }
 
+    m_dynamicOffMeshLinkCount++;
     AdvanceChangeCounter();
     return ref;
 }
@@ -264,11 +265,14 @@ void dtNavMesh::RemoveDynamicOffMeshLink(dtPolyRef ref)
         break;
     }
     record.offMeshLinks.release(poolIndex);
+    if (m_dynamicOffMeshLinkCount > 0)
+        m_dynamicOffMeshLinkCount--;
     AdvanceChangeCounter();
 }
 
 void dtNavMesh::ClearDynamicOffMeshLinks()
 {
+    m_dynamicOffMeshLinkCount = 0;
     for (int i = 0; m_dynamicLinks != nullptr && i < m_maxTiles; ++i)
     {
         dtTileDynamicLinks& record = m_dynamicLinks[i];

@@ -83,7 +83,7 @@ void dtFreeNavMesh(dtNavMesh* navmesh)
 }
 
 dtNavMesh::dtNavMesh()
-    : m_dynamicLinks(nullptr), m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0), m_tileCount(0),
+    : m_dynamicLinks(nullptr), m_dynamicOffMeshLinkCount(0), m_tileWidth(0), m_tileHeight(0), m_maxTiles(0), m_tileLutSize(0), m_tileLutMask(0), m_tileCount(0),
     m_posLookup(nullptr), m_nextFree(nullptr), m_tiles(nullptr), m_saltBits(0), m_tileBits(0), m_polyBits(0), m_changeCounter(1)
 {
     memset(&m_params, 0, sizeof(m_params));

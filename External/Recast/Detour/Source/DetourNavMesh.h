@@ -326,6 +326,9 @@ public:
     dtPolyRef AddDynamicOffMeshLink(const float* startPos, const float* endPos, int instanceID, bool bidirectional, uint8_t area);
     void RemoveDynamicOffMeshLink(dtPolyRef ref);
     void ClearDynamicOffMeshLinks();
+    // False only when no dynamic off-mesh link is live, so that no polygon has a dynamic link:
+    // a search then need not look for them. Links that go with their tile still count.
+    bool MayHaveDynamicOffMeshLinks() const { return m_dynamicOffMeshLinkCount != 0; }
     void ClearDynamicTile(int tileIndex);
     void RemoveExtDynamicLinks(int tileIndex, int side);
     void RemoveDynamicPolyLink(dtPolyRef polyRef, dtPolyRef targetRef);
@@ -362,6 +365,8 @@ private:
 
     dtNavMeshParams m_params;
     dtTileDynamicLinks* m_dynamicLinks;
+    // Dynamic off-mesh links added and not removed since the last clear of them all.
+    uint32_t m_dynamicOffMeshLinkCount;
     float m_orig[3];
     float m_tileWidth;
     float m_tileHeight;

@@ -3,6 +3,7 @@
 #include "External/Recast/Detour/Source/DetourNavMeshQuery.h"
 
 #include <cfloat>
+#include <cstring>
 #include <new>
 
 #include "External/Recast/Detour/Source/DetourAlloc.h"
@@ -72,7 +73,7 @@ void dtFreeNavMeshQuery(dtNavMeshQuery* query)
 }
 
 dtNavMeshQuery::dtNavMeshQuery()
-    : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr), m_nodeHeuristics(nullptr)
+    : m_nav(nullptr), m_heightQuery(nullptr), m_tinyNodePool(nullptr), m_nodePool(nullptr), m_openList(nullptr), m_nodeData(nullptr)
 {
     resetSlicedSearch();
 }
@@ -82,7 +83,7 @@ dtNavMeshQuery::~dtNavMeshQuery()
     DeleteNavigationObject(m_tinyNodePool);
     DeleteNavigationObject(m_nodePool);
     DeleteNavigationObject(m_openList);
-    dtFree(m_nodeHeuristics);
+    dtFree(m_nodeData);
 }
 
 dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
@@ -106,11 +107,13 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
     if (m_nodePool == nullptr || m_nodePool->getMaxNodes() < maxNodes)
     {
         DeleteNavigationObject(m_nodePool);
-        dtFree(m_nodeHeuristics);
+        dtFree(m_nodeData);
         m_nodePool = NewNavigationObject<dtNodePool>(maxNodes, (int)dtNextPow2((uint32_t)(maxNodes / 4)));
-        m_nodeHeuristics = (float*)dtAlloc(sizeof(float) * (size_t)maxNodes);
-        if (m_nodePool == nullptr || !m_nodePool->isValid() || m_nodeHeuristics == nullptr)
+        m_nodeData = (SearchNodeData*)dtAlloc(sizeof(SearchNodeData) * (size_t)maxNodes);
+        if (m_nodePool == nullptr || !m_nodePool->isValid() || m_nodeData == nullptr)
             return kDtFailure | kDtOutOfMemory;
+        // No entry belongs to a node yet.
+        memset(m_nodeData, 0, sizeof(SearchNodeData) * (size_t)maxNodes);
     }
     m_nodePool->clear();
     if (m_openList == nullptr || m_openList->getCapacity() < maxNodes)

@@ -159,6 +159,20 @@ private:
         // it does, a node the search entered resolves and passes the filter as it did then.
         uint32_t meshCounter;
         bool meshUnchanged;
+        // Whether any polygon could have dynamic links when the search began.
+        bool dynamicLinks;
+    };
+
+    // What the search learnt of a node of the main pool when it first entered it: its polygon
+    // (null for a dynamic off-mesh link) and tile, valid while the mesh is unchanged, and its
+    // estimate to the goal, which does not change during a search. The reference tells whether
+    // the entry belongs to the node now at that index.
+    struct SearchNodeData
+    {
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        dtPolyRef ref;
+        float heuristic;
     };
 
     // The tile of a polygon or of a dynamic off-mesh link (its start tile), and the polygon, null
@@ -170,6 +184,8 @@ private:
     // link of a ground polygon comes with that polygon, which gives the portal at once.
     void expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
         const dtPoly* currentPoly, const dtLink* link);
+    // Asks for the polygons around a node the search entered to be brought into the cache.
+    void prefetchNeighbours(const dtNode* node) const;
     // The partial result of a search that has not closed the goal: the node reached whose
     // polygon comes nearest the goal position.
     void findNearestNodeToGoal();
@@ -183,9 +199,8 @@ private:
     dtNodePool* m_tinyNodePool;
     dtNodePool* m_nodePool;
     dtNodeQueue* m_openList;
-    // The heuristic of each node of the main pool, by pool index: a node's estimate does not
-    // change during a search, so it is worked out once, when the node is first reached.
-    float* m_nodeHeuristics;
+    // By pool index, beside the main pool's nodes.
+    SearchNodeData* m_nodeData;
     SlicedSearch m_query;
 };
 

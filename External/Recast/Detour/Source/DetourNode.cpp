@@ -5,18 +5,6 @@
 
 #include "External/Recast/Detour/Source/DetourAlloc.h"
 
-uint32_t dtHashRef(dtPolyRef ref, int hashSize)
-{
-    uint32_t a = ref;
-    a += ~(a << 15);
-    a ^= (a >> 10);
-    a += (a << 3);
-    a ^= (a >> 6);
-    a += ~(a << 11);
-    a ^= (a >> 16);
-    return a & (uint32_t)(hashSize - 1);
-}
-
 dtNodePool::dtNodePool(int maxNodes, int hashSize)
     : m_nodes(nullptr), m_first(nullptr), m_next(nullptr), m_maxNodes(0), m_hashSize(0), m_nodeCount(0)
 {
@@ -50,34 +38,21 @@ void dtNodePool::clear()
 
 dtNode* dtNodePool::findNode(dtPolyRef id) const
 {
-    if (m_hashSize == 0)
-        return nullptr;
-    uint16_t i = m_first[dtHashRef(id, m_hashSize)];
-    while (i != kNodeNullIndex)
-    {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-        i = m_next[i];
-    }
-    return nullptr;
+    return findNode(id, getBucket(id));
 }
 
 dtNode* dtNodePool::getNode(dtPolyRef id)
 {
-    if (m_hashSize == 0)
-        return nullptr;
-    const uint32_t bucket = dtHashRef(id, m_hashSize);
-    uint16_t i = m_first[bucket];
-    while (i != kNodeNullIndex)
-    {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-        i = m_next[i];
-    }
-    if (m_nodeCount >= m_maxNodes)
-        return nullptr;
+    const uint32_t bucket = getBucket(id);
+    dtNode* node = findNode(id, bucket);
+    return node != nullptr ? node : addNode(id, bucket);
+}
 
-    i = (uint16_t)m_nodeCount++;
+dtNode* dtNodePool::addNode(dtPolyRef id, uint32_t bucket)
+{
+    if (m_hashSize == 0 || m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const uint16_t i = (uint16_t)m_nodeCount++;
     dtNode* node = &m_nodes[i];
     node->pidx = 0;
     node->cost = 0;

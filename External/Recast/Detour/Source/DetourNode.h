@@ -45,6 +45,12 @@ public:
     // Finds the node of the reference, or hands out a new one; null when the pool is full.
     dtNode* getNode(dtPolyRef id);
     dtNode* findNode(dtPolyRef id) const;
+    // The same two steps apart, for a caller that decides between them: the bucket is worked
+    // out once, findNode looks in it, and addNode hands out a new node (the reference must not
+    // have one yet) or null when the pool is full.
+    uint32_t getBucket(dtPolyRef id) const;
+    dtNode* findNode(dtPolyRef id, uint32_t bucket) const;
+    dtNode* addNode(dtPolyRef id, uint32_t bucket);
 
     // Pool index + 1 of the node (0 for null), the form a node stores its parent in.
     uint32_t getNodeIdx(const dtNode* node) const
@@ -70,7 +76,36 @@ private:
 };
 
 // The bucket of a reference in a pool of the given (power of two) bucket count.
-uint32_t dtHashRef(dtPolyRef ref, int hashSize);
+inline uint32_t dtHashRef(dtPolyRef ref, int hashSize)
+{
+    uint32_t a = ref;
+    a += ~(a << 15);
+    a ^= (a >> 10);
+    a += (a << 3);
+    a ^= (a >> 6);
+    a += ~(a << 11);
+    a ^= (a >> 16);
+    return a & (uint32_t)(hashSize - 1);
+}
+
+// Inline: the path search looks up every neighbour of every node it closes. A pool without
+// storage has no buckets: its bucket 0 holds nothing.
+inline uint32_t dtNodePool::getBucket(dtPolyRef id) const
+{
+    return m_hashSize != 0 ? dtHashRef(id, m_hashSize) : 0;
+}
+
+inline dtNode* dtNodePool::findNode(dtPolyRef id, uint32_t bucket) const
+{
+    if (m_hashSize == 0)
+        return nullptr;
+    for (uint16_t i = m_first[bucket]; i != kNodeNullIndex; i = m_next[i])
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    }
+    return nullptr;
+}
 
 class dtNodeQueue
 {

@@ -26,10 +26,10 @@ bool SameCorner(const float* a, const float* b)
 
 // The opening of a static link between two ground polygons: the owner's edge, or for a link
 // across a tile border the part of it the neighbour shares.
-void GroundPortal(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
+inline __attribute__((always_inline)) void GroundPortal(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left, float* right)
 {
     const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
-    const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+    const float* v1 = &tile->verts[poly->verts[link.edge + 1 < poly->vertCount ? link.edge + 1 : 0] * 3];
     if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
     {
         dtCopy3(left, v0);
@@ -100,6 +100,7 @@ void dtNavMeshQuery::resetSlicedSearch()
     m_query.filter = dtQueryFilter();
     m_query.meshCounter = 0;
     m_query.meshUnchanged = false;
+    m_query.dynamicLinks = false;
 }
 
 float dtNavMeshQuery::searchHeuristic(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly, const float* goal) const
@@ -148,6 +149,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     m_openList->clear();
     m_query.meshCounter = m_nav->GetChangeCounter();
     m_query.meshUnchanged = true;
+    m_query.dynamicLinks = m_nav->MayHaveDynamicOffMeshLinks();
     dtNode* start = m_nodePool->getNode(startRef);
     dtCopy3(start->pos, startPos);
     start->pidx = 0;
@@ -156,6 +158,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     start->total = searchHeuristic(startRef, tile, poly, endPos);
     start->id = startRef;
     start->flags = kNodeOpen;
+    m_nodeData[m_nodePool->getNodeIdx(start) - 1] = SearchNodeData { tile, poly, startRef, start->total };
     m_openList->push(start);
     m_query.lastBestNode = start;
     m_query.lastBestNodeCost = start->total;
@@ -195,34 +198,34 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        // The mesh may have changed between updates: every reference is checked again.
-        const dtMeshTile* bestTile;
-        const dtPoly* bestPoly;
-        if (!resolveSearchRef(best->id, &bestTile, &bestPoly))
+        const dtPolyRef parentRef = best->pidx != 0 ? m_nodePool->getNodeAtIdx(best->pidx)->id : 0;
+        const SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(best) - 1];
+        const dtMeshTile* bestTile = known.tile;
+        const dtPoly* bestPoly = known.poly;
+        // On a changed mesh every reference is checked again: the node's and its parent's.
+        if (!m_query.meshUnchanged || known.ref != best->id)
         {
-            m_query.status = kDtFailure;
-            if (doneIters != nullptr)
-                *doneIters = iterations;
-            return m_query.status;
-        }
-        dtPolyRef parentRef = 0;
-        if (best->pidx != 0)
-            parentRef = m_nodePool->getNodeAtIdx(best->pidx)->id;
-        const dtMeshTile* parentTile;
-        const dtPoly* parentPoly;
-        if (parentRef != 0 && !resolveSearchRef(parentRef, &parentTile, &parentPoly))
-        {
-            m_query.status = kDtFailure;
-            if (doneIters != nullptr)
-                *doneIters = iterations;
-            return m_query.status;
+            const dtMeshTile* parentTile;
+            const dtPoly* parentPoly;
+            if (!resolveSearchRef(best->id, &bestTile, &bestPoly) || (parentRef != 0 && !resolveSearchRef(parentRef, &parentTile, &parentPoly)))
+            {
+                m_query.status = kDtFailure;
+                if (doneIters != nullptr)
+                    *doneIters = iterations;
+                return m_query.status;
+            }
         }
 
         const float costModifier = bestPoly != nullptr ? GetPolyCostModifier(bestTile, bestPoly, &m_query.filter) : GetCostModifier(m_nav, &m_query.filter, best->id);
-        for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
-            expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
+        if (m_query.dynamicLinks || !m_query.meshUnchanged)
+        {
+            for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
+                expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
+        }
         if (bestPoly != nullptr)
         {
+            // The neighbours' polygons are fetched together, before the first of them is read.
+            prefetchNeighbours(best);
             for (uint32_t i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
                 expandSearchNode(best, parentRef, bestTile->links[i].ref, costModifier, bestTile, bestPoly, &bestTile->links[i]);
         }
@@ -236,23 +239,43 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     return m_query.status;
 }
 
-void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
-    const dtPoly* currentPoly, const dtLink* link)
+void dtNavMeshQuery::prefetchNeighbours(const dtNode* node) const
+{
+    const SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(node) - 1];
+    if (known.ref != node->id || known.poly == nullptr || !m_query.meshUnchanged)
+        return;
+    for (uint32_t i = known.poly->firstLink; i != kDtNullLink; i = known.tile->links[i].next)
+    {
+        const dtPolyRef ref = known.tile->links[i].ref;
+        const uint32_t slot = m_nav->decodePolyIdTile(ref);
+        if ((int)slot >= m_nav->getMaxTiles())
+            continue;
+        const dtMeshTile* tile = m_nav->getTile((int)slot);
+        const uint32_t index = m_nav->decodePolyIdPoly(ref);
+        if (tile->header != nullptr && index < (uint32_t)tile->header->polyCount)
+            __builtin_prefetch(&tile->polys[index]);
+    }
+}
+
+// Inlined into the search loop, its only caller, which runs it for every link of every node.
+inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef,
+    float currentCostModifier, const dtMeshTile* currentTile, const dtPoly* currentPoly, const dtLink* link)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
+    const uint32_t bucket = m_nodePool->getBucket(neighbourRef);
+    dtNode* neighbour = m_nodePool->findNode(neighbourRef, bucket);
     // A node already entered on an unchanged mesh needs neither its polygon nor the filter again.
-    dtNode* neighbour = m_query.meshUnchanged ? m_nodePool->findNode(neighbourRef) : nullptr;
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
-    if (neighbour == nullptr || neighbour->flags == 0)
+    if (neighbour == nullptr || neighbour->flags == 0 || !m_query.meshUnchanged)
     {
         if (!resolveSearchRef(neighbourRef, &tile, &poly))
             return;
         if (poly != nullptr ? !m_query.filter.passFlags(poly->flags) : !passRef(neighbourRef, &m_query.filter))
             return;
         if (neighbour == nullptr)
-            neighbour = m_nodePool->getNode(neighbourRef);
+            neighbour = m_nodePool->addNode(neighbourRef, bucket);
         if (neighbour == nullptr)
         {
             m_query.status |= kDtOutOfNodes;
@@ -260,7 +283,7 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         }
     }
 
-    float& cachedHeuristic = m_nodeHeuristics[m_nodePool->getNodeIdx(neighbour) - 1];
+    SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(neighbour) - 1];
     if (neighbour->flags == 0)
     {
         // The list's first link to the neighbour is this one: getPortalPoints would find it again.
@@ -284,9 +307,14 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         // A ground node is priced from its own point: the rest of any path from there is at least
         // the straight line to the goal. A connection may carry its traveller for free, so it
         // keeps the estimate from its nearer end.
+        float heuristic = 0.0f;
         if (neighbourRef != m_query.endRef)
-            cachedHeuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
-                                                                                    : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
+            heuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
+                                                                             : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
+        known = SearchNodeData { tile, poly, neighbourRef, heuristic };
+        // The node may well be expanded soon: its links are fetched meanwhile.
+        if (poly != nullptr && poly->firstLink != kDtNullLink)
+            __builtin_prefetch(&tile->links[poly->firstLink]);
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
@@ -297,7 +325,7 @@ void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPo
         heuristic = 0.0f;
     }
     else
-        heuristic = cachedHeuristic;
+        heuristic = known.heuristic;
 
     const float total = cost + heuristic;
     if ((neighbour->flags & (kNodeOpen | kNodeClosed)) != 0 && total >= neighbour->total)

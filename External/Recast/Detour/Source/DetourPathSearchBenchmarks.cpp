@@ -264,11 +264,16 @@ PathBench& Bench()
     return bench;
 }
 
-// Nodes each search closes per path, from the check: the two heuristics differ in strength.
+// Nodes each search closes per path, and the goal's cost over the straight distance from start
+// to goal, from the check. Both estimates are the straight distance, so a search closes the more
+// nodes the more its costs exceed it: ours prices a diagonal across the squares almost as a
+// staircase, the plain one between edge midpoints almost as the straight line.
 struct ExpandedCounts
 {
     double ours = 0;
     double plain = 0;
+    double oursCostRatio = 0;
+    double plainCostRatio = 0;
 };
 
 ExpandedCounts& Expanded()
@@ -287,13 +292,19 @@ bool SearchesAgree()
     PathBench& bench = Bench();
     agreed = bench.query != nullptr && (int)bench.pairs.size() == kPairCount ? 1 : 0;
     PlainAStar plain(bench.graph);
-    double oursTotal = 0, theirsTotal = 0;
+    double oursTotal = 0, theirsTotal = 0, oursCostRatio = 0, plainCostRatio = 0;
     long iterations = 0;
     for (const PathPair& pair : bench.pairs)
     {
         float ours = 0, theirs = 0;
         const bool reached = bench.Ours(pair, ours);
         iterations += bench.lastIterations;
+        const dtNode* goal = bench.query->getNodePool()->findNode(pair.goalRef);
+        const float straight = Distance(pair.start, pair.goal);
+        if (goal != nullptr)
+            oursCostRatio += goal->cost / straight;
+        std::vector<int> corridor;
+        plainCostRatio += plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor) / straight;
         if (!reached || !bench.Plain(plain, pair, theirs) || std::fabs(ours - theirs) > kPairTolerance * theirs)
             agreed = 0;
         oursTotal += ours;
@@ -302,7 +313,10 @@ bool SearchesAgree()
     if (std::fabs(oursTotal - theirsTotal) > 0.01 * theirsTotal)
         agreed = 0;
     Expanded().ours = (double)iterations / kPairCount;
-    Expanded().plain = (double)plain.pops / kPairCount;
+    // The plain search ran twice per pair.
+    Expanded().plain = (double)plain.pops / (2 * kPairCount);
+    Expanded().oursCostRatio = oursCostRatio / kPairCount;
+    Expanded().plainCostRatio = plainCostRatio / kPairCount;
     return agreed == 1;
 }
 
@@ -324,6 +338,7 @@ void BM_NavMeshWholePath(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPairCount);
     state.counters["closed_per_path"] = Expanded().ours;
+    state.counters["cost_per_straight_length"] = Expanded().oursCostRatio;
 }
 
 void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
@@ -343,6 +358,7 @@ void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPairCount);
     state.counters["closed_per_path"] = Expanded().plain;
+    state.counters["cost_per_straight_length"] = Expanded().plainCostRatio;
 }
 }
 

@@ -4,9 +4,14 @@
 // the funnel makes of a corridor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "External/Recast/Detour/Source/DetourCommon.h"
 #include "External/Recast/Detour/Source/DetourNode.h"
 #include "External/Recast/Detour/Source/DetourQueryTestFixture.h"
 
@@ -28,6 +33,142 @@ dtPolyRef ConnectionRef(QueriedMesh& mesh, int connection)
     const dtMeshTile* tile = mesh.Mesh().getTile(0);
     return mesh.Mesh().getPolyRefBase(tile) | (dtPolyRef)(tile->header->offMeshBase + connection);
 }
+}
+
+TEST(DetourPathSearch, CorridorsAreTheCheapestWayOverThePortalPoints)
+{
+    // A ring one square wide round a 3 x 2 hole, with square 5 (x = 0..1, z = 1..2) of area 1:
+    //   row 3:  9 10 11 12 13
+    //   row 2:  7          8
+    //   row 1:  5          6
+    //   row 0:  0  1  2  3  4
+    // From square 1 to square 10 the west side is about 5 long and the east side about 8: the
+    // east side wins once crossing square 5 costs more than the difference.
+    const std::vector<std::string> ring = { "#####", "1...#", "#...#", "#####" };
+    const std::vector<uint32_t> west = { 1, 0, 5, 7, 9, 10 }, east = { 1, 2, 3, 4, 6, 8, 13, 12, 11, 10 };
+    const struct
+    {
+        const char* name;
+        float areaCost;
+        float start[3], end[3];
+        std::vector<uint32_t> corridor;
+    } cases[] = {
+        { "the short way round", 1.0f, { 1.5f, 0.0f, 0.5f }, { 1.5f, 0.0f, 3.5f }, west },
+        { "back the same way", 1.0f, { 1.5f, 0.0f, 3.5f }, { 1.5f, 0.0f, 0.5f }, std::vector<uint32_t>(west.rbegin(), west.rend()) },
+        { "an area cost of 3 still leaves the west side cheaper", 3.0f, { 1.5f, 0.0f, 0.5f }, { 1.5f, 0.0f, 3.5f }, west },
+        { "an area cost of 10 sends the path east", 10.0f, { 1.5f, 0.0f, 0.5f }, { 1.5f, 0.0f, 3.5f }, east },
+        { "a goal beside the start across the hole's corner", 1.0f, { 0.5f, 0.0f, 1.5f }, { 1.5f, 0.0f, 0.5f }, { 5, 0, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        QueriedMesh mesh(MakeNavMeshPictureSet(ring));
+        ASSERT_TRUE(mesh.Ready());
+        mesh.filter.setAreaCost(1, c.areaCost);
+        const QueriedMesh::Path path = mesh.FindPath(c.start, c.end);
+        EXPECT_EQ(path.status, kDtSuccess) << c.name;
+        std::vector<uint32_t> indices;
+        for (dtPolyRef ref : path.polys)
+            indices.push_back(mesh.Index(ref));
+        EXPECT_EQ(indices, c.corridor) << c.name;
+    }
+
+    // Along the middle of a row of three tiles, across both tile borders.
+    QueriedMesh tiles(ThreeTilesInARow());
+    ASSERT_TRUE(tiles.Ready());
+    const float start[3] = { 0.5f, 0.0f, 2.5f }, end[3] = { 11.5f, 0.0f, 2.5f };
+    const QueriedMesh::Path path = tiles.FindPath(start, end);
+    EXPECT_EQ(path.status, kDtSuccess);
+    std::vector<std::pair<uint32_t, uint32_t> > squares;
+    for (dtPolyRef ref : path.polys)
+        squares.emplace_back(tiles.Slot(ref), tiles.Index(ref));
+    const std::vector<std::pair<uint32_t, uint32_t> > row = { { 0, 8 }, { 0, 9 }, { 0, 10 }, { 0, 11 }, { 1, 8 }, { 1, 9 }, { 1, 10 }, { 1, 11 }, { 2, 8 }, { 2, 9 },
+        { 2, 10 }, { 2, 11 } };
+    EXPECT_EQ(squares, row);
+}
+
+TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
+{
+    // Once the search has placed its nodes on the portals, no way between the nodes it reached
+    // is cheaper than the one it found: a plain Dijkstra over those nodes, their points, the
+    // mesh's links and the area costs (all at least 1, so that the estimate is consistent)
+    // agrees with the goal's cost, and every node left open lies beyond it. Squares of areas 1 and 2 make nodes reached first along
+    // dearer ways, whose cost must come down while they are open.
+    const std::vector<std::string> picture = { "########", "##11####", "##11#2##", "######2#", "#222##2#", "####1###", "#1######", "########" };
+    QueriedMesh mesh(MakeNavMeshPictureSet(picture));
+    ASSERT_TRUE(mesh.Ready());
+    mesh.filter.setAreaCost(1, 2.5f);
+    mesh.filter.setAreaCost(2, 6.0f);
+    const dtMeshTile* tile = mesh.Mesh().getTile(0);
+    const dtPolyRef base = mesh.Mesh().getPolyRefBase(tile);
+    const int polyCount = tile->header->polyCount;
+    const auto areaCost = [&](int poly) { return mesh.filter.getAreaCost(tile->polys[poly].getArea()); };
+    const auto distance = [](const float* a, const float* b) { return std::sqrt(dtSqr(a[0] - b[0]) + dtSqr(a[1] - b[1]) + dtSqr(a[2] - b[2])); };
+
+    int searches = 0;
+    for (int from = 0; from < polyCount; from += 3)
+    {
+        for (int to = 1; to < polyCount; to += 5)
+        {
+            if (from == to)
+                continue;
+            const dtPolyRef startRef = base | (dtPolyRef)from, goalRef = base | (dtPolyRef)to;
+            float start[3], end[3];
+            const float startNear[3] = { 0.0f, 0.0f, 0.0f }, endNear[3] = { 8.0f, 0.0f, 8.0f };
+            ASSERT_EQ(mesh.query->closestPointOnPoly(startRef, startNear, start), kDtSuccess);
+            ASSERT_EQ(mesh.query->closestPointOnPoly(goalRef, endNear, end), kDtSuccess);
+            // Off the corners, so that no two ways cost exactly the same.
+            start[0] += 0.3f;
+            start[2] += 0.15f;
+            end[0] -= 0.2f;
+            end[2] -= 0.35f;
+            const QueriedMesh::Path path = mesh.FindPath(startRef, goalRef, start, end);
+            ASSERT_EQ(path.status, kDtSuccess) << from << " to " << to;
+            const dtNodePool& pool = *mesh.query->getNodePool();
+            const dtNode* goal = pool.findNode(goalRef);
+            ASSERT_NE(goal, nullptr);
+
+            std::vector<float> least((size_t)polyCount, FLT_MAX);
+            std::vector<bool> done((size_t)polyCount, false);
+            least[(size_t)from] = 0.0f;
+            for (;;)
+            {
+                int next = -1;
+                for (int p = 0; p < polyCount; ++p)
+                {
+                    if (!done[(size_t)p] && least[(size_t)p] < FLT_MAX && (next < 0 || least[(size_t)p] < least[(size_t)next]))
+                        next = p;
+                }
+                if (next < 0)
+                    break;
+                done[(size_t)next] = true;
+                const dtNode* node = pool.findNode(base | (dtPolyRef)next);
+                const float* point = next == from ? start : node->pos;
+                for (uint32_t l = tile->polys[next].firstLink; l != kDtNullLink; l = tile->links[l].next)
+                {
+                    const dtNode* neighbour = pool.findNode(tile->links[l].ref);
+                    if (neighbour == nullptr || neighbour->flags == 0 || neighbour->id == startRef)
+                        continue;
+                    const int index = (int)mesh.Index(neighbour->id);
+                    least[(size_t)index] = std::min(least[(size_t)index], least[(size_t)next] + distance(point, neighbour->pos) * areaCost(next));
+                }
+            }
+            const float cheapest = least[(size_t)to] + distance(goal->pos, end) * areaCost(to);
+            EXPECT_NEAR(goal->cost, cheapest, 1e-4f * cheapest) << from << " to " << to;
+            // Nor could a way on through a node left open be cheaper: the rest of it is at least
+            // the straight line to the end.
+            for (int i = 1; i <= pool.getNodeCount(); ++i)
+            {
+                const dtNode* node = pool.getNodeAtIdx((uint32_t)i);
+                const int index = (int)mesh.Index(node->id);
+                if ((node->flags & kNodeOpen) != 0 && index != to)
+                {
+                    EXPECT_GE(least[(size_t)index] + 0.999f * distance(node->pos, end), cheapest * (1.0f - 1e-4f)) << from << " to " << to << ", open " << index;
+                }
+            }
+            ++searches;
+        }
+    }
+    EXPECT_GT(searches, 100);
 }
 
 TEST(DetourPathSearch, StartAndGoalInOnePolygonGiveThatPolygon)
@@ -314,4 +455,29 @@ TEST(DetourPathSearch, DynamicOffMeshLinksJoinTheSearchWhileTheyLive)
     EXPECT_EQ(path.status, kDtSuccess | kDtPartialResult);
     // A stale reference to the removed link is not a start.
     EXPECT_EQ(mesh.FindPath(link, mesh.Poly(end[0], end[1], end[2]), linkStart, end).initStatus, kDtFailure);
+}
+
+TEST(DetourPathSearch, DynamicOffMeshLinksAddedAfterAClearOrDuringASearchAreFollowed)
+{
+    QueriedMesh mesh(MakeNavMeshIslandsSet());
+    ASSERT_TRUE(mesh.Ready());
+    const float linkStart[3] = { 2.5f, 0.0f, 1.5f }, linkEnd[3] = { 5.5f, 0.0f, 1.5f };
+    const float start[3] = { 0.5f, 0.0f, 1.5f }, end[3] = { 7.5f, 0.0f, 1.5f };
+    ASSERT_NE(mesh.Mesh().AddDynamicOffMeshLink(linkStart, linkEnd, 77, false, 4), 0u);
+    mesh.Mesh().ClearDynamicOffMeshLinks();
+    EXPECT_EQ(mesh.FindPath(start, end).status, kDtSuccess | kDtPartialResult);
+    ASSERT_NE(mesh.Mesh().AddDynamicOffMeshLink(linkStart, linkEnd, 78, false, 4), 0u);
+    EXPECT_EQ(mesh.FindPath(start, end).status, kDtSuccess);
+    mesh.Mesh().ClearDynamicOffMeshLinks();
+
+    // A search begun on a mesh without dynamic links, the link added after its first step.
+    ASSERT_EQ(mesh.query->initSlicedFindPath(mesh.Poly(start[0], start[1], start[2]), mesh.Poly(end[0], end[1], end[2]), start, end, &mesh.filter), kDtInProgress);
+    ASSERT_EQ(mesh.query->updateSlicedFindPath(1, nullptr), kDtInProgress);
+    const dtPolyRef link = mesh.Mesh().AddDynamicOffMeshLink(linkStart, linkEnd, 79, false, 4);
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(mesh.query->updateSlicedFindPath(0xffff, nullptr), kDtSuccess);
+    dtPolyRef path[16];
+    int count = 0;
+    EXPECT_EQ(mesh.query->finalizeSlicedFindPath(path, &count, 16), kDtSuccess);
+    EXPECT_NE(std::find(path, path + count, link), path + count);
 }
