@@ -66,6 +66,20 @@ TEST(TriStripper, StripifyGivesTheExactStripsOfSmallMeshes)
         { "two triangles on an edge", { 0, 1, 2, 0, 2, 3 }, { 1, 2, 0, 3 } },
         { "two separate triangles", { 0, 1, 2, 3, 4, 5 }, { 2, 0, 1, 1, 5, 5, 5, 3, 4 } },
         { "trailing indices ignored", { 0, 1, 2, 7, 8 }, { 2, 0, 1 } },
+        // The first direction walks the whole chain forwards: an odd first length, reversed.
+        { "chain of three", { 0, 1, 2, 2, 1, 3, 2, 3, 4 }, { 0, 1, 2, 3, 4 } },
+        // The neighbour's winding is reversed across the edge, so each is its own strip.
+        { "opposite windings on an edge", { 0, 1, 2, 1, 2, 3 }, { 2, 0, 1, 1, 3, 3, 3, 1, 2 } },
+        // Strips alternate sides, so a fan of four gives three blades from the third direction
+        // and a lone last blade.
+        { "fan of four", { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 }, { 1, 2, 0, 3, 4, 4, 5, 5, 5, 0, 4 } },
+        // The least connected blade starts, not the first listed.
+        { "fan listed from its second blade", { 0, 2, 3, 0, 1, 2, 0, 3, 4, 0, 4, 5 }, { 1, 2, 0, 3, 4, 4, 5, 5, 5, 0, 4 } },
+        // Only the extension backwards reaches the chain: reversed with an odd part past the
+        // first length, so the first index is repeated.
+        { "chain reached backwards", { 0, 1, 2, 2, 1, 3, 3, 1, 4, 3, 4, 5 }, { 5, 5, 4, 3, 1, 2, 0 } },
+        // Joined at an odd total, that repeated first index is dropped instead of a third one added.
+        { "lone triangle, then that chain", { 6, 7, 8, 0, 1, 2, 2, 1, 3, 3, 1, 4, 3, 4, 5 }, { 8, 6, 7, 7, 5, 5, 4, 3, 1, 2, 0 } },
     };
     for (const Case& c : cases)
     {
