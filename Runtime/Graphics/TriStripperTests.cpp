@@ -225,3 +225,28 @@ TEST(TriStripper, StripifyGivesTheSameStripForReferencesFarPastTheMeshsRange)
             ASSERT_EQ(movedStrip[i], strip[i] + kOffset) << "mesh " << m << ", index " << i;
     }
 }
+
+// A triangle with a repeated reference makes the stripper search each step's edges by their
+// references rather than take them from the links; placed first, on references of its own, it
+// must leave how every other triangle is stripped as it was: the rest of the strip is the strip
+// of the mesh without it (whose first index the joint may take).
+TEST(TriStripper, ATriangleWithARepeatedReferenceLeavesTheOthersStripsAlone)
+{
+    std::mt19937 random(83);
+    for (int round = 0; round < 16; ++round)
+    {
+        const std::vector<uint32_t> mesh = MakeRandomGridMesh(random, 2 + (int)(random() % 14), 2 + (int)(random() % 14), round % 2 == 1);
+        if (mesh.empty())
+            continue;
+        std::vector<uint32_t> withDegenerate = { 100000, 100000, 100001 };
+        withDegenerate.insert(withDegenerate.end(), mesh.begin(), mesh.end());
+
+        dynamic_array<uint32_t> strip(kMemTempAlloc), degenerateStrip(kMemTempAlloc);
+        ASSERT_TRUE(Stripify(mesh.data(), (int)mesh.size(), strip)) << "round " << round;
+        ASSERT_TRUE(Stripify(withDegenerate.data(), (int)withDegenerate.size(), degenerateStrip)) << "round " << round;
+        ASSERT_GT(degenerateStrip.size(), strip.size()) << "round " << round;
+        const std::vector<uint32_t> rest(strip.begin() + 1, strip.end());
+        const std::vector<uint32_t> tail(degenerateStrip.end() - rest.size(), degenerateStrip.end());
+        EXPECT_EQ(tail, rest) << "round " << round;
+    }
+}
