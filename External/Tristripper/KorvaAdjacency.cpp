@@ -85,9 +85,10 @@ namespace Korva
         m_Faces = nullptr;
         m_NbEdges = m_CurrentNbFaces = m_NbFaces = 0;
         m_GroupBits = 0;
+        m_EdgeScratch = nullptr;
     }
 
-    bool Adjacencies::Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount)
+    bool Adjacencies::Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount, uint32_t* edgeScratch)
     {
         Free();
         // No whole triangle means nothing to link, and the links name at most 2^30 - 1 triangles.
@@ -95,10 +96,11 @@ namespace Korva
             return false;
 
         m_NbFaces = (uint32_t)triangleCount;
-        // About two groups per vertex of a closed mesh, which has half as many vertices as
-        // triangles.
+        m_EdgeScratch = edgeScratch;
+        // About a group per vertex of a closed mesh or a grid, which has half as many vertices
+        // as triangles: the counts stay small enough to sit in cache while the edges are placed.
         m_GroupBits = 1;
-        while (m_GroupBits < 30 && (1u << m_GroupBits) < m_NbFaces)
+        while (m_GroupBits < 30 && (1u << m_GroupBits) < (m_NbFaces + 1) / 2)
             ++m_GroupBits;
         m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
         m_GroupStarts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, ((size_t)1 << m_GroupBits) + 1, sizeof(uint32_t)));
@@ -167,7 +169,7 @@ namespace Korva
         const uint32_t groupCount = 1u << m_GroupBits;
         for (uint32_t group = 0; group < groupCount; ++group)
             m_GroupStarts[group + 1] += m_GroupStarts[group];
-        uint32_t* grouped = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
+        uint32_t* grouped = m_EdgeScratch ? m_EdgeScratch : static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
         // Each group's cursor is its start until its edges are placed, then its end. The loops
         // work on locals: their stores could otherwise change any member of the same type.
         uint32_t* cursors = m_GroupStarts;
@@ -219,7 +221,9 @@ namespace Korva
 
         if (keyed != local)
             KORVA_FREE(kMemGeometry, keyed);
-        KORVA_FREE(kMemGeometry, grouped);
+        if (grouped != m_EdgeScratch)
+            KORVA_FREE(kMemGeometry, grouped);
+        m_EdgeScratch = nullptr;
         KORVA_FREE(kMemGeometry, m_GroupStarts);
         m_GroupStarts = nullptr;
         return success;

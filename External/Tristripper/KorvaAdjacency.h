@@ -73,8 +73,10 @@ namespace Korva
         Adjacencies(const Adjacencies&) = delete;
         Adjacencies& operator=(const Adjacencies&) = delete;
 
-        // The 16-bit indices are used when not null.
-        bool Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount);
+        // The 16-bit indices are used when not null. edgeScratch, when given, holds three entries
+        // per triangle that the build may overwrite, in place of memory of its own; it stays the
+        // caller's.
+        bool Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount, uint32_t* edgeScratch = nullptr);
         bool AddTriangle(uint32_t ref0, uint32_t ref1, uint32_t ref2);
         bool AddEdge(uint32_t ref0, uint32_t ref1, uint32_t triangle);
         bool CreateDatabase();
@@ -96,5 +98,6 @@ namespace Korva
         // 2^m_GroupBits groups; while edges are added, entry g + 1 counts the edges of group g.
         uint32_t m_GroupBits = 0;
         uint32_t* m_GroupStarts = nullptr;
+        uint32_t* m_EdgeScratch = nullptr;
     };
 }

@@ -64,10 +64,18 @@ void Striper::FreeUsedRam()
 bool Striper::Init(const STRIPERCREATE& create)
 {
     FreeUsedRam();
-    m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
-    if (!m_Adj->Init(create.wFaces, create.dFaces, (int)(create.nbFaces > 0x7FFFFFFF ? 0 : create.nbFaces)))
+    const uint32_t faceCount = create.nbFaces > Korva::kMaxAdjacencyTriangles ? 0 : create.nbFaces;
+    // The joined strip's buffer first holds the adjacency build's edges, three per triangle: its
+    // pages are then in place when the strip, of fewer indices on most meshes, is written there.
+    if (faceCount > 0)
     {
-        KORVA_DELETE(m_Adj, kMemGeometry);
+        m_Capacity = (size_t)faceCount * 3;
+        m_SingleStrip = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_Capacity));
+    }
+    m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
+    if (!m_Adj->Init(create.wFaces, create.dFaces, (int)faceCount, m_SingleStrip))
+    {
+        FreeUsedRam();
         return false;
     }
     return true;
@@ -75,8 +83,7 @@ bool Striper::Init(const STRIPERCREATE& create)
 
 namespace
 {
-    // Bits of the per-triangle byte Compute keeps: the neighbour count below, done above.
-    constexpr uint8_t kConnectivityMask = 3;
+    // The done flag in the per-triangle byte of Compute, above the neighbour count.
     constexpr uint8_t kDone = 0x80;
 }
 
@@ -86,11 +93,8 @@ bool Striper::Compute(STRIPERRESULT& result)
         return false;
     const uint32_t faceCount = m_Adj->m_NbFaces;
 
-    // The strips are joined as they are made, into one buffer that doubles as it fills.
-    KORVA_FREE(kMemGeometry, m_SingleStrip);
-    m_SingleStrip = nullptr;
+    // The strips are joined as they are made, into the buffer Init made, which doubles when full.
     m_TotalLength = 0;
-    m_Capacity = 0;
 
     // One byte per triangle holds its neighbour count and its done flag, so that a triangle
     // that can start a strip is one whose byte equals the count sought; the cache's flag copy
