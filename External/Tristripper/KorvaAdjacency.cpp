@@ -29,6 +29,12 @@ namespace Korva
         }
         inline uint32_t Larger(uint64_t key) { return (uint32_t)key; }
 
+        // Groups up to this size are paired by comparing every two records, which costs less
+        // than sorting them.
+        constexpr uint32_t kPairedWithoutSort = 12;
+        // No edge has it: its smaller reference would be larger than its larger one.
+        constexpr uint64_t kTakenKey = ~(uint64_t)0 - 1;
+
         // An edge with its references and where it lies: its triangle's number times four plus
         // its number there.
         struct KeyedEdge
@@ -143,7 +149,8 @@ namespace Korva
         return true;
     }
 
-    bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
+    // Inline: the build links every shared edge through it.
+    inline bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
     {
         const uint32_t firstTriangle = firstEdge >> 2, secondTriangle = secondEdge >> 2;
         AdjTriangle& first = m_Faces[firstTriangle];
@@ -192,6 +199,21 @@ namespace Korva
         {
             const uint32_t groupEnd = cursors[group];
             const uint32_t size = groupEnd - groupStart;
+            // Most groups hold no pair, or exactly one: neither needs the sort.
+            if (size < 2)
+            {
+                groupStart = groupEnd;
+                continue;
+            }
+            if (size == 2)
+            {
+                const uint32_t firstEdge = grouped[groupStart], secondEdge = grouped[groupStart + 1];
+                const uint64_t key = EdgeKey(faces[firstEdge >> 2], firstEdge & 3);
+                if (key == EdgeKey(faces[secondEdge >> 2], secondEdge & 3) && !UpdateLink(firstEdge, secondEdge, Smaller(key), Larger(key)))
+                    success = false;
+                groupStart = groupEnd;
+                continue;
+            }
             if (size > keyedCapacity)
             {
                 if (keyed != local)
@@ -203,6 +225,31 @@ namespace Korva
             {
                 const uint32_t edge = grouped[groupStart + i];
                 keyed[i] = KeyedEdge{ EdgeKey(faces[edge >> 2], edge & 3), edge };
+            }
+            if (size <= kPairedWithoutSort)
+            {
+                // Each edge's first record takes the one equal record after it; a second one is a
+                // third triangle on the edge. Taken records are cleared to a key no edge has.
+                for (uint32_t i = 0; i + 1 < size && success; ++i)
+                {
+                    const uint64_t key = keyed[i].key;
+                    if (key == kTakenKey)
+                        continue;
+                    uint32_t partner = 0;
+                    for (uint32_t j = i + 1; j < size; ++j)
+                    {
+                        if (keyed[j].key != key)
+                            continue;
+                        if (partner != 0)
+                            success = false;
+                        partner = j;
+                        keyed[j].key = kTakenKey;
+                    }
+                    if (partner != 0 && success && !UpdateLink(keyed[i].edge, keyed[partner].edge, Smaller(key), Larger(key)))
+                        success = false;
+                }
+                groupStart = groupEnd;
+                continue;
             }
             SortByKey(keyed, keyed + size);
             for (uint32_t run = 0; run < size && success;)
