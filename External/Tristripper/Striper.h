@@ -59,10 +59,12 @@ private:
     void AppendStrip(const uint32_t* run, uint32_t length);
 
     Korva::Adjacencies* m_Adj = nullptr;
+    // Every triangle has three different references, so Compute walks by corners.
     bool m_CornersDistinct = false;
     uint32_t m_NbStrips = 0;
     uint32_t m_TotalLength = 0;
-    // The joined strip, m_TotalLength indices of m_Capacity.
+    // The joined strip, m_TotalLength indices of m_Capacity; made by Init, where the adjacency
+    // build uses it for its edges first.
     uint32_t* m_SingleStrip = nullptr;
     size_t m_Capacity = 0;
 };
