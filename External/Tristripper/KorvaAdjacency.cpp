@@ -110,14 +110,37 @@ namespace Korva
             ++m_GroupBits;
         m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
         m_GroupStarts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, ((size_t)1 << m_GroupBits) + 1, sizeof(uint32_t)));
-        for (uint32_t i = 0; i < m_NbFaces; ++i)
-        {
-            if (indices16)
-                AddTriangle(indices16[i * 3], indices16[i * 3 + 1], indices16[i * 3 + 2]);
-            else
-                AddTriangle(indices32[i * 3], indices32[i * 3 + 1], indices32[i * 3 + 2]);
-        }
+        if (indices16)
+            AddTriangles(indices16);
+        else
+            AddTriangles(indices32);
         return CreateDatabase();
+    }
+
+    // AddTriangle for every triangle, in a loop that keeps its counts and arrays in locals: the
+    // stores through the members could change the members themselves, so each edge would load
+    // them again and wait for the count it stored just before.
+    template<typename Index>
+    void Adjacencies::AddTriangles(const Index* indices)
+    {
+        AdjTriangle* const faces = m_Faces;
+        uint32_t* const counts = m_GroupStarts + 1;
+        const uint32_t groupBits = m_GroupBits;
+        const uint32_t faceCount = m_NbFaces;
+        for (uint32_t i = 0; i < faceCount; ++i)
+        {
+            const uint32_t ref0 = indices[i * 3], ref1 = indices[i * 3 + 1], ref2 = indices[i * 3 + 2];
+            AdjTriangle& face = faces[i];
+            face.vertexReferences[0] = ref0;
+            face.vertexReferences[1] = ref1;
+            face.vertexReferences[2] = ref2;
+            face.adjacentTriangles[0] = face.adjacentTriangles[1] = face.adjacentTriangles[2] = kNoAdjacency;
+            ++counts[EdgeGroup(ref0 < ref1 ? ref0 : ref1, groupBits)];
+            ++counts[EdgeGroup(ref0 < ref2 ? ref0 : ref2, groupBits)];
+            ++counts[EdgeGroup(ref1 < ref2 ? ref1 : ref2, groupBits)];
+        }
+        m_CurrentNbFaces = faceCount;
+        m_NbEdges = faceCount * 3;
     }
 
     uint32_t Adjacencies::GroupOf(uint32_t smaller) const

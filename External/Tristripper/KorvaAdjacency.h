@@ -93,6 +93,9 @@ namespace Korva
         bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1);
         // The group of the edges whose smaller reference this is.
         uint32_t GroupOf(uint32_t smaller) const;
+        // AddTriangle for each triangle of the list.
+        template<typename Index>
+        void AddTriangles(const Index* indices);
         void Free();
 
         // 2^m_GroupBits groups; while edges are added, entry g + 1 counts the edges of group g.
