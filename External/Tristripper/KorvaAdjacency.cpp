@@ -29,6 +29,12 @@ namespace Korva
         }
         inline uint32_t Larger(uint64_t key) { return (uint32_t)key; }
 
+        // Groups up to this size are paired by comparing every two records, which costs less
+        // than sorting them.
+        constexpr uint32_t kPairedWithoutSort = 12;
+        // No edge has it: its smaller reference would be larger than its larger one.
+        constexpr uint64_t kTakenKey = ~(uint64_t)0 - 1;
+
         // An edge with its references and where it lies: its triangle's number times four plus
         // its number there.
         struct KeyedEdge
@@ -85,9 +91,10 @@ namespace Korva
         m_Faces = nullptr;
         m_NbEdges = m_CurrentNbFaces = m_NbFaces = 0;
         m_GroupBits = 0;
+        m_EdgeScratch = nullptr;
     }
 
-    bool Adjacencies::Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount)
+    bool Adjacencies::Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount, uint32_t* edgeScratch)
     {
         Free();
         // No whole triangle means nothing to link, and the links name at most 2^30 - 1 triangles.
@@ -95,21 +102,45 @@ namespace Korva
             return false;
 
         m_NbFaces = (uint32_t)triangleCount;
-        // About two groups per vertex of a closed mesh, which has half as many vertices as
-        // triangles.
+        m_EdgeScratch = edgeScratch;
+        // About a group per vertex of a closed mesh or a grid, which has half as many vertices
+        // as triangles: the counts stay small enough to sit in cache while the edges are placed.
         m_GroupBits = 1;
-        while (m_GroupBits < 30 && (1u << m_GroupBits) < m_NbFaces)
+        while (m_GroupBits < 30 && (1u << m_GroupBits) < (m_NbFaces + 1) / 2)
             ++m_GroupBits;
         m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
         m_GroupStarts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, ((size_t)1 << m_GroupBits) + 1, sizeof(uint32_t)));
-        for (uint32_t i = 0; i < m_NbFaces; ++i)
-        {
-            if (indices16)
-                AddTriangle(indices16[i * 3], indices16[i * 3 + 1], indices16[i * 3 + 2]);
-            else
-                AddTriangle(indices32[i * 3], indices32[i * 3 + 1], indices32[i * 3 + 2]);
-        }
+        if (indices16)
+            AddTriangles(indices16);
+        else
+            AddTriangles(indices32);
         return CreateDatabase();
+    }
+
+    // AddTriangle for every triangle, in a loop that keeps its counts and arrays in locals: the
+    // stores through the members could change the members themselves, so each edge would load
+    // them again and wait for the count it stored just before.
+    template<typename Index>
+    void Adjacencies::AddTriangles(const Index* indices)
+    {
+        AdjTriangle* const faces = m_Faces;
+        uint32_t* const counts = m_GroupStarts + 1;
+        const uint32_t groupBits = m_GroupBits;
+        const uint32_t faceCount = m_NbFaces;
+        for (uint32_t i = 0; i < faceCount; ++i)
+        {
+            const uint32_t ref0 = indices[i * 3], ref1 = indices[i * 3 + 1], ref2 = indices[i * 3 + 2];
+            AdjTriangle& face = faces[i];
+            face.vertexReferences[0] = ref0;
+            face.vertexReferences[1] = ref1;
+            face.vertexReferences[2] = ref2;
+            face.adjacentTriangles[0] = face.adjacentTriangles[1] = face.adjacentTriangles[2] = kNoAdjacency;
+            ++counts[EdgeGroup(ref0 < ref1 ? ref0 : ref1, groupBits)];
+            ++counts[EdgeGroup(ref0 < ref2 ? ref0 : ref2, groupBits)];
+            ++counts[EdgeGroup(ref1 < ref2 ? ref1 : ref2, groupBits)];
+        }
+        m_CurrentNbFaces = faceCount;
+        m_NbEdges = faceCount * 3;
     }
 
     uint32_t Adjacencies::GroupOf(uint32_t smaller) const
@@ -141,7 +172,8 @@ namespace Korva
         return true;
     }
 
-    bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
+    // Inline: the build links every shared edge through it.
+    inline bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1)
     {
         const uint32_t firstTriangle = firstEdge >> 2, secondTriangle = secondEdge >> 2;
         AdjTriangle& first = m_Faces[firstTriangle];
@@ -167,7 +199,7 @@ namespace Korva
         const uint32_t groupCount = 1u << m_GroupBits;
         for (uint32_t group = 0; group < groupCount; ++group)
             m_GroupStarts[group + 1] += m_GroupStarts[group];
-        uint32_t* grouped = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
+        uint32_t* grouped = m_EdgeScratch ? m_EdgeScratch : static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
         // Each group's cursor is its start until its edges are placed, then its end. The loops
         // work on locals: their stores could otherwise change any member of the same type.
         uint32_t* cursors = m_GroupStarts;
@@ -190,6 +222,21 @@ namespace Korva
         {
             const uint32_t groupEnd = cursors[group];
             const uint32_t size = groupEnd - groupStart;
+            // Most groups hold no pair, or exactly one: neither needs the sort.
+            if (size < 2)
+            {
+                groupStart = groupEnd;
+                continue;
+            }
+            if (size == 2)
+            {
+                const uint32_t firstEdge = grouped[groupStart], secondEdge = grouped[groupStart + 1];
+                const uint64_t key = EdgeKey(faces[firstEdge >> 2], firstEdge & 3);
+                if (key == EdgeKey(faces[secondEdge >> 2], secondEdge & 3) && !UpdateLink(firstEdge, secondEdge, Smaller(key), Larger(key)))
+                    success = false;
+                groupStart = groupEnd;
+                continue;
+            }
             if (size > keyedCapacity)
             {
                 if (keyed != local)
@@ -201,6 +248,31 @@ namespace Korva
             {
                 const uint32_t edge = grouped[groupStart + i];
                 keyed[i] = KeyedEdge{ EdgeKey(faces[edge >> 2], edge & 3), edge };
+            }
+            if (size <= kPairedWithoutSort)
+            {
+                // Each edge's first record takes the one equal record after it; a second one is a
+                // third triangle on the edge. Taken records are cleared to a key no edge has.
+                for (uint32_t i = 0; i + 1 < size && success; ++i)
+                {
+                    const uint64_t key = keyed[i].key;
+                    if (key == kTakenKey)
+                        continue;
+                    uint32_t partner = 0;
+                    for (uint32_t j = i + 1; j < size; ++j)
+                    {
+                        if (keyed[j].key != key)
+                            continue;
+                        if (partner != 0)
+                            success = false;
+                        partner = j;
+                        keyed[j].key = kTakenKey;
+                    }
+                    if (partner != 0 && success && !UpdateLink(keyed[i].edge, keyed[partner].edge, Smaller(key), Larger(key)))
+                        success = false;
+                }
+                groupStart = groupEnd;
+                continue;
             }
             SortByKey(keyed, keyed + size);
             for (uint32_t run = 0; run < size && success;)
@@ -219,7 +291,9 @@ namespace Korva
 
         if (keyed != local)
             KORVA_FREE(kMemGeometry, keyed);
-        KORVA_FREE(kMemGeometry, grouped);
+        if (grouped != m_EdgeScratch)
+            KORVA_FREE(kMemGeometry, grouped);
+        m_EdgeScratch = nullptr;
         KORVA_FREE(kMemGeometry, m_GroupStarts);
         m_GroupStarts = nullptr;
         return success;

@@ -73,8 +73,10 @@ namespace Korva
         Adjacencies(const Adjacencies&) = delete;
         Adjacencies& operator=(const Adjacencies&) = delete;
 
-        // The 16-bit indices are used when not null.
-        bool Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount);
+        // The 16-bit indices are used when not null. edgeScratch, when given, holds three entries
+        // per triangle that the build may overwrite, in place of memory of its own; it stays the
+        // caller's.
+        bool Init(const uint16_t* indices16, const uint32_t* indices32, int triangleCount, uint32_t* edgeScratch = nullptr);
         bool AddTriangle(uint32_t ref0, uint32_t ref1, uint32_t ref2);
         bool AddEdge(uint32_t ref0, uint32_t ref1, uint32_t triangle);
         bool CreateDatabase();
@@ -91,10 +93,14 @@ namespace Korva
         bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t ref0, uint32_t ref1);
         // The group of the edges whose smaller reference this is.
         uint32_t GroupOf(uint32_t smaller) const;
+        // AddTriangle for each triangle of the list.
+        template<typename Index>
+        void AddTriangles(const Index* indices);
         void Free();
 
         // 2^m_GroupBits groups; while edges are added, entry g + 1 counts the edges of group g.
         uint32_t m_GroupBits = 0;
         uint32_t* m_GroupStarts = nullptr;
+        uint32_t* m_EdgeScratch = nullptr;
     };
 }

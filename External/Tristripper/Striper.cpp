@@ -20,16 +20,6 @@ namespace
         cache.tags = nullptr;
         cache.capacity = 0;
     }
-
-    void ReverseU32(uint32_t* values, uint32_t count)
-    {
-        for (uint32_t i = 0; i < count / 2; ++i)
-        {
-            const uint32_t swapped = values[i];
-            values[i] = values[count - 1 - i];
-            values[count - 1 - i] = swapped;
-        }
-    }
 }
 
 BestStripCache::~BestStripCache()
@@ -74,13 +64,27 @@ void Striper::FreeUsedRam()
 bool Striper::Init(const STRIPERCREATE& create)
 {
     FreeUsedRam();
-    m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
-    if (!m_Adj->Init(create.wFaces, create.dFaces, (int)(create.nbFaces > 0x7FFFFFFF ? 0 : create.nbFaces)))
+    const uint32_t faceCount = create.nbFaces > Korva::kMaxAdjacencyTriangles ? 0 : create.nbFaces;
+    // The joined strip's buffer first holds the adjacency build's edges, three per triangle: its
+    // pages are then in place when the strip, of fewer indices on most meshes, is written there.
+    if (faceCount > 0)
     {
-        KORVA_DELETE(m_Adj, kMemGeometry);
+        m_Capacity = (size_t)faceCount * 3;
+        m_SingleStrip = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_Capacity));
+    }
+    m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
+    if (!m_Adj->Init(create.wFaces, create.dFaces, (int)faceCount, m_SingleStrip))
+    {
+        FreeUsedRam();
         return false;
     }
     return true;
+}
+
+namespace
+{
+    // The done flag in the per-triangle byte of Compute, above the neighbour count.
+    constexpr uint8_t kDone = 0x80;
 }
 
 bool Striper::Compute(STRIPERRESULT& result)
@@ -89,38 +93,41 @@ bool Striper::Compute(STRIPERRESULT& result)
         return false;
     const uint32_t faceCount = m_Adj->m_NbFaces;
 
-    // Connectivity has four values, so the stable order by it is four passes in input order:
-    // the least connected triangles first, equal ones as they came.
-    uint8_t* connectivity = static_cast<uint8_t*>(KORVA_MALLOC(kMemGeometry, faceCount));
+    // The strips are joined as they are made, into the buffer Init made, which doubles when full.
+    m_TotalLength = 0;
+
+    // One byte per triangle holds its neighbour count and its done flag, so that a triangle
+    // that can start a strip is one whose byte equals the count sought; the cache's flag copy
+    // equals the done flags between starts, so it serves as them.
+    BestStripCache cache;
+    cache.Resize(faceCount);
+    uint8_t* const state = cache.tags;
+    bool cornersDistinct = true;
     for (uint32_t i = 0; i < faceCount; ++i)
     {
         const Korva::AdjTriangle& face = m_Adj->m_Faces[i];
-        connectivity[i] = (uint8_t)((face.adjacentTriangles[0] != Korva::kNoAdjacency) + (face.adjacentTriangles[1] != Korva::kNoAdjacency)
+        state[i] = (uint8_t)((face.adjacentTriangles[0] != Korva::kNoAdjacency) + (face.adjacentTriangles[1] != Korva::kNoAdjacency)
             + (face.adjacentTriangles[2] != Korva::kNoAdjacency));
+        const uint32_t* refs = face.vertexReferences;
+        cornersDistinct &= (refs[0] != refs[1]) & (refs[0] != refs[2]) & (refs[1] != refs[2]);
     }
+    m_CornersDistinct = cornersDistinct;
 
-    // The strips are joined as they are made, into one buffer that doubles as it fills.
-    KORVA_FREE(kMemGeometry, m_SingleStrip);
-    m_SingleStrip = nullptr;
-    m_TotalLength = 0;
-    m_Capacity = 0;
-
-    // The cache's flag copy equals the done flags between starts, so it serves as them.
-    BestStripCache cache;
-    cache.Resize(faceCount);
+    // The least connected triangles first, equal ones in input order: one pass per count.
     m_NbStrips = 0;
     uint32_t totalFaces = 0;
     for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
     {
         for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
         {
-            if (connectivity[face] != links || cache.tags[face])
-                continue;
+            const void* found = std::memchr(state + face, links, faceCount - face);
+            if (!found)
+                break;
+            face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
             totalFaces += ComputeBestStrip(face, cache);
             m_NbStrips++;
         }
     }
-    KORVA_FREE(kMemGeometry, connectivity);
 
     result.nbStrips = 1;
     result.stripRuns = m_SingleStrip;
@@ -131,25 +138,39 @@ bool Striper::Compute(STRIPERRESULT& result)
 uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
 {
     const uint32_t* refs = m_Adj->m_Faces[face].vertexReferences;
-    const uint32_t starts[3][2] = { { refs[0], refs[1] }, { refs[2], refs[0] }, { refs[1], refs[2] } };
-    uint32_t lengths[3];
+    // Each direction starts from a pair of the triangle's corners: (p, q), (r, p), (q, r). The
+    // way back starts from the corners the way out put third and second: (r, q), (q, p), (p, r).
+    static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+    static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
+    uint8_t* const flags = cache.tags;
     uint32_t firstLengths[3];
+    uint32_t backLengths[3];
+    uint32_t lengths[3];
 
+    // Each direction keeps its way out at the start of its strip array and its way back right
+    // after it, both in the order walked; the strip is their join, assembled for the best only.
     for (int j = 0; j < 3; ++j)
     {
-        uint8_t* flagCopy = cache.tags;
         uint32_t* strip = cache.strips[j];
         uint32_t* faces = cache.faces[j];
-
-        const uint32_t first = TrackStrip(face, starts[j][0], starts[j][1], strip, faces, flagCopy, false);
+        uint32_t first, back;
+        if (m_CornersDistinct)
+        {
+            first = TrackStripByCorners(face, kOutCorners[j][0], kOutCorners[j][1], strip, faces, flags, false);
+            back = TrackStripByCorners(face, kBackCorners[j][0], kBackCorners[j][1], strip + first, faces + first - 2, flags, true);
+        }
+        else
+        {
+            first = TrackStrip(face, refs[kOutCorners[j][0]], refs[kOutCorners[j][1]], strip, faces, flags, false);
+            back = TrackStrip(face, strip[2], strip[1], strip + first, faces + first - 2, flags, true);
+        }
         firstLengths[j] = first;
-        ReverseU32(strip, first);
-        ReverseU32(faces, first - 2);
-
-        const uint32_t extension = TrackStrip(face, strip[first - 3], strip[first - 2], strip + first - 3, faces + first - 3, flagCopy, true);
-        lengths[j] = first + extension - 3;
-        for (uint32_t i = 0; i + 2 < lengths[j]; ++i)
-            flagCopy[faces[i]] = 0;
+        backLengths[j] = back;
+        lengths[j] = first + back - 3;
+        // The start triangle is in both ways; clearing it twice does no harm.
+        const uint32_t tracked = first + back - 4;
+        for (uint32_t i = 0; i < tracked; ++i)
+            flags[faces[i]] &= (uint8_t)~kDone;
     }
 
     int best = 0;
@@ -157,33 +178,47 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
         if (lengths[j] > lengths[best])
             best = j;
 
-    uint32_t length = lengths[best];
+    const uint32_t first = firstLengths[best];
+    const uint32_t back = backLengths[best];
+    const uint32_t length = lengths[best];
     const uint32_t faceTotal = length - 2;
-    uint32_t* strip = cache.strips[best];
-    for (uint32_t i = 0; i < faceTotal; ++i)
-        cache.tags[cache.faces[best][i]] = 1;
+    const uint32_t* faces = cache.faces[best];
+    for (uint32_t i = 0, tracked = first + back - 4; i < tracked; ++i)
+        flags[faces[i]] |= kDone;
 
-    if (firstLengths[best] & 1)
+    // The strip is the way out from its far end back to the start's third index, then the way
+    // back: out[first - 1] … out[3], then back[0] = out[2], back[1] = out[1], back[2] … A strip
+    // whose way out has an odd length would flip every winding: a short one exchanges its second
+    // and third index, a longer one is turned round and, when that leaves it odd, starts with
+    // its first index twice. Assembled in another direction's array, which is free now.
+    const uint32_t* out = cache.strips[best];
+    const uint32_t* way = out + first;
+    uint32_t* strip = cache.strips[(best + 1) % 3];
+    uint32_t assembled = 0;
+    if (!(first & 1) || length <= 4)
     {
-        if (length == 3 || length == 4)
+        for (uint32_t i = first - 1; i >= 3; --i)
+            strip[assembled++] = out[i];
+        std::memcpy(strip + assembled, way, sizeof(uint32_t) * back);
+        assembled += back;
+        if (first & 1)
         {
             const uint32_t swapped = strip[1];
             strip[1] = strip[2];
             strip[2] = swapped;
         }
-        else
-        {
-            ReverseU32(strip, length);
-            if ((length - firstLengths[best]) & 1)
-            {
-                // The array holds triangle count + 5 entries, room for the repeated first index.
-                std::memmove(strip + 1, strip, sizeof(uint32_t) * length);
-                length++;
-            }
-        }
+    }
+    else
+    {
+        if ((length - first) & 1)
+            strip[assembled++] = way[back - 1];
+        for (uint32_t i = back; i-- > 0;)
+            strip[assembled++] = way[i];
+        std::memcpy(strip + assembled, out + 3, sizeof(uint32_t) * (first - 3));
+        assembled += first - 3;
     }
 
-    AppendStrip(strip, length);
+    AppendStrip(strip, assembled);
     return faceTotal;
 }
 
@@ -203,7 +238,7 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
         const uint32_t newest = current.OppositeVertex(oldest, middle);
         strip[length++] = newest;
         faces[faceCount++] = face;
-        tags[face] = 1;
+        tags[face] |= kDone;
 
         const uint8_t edge = current.FindEdge(middle, newest);
         const uint32_t link = edge == 0xFF ? Korva::kNoAdjacency : current.adjacentTriangles[edge];
@@ -211,12 +246,56 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, ui
         if (link == Korva::kNoAdjacency)
             break;
         const uint32_t next = link & Korva::kAdjacencyTriangleMask;
-        if (tags[next])
+        if (tags[next] & kDone)
             break;
         if (triangles[next].FindEdgeDirectional(middle, newest, direction) == 0xFF)
             break;
         oldest = middle;
         middle = newest;
+        face = next;
+    }
+    return length;
+}
+
+uint32_t Striper::TrackStripByCorners(uint32_t face, uint32_t oldestCorner, uint32_t middleCorner, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction)
+{
+    const Korva::AdjTriangle* const triangles = m_Adj->m_Faces;
+    strip[0] = triangles[face].vertexReferences[oldestCorner];
+    strip[1] = triangles[face].vertexReferences[middleCorner];
+    uint32_t length = 2;
+    uint32_t faceCount = 0;
+    // Corners c, d give the edge c + d - 1: {0, 1} is 0, {0, 2} is 1, {1, 2} is 2.
+    uint32_t newestCorner = 3 - oldestCorner - middleCorner;
+    uint32_t exitEdge = middleCorner + newestCorner - 1;
+
+    // Entering a neighbour across its edge e (corners {0, 1}, {0, 2}, {1, 2}, the lower being
+    // e >> 1), the corner opposite is 2 - e; whether the lower corner holds the newest index (the
+    // neighbour's middle) gives the edge it leaves by and whether it runs from oldest to middle
+    // along its winding. Both tables are indexed by e * 2 + (the lower corner is the middle).
+    constexpr uint32_t kExitEdges = 2u | 1u << 2 | 2u << 4 | 0u << 6 | 1u << 8 | 0u << 10;
+    constexpr uint32_t kOldestToMiddleAlongWinding = 1u | 0u << 1 | 0u << 2 | 1u << 3 | 1u << 4 | 0u << 5;
+    for (;;)
+    {
+        const Korva::AdjTriangle& current = triangles[face];
+        const uint32_t newest = current.vertexReferences[newestCorner];
+        strip[length++] = newest;
+        faces[faceCount++] = face;
+        tags[face] |= kDone;
+
+        const uint32_t link = current.adjacentTriangles[exitEdge];
+        direction = !direction;
+        if (link == Korva::kNoAdjacency)
+            break;
+        const uint32_t next = link & Korva::kAdjacencyTriangleMask;
+        if (tags[next] & kDone)
+            break;
+        const uint32_t edge = link >> 30;
+        const uint32_t entry = edge * 2 + (triangles[next].vertexReferences[edge >> 1] == newest);
+        // The neighbour keeps the strip's winding only when it runs the shared edge the other way.
+        if (((kOldestToMiddleAlongWinding >> entry) & 1) == (uint32_t)direction)
+            break;
+        newestCorner = 2 - edge;
+        exitEdge = (kExitEdges >> (entry * 2)) & 3;
         face = next;
     }
     return length;

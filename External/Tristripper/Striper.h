@@ -51,13 +51,20 @@ public:
 private:
     uint32_t ComputeBestStrip(uint32_t face, BestStripCache& cache);
     uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
+    // TrackStrip for meshes whose triangles all have three different references, with oldest
+    // and middle given as their corners in face: each link's edge number in the neighbour then
+    // tells its corners without searching them.
+    uint32_t TrackStripByCorners(uint32_t face, uint32_t oldestCorner, uint32_t middleCorner, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
     // Joins the strip onto the end of the single strip with degenerate triangles.
     void AppendStrip(const uint32_t* run, uint32_t length);
 
     Korva::Adjacencies* m_Adj = nullptr;
+    // Every triangle has three different references, so Compute walks by corners.
+    bool m_CornersDistinct = false;
     uint32_t m_NbStrips = 0;
     uint32_t m_TotalLength = 0;
-    // The joined strip, m_TotalLength indices of m_Capacity.
+    // The joined strip, m_TotalLength indices of m_Capacity; made by Init, where the adjacency
+    // build uses it for its edges first.
     uint32_t* m_SingleStrip = nullptr;
     size_t m_Capacity = 0;
 };

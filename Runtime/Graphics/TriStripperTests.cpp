@@ -66,6 +66,20 @@ TEST(TriStripper, StripifyGivesTheExactStripsOfSmallMeshes)
         { "two triangles on an edge", { 0, 1, 2, 0, 2, 3 }, { 1, 2, 0, 3 } },
         { "two separate triangles", { 0, 1, 2, 3, 4, 5 }, { 2, 0, 1, 1, 5, 5, 5, 3, 4 } },
         { "trailing indices ignored", { 0, 1, 2, 7, 8 }, { 2, 0, 1 } },
+        // The first direction walks the whole chain forwards: an odd first length, reversed.
+        { "chain of three", { 0, 1, 2, 2, 1, 3, 2, 3, 4 }, { 0, 1, 2, 3, 4 } },
+        // The neighbour's winding is reversed across the edge, so each is its own strip.
+        { "opposite windings on an edge", { 0, 1, 2, 1, 2, 3 }, { 2, 0, 1, 1, 3, 3, 3, 1, 2 } },
+        // Strips alternate sides, so a fan of four gives three blades from the third direction
+        // and a lone last blade.
+        { "fan of four", { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5 }, { 1, 2, 0, 3, 4, 4, 5, 5, 5, 0, 4 } },
+        // The least connected blade starts, not the first listed.
+        { "fan listed from its second blade", { 0, 2, 3, 0, 1, 2, 0, 3, 4, 0, 4, 5 }, { 1, 2, 0, 3, 4, 4, 5, 5, 5, 0, 4 } },
+        // Only the extension backwards reaches the chain: reversed with an odd part past the
+        // first length, so the first index is repeated.
+        { "chain reached backwards", { 0, 1, 2, 2, 1, 3, 3, 1, 4, 3, 4, 5 }, { 5, 5, 4, 3, 1, 2, 0 } },
+        // Joined at an odd total, that repeated first index is dropped instead of a third one added.
+        { "lone triangle, then that chain", { 6, 7, 8, 0, 1, 2, 2, 1, 3, 3, 1, 4, 3, 4, 5 }, { 8, 6, 7, 7, 5, 5, 4, 3, 1, 2, 0 } },
     };
     for (const Case& c : cases)
     {
@@ -209,5 +223,30 @@ TEST(TriStripper, StripifyGivesTheSameStripForReferencesFarPastTheMeshsRange)
         ASSERT_EQ(movedStrip.size(), strip.size()) << "mesh " << m;
         for (size_t i = 0; i < strip.size(); ++i)
             ASSERT_EQ(movedStrip[i], strip[i] + kOffset) << "mesh " << m << ", index " << i;
+    }
+}
+
+// A triangle with a repeated reference makes the stripper search each step's edges by their
+// references rather than take them from the links; placed first, on references of its own, it
+// must leave how every other triangle is stripped as it was: the rest of the strip is the strip
+// of the mesh without it (whose first index the joint may take).
+TEST(TriStripper, ATriangleWithARepeatedReferenceLeavesTheOthersStripsAlone)
+{
+    std::mt19937 random(83);
+    for (int round = 0; round < 16; ++round)
+    {
+        const std::vector<uint32_t> mesh = MakeRandomGridMesh(random, 2 + (int)(random() % 14), 2 + (int)(random() % 14), round % 2 == 1);
+        if (mesh.empty())
+            continue;
+        std::vector<uint32_t> withDegenerate = { 100000, 100000, 100001 };
+        withDegenerate.insert(withDegenerate.end(), mesh.begin(), mesh.end());
+
+        dynamic_array<uint32_t> strip(kMemTempAlloc), degenerateStrip(kMemTempAlloc);
+        ASSERT_TRUE(Stripify(mesh.data(), (int)mesh.size(), strip)) << "round " << round;
+        ASSERT_TRUE(Stripify(withDegenerate.data(), (int)withDegenerate.size(), degenerateStrip)) << "round " << round;
+        ASSERT_GT(degenerateStrip.size(), strip.size()) << "round " << round;
+        const std::vector<uint32_t> rest(strip.begin() + 1, strip.end());
+        const std::vector<uint32_t> tail(degenerateStrip.end() - rest.size(), degenerateStrip.end());
+        EXPECT_EQ(tail, rest) << "round " << round;
     }
 }
