@@ -17,6 +17,7 @@
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/PackStateSpecialized.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 using namespace UDPTransport;
 
