@@ -274,8 +274,12 @@ void NxActor::updateContinuousCollision()
     m_Body->setCcdSweptSphereRadius(radius);
 }
 
+// The broad phase's pairs are looked at again only when a flag changes: that is a pass over
+// every pair of the scene.
 void NxActor::raiseActorFlag(NxActorFlag flag)
 {
+    if ((m_ActorFlags & (NxU32)flag) == (NxU32)flag)
+        return;
     m_ActorFlags |= (NxU32)flag;
     if (flag == NX_AF_DISABLE_RESPONSE)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -284,6 +288,8 @@ void NxActor::raiseActorFlag(NxActorFlag flag)
 
 void NxActor::clearActorFlag(NxActorFlag flag)
 {
+    if ((m_ActorFlags & (NxU32)flag) == 0)
+        return;
     m_ActorFlags &= ~(NxU32)flag;
     if (flag == NX_AF_DISABLE_RESPONSE)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -368,6 +374,13 @@ NxVec3 NxActor::getGlobalPosition() const
 NxQuat NxActor::getGlobalOrientationQuat() const
 {
     return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getRotation());
+}
+
+void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
+{
+    const btTransform pose = m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse();
+    position = FromBullet(pose.getOrigin());
+    orientation = FromBullet(pose.getRotation());
 }
 
 void NxActor::moveGlobalPose(const NxMat34& pose)
