@@ -389,22 +389,21 @@ void NxScene::simulate(float elapsedTime)
     if (m_FiltersChanged)
         refilterPairs();
 
-    // The library iterates the whole scene alike: the most any awake body asks for.
+    // The library iterates the whole scene alike: the most any body awake before its forces
+    // asks for. One pass over the actors reads both.
     NxU32 iterations = 0;
+    const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
     for (NxActor* actor : m_Actors)
+    {
         if (actor->isDynamic() && !actor->isSleeping())
             iterations = std::max(iterations, actor->getSolverIterationCount());
+        actor->prepareStep(elapsedTime);
+        actor->recordVelocityBeforeSolve(firstSubStep);
+    }
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_numIterations = iterations > 0 ? (int)iterations : 4;
     solver.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
     updateSolverMode();
-
-    const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
-    for (NxActor* actor : m_Actors)
-    {
-        actor->prepareStep(elapsedTime);
-        actor->recordVelocityBeforeSolve(firstSubStep);
-    }
     for (NxCloth* cloth : m_Cloths)
         cloth->prepareStep(elapsedTime);
     placeTriggerVolumes();
@@ -563,7 +562,7 @@ void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
         m_GroupCollision[group1] &= ~(1u << group2);
         m_GroupCollision[group2] &= ~(1u << group1);
     }
-    m_FiltersChanged = true;
+    markFiltersChanged();
 }
 
 bool NxScene::getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const
@@ -596,7 +595,7 @@ void NxScene::setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags)
     const ShapePair key(std::min<const NxShape*>(&shape1, &shape2), std::max<const NxShape*>(&shape1, &shape2));
     const bool changed = (flags & NX_IGNORE_PAIR) ? m_IgnoredShapePairs.insert(key).second : m_IgnoredShapePairs.erase(key) != 0;
     if (changed)
-        m_FiltersChanged = true;
+        markFiltersChanged();
 }
 
 NxU32 NxScene::getShapePairFlags(NxShape& shape1, NxShape& shape2) const

@@ -206,8 +206,13 @@ public:
     bool actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const;
     bool triggerMayOverlap(const NxShape& trigger, const NxShape& other) const;
     bool triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const;
-    // Pairs the broad phase made before a filter changed are looked at again in the next step.
-    void markFiltersChanged() { m_FiltersChanged = true; }
+    // Pairs the broad phase made before a filter changed are looked at again in the next step;
+    // actors made later are filtered as they join.
+    void markFiltersChanged()
+    {
+        if (!m_Actors.empty() || !m_TriggerShapes.empty())
+            m_FiltersChanged = true;
+    }
     void forgetShape(const NxShape& shape);
     NxU32 takeShapeIndex() { return m_NextShapeIndex++; }
     void addTriggerShape(NxShape& shape);
