@@ -196,10 +196,16 @@ struct ActorPairFilter : public btOverlapFilterCallback
 // than its speed carries it, so that a ball of full bounciness rose higher at every bounce.
 class BouncePreservingSolver : public btSequentialImpulseConstraintSolver
 {
+public:
+    // Without a bouncy material no contact bounces, and the contacts need no second look.
+    void setAnyBounce(bool anyBounce) { m_AnyBounce = anyBounce; }
+
 protected:
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
     {
         btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+        if (!m_AnyBounce)
+            return;
         const btScalar invTimeStep = info.m_timeStep > 0.0f ? 1.0f / info.m_timeStep : 0.0f;
         for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
         {
@@ -230,6 +236,8 @@ private:
         const btRigidBody* body = solverBody >= 0 && solverBody < m_tmpSolverBodyPool.size() ? m_tmpSolverBodyPool[solverBody].m_originalBody : nullptr;
         return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0.0f, 0.0f, 0.0f);
     }
+
+    bool m_AnyBounce = true;
 };
 
 // The library's warnings (an object that left the world's range, ...) reach the output stream.
@@ -427,8 +435,14 @@ void NxScene::updateSolverMode()
     // Anisotropic friction names both friction directions of its contact points; the library
     // only reads them in this mode, which costs a second friction row on every contact.
     bool anisotropic = false;
+    bool bouncy = false;
     for (const NxMaterial* material : m_Materials)
+    {
         anisotropic = anisotropic || (material != nullptr && IsAnisotropic(*material));
+        // Every way of combining two restitutions of 0 gives 0.
+        bouncy = bouncy || (material != nullptr && material->getRestitution() != 0.0f);
+    }
+    static_cast<BouncePreservingSolver*>(m_Solver)->setAnyBounce(bouncy);
     const int modes = SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_solverMode = anisotropic ? (solver.m_solverMode | modes) : (solver.m_solverMode & ~modes);
