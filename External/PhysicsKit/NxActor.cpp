@@ -119,6 +119,8 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     info.m_restitution = 0.0f;
     m_Body = m_Scene.getBodyPool().make<btRigidBody>(info);
     m_Body->setUserPointer(this);
+    // The contact records key pairs by it without reading the actors.
+    m_Body->setUserIndex((int)creationIndex);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     if (m_Dynamic)

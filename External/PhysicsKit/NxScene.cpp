@@ -837,12 +837,12 @@ bool NxScene::InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b)
     return a.second->getCreationIndex() < b.second->getCreationIndex();
 }
 
-NxScene::ActorPair::ActorPair(const NxActor* actor0, const NxActor* actor1)
+NxScene::ActorPair::ActorPair(const NxActor* actor0, NxU32 index0, const NxActor* actor1, NxU32 index1)
 {
-    const bool inOrder = actor0->getCreationIndex() < actor1->getCreationIndex();
+    const bool inOrder = index0 < index1;
     first = inOrder ? actor0 : actor1;
     second = inOrder ? actor1 : actor0;
-    order = ((uint64_t)first->getCreationIndex() << 32) | (uint64_t)second->getCreationIndex();
+    order = inOrder ? ((uint64_t)index0 << 32) | (uint64_t)index1 : ((uint64_t)index1 << 32) | (uint64_t)index0;
 }
 
 bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
@@ -886,7 +886,11 @@ void NxScene::recordContacts(float elapsedTime)
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, actor1), &manifold, listIndex++ });
+        {
+            // The bodies carry their actors' creation indices, which the step has just read.
+            const NxU32 index0 = (NxU32)manifold.getBody0()->getUserIndex(), index1 = (NxU32)manifold.getBody1()->getUserIndex();
+            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
+        }
     });
     std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), [](const TouchingManifold& a, const TouchingManifold& b) {
         return a.actors.order != b.actors.order ? a.actors.order < b.actors.order : a.listIndex < b.listIndex;

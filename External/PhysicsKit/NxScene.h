@@ -288,7 +288,8 @@ private:
     struct ActorPair
     {
         ActorPair() = default;
-        ActorPair(const NxActor* actor0, const NxActor* actor1);
+        ActorPair(const NxActor* actor0, const NxActor* actor1) : ActorPair(actor0, actor0->getCreationIndex(), actor1, actor1->getCreationIndex()) {}
+        ActorPair(const NxActor* actor0, NxU32 index0, const NxActor* actor1, NxU32 index1);
         uint64_t order;
         const NxActor* first;
         const NxActor* second;
