@@ -711,6 +711,17 @@ void PhysicsManager::FixedUpdate()
             Rigidbody& body = *node->GetData();
             // A message handler may take the body out of the list.
             node = node->GetNext();
+            // Thousands of bodies do not stay in the caches between steps: the next body's
+            // objects are on their way while this one is written.
+            if (node != bodies.end())
+            {
+                const Rigidbody& next = *node->GetData();
+                if (node->GetNext() != bodies.end())
+                    __builtin_prefetch(node->GetNext()->GetData());
+                __builtin_prefetch(next.GetActor());
+                __builtin_prefetch(next.GetSortedTransform());
+                __builtin_prefetch(next.GetGameObjectPtr());
+            }
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
                 continue;

@@ -25,6 +25,16 @@ Collider* FirstColliderOf(const NxActor* actor)
     return actor != nullptr && actor->getNbShapes() != 0 ? ColliderOf(actor->getShapes()[0]) : nullptr;
 }
 
+// The same for a side of a pair: an actor of one shape has it named by the pair's points, which
+// the records read anyway, so that the actor's shape list stays unread.
+Collider* FirstColliderOf(const NxContactPair& pair, int side)
+{
+    const NxActor* actor = pair.actors[side];
+    if (actor != nullptr && actor->getNbShapes() == 1 && !pair.points.empty() && !pair.points[0].isDeletedShape[side] && pair.points[0].shapes[side] != nullptr)
+        return ColliderOf(pair.points[0].shapes[side]);
+    return FirstColliderOf(actor);
+}
+
 // As the step's solve found it: after the solve, a bounce or a stop would hide the impact.
 Vector3f VelocityOf(const NxActor* actor)
 {
@@ -83,7 +93,7 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     for (int side = 0; side < 2; ++side)
     {
         record.owner[side] = pair.actors[side] != nullptr ? static_cast<Object*>(pair.actors[side]->userData) : nullptr;
-        record.collider[side] = FirstColliderOf(pair.actors[side]);
+        record.collider[side] = FirstColliderOf(pair, side);
     }
     record.totalNormalForce = pair.sumNormalForce;
     record.totalFrictionForce = pair.sumFrictionForce;
