@@ -229,17 +229,23 @@ void NxActor::rebuildCollisionShape()
     while (m_Compound->getNumChildShapes() > 0)
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
     const btTransform offsetInverse = ToBullet(offset).inverse();
+    // One shape where the body sits needs no compound around it: the library's collision of two
+    // plain shapes is much cheaper than that of two compounds. Its compound stays empty, so that
+    // making thousands of such actors makes no compound children between their bodies.
+    bool onlyShapeAtBody = false;
     for (NxShape* shape : m_Shapes)
     {
         const btTransform relative = offsetInverse * ToBullet(shape->getLocalPose());
         shape->setBodyRelativePose(FromBullet(relative));
-        if (shape->isSolid())
-            m_Compound->addChildShape(relative, shape->getCollisionShape());
+        if (solids == 1 && shape->isSolid())
+            onlyShapeAtBody = IsIdentity(relative);
     }
+    if (!onlyShapeAtBody)
+        for (NxShape* shape : m_Shapes)
+            if (shape->isSolid())
+                m_Compound->addChildShape(offsetInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
     btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
-    // One shape where the body sits needs no compound around it: the library's collision of two
-    // plain shapes is much cheaper than that of two compounds.
-    if (solids == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+    if (onlyShapeAtBody)
         wanted = onlySolid->getCollisionShape();
     m_Body->setCollisionShape(wanted);
     if (!SamePose(offset, m_BodyOffset))
