@@ -401,8 +401,15 @@ void NxScene::simulate(float elapsedTime)
     // asks for. One pass over the actors reads both.
     NxU32 iterations = 0;
     const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
-    for (NxActor* actor : m_Actors)
+    for (size_t i = 0; i < m_Actors.size(); ++i)
     {
+        // Thousands of actors do not stay in the caches between steps: the actors ahead and
+        // their library bodies are fetched while this one is prepared.
+        if (i + 4 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 4]);
+        if (i + 2 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        NxActor* actor = m_Actors[i];
         if (actor->isDynamic() && !actor->isSleeping())
             iterations = std::max(iterations, actor->getSolverIterationCount());
         actor->prepareStep(elapsedTime);

@@ -713,14 +713,22 @@ void PhysicsManager::FixedUpdate()
             node = node->GetNext();
             // Thousands of bodies do not stay in the caches between steps: the next body's
             // objects are on their way while this one is written.
+            // Three bodies ahead its entry, two ahead its objects, one ahead its library body.
             if (node != bodies.end())
             {
                 const Rigidbody& next = *node->GetData();
-                if (node->GetNext() != bodies.end())
-                    __builtin_prefetch(node->GetNext()->GetData());
-                __builtin_prefetch(next.GetActor());
-                __builtin_prefetch(next.GetSortedTransform());
-                __builtin_prefetch(next.GetGameObjectPtr());
+                if (const NxActor* nextActor = next.GetActor())
+                    __builtin_prefetch(nextActor->getRigidBody());
+                ListNode<Rigidbody>* second = node->GetNext();
+                if (second != bodies.end())
+                {
+                    const Rigidbody& afterNext = *second->GetData();
+                    // The entry only: reading it is what waits.
+                    __builtin_prefetch(second->GetNext());
+                    __builtin_prefetch(afterNext.GetActor());
+                    __builtin_prefetch(afterNext.GetSortedTransform());
+                    __builtin_prefetch(afterNext.GetGameObjectPtr());
+                }
             }
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
