@@ -52,6 +52,12 @@ void Send(Korva::GameObject* gameObject, const MessageIdentifier& message, Messa
         gameObject->SendMessageAny(message, data);
 }
 
+// A side of a contact hears it through its body, or its collider where it has none.
+Object* ContactTarget(const Collision& record, int side)
+{
+    return record.owner[side] != nullptr ? record.owner[side] : static_cast<Object*>(record.collider[side]);
+}
+
 const MessageIdentifier& TriggerMessageFor(int32_t status)
 {
     if (status == NX_TRIGGER_ON_ENTER)
@@ -193,6 +199,14 @@ void PhysicsManager::ProcessRecordedReports()
     };
     for (size_t i = 0; i < m_RecordedContacts.size(); ++i)
     {
+        // A busy step's receivers are not in the caches: the next records' are fetched while
+        // this one is sent, their components two records ahead, their game objects one ahead.
+        if (i + 2 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 2], side));
+        if (i + 1 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(GameObjectOf(ContactTarget(m_RecordedContacts[i + 1], side)));
         for (const auto& contactMessage : kContactMessages)
         {
             if ((m_RecordedContacts[i].status & contactMessage.event) == 0)
@@ -204,8 +218,7 @@ void PhysicsManager::ProcessRecordedReports()
                 Collision& record = m_RecordedContacts[i];
                 record.points = m_RecordedContactPoints.data() + record.firstPoint;
                 record.flipped = side == 1;
-                Object* target = record.owner[side] != nullptr ? record.owner[side] : static_cast<Object*>(record.collider[side]);
-                Send(GameObjectOf(target), *contactMessage.message, MessageData::Pointer(kMessageParamCollision, &record));
+                Send(GameObjectOf(ContactTarget(record, side)), *contactMessage.message, MessageData::Pointer(kMessageParamCollision, &record));
             }
         }
     }
