@@ -119,6 +119,8 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     info.m_restitution = 0.0f;
     m_Body = m_Scene.getBodyPool().make<btRigidBody>(info);
     m_Body->setUserPointer(this);
+    // The contact records key pairs by it without reading the actors.
+    m_Body->setUserIndex((int)creationIndex);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     if (m_Dynamic)
@@ -227,17 +229,23 @@ void NxActor::rebuildCollisionShape()
     while (m_Compound->getNumChildShapes() > 0)
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
     const btTransform offsetInverse = ToBullet(offset).inverse();
+    // One shape where the body sits needs no compound around it: the library's collision of two
+    // plain shapes is much cheaper than that of two compounds. Its compound stays empty, so that
+    // making thousands of such actors makes no compound children between their bodies.
+    bool onlyShapeAtBody = false;
     for (NxShape* shape : m_Shapes)
     {
         const btTransform relative = offsetInverse * ToBullet(shape->getLocalPose());
         shape->setBodyRelativePose(FromBullet(relative));
-        if (shape->isSolid())
-            m_Compound->addChildShape(relative, shape->getCollisionShape());
+        if (solids == 1 && shape->isSolid())
+            onlyShapeAtBody = IsIdentity(relative);
     }
+    if (!onlyShapeAtBody)
+        for (NxShape* shape : m_Shapes)
+            if (shape->isSolid())
+                m_Compound->addChildShape(offsetInverse * ToBullet(shape->getLocalPose()), shape->getCollisionShape());
     btCollisionShape* wanted = solids == 0 ? m_EmptyShape : static_cast<btCollisionShape*>(m_Compound);
-    // One shape where the body sits needs no compound around it: the library's collision of two
-    // plain shapes is much cheaper than that of two compounds.
-    if (solids == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+    if (onlyShapeAtBody)
         wanted = onlySolid->getCollisionShape();
     m_Body->setCollisionShape(wanted);
     if (!SamePose(offset, m_BodyOffset))
@@ -274,8 +282,12 @@ void NxActor::updateContinuousCollision()
     m_Body->setCcdSweptSphereRadius(radius);
 }
 
+// The broad phase's pairs are looked at again only when a flag changes: that is a pass over
+// every pair of the scene.
 void NxActor::raiseActorFlag(NxActorFlag flag)
 {
+    if ((m_ActorFlags & (NxU32)flag) == (NxU32)flag)
+        return;
     m_ActorFlags |= (NxU32)flag;
     if (flag == NX_AF_DISABLE_RESPONSE)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -284,6 +296,8 @@ void NxActor::raiseActorFlag(NxActorFlag flag)
 
 void NxActor::clearActorFlag(NxActorFlag flag)
 {
+    if ((m_ActorFlags & (NxU32)flag) == 0)
+        return;
     m_ActorFlags &= ~(NxU32)flag;
     if (flag == NX_AF_DISABLE_RESPONSE)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -368,6 +382,13 @@ NxVec3 NxActor::getGlobalPosition() const
 NxQuat NxActor::getGlobalOrientationQuat() const
 {
     return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getRotation());
+}
+
+void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
+{
+    const btTransform pose = m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse();
+    position = FromBullet(pose.getOrigin());
+    orientation = FromBullet(pose.getRotation());
 }
 
 void NxActor::moveGlobalPose(const NxMat34& pose)

@@ -127,6 +127,8 @@ public:
     NxMat34 getGlobalPose() const;
     NxVec3 getGlobalPosition() const;
     NxQuat getGlobalOrientationQuat() const;
+    // Both at once, for callers that read every body's pose after a step.
+    void getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const;
     void moveGlobalPose(const NxMat34& pose);
     void moveGlobalPosition(const NxVec3& position);
     void moveGlobalOrientationQuat(const NxQuat& orientation);

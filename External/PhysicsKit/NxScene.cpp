@@ -75,11 +75,28 @@ float Combine(float a, float b, NxCombineMode mode)
     return (a + b) * 0.5f;
 }
 
-const NxMaterial& MaterialOf(const NxScene& scene, const NxShape& shape)
+const NxMaterial& MaterialOf(const NxScene& scene, NxMaterialIndex index)
 {
-    const NxMaterial* material = scene.getMaterialFromIndex(shape.getMaterial());
+    const NxMaterial* material = scene.getMaterialFromIndex(index);
     return material != nullptr ? *material : *scene.getMaterialFromIndex(0);
 }
+
+// The scene whose step runs on this thread (cloth scenes step on workers): the material callback
+// takes its materials from it and the shapes' material indices from the library's shapes, so
+// that a contact point reads nothing of the kit's shapes and actors.
+thread_local const NxScene* tSteppingScene = nullptr;
+
+class SteppingScene
+{
+public:
+    explicit SteppingScene(const NxScene& scene) : m_Previous(tSteppingScene) { tSteppingScene = &scene; }
+    ~SteppingScene() { tSteppingScene = m_Previous; }
+    SteppingScene(const SteppingScene&) = delete;
+    SteppingScene& operator=(const SteppingScene&) = delete;
+
+private:
+    const NxScene* m_Previous;
+};
 
 bool IsAnisotropic(const NxMaterial& material)
 {
@@ -126,15 +143,15 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
     const btCollisionObjectWrapper* side1 = ShapeWrapperOf(wrapper1);
     if (side0 == nullptr || side1 == nullptr)
         return false;
-    const NxShape* shape0 = ShapeOf(side0->getCollisionShape());
-    const NxShape* shape1 = ShapeOf(side1->getCollisionShape());
+    const btCollisionShape* collision0 = side0->getCollisionShape();
+    const btCollisionShape* collision1 = side1->getCollisionShape();
     // The library numbers a mesh's points by triangle; the reports find the shape by its place
     // among its actor's children, which its own wrapper holds.
     point.m_index0 = side0->m_index;
     point.m_index1 = side1->m_index;
-    const NxScene& scene = shape0->getActor().getScene();
-    const NxMaterial& material0 = MaterialOf(scene, *shape0);
-    const NxMaterial& material1 = MaterialOf(scene, *shape1);
+    const NxScene& scene = tSteppingScene != nullptr ? *tSteppingScene : ShapeOf(collision0)->getActor().getScene();
+    const NxMaterial& material0 = MaterialOf(scene, (NxMaterialIndex)collision0->getUserIndex());
+    const NxMaterial& material1 = MaterialOf(scene, (NxMaterialIndex)collision1->getUserIndex());
     const bool noFriction = ((material0.getFlags() | material1.getFlags()) & NX_MF_DISABLE_FRICTION) != 0;
     const NxCombineMode frictionMode = std::max(material0.getFrictionCombineMode(), material1.getFrictionCombineMode());
     const NxCombineMode restitutionMode = std::max(material0.getRestitutionCombineMode(), material1.getRestitutionCombineMode());
@@ -144,9 +161,9 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
     if (!noFriction)
     {
         if (IsAnisotropic(material0))
-            SetAnisotropicFriction(point, *shape0, material0, material1, frictionMode);
+            SetAnisotropicFriction(point, *ShapeOf(collision0), material0, material1, frictionMode);
         else if (IsAnisotropic(material1))
-            SetAnisotropicFriction(point, *shape1, material1, material0, frictionMode);
+            SetAnisotropicFriction(point, *ShapeOf(collision1), material1, material0, frictionMode);
     }
     return true;
 }
@@ -179,10 +196,16 @@ struct ActorPairFilter : public btOverlapFilterCallback
 // than its speed carries it, so that a ball of full bounciness rose higher at every bounce.
 class BouncePreservingSolver : public btSequentialImpulseConstraintSolver
 {
+public:
+    // Without a bouncy material no contact bounces, and the contacts need no second look.
+    void setAnyBounce(bool anyBounce) { m_AnyBounce = anyBounce; }
+
 protected:
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
     {
         btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+        if (!m_AnyBounce)
+            return;
         const btScalar invTimeStep = info.m_timeStep > 0.0f ? 1.0f / info.m_timeStep : 0.0f;
         for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
         {
@@ -213,6 +236,8 @@ private:
         const btRigidBody* body = solverBody >= 0 && solverBody < m_tmpSolverBodyPool.size() ? m_tmpSolverBodyPool[solverBody].m_originalBody : nullptr;
         return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0.0f, 0.0f, 0.0f);
     }
+
+    bool m_AnyBounce = true;
 };
 
 // The library's warnings (an object that left the world's range, ...) reach the output stream.
@@ -372,25 +397,32 @@ void NxScene::simulate(float elapsedTime)
     if (m_FiltersChanged)
         refilterPairs();
 
-    // The library iterates the whole scene alike: the most any awake body asks for.
+    // The library iterates the whole scene alike: the most any body awake before its forces
+    // asks for. One pass over the actors reads both.
     NxU32 iterations = 0;
-    for (NxActor* actor : m_Actors)
+    const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
+    for (size_t i = 0; i < m_Actors.size(); ++i)
+    {
+        // Thousands of actors do not stay in the caches between steps: the actors ahead and
+        // their library bodies are fetched while this one is prepared.
+        if (i + 4 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 4]);
+        if (i + 2 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        NxActor* actor = m_Actors[i];
         if (actor->isDynamic() && !actor->isSleeping())
             iterations = std::max(iterations, actor->getSolverIterationCount());
+        actor->prepareStep(elapsedTime);
+        actor->recordVelocityBeforeSolve(firstSubStep);
+    }
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_numIterations = iterations > 0 ? (int)iterations : 4;
     solver.m_restitutionVelocityThreshold = std::max(0.0f, -m_SDK.getParameter(NX_BOUNCE_THRESHOLD));
     updateSolverMode();
-
-    const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
-    for (NxActor* actor : m_Actors)
-    {
-        actor->prepareStep(elapsedTime);
-        actor->recordVelocityBeforeSolve(firstSubStep);
-    }
     for (NxCloth* cloth : m_Cloths)
         cloth->prepareStep(elapsedTime);
     placeTriggerVolumes();
+    const SteppingScene stepping(*this);
     if (elapsedTime <= 0.0f)
         m_World->performDiscreteCollisionDetection();
     else if (m_TimeStepMethod == NX_TIMESTEP_VARIABLE)
@@ -410,8 +442,14 @@ void NxScene::updateSolverMode()
     // Anisotropic friction names both friction directions of its contact points; the library
     // only reads them in this mode, which costs a second friction row on every contact.
     bool anisotropic = false;
+    bool bouncy = false;
     for (const NxMaterial* material : m_Materials)
+    {
         anisotropic = anisotropic || (material != nullptr && IsAnisotropic(*material));
+        // Every way of combining two restitutions of 0 gives 0.
+        bouncy = bouncy || (material != nullptr && material->getRestitution() != 0.0f);
+    }
+    static_cast<BouncePreservingSolver*>(m_Solver)->setAnyBounce(bouncy);
     const int modes = SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_solverMode = anisotropic ? (solver.m_solverMode | modes) : (solver.m_solverMode & ~modes);
@@ -533,6 +571,8 @@ void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxScene::setGroupCollisionFlag: groups must be below 32");
         return;
     }
+    if (getGroupCollisionFlag(group1, group2) == enable)
+        return;
     if (enable)
     {
         m_GroupCollision[group1] |= 1u << group2;
@@ -543,7 +583,7 @@ void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
         m_GroupCollision[group1] &= ~(1u << group2);
         m_GroupCollision[group2] &= ~(1u << group1);
     }
-    m_FiltersChanged = true;
+    markFiltersChanged();
 }
 
 bool NxScene::getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const
@@ -574,11 +614,9 @@ NxU32 NxScene::getActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2) 
 void NxScene::setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags)
 {
     const ShapePair key(std::min<const NxShape*>(&shape1, &shape2), std::max<const NxShape*>(&shape1, &shape2));
-    if (flags & NX_IGNORE_PAIR)
-        m_IgnoredShapePairs.insert(key);
-    else
-        m_IgnoredShapePairs.erase(key);
-    m_FiltersChanged = true;
+    const bool changed = (flags & NX_IGNORE_PAIR) ? m_IgnoredShapePairs.insert(key).second : m_IgnoredShapePairs.erase(key) != 0;
+    if (changed)
+        markFiltersChanged();
 }
 
 NxU32 NxScene::getShapePairFlags(NxShape& shape1, NxShape& shape2) const
@@ -806,12 +844,12 @@ bool NxScene::InShapeCreationOrder(const TriggerPair& a, const TriggerPair& b)
     return a.second->getCreationIndex() < b.second->getCreationIndex();
 }
 
-NxScene::ActorPair::ActorPair(const NxActor* actor0, const NxActor* actor1)
+NxScene::ActorPair::ActorPair(const NxActor* actor0, NxU32 index0, const NxActor* actor1, NxU32 index1)
 {
-    const bool inOrder = actor0->getCreationIndex() < actor1->getCreationIndex();
+    const bool inOrder = index0 < index1;
     first = inOrder ? actor0 : actor1;
     second = inOrder ? actor1 : actor0;
-    order = ((uint64_t)first->getCreationIndex() << 32) | (uint64_t)second->getCreationIndex();
+    order = inOrder ? ((uint64_t)index0 << 32) | (uint64_t)index1 : ((uint64_t)index1 << 32) | (uint64_t)index0;
 }
 
 bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
@@ -829,41 +867,84 @@ void NxScene::clearPendingContacts()
     m_PendingContacts.clear();
 }
 
+NxU32 NxScene::pairFlagsOf(const ActorPair& pair)
+{
+    const NxActorGroup group0 = pair.first->getGroup(), group1 = pair.second->getGroup();
+    if (!m_FlagsKnown || group0 != m_FlagsGroups[0] || group1 != m_FlagsGroups[1])
+    {
+        m_FlagsGroups[0] = group0;
+        m_FlagsGroups[1] = group1;
+        m_FlagsOfGroups = getActorGroupPairFlags(group0, group1);
+        m_FlagsKnown = true;
+    }
+    return m_FlagsOfGroups;
+}
+
 void NxScene::recordContacts(float elapsedTime)
 {
     // Which actor pairs touch, from the library's contact manifolds; contact points are only
     // gathered for pairs whose groups ask to be told.
     clearPendingContacts();
     m_TouchingNow.clear();
-    ForEachActorManifold(*m_Dispatcher, [this](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+    m_TouchingManifolds.clear();
+    int listIndex = 0;
+    ForEachActorManifold(*m_Dispatcher, [this, &listIndex](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-            m_TouchingNow.push_back(ActorPair(actor0, actor1));
+        {
+            // The bodies carry their actors' creation indices, which the step has just read.
+            const NxU32 index0 = (NxU32)manifold.getBody0()->getUserIndex(), index1 = (NxU32)manifold.getBody1()->getUserIndex();
+            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
+        }
     });
-    std::sort(m_TouchingNow.begin(), m_TouchingNow.end(), InCreationOrder);
-    m_TouchingNow.erase(std::unique(m_TouchingNow.begin(), m_TouchingNow.end()), m_TouchingNow.end());
+    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), [](const TouchingManifold& a, const TouchingManifold& b) {
+        return a.actors.order != b.actors.order ? a.actors.order < b.actors.order : a.listIndex < b.listIndex;
+    });
+    for (const TouchingManifold& touching : m_TouchingManifolds)
+        if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
+            m_TouchingNow.push_back(touching.actors);
 
+    m_FlagsKnown = false;
     if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
     {
+        // Both lists are in creation order: one walk along each finds what began and what ended.
+        const ActorPair* before = m_Touching.data();
+        const ActorPair* const beforeEnd = before + m_Touching.size();
+        size_t manifold = 0;
         for (const ActorPair& key : m_TouchingNow)
         {
+            const size_t firstManifold = manifold;
+            while (manifold < m_TouchingManifolds.size() && m_TouchingManifolds[manifold].actors == key)
+                ++manifold;
+            const NxU32 flags = pairFlagsOf(key);
+            if (flags == 0)
+                continue;
+            while (before != beforeEnd && before->order < key.order)
+                ++before;
             NxU32 events = NX_NOTIFY_ON_TOUCH;
-            if (!std::binary_search(m_Touching.begin(), m_Touching.end(), key, InCreationOrder))
+            if (before == beforeEnd || before->order != key.order)
                 events |= NX_NOTIFY_ON_START_TOUCH;
-            events &= getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
-            if (events != 0)
-                addPendingContact(key, events);
+            events &= flags;
+            if (events == 0)
+                continue;
+            addPendingContact(key, events);
+            m_PendingContacts.back().firstManifold = firstManifold;
+            m_PendingContacts.back().manifoldCount = manifold - firstManifold;
         }
         // The pairs touching now come first, in creation order; those that stopped touching
         // follow and take no points.
         const size_t touchingCount = m_PendingContacts.size();
+        const ActorPair* now = m_TouchingNow.data();
+        const ActorPair* const nowEnd = now + m_TouchingNow.size();
         for (const ActorPair& key : m_Touching)
         {
-            if (std::binary_search(m_TouchingNow.begin(), m_TouchingNow.end(), key, InCreationOrder))
+            while (now != nowEnd && now->order < key.order)
+                ++now;
+            if (now != nowEnd && now->order == key.order)
                 continue;
-            if ((getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH) != 0)
+            if ((pairFlagsOf(key) & NX_NOTIFY_ON_END_TOUCH) != 0)
                 addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
         }
         if (touchingCount != 0)
@@ -930,6 +1011,8 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     contact.pair.sumFrictionForce = NxVec3(0.0f, 0.0f, 0.0f);
     contact.events = events;
     contact.order = actors.order;
+    contact.firstManifold = 0;
+    contact.manifoldCount = 0;
     if (!m_SparePointLists.empty())
     {
         contact.pair.points = std::move(m_SparePointLists.back());
@@ -940,46 +1023,47 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
 
 void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
 {
-    PendingContact* const touching = m_PendingContacts.data();
-    PendingContact* const touchingEnd = touching + touchingCount;
-    ForEachActorManifold(*m_Dispatcher, [elapsedTime, touching, touchingEnd](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
-        // The pair's record, found by its actors in creation order.
-        const ActorPair key(actor0, actor1);
-        PendingContact* found = std::lower_bound(touching, touchingEnd, key.order, [](const PendingContact& contact, uint64_t wanted) { return contact.order < wanted; });
-        if (found == touchingEnd || found->pair.actors[0] != key.first || found->pair.actors[1] != key.second)
-            return;
-        NxContactPair& pair = found->pair;
-        const bool sameOrder = pair.actors[0] == actor0;
-        // A body of one shape names it for every point; only a compound's points name a child.
-        const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
-        const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
-        NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
-        NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
-        for (int p = 0; p < manifold.getNumContacts(); ++p)
+    for (size_t c = 0; c < touchingCount; ++c)
+    {
+        PendingContact& contact = m_PendingContacts[c];
+        NxContactPair& pair = contact.pair;
+        for (size_t m = contact.firstManifold; m < contact.firstManifold + contact.manifoldCount; ++m)
         {
-            const btManifoldPoint& point = manifold.getContactPoint(p);
-            if (point.getDistance() > kTouchDistance)
-                continue;
-            // Points in the order of the pair's actors, the normal towards the first.
-            NxContactPoint contactPoint;
-            contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-            contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
-            contactPoint.separation = point.getDistance();
-            NxShape* shape0 = compound0 ? ChildShapeOf(*actor0, point.m_index0) : onlyShape0;
-            NxShape* shape1 = compound1 ? ChildShapeOf(*actor1, point.m_index1) : onlyShape1;
-            contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
-            contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
-            contactPoint.isDeletedShape[0] = false;
-            contactPoint.isDeletedShape[1] = false;
-            pair.points.push_back(contactPoint);
-            if (elapsedTime > 0.0f)
+            const btPersistentManifold& manifold = *m_TouchingManifolds[m].manifold;
+            NxActor* actor0 = ActorOfObject(manifold.getBody0());
+            NxActor* actor1 = ActorOfObject(manifold.getBody1());
+            const bool sameOrder = pair.actors[0] == actor0;
+            // A body of one shape names it for every point; only a compound's points name a child.
+            const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
+            const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
+            NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
+            NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
+            for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
-                // The solver's impulses act on the manifold's first body along the normal and
-                // the friction directions; on the pair's first actor they keep or turn sign.
-                const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
-                pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
+                const btManifoldPoint& point = manifold.getContactPoint(p);
+                if (point.getDistance() > kTouchDistance)
+                    continue;
+                // Points in the order of the pair's actors, the normal towards the first.
+                NxContactPoint contactPoint;
+                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+                contactPoint.separation = point.getDistance();
+                NxShape* shape0 = compound0 ? ChildShapeOf(*actor0, point.m_index0) : onlyShape0;
+                NxShape* shape1 = compound1 ? ChildShapeOf(*actor1, point.m_index1) : onlyShape1;
+                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+                contactPoint.isDeletedShape[0] = false;
+                contactPoint.isDeletedShape[1] = false;
+                pair.points.push_back(contactPoint);
+                if (elapsedTime > 0.0f)
+                {
+                    // The solver's impulses act on the manifold's first body along the normal and
+                    // the friction directions; on the pair's first actor they keep or turn sign.
+                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+                    pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
+                }
             }
         }
-    });
+    }
 }

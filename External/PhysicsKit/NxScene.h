@@ -31,6 +31,7 @@ struct btOverlapFilterCallback;
 class btIDebugDraw;
 class btConvexShape;
 class btTransform;
+class btPersistentManifold;
 struct NxGroupsMask;
 
 enum NxTimeStepMethod
@@ -205,8 +206,13 @@ public:
     bool actorsMayTouch(const NxActor& actor1, const NxActor& actor2) const;
     bool triggerMayOverlap(const NxShape& trigger, const NxShape& other) const;
     bool triggerMayOverlapActor(const NxShape& trigger, const NxActor& actor) const;
-    // Pairs the broad phase made before a filter changed are looked at again in the next step.
-    void markFiltersChanged() { m_FiltersChanged = true; }
+    // Pairs the broad phase made before a filter changed are looked at again in the next step;
+    // actors made later are filtered as they join.
+    void markFiltersChanged()
+    {
+        if (!m_Actors.empty() || !m_TriggerShapes.empty())
+            m_FiltersChanged = true;
+    }
     void forgetShape(const NxShape& shape);
     NxU32 takeShapeIndex() { return m_NextShapeIndex++; }
     void addTriggerShape(NxShape& shape);
@@ -282,7 +288,8 @@ private:
     struct ActorPair
     {
         ActorPair() = default;
-        ActorPair(const NxActor* actor0, const NxActor* actor1);
+        ActorPair(const NxActor* actor0, const NxActor* actor1) : ActorPair(actor0, actor0->getCreationIndex(), actor1, actor1->getCreationIndex()) {}
+        ActorPair(const NxActor* actor0, NxU32 index0, const NxActor* actor1, NxU32 index1);
         uint64_t order;
         const NxActor* first;
         const NxActor* second;
@@ -301,6 +308,9 @@ private:
     void addPendingContact(const ActorPair& actors, NxU32 events);
     // The points of the first touchingCount pending contacts, the pairs touching now.
     void gatherContactPoints(float elapsedTime, size_t touchingCount);
+    // The report flags of two actor groups, the last answer kept: the pairs of a step mostly
+    // share their groups.
+    NxU32 pairFlagsOf(const ActorPair& pair);
     void detachJoints(const NxActor& actor);
     void reportJointBreaks();
 
@@ -341,12 +351,27 @@ private:
     // step's own list while it is built, and the events waiting for fetchResults.
     NxKitArray<ActorPair> m_Touching;
     NxKitArray<ActorPair> m_TouchingNow;
+    // The step's touching manifolds between actors, by their pair's key and then in the
+    // library's order, so that a pair's points come in the order its manifolds are listed.
+    struct TouchingManifold
+    {
+        ActorPair actors;
+        const btPersistentManifold* manifold;
+        int listIndex;
+    };
+    NxKitArray<TouchingManifold> m_TouchingManifolds;
     struct PendingContact
     {
         NxContactPair pair;
         NxU32 events;
         uint64_t order;
+        // The pair's run of the touching manifolds; none for a pair that stopped touching.
+        size_t firstManifold;
+        size_t manifoldCount;
     };
+    NxActorGroup m_FlagsGroups[2] = { 0, 0 };
+    NxU32 m_FlagsOfGroups = 0;
+    bool m_FlagsKnown = false;
     NxKitArray<PendingContact> m_PendingContacts;
     // Point lists of earlier steps' contacts, emptied, whose storage the next contacts take.
     NxKitArray<NxKitArray<NxContactPoint> > m_SparePointLists;

@@ -210,8 +210,16 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* coll
         m_TriangleMesh->addReference();
         break;
     }
-    // The layer's filters and material callback find the shape from the library's child shape.
+    // The layer's filters and material callback find the shape from the library's child shape,
+    // and the callback its material without reading the shape.
     m_CollisionShape->setUserPointer(this);
+    m_CollisionShape->setUserIndex(m_Material);
+}
+
+void NxShape::setMaterial(NxMaterialIndex index)
+{
+    m_Material = index;
+    m_CollisionShape->setUserIndex(index);
 }
 
 NxShape::~NxShape()
@@ -238,6 +246,9 @@ void NxShape::setGroup(NxCollisionGroup group)
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxShape::setGroup: group %d is not below 32", (int)group);
         return;
     }
+    // Every pair of the scene is looked at again after a change, so only after one.
+    if (group == m_Group)
+        return;
     m_Group = group;
     m_Actor.getScene().markFiltersChanged();
 }
@@ -245,10 +256,13 @@ void NxShape::setGroup(NxCollisionGroup group)
 void NxShape::setFlag(NxShapeFlag flag, bool value)
 {
     const bool wasTrigger = isTrigger();
+    const NxU32 before = m_Flags;
     if (value)
         m_Flags |= (NxU32)flag;
     else
         m_Flags &= ~(NxU32)flag;
+    if (m_Flags == before)
+        return;
     if (isTrigger() != wasTrigger)
         m_Actor.rebuildCollisionShape();
     m_Actor.getScene().markFiltersChanged();
@@ -361,6 +375,7 @@ void NxShape::replaceCollisionShape(btCollisionShape* collisionShape)
     btCollisionShape* old = m_CollisionShape;
     m_CollisionShape = collisionShape;
     m_CollisionShape->setUserPointer(this);
+    m_CollisionShape->setUserIndex(m_Material);
     m_Actor.rebuildCollisionShape();
     NxDestroyCollisionShape(old, m_Actor.getScene().getSmallShapePool());
 }

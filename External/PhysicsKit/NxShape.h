@@ -210,7 +210,7 @@ public:
     // ray is its only contact with the world.
     bool isSolid() const { return !isTrigger() && m_Type != NX_SHAPE_WHEEL; }
     NxWheelShape* isWheel();
-    void setMaterial(NxMaterialIndex index) { m_Material = index; }
+    void setMaterial(NxMaterialIndex index);
     NxMaterialIndex getMaterial() const { return m_Material; }
 
     void setLocalPose(const NxMat34& pose);

@@ -128,6 +128,23 @@ void SetStandardTiming(NxScene& scene)
     scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
 }
 
+// Whether the transform-change message of a write-back would reach no receiver but the awake
+// dynamic body itself, which ignores it while the step writes: a Transform without children whose
+// game object's other handlers of the message are switched off (the colliders') or absent.
+bool HearsOnlyItsOwnBody(const Korva::GameObject& gameObject, const Transform& transform, const Rigidbody& body, const MessageHandler* handler)
+{
+    if (handler == nullptr || transform.GetChildrenCount() != 0 || body.GetIsKinematic())
+        return false;
+    const int messageID = kTransformChanged.messageID;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (classID != kRigidbodyClassID && handler->HasMessageCallback(messageID, classID))
+            return false;
+    }
+    return true;
+}
+
 float FixedDeltaTime()
 {
     TimeManager* time = GetTimeManagerPtr();
@@ -684,6 +701,8 @@ void PhysicsManager::FixedUpdate()
 
     // Parents first: setting a parent moves its children, whose own poses are set after it.
     SetTransformMessageEnabled(false);
+    // The bodies' handler reads the flag of the manager in the context.
+    const MessageHandler* handler = GetPhysicsManagerPtr() == this ? Korva::GameObject::GetMessageHandlerPtr() : nullptr;
     for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
     {
         SortedBodies& bodies = m_SortedBodies[depth];
@@ -692,6 +711,25 @@ void PhysicsManager::FixedUpdate()
             Rigidbody& body = *node->GetData();
             // A message handler may take the body out of the list.
             node = node->GetNext();
+            // Thousands of bodies do not stay in the caches between steps: the next body's
+            // objects are on their way while this one is written.
+            // Three bodies ahead its entry, two ahead its objects, one ahead its library body.
+            if (node != bodies.end())
+            {
+                const Rigidbody& next = *node->GetData();
+                if (const NxActor* nextActor = next.GetActor())
+                    __builtin_prefetch(nextActor->getRigidBody());
+                ListNode<Rigidbody>* second = node->GetNext();
+                if (second != bodies.end())
+                {
+                    const Rigidbody& afterNext = *second->GetData();
+                    // The entry only: reading it is what waits.
+                    __builtin_prefetch(second->GetNext());
+                    __builtin_prefetch(afterNext.GetActor());
+                    __builtin_prefetch(afterNext.GetSortedTransform());
+                    __builtin_prefetch(afterNext.GetGameObjectPtr());
+                }
+            }
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
                 continue;
@@ -699,7 +737,18 @@ void PhysicsManager::FixedUpdate()
             Transform* transform = body.GetSortedTransform();
             if (gameObject == nullptr || transform == nullptr)
                 continue;
-            transform->SetPositionAndRotationSafe(actor->getGlobalPosition(), actor->getGlobalOrientationQuat());
+            NxVec3 position;
+            NxQuat rotation;
+            actor->getGlobalPositionAndOrientation(position, rotation);
+            if (HearsOnlyItsOwnBody(*gameObject, *transform, body, handler))
+            {
+                // The change message would reach only the body, which ignores it now: the same
+                // Transform state without walking the receivers.
+                transform->SetPositionAndRotationSafeWithoutNotification(position, rotation);
+                transform->SetCacheDirty();
+            }
+            else
+                transform->SetPositionAndRotationSafe(position, rotation);
             if ((gameObject->GetSupportedMessages() & Korva::kSupportsVelocityChanged) != 0)
             {
                 Vector3f velocity = actor->getLinearVelocity();

@@ -25,6 +25,16 @@ Collider* FirstColliderOf(const NxActor* actor)
     return actor != nullptr && actor->getNbShapes() != 0 ? ColliderOf(actor->getShapes()[0]) : nullptr;
 }
 
+// The same for a side of a pair: an actor of one shape has it named by the pair's points, which
+// the records read anyway, so that the actor's shape list stays unread.
+Collider* FirstColliderOf(const NxContactPair& pair, int side)
+{
+    const NxActor* actor = pair.actors[side];
+    if (actor != nullptr && actor->getNbShapes() == 1 && !pair.points.empty() && !pair.points[0].isDeletedShape[side] && pair.points[0].shapes[side] != nullptr)
+        return ColliderOf(pair.points[0].shapes[side]);
+    return FirstColliderOf(actor);
+}
+
 // As the step's solve found it: after the solve, a bounce or a stop would hide the impact.
 Vector3f VelocityOf(const NxActor* actor)
 {
@@ -40,6 +50,12 @@ void Send(Korva::GameObject* gameObject, const MessageIdentifier& message, Messa
 {
     if (gameObject != nullptr)
         gameObject->SendMessageAny(message, data);
+}
+
+// A side of a contact hears it through its body, or its collider where it has none.
+Object* ContactTarget(const Collision& record, int side)
+{
+    return record.owner[side] != nullptr ? record.owner[side] : static_cast<Object*>(record.collider[side]);
 }
 
 const MessageIdentifier& TriggerMessageFor(int32_t status)
@@ -83,7 +99,7 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     for (int side = 0; side < 2; ++side)
     {
         record.owner[side] = pair.actors[side] != nullptr ? static_cast<Object*>(pair.actors[side]->userData) : nullptr;
-        record.collider[side] = FirstColliderOf(pair.actors[side]);
+        record.collider[side] = FirstColliderOf(pair, side);
     }
     record.totalNormalForce = pair.sumNormalForce;
     record.totalFrictionForce = pair.sumFrictionForce;
@@ -183,6 +199,14 @@ void PhysicsManager::ProcessRecordedReports()
     };
     for (size_t i = 0; i < m_RecordedContacts.size(); ++i)
     {
+        // A busy step's receivers are not in the caches: the next records' are fetched while
+        // this one is sent, their components two records ahead, their game objects one ahead.
+        if (i + 2 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 2], side));
+        if (i + 1 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(GameObjectOf(ContactTarget(m_RecordedContacts[i + 1], side)));
         for (const auto& contactMessage : kContactMessages)
         {
             if ((m_RecordedContacts[i].status & contactMessage.event) == 0)
@@ -194,8 +218,7 @@ void PhysicsManager::ProcessRecordedReports()
                 Collision& record = m_RecordedContacts[i];
                 record.points = m_RecordedContactPoints.data() + record.firstPoint;
                 record.flipped = side == 1;
-                Object* target = record.owner[side] != nullptr ? record.owner[side] : static_cast<Object*>(record.collider[side]);
-                Send(GameObjectOf(target), *contactMessage.message, MessageData::Pointer(kMessageParamCollision, &record));
+                Send(GameObjectOf(ContactTarget(record, side)), *contactMessage.message, MessageData::Pointer(kMessageParamCollision, &record));
             }
         }
     }

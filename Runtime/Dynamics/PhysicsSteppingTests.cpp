@@ -15,10 +15,16 @@
 namespace
 {
 std::vector<Vector3f> gVelocityMessages;
+std::vector<int> gTransformChanges;
 
 void RecordVelocityChange(void*, int, MessageData& data)
 {
     gVelocityMessages.push_back(*data.GetPointer<Vector3f>());
+}
+
+void RecordTransformChange(void*, int, MessageData& data)
+{
+    gTransformChanges.push_back((int)data.data);
 }
 
 class PhysicsStepping : public PhysicsFixture
@@ -27,12 +33,14 @@ protected:
     void SetUp() override
     {
         gVelocityMessages.clear();
+        gTransformChanges.clear();
         PhysicsFixture::SetUp();
     }
 
     void RegisterHandlers() override
     {
         Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kDidVelocityChange, &RecordVelocityChange, kMessageParamVector3);
+        Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kTransformChanged, &RecordTransformChange, kMessageParamInt);
     }
 
     // Frames of a quarter fixed step: the first frame runs the step at time 0, the frame after a
@@ -169,6 +177,34 @@ TEST_F(PhysicsStepping, AGameObjectThatWantsVelocityChangesHearsTheBodysVelocity
     ASSERT_EQ(gVelocityMessages.size(), 1u);
     EXPECT_EQ(gVelocityMessages[0], body->GetVelocity());
     EXPECT_LT(gVelocityMessages[0].y, 0.0f);
+}
+
+// A body alone on its game object is written without walking the change message's receivers;
+// one beside another listener, or with a child, still sends it.
+TEST_F(PhysicsStepping, TheWriteBackTellsTheOtherListenersOfTheTransformAndMarksEveryTransformChanged)
+{
+    Rigidbody* alone = MakeBody("alone", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody* heard = MakeBody("heard", Vector3f(5.0f, 10.0f, 0.0f));
+    Rigidbody* parent = MakeBody("parent", Vector3f(10.0f, 10.0f, 0.0f));
+    Transform* child = MakeTransform("child", Vector3f(10.0f, 12.0f, 0.0f), &TransformOf(*parent));
+    AddNew(*heard->GetGameObjectPtr(), ProbeComponent::kTestClassID);
+    AddNew(*child->GetGameObjectPtr(), ProbeComponent::kTestClassID);
+    Step();
+    for (Rigidbody* body : { alone, heard, parent })
+        TransformOf(*body).SetHasChanged(false);
+    child->SetHasChanged(false);
+    gTransformChanges.clear();
+    Step();
+    ASSERT_EQ(gTransformChanges.size(), 2u) << "the listener beside a body and the one on a body's child";
+    for (int mask : gTransformChanges)
+        EXPECT_EQ(mask & (kChangedPosition | kChangedRotation), kChangedPosition | kChangedRotation);
+    for (Rigidbody* body : { alone, heard, parent })
+    {
+        EXPECT_TRUE(TransformOf(*body).GetHasChanged()) << TransformOf(*body).GetName();
+        ExpectNear(TransformOf(*body).GetPosition(), body->GetPosition(), 1e-5f, TransformOf(*body).GetName());
+    }
+    EXPECT_TRUE(child->GetHasChanged());
+    ExpectNear(child->GetPosition(), parent->GetPosition() + Vector3f(0.0f, 2.0f, 0.0f), 1e-4f, "the child follows its parent");
 }
 
 TEST_F(PhysicsStepping, WhileTimeStandsStillTheRefreshFindsContactsWithoutMovingBodies)
