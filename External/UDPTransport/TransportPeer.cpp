@@ -83,6 +83,9 @@ const uint64_t kHandshakeTimeout = 5000;
 const size_t kMaxPendingHandshakes = 32;
 const uint64_t kFaultLogInterval = 1000;
 const size_t kMaxSpareCommandBuffers = 256;
+// Packets of up to this many bytes are pooled, this many at most: 288 KB.
+const size_t kPooledPacketBytes = 256;
+const size_t kMaxPooledPackets = 1024;
 
 uint64_t GetMonotonicMicroseconds()
 {
@@ -187,6 +190,8 @@ TransportPeer::~TransportPeer()
 {
     Shutdown(0);
     KORVA_DELETE(m_Simulator, kMemNetwork);
+    for (void* block : m_PacketPool)
+        KORVA_FREE(kMemNetwork, block);
 }
 
 TransportPeer* TransportPeerFactory::GetInstance()
@@ -1002,25 +1007,36 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
 
 void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length)
 {
-    // One block holds the packet and its bytes.
-    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
-    Packet* packet = new (block) Packet();
+    Packet* packet = AllocatePacket(length);
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->length = static_cast<uint32_t>(length);
-    packet->bitSize = static_cast<uint32_t>(length * 8);
-    packet->data = reinterpret_cast<uint8_t*>(packet + 1);
     memcpy(packet->data, bytes, length);
     m_PassPackets.push_back(packet);
 }
 
 Packet* TransportPeer::AllocatePacket(size_t length)
 {
-    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
+    // One block holds the packet and its bytes. Small packets, most of a stream, come from
+    // blocks the application gave back: the thread that queues a packet is rarely the one that
+    // releases it, and the heap's cross-thread frees cost more than the rest of a message.
+    const bool pooled = length <= kPooledPacketBytes;
+    void* block = nullptr;
+    if (pooled)
+    {
+        std::lock_guard<std::mutex> lock(m_PacketPoolMutex);
+        if (!m_PacketPool.empty())
+        {
+            block = m_PacketPool.back();
+            m_PacketPool.pop_back();
+        }
+    }
+    if (block == nullptr)
+        block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + (pooled ? kPooledPacketBytes : length));
     Packet* packet = new (block) Packet();
     packet->length = static_cast<uint32_t>(length);
     packet->bitSize = static_cast<uint32_t>(length * 8);
     packet->data = reinterpret_cast<uint8_t*>(packet + 1);
+    packet->pooled = pooled;
     return packet;
 }
 
@@ -1046,7 +1062,17 @@ void TransportPeer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
+    const bool pooled = packet->pooled;
     packet->~Packet();
+    if (pooled)
+    {
+        std::lock_guard<std::mutex> lock(m_PacketPoolMutex);
+        if (m_PacketPool.size() < kMaxPooledPackets)
+        {
+            m_PacketPool.push_back(packet);
+            return;
+        }
+    }
     KORVA_FREE(kMemNetwork, packet);
 }
 

@@ -43,6 +43,7 @@ struct Packet
     uint32_t length = 0;
     uint32_t bitSize = 0;
     uint8_t* data = nullptr;
+    bool pooled = false; // the peer's to keep for the next packet once released
 };
 
 struct SocketDescriptor
@@ -298,6 +299,9 @@ private:
     std::unordered_map<uint64_t, size_t, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, size_t>, kMemNetworkId> > m_IncomingBytesBySender;
     std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_PassPackets; // under the state lock
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_InlineBuffer; // main thread only
+    // Blocks of released small packets.
+    std::mutex m_PacketPoolMutex;
+    std::vector<void*, stl_allocator<void*, kMemNetworkId> > m_PacketPool;
 
     // Main thread only.
     std::vector<RPCNode, stl_allocator<RPCNode, kMemNetworkId> > m_RPCNodes; // by index
