@@ -343,6 +343,7 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         left.swap(m_Incoming);
         m_IncomingCount.store(0, std::memory_order_release);
         m_IncomingBytes = 0;
+        m_IncomingBytesInAll.store(0, std::memory_order_release);
         m_IncomingBytesBySender.clear();
     }
     for (Packet* packet : left)
@@ -407,7 +408,8 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
 {
     const uint64_t now = Now();
     RunSendCommands();
-    for (int i = 0; buffer != nullptr && i < kMaxDatagramsPerPass; ++i)
+    int datagramsRead = 0;
+    for (; buffer != nullptr && datagramsRead < kMaxDatagramsPerPass; ++datagramsRead)
     {
         sockaddr_in from;
         socklen_t fromLength = sizeof(from);
@@ -418,6 +420,18 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
             continue;
         HandleDatagram(FromSockaddr(from), buffer, static_cast<size_t>(received), now);
     }
+    // A pass that stopped at its limit left datagrams in the socket, acknowledgements among
+    // them: while this peer is behind on its own input, a connection's time-out is extended by
+    // as long as that has lasted, up to one time-out more, so that a peer is not blamed for
+    // our backlog (a flood cannot keep dead connections for longer than that).
+    if (buffer != nullptr)
+    {
+        if (datagramsRead < kMaxDatagramsPerPass)
+            m_BacklogSince = 0;
+        else if (m_BacklogSince == 0)
+            m_BacklogSince = now;
+    }
+    const uint64_t backlog = m_BacklogSince != 0 ? now - std::min(now, m_BacklogSince) : 0;
 
     for (size_t i = 0; i < m_ConnectAttempts.size();)
     {
@@ -468,12 +482,13 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         // A peer that holds our messages back is alive, only behind: what waits for it is
         // bounded by the send buffer, past which the connection is lost.
         const uint64_t unacknowledged = remote.layer.GetOldestUnacknowledgedAge(now);
-        if (silence > remote.timeout || unacknowledged > remote.timeout)
+        const uint64_t allowed = remote.timeout + std::min<uint64_t>(backlog, remote.timeout);
+        if (silence > allowed || unacknowledged > allowed)
         {
             if (remote.state == RemoteSystem::kClosing)
                 remote.state = RemoteSystem::kRemove;
             else
-                LoseConnection(remote, silence > remote.timeout ? Format("connection lost: nothing heard for %llu s", (unsigned long long)(silence / 1000)).c_str()
+                LoseConnection(remote, silence > allowed ? Format("connection lost: nothing heard for %llu s", (unsigned long long)(silence / 1000)).c_str()
                                                                 : Format("connection lost: no acknowledgement for %llu s", (unsigned long long)(unacknowledged / 1000)).c_str());
             continue;
         }
@@ -533,10 +548,12 @@ void TransportPeer::CountIncoming(const Packet* packet, bool added)
     if (added)
     {
         m_IncomingBytes += bytes;
+        m_IncomingBytesInAll.store(m_IncomingBytes, std::memory_order_release);
         m_IncomingBytesBySender[key] += bytes;
         return;
     }
     m_IncomingBytes -= std::min(m_IncomingBytes, bytes);
+    m_IncomingBytesInAll.store(m_IncomingBytes, std::memory_order_release);
     const auto found = m_IncomingBytesBySender.find(key);
     if (found == m_IncomingBytesBySender.end())
         return;
@@ -554,6 +571,9 @@ size_t TransportPeer::IncomingBytesFrom(const SystemAddress& from) const
 
 bool TransportPeer::HasIncomingRoom(RemoteSystem& remote)
 {
+    // Most of the time the whole queue is far below every mark: no lock for each datagram.
+    if (!remote.layer.IsHoldingPeer() && m_IncomingBytesInAll.load(std::memory_order_acquire) < kHoldIncomingBytesPerSender)
+        return true;
     size_t fromSender = 0, total = 0;
     {
         std::lock_guard<std::mutex> queueLock(m_QueueMutex);
@@ -566,6 +586,8 @@ bool TransportPeer::HasIncomingRoom(RemoteSystem& remote)
 
 void TransportPeer::UpdateHold(RemoteSystem& remote)
 {
+    if (!remote.layer.IsHoldingPeer() && m_IncomingBytesInAll.load(std::memory_order_acquire) < kHoldIncomingBytesPerSender)
+        return;
     size_t fromSender = 0, total = 0;
     {
         std::lock_guard<std::mutex> queueLock(m_QueueMutex);

@@ -275,6 +275,7 @@ private:
     NetworkSimulator* m_Simulator = nullptr;
     std::string m_IncomingPassword;
     uint32_t m_DefaultTimeout = 10000;
+    uint64_t m_BacklogSince = 0; // when passes began to leave datagrams unread; 0: none
     HandshakeCookies m_Cookies;
     ReassemblyBudget m_ReassemblyBudget;
 
@@ -296,6 +297,7 @@ private:
     // Bytes of the queue, in all and by sender: past a bound a connection's messages are left
     // unacknowledged (and so sent again later) instead of being taken and dropped.
     size_t m_IncomingBytes = 0;
+    std::atomic<size_t> m_IncomingBytesInAll{0}; // m_IncomingBytes, read without the lock
     std::unordered_map<uint64_t, size_t, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, size_t>, kMemNetworkId> > m_IncomingBytesBySender;
     std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_PassPackets; // under the state lock
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_InlineBuffer; // main thread only
