@@ -1,14 +1,19 @@
 // The transport's bit stream; see BitStream.h for the bit order.
 #include "External/UDPTransport/BitStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace UDPTransport
 {
+// Bytes are copied with memcpy and shifted a byte at a time: a vector with our allocator copies
+// a range byte by byte, and a bit at a time costs far more on the RPC payloads of 64 KB.
 BitStream::BitStream(const uint8_t* data, size_t byteCount)
-    : m_Data(data, data + byteCount)
-    , m_BitsUsed(byteCount * 8)
+    : m_BitsUsed(byteCount * 8)
 {
+    m_Data.resize(byteCount);
+    if (byteCount > 0)
+        memcpy(m_Data.data(), data, byteCount);
 }
 
 void BitStream::Reset()
@@ -29,7 +34,9 @@ void BitStream::WriteBit(bool bit)
 
 void BitStream::WriteBits(const uint8_t* input, uint32_t bitCount, bool rightAligned)
 {
-    uint32_t byteIndex = 0;
+    WriteBytes(input, bitCount / 8);
+    uint32_t byteIndex = bitCount / 8;
+    bitCount %= 8;
     while (bitCount > 0)
     {
         const uint32_t bitsInThisByte = bitCount >= 8 ? 8 : bitCount;
@@ -44,15 +51,25 @@ void BitStream::WriteBits(const uint8_t* input, uint32_t bitCount, bool rightAli
 
 void BitStream::WriteBytes(const void* input, size_t byteCount)
 {
+    if (byteCount == 0)
+        return;
     const uint8_t* bytes = static_cast<const uint8_t*>(input);
-    if (m_BitsUsed % 8 == 0)
+    const size_t used = m_Data.size();
+    const unsigned shift = m_BitsUsed % 8;
+    m_Data.resize(used + byteCount);
+    m_BitsUsed += byteCount * 8;
+    if (shift == 0)
     {
-        m_Data.insert(m_Data.end(), bytes, bytes + byteCount);
-        m_BitsUsed += byteCount * 8;
+        memcpy(m_Data.data() + used, bytes, byteCount);
         return;
     }
+    // The last byte holds `shift` bits; each new byte fills it up and starts the next.
+    uint8_t* out = m_Data.data() + used - 1;
     for (size_t i = 0; i < byteCount; ++i)
-        WriteBits(bytes + i, 8);
+    {
+        out[i] = static_cast<uint8_t>(out[i] | bytes[i] >> shift);
+        out[i + 1] = static_cast<uint8_t>(bytes[i] << (8 - shift));
+    }
 }
 
 void BitStream::WriteUInt16(uint16_t value)
@@ -93,7 +110,9 @@ bool BitStream::ReadBits(uint8_t* output, uint32_t bitCount, bool rightAligned)
 {
     if (GetNumberOfUnreadBits() < bitCount)
         return false;
-    uint32_t byteIndex = 0;
+    ReadBytes(output, bitCount / 8);
+    uint32_t byteIndex = bitCount / 8;
+    bitCount %= 8;
     while (bitCount > 0)
     {
         const uint32_t bitsInThisByte = bitCount >= 8 ? 8 : bitCount;
@@ -116,16 +135,25 @@ bool BitStream::ReadBytes(void* output, size_t byteCount)
 {
     if (GetNumberOfUnreadBits() / 8 < byteCount)
         return false;
-    uint8_t* bytes = static_cast<uint8_t*>(output);
-    if (m_ReadOffset % 8 == 0)
-    {
-        memcpy(bytes, m_Data.data() + m_ReadOffset / 8, byteCount);
-        m_ReadOffset += byteCount * 8;
+    if (byteCount == 0)
         return true;
-    }
-    for (size_t i = 0; i < byteCount; ++i)
-        ReadBits(bytes + i, 8);
+    CopyBits(m_Data.data(), m_ReadOffset, static_cast<uint8_t*>(output), byteCount);
+    m_ReadOffset += byteCount * 8;
     return true;
+}
+
+void BitStream::CopyBits(const uint8_t* data, size_t bitOffset, uint8_t* output, size_t byteCount)
+{
+    const uint8_t* in = data + bitOffset / 8;
+    const unsigned shift = bitOffset % 8;
+    if (shift == 0)
+    {
+        memcpy(output, in, byteCount);
+        return;
+    }
+    // Each byte spans two stored ones; the caller has checked that both were written.
+    for (size_t i = 0; i < byteCount; ++i)
+        output[i] = static_cast<uint8_t>(in[i] << shift | in[i + 1] >> (8 - shift));
 }
 
 bool BitStream::ReadUInt16(uint16_t& value)
@@ -234,7 +262,24 @@ bool BitStream::ReadCompressed(uint8_t& value)
 
 void BitStream::WriteStream(const BitStream& other)
 {
-    for (size_t bit = other.m_ReadOffset; bit < other.m_BitsUsed; ++bit)
-        WriteBit(((other.m_Data[bit / 8] >> (7 - bit % 8)) & 1u) != 0);
+    if (&other == this)
+    {
+        BitStream copy(m_Data.data(), m_Data.size());
+        copy.m_BitsUsed = m_BitsUsed;
+        copy.m_ReadOffset = m_ReadOffset;
+        WriteStream(copy);
+        return;
+    }
+    size_t offset = other.m_ReadOffset;
+    uint8_t chunk[256];
+    while (other.m_BitsUsed - offset >= 8)
+    {
+        const size_t count = std::min(sizeof(chunk), (other.m_BitsUsed - offset) / 8);
+        CopyBits(other.m_Data.data(), offset, chunk, count);
+        WriteBytes(chunk, count);
+        offset += count * 8;
+    }
+    for (; offset < other.m_BitsUsed; ++offset)
+        WriteBit(((other.m_Data[offset / 8] >> (7 - offset % 8)) & 1u) != 0);
 }
 } // namespace UDPTransport

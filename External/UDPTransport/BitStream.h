@@ -59,6 +59,9 @@ public:
     void Reset();
 
 private:
+    // Bytes from a bit offset, `byteCount` of them, all within what was written.
+    static void CopyBits(const uint8_t* data, size_t bitOffset, uint8_t* output, size_t byteCount);
+
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_Data;
     size_t m_BitsUsed = 0;
     size_t m_ReadOffset = 0;

@@ -1,7 +1,9 @@
 // One connection's reliability; see ReliabilityLayer.h for what it does and what it bounds.
 //
-// Datagram: the mark, the u64 session token, a u8 count of acknowledged ranges (at most 16),
-// each a u32 first number and a u16 count past it, then messages to the end. Message: a flags byte (reliability in bits 0-1,
+// Datagram: the mark, the u64 session token, a u8 holding the count of acknowledged ranges (at
+// most 16) in its low five bits and, in bit 7, the hold flag, then the ranges, each a u32
+// first number and a u16 count past it, then messages to the end. The hold flag says that the
+// datagram's sender takes no more numbered messages for now: its application is behind. Message: a flags byte (reliability in bits 0-1,
 // split in bit 2, numbered in bit 3), the u32 number when numbered, the u8 channel and u32
 // index when sequenced or ordered, the u16 split ID, index and count when split, then the u16
 // length and the bytes. Integers are big-endian.
@@ -22,8 +24,14 @@ const uint8_t kFlagReliabilityMask = 0x03;
 const uint8_t kFlagSplit = 0x04;
 const uint8_t kFlagNumbered = 0x08;
 const size_t kMaxAckRangesPerDatagram = 16;
-const size_t kMaxSpareBuffers = 256;
+// Spare buffers by count and by the bytes they hold: many small messages' buffers, or a few
+// hundred datagrams' worth.
+const size_t kMaxSpareBuffers = 4096;
+const size_t kMaxSpareBytes = 256u << 10;
+const size_t kMaxKeptJoinBytes = 256u << 10;
 const size_t kRangeCountOffset = kConnectedDatagramHeaderSize - 1;
+const uint8_t kRangeCountMask = 0x1F;
+const uint8_t kHoldFlag = 0x80;
 const size_t kDatagramHeaderReserve = kConnectedDatagramHeaderSize + kMaxAckRangesPerDatagram * 6;
 const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
 const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
@@ -93,6 +101,21 @@ struct ByteReader
 };
 } // namespace
 
+void AssignBytes(ByteBuffer& buffer, const uint8_t* bytes, size_t length)
+{
+    buffer.resize(length);
+    if (length > 0)
+        memcpy(buffer.data(), bytes, length);
+}
+
+void AppendBytes(ByteBuffer& buffer, const uint8_t* bytes, size_t length)
+{
+    const size_t used = buffer.size();
+    buffer.resize(used + length);
+    if (length > 0)
+        memcpy(buffer.data() + used, bytes, length);
+}
+
 const size_t ReliabilityLayer::kMaxMessageLength = static_cast<size_t>(kMaxSplitCount) * kMaxUnsplitPayload;
 const uint32_t ReliabilityLayer::kReceiveWindow = 65536;
 const uint32_t ReliabilityLayer::kMaxHeldOrderedMessages = 65536;
@@ -127,6 +150,9 @@ struct ReliabilityLayer::DatagramWriter
     {
         if (!hasContent)
             return;
+        if (layer.m_HoldingPeer)
+            buffer[kRangeCountOffset] |= kHoldFlag;
+        layer.m_HoldChangeToSend = false;
         send(userData, buffer.data(), buffer.size());
         layer.m_Statistics.datagramsSent++;
         layer.m_Statistics.bytesSent += buffer.size();
@@ -146,7 +172,7 @@ struct ReliabilityLayer::DatagramWriter
     {
         if (buffer.size() + length > kMaximumDatagramSize)
             Flush();
-        buffer.insert(buffer.end(), encoded, encoded + length);
+        AppendBytes(buffer, encoded, length);
         hasContent = true;
     }
 };
@@ -214,59 +240,58 @@ bool ReliabilityLayer::IsValidSend(size_t length, PacketPriority priority, Packe
     return true;
 }
 
-bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message)
+bool ReliabilityLayer::PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, MessageHeader& header)
 {
     if (!IsValidSend(length, priority, reliability, channel))
         return false;
     if (m_QueuedBytes + length > kMaxQueuedBytes)
         return false;
-    message.flags = static_cast<uint8_t>(reliability);
+    header.flags = static_cast<uint8_t>(reliability);
     if (reliability == kReliable || reliability == kReliableOrdered)
-        message.flags |= kFlagNumbered;
+        header.flags |= kFlagNumbered;
     // Pieces of a split message are numbered, so the whole arrives even when it was unreliable.
     if (length > kMaxUnsplitPayload)
-        message.flags |= kFlagNumbered | kFlagSplit;
-    message.channel = static_cast<uint8_t>(channel);
+        header.flags |= kFlagNumbered | kFlagSplit;
+    header.channel = static_cast<uint8_t>(channel);
     if (reliability == kUnreliableSequenced)
-        message.orderingIndex = m_NextSequencedIndex[channel]++;
+        header.orderingIndex = m_NextSequencedIndex[channel]++;
     else if (reliability == kReliableOrdered)
-        message.orderingIndex = m_NextOrderingIndex[channel]++;
+        header.orderingIndex = m_NextOrderingIndex[channel]++;
     return true;
 }
 
 void ReliabilityLayer::Enqueue(OutgoingMessage&& message, PacketPriority priority)
 {
     m_QueuedMessages++;
-    m_QueuedBytes += message.bytes.size();
+    m_QueuedBytes += message.payloadSize;
     m_Queues[priority].push_back(std::move(message));
 }
 
 bool ReliabilityLayer::Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
 {
-    OutgoingMessage first;
-    if (!PrepareSend(length, priority, reliability, channel, first))
+    MessageHeader header;
+    if (!PrepareSend(length, priority, reliability, channel, header))
         return false;
     const size_t pieceCount = (length + kMaxUnsplitPayload - 1) / kMaxUnsplitPayload;
-    const uint16_t splitID = pieceCount > 1 ? m_NextSplitID++ : 0;
+    header.splitID = pieceCount > 1 ? m_NextSplitID++ : 0;
+    header.splitCount = static_cast<uint16_t>(pieceCount);
     for (size_t piece = 0; piece < pieceCount; ++piece)
     {
-        OutgoingMessage message;
-        message.flags = first.flags;
-        message.channel = first.channel;
-        message.orderingIndex = first.orderingIndex;
-        message.splitID = splitID;
-        message.splitIndex = static_cast<uint16_t>(piece);
-        message.splitCount = static_cast<uint16_t>(pieceCount);
+        header.splitIndex = static_cast<uint16_t>(piece);
         const size_t offset = piece * kMaxUnsplitPayload;
         const size_t pieceLength = std::min(kMaxUnsplitPayload, length - offset);
-        TakeSpareBuffer(message.bytes);
-        message.bytes.assign(bytes + offset, bytes + offset + pieceLength);
+        OutgoingMessage message;
+        message.numbered = (header.flags & kFlagNumbered) != 0;
+        message.payloadSize = static_cast<uint32_t>(pieceLength);
+        TakeSpareBuffer(message.encoded);
+        EncodeMessage(header, bytes + offset, pieceLength, message.encoded);
         Enqueue(std::move(message), priority);
     }
     return true;
 }
 
-void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const
+// The number's four bytes follow the flags and are left 0 here.
+void ReliabilityLayer::EncodeMessage(const MessageHeader& message, const uint8_t* payload, size_t payloadSize, ByteBuffer& encoded)
 {
     uint8_t header[kMaxMessageHeader];
     size_t used = 0;
@@ -276,7 +301,7 @@ void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t nu
     };
     put(message.flags, 1);
     if (message.flags & kFlagNumbered)
-        put(number, 4);
+        put(0, 4);
     if (IsSequencedOrOrdered(message.flags))
     {
         put(message.channel, 1);
@@ -288,18 +313,19 @@ void ReliabilityLayer::EncodeMessage(const OutgoingMessage& message, uint32_t nu
         put(message.splitIndex, 2);
         put(message.splitCount, 2);
     }
-    put(static_cast<uint32_t>(message.bytes.size()), 2);
-    encoded.resize(used + message.bytes.size());
+    put(static_cast<uint32_t>(payloadSize), 2);
+    encoded.resize(used + payloadSize);
     memcpy(encoded.data(), header, used);
-    memcpy(encoded.data() + used, message.bytes.data(), message.bytes.size());
+    memcpy(encoded.data() + used, payload, payloadSize);
 }
 
 // Buffers of sent and acknowledged messages are kept for the next ones: a steady stream then
 // allocates nothing.
 void ReliabilityLayer::KeepSpareBuffer(ByteBuffer& buffer)
 {
-    if (m_SpareBuffers.size() < kMaxSpareBuffers && buffer.capacity() > 0)
+    if (m_SpareBuffers.size() < kMaxSpareBuffers && buffer.capacity() > 0 && m_SpareBytes + buffer.capacity() <= kMaxSpareBytes)
     {
+        m_SpareBytes += buffer.capacity();
         m_SpareBuffers.push_back(std::move(buffer));
         m_SpareBuffers.back().clear();
     }
@@ -311,6 +337,7 @@ void ReliabilityLayer::TakeSpareBuffer(ByteBuffer& buffer)
         return;
     buffer = std::move(m_SpareBuffers.back());
     m_SpareBuffers.pop_back();
+    m_SpareBytes -= buffer.capacity();
 }
 
 uint64_t ReliabilityLayer::RetransmissionTimeout() const
@@ -379,7 +406,8 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
                 break;
             }
         }
-        if (due && now >= m_LastWindowCut + dueAfter)
+        // A peer that holds our messages back is not congested: its window stays.
+        if (due && !m_HeldByPeer && now >= m_LastWindowCut + dueAfter)
         {
             m_SlowStartThreshold = std::max(m_CongestionWindow / 2, kMinimumWindow);
             m_CongestionWindow = m_SlowStartThreshold;
@@ -410,47 +438,47 @@ void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userDat
     }
     const uint64_t timeout = RetransmissionTimeout();
 
-    ByteBuffer& encoded = m_EncodeScratch;
     for (auto& queue : m_Queues)
     {
         while (!queue.empty())
         {
             OutgoingMessage& message = queue.front();
-            const bool numbered = (message.flags & kFlagNumbered) != 0;
-            if (numbered && (m_BytesInFlight >= m_CongestionWindow || m_Unacknowledged.size() >= kMaxUnacknowledgedMessages))
+            if (message.numbered && !HasWindowRoom())
                 break;
-            const uint32_t number = numbered ? m_NextMessageNumber++ : 0;
-            Unacknowledged* waiting = nullptr;
-            if (numbered)
-            {
-                // Numbers go out in order: the entry of this one is the next at the back.
-                m_Unacknowledged.emplace_back();
-                waiting = &m_Unacknowledged.back();
-                waiting->waiting = true;
-                m_UnacknowledgedCount++;
-                TakeSpareBuffer(waiting->encoded);
-            }
-            ByteBuffer& target = waiting != nullptr ? waiting->encoded : encoded;
-            EncodeMessage(message, number, target);
-            writer.AddMessage(target.data(), target.size());
             m_Statistics.messagesSent++;
-            m_Statistics.userBytesSent += message.bytes.size();
-            m_QueuedBytes -= message.bytes.size();
+            m_Statistics.userBytesSent += message.payloadSize;
+            m_QueuedBytes -= message.payloadSize;
             m_QueuedMessages--;
-            if (waiting != nullptr)
+            if (!message.numbered)
             {
-                waiting->firstSendTime = now;
-                waiting->lastSendTime = now;
-                waiting->timesSent = 1;
-                m_BytesInFlight += target.size();
-                m_EarliestResendTime = std::min(m_EarliestResendTime, now + timeout);
+                writer.AddMessage(message.encoded.data(), message.encoded.size());
+                KeepSpareBuffer(message.encoded);
+                queue.pop_front();
+                continue;
             }
-            KeepSpareBuffer(message.bytes);
+            const uint32_t number = m_NextMessageNumber++;
+            for (int i = 0; i < 4; ++i)
+                message.encoded[1 + i] = static_cast<uint8_t>(number >> (24 - 8 * i));
+            // Numbers go out in order: the entry of this one is the next at the back.
+            m_Unacknowledged.emplace_back();
+            Unacknowledged& waiting = m_Unacknowledged.back();
+            waiting.encoded = std::move(message.encoded);
+            waiting.waiting = true;
+            waiting.firstSendTime = now;
+            waiting.lastSendTime = now;
+            waiting.timesSent = 1;
+            m_UnacknowledgedCount++;
+            m_BytesInFlight += waiting.encoded.size();
+            m_EarliestResendTime = std::min(m_EarliestResendTime, now + timeout);
+            writer.AddMessage(waiting.encoded.data(), waiting.encoded.size());
             queue.pop_front();
         }
     }
     if (writer.hasContent)
         m_LastSendTime = now;
+    // A change of the hold flag goes out even in a datagram of nothing else.
+    if (m_HoldChangeToSend)
+        writer.hasContent = true;
     writer.Flush();
 }
 
@@ -551,7 +579,7 @@ bool ReliabilityLayer::ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t o
         ByteBuffer& held = m_HeldOrdered[channel][orderingIndex];
         if (held.empty())
         {
-            held.assign(bytes, bytes + length);
+            AssignBytes(held, bytes, length);
             m_HeldOrderedCount++;
             m_HeldBytes += length;
         }
@@ -575,9 +603,13 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
     if (!CarriesToken(bytes, length, m_SessionToken))
         return kDatagramMalformed;
     ByteReader reader = { bytes, length, kRangeCountOffset };
-    uint8_t rangeCount = 0;
-    if (!reader.U8(rangeCount) || rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
+    uint8_t rangeByte = 0;
+    if (!reader.U8(rangeByte))
         return kDatagramMalformed;
+    const uint8_t rangeCount = rangeByte & kRangeCountMask;
+    if ((rangeByte & ~(kRangeCountMask | kHoldFlag)) != 0 || rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
+        return kDatagramMalformed;
+    m_HeldByPeer = (rangeByte & kHoldFlag) != 0;
     m_Statistics.datagramsReceived++;
     m_Statistics.bytesReceived += length;
     AckSummary summary;
@@ -676,21 +708,41 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
             continue;
         if (!ReserveAssemblyBytes(messageLength, overran))
             return kPeerOverran;
-        assembly.pieces[splitIndex].assign(message, message + messageLength);
+        AssignBytes(assembly.pieces[splitIndex], message, messageLength);
         if (++assembly.received < assembly.count)
             continue;
-        ByteBuffer whole;
+        // Joined in a buffer the connection keeps, unless the message was a large one.
+        ByteBuffer& whole = m_JoinScratch;
+        whole.clear();
         for (const ByteBuffer& piece : assembly.pieces)
-            whole.insert(whole.end(), piece.begin(), piece.end());
+            AppendBytes(whole, piece.data(), piece.size());
         ReleaseAssemblyBytes(whole.size() + static_cast<size_t>(assembly.count) * sizeof(ByteBuffer));
         const uint8_t wholeFlags = assembly.flags, wholeChannel = assembly.channel;
         const uint32_t wholeIndex = assembly.orderingIndex;
         m_Assemblies.erase(splitID);
-        if (!ReceiveMessage(wholeFlags, wholeChannel, wholeIndex, whole.data(), whole.size(), deliver, userData))
+        const bool taken = ReceiveMessage(wholeFlags, wholeChannel, wholeIndex, whole.data(), whole.size(), deliver, userData);
+        if (whole.capacity() > kMaxKeptJoinBytes)
+            ByteBuffer().swap(whole);
+        if (!taken)
             return kPeerOverran;
     }
     return kDatagramAccepted;
 }
+
+bool ReliabilityLayer::HasWindowRoom() const
+{
+    return !m_HeldByPeer && m_BytesInFlight < m_CongestionWindow && m_Unacknowledged.size() < kMaxUnacknowledgedMessages;
+}
+
+void ReliabilityLayer::SetHoldingPeer(bool holding)
+{
+    // Both changes go out at once: a hold so that the peer stops soon, its end so that the
+    // peer goes on without waiting for a resend time-out.
+    if (holding != m_HoldingPeer)
+        m_HoldChangeToSend = true;
+    m_HoldingPeer = holding;
+}
+
 
 uint64_t ReliabilityLayer::GetOldestUnacknowledgedAge(uint64_t now) const
 {

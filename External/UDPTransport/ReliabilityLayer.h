@@ -27,6 +27,11 @@ const size_t kMaximumDatagramSize = 1400;
 
 typedef std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > ByteBuffer;
 
+// Copies through memcpy: a vector with our allocator copies a range byte by byte, which costs
+// more than the rest of the transport's work on a 16 KB message.
+void AssignBytes(ByteBuffer& buffer, const uint8_t* bytes, size_t length);
+void AppendBytes(ByteBuffer& buffer, const uint8_t* bytes, size_t length);
+
 struct TransportStatistics
 {
     uint64_t messagesSent = 0;
@@ -95,6 +100,12 @@ public:
     // Nothing waits to be sent or to be acknowledged.
     bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
     bool HasDataInFlight() const { return m_UnacknowledgedCount > 0; }
+    // Whether the window lets another numbered message out now; not while the peer holds.
+    bool HasWindowRoom() const;
+    // Our side of the hold: while set, every datagram asks the peer to send no new numbered
+    // messages; a change goes out with the next update even when nothing else does.
+    void SetHoldingPeer(bool holding);
+    bool IsHoldingPeer() const { return m_HoldingPeer; }
     // The oldest unacknowledged message has waited this long without an acknowledgement.
     uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
     uint64_t GetLastSendTime() const { return m_LastSendTime; }
@@ -108,7 +119,15 @@ public:
     static const uint64_t kInitialTimeout;
 
 private:
+    // Encoded when sent, its number (when numbered) written in when it leaves; the buffer then
+    // moves on to wait for the acknowledgement.
     struct OutgoingMessage
+    {
+        bool numbered = false;
+        uint32_t payloadSize = 0;
+        ByteBuffer encoded;
+    };
+    struct MessageHeader
     {
         uint8_t flags = 0;
         uint8_t channel = 0;
@@ -116,7 +135,6 @@ private:
         uint16_t splitID = 0;
         uint16_t splitIndex = 0;
         uint16_t splitCount = 0;
-        ByteBuffer bytes;
     };
     struct Unacknowledged
     {
@@ -137,7 +155,7 @@ private:
     };
     struct DatagramWriter;
 
-    bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, OutgoingMessage& message);
+    bool PrepareSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel, MessageHeader& header);
     void Enqueue(OutgoingMessage&& message, PacketPriority priority);
     bool ReceiveMessage(uint8_t flags, uint8_t channel, uint32_t orderingIndex, const uint8_t* bytes, size_t length, DeliverFunction deliver, void* userData);
     ReceiveResult ReceiveNumber(uint32_t number);
@@ -154,7 +172,7 @@ private:
     void ReleaseAssemblyBytes(size_t bytes);
     void KeepSpareBuffer(ByteBuffer& buffer);
     void TakeSpareBuffer(ByteBuffer& buffer);
-    void EncodeMessage(const OutgoingMessage& message, uint32_t number, ByteBuffer& encoded) const;
+    static void EncodeMessage(const MessageHeader& header, const uint8_t* payload, size_t payloadSize, ByteBuffer& encoded);
 
     std::deque<OutgoingMessage, stl_allocator<OutgoingMessage, kMemNetworkId> > m_Queues[kNumberOfPriorities];
     size_t m_QueuedMessages = 0;
@@ -166,8 +184,8 @@ private:
     size_t m_BytesInFlight = 0;
     uint64_t m_EarliestResendTime = ~0ull;
     ByteBuffer m_DatagramScratch;
-    ByteBuffer m_EncodeScratch;
     std::vector<ByteBuffer, stl_allocator<ByteBuffer, kMemNetworkId> > m_SpareBuffers;
+    size_t m_SpareBytes = 0;
     uint32_t m_NextMessageNumber = 0;
     uint32_t m_NextOrderingIndex[kNumberOfOrderingChannels] = {};
     uint32_t m_NextSequencedIndex[kNumberOfOrderingChannels] = {};
@@ -189,6 +207,9 @@ private:
     uint64_t m_LastWindowCut = 0;
     uint64_t m_LastSendTime = 0;
     uint64_t m_LastAcknowledgementTime = 0; // when the peer last acknowledged anything
+    bool m_HeldByPeer = false; // the peer's last datagram asked us to hold
+    bool m_HoldingPeer = false; // our datagrams ask the peer to hold
+    bool m_HoldChangeToSend = false;
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
@@ -200,6 +221,7 @@ private:
     size_t m_HeldOrderedCount = 0;
     size_t m_HeldBytes = 0;
     std::map<uint16_t, SplitAssembly, std::less<uint16_t>, stl_allocator<std::pair<const uint16_t, SplitAssembly>, kMemNetworkId> > m_Assemblies;
+    ByteBuffer m_JoinScratch;
 
     TransportStatistics m_Statistics;
 };

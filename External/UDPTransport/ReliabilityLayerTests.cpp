@@ -248,3 +248,66 @@ TEST(ReliabilityLayer, ConnectionsShareOneReassemblyBudgetAndGiveTheirPartBackWh
     EXPECT_EQ(medium, atB.messages[0]);
     EXPECT_EQ(0u, budget.heldBytes);
 }
+
+// A receiver whose application is behind holds its sender: the hold bit (bit 7 of the byte
+// after the token) stops new numbered messages without a loss, so the sender's window and
+// resend timer stay as they were; the end of the hold goes out at once, in a datagram of
+// nothing else, and the sender goes on.
+TEST(ReliabilityLayer, AHeldSenderWaitsWithoutLossAndGoesOnWhenLetGo)
+{
+    ReliabilityLayer sender(0), receiver(0);
+    Collected delivered;
+    const DatagramBytes message = Numbered(1, 200);
+    uint64_t now = 0;
+    std::vector<DatagramBytes> datagrams;
+    auto carry = [&](ReliabilityLayer& from, ReliabilityLayer& to) {
+        datagrams.clear();
+        from.Update(now, CaptureDatagram, &datagrams);
+        for (const DatagramBytes& datagram : datagrams)
+            ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, to.HandleDatagram(datagram.data(), datagram.size(), now, CollectMessage, &delivered));
+    };
+    ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0));
+    carry(sender, receiver);
+    ASSERT_EQ(delivered.messages.size(), 1u);
+
+    receiver.SetHoldingPeer(true);
+    carry(receiver, sender); // the acknowledgement, with the hold
+    ASSERT_EQ(datagrams.size(), 1u);
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0x81) << "one range and the hold bit";
+    EXPECT_FALSE(sender.HasWindowRoom());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0));
+    const uint64_t windowBefore = sender.GetStatistics().congestionWindow;
+    // Far past any resend time-out: nothing numbered leaves, nothing is resent.
+    for (int step = 0; step < 20; ++step)
+    {
+        now += 500;
+        carry(sender, receiver);
+    }
+    EXPECT_EQ(delivered.messages.size(), 1u);
+    EXPECT_EQ(sender.GetStatistics().messagesResent, 0u);
+    EXPECT_EQ(sender.GetStatistics().congestionWindow, windowBefore);
+
+    receiver.SetHoldingPeer(false);
+    carry(receiver, sender);
+    ASSERT_EQ(datagrams.size(), 1u) << "the end of the hold goes out alone";
+    EXPECT_EQ(datagrams[0].size(), kConnectedDatagramHeaderSize);
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0);
+    EXPECT_TRUE(sender.HasWindowRoom());
+    carry(sender, receiver);
+    EXPECT_EQ(delivered.messages.size(), 11u);
+    EXPECT_EQ(sender.GetStatistics().messagesResent, 0u);
+}
+
+// Bits 5 and 6 of the range byte mean nothing yet: a datagram with either is dropped.
+TEST(ReliabilityLayer, DropsADatagramWithUnknownHeaderBits)
+{
+    for (uint8_t rangeByte : { 0x20, 0x40, 0x60, 0xA0 })
+    {
+        ReliabilityLayer layer(0);
+        Collected delivered;
+        const DatagramBytes datagram = Connected({ rangeByte, 0x00, 0x00, 0x01, 0xAA });
+        EXPECT_EQ(ReliabilityLayer::kDatagramMalformed, layer.HandleDatagram(datagram.data(), datagram.size(), 0, CollectMessage, &delivered)) << int(rangeByte);
+        EXPECT_TRUE(delivered.messages.empty());
+    }
+}

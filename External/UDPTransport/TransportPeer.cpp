@@ -70,6 +70,11 @@ const size_t kMaxPendingPings = 1024;
 // own size; past either, a connection's messages wait at the sender.
 const size_t kMaxIncomingBytesPerSender = 4u << 20;
 const size_t kMaxIncomingBytes = 32u << 20;
+// Well before those bounds a connection is asked to hold its messages back, and let go again
+// at a quarter: what it had in flight still fits, so a receiver that is only slow loses
+// nothing to the bound and its sender sees no loss.
+const size_t kHoldIncomingBytesPerSender = kMaxIncomingBytesPerSender / 2;
+const size_t kHoldIncomingBytes = kMaxIncomingBytes / 2;
 // A pass reads this many datagrams before it answers and resends; the next pass follows at once.
 const int kMaxDatagramsPerPass = 64;
 const size_t kReceiveBufferSize = 65536;
@@ -78,6 +83,9 @@ const uint64_t kHandshakeTimeout = 5000;
 const size_t kMaxPendingHandshakes = 32;
 const uint64_t kFaultLogInterval = 1000;
 const size_t kMaxSpareCommandBuffers = 256;
+// Packets of up to this many bytes are pooled, this many at most: 288 KB.
+const size_t kPooledPacketBytes = 256;
+const size_t kMaxPooledPackets = 1024;
 
 uint64_t GetMonotonicMicroseconds()
 {
@@ -182,6 +190,8 @@ TransportPeer::~TransportPeer()
 {
     Shutdown(0);
     KORVA_DELETE(m_Simulator, kMemNetwork);
+    for (void* block : m_PacketPool)
+        KORVA_FREE(kMemNetwork, block);
 }
 
 TransportPeer* TransportPeerFactory::GetInstance()
@@ -313,6 +323,7 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         for (RemoteSystem* remote : m_RemoteSystems)
             KORVA_DELETE(remote, kMemNetwork);
         m_RemoteSystems.clear();
+        m_HoldingCount.store(0, std::memory_order_release);
         for (ConnectAttempt* attempt : m_ConnectAttempts)
             KORVA_DELETE(attempt, kMemNetwork);
         m_ConnectAttempts.clear();
@@ -332,6 +343,7 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         left.swap(m_Incoming);
         m_IncomingCount.store(0, std::memory_order_release);
         m_IncomingBytes = 0;
+        m_IncomingBytesInAll.store(0, std::memory_order_release);
         m_IncomingBytesBySender.clear();
     }
     for (Packet* packet : left)
@@ -379,7 +391,7 @@ void TransportPeer::RunUpdateThread()
     }
 }
 
-bool TransportPeer::TryUpdateInline(bool readSocket, bool fromSend)
+bool TransportPeer::TryUpdateInline(bool readSocket)
 {
     // The caller's thread does the pass when the update thread is not in one: a main thread
     // that polls then sends and receives without waiting for the update thread to wake.
@@ -388,15 +400,16 @@ bool TransportPeer::TryUpdateInline(bool readSocket, bool fromSend)
         return false;
     if (readSocket)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
-    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), fromSend);
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
     return true;
 }
 
-void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend)
+void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
 {
     const uint64_t now = Now();
     RunSendCommands();
-    for (int i = 0; buffer != nullptr && i < kMaxDatagramsPerPass; ++i)
+    int datagramsRead = 0;
+    for (; buffer != nullptr && datagramsRead < kMaxDatagramsPerPass; ++datagramsRead)
     {
         sockaddr_in from;
         socklen_t fromLength = sizeof(from);
@@ -407,6 +420,18 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend
             continue;
         HandleDatagram(FromSockaddr(from), buffer, static_cast<size_t>(received), now);
     }
+    // A pass that stopped at its limit left datagrams in the socket, acknowledgements among
+    // them: while this peer is behind on its own input, a connection's time-out is extended by
+    // as long as that has lasted, up to one time-out more, so that a peer is not blamed for
+    // our backlog (a flood cannot keep dead connections for longer than that).
+    if (buffer != nullptr)
+    {
+        if (datagramsRead < kMaxDatagramsPerPass)
+            m_BacklogSince = 0;
+        else if (m_BacklogSince == 0)
+            m_BacklogSince = now;
+    }
+    const uint64_t backlog = m_BacklogSince != 0 ? now - std::min(now, m_BacklogSince) : 0;
 
     for (size_t i = 0; i < m_ConnectAttempts.size();)
     {
@@ -441,7 +466,6 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend
         ping = ping->second <= now ? m_PendingPings.erase(ping) : std::next(ping);
 
     const bool occasionalPing = m_OccasionalPing.load(std::memory_order_acquire);
-    bool heldSends = false;
     for (size_t i = 0; i < m_RemoteSystems.size(); ++i)
     {
         RemoteSystem& remote = *m_RemoteSystems[i];
@@ -455,13 +479,16 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend
             continue;
         }
         const uint64_t silence = now - std::min(now, remote.lastReceiveTime);
+        // A peer that holds our messages back is alive, only behind: what waits for it is
+        // bounded by the send buffer, past which the connection is lost.
         const uint64_t unacknowledged = remote.layer.GetOldestUnacknowledgedAge(now);
-        if (silence > remote.timeout || unacknowledged > remote.timeout)
+        const uint64_t allowed = remote.timeout + std::min<uint64_t>(backlog, remote.timeout);
+        if (silence > allowed || unacknowledged > allowed)
         {
             if (remote.state == RemoteSystem::kClosing)
                 remote.state = RemoteSystem::kRemove;
             else
-                LoseConnection(remote, silence > remote.timeout ? Format("connection lost: nothing heard for %llu s", (unsigned long long)(silence / 1000)).c_str()
+                LoseConnection(remote, silence > allowed ? Format("connection lost: nothing heard for %llu s", (unsigned long long)(silence / 1000)).c_str()
                                                                 : Format("connection lost: no acknowledgement for %llu s", (unsigned long long)(unacknowledged / 1000)).c_str());
             continue;
         }
@@ -478,19 +505,10 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend
             SendPing(remote, now);
         else if (occasionalPing && now >= remote.nextOccasionalPingTime)
             SendPing(remote, now);
-        // A send goes out at once when nothing of the connection waits for acknowledgement;
-        // behind data in flight it waits for the update thread's pass, which joins a burst of
-        // sends into few datagrams instead of a datagram each.
-        if (fromSend && remote.layer.HasDataInFlight())
-        {
-            heldSends = true;
-            continue;
-        }
+        UpdateHold(remote);
         DeliveryContext context = { this, &remote, now };
         remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
     }
-    if (heldSends)
-        WakeUpdateThread();
     for (size_t i = m_RemoteSystems.size(); i-- > 0;)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
             RemoveRemoteSystem(i);
@@ -530,10 +548,12 @@ void TransportPeer::CountIncoming(const Packet* packet, bool added)
     if (added)
     {
         m_IncomingBytes += bytes;
+        m_IncomingBytesInAll.store(m_IncomingBytes, std::memory_order_release);
         m_IncomingBytesBySender[key] += bytes;
         return;
     }
     m_IncomingBytes -= std::min(m_IncomingBytes, bytes);
+    m_IncomingBytesInAll.store(m_IncomingBytes, std::memory_order_release);
     const auto found = m_IncomingBytesBySender.find(key);
     if (found == m_IncomingBytesBySender.end())
         return;
@@ -543,13 +563,49 @@ void TransportPeer::CountIncoming(const Packet* packet, bool added)
         found->second -= bytes;
 }
 
-bool TransportPeer::HasIncomingRoom(const SystemAddress& from)
+size_t TransportPeer::IncomingBytesFrom(const SystemAddress& from) const
 {
-    std::lock_guard<std::mutex> queueLock(m_QueueMutex);
-    if (m_IncomingBytes >= kMaxIncomingBytes)
-        return false;
     const auto found = m_IncomingBytesBySender.find(AddressKey(from));
-    return found == m_IncomingBytesBySender.end() || found->second < kMaxIncomingBytesPerSender;
+    return found != m_IncomingBytesBySender.end() ? found->second : 0;
+}
+
+bool TransportPeer::HasIncomingRoom(RemoteSystem& remote)
+{
+    // Most of the time the whole queue is far below every mark: no lock for each datagram.
+    if (!remote.layer.IsHoldingPeer() && m_IncomingBytesInAll.load(std::memory_order_acquire) < kHoldIncomingBytesPerSender)
+        return true;
+    size_t fromSender = 0, total = 0;
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        fromSender = IncomingBytesFrom(remote.address);
+        total = m_IncomingBytes;
+    }
+    UpdateHold(remote, fromSender, total);
+    return total < kMaxIncomingBytes && fromSender < kMaxIncomingBytesPerSender;
+}
+
+void TransportPeer::UpdateHold(RemoteSystem& remote)
+{
+    if (!remote.layer.IsHoldingPeer() && m_IncomingBytesInAll.load(std::memory_order_acquire) < kHoldIncomingBytesPerSender)
+        return;
+    size_t fromSender = 0, total = 0;
+    {
+        std::lock_guard<std::mutex> queueLock(m_QueueMutex);
+        fromSender = IncomingBytesFrom(remote.address);
+        total = m_IncomingBytes;
+    }
+    UpdateHold(remote, fromSender, total);
+}
+
+void TransportPeer::UpdateHold(RemoteSystem& remote, size_t fromSender, size_t total)
+{
+    const bool holding = remote.layer.IsHoldingPeer();
+    const bool hold = holding ? (fromSender > kHoldIncomingBytesPerSender / 2 || total > kHoldIncomingBytes / 2)
+                              : (fromSender >= kHoldIncomingBytesPerSender || total >= kHoldIncomingBytes);
+    if (hold == holding)
+        return;
+    remote.layer.SetHoldingPeer(hold);
+    m_HoldingCount.fetch_add(hold ? 1 : -1, std::memory_order_acq_rel);
 }
 
 void TransportPeer::RunSendCommands()
@@ -557,18 +613,21 @@ void TransportPeer::RunSendCommands()
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
         m_RunningCommands.swap(m_SendCommands);
+        m_HasSendCommands.store(false, std::memory_order_release);
     }
+    if (m_RunningCommands.empty())
+        return;
     for (const SendCommand& command : m_RunningCommands)
     {
         if (!command.broadcast)
         {
             if (RemoteSystem* remote = FindRemoteSystem(command.target))
-                SendToRemote(*remote, command);
+                SendToRemote(*remote, command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
             continue;
         }
         for (RemoteSystem* remote : m_RemoteSystems)
             if (remote->address != command.target)
-                SendToRemote(*remote, command);
+                SendToRemote(*remote, command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
     }
     // The commands' buffers serve the next sends: a steady stream allocates nothing.
     std::lock_guard<std::mutex> lock(m_SendMutex);
@@ -638,6 +697,8 @@ TransportPeer::RemoteSystem* TransportPeer::AddRemoteSystem(const SystemAddress&
 
 void TransportPeer::RemoveRemoteSystem(size_t index)
 {
+    if (m_RemoteSystems[index]->layer.IsHoldingPeer())
+        m_HoldingCount.fetch_sub(1, std::memory_order_acq_rel);
     KORVA_DELETE(m_RemoteSystems[index], kMemNetwork);
     m_RemoteSystems.erase(m_RemoteSystems.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -679,7 +740,7 @@ void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* byt
             QueueNotification(remote->address, remote->guid, kIDNewIncomingConnection);
         }
         DeliveryContext context = { this, remote, now };
-        const ReliabilityLayer::ReceiveResult result = remote->layer.HandleDatagram(bytes, length, now, &TransportPeer::DeliverMessage, &context, HasIncomingRoom(from));
+        const ReliabilityLayer::ReceiveResult result = remote->layer.HandleDatagram(bytes, length, now, &TransportPeer::DeliverMessage, &context, HasIncomingRoom(*remote));
         if (result == ReliabilityLayer::kDatagramAccepted)
             remote->lastReceiveTime = now;
         else if (result == ReliabilityLayer::kDatagramMalformed)
@@ -968,25 +1029,36 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
 
 void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length)
 {
-    // One block holds the packet and its bytes.
-    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
-    Packet* packet = new (block) Packet();
+    Packet* packet = AllocatePacket(length);
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->length = static_cast<uint32_t>(length);
-    packet->bitSize = static_cast<uint32_t>(length * 8);
-    packet->data = reinterpret_cast<uint8_t*>(packet + 1);
     memcpy(packet->data, bytes, length);
     m_PassPackets.push_back(packet);
 }
 
 Packet* TransportPeer::AllocatePacket(size_t length)
 {
-    void* block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + length);
+    // One block holds the packet and its bytes. Small packets, most of a stream, come from
+    // blocks the application gave back: the thread that queues a packet is rarely the one that
+    // releases it, and the heap's cross-thread frees cost more than the rest of a message.
+    const bool pooled = length <= kPooledPacketBytes;
+    void* block = nullptr;
+    if (pooled)
+    {
+        std::lock_guard<std::mutex> lock(m_PacketPoolMutex);
+        if (!m_PacketPool.empty())
+        {
+            block = m_PacketPool.back();
+            m_PacketPool.pop_back();
+        }
+    }
+    if (block == nullptr)
+        block = KORVA_MALLOC(kMemNetwork, sizeof(Packet) + (pooled ? kPooledPacketBytes : length));
     Packet* packet = new (block) Packet();
     packet->length = static_cast<uint32_t>(length);
     packet->bitSize = static_cast<uint32_t>(length * 8);
     packet->data = reinterpret_cast<uint8_t*>(packet + 1);
+    packet->pooled = pooled;
     return packet;
 }
 
@@ -1012,7 +1084,17 @@ void TransportPeer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
+    const bool pooled = packet->pooled;
     packet->~Packet();
+    if (pooled)
+    {
+        std::lock_guard<std::mutex> lock(m_PacketPoolMutex);
+        if (m_PacketPool.size() < kMaxPooledPackets)
+        {
+            m_PacketPool.push_back(packet);
+            return;
+        }
+    }
     KORVA_FREE(kMemNetwork, packet);
 }
 
@@ -1072,6 +1154,7 @@ Packet* TransportPeer::ReceiveIgnoreRPC()
         Packet* packet = nullptr;
         if (m_IncomingCount.load(std::memory_order_acquire) == 0 && (!TryUpdateInline(true) || m_IncomingCount.load(std::memory_order_acquire) == 0))
             return nullptr;
+        bool releaseHold = false;
         {
             std::lock_guard<std::mutex> lock(m_QueueMutex);
             if (m_Incoming.empty())
@@ -1080,7 +1163,13 @@ Packet* TransportPeer::ReceiveIgnoreRPC()
             m_Incoming.pop_front();
             CountIncoming(packet, false);
             m_IncomingCount.store(m_Incoming.size(), std::memory_order_release);
+            // A held connection is let go by the next pass: once the queue has drained far
+            // enough, that pass comes at once rather than at the thread's next tick.
+            releaseHold = m_HoldingCount.load(std::memory_order_acquire) > 0
+                && (IncomingBytesFrom(packet->systemAddress) <= kHoldIncomingBytesPerSender / 2 || m_IncomingBytes <= kHoldIncomingBytes / 2);
         }
+        if (releaseHold)
+            WakeUpdateThread();
         if (packet->length >= 9 && packet->data[0] == kIDTimestamp)
             ShiftTimestamp(packet);
         // A reply no call waits for any more.
@@ -1187,13 +1276,50 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-void TransportPeer::SendToRemote(RemoteSystem& remote, const SendCommand& command)
+void TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
 {
     if (remote.state != RemoteSystem::kConnected)
         return;
-    // The command's checks were made when it was queued: only a full send buffer fails here.
-    if (!remote.layer.Send(command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel))
+    // The send's checks were made when it was queued: only a full send buffer fails here.
+    if (!remote.layer.Send(bytes, length, priority, reliability, channel))
         LoseConnection(remote, "it does not take what is sent to it (the send buffer is full)");
+}
+
+void TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
+{
+    const uint64_t now = Now();
+    bool held = false;
+    auto sendTo = [&](RemoteSystem& remote) {
+        SendToRemote(remote, bytes, length, priority, reliability, channel);
+        // Nothing in flight: out at once, for the least latency. Behind data in flight the
+        // message waits for the next pass and goes out joined with the others sent meanwhile:
+        // the pass that reads the next acknowledgement, or, while the window has room, the
+        // update thread's pass that this send wakes.
+        if (remote.state != RemoteSystem::kConnected)
+            return;
+        if (remote.layer.HasDataInFlight())
+        {
+            held = held || remote.layer.HasWindowRoom();
+            return;
+        }
+        DeliveryContext context = { this, &remote, now };
+        remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
+    };
+    if (!broadcast)
+    {
+        if (RemoteSystem* remote = FindRemoteSystem(target))
+            sendTo(*remote);
+    }
+    else
+    {
+        for (RemoteSystem* remote : m_RemoteSystems)
+            if (remote->address != target)
+                sendTo(*remote);
+    }
+    if (held)
+        WakeUpdateThread();
+    // A connection lost to a full send buffer tells the application at once.
+    FlushPassPackets();
 }
 
 bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
@@ -1204,6 +1330,21 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         return false;
     if (!broadcast && target == kUnassignedSystemAddress)
         return false;
+    // Straight into the connection while the update thread is not in a pass: no copy, no
+    // hand-off. Otherwise the send waits as a command for the start of the thread's next pass.
+    {
+        std::unique_lock<std::mutex> state(m_StateMutex, std::try_to_lock);
+        if (state.owns_lock())
+        {
+            if (!IsActive())
+                return false;
+            // What was queued before goes first.
+            if (m_HasSendCommands.load(std::memory_order_acquire))
+                RunSendCommands();
+            SendNow(bytes, length, priority, reliability, channel, target, broadcast);
+            return true;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
         m_SendCommands.emplace_back();
@@ -1218,12 +1359,10 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         command.priority = priority;
         command.reliability = reliability;
         command.channel = channel;
-        command.bytes.assign(bytes, bytes + length);
+        AssignBytes(command.bytes, bytes, length);
+        m_HasSendCommands.store(true, std::memory_order_release);
     }
-    // The send's own pass only sends: the socket, and the acknowledgements in it, stay with the
-    // update thread, which a main thread that only sends would otherwise keep from polling.
-    if (!TryUpdateInline(false, true))
-        WakeUpdateThread();
+    WakeUpdateThread();
     return true;
 }
 

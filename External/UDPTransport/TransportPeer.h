@@ -43,6 +43,7 @@ struct Packet
     uint32_t length = 0;
     uint32_t bitSize = 0;
     uint8_t* data = nullptr;
+    bool pooled = false; // the peer's to keep for the next packet once released
 };
 
 struct SocketDescriptor
@@ -205,18 +206,22 @@ private:
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
-    // pass leaves the socket unread; a pass for a send leaves connections with data in flight
-    // to the update thread.
-    void UpdatePass(uint8_t* buffer, size_t bufferSize, bool fromSend = false);
-    bool TryUpdateInline(bool readSocket, bool fromSend = false);
+    // pass leaves the socket unread.
+    void UpdatePass(uint8_t* buffer, size_t bufferSize);
+    bool TryUpdateInline(bool readSocket);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now);
     void SendConnectionAccepted(const RemoteSystem& remote);
     // One line a second at most per connection, so that a hostile peer cannot flood the log.
     void LogPeerFault(RemoteSystem& remote, uint64_t now, const std::string& text);
-    // Whether the connection's queue for the main thread has room for another datagram's messages.
-    bool HasIncomingRoom(const SystemAddress& from);
+    // Whether the connection's queue for the main thread has room for another datagram's
+    // messages; also sets whether the connection is asked to hold its messages back.
+    bool HasIncomingRoom(RemoteSystem& remote);
+    void UpdateHold(RemoteSystem& remote);
+    void UpdateHold(RemoteSystem& remote, size_t fromSender, size_t total);
+    // Under the queue lock.
+    size_t IncomingBytesFrom(const SystemAddress& from) const;
     static void DeliverMessage(void* context, const uint8_t* bytes, size_t length);
     void HandleConnectedMessage(RemoteSystem& remote, const uint8_t* bytes, size_t length, uint64_t now);
     RemoteSystem* AddRemoteSystem(const SystemAddress& address, const PeerGUID& guid, bool incoming, uint64_t sessionToken, uint64_t now);
@@ -233,7 +238,10 @@ private:
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
     // Under the queue lock: counts a packet in or out of its sender's share of the queue.
     void CountIncoming(const Packet* packet, bool added);
-    void SendToRemote(RemoteSystem& remote, const SendCommand& command);
+    void SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // Under the state lock: hands a send to its connections, and out at once where nothing is
+    // in flight.
+    void SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     // Queues a send for the update thread; false for what no connection could take.
     bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     void RunSendCommands();
@@ -267,12 +275,15 @@ private:
     NetworkSimulator* m_Simulator = nullptr;
     std::string m_IncomingPassword;
     uint32_t m_DefaultTimeout = 10000;
+    uint64_t m_BacklogSince = 0; // when passes began to leave datagrams unread; 0: none
     HandshakeCookies m_Cookies;
     ReassemblyBudget m_ReassemblyBudget;
 
-    // Sends from the main thread, run by the update thread at the start of its next pass.
+    // Sends from the main thread that found the state lock taken, run at the start of the next
+    // pass.
     std::mutex m_SendMutex;
     SendCommandList m_SendCommands;
+    std::atomic<bool> m_HasSendCommands{false};
     SendCommandList m_RunningCommands; // under the state lock
     std::vector<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, stl_allocator<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, kMemNetworkId> > m_SpareCommandBuffers;
 
@@ -281,12 +292,18 @@ private:
     mutable std::mutex m_QueueMutex;
     std::deque<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_Incoming;
     std::atomic<size_t> m_IncomingCount{0};
+    std::atomic<int> m_HoldingCount{0}; // connections asked to hold back
+
     // Bytes of the queue, in all and by sender: past a bound a connection's messages are left
     // unacknowledged (and so sent again later) instead of being taken and dropped.
     size_t m_IncomingBytes = 0;
+    std::atomic<size_t> m_IncomingBytesInAll{0}; // m_IncomingBytes, read without the lock
     std::unordered_map<uint64_t, size_t, std::hash<uint64_t>, std::equal_to<uint64_t>, stl_allocator<std::pair<const uint64_t, size_t>, kMemNetworkId> > m_IncomingBytesBySender;
     std::vector<Packet*, stl_allocator<Packet*, kMemNetworkId> > m_PassPackets; // under the state lock
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_InlineBuffer; // main thread only
+    // Blocks of released small packets.
+    std::mutex m_PacketPoolMutex;
+    std::vector<void*, stl_allocator<void*, kMemNetworkId> > m_PacketPool;
 
     // Main thread only.
     std::vector<RPCNode, stl_allocator<RPCNode, kMemNetworkId> > m_RPCNodes; // by index

@@ -1,8 +1,9 @@
 // Two loopback peers of the transport beside two ENet hosts doing the same: reliable ordered
 // throughput of 1,000 messages of 64 bytes and of 16 KB, and the round trip of a 32-byte
 // message and its echo.
-// Our peers do their socket work on their update threads; the ENet hosts are serviced from the
-// benchmark's thread, as ENet is meant to be. Read each pair as a ratio.
+// Both transports' two ends are serviced from the benchmark's thread (ours may also do socket
+// work on their update threads), and each run ends with the last message delivered. Read each
+// pair as a ratio.
 #include "External/UDPTransport/BitStream.h"
 #include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportPeer.h"
@@ -135,11 +136,14 @@ double OurThroughputRun(OurPair& pair, const std::vector<char>& message)
     int received = 0;
     while (received < kThroughputMessages)
     {
-        Packet* packet = pair.server.Receive();
-        if (packet == nullptr)
-            continue;
-        received += packet->data[0] == 200 ? 1 : 0;
-        pair.server.DeallocatePacket(packet);
+        // Both ends are serviced from this thread, as ENet's are below: the client's receive
+        // takes in the acknowledgements and lets out what waits behind them.
+        pair.client.DeallocatePacket(pair.client.Receive());
+        while (Packet* packet = pair.server.Receive())
+        {
+            received += packet->data[0] == 200 ? 1 : 0;
+            pair.server.DeallocatePacket(packet);
+        }
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

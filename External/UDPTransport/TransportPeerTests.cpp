@@ -112,6 +112,49 @@ TEST(TransportPeerNet, ReliableOrderedArrivesWholeAndInOrderUnderLossAndReorderi
     EXPECT_FALSE(StatisticsToString(statistics).empty());
 }
 
+// A receiver whose application takes nothing for a while holds its sender once megabytes
+// wait for it: the sender keeps the rest back, nothing is lost to the queue's bound or resent,
+// and once the application takes its packets everything follows, whole and in order.
+TEST(TransportPeerNet, ASenderIsHeldWhileTheReceiverIsBehindAndGoesOnOnceItTakesItsPackets)
+{
+    LoopbackPeer server, client;
+    ASSERT_TRUE(ConnectPair(client, server));
+    const uint32_t count = 400; // 6.4 MB, past the receiver's 4 MB for one sender
+    BitStream stream;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        WriteNumberedMessage(stream, 200, i, 16 * 1024);
+        ASSERT_TRUE(client->Send(&stream, kPriorityHigh, kReliableOrdered, 0, server.Address(), false));
+    }
+    TransportStatistics statistics;
+    // Held: messages wait at the sender with none in flight, and the server takes none.
+    ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+        return client->GetStatistics(server.Address(), statistics) && statistics.messagesQueued > 0 && statistics.messagesUnacknowledged == 0;
+    })) << StatisticsToString(statistics);
+    const uint64_t sentWhenHeld = statistics.messagesSent;
+    for (int i = 0; i < 50; ++i)
+        TransportSleep(2);
+    ASSERT_TRUE(client->GetStatistics(server.Address(), statistics));
+    EXPECT_EQ(statistics.messagesSent, sentWhenHeld) << "a held sender sends no more";
+    EXPECT_GT(statistics.messagesQueued, 0u);
+
+    uint32_t next = 0;
+    ReceivedPacket packet;
+    while (next < count && WaitForPacket(server.peer, packet))
+    {
+        if (packet.Id() != 200)
+            continue;
+        ASSERT_EQ(next, ReadNumber(packet));
+        ASSERT_EQ(16u * 1024 + 5, packet.bytes.size());
+        ++next;
+    }
+    EXPECT_EQ(count, next);
+    ASSERT_TRUE(client->GetStatistics(server.Address(), statistics));
+    // Loopback loses nothing: a resend here is a message the receiver refused, or a time-out
+    // of a starved thread on a loaded machine, never a storm.
+    EXPECT_LT(statistics.messagesResent, 100u) << StatisticsToString(statistics);
+}
+
 TEST(TransportPeerNet, ReportsAnOrderlyDisconnection)
 {
     LoopbackPeer server, client;

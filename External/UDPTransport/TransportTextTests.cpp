@@ -85,3 +85,45 @@ TEST(CompressedCounts, TakeTheirWidthAndReadBack)
     EXPECT_FALSE(shorter.ReadCompressed(value));
     EXPECT_EQ(0u, shorter.GetReadOffset());
 }
+
+// Whole bytes written and read at every bit offset, and streams appended at every offset, come
+// out as the same bits written one at a time.
+TEST(TransportBitStream, BytesAtAnyBitOffsetAreTheirBitsInOrder)
+{
+    std::vector<uint8_t> payload(300);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (unsigned offset = 0; offset < 8; ++offset)
+    {
+        UDPTransport::BitStream fast, slow;
+        for (unsigned i = 0; i < offset; ++i)
+        {
+            fast.WriteBit(i % 2 == 0);
+            slow.WriteBit(i % 2 == 0);
+        }
+        fast.WriteBytes(payload.data(), payload.size());
+        for (uint8_t byte : payload)
+            for (int bit = 7; bit >= 0; --bit)
+                slow.WriteBit(((byte >> bit) & 1) != 0);
+        ASSERT_EQ(fast.GetNumberOfBitsUsed(), slow.GetNumberOfBitsUsed()) << offset;
+        EXPECT_EQ(0, memcmp(fast.GetData(), slow.GetData(), slow.GetNumberOfBytesUsed())) << offset;
+
+        std::vector<uint8_t> back(payload.size());
+        fast.SetReadOffset(offset);
+        ASSERT_TRUE(fast.ReadBytes(back.data(), back.size())) << offset;
+        EXPECT_EQ(back, payload) << offset;
+        EXPECT_FALSE(fast.ReadBytes(back.data(), 1)) << offset;
+
+        // Appended behind three bits of another stream, from the reader's position on.
+        UDPTransport::BitStream joined;
+        joined.WriteBit(true);
+        joined.WriteBit(false);
+        joined.WriteBit(true);
+        fast.SetReadOffset(offset);
+        joined.WriteStream(fast);
+        ASSERT_EQ(joined.GetNumberOfBitsUsed(), 3 + payload.size() * 8) << offset;
+        joined.SetReadOffset(3);
+        ASSERT_TRUE(joined.ReadBytes(back.data(), back.size())) << offset;
+        EXPECT_EQ(back, payload) << offset;
+    }
+}

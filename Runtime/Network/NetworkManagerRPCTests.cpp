@@ -382,12 +382,6 @@ TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
 // memory stays within bounds.
 TEST_F(NetworkManagerRPC, BufferedCallsOfOneClientStopAtItsBound)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Twenty megabytes through three managers on one thread: under the thread sanitizer the
-    // transport's flow control can stall this flood past any wait (an open fault of the
-    // transport under a receiver that slow); the plain build runs it.
-    GTEST_SKIP() << "too slow a receiver under the thread sanitizer";
-#endif
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     NetworkManager* hostile = Join(server);
