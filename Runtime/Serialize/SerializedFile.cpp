@@ -481,11 +481,22 @@ SerializedFile::ObjectMap::const_iterator SerializedFile::Find(int32_t fileID) c
 void SerializedFile::ReadObject(int32_t fileID, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
     TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
 {
-    ObjectMap::iterator found = Find(fileID);
-    if (found == m_Object.end() || found->second.isDestroyed != 0 || m_ReadFile == nullptr)
-        return;
-    const ObjectInfo& info = found->second;
+    const ObjectInfo* info = FindAvailableObject(fileID);
+    if (info != nullptr)
+        ReadObject(*info, instanceID, mode, isPersistent, oldTypeTree, didTypeTreeChange, outObject);
+}
 
+const SerializedFile::ObjectInfo* SerializedFile::FindAvailableObject(int32_t fileID) const
+{
+    ObjectMap::const_iterator found = Find(fileID);
+    return found != m_Object.end() && found->second.isDestroyed == 0 ? &found->second : nullptr;
+}
+
+void SerializedFile::ReadObject(const ObjectInfo info, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
+    TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
+{
+    if (m_ReadFile == nullptr)
+        return;
     Object* object = *outObject;
     if (object == nullptr)
     {
@@ -574,8 +585,7 @@ void SerializedFile::ReadObject(int32_t fileID, int32_t instanceID, ObjectCreati
 
 bool SerializedFile::IsAvailable(int32_t fileID) const
 {
-    ObjectMap::const_iterator found = Find(fileID);
-    return found != m_Object.end() && found->second.isDestroyed == 0;
+    return FindAvailableObject(fileID) != nullptr;
 }
 
 bool SerializedFile::IsEmpty() const
