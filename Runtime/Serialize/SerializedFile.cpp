@@ -635,12 +635,21 @@ const TypeTree* SerializedFile::GetTypeTree(int32_t fileID) const
 
 void SerializedFile::GetAllFileIDs(std::vector<int32_t>* fileIDs) const
 {
+    fileIDs->reserve(fileIDs->size() + m_Object.size());
+    // A file holds long runs of objects of one class: the class is looked up once per run.
+    int lastClassID = -1;
+    bool lastProducible = false;
     for (ObjectMap::const_iterator i = m_Object.begin(); i != m_Object.end(); ++i)
     {
         if (i->second.isDestroyed != 0)
             continue;
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(i->second.classID);
-        if (rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract)
+        if (i->second.classID != lastClassID)
+        {
+            const Object::RTTI* rtti = Object::ClassIDToRTTI(i->second.classID);
+            lastClassID = i->second.classID;
+            lastProducible = rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract;
+        }
+        if (lastProducible)
             fileIDs->push_back(i->first);
     }
 }
