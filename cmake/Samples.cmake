@@ -66,6 +66,11 @@ if(TARGET TestIntegration)
     PROPERTIES COMPILE_DEFINITIONS "KORVA_SAMPLE_GAME_PLAYER=\"${samplePlayer}\";KORVA_SAMPLE_GAME_DIR=\"${KORVA_SAMPLE_GAME_DIR}\"")
 endif()
 
+# The benchmark program times the sample game's start and quit.
+if(TARGET KorvaBenchmarks)
+  add_dependencies(KorvaBenchmarks KorvaSampleGame)
+endif()
+
 # The player connection's end-to-end test runs a waiting copy of the sample game.
 if(TARGET TestNetwork)
   add_dependencies(TestNetwork KorvaSampleGame)

@@ -1,7 +1,9 @@
 // The cost of the down-scaled full-screen path: a frame rendered off screen at 640 x 512 with
 // anti-aliasing 4, resolved and stretched over the display at present, against the same frame
 // rendered and presented straight into the window at the display's size, in the same run. Each
-// iteration draws, presents and waits for the renderer. Needs a display (Xvfb).
+// iteration draws, presents and waits for the renderer. Needs a display (Xvfb). Each run leaves
+// the display as it found it for the benchmarks after it: a small window without the off-screen
+// buffer or multisampling, the quality settings and the device current before it.
 #include "PlatformDependent/OSX/ScreenManagerOSXStandalone.h"
 
 #include <benchmark/benchmark.h>
@@ -15,13 +17,18 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
+// The window a run leaves: the size of the view the drawing benchmarks use.
+const int kLeftWindowSize = 64;
+
 struct FullScreenBench
 {
     QualitySettings* quality = nullptr;
     ScreenManagerOSXStandalone* screen = nullptr;
+    GfxDevice* device = nullptr;
     bool ready = false;
 
     FullScreenBench()
@@ -31,10 +38,9 @@ struct FullScreenBench
         g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
         if (display == nullptr || display[0] == '\0' || !SelectGLContextBacking(&GetSDLContextBacking()) || !InitializeGfxDevice())
             return;
+        device = &GetGfxDevice();
         quality = KORVA_NEW(QualitySettings, kMemBaseObject)(kMemBaseObject, kCreateOnMainThread);
         quality->Reset();
-        quality->SetAntiAliasing(4);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         screen = KORVA_NEW(ScreenManagerOSXStandalone, kMemManager)();
         SetScreenManager(screen);
         ready = true;
@@ -62,9 +68,41 @@ void RenderFrame(int width, int height)
     glEnd();
 }
 
+// One run's full-screen state, taken back when the run ends.
+struct FullScreenRun
+{
+    // Made first: the device and threading mode before the benchmark's first run are the ones
+    // to give back.
+    BenchmarkIsolation::Scope isolation;
+    GfxThreadingMode threadingMode = g_ForcedGfxThreadingMode;
+    FullScreenBench& bench = GetBench();
+
+    FullScreenRun()
+    {
+        // What the benchmark keeps from run to run is not the run's to destroy.
+        isolation.Begin();
+        if (!bench.ready)
+            return;
+        SetGfxDevice(bench.device);
+        bench.quality->SetAntiAliasing(4);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, bench.quality);
+    }
+
+    ~FullScreenRun()
+    {
+        if (bench.ready)
+        {
+            bench.quality->SetAntiAliasing(0);
+            bench.screen->SetResolutionImmediate(kLeftWindowSize, kLeftWindowSize, false, 0);
+        }
+        g_ForcedGfxThreadingMode = threadingMode;
+    }
+};
+
 void RunFullScreenFrames(benchmark::State& state, int width, int height)
 {
-    FullScreenBench& bench = GetBench();
+    FullScreenRun run;
+    FullScreenBench& bench = run.bench;
     if (!bench.ready)
     {
         state.SkipWithError("no display: run the benchmarks under Xvfb");

@@ -114,6 +114,9 @@ public:
     static Object* AllocateAndAssignInstanceIDNoLock(Object* object);
     static void RegisterInstanceID(Object* object);
     static void RegisterInstanceIDNoLock(Object* object);
+    // Room in the map for count more objects, so that registering a batch rebuilds the map at
+    // most once instead of at every doubling. The caller holds the object-creation lock.
+    static void ReserveInstanceIDsNoLock(size_t count);
     // An ID that already names another object is refused (logged): the live object stays.
     static bool InsertObjectInMap(Object* object);
     // The counter the run-time IDs are taken from (the next ID is the counter minus 2).

@@ -186,6 +186,14 @@ void Object::RegisterInstanceIDNoLock(Object* object)
     InsertObjectInMap(object);
 }
 
+void Object::ReserveInstanceIDsNoLock(size_t count)
+{
+    if (ms_IDToPointer == nullptr || count == 0)
+        return;
+    MapWriteScope write;
+    ms_IDToPointer->resize(ms_IDToPointer->size() + count);
+}
+
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
 {
     const RTTI* record = ClassIDToRTTI(classID);

@@ -102,7 +102,12 @@ void AwakeFromLoadQueue::Add(Object& object, TypeTree* oldType, bool safeLoaded,
     item.registerObjectPtr = &object;
     item.objectPPtr = object.GetInstanceID();
     item.classID = object.GetClassID();
-    m_ItemArrays[DetermineQueueIndex(item.classID)].push_back(item);
+    if (item.classID != m_LastClassID)
+    {
+        m_LastGroup = DetermineQueueIndex(item.classID);
+        m_LastClassID = item.classID;
+    }
+    m_ItemArrays[m_LastGroup].push_back(item);
 }
 
 bool AwakeFromLoadQueue::IsInQueue(Object& object) const
@@ -115,10 +120,21 @@ bool AwakeFromLoadQueue::IsInQueue(Object& object) const
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     LockObjectCreation();
+    size_t count = 0;
+    for (const ItemArray& items : m_ItemArrays)
+        count += items.size();
+    Object::ReserveInstanceIDsNoLock(count);
     for (int group = 0; group < kMaxQueues; ++group)
     {
-        for (const Item& item : m_ItemArrays[group])
-            Object::RegisterInstanceIDNoLock(item.registerObjectPtr);
+        const ItemArray& items = m_ItemArrays[group];
+        // The objects a few ahead are fetched meanwhile: a batch's objects are out of the cache.
+        const size_t kLookAhead = 8;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (i + kLookAhead < items.size())
+                __builtin_prefetch(items[i + kLookAhead].registerObjectPtr);
+            Object::RegisterInstanceIDNoLock(items[i].registerObjectPtr);
+        }
     }
     UnlockObjectCreation();
 }
@@ -143,11 +159,13 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // Before anything wakes: a component its game object does not list would outlive it.
-    for (const ItemArray& items : m_ItemArrays)
-        for (const Item& item : items)
-            if (Object* object = ResolveItem(item))
-                Korva::Component::DropIfItsGameObjectDoesNotListIt(*object, Korva::Component::kDestroyUnlistedComponent);
+    // Before anything wakes: a component its game object does not list would outlive it. Managers,
+    // assets and terrain data are never components.
+    for (int group = 0; group < kMaxQueues; ++group)
+        if (group != kManagersQueue && group != kAssetQueue && group != kTerrainsQueue)
+            for (const Item& item : m_ItemArrays[group])
+                if (Object* object = ResolveItem(item))
+                    Korva::Component::DropIfItsGameObjectDoesNotListIt(*object, Korva::Component::kDestroyUnlistedComponent);
     for (int group = 0; group < kMaxQueues; ++group)
         PersistentManagerAwakeFromLoad(group, mode);
 }
@@ -157,10 +175,16 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int group, AwakeFromLoad
     if (group < 0 || group >= kMaxQueues)
         return;
     ItemArray& items = m_ItemArrays[group];
-    std::sort(items.begin(), items.end(), SortItemByInstanceID);
+    // A file's objects mostly come in ID order already.
+    if (!std::is_sorted(items.begin(), items.end(), SortItemByInstanceID))
+        std::sort(items.begin(), items.end(), SortItemByInstanceID);
     AwakeBatchScope batch;
+    const size_t kLookAhead = 8;
     for (size_t i = 0; i < items.size(); ++i)
     {
+        // Only a hint to the cache: a wake-up before may have destroyed that object.
+        if (i + kLookAhead < items.size())
+            __builtin_prefetch(items[i + kLookAhead].registerObjectPtr);
         PROFILER_AUTO(gAwakeFromLoadProfile, nullptr);
         Object* object = ResolveItem(items[i]);
         if (object != nullptr)

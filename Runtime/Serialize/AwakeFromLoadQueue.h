@@ -65,6 +65,9 @@ public:
 
 private:
     ItemArray m_ItemArrays[kMaxQueues];
+    // The queue of the class added last: a batch holds long runs of objects of one class.
+    int m_LastClassID = -1;
+    int m_LastGroup = kAssetQueue;
 };
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);

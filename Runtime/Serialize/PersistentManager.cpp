@@ -10,6 +10,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/ActivationQueue.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -100,20 +101,28 @@ void LoadProgress::ItemProcessed()
 
 // ---- remapper --------------------------------------------------------------------------------
 
-int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier)
+bool Remapper::IsInBlock(const SerializedObjectIdentifier& identifier) const
 {
-    if (identifier.serializedFileIndex == -1)
-        return 0;
     // Only local IDs inside the block map by arithmetic: others would land on IDs of other files.
-    if (identifier.serializedFileIndex == m_BlockFileIndex && identifier.localIdentifierInFile >= 0
-        && identifier.localIdentifierInFile <= (m_BlockLastID - m_BlockFirstID) / 2)
-        return identifier.localIdentifierInFile * 2 + m_BlockFirstID;
+    return identifier.serializedFileIndex == m_BlockFileIndex && identifier.localIdentifierInFile >= 0
+        && identifier.localIdentifierInFile <= (m_BlockLastID - m_BlockFirstID) / 2;
+}
 
-    // Looked up before anything is made: every object of a file loaded again already has its ID,
-    // and an insert would make and free a map node for each of them.
-    const IdentifierToInstanceIDMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
-    if (found != m_IdentifierToInstanceID.end() && !m_IdentifierToInstanceID.key_comp()(identifier, found->first))
-        return found->second;
+const FileInstanceIDTable* Remapper::FindFileTable(int32_t fileIndex) const
+{
+    return fileIndex >= 0 && (size_t)fileIndex < m_FileTables.size() ? &m_FileTables[(size_t)fileIndex] : nullptr;
+}
+
+int32_t Remapper::FindOrGenerate(const SerializedObjectIdentifier& identifier)
+{
+    // Looked up before anything is made: every object of a file loaded again already has its ID.
+    const size_t fileIndex = (size_t)identifier.serializedFileIndex;
+    if (fileIndex < m_FileTables.size())
+    {
+        const int32_t found = m_FileTables[fileIndex].Find(identifier.localIdentifierInFile);
+        if (found != 0)
+            return found;
+    }
     // A reserved block may have taken the counter up to the last ID an int can hold.
     if (m_HighestID > std::numeric_limits<int32_t>::max() - 2)
     {
@@ -121,10 +130,28 @@ int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identi
             (int)identifier.localIdentifierInFile, (int)identifier.serializedFileIndex, (int)m_HighestID));
         return 0;
     }
+    if (fileIndex >= m_FileTables.size())
+        m_FileTables.resize(fileIndex + 1);
     m_HighestID += 2;
-    m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestID);
-    m_InstanceIDToIdentifier[m_HighestID] = identifier;
+    m_FileTables[fileIndex].Insert(identifier.localIdentifierInFile, m_HighestID);
+    // IDs are handed out in ascending order, so each new one goes at the end.
+    m_InstanceIDToIdentifier.insert_or_assign(m_InstanceIDToIdentifier.end(), m_HighestID, identifier);
     return m_HighestID;
+}
+
+int32_t Remapper::GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.serializedFileIndex < 0)
+        return 0;
+    if (IsInBlock(identifier))
+        return identifier.localIdentifierInFile * 2 + m_BlockFirstID;
+    return FindOrGenerate(identifier);
+}
+
+void Remapper::GetOrGenerateMemoryIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        instanceIDs[i] = GetOrGenerateMemoryID(SerializedObjectIdentifier(fileIndex, localIDs[i]));
 }
 
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const
@@ -149,36 +176,42 @@ void Remapper::Remove(int32_t instanceID)
     InstanceIDToIdentifierMap::iterator found = m_InstanceIDToIdentifier.find(instanceID);
     if (found == m_InstanceIDToIdentifier.end())
         return;
-    m_IdentifierToInstanceID.erase(found->second);
+    m_FileTables[(size_t)found->second.serializedFileIndex].Erase(found->second.localIdentifierInFile);
     m_InstanceIDToIdentifier.erase(found);
 }
 
 void Remapper::GetAllLoadedObjectsAtPath(int32_t fileIndex, InstanceIDSet& instanceIDs) const
 {
-    IdentifierToInstanceIDMap::const_iterator i = m_IdentifierToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, std::numeric_limits<int32_t>::min()));
-    for (; i != m_IdentifierToInstanceID.end() && i->first.serializedFileIndex == fileIndex; ++i)
-    {
-        if (Object::IDToPointerThreadSafe(i->second) != nullptr)
-            instanceIDs.insert(i->second);
-    }
+    if (const FileInstanceIDTable* table = FindFileTable(fileIndex))
+        table->ForEach([&instanceIDs](int32_t, int32_t instanceID) {
+            if (Object::IDToPointerThreadSafe(instanceID) != nullptr)
+                instanceIDs.insert(instanceID);
+        });
+}
+
+void Remapper::GetAllIDsAtPath(int32_t fileIndex, InstanceIDSet& instanceIDs) const
+{
+    if (const FileInstanceIDTable* table = FindFileTable(fileIndex))
+        table->ForEach([&instanceIDs](int32_t, int32_t instanceID) { instanceIDs.insert(instanceID); });
 }
 
 void Remapper::RemoveCompletePathID(int32_t fileIndex, InstanceIDVector& removed)
 {
-    IdentifierToInstanceIDMap::iterator begin = m_IdentifierToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, std::numeric_limits<int32_t>::min()));
-    IdentifierToInstanceIDMap::iterator end = begin;
-    for (; end != m_IdentifierToInstanceID.end() && end->first.serializedFileIndex == fileIndex; ++end)
-    {
-        m_InstanceIDToIdentifier.erase(end->second);
-        removed.push_back(end->second);
-    }
-    m_IdentifierToInstanceID.erase(begin, end);
+    if (fileIndex < 0 || (size_t)fileIndex >= m_FileTables.size())
+        return;
+    FileInstanceIDTable& table = m_FileTables[(size_t)fileIndex];
+    table.ForEach([this, &removed](int32_t, int32_t instanceID) {
+        m_InstanceIDToIdentifier.erase(instanceID);
+        removed.push_back(instanceID);
+    });
+    table.Clear();
 }
 
 // ---- manager ---------------------------------------------------------------------------------
 
 PersistentManager::PersistentManager(int readCacheBlockCount)
     : m_ReadCacheBlockCount(readCacheBlockCount)
+    , m_ActivationQueue(KORVA_NEW(ActivationQueue, kMemSerialization)())
 {
     // Stored data of older layouts is read with the standard conversions from the start.
     InitializeStdConverters();
@@ -188,6 +221,7 @@ PersistentManager::~PersistentManager()
 {
     UnloadStreams();
     DestroyQueuedObjects();
+    KORVA_DELETE(m_ActivationQueue, kMemSerialization);
     CleanupStdConverters();
 }
 
@@ -721,9 +755,7 @@ void PersistentManager::GetPersistentInstanceIDsAtPath(const KorvaStr& path, Ins
 {
     PersistentManagerLock lock(*this);
     const int fileIndex = InsertPathNameInternal(path, true);
-    Remapper::IdentifierToInstanceIDMap::const_iterator i = m_Remapper.m_IdentifierToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, std::numeric_limits<int32_t>::min()));
-    for (; i != m_Remapper.m_IdentifierToInstanceID.end() && i->first.serializedFileIndex == fileIndex; ++i)
-        instanceIDs.insert(i->second);
+    m_Remapper.GetAllIDsAtPath(fileIndex, instanceIDs);
 }
 
 bool PersistentManager::RemoveObjectsFromPath(const KorvaStr& path)
@@ -801,42 +833,43 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     return object;
 }
 
-bool PersistentManager::IsInOnDemandSet(int32_t instanceID)
+bool PersistentManager::IsInOnDemandSet(int32_t instanceID) const
 {
-    Mutex::AutoLock activation(m_ActivationMutex);
-    return m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
+    return !m_OnDemandThreadLoadedObjects.empty() && m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
-Object* PersistentManager::ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded)
+Object* PersistentManager::ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, bool onDemand, LoadProgress* progress)
 {
+    // The object's one look-up in its file serves the class, the check and the read.
     SerializedFile* file = GetSerializedFileInternal(fileIndex);
-    if (file == nullptr || !file->IsAvailable(localID) || file->GetReader() == nullptr)
-        return nullptr;
-    const int classID = file->GetClassID(localID);
-    Object* object = Object::Produce(classID, instanceID, kMemBaseObject, kCreateOnLoadingThread);
-    if (object == nullptr)
+    const SerializedFile::ObjectInfo* info = file != nullptr && file->GetReader() != nullptr ? file->FindAvailableObject(localID) : nullptr;
+    Object* object = nullptr;
+    if (info != nullptr)
     {
-        ErrorString(Format("Could not produce class with ID %d", classID));
-        return nullptr;
+        object = Object::Produce(info->classID, instanceID, kMemBaseObject, kCreateOnLoadingThread);
+        if (object == nullptr)
+            ErrorString(Format("Could not produce class with ID %d", (int)info->classID));
     }
+    ThreadedAwakeData* data;
     {
         Mutex::AutoLock activation(m_ActivationMutex);
-        data.object = object;
+        data = &m_ActivationQueue->Add(instanceID);
+        data->object = object;
+        if (onDemand)
+            m_OnDemandThreadLoadedObjects.insert(instanceID);
     }
-    PushReadingFileInternal(fileIndex);
-    file->ReadObject(localID, instanceID, kCreateOnLoadingThread, persistent, oldType, safeLoaded, &object);
-    PopReadingFileInternal();
+    TypeTree* oldType = nullptr;
+    bool safeLoaded = false;
+    if (object != nullptr)
+    {
+        PushReadingFileInternal(fileIndex);
+        file->ReadObject(*info, instanceID, kCreateOnLoadingThread, persistent, &oldType, &safeLoaded, &object);
+        PopReadingFileInternal();
+    }
+    if (progress != nullptr)
+        progress->ItemProcessed();
+    SetupThreadActivationQueueObject(*data, oldType, safeLoaded);
     return object;
-}
-
-void PersistentManager::FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded)
-{
-    // Other threads may look at the entry's object as soon as the entry exists.
-    {
-        Mutex::AutoLock activation(m_ActivationMutex);
-        data.object = object;
-    }
-    SetupThreadActivationQueueObject(data, oldType, safeLoaded);
 }
 
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
@@ -844,35 +877,25 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
     PersistentManagerLock lock(*this);
     {
         Mutex::AutoLock activation(m_ActivationMutex);
-        ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
-        if (found != m_ActivationIndex.end() && found->second->object != nullptr)
-            return found->second->object;
+        const ThreadedAwakeData* found = m_ActivationQueue->Find(instanceID);
+        if (found != nullptr && found->object != nullptr)
+            return found->object;
     }
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) || GetSerializedFileInternal(identifier.serializedFileIndex) == nullptr)
         return nullptr;
-
-    ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceID);
-    {
-        Mutex::AutoLock activation(m_ActivationMutex);
-        m_OnDemandThreadLoadedObjects.insert(instanceID);
-    }
     // IDs of the active block stop mapping to their file when its load ends.
     const bool inBlock = identifier.serializedFileIndex == m_Remapper.m_BlockFileIndex;
-    TypeTree* oldType = nullptr;
-    bool safeLoaded = false;
-    Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !inBlock, *data, &oldType, &safeLoaded);
-    FinishThreadedEntry(*data, object, oldType, safeLoaded);
-    return object;
+    return ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !inBlock, true, nullptr);
 }
 
 void PersistentManager::CheckInstanceIDsLoaded(int32_t* instanceIDs, int count)
 {
     {
         Mutex::AutoLock activation(m_ActivationMutex);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !m_ActivationQueue->IsEmpty(); ++i)
         {
-            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
+            if (m_ActivationQueue->Find(instanceIDs[i]) != nullptr)
                 instanceIDs[i] = 0;
         }
     }
@@ -900,13 +923,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
                 progress->ItemProcessed();
             continue;
         }
-        ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceID);
-        TypeTree* oldType = nullptr;
-        bool safeLoaded = false;
-        Object* object = ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, *data, &oldType, &safeLoaded);
-        if (progress != nullptr)
-            progress->ItemProcessed();
-        FinishThreadedEntry(*data, object, oldType, safeLoaded);
+        ReadObjectIntoActivationEntry(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, false, progress);
     }
     Mutex::AutoLock activation(m_ActivationMutex);
     m_OnDemandThreadLoadedObjects.clear();
@@ -967,8 +984,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
     }
     else
     {
-        for (int i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(fileIndex, localIDs[i]));
+        m_Remapper.GetOrGenerateMemoryIDs(fileIndex, localIDs, instanceIDs, count);
         CheckInstanceIDsLoaded(instanceIDs, count);
     }
 
@@ -981,14 +997,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KorvaStr& path, int32_t*
                 progress->ItemProcessed();
             continue;
         }
-        ThreadedAwakeData* data = CreateThreadActivationQueueEntry(instanceIDs[i]);
-        TypeTree* oldType = nullptr;
-        bool safeLoaded = false;
         // A reference read inside may have opened further files; the file stays where it is.
-        Object* object = ReadObjectIntoActivationEntry(fileIndex, localIDs[i], instanceIDs[i], !reserveBlock, *data, &oldType, &safeLoaded);
-        if (progress != nullptr)
-            progress->ItemProcessed();
-        FinishThreadedEntry(*data, object, oldType, safeLoaded);
+        ReadObjectIntoActivationEntry(fileIndex, localIDs[i], instanceIDs[i], !reserveBlock, false, progress);
     }
     PopReadingFileInternal();
     {
@@ -1039,53 +1049,49 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 ThreadedAwakeData* PersistentManager::CreateThreadActivationQueueEntry(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    ThreadedAwakeData data;
-    data.instanceID = instanceID;
-    m_ActivationQueue.push_back(data);
-    ActivationQueue::iterator entry = --m_ActivationQueue.end();
-    m_ActivationIndex[instanceID] = entry;
-    return &*entry;
+    return &m_ActivationQueue->Add(instanceID);
 }
 
 void PersistentManager::SetupThreadActivationQueueObject(ThreadedAwakeData& data, TypeTree* oldType, bool safeLoaded)
 {
+    // Only the thread that made the entry sets its object, so it reads it without the mutex;
+    // other threads look at entries under the mutex, so the results are stored under it, in the
+    // one hold that completes the entry.
+    if (data.object != nullptr)
+        data.object->AwakeFromLoadThreaded();
+    Mutex::AutoLock activation(m_ActivationMutex);
     if (data.object != nullptr)
     {
         data.oldType = oldType;
         data.safeLoaded = safeLoaded;
-        data.object->AwakeFromLoadThreaded();
     }
-    Mutex::AutoLock activation(m_ActivationMutex);
     data.completed = true;
 }
 
 bool PersistentManager::FindInActivationQueue(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    return m_ActivationIndex.find(instanceID) != m_ActivationIndex.end() || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
+    return m_ActivationQueue->Find(instanceID) != nullptr || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
 Object* PersistentManager::GetFromActivationQueue(int32_t instanceID)
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
-    return found != m_ActivationIndex.end() ? found->second->object : nullptr;
+    const ThreadedAwakeData* found = m_ActivationQueue->Find(instanceID);
+    return found != nullptr ? found->object : nullptr;
 }
 
 bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    return !m_ActivationQueue.empty();
+    return !m_ActivationQueue->IsEmpty();
 }
 
-void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry)
+void PersistentManager::RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ThreadedAwakeData& entry)
 {
-    Object* object = entry->object;
-    ActivationIndex::iterator indexed = m_ActivationIndex.find(entry->instanceID);
-    // The index may point at a later entry of the same ID, which stays.
-    if (indexed != m_ActivationIndex.end() && indexed->second == entry)
-        m_ActivationIndex.erase(indexed);
-    m_ActivationQueue.erase(entry);
+    // Taken before the entry goes: it must not be read after Remove.
+    Object* object = entry.object;
+    m_ActivationQueue->Remove(entry);
     NotifyIfActivationQueueEmptied();
     if (object == nullptr)
     {
@@ -1102,26 +1108,26 @@ Object* PersistentManager::LoadFromActivationQueue(int32_t instanceID)
 {
     PROFILER_AUTO(gFindInActivationQueueProfile, nullptr);
     LockMeasured(m_ActivationMutex, gActivationQueueStalledProfile);
-    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
-    if (found == m_ActivationIndex.end())
+    ThreadedAwakeData* found = m_ActivationQueue->Find(instanceID);
+    if (found == nullptr)
     {
         m_ActivationMutex.Unlock();
         return nullptr;
     }
-    if (!found->second->completed)
+    if (!found->completed)
     {
         m_ActivationMutex.Unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
-    Object* object = found->second->object;
-    RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(found->second);
+    Object* object = found->object;
+    RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(*found);
     return object;
 }
 
 void PersistentManager::NotifyIfActivationQueueEmptied()
 {
-    if (m_ActivationQueue.empty() && m_IntegrationAllowed.load())
+    if (m_ActivationQueue->IsEmpty() && m_IntegrationAllowed.load())
         m_ActivationQueueEmptied.Signal();
 }
 
@@ -1139,7 +1145,7 @@ void PersistentManager::AllowIntegrationWithTimeoutAndWait()
     {
         {
             Mutex::AutoLock activation(m_ActivationMutex);
-            if (m_ActivationQueue.empty())
+            if (m_ActivationQueue->IsEmpty())
                 break;
         }
         m_ActivationQueueEmptied.WaitForSignal();
@@ -1152,23 +1158,29 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 {
     if (!m_IntegrationAllowed.load() || !m_ActivationMutex.TryLock())
         return;
-    if (m_ActivationQueue.empty() || !m_IntegrationAllowed.load())
+    if (m_ActivationQueue->IsEmpty() || !m_IntegrationAllowed.load())
     {
         m_ActivationMutex.Unlock();
         return;
     }
+    // Room for the whole queue at once: registering one by one would rebuild the map at every
+    // doubling. The creation lock comes after the activation mutex in lock order.
+    LockObjectCreation();
+    Object::ReserveInstanceIDsNoLock(m_ActivationQueue->Size());
+    UnlockObjectCreation();
     const double start = GetTimeSinceStartup();
     for (;;)
     {
-        if (!m_ActivationQueue.front().completed)
+        ThreadedAwakeData& front = *m_ActivationQueue->Front();
+        if (!front.completed)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
         }
-        RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(m_ActivationQueue.begin());
+        RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(front);
         if (!m_IntegrationAllowed.load() || !m_ActivationMutex.TryLock())
             return;
-        if (m_ActivationQueue.empty() || GetTimeSinceStartup() - start > (double)budgetSeconds)
+        if (m_ActivationQueue->IsEmpty() || GetTimeSinceStartup() - start > (double)budgetSeconds)
             break;
     }
     m_ActivationMutex.Unlock();
@@ -1177,14 +1189,12 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
 void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue)
 {
     LockMeasured(m_ActivationMutex, gActivationQueueStalledProfile);
-    queue.Reserve(m_ActivationQueue.size());
-    for (ThreadedAwakeData& data : m_ActivationQueue)
-    {
+    queue.Reserve(m_ActivationQueue->Size());
+    m_ActivationQueue->ForEach([&queue](ThreadedAwakeData& data) {
         if (data.object != nullptr)
             queue.Add(*data.object, data.oldType, data.safeLoaded);
-    }
-    m_ActivationQueue.clear();
-    m_ActivationIndex.clear();
+    });
+    m_ActivationQueue->Clear();
     NotifyIfActivationQueueEmptied();
     m_ActivationMutex.Unlock();
 }
@@ -1205,13 +1215,11 @@ void PersistentManager::IntegrateAllThreadedObjects()
 void PersistentManager::DestroyQueuedObjects()
 {
     Mutex::AutoLock activation(m_ActivationMutex);
-    for (ThreadedAwakeData& data : m_ActivationQueue)
-    {
+    m_ActivationQueue->ForEach([](ThreadedAwakeData& data) {
         if (data.object != nullptr)
             DestroyUnregisteredObject(data.object);
-    }
-    m_ActivationQueue.clear();
-    m_ActivationIndex.clear();
+    });
+    m_ActivationQueue->Clear();
     NotifyIfActivationQueueEmptied();
     m_OnDemandThreadLoadedObjects.clear();
 }

@@ -7,20 +7,22 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "Runtime/Containers/KorvaString.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Serialize/FileInstanceIDTable.h"
 #include "Runtime/Serialize/InstanceIDConversion.h"
 #include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/ThreadedAwakeData.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class WakeSignal;
 
+class ActivationQueue;
 class AwakeFromLoadQueue;
 class Object;
 class SerializedFile;
@@ -64,23 +66,37 @@ class Remapper
 {
 public:
     int32_t GetOrGenerateMemoryID(const SerializedObjectIdentifier& identifier);
+    // The same for count local IDs of one file.
+    void GetOrGenerateMemoryIDs(int32_t fileIndex, const int32_t* localIDs, int32_t* instanceIDs, int count);
     bool InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     void Remove(int32_t instanceID);
     // The IDs of the file whose objects are registered in the object registry.
     void GetAllLoadedObjectsAtPath(int32_t fileIndex, InstanceIDSet& instanceIDs) const;
+    // Every ID the file's local IDs were given, in ascending local ID.
+    void GetAllIDsAtPath(int32_t fileIndex, InstanceIDSet& instanceIDs) const;
     // Drops every map entry of the file and answers the IDs it dropped.
     void RemoveCompletePathID(int32_t fileIndex, InstanceIDVector& removed);
+    // How many stored objects have an ID through the maps (block IDs are not counted).
+    size_t GetMappedCount() const { return m_InstanceIDToIdentifier.size(); }
 
-    typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>, stl_allocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId> > IdentifierToInstanceIDMap;
     typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>, stl_allocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId> > InstanceIDToIdentifierMap;
 
-    IdentifierToInstanceIDMap m_IdentifierToInstanceID;
     InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
     int32_t m_HighestID = 0;
     // While a whole file loads, its IDs are a block computed from local IDs, with no map entries.
     int32_t m_BlockFirstID = 0;
     int32_t m_BlockLastID = 0;
     int32_t m_BlockFileIndex = -1;
+
+private:
+    // The ID of an identifier outside the block, made when it has none; 0 when none is left.
+    int32_t FindOrGenerate(const SerializedObjectIdentifier& identifier);
+    bool IsInBlock(const SerializedObjectIdentifier& identifier) const;
+    // The file's table, null for a file that has none (or -1).
+    const FileInstanceIDTable* FindFileTable(int32_t fileIndex) const;
+
+    // The other direction, by file index.
+    std::vector<FileInstanceIDTable, stl_allocator<FileInstanceIDTable, kMemSerializationId> > m_FileTables;
 };
 
 // One entry of the file table; the file is opened on demand and may be closed again.
@@ -90,16 +106,6 @@ struct StreamNameSpace
     int32_t highestID = 0;
     // The side files the manager opened with the file; the file only refers to them.
     ResourceImageGroup resourceImages;
-};
-
-// An object read on the loading thread, waiting for the main thread to register and wake it.
-struct ThreadedAwakeData
-{
-    int32_t instanceID = 0;
-    TypeTree* oldType = nullptr;
-    Object* object = nullptr;
-    bool safeLoaded = false;
-    bool completed = false;
 };
 
 // Progress of a bulk load: each object handled is one step of weight / total.
@@ -251,8 +257,6 @@ protected:
 
 private:
     typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemSerializationId> > FileIndexMap;
-    typedef std::list<ThreadedAwakeData, stl_allocator<ThreadedAwakeData, kMemSerializationId> > ActivationQueue;
-    typedef std::map<int32_t, ActivationQueue::iterator, std::less<int32_t>, stl_allocator<std::pair<const int32_t, ActivationQueue::iterator>, kMemSerializationId> > ActivationIndex;
     typedef std::pair<KorvaStr, KorvaStr> PathRemap;
     typedef std::set<KorvaStr, std::less<KorvaStr>, stl_allocator<KorvaStr, kMemSerializationId> > PathSet;
 
@@ -262,16 +266,19 @@ private:
     bool RemapToAbsolutePathInternal(const KorvaStr& path, KorvaStr& remapped);
     // Reads one object of an open file into a fresh or the given object, its file pushed.
     void ReadObjectFromFileInternal(int fileIndex, int32_t localID, int32_t instanceID, int mode, bool persistent, TypeTree** oldType, bool* safeLoaded, Object** object);
-    void FinishThreadedEntry(ThreadedAwakeData& data, Object* object, TypeTree* oldType, bool safeLoaded);
-    // A loading-thread read whose object is shown in its activation entry before its fields are
-    // read: references back to it from inside the read find it instead of reading it again.
-    Object* ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, ThreadedAwakeData& data, TypeTree** oldType, bool* safeLoaded);
+    // A loading-thread read into a new activation entry, with the main lock held: the object is
+    // produced first and shown in the entry as it is created, before its fields are read, so that
+    // references back to it from inside the read find it instead of reading it again; the entry
+    // is completed once the object's thread-side wake-up has run. The activation mutex is taken
+    // twice, at creation (which also records an on-demand read) and at completion.
+    Object* ReadObjectIntoActivationEntry(int fileIndex, int32_t localID, int32_t instanceID, bool persistent, bool onDemand, LoadProgress* progress);
     // With the activation mutex held: removes the entry, registers and wakes its object, and
     // releases the mutex before the wake-up.
-    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ActivationQueue::iterator entry);
+    void RegisterAndAwakeThreadedObjectAndUnlockIntegrationMutex(ThreadedAwakeData& entry);
     // Under the activation mutex, after entries left the queue.
     void NotifyIfActivationQueueEmptied();
-    bool IsInOnDemandSet(int32_t instanceID);
+    // The caller holds the main lock: the set changes only under both locks.
+    bool IsInOnDemandSet(int32_t instanceID) const;
     void DestroyQueuedObjects();
 
     std::vector<StreamNameSpace, stl_allocator<StreamNameSpace, kMemSerializationId> > m_FileTable;
@@ -295,8 +302,8 @@ private:
     // waits for the main thread to integrate it.
     alignas(64) Semaphore m_ActivationQueueEmptied;
     std::atomic<WakeSignal*> m_IntegrationAllowedSignal { nullptr };
-    ActivationQueue m_ActivationQueue;
-    ActivationIndex m_ActivationIndex;
+    // Owned; held by pointer so that the index's hash table stays out of this header.
+    ActivationQueue* m_ActivationQueue;
     InstanceIDSet m_OnDemandThreadLoadedObjects;
 };
 

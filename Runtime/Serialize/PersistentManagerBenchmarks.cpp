@@ -1,13 +1,19 @@
 // Loading a data file of 10,000 small objects through the persistent manager: whole on the main
-// thread (read, register and wake in one step), against read on a background thread and
-// integrated by the main thread in per-frame budgets, as levels load.
+// thread (read, register and wake in one step), and read on a background thread and integrated
+// by the main thread in per-frame budgets, as levels load. The baseline, timed in the same
+// iterations, is parsing the same objects from the same open file into one object that exists
+// already: what loading adds to it (making the objects, their IDs, the queue, registering and
+// waking them) is the counter load_per_parse.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Threads/Thread.h"
@@ -50,12 +56,65 @@ LoadingBenchmarkData& GetLoadingBenchmarkData()
     return data;
 }
 
-void UnloadLoadedObjects()
+void UnloadLoadedObjects(const Object* keep)
 {
     dynamic_array<Object*, alignof(Object*)> loaded(kMemTempAlloc);
     Object::FindObjectsOfType(PlainAsset::kClassID, &loaded, false);
     for (Object* object : loaded)
-        UnloadObject(object);
+        if (object != keep)
+            UnloadObject(object);
+}
+
+// Reads every object of the file into the one target, with the file pushed as loading pushes
+// it so that the references resolve as they do there; answers the seconds it took.
+double ParseEveryObject(const KorvaStr& path, PlainAsset& target)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const auto start = std::chrono::steady_clock::now();
+    manager.Lock();
+    SerializedFile* file = manager.GetSerializedFileInternal(path);
+    if (file != nullptr)
+    {
+        std::vector<int32_t> localIDs;
+        file->GetAllFileIDs(&localIDs);
+        manager.PushReadingFileInternal(manager.InsertPathNameInternal(path, false));
+        for (int32_t localID : localIDs)
+        {
+            TypeTree* storedType = nullptr;
+            bool tolerant = false;
+            Object* object = &target;
+            file->ReadObject(localID, 0, kCreateOnMainThread, true, &storedType, &tolerant, &object);
+        }
+        manager.PopReadingFileInternal();
+    }
+    manager.Unlock();
+    benchmark::DoNotOptimize(target.m_Count);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times the load against the parse baseline, one of each per iteration; the load is the
+// benchmark's time.
+template<class Load>
+void TimeLoadAgainstParse(benchmark::State& state, const KorvaStr& path, Load load)
+{
+    // The run's own object: the unloading below destroys only what the loads made.
+    PlainAsset* target = static_cast<PlainAsset*>(Object::Produce(PlainAsset::kClassID, 0, kMemBaseObject, kCreateOnMainThread));
+    double parseSeconds = 0.0;
+    double loadSeconds = 0.0;
+    for (auto _ : state)
+    {
+        parseSeconds += ParseEveryObject(path, *target);
+        const auto start = std::chrono::steady_clock::now();
+        load();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        loadSeconds += seconds;
+        state.SetIterationTime(seconds);
+        UnloadLoadedObjects(target);
+    }
+    DestroySingleObject(target);
+    state.SetItemsProcessed((int64_t)state.iterations() * kObjectCount);
+    state.counters["parse_ms"] = benchmark::Counter(parseSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["load_per_parse"] = parseSeconds > 0.0 ? loadSeconds / parseSeconds : 0.0;
 }
 
 void* LoadInBackground(void* userData)
@@ -69,33 +128,21 @@ void* LoadInBackground(void* userData)
 void PersistentManager_Load10000Objects_MainThread(benchmark::State& state)
 {
     const KorvaStr path(GetLoadingBenchmarkData().path.c_str());
-    for (auto _ : state)
-    {
-        GetPersistentManager().LoadFileCompletely(path);
-        state.PauseTiming();
-        UnloadLoadedObjects();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * kObjectCount);
+    TimeLoadAgainstParse(state, path, [&path]() { GetPersistentManager().LoadFileCompletely(path); });
 }
-BENCHMARK(PersistentManager_Load10000Objects_MainThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersistentManager_Load10000Objects_MainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PersistentManager_Load10000Objects_BackgroundThreadAndIntegration(benchmark::State& state)
 {
     KorvaStr path(GetLoadingBenchmarkData().path.c_str());
-    for (auto _ : state)
-    {
+    TimeLoadAgainstParse(state, path, [&path]() {
         Thread loader;
         loader.Run(&LoadInBackground, &path);
         // Frames of 10 ms budget until the loader has handed everything over.
         while (loader.IsRunning())
             GetPersistentManager().IntegrateThreadedObjects(0.01f);
         loader.WaitForExit(false);
-        state.PauseTiming();
-        UnloadLoadedObjects();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * kObjectCount);
+    });
 }
-BENCHMARK(PersistentManager_Load10000Objects_BackgroundThreadAndIntegration)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersistentManager_Load10000Objects_BackgroundThreadAndIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

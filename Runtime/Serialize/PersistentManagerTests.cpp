@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -120,7 +121,7 @@ TEST(Remapper, ReservedBlockMapsIDsByArithmetic)
     ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10008, identifier));
     EXPECT_EQ(identifier, SerializedObjectIdentifier(file, 3));
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(file, 7)), 10016);
-    EXPECT_TRUE(remapper.m_IdentifierToInstanceID.empty());
+    EXPECT_EQ(remapper.GetMappedCount(), 0u);
     // Other files get IDs past the block.
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1)), 10024);
 
@@ -160,8 +161,80 @@ TEST(Remapper, CounterAtTheLastIDAnswersNoIDInsteadOfOverflowing)
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1)), 0);
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(1, 1)), 0);
     EXPECT_EQ(log.Count("No instance ID is left for object 1 of file 1"), 2);
-    EXPECT_TRUE(remapper.m_IdentifierToInstanceID.empty());
+    EXPECT_EQ(remapper.GetMappedCount(), 0u);
     EXPECT_EQ(remapper.m_HighestID, std::numeric_limits<int32_t>::max() - 1);
+}
+
+TEST(Remapper, AFilesIDsInARowGetWhatOneByOneLookupsGive)
+{
+    // IDs of the file and of its neighbours are there before; the lists run up over known and
+    // new IDs with gaps, then back down and repeat, with a huge and a negative one; the second
+    // list runs while the file has a block for its local IDs 0 to 3.
+    const int file = 2;
+    const std::vector<std::vector<int32_t> > lists { { 1, 2, 3, 4, 5, 9, 10, 100, 101, 7, 7, 3, -5, 200, 102, 2000000000 }, { 2, 3, 4, 150, 1, 5 } };
+    Remapper expected;
+    Remapper remapper;
+    for (Remapper* r : { &expected, &remapper })
+    {
+        r->m_HighestID = 10000;
+        for (const SerializedObjectIdentifier& known : { SerializedObjectIdentifier(1, 50), SerializedObjectIdentifier(file, 3),
+                 SerializedObjectIdentifier(file, 5), SerializedObjectIdentifier(file, 9), SerializedObjectIdentifier(file, 100),
+                 SerializedObjectIdentifier(3, 1) })
+            r->GetOrGenerateMemoryID(known);
+    }
+    for (const std::vector<int32_t>& localIDs : lists)
+    {
+        std::vector<int32_t> oneByOne;
+        for (int32_t localID : localIDs)
+            oneByOne.push_back(expected.GetOrGenerateMemoryID(SerializedObjectIdentifier(file, localID)));
+        std::vector<int32_t> inARow(localIDs.size(), -7);
+        remapper.GetOrGenerateMemoryIDs(file, localIDs.data(), inARow.data(), (int)localIDs.size());
+        EXPECT_EQ(inARow, oneByOne);
+        EXPECT_EQ(remapper.m_InstanceIDToIdentifier, expected.m_InstanceIDToIdentifier);
+        EXPECT_EQ(remapper.m_HighestID, expected.m_HighestID);
+        for (Remapper* r : { &expected, &remapper })
+        {
+            r->m_BlockFirstID = r->m_HighestID + 2;
+            r->m_BlockLastID = r->m_HighestID = r->m_BlockFirstID + 2 * 3;
+            r->m_BlockFileIndex = file;
+        }
+    }
+
+    std::vector<int32_t> none(2, -7);
+    remapper.GetOrGenerateMemoryIDs(-1, lists[0].data(), none.data(), 2);
+    EXPECT_EQ(none, (std::vector<int32_t> { 0, 0 }));
+}
+
+TEST(Remapper, RemovedIDsLeaveBothDirectionsAndTheFileListsTheRest)
+{
+    Remapper remapper;
+    remapper.m_HighestID = 10000;
+    const int file = 4;
+    std::vector<int32_t> ids;
+    for (int32_t localID : { 1, 2, 3, 900000, -4 })
+        ids.push_back(remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(file, localID)));
+    const int32_t other = remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(file + 1, 2));
+    remapper.Remove(ids[1]);
+    remapper.Remove(ids[3]);
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(ids[1], identifier));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(ids[3], identifier));
+    InstanceIDSet atPath;
+    remapper.GetAllIDsAtPath(file, atPath);
+    EXPECT_EQ(atPath, (InstanceIDSet { ids[0], ids[2], ids[4] }));
+    // A removed identifier gets a new ID when asked again.
+    const int32_t again = remapper.GetOrGenerateMemoryID(SerializedObjectIdentifier(file, 2));
+    EXPECT_GT(again, other);
+
+    InstanceIDVector removed;
+    remapper.RemoveCompletePathID(file, removed);
+    EXPECT_EQ(removed, (InstanceIDVector { ids[4], ids[0], again, ids[2] }));
+    EXPECT_EQ(remapper.GetMappedCount(), 1u);
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(other, identifier));
+    EXPECT_EQ(identifier, SerializedObjectIdentifier(file + 1, 2));
+    atPath.clear();
+    remapper.GetAllIDsAtPath(file, atPath);
+    EXPECT_TRUE(atPath.empty());
 }
 
 TEST_F(StoredObjects, PathRemapKeepsTheFirstTargetAndEmptyRemoves)

@@ -481,11 +481,22 @@ SerializedFile::ObjectMap::const_iterator SerializedFile::Find(int32_t fileID) c
 void SerializedFile::ReadObject(int32_t fileID, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
     TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
 {
-    ObjectMap::iterator found = Find(fileID);
-    if (found == m_Object.end() || found->second.isDestroyed != 0 || m_ReadFile == nullptr)
-        return;
-    const ObjectInfo& info = found->second;
+    const ObjectInfo* info = FindAvailableObject(fileID);
+    if (info != nullptr)
+        ReadObject(*info, instanceID, mode, isPersistent, oldTypeTree, didTypeTreeChange, outObject);
+}
 
+const SerializedFile::ObjectInfo* SerializedFile::FindAvailableObject(int32_t fileID) const
+{
+    ObjectMap::const_iterator found = Find(fileID);
+    return found != m_Object.end() && found->second.isDestroyed == 0 ? &found->second : nullptr;
+}
+
+void SerializedFile::ReadObject(const ObjectInfo info, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
+    TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** outObject)
+{
+    if (m_ReadFile == nullptr)
+        return;
     Object* object = *outObject;
     if (object == nullptr)
     {
@@ -574,8 +585,7 @@ void SerializedFile::ReadObject(int32_t fileID, int32_t instanceID, ObjectCreati
 
 bool SerializedFile::IsAvailable(int32_t fileID) const
 {
-    ObjectMap::const_iterator found = Find(fileID);
-    return found != m_Object.end() && found->second.isDestroyed == 0;
+    return FindAvailableObject(fileID) != nullptr;
 }
 
 bool SerializedFile::IsEmpty() const
@@ -625,12 +635,21 @@ const TypeTree* SerializedFile::GetTypeTree(int32_t fileID) const
 
 void SerializedFile::GetAllFileIDs(std::vector<int32_t>* fileIDs) const
 {
+    fileIDs->reserve(fileIDs->size() + m_Object.size());
+    // A file holds long runs of objects of one class: the class is looked up once per run.
+    int lastClassID = -1;
+    bool lastProducible = false;
     for (ObjectMap::const_iterator i = m_Object.begin(); i != m_Object.end(); ++i)
     {
         if (i->second.isDestroyed != 0)
             continue;
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(i->second.classID);
-        if (rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract)
+        if (i->second.classID != lastClassID)
+        {
+            const Object::RTTI* rtti = Object::ClassIDToRTTI(i->second.classID);
+            lastClassID = i->second.classID;
+            lastProducible = rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract;
+        }
+        if (lastProducible)
             fileIDs->push_back(i->first);
     }
 }

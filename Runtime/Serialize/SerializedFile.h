@@ -134,6 +134,13 @@ public:
     // unknown ID leaves every output untouched.
     void ReadObject(int32_t fileID, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
         TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** object);
+    // The same for a table entry found with FindAvailableObject; taken by value, so that the read
+    // does not depend on the table staying as it was.
+    void ReadObject(ObjectInfo info, int32_t instanceID, ObjectCreationMode mode, bool isPersistent,
+        TypeTree** oldTypeTree, bool* didTypeTreeChange, Object** object);
+    // The table entry of an object that is stored and not removed, or null: one search serves the
+    // class and the read of an object that is loaded.
+    const ObjectInfo* FindAvailableObject(int32_t fileID) const;
 
     bool IsAvailable(int32_t fileID) const;
     bool IsEmpty() const;

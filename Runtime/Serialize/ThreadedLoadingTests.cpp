@@ -165,6 +165,26 @@ TEST_F(ThreadedLoading, DereferencingAQueuedObjectIntegratesItAtOnce)
     EXPECT_EQ(LoadedAsset::AwakeLog().size(), 3u);
 }
 
+TEST_F(ThreadedLoading, ADereferenceFromTheMiddleLeavesTheOthersToIntegrateInTheirOrder)
+{
+    BackgroundLoad load;
+    load.path = WriteAssets("level.assets", PathIDs(5)).c_str();
+    load.reserveBlock = false;
+    load.Start();
+    ASSERT_TRUE(WaitFor(load.loaded));
+    PersistentManager& manager = GetPersistentManager();
+    std::vector<int> ids;
+    for (int localID = 1; localID <= 5; ++localID)
+        ids.push_back(manager.GetInstanceIDFromPathAndFileID(load.path, localID));
+    ASSERT_NE(Loaded(ids[2]), nullptr);
+    ASSERT_NE(Loaded(ids[1]), nullptr);
+    EXPECT_FALSE(manager.FindInActivationQueue(ids[1]));
+    EXPECT_TRUE(manager.FindInActivationQueue(ids[3]));
+    IntegrateFrames(load, 1.0f);
+    EXPECT_EQ(LoadedAsset::AwakeLog(), (std::vector<int> { ids[2], ids[1], ids[0], ids[3], ids[4] }));
+    EXPECT_FALSE(manager.HasThreadedObjectsToIntegrate());
+}
+
 TEST_F(DataFileFixture, BulkLoadsSkipWhatIsLoadedAndStepProgressForEveryID)
 {
     const std::string pathText = WriteAssets("level.assets", { 1, 2, 3 });
