@@ -397,6 +397,19 @@ namespace
 void StartWithNothing()
 {
 }
+
+// A run loop whose clock stands still: the player's frame timer never comes due, so a pass only
+// handles events (a frame would need the managers these tests do not make).
+double StoppedClock()
+{
+    return 0.0;
+}
+
+struct StoppedRunLoopClock
+{
+    StoppedRunLoopClock() { SetRunLoopClock(&StoppedClock); }
+    ~StoppedRunLoopClock() { SetRunLoopClock(nullptr); }
+};
 }
 
 TEST_F(PlayerWindowGL, MouseButtonsCountOnlyInThePlayerWindow)
@@ -426,6 +439,7 @@ TEST_F(PlayerWindowGL, KeyAndDragEventsCarryTheCursorsPlaceInGUICoordinates)
     InitGUIManager();
     PlayerAppDelegate delegate;
     delegate.SetStartupFunction(&StartWithNothing);
+    const StoppedRunLoopClock stoppedClock;
     PlayerApplication application;
     application.setDelegate(&delegate);
     application.finishLaunching();
