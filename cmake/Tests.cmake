@@ -28,14 +28,7 @@ list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
 
-# The floor's tests that go through the runtime run wherever a floor area's tests run.
-foreach(sanitizer address thread)
-  foreach(area ${KORVA_FLOOR_AREAS})
-    if(area IN_LIST KORVA_SANITIZE_AREAS_${sanitizer} AND NOT FloorWithRuntime IN_LIST KORVA_SANITIZE_AREAS_${sanitizer})
-      list(APPEND KORVA_SANITIZE_AREAS_${sanitizer} FloorWithRuntime)
-    endif()
-  endforeach()
-endforeach()
+# TestFloorWithRuntime holds tests of the utilities and math only, areas neither sanitizer build runs.
 
 # The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
 # machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
@@ -169,12 +162,10 @@ function(korva_add_test_program area)
 endfunction()
 
 # Test files of the floor's folders whose code or fixtures lie above the floor: the utilities that
-# belong to the runtime, the type trees the math types write, and the player settings' choice of
-# colour space and of the player log.
+# belong to the runtime, and the type trees the math types write.
 set(korvaFloorTestsWithRuntime
   Utilities/DataPathsTests.cpp Utilities/GlobalPreferencesTests.cpp Utilities/HardwareInfoReporterTests.cpp
-  Utilities/PlayerPrefsTests.cpp Utilities/LogAssertTests.cpp Utilities/UniqueIDGeneratorTests.cpp
-  Math/MathTransferTests.cpp Math/ColorSpaceConversionTests.cpp)
+  Utilities/PlayerPrefsTests.cpp Math/MathTransferTests.cpp)
 list(TRANSFORM korvaFloorTestsWithRuntime PREPEND ${CMAKE_SOURCE_DIR}/Runtime/)
 
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)
