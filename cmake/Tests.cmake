@@ -162,10 +162,11 @@ function(korva_add_test_program area)
 endfunction()
 
 # Test files of the floor's folders whose code or fixtures lie above the floor: the utilities that
-# belong to the runtime, and the type trees the math types write.
+# belong to the runtime, the player settings' choice of the console, and the type trees the math
+# types write.
 set(korvaFloorTestsWithRuntime
   Utilities/DataPathsTests.cpp Utilities/GlobalPreferencesTests.cpp Utilities/HardwareInfoReporterTests.cpp
-  Utilities/PlayerPrefsTests.cpp Math/MathTransferTests.cpp)
+  Utilities/PlayerPrefsTests.cpp Utilities/LogFilePlayerSettingsTests.cpp Math/MathTransferTests.cpp)
 list(TRANSFORM korvaFloorTestsWithRuntime PREPEND ${CMAKE_SOURCE_DIR}/Runtime/)
 
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)

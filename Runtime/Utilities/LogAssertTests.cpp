@@ -1,6 +1,6 @@
 // Tests of the log module: line formats, types and printers, listeners, and the choice of the
 // console file (each in a child process, with the home folder in a temporary folder). How the
-// player settings make that choice is tested with them (Runtime/Misc/PlayerLogTests.cpp).
+// player settings make that choice is tested with them (LogFilePlayerSettingsTests.cpp).
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/File/File.h"

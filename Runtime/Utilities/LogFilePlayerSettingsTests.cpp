@@ -1,5 +1,6 @@
 // The player settings choose the console: the player log under the home folder once they
-// exist, or standard output when they say so; the log asks them at its first line.
+// exist, or standard output when they say so; the log asks them at its first line. Each test
+// needs a process whose console is still undecided: the plain build's, one per test.
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include <gtest/gtest.h>
