@@ -88,6 +88,7 @@ function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
 endfunction()
 
 if(KORVA_FOLDER_BATCHES)
+  korva_batch_sources(KorvaFloor floor "^[^/]+/[^/.]+" 0 "The floor's sources of one area folder, compiled as one unit.")
   korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" 0 "The runtime's sources of one area folder, compiled as one unit.")
 endif()
 

@@ -1,5 +1,7 @@
 # One GoogleTest program per area: Test<Area> holds every *Tests.cpp under Runtime/<Area>,
 # and TestPlatformDependent, TestExternal, TestBindings and TestIntegration (Tests/) the rest.
+# The floor's programs (TestAllocator, TestMath, ...) link the floor library alone; the few test
+# files of the floor's folders that need the runtime form TestFloorWithRuntime (below).
 # A sanitizer build makes only the programs of the areas listed for that sanitizer.
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -25,6 +27,8 @@ list(APPEND KORVA_SANITIZE_AREAS_thread Terrain)
 list(APPEND KORVA_SANITIZE_AREAS_address Terrain)
 # The animators' evaluation job groups.
 list(APPEND KORVA_SANITIZE_AREAS_thread Animation)
+
+# TestFloorWithRuntime holds tests of the utilities and math only, areas neither sanitizer build runs.
 
 # The sanitizer builds' slowest test programs, area and seconds, as two shared cores of a loaded
 # machine ran them (ctest -j2: thread tests 330 s, address tests 146 s): ctest starts these
@@ -54,9 +58,11 @@ set(KORVA_TEST_LABELS_Export net)
 
 file(GLOB testFramework CONFIGURE_DEPENDS Tests/Framework/*.cpp)
 list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
-# The shared test entry point and helpers, compiled once for every test program.
+# The shared test entry point and helpers, compiled once for every test program. They need no
+# more than the floor (with libpng for the reference images and SDL for the X display helper),
+# so the floor's programs use them too.
 add_library(KorvaTestFramework OBJECT ${testFramework})
-target_link_libraries(KorvaTestFramework PUBLIC KorvaRuntime GTest::gtest GTest::gmock)
+target_link_libraries(KorvaTestFramework PUBLIC ${korvaWholeFloor} PkgConfig::PNG PkgConfig::SDL2 GTest::gtest GTest::gmock)
 # Test code is compiled unoptimised in every build: half the compile time, and the code under
 # test is still the optimised runtime's.
 target_compile_options(KorvaTestFramework PRIVATE -g1 -O0)
@@ -102,7 +108,12 @@ function(korva_add_test_program area)
   set(target Test${area})
   add_executable(${target} ${sources})
   set_property(GLOBAL APPEND PROPERTY KORVA_TEST_PROGRAMS ${target})
-  target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
+  if(area IN_LIST KORVA_FLOOR_AREAS)
+    set_property(GLOBAL APPEND PROPERTY KORVA_FLOOR_TEST_PROGRAMS ${target})
+    target_link_libraries(${target} PRIVATE KorvaTestFramework)
+  else()
+    target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
+  endif()
   # Line tables are debug information enough for a test's failures and stack traces, and full
   # debug information takes half of a test file's compile time.
   # The tests themselves are unoptimised (see the test framework above).
@@ -150,14 +161,26 @@ function(korva_add_test_program area)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labelScript})
 endfunction()
 
+# Test files of the floor's folders whose code or fixtures lie above the floor: the utilities that
+# belong to the runtime, the player settings' choice of the console, and the type trees the math
+# types write.
+set(korvaFloorTestsWithRuntime
+  Utilities/DataPathsTests.cpp Utilities/GlobalPreferencesTests.cpp Utilities/HardwareInfoReporterTests.cpp
+  Utilities/PlayerPrefsTests.cpp Utilities/LogFilePlayerSettingsTests.cpp Math/MathTransferTests.cpp)
+list(TRANSFORM korvaFloorTestsWithRuntime PREPEND ${CMAKE_SOURCE_DIR}/Runtime/)
+
 file(GLOB areaDirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Runtime/*)
 foreach(dir ${areaDirs})
   if(IS_DIRECTORY ${dir})
     get_filename_component(area ${dir} NAME)
     file(GLOB_RECURSE areaTests CONFIGURE_DEPENDS ${dir}/*Tests.cpp)
+    if(area IN_LIST KORVA_FLOOR_AREAS AND areaTests)
+      list(REMOVE_ITEM areaTests ${korvaFloorTestsWithRuntime})
+    endif()
     korva_add_test_program(${area} ${areaTests})
   endif()
 endforeach()
+korva_add_test_program(FloorWithRuntime ${korvaFloorTestsWithRuntime})
 
 foreach(area PlatformDependent External bindings)
   file(GLOB_RECURSE areaTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${area}/*Tests.cpp)

@@ -2,16 +2,24 @@
 // that follow the active colour space.
 #include "Runtime/Math/ColorSpaceConversion.h"
 
+#include <atomic>
 #include <cmath>
 
-#include "Runtime/Misc/PlayerSettings.h"
+namespace
+{
+// Set from whichever thread makes the player settings; read by every thread that converts.
+std::atomic<ActiveColorSpaceFunction> gActiveColorSpace{nullptr};
+}
+
+void SetActiveColorSpaceFunction(ActiveColorSpaceFunction function)
+{
+    gActiveColorSpace.store(function, std::memory_order_release);
+}
 
 int GetActiveColorSpace()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return -1;
-    return settings->GetValidatedColorSpace();
+    const ActiveColorSpaceFunction activeColorSpace = gActiveColorSpace.load(std::memory_order_acquire);
+    return activeColorSpace != nullptr ? activeColorSpace() : -1;
 }
 
 float GammaToLinearSpace(float value)

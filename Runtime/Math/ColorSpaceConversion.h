@@ -12,6 +12,9 @@ enum ColorSpace
 
 // The validated colour space of the player settings; -1 while there are no player settings.
 int GetActiveColorSpace();
+// The player settings install what GetActiveColorSpace asks; without it there are no settings.
+typedef int (*ActiveColorSpaceFunction)();
+void SetActiveColorSpaceFunction(ActiveColorSpaceFunction function);
 
 float GammaToLinearSpace(float value);
 float LinearToGammaSpace(float value);

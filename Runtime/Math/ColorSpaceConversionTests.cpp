@@ -1,14 +1,11 @@
 // Colour space: the sRGB curves at their segment ends and against the standard's formulas in
-// double precision, and the conversions that follow the player settings and the device.
+// double precision, and the conversions that follow the active colour space (how the player
+// settings and the device decide it: Runtime/Misc/PlayerSettingsColorSpaceTests.cpp).
 #include "Runtime/Math/ColorSpaceConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -21,17 +18,6 @@ double StandardLinearToGamma(double v)
 {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
 }
-
-// A device that reads and writes sRGB, for as long as the test runs.
-class SRGBDevice
-{
-public:
-    SRGBDevice() : m_Saved(GetGraphicsCaps().extensions) { GetGraphicsCaps().extensions = " GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB "; }
-    ~SRGBDevice() { GetGraphicsCaps().extensions = m_Saved; }
-
-private:
-    std::string m_Saved;
-};
 }
 
 TEST(ColorSpaceConversion, CurvesKeepTheirSegmentEnds)
@@ -69,29 +55,43 @@ TEST(ColorSpaceConversion, CurvesFollowTheStandardFormulas)
     }
 }
 
-TEST(ColorSpaceConversion, ActiveSpaceFollowsThePlayerSettingsAndTheDevice)
+namespace
 {
-    ASSERT_EQ(GetPlayerSettingsPtr(), nullptr);
+int gInstalledColorSpace = -1;
+
+int InstalledColorSpace()
+{
+    return gInstalledColorSpace;
+}
+}
+
+TEST(ColorSpaceConversion, ConversionsFollowTheInstalledColorSpace)
+{
     const ColorRGBAf color(0.5f, 0.25f, 1.5f, 0.5f);
-    EXPECT_EQ(GetActiveColorSpace(), -1);
+    ASSERT_EQ(GetActiveColorSpace(), -1);
     EXPECT_EQ(GammaToActiveColorSpace(color), color);
 
-    PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
-    settings.SetUsePlayerLog(false);
-    settings.m_ActiveColorSpace = kLinearColorSpace;
-    // Linear needs a device with sRGB reads and writes.
-    EXPECT_EQ(GetActiveColorSpace(), kGammaColorSpace);
-    EXPECT_EQ(ActiveToGammaColorSpace(color), color);
+    SetActiveColorSpaceFunction(InstalledColorSpace);
+    const struct
     {
-        SRGBDevice device;
-        EXPECT_EQ(GetActiveColorSpace(), kLinearColorSpace);
-        const ColorRGBAf linear = GammaToActiveColorSpace(color);
-        EXPECT_EQ(linear, ColorRGBAf(GammaToLinearSpace(0.5f), GammaToLinearSpace(0.25f), GammaToLinearSpace(1.5f), 0.5f));
-        const ColorRGBAf gamma = ActiveToGammaColorSpace(color);
-        EXPECT_EQ(gamma, ColorRGBAf(LinearToGammaSpace(0.5f), LinearToGammaSpace(0.25f), LinearToGammaSpace(1.5f), 0.5f));
-
-        settings.m_ActiveColorSpace = kGammaColorSpace;
-        EXPECT_EQ(GetActiveColorSpace(), kGammaColorSpace);
-        EXPECT_EQ(GammaToActiveColorSpace(color), color);
+        const char* name;
+        int space;
+        ColorRGBAf toActive;
+        ColorRGBAf toGamma;
+    } cases[] = {
+        { "none yet", -1, color, color },
+        { "gamma", kGammaColorSpace, color, color },
+        { "linear", kLinearColorSpace,
+            ColorRGBAf(GammaToLinearSpace(0.5f), GammaToLinearSpace(0.25f), GammaToLinearSpace(1.5f), 0.5f),
+            ColorRGBAf(LinearToGammaSpace(0.5f), LinearToGammaSpace(0.25f), LinearToGammaSpace(1.5f), 0.5f) },
+    };
+    for (const auto& row : cases)
+    {
+        gInstalledColorSpace = row.space;
+        EXPECT_EQ(GetActiveColorSpace(), row.space) << row.name;
+        EXPECT_EQ(GammaToActiveColorSpace(color), row.toActive) << row.name;
+        EXPECT_EQ(ActiveToGammaColorSpace(color), row.toGamma) << row.name;
     }
+    SetActiveColorSpaceFunction(nullptr);
+    EXPECT_EQ(GetActiveColorSpace(), -1);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/Cursors.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -19,6 +20,21 @@ namespace
 // The one player settings manager. It registers itself while it lives, so that the log and the
 // data paths find it also before (or without) the manager context holding it.
 PlayerSettings* gPlayerSettings = nullptr;
+
+// The questions of the engine's lowest layer that the player settings answer.
+ConsoleLogChoice ConsoleLogChoiceOfPlayerSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return kConsoleLogUndecided;
+    return settings->GetUsePlayerLog() ? kConsoleLogPlayerLog : kConsoleLogStandardOutput;
+}
+
+int ActiveColorSpaceOfPlayerSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetValidatedColorSpace() : -1;
+}
 
 // Within this of a known ratio, a resolution has that ratio.
 const float kAspectRatioTolerance = 0.05f;
@@ -83,6 +99,8 @@ PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
     , m_UsePlayerLog(true)
 {
     gPlayerSettings = this;
+    SetConsoleLogChoice(ConsoleLogChoiceOfPlayerSettings);
+    SetActiveColorSpaceFunction(ActiveColorSpaceOfPlayerSettings);
 }
 
 PlayerSettings::~PlayerSettings()

@@ -3,6 +3,7 @@
 #include "Runtime/Profiler/PerThreadProfiler.h"
 
 #include "Runtime/Profiler/KorvaProfiler.h"
+#include "Runtime/Profiler/ProfilerHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -50,6 +51,8 @@ void KorvaProfilerPerThread::Initialize(const char* threadName, bool separateThr
     // A thread has one recorder; a second one would leave the first in the list unowned.
     if (ms_InstanceTLS != nullptr)
         return;
+    // The engine's sample calls reach recorders from now on.
+    InstallProfilerHooks();
     // The recorder belongs to the profiler's allocation root once the memory profiler keeps roots.
     KorvaProfilerPerThread* recorder = KORVA_NEW(KorvaProfilerPerThread, kMemProfiler)(threadName, separateThread);
     ms_InstanceTLS = recorder;

@@ -1,26 +1,35 @@
-// The engine-wide sample entry points. Each acts on the calling thread's recorder and returns
-// at once when the thread has none or it is not active, so unprofiled code pays one check.
+// The engine-wide sample entry points. Each hands the call to the profiler's installed hooks and
+// returns at once while none are installed, so unprofiled code pays one check.
 #include "Runtime/Profiler/Profiler.h"
 
-#include "Runtime/Profiler/KorvaProfiler.h"
-#include "Runtime/Profiler/PerThreadProfiler.h"
+#include <atomic>
+
+namespace
+{
+// Installed on the main thread while other threads may already open samples.
+std::atomic<const ProfilerHooks*> gHooks{nullptr};
+
+const ProfilerHooks* Hooks()
+{
+    return gHooks.load(std::memory_order_acquire);
+}
+}
+
+void profiler_install_hooks(const ProfilerHooks* hooks)
+{
+    gHooks.store(hooks, std::memory_order_release);
+}
 
 void profiler_begin(ProfilerInformation* information, const Object* object)
 {
-    KorvaProfilerPerThread* recorder = KorvaProfilerPerThread::ms_InstanceTLS;
-    if (recorder == nullptr || !recorder->GetIsActive())
-        return;
-    // The recorder's arrays are reserved at frame begin and do not allocate here; once the
-    // memory profiler keeps roots, a null root is pushed around this call.
-    recorder->BeginSample(information, object);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->beginSample(information, object);
 }
 
 void profiler_end()
 {
-    KorvaProfilerPerThread* recorder = KorvaProfilerPerThread::ms_InstanceTLS;
-    if (recorder == nullptr || !recorder->GetIsActive())
-        return;
-    recorder->EndSample(GetAbsoluteTime());
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->endSample();
 }
 
 void profiler_begin_thread_safe(ProfilerInformation* information, const Object* object)
@@ -40,53 +49,54 @@ void profiler_initialize_thread(const char*, bool)
 
 void profiler_cleanup_thread()
 {
-    KorvaProfilerPerThread::Cleanup();
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->cleanupThread();
 }
 
 void profiler_begin_frame()
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->BeginFrame();
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->beginFrame();
 }
 
 void profiler_end_frame()
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->EndFrame();
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->endFrame();
 }
 
 void profiler_start_mode(ProfilerMode mode)
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->StartProfilingMode(mode);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->startMode(mode);
 }
 
 void profiler_end_mode(ProfilerMode mode)
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->EndProfilingMode(mode);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->endMode(mode);
 }
 
 void profiler_set_active_seperate_thread(bool active)
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->SetActiveSeparateThread(active);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->setActiveSeparateThread(active);
 }
 
 void profiler_begin_frame_seperate_thread(int mode)
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->BeginFrameSeparateThread(mode);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->beginFrameSeparateThread(mode);
 }
 
 void profiler_end_frame_seperate_thread(int frameIndex)
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->EndFrameSeparateThread((uint32_t)frameIndex);
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->endFrameSeparateThread(frameIndex);
 }
 
 void profiler_disable_sampling_seperate_thread()
 {
-    if (KorvaProfiler* profiler = KorvaProfiler::Get())
-        profiler->DisableSamplingSeparateThread();
+    if (const ProfilerHooks* hooks = Hooks())
+        hooks->disableSamplingSeparateThread();
 }

@@ -1,6 +1,7 @@
 // Named profiler samples around stretches of work. Each stage declares one static
 // ProfilerInformation and opens it with PROFILER_AUTO or profiler_begin/profiler_end; without an
-// active profiler these return at once.
+// active profiler these return at once. The calls live with the engine's lowest layer; the
+// profiler above it installs the recorder they reach (ProfilerHooks).
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,24 @@ void profiler_set_active_seperate_thread(bool active);
 void profiler_begin_frame_seperate_thread(int mode);
 void profiler_end_frame_seperate_thread(int frameIndex);
 void profiler_disable_sampling_seperate_thread();
+
+// Where the sample and frame calls go. The profiler installs its table when it makes its first
+// recorder; until then every call returns at once. The table must outlive every call.
+struct ProfilerHooks
+{
+    void (*beginSample)(ProfilerInformation* information, const Object* object);
+    void (*endSample)();
+    void (*cleanupThread)();
+    void (*beginFrame)();
+    void (*endFrame)();
+    void (*startMode)(ProfilerMode mode);
+    void (*endMode)(ProfilerMode mode);
+    void (*setActiveSeparateThread)(bool active);
+    void (*beginFrameSeparateThread)(int mode);
+    void (*endFrameSeparateThread)(int frameIndex);
+    void (*disableSamplingSeparateThread)();
+};
+void profiler_install_hooks(const ProfilerHooks* hooks);
 
 struct ProfilerAutoObject
 {

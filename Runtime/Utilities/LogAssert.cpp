@@ -5,13 +5,13 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/stl_allocator.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -41,6 +41,8 @@ PreprocessCallbackFunction gPreprocessor = nullptr;
 LogToConsoleImpl gLogToConsoleFunc = nullptr;
 RemoveImportErrorFromConsoleImpl gRemoveLog = nullptr;
 ShowErrorWithModeImpl gShowLogWithMode = nullptr;
+// Set from whichever thread makes the player settings; read by every thread that logs.
+std::atomic<ConsoleLogChoiceFunction> gConsoleLogChoice{nullptr};
 // Set while this thread logs a message; a message raised meanwhile on the same thread is dropped.
 thread_local bool gRecursionLock = false;
 ProfilerInformation gProfilerLogString("LogStringToConsole", 10, 0);
@@ -315,15 +317,21 @@ void ShowErrorWithMode(int identifier)
 
 void DumpCallstackConsole(const char*, const char*, int) {}
 
+void SetConsoleLogChoice(ConsoleLogChoiceFunction choice)
+{
+    gConsoleLogChoice.store(choice, std::memory_order_release);
+}
+
 FILE* OpenConsole()
 {
     if (gConsoleFile != nullptr)
         return gConsoleFile;
 
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
+    const ConsoleLogChoiceFunction choose = gConsoleLogChoice.load(std::memory_order_acquire);
+    const ConsoleLogChoice choice = choose != nullptr ? choose() : kConsoleLogUndecided;
+    if (choice == kConsoleLogUndecided)
         return stdout;
-    if (!settings->GetUsePlayerLog())
+    if (choice == kConsoleLogStandardOutput)
     {
         gConsoleFile = stdout;
         return gConsoleFile;

@@ -71,6 +71,17 @@ void ShowErrorWithMode(int identifier);
 void DumpCallstackConsole(const char* prefix, const char* file, int line);
 
 // The console file: the player log, or standard output.
+// Whether the console is the player log is asked when a line is first printed. The player
+// settings answer once they exist (they install the question); until then, and without it, lines
+// go to standard output and the question is asked again at the next line.
+enum ConsoleLogChoice
+{
+    kConsoleLogUndecided,
+    kConsoleLogStandardOutput,
+    kConsoleLogPlayerLog
+};
+typedef ConsoleLogChoice (*ConsoleLogChoiceFunction)();
+void SetConsoleLogChoice(ConsoleLogChoiceFunction choice);
 FILE* OpenConsole();
 void LogOutputToSpecificFile(const char* path);
 void ResetStdout();

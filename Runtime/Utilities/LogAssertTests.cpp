@@ -1,10 +1,11 @@
 // Tests of the log module: line formats, types and printers, listeners, and the choice of the
-// console file (each in a child process, with the home folder in a temporary folder).
+// console file (each in a child process, with the home folder in a temporary folder). How the
+// player settings make that choice is tested with them (LogFilePlayerSettingsTests.cpp).
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssertTestUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
@@ -84,65 +85,9 @@ protected:
         ReleaseLogHandlers();
     }
 };
-
-// A temporary folder that the test's home and configuration point into.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/korva-log-test-XXXXXX";
-        m_Path = mkdtemp(pattern);
-    }
-    ~TemporaryFolder() { DeleteFileOrDirectory(m_Path); }
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return AppendPathName(m_Path, name); }
-
-private:
-    std::string m_Path;
-};
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::string text;
-    ReadStringFromFile(&text, path);
-    return text;
 }
 
-// The console file is chosen once per process, so each choice is made in a child process;
-// the parent reads what the child wrote. The child's own standard output goes to `stdoutPath`.
-template<typename Body>
-int RunInChildProcess(const std::string& stdoutPath, Body body)
-{
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        FILE* capture = fopen(stdoutPath.c_str(), "w");
-        if (capture == nullptr)
-            _exit(3);
-        dup2(fileno(capture), STDOUT_FILENO);
-        fclose(capture);
-        const int status = body();
-        fflush(nullptr);
-        _exit(status);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int CountOpenDescriptors()
-{
-    int count = 0;
-    DIR* folder = opendir("/proc/self/fd");
-    while (const dirent* entry = readdir(folder))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(folder);
-    return count;
-}
-}
+using namespace logtest;
 
 TEST_F(LogAssertTest, MessageWithoutStackTraceHasFourLines)
 {
@@ -374,76 +319,59 @@ TEST(LogFile, LogfileOptionGetsEveryLineAndTheProcessOutput)
     EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "");
 }
 
-TEST(LogFile, PlayerLogUnderHomeOnceThePlayerSettingsExist)
+namespace
+{
+// The installed choice, as the tests below set it, and how often the log asked it.
+ConsoleLogChoice gNextConsoleChoice = kConsoleLogUndecided;
+int gConsoleChoiceQuestions = 0;
+
+ConsoleLogChoice AnswerConsoleChoice()
+{
+    ++gConsoleChoiceQuestions;
+    return gNextConsoleChoice;
+}
+}
+
+// The log asks the installed choice at each line while it is undecided, printing to standard
+// output meanwhile, and keeps the first answer it gets.
+TEST(LogFile, ConsoleAsksItsChoiceAtEachLineUntilItIsDecided)
 {
     TemporaryFolder folder;
     const std::string home = folder / "home";
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
         setenv("HOME", home.c_str(), 1);
         unsetenv("KORVA_LOG_FILE");
-        printf_console("before settings\n");
-        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
-        printf_console("after settings\n");
-        ErrorString("an error");
-        return GetConsoleLogPath() == home + "/Library/Logs/Korva/Player.log" ? 0 : 1;
+        printf_console("no choice installed\n");
+        SetConsoleLogChoice(AnswerConsoleChoice);
+        printf_console("undecided\n");
+        printf_console("still undecided\n");
+        gNextConsoleChoice = kConsoleLogStandardOutput;
+        printf_console("decided\n");
+        gNextConsoleChoice = kConsoleLogPlayerLog;
+        printf_console("kept\n");
+        SetConsoleLogChoice(nullptr);
+        return gConsoleChoiceQuestions == 3 && GetConsoleLogPath().empty() ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "before settings\n");
-    const std::string log = ReadWholeFile(home + "/Library/Logs/Korva/Player.log");
-    EXPECT_EQ(log.substr(0, 24), "after settings\nan error\n");
-    EXPECT_NE(log.find("(Filename: "), std::string::npos);
-}
-
-TEST(LogFile, EnvironmentNamesTheLogFileAndTheFolderIsStillMade)
-{
-    TemporaryFolder folder;
-    const std::string home = folder / "home";
-    const std::string custom = folder / "custom.log";
-    const int status = RunInChildProcess(folder / "stdout.txt", [&] {
-        setenv("HOME", home.c_str(), 1);
-        setenv("KORVA_LOG_FILE", custom.c_str(), 1);
-        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
-        printf_console("to the custom file\n");
-        return GetConsoleLogPath() == custom ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadWholeFile(custom), "to the custom file\n");
-    EXPECT_TRUE(IsDirectoryCreated(home + "/Library/Logs/Korva"));
-    EXPECT_FALSE(IsFileCreated(home + "/Library/Logs/Korva/Player.log"));
-}
-
-TEST(LogFile, WithoutThePlayerLogEverythingGoesToStandardOutput)
-{
-    TemporaryFolder folder;
-    const std::string home = folder / "home";
-    const int status = RunInChildProcess(folder / "stdout.txt", [&] {
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("KORVA_LOG_FILE");
-        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
-        settings.SetUsePlayerLog(false);
-        printf_console("line\n");
-        return GetConsoleLogPath().empty() ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "line\n");
+    EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "no choice installed\nundecided\nstill undecided\ndecided\nkept\n");
     EXPECT_FALSE(IsDirectoryCreated(home + "/Library"));
 }
 
-TEST(LogFile, WithoutHomeLinesAreDroppedWithoutLeakingDescriptors)
+TEST(LogFile, ConsoleChosenAsThePlayerLogOpensItUnderHome)
 {
     TemporaryFolder folder;
+    const std::string home = folder / "home";
     const int status = RunInChildProcess(folder / "stdout.txt", [&] {
-        unsetenv("HOME");
-        PlayerSettings settings(kMemBaseObject, kCreateOnMainThread);
-        printf_console("lost\n");
-        const int before = CountOpenDescriptors();
-        for (int i = 0; i < 20; ++i)
-            printf_console("lost %d\n", i);
-        const int after = CountOpenDescriptors();
-        return OpenConsole() == nullptr && after <= before + 1 ? 0 : 1;
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("KORVA_LOG_FILE");
+        gNextConsoleChoice = kConsoleLogPlayerLog;
+        SetConsoleLogChoice(AnswerConsoleChoice);
+        printf_console("to the player log\n");
+        return GetConsoleLogPath() == home + "/Library/Logs/Korva/Player.log" ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(folder / "stdout.txt"), "");
+    EXPECT_EQ(ReadWholeFile(home + "/Library/Logs/Korva/Player.log"), "to the player log\n");
 }
 
 TEST(LogFile, ResetStdoutPointsStandardOutputBack)

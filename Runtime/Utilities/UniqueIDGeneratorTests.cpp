@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Tests/Framework/TestLogCapture.h"
 
 TEST(UniqueIDGenerator, HandsOutTheMostRecentlyRemovedIDFirst)
 {
@@ -24,13 +24,12 @@ TEST(UniqueIDGenerator, RefusesToRemoveAnIDNotInUse)
     UniqueIDGenerator generator;
     generator.AllocateID();
     generator.AllocateID();
-    SerializeTest::LogCapture log;
+    TestLogCapture log;
     EXPECT_FALSE(generator.RemoveID(0));
     EXPECT_FALSE(generator.RemoveID(7));
     EXPECT_TRUE(generator.RemoveID(2));
     // A second removal would put 2 on the free list twice and hand it out twice.
     EXPECT_FALSE(generator.RemoveID(2));
-    log.Stop();
     EXPECT_EQ(log.Count("Unique ID 2 is not in use and cannot be removed"), 1);
     EXPECT_EQ(generator.AllocateID(), 2u);
     EXPECT_EQ(generator.AllocateID(), 3u);
