@@ -16,9 +16,9 @@
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IRaycast.h"
-#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
+#include "Runtime/Threads/ThreadHelper.h"
 
 namespace
 {
@@ -222,7 +222,9 @@ TEST_F(PhysicsManagerTest, TheClothScenePoolHasFourSlotsAProcessorUpToThirtyTwo)
     } rows[] = { { 1, 1 }, { 0, 1 }, { 2, 8 }, { 8, 32 }, { 12, 32 } };
     for (const auto& row : rows)
         EXPECT_EQ(PhysicsManager::CalculateClothingScenePoolSize(row.processors), row.slots) << row.processors;
-    EXPECT_EQ(PhysicsManager::GetClothingScenePoolSize(), (size_t)PhysicsManager::CalculateClothingScenePoolSize(systeminfo::GetProcessorCount()));
+    // Sized by the processors the process may use, which a CPU set or taskset may make fewer
+    // than the machine has.
+    EXPECT_EQ(PhysicsManager::GetClothingScenePoolSize(), (size_t)PhysicsManager::CalculateClothingScenePoolSize(ThreadHelper::GetProcessProcessorCount()));
 }
 
 TEST_F(PhysicsManagerTest, AnUnloadThatEmptiesTheSceneMakesANewOneWithTheStoredSettings)
