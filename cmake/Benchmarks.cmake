@@ -13,6 +13,7 @@ file(GLOB_RECURSE benchmarkSources CONFIGURE_DEPENDS
 # The GL benchmarks read the built-in shaders from the source tree, as the tests do.
 add_executable(KorvaBenchmarks ${benchmarkSources} Tests/Framework/BenchmarkMain.cpp Tests/Framework/TestBuildFolder.cpp)
 target_link_libraries(KorvaBenchmarks PRIVATE KorvaRuntime benchmark::benchmark TBB::tbb meshoptimizer::meshoptimizer)
+korva_precompile_standard_headers(KorvaBenchmarks <benchmark/benchmark.h>)
 # The download benchmark's loopback server links OpenSSL for its HTTPS mode.
 target_link_libraries(KorvaBenchmarks PRIVATE PkgConfig::SSL)
 # The movie benchmark encodes its movie with libtheora's encoder and decodes the baseline with

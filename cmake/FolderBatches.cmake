@@ -4,7 +4,8 @@
 # that path is part of what the compiler cache hashes, so a clone in another folder missed every
 # batch. These include each source by its path below the source root (an include directory of
 # the runtime), so every clone compiles the same text. A source with compile settings of its own
-# is compiled on its own, as CMake's unity build does.
+# is compiled on its own, as CMake's unity build does, unless its only settings are compile options:
+# it then meets the sources of its group with the same options.
 
 # Replaces the sources of target that have no settings of their own by batch files, one per
 # group: the group of a source is what groupRegex matches of its path below the source root,
@@ -20,7 +21,7 @@ function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
     endif()
     get_filename_component(source ${source} ABSOLUTE)
     set(ownSettings FALSE)
-    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES HEADER_FILE_ONLY
+    foreach(property COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES HEADER_FILE_ONLY
         SKIP_UNITY_BUILD_INCLUSION GENERATED)
       get_source_file_property(value ${source} ${property})
       if(value)
@@ -29,6 +30,12 @@ function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
     endforeach()
     if(ownSettings)
       continue()
+    endif()
+    # Sources whose only settings of their own are compile options (the rigid-body library's
+    # include folders) are batched with the sources of their group that have the same options.
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options "")
     endif()
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
     file(RELATIVE_PATH inBuild ${CMAKE_BINARY_DIR} ${source})
@@ -41,9 +48,15 @@ function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
       string(REGEX MATCH "${groupRegex}" group "${relative}")
       string(REPLACE "/" "_" group "${group}")
     endif()
+    if(NOT options STREQUAL "")
+      string(MD5 optionsHash "${options}")
+      string(SUBSTRING ${optionsHash} 0 8 optionsHash)
+      string(APPEND group "_${optionsHash}")
+    endif()
     if(NOT DEFINED members_${group})
       list(APPEND groups ${group})
       set(members_${group} "")
+      set(options_${group} "${options}")
     endif()
     list(APPEND members_${group} ${relative})
     set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
@@ -83,6 +96,9 @@ function(korva_batch_sources target prefix groupRegex maxPerBatch comment)
         file(WRITE ${batch} "${batchText}")
       endif()
       target_sources(${target} PRIVATE ${batch})
+      if(NOT options_${group} STREQUAL "")
+        set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS "${options_${group}}")
+      endif()
     endforeach()
   endforeach()
 endfunction()
@@ -90,6 +106,9 @@ endfunction()
 if(KORVA_FOLDER_BATCHES)
   korva_batch_sources(KorvaFloor floor "^[^/]+/[^/.]+" 0 "The floor's sources of one area folder, compiled as one unit.")
   korva_batch_sources(KorvaRuntime unity "^[^/]+/[^/.]+" 0 "The runtime's sources of one area folder, compiled as one unit.")
+  # The data-folder builder, which every test program links: its files one by one took a twelfth
+  # of a cold plain build's compile time; in two halves neither waits long for the other.
+  korva_batch_sources(KorvaDataFolderBuilder builder "" 13 "The data-folder builder's sources, compiled as one unit.")
 endif()
 
 # The tests are batched too: the shared headers (the test framework, the runtime's widest
@@ -149,6 +168,12 @@ set(korvaBenchmarksCompiledAlone
 if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
   foreach(source ${korvaBenchmarksCompiledAlone})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} TARGET_DIRECTORY KorvaBenchmarks PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  # The benchmarks that see the rigid-body library's headers define names that clash too.
+  foreach(source ${korvaBulletSources})
+    if(source MATCHES "Benchmarks\\.cpp$")
+      set_source_files_properties(${source} TARGET_DIRECTORY KorvaBenchmarks PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endforeach()
   korva_batch_sources(KorvaBenchmarks KorvaBenchmarks "" ${KORVA_TEST_BATCH_FILES} "Benchmarks of the benchmark program, compiled as one unit.")
   target_compile_options(KorvaBenchmarks PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

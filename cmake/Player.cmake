@@ -15,8 +15,11 @@ if(GIT_FOUND)
 endif()
 # The installed script runtime is the player's own: its class libraries, native library and
 # configuration serve every game that ships none.
+# It parses the standard headers itself: g++ 12, starting from the runtime's precompiled header,
+# takes the string concatenations of these paths, inlined at -O2, for writes past a string's end.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Runtime/Misc/Player.cpp PROPERTIES
-  COMPILE_DEFINITIONS "KORVA_SOURCE_REVISION=\"${korvaSourceRevision}\";KORVA_SCRIPT_RUNTIME_LIBRARY_DIR=\"${monoLibDir}\"")
+  COMPILE_DEFINITIONS "KORVA_SOURCE_REVISION=\"${korvaSourceRevision}\";KORVA_SCRIPT_RUNTIME_LIBRARY_DIR=\"${monoLibDir}\""
+  SKIP_PRECOMPILE_HEADERS ON)
 
 # The player tests run the executable on built data folders and give it the built "Managed".
 if(TARGET TestMisc)

@@ -51,3 +51,19 @@ elseif(KORVA_SANITIZE STREQUAL "thread")
 elseif(NOT KORVA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KORVA_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# The standard headers that nearly every unit of a target includes, parsed once by g++ into a
+# precompiled header the target's units start from (about two seconds a unit at -O2). Only
+# installed headers go in, so that the header holds no path of the clone but its own and the
+# compiler cache's copy serves a clone in another folder (see the test programs' header,
+# cmake/Tests.cmake). clang's builds parse them: its header would name the clone's own files.
+# Extra headers (installed ones) may follow the target.
+function(korva_precompile_standard_headers target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+    <map> <memory> <mutex> <random> <set> <string> <thread> <unordered_map> <utility> <vector> ${ARGN})
+  target_compile_options(${target} PRIVATE -fpch-preprocess)
+endfunction()

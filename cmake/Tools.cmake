@@ -14,6 +14,7 @@ add_library(KorvaDataFolderBuilder STATIC ${korvaExcludedFromSanitizerBuild} ${d
 target_include_directories(KorvaDataFolderBuilder PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(KorvaDataFolderBuilder PUBLIC $<TARGET_PROPERTY:KorvaRuntime,INTERFACE_COMPILE_DEFINITIONS>)
 target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies)
+korva_precompile_standard_headers(KorvaDataFolderBuilder)
 
 # The address build's fuzz runs write their seeds with it.
 if(KORVA_FUZZ)

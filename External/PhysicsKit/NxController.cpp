@@ -43,7 +43,7 @@ NxVec3 GroundNormal(const NxShape& shape, const NxVec3& point, const NxVec3& tou
     const NxVec3& halfSize = shape.getDimensions();
     const float kOnFace = 1e-2f;
     bool found = false;
-    btVector3 ground;
+    btVector3 ground(0.0f, 0.0f, 0.0f);
     for (int axis = 0; axis < 3; ++axis)
     {
         if (std::fabs(local[axis]) < halfSize[axis] - kOnFace)

@@ -30,7 +30,7 @@ bool IsPositiveSize(float value)
     return IsFiniteValue(value) && value > 0.0f;
 }
 
-bool SamePose(const NxMat34& a, const NxMat34& b)
+bool SameShapePose(const NxMat34& a, const NxMat34& b)
 {
     for (int i = 0; i < 9; ++i)
         if (a.M[i] != b.M[i])
@@ -276,7 +276,7 @@ void NxShape::setLocalPose(const NxMat34& pose)
         return;
     }
     // A Transform that moves without moving the shape relative to its body changes nothing here.
-    if (SamePose(pose, m_LocalPose))
+    if (SameShapePose(pose, m_LocalPose))
         return;
     m_LocalPose = pose;
     m_Actor.rebuildCollisionShape();

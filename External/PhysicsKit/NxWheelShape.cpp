@@ -25,7 +25,7 @@ bool IsFiniteAbove(float value, float floor)
     return std::isfinite(value) && value > floor;
 }
 
-bool IsValidSpring(const NxSpringDesc& spring)
+bool IsValidSuspensionSpring(const NxSpringDesc& spring)
 {
     return IsFiniteAtLeast(spring.spring, 0.0f) && IsFiniteAtLeast(spring.damper, 0.0f) && std::isfinite(spring.targetValue);
 }
@@ -76,7 +76,7 @@ float NxTireFunctionDesc::hermiteEval(float slip) const
 bool NxWheelShapeDesc::isValid() const
 {
     return NxShapeDesc::isValid() && IsFiniteAbove(radius, 0.0f) && IsFiniteAtLeast(suspensionTravel, 0.0f) && IsFiniteAbove(inverseWheelMass, 0.0f)
-        && IsFiniteAtLeast(brakeTorque, 0.0f) && std::isfinite(motorTorque) && std::isfinite(steerAngle) && IsValidSpring(suspension)
+        && IsFiniteAtLeast(brakeTorque, 0.0f) && std::isfinite(motorTorque) && std::isfinite(steerAngle) && IsValidSuspensionSpring(suspension)
         && longitudalTireForceFunction.isValid() && lateralTireForceFunction.isValid();
 }
 
@@ -121,7 +121,7 @@ void NxWheelShape::setSuspensionTravel(float travel)
 
 void NxWheelShape::setSuspension(const NxSpringDesc& spring)
 {
-    if (!IsValidSpring(spring))
+    if (!IsValidSuspensionSpring(spring))
     {
         NX_KIT_REPORT(NXE_INVALID_PARAMETER, "NxWheelShape::setSuspension: spring and damper must be finite and not negative");
         return;

@@ -32,7 +32,7 @@ namespace
 const int kFirstAssetsFileID = 1;
 const int kSecondAssetsFileID = 2;
 const int kBuiltinResourcesFileID = 3;
-const int kScriptManagerPathID = 6;
+const int kEveryKindScriptManagerPathID = 6;
 const int kMoverPathID = 10;
 const char kBuiltinFontRow[] = "Arial.ttf";
 
@@ -174,7 +174,7 @@ bool WriteEveryAssetKindMainData(const std::string& path, const std::vector<Stor
         for (int pathID = 2; pathID <= 3; ++pathID)
             scripts.m_Scripts.insert(PPtr<MonoScript>(standIns.For(kSecondAssetsFileID, pathID)));
         scripts.m_AssemblyNames = { "KorvaEngine.dll", "", "SampleGame.dll" };
-        builder.AddValue(kScriptManagerPathID, kMonoManagerClassID, "MonoManager", scripts);
+        builder.AddValue(kEveryKindScriptManagerPathID, kMonoManagerClassID, "MonoManager", scripts);
     }
     AddRoot(builder, standIns, kMoverPathID, "Mover", {}, kFirstAssetsFileID, 2);
 
