@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -95,6 +96,12 @@ void ClothRenderer::ReloadAllClothVBOs()
     Object::FindObjectsOfType(kClothRendererClassID, &renderers, false);
     for (Object* renderer : renderers)
         static_cast<ClothRenderer*>(renderer)->ReloadVBOToGfxDevice();
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_ClothUnloadOnDeviceReset(kGfxResetUnloadCloth, &ClothRenderer::UnloadAllClothVBOs);
+RegisterGfxDeviceResetCallback s_ClothReloadOnDeviceReset(kGfxResetReloadCloth, &ClothRenderer::ReloadAllClothVBOs);
 }
 
 InteractiveCloth* ClothRenderer::GetCloth() const

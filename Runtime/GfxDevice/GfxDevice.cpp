@@ -8,13 +8,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Deformation/MeshSkinning.h"
-#include "Runtime/Dynamics/ClothRenderer.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/TextMesh.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPlugins.h"
@@ -554,24 +550,21 @@ void DestroyGfxDevice()
     }
 }
 
-// Textures, cloth and terrain keep no device data yet; each joins the two orders below when it
-// uploads to the device.
+// Textures and terrain keep no device data yet; each joins the two orders below when it uploads
+// to the device. The areas above the device run their part at their stages
+// (GfxDeviceResetCallbacks.h).
 void CleanupAllGfxDeviceResources()
 {
-    TextMeshGenerator2::Flush();
+    InvokeGfxDeviceResetStage(kGfxResetFlushTextMeshes);
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     // Parsed shaders hold device objects; they are parsed again on the new device.
     dynamic_array<int32_t> shaders(kMemTempAlloc);
     Shader::DeleteAllShaders(shaders);
     Shader::UnloadDefaultTintcraftShader();
-    // Meshes give up their buffers and upload again on the new device.
-    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
-    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
-    for (Object* mesh : meshes)
-        static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
-    SkinnedMeshRenderer::UnloadAllSkins();
-    ClothRenderer::UnloadAllClothVBOs();
+    InvokeGfxDeviceResetStage(kGfxResetUnloadMeshes);
+    InvokeGfxDeviceResetStage(kGfxResetUnloadSkins);
+    InvokeGfxDeviceResetStage(kGfxResetUnloadCloth);
     ComputeShader::DestroyAllRuntimeData();
     ComputeBuffer::UnloadAllFromGfxDevice();
     DestroyGfxDevice();
@@ -588,28 +581,16 @@ void RecreateAllGfxDeviceResources()
     for (Object* shader : loaded)
         shaders.push_back(shader->GetInstanceID());
     Shader::RecreateAllShaders(shaders);
-    // Dynamic fonts keep their glyphs only on the device: each atlas starts again, empty.
-    loaded.clear();
-    Object::FindObjectsOfType(kFontClassID, &loaded, false);
-    for (Object* font : loaded)
-        static_cast<Font*>(font)->ResetCachedTexture();
-    loaded.clear();
-    Object::FindObjectsOfType(kMeshClassID, &loaded, false);
-    for (Object* mesh : loaded)
-        static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
-    SkinnedMeshRenderer::LoadAllSkins();
-    ClothRenderer::ReloadAllClothVBOs();
+    InvokeGfxDeviceResetStage(kGfxResetRestartFontAtlases);
+    InvokeGfxDeviceResetStage(kGfxResetReloadMeshes);
+    InvokeGfxDeviceResetStage(kGfxResetReloadSkins);
+    InvokeGfxDeviceResetStage(kGfxResetReloadCloth);
     // Compute buffers come back empty under new IDs, compute shaders with zeroed parameters.
     ComputeBuffer::ReloadAllToGfxDevice();
     ComputeShader::CreateAllRuntimeData();
     // The built-in textures are not made again: the new device's built-in parameters get them.
     builtintex::ReinitBuiltinTextures();
-    // The text meshes' glyphs went with the old device's atlases: waking them lays their text
-    // out again into the atlases started anew above.
-    loaded.clear();
-    Object::FindObjectsOfType(kTextMeshClassID, &loaded, false);
-    for (Object* textMesh : loaded)
-        static_cast<TextMesh*>(textMesh)->AwakeFromLoad(kAwakeDefault);
+    InvokeGfxDeviceResetStage(kGfxResetAwakeTextMeshes);
 }
 
 void RecreateGfxDevice()

@@ -1,8 +1,10 @@
 // How the device comes into being: the threading options in their order, the creation flags from
 // the mode, batch mode and processor count, the renderers that can be made; and on a headless
-// context the client's log line and a device rebuilt in the middle of a run.
+// context the client's log line, a device rebuilt in the middle of a run and the order of the
+// rebuild's stages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "PlatformDependent/Linux/GraphicsContextEGL.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
@@ -150,6 +153,73 @@ TEST_F(GfxDeviceCreationGL, AFrameDrawnBeforeAndAfterRecreationReadsBackTheSame)
     EXPECT_TRUE(GetGraphicsCaps().isDeviceMade);
     const std::vector<uint8_t> after = DrawFrame();
     EXPECT_EQ(before, after);
+}
+
+namespace
+{
+// What a stage saw of the device when it ran.
+struct ResetStep
+{
+    int stage;
+    bool hasDevice;
+    uint32_t deviceGeneration;
+};
+std::vector<ResetStep> gResetSteps;
+
+template<int stage>
+void RecordResetStage()
+{
+    gResetSteps.push_back({ stage, IsGfxDevice(), GetGfxDeviceGeneration() });
+}
+
+template<int... stages>
+std::array<CallbackArray::FunctionType, kGfxResetStageCount> MakeResetRecorders(std::integer_sequence<int, stages...>)
+{
+    return { &RecordResetStage<stages>... };
+}
+
+// The recorders leave the stages when the test ends, passed or not.
+struct ResetRecorders
+{
+    std::array<CallbackArray::FunctionType, kGfxResetStageCount> functions = MakeResetRecorders(std::make_integer_sequence<int, kGfxResetStageCount>());
+    ~ResetRecorders()
+    {
+        for (int stage = 0; stage < kGfxResetStageCount; ++stage)
+            GetGfxDeviceResetCallbacks((GfxDeviceResetStage)stage).Unregister(functions[stage]);
+    }
+};
+}
+
+TEST_F(GfxDeviceCreationGL, AResetRunsItsStagesInOrderOnTheOldDeviceThenOnTheNewOne)
+{
+    g_ForcedGfxThreadingMode = kGfxThreadingModeDirect;
+    ASSERT_TRUE(InitializeGfxDevice());
+    const uint32_t oldGeneration = GetGfxDeviceGeneration();
+    ResetRecorders recorders;
+    // Last stage first: the stage sets the order, not the registration. No class was initialised
+    // here, and still every stage already holds its area's callback.
+    for (int stage = kGfxResetStageCount; stage-- > 0;)
+    {
+        const int slot = GetGfxDeviceResetCallbacks((GfxDeviceResetStage)stage).Register(recorders.functions[stage]);
+        EXPECT_GE(slot, 1) << "stage " << stage << " has no callback of its area";
+        ASSERT_LT(slot, (int)CallbackArray::kMaxCallback) << "stage " << stage;
+    }
+    gResetSteps.clear();
+
+    RecreateGfxDevice();
+    ASSERT_TRUE(IsGfxDevice());
+    ASSERT_EQ(gResetSteps.size(), (size_t)kGfxResetStageCount);
+    for (int stage = 0; stage < kGfxResetStageCount; ++stage)
+    {
+        const ResetStep& step = gResetSteps[stage];
+        EXPECT_EQ(step.stage, stage);
+        EXPECT_TRUE(step.hasDevice) << "stage " << stage;
+        if (stage <= kGfxResetUnloadCloth)
+            EXPECT_EQ(step.deviceGeneration, oldGeneration) << "cleanup stage " << stage << " runs before the device goes";
+        else
+            EXPECT_EQ(step.deviceGeneration, GetGfxDeviceGeneration()) << "stage " << stage << " runs on the new device";
+    }
+    EXPECT_NE(GetGfxDeviceGeneration(), oldGeneration);
 }
 
 TEST_F(GfxDeviceCreationGL, ReadingTheStandInBackBufferNeedsFramebufferBlits)

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
@@ -719,6 +720,12 @@ void SkinnedMeshRenderer::LoadAllSkins()
     Object::FindObjectsOfType(kSkinnedMeshRendererClassID, &renderers, false);
     for (Object* renderer : renderers)
         static_cast<SkinnedMeshRenderer*>(renderer)->ReloadVBOToGfxDevice();
+}
+
+namespace
+{
+RegisterGfxDeviceResetCallback s_SkinUnloadOnDeviceReset(kGfxResetUnloadSkins, &SkinnedMeshRenderer::UnloadAllSkins);
+RegisterGfxDeviceResetCallback s_SkinReloadOnDeviceReset(kGfxResetReloadSkins, &SkinnedMeshRenderer::LoadAllSkins);
 }
 
 // ---- class set-up and stored form ----

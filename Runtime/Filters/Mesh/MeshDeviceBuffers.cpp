@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/TransferRedirects.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -215,4 +217,27 @@ void Mesh::ReloadVBOToGfxDevice()
         GetPersistentManager().ReloadFromDisk(this);
     }
     SwizzleVertexColorsIfNeeded();
+}
+
+namespace
+{
+// Meshes give up their buffers and upload again on the new device.
+void UnloadAllMeshesFromGfxDevice()
+{
+    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UnloadVBOFromGfxDevice();
+}
+
+void ReloadAllMeshesToGfxDevice()
+{
+    dynamic_array<Object*, alignof(Object*)> meshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kMeshClassID, &meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->ReloadVBOToGfxDevice();
+}
+
+RegisterGfxDeviceResetCallback s_MeshUnloadOnDeviceReset(kGfxResetUnloadMeshes, &UnloadAllMeshesFromGfxDevice);
+RegisterGfxDeviceResetCallback s_MeshReloadOnDeviceReset(kGfxResetReloadMeshes, &ReloadAllMeshesToGfxDevice);
 }

@@ -7,11 +7,22 @@
 
 #include "Runtime/BaseClasses/ObjectTestFixture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/opengl/MeshGLTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
+// Whether the mesh under watch had its buffer when the stage before and the stage after the
+// meshes' unloading ran.
+Mesh* gWatchedMesh = nullptr;
+std::vector<bool> gBufferAtStage;
+
+void RecordWatchedMeshBuffer()
+{
+    gBufferAtStage.push_back(gWatchedMesh->GetSharedVBOIfCreated() != nullptr);
+}
+
 class MeshDeviceBuffersGL : public MeshGLTest
 {
 protected:
@@ -140,6 +151,28 @@ TEST_F(MeshDeviceBuffersGL, MeshesDrawAgainOnADeviceMadeAgain)
     ASSERT_TRUE(IsGfxDevice());
     UseCurrentDevice();
     EXPECT_EQ(mesh->GetSharedVBOIfCreated(), nullptr) << "the old device's buffer is gone";
+    ASSERT_TRUE(Draw(*mesh));
+    ExpectLeftHalf(1, 0, 0, "on the new device");
+}
+
+TEST_F(MeshDeviceBuffersGL, AResetUnloadsTheMeshesAtTheirStageBeforeTheSkins)
+{
+    Mesh* mesh = MakeLeftHalf(&kRed);
+    ASSERT_TRUE(Draw(*mesh));
+    gWatchedMesh = mesh;
+    gBufferAtStage.clear();
+    CallbackArray& before = GetGfxDeviceResetCallbacks(kGfxResetFlushTextMeshes);
+    CallbackArray& after = GetGfxDeviceResetCallbacks(kGfxResetUnloadSkins);
+    before.Register(RecordWatchedMeshBuffer);
+    after.Register(RecordWatchedMeshBuffer);
+
+    RecreateGfxDevice();
+    before.Unregister(RecordWatchedMeshBuffer);
+    after.Unregister(RecordWatchedMeshBuffer);
+    gWatchedMesh = nullptr;
+    EXPECT_EQ(gBufferAtStage, (std::vector<bool> { true, false }));
+    ASSERT_TRUE(IsGfxDevice());
+    UseCurrentDevice();
     ASSERT_TRUE(Draw(*mesh));
     ExpectLeftHalf(1, 0, 0, "on the new device");
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -432,4 +433,19 @@ bool Font::ResetCachedTexture()
     m_TileIndex = 0;
     m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, TileSizeFor(m_FontSize, 8u)));
     return true;
+}
+
+namespace
+{
+// Dynamic fonts keep their glyphs only on the device: on a new device each atlas starts again,
+// empty.
+void RestartAllFontAtlasesOnNewDevice()
+{
+    dynamic_array<Object*, alignof(Object*)> fonts(kMemTempAlloc);
+    Object::FindObjectsOfType(kFontClassID, &fonts, false);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->ResetCachedTexture();
+}
+
+RegisterGfxDeviceResetCallback s_FontAtlasDeviceReset(kGfxResetRestartFontAtlases, &RestartAllFontAtlasesOnNewDevice);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/IMGUI/UTF16String.h"
 #include "Runtime/Math/Rect.h"
 
@@ -32,6 +33,18 @@ bool Differs(const T& stored, const T& value)
 {
     return stored != value;
 }
+
+// The text meshes' glyphs went with the old device's atlases: waking them lays their text out
+// again into the atlases started anew.
+void AwakeAllTextMeshesOnNewDevice()
+{
+    dynamic_array<Object*, alignof(Object*)> textMeshes(kMemTempAlloc);
+    Object::FindObjectsOfType(kTextMeshClassID, &textMeshes, false);
+    for (Object* textMesh : textMeshes)
+        static_cast<TextMesh*>(textMesh)->AwakeFromLoad(kAwakeDefault);
+}
+
+RegisterGfxDeviceResetCallback s_TextMeshDeviceReset(kGfxResetAwakeTextMeshes, &AwakeAllTextMeshesOnNewDevice);
 }
 
 void ApplyToAllTextMeshes()

@@ -17,6 +17,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResetCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/IMGUI/TextFormatting.h"
@@ -669,6 +670,12 @@ void TextMeshGenerator2::Flush()
     for (size_t i = s_Generators.size(); i-- > 0;)
         KORVA_DELETE(s_Generators[i], kMemFont);
     s_Generators.clear();
+}
+
+namespace
+{
+// The cached layouts' meshes go first in a device reset, while the old device still renders.
+RegisterGfxDeviceResetCallback s_TextMeshGeneratorDeviceReset(kGfxResetFlushTextMeshes, &TextMeshGenerator2::Flush);
 }
 
 // ---- placing and drawing ----
