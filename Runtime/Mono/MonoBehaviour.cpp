@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -44,6 +45,20 @@ bool IsScriptableObjectType(int type)
 {
     return type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived;
 }
+
+int GetBehaviourScriptExecutionOrder(int instanceID)
+{
+    MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(instanceID);
+    MonoScript* script = behaviour != nullptr ? dynamic_instanceID_cast<MonoScript*>(behaviour->GetScript().GetInstanceID()) : nullptr;
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+// Installed when the program starts, so that wake-up queues order behaviours in every program
+// that links scripts, whether or not its classes were initialised.
+struct ScriptExecutionOrderInstaller
+{
+    ScriptExecutionOrderInstaller() { SetScriptExecutionOrderFunction(&GetBehaviourScriptExecutionOrder); }
+} s_ScriptExecutionOrderInstaller;
 }
 
 bool MonoBehaviour::IsBound(MonoObject* instance)

@@ -8,8 +8,6 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -24,14 +22,17 @@ Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
     return Object::IDToPointer(item.objectPPtr);
 }
 
-// The order of the script the behaviour runs; 0 for anything else and for a behaviour without
-// a script. Either object is loaded when it is not in memory.
+ScriptExecutionOrderFunction gScriptExecutionOrder = nullptr;
+
 int GetScriptExecutionOrder(int instanceID)
 {
-    MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(instanceID);
-    MonoScript* script = behaviour != nullptr ? dynamic_instanceID_cast<MonoScript*>(behaviour->GetScript().GetInstanceID()) : nullptr;
-    return script != nullptr ? script->GetExecutionOrder() : 0;
+    return gScriptExecutionOrder != nullptr ? gScriptExecutionOrder(instanceID) : 0;
 }
+}
+
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function)
+{
+    gScriptExecutionOrder = function;
 }
 
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs)

@@ -70,6 +70,13 @@ private:
     int m_LastGroup = kAssetQueue;
 };
 
+// The execution order of the script that the behaviour with this instance ID runs, loading
+// either object when it is not in memory; 0 for any other object and for a behaviour without a
+// script. The script area, which owns both classes, installs it at static initialisation; until
+// then every object counts as order 0.
+typedef int (*ScriptExecutionOrderFunction)(int instanceID);
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);
+
 bool SortItemByInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);
 bool SortBehaviourItemByExecutionOrderAndReverseInstanceID(const AwakeFromLoadQueue::Item& lhs, const AwakeFromLoadQueue::Item& rhs);
 bool SortBehaviourByExecutionOrderAndReverseInstanceID(int lhs, int rhs);
