@@ -22,7 +22,8 @@ Object* ResolveItem(const AwakeFromLoadQueue::Item& item)
     return Object::IDToPointer(item.objectPPtr);
 }
 
-ScriptExecutionOrderFunction gScriptExecutionOrder = nullptr;
+// Zeroed before any static instance runs, so the script area may install at any point of it.
+constinit ScriptExecutionOrderFunction gScriptExecutionOrder = nullptr;
 
 int GetScriptExecutionOrder(int instanceID)
 {
