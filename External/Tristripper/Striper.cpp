@@ -2,6 +2,7 @@
 #include "External/Tristripper/Striper.h"
 
 #include "External/Tristripper/KorvaAdjacency.h"
+#include "External/Tristripper/KorvaStripLinks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <cstring>
@@ -56,6 +57,9 @@ void Striper::FreeUsedRam()
     KORVA_FREE(kMemGeometry, m_SingleStrip);
     m_SingleStrip = nullptr;
     KORVA_DELETE(m_Adj, kMemGeometry);
+    KORVA_DELETE(m_Links, kMemGeometry);
+    m_Indices32 = nullptr;
+    m_Indices16 = nullptr;
     m_NbStrips = 0;
     m_TotalLength = 0;
     m_Capacity = 0;
@@ -71,6 +75,24 @@ bool Striper::Init(const STRIPERCREATE& create)
     {
         m_Capacity = (size_t)faceCount * 3;
         m_SingleStrip = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_Capacity));
+    }
+    if (faceCount > 0 && (create.wFaces || create.dFaces))
+    {
+        m_Links = KORVA_NEW(Korva::StripLinks, kMemGeometry)();
+        const uint32_t* indices32 = create.wFaces ? nullptr : create.dFaces;
+        const Korva::StripLinksBuild built = m_Links->Build(create.wFaces, indices32, faceCount, m_SingleStrip);
+        if (built == Korva::StripLinksBuild::kBuilt)
+        {
+            m_Indices16 = create.wFaces;
+            m_Indices32 = indices32;
+            return true;
+        }
+        KORVA_DELETE(m_Links, kMemGeometry);
+        if (built == Korva::StripLinksBuild::kNonManifold)
+        {
+            FreeUsedRam();
+            return false;
+        }
     }
     m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
     if (!m_Adj->Init(create.wFaces, create.dFaces, (int)faceCount, m_SingleStrip))
@@ -89,6 +111,17 @@ namespace
 
 bool Striper::Compute(STRIPERRESULT& result)
 {
+    if (m_Links)
+    {
+        if (m_Indices16)
+            ComputeOverLinks(m_Indices16);
+        else
+            ComputeOverLinks(m_Indices32);
+        result.nbStrips = 1;
+        result.stripRuns = m_SingleStrip;
+        result.stripLengths = &m_TotalLength;
+        return true;
+    }
     if (!m_Adj || m_Adj->m_NbFaces == 0)
         return false;
     const uint32_t faceCount = m_Adj->m_NbFaces;
@@ -333,4 +366,176 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
     }
     memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
     m_TotalLength += length;
+}
+
+namespace
+{
+    // Where a walk over the links stands in its triangle: the edge it leaves by times two, plus
+    // one when the newest index sits at that edge's lower corner (edge k's corners are {0, 1},
+    // {0, 2}, {1, 2}).
+    constexpr uint32_t LowerCorner(uint32_t edge) { return edge >> 1; }
+    constexpr uint32_t HigherCorner(uint32_t edge) { return edge == 0 ? 1 : 2; }
+    constexpr uint32_t PlaceOf(uint32_t middleCorner, uint32_t newestCorner)
+    {
+        const uint32_t exitEdge = middleCorner + newestCorner - 1;
+        return exitEdge * 2 + (newestCorner == LowerCorner(exitEdge));
+    }
+
+    // The place in the neighbour entered across its edge e. A linked neighbour runs the shared
+    // edge the other way, so whether the two triangles' lower corners of it hold the same index
+    // follows from the two edge numbers alone, and with it where the newest index lies.
+    struct WalkTable
+    {
+        uint8_t next[6][3];
+    };
+    constexpr WalkTable MakeWalkTable()
+    {
+        WalkTable table{};
+        for (uint32_t place = 0; place < 6; ++place)
+            for (uint32_t edge = 0; edge < 3; ++edge)
+            {
+                const uint32_t exitEdge = place >> 1;
+                const bool newestAtLower = (place & 1) != 0;
+                const bool sameLower = (exitEdge == 1) != (edge == 1);
+                const uint32_t middleCorner = newestAtLower == sameLower ? LowerCorner(edge) : HigherCorner(edge);
+                table.next[place][edge] = (uint8_t)PlaceOf(middleCorner, 2 - edge);
+            }
+        return table;
+    }
+    constexpr WalkTable kWalkTable = MakeWalkTable();
+
+    // Tracks a strip from face until no link, or a done triangle, goes on; writes each triangle
+    // with the corner of its newest index (triangle * 4 + corner) and returns how many.
+    inline uint32_t WalkLinks(const uint32_t* links, uint8_t* tags, uint32_t face, uint32_t middleCorner, uint32_t newestCorner, uint32_t* track)
+    {
+        uint32_t place = PlaceOf(middleCorner, newestCorner);
+        uint32_t count = 0;
+        for (;;)
+        {
+            track[count++] = face << 2 | newestCorner;
+            tags[face] |= kDone;
+            const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
+            if (link == Korva::kNoAdjacency)
+                break;
+            const uint32_t next = link & Korva::kAdjacencyTriangleMask;
+            if (tags[next] & kDone)
+                break;
+            const uint32_t edge = link >> 30;
+            place = kWalkTable.next[place][edge];
+            newestCorner = 2 - edge;
+            face = next;
+        }
+        return count;
+    }
+
+    template<typename Index>
+    inline uint32_t TrackedIndex(const Index* indices, uint32_t tracked)
+    {
+        return indices[(size_t)(tracked >> 2) * 3 + (tracked & 3)];
+    }
+}
+
+template<typename Index>
+void Striper::ComputeOverLinks(const Index* indices)
+{
+    const uint32_t faceCount = m_Links->triangleCount;
+    // The neighbour counts serve as the per-triangle byte of Compute, done flag above them.
+    uint8_t* const state = m_Links->neighbourCounts;
+    for (uint32_t i = 0; i < faceCount; ++i)
+        state[i] &= (uint8_t)~kDone;
+
+    // Three directions' tracks of at most every triangle and the start again, and the strip.
+    const size_t trackSize = (size_t)faceCount + 2;
+    uint32_t* const block = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (trackSize * 3 + faceCount + 5)));
+    uint32_t* const tracks[4] = { block, block + trackSize, block + trackSize * 2, block + trackSize * 3 };
+
+    m_TotalLength = 0;
+    m_NbStrips = 0;
+    uint32_t totalFaces = 0;
+    for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
+    {
+        for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
+        {
+            const void* found = std::memchr(state + face, links, faceCount - face);
+            if (!found)
+                break;
+            face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
+            totalFaces += ComputeBestStripOverLinks(indices, face, tracks, state);
+            m_NbStrips++;
+        }
+    }
+    KORVA_FREE(kMemGeometry, block);
+}
+
+template<typename Index>
+uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, uint32_t* const* tracks, uint8_t* tags)
+{
+    static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+    static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
+    const uint32_t* const links = m_Links->links;
+    uint32_t outCounts[3];
+    uint32_t backCounts[3];
+
+    // Each direction's track holds its way out, then its way back, both starting at face.
+    for (int j = 0; j < 3; ++j)
+    {
+        uint32_t* track = tracks[j];
+        const uint32_t out = WalkLinks(links, tags, face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], track);
+        const uint32_t back = WalkLinks(links, tags, face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], track + out);
+        outCounts[j] = out;
+        backCounts[j] = back;
+        for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
+            tags[track[i] >> 2] &= (uint8_t)~kDone;
+    }
+
+    int best = 0;
+    for (int j = 1; j < 3; ++j)
+        if (outCounts[j] + backCounts[j] > outCounts[best] + backCounts[best])
+            best = j;
+
+    const uint32_t out = outCounts[best];
+    const uint32_t back = backCounts[best];
+    const uint32_t* const track = tracks[best];
+    for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
+        tags[track[i] >> 2] |= kDone;
+
+    // As in ComputeBestStrip: the way out has first indices (its two start corners, then a
+    // newest index per tracked triangle), the way back wayLength, starting with the out way's
+    // third and second index.
+    const uint32_t first = out + 2;
+    const uint32_t wayLength = back + 2;
+    const uint32_t length = first + wayLength - 3;
+    const uint32_t wayStart0 = indices[(size_t)face * 3 + kBackCorners[best][0]];
+    const uint32_t wayStart1 = indices[(size_t)face * 3 + kBackCorners[best][1]];
+    const uint32_t* const wayTrack = track + out;
+    uint32_t* const strip = tracks[3];
+    uint32_t assembled = 0;
+    if (!(first & 1) || length <= 4)
+    {
+        for (uint32_t i = first - 1; i >= 3; --i)
+            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
+        strip[assembled++] = wayStart0;
+        strip[assembled++] = wayStart1;
+        for (uint32_t i = 0; i < back; ++i)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
+        if (first & 1)
+        {
+            const uint32_t swapped = strip[1];
+            strip[1] = strip[2];
+            strip[2] = swapped;
+        }
+    }
+    else
+    {
+        if ((length - first) & 1)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[back - 1]);
+        for (uint32_t i = back; i-- > 0;)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
+        strip[assembled++] = wayStart1;
+        strip[assembled++] = wayStart0;
+        for (uint32_t i = 3; i < first; ++i)
+            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
+    }
+    AppendStrip(strip, assembled);
+    return length - 2;
 }
