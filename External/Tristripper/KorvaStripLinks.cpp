@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Korva
 {
@@ -19,8 +22,9 @@ namespace Korva
         // make the counts outweigh the mesh.
         constexpr uint64_t kReferencesPerTriangle = 3;
         constexpr uint64_t kReferenceSlack = 1024;
-        // Groups up to this size are paired by comparing every two records.
-        constexpr uint32_t kPairedByComparing = 16;
+        // Groups up to this size (most: a vertex of a grid starts three or four edges, each on two
+        // triangles) are paired by comparing every two records.
+        constexpr uint32_t kPairedByComparing = 8;
 
         // Edge k's corners: 0 = {0, 1}, 1 = {0, 2}, 2 = {1, 2}.
         inline uint32_t LowerCorner(uint32_t edge) { return edge >> 1; }
@@ -58,6 +62,23 @@ namespace Korva
             }
         };
 
+        // Bit j set where lanes[j] equals value, over kPairedByComparing lanes.
+        inline uint32_t EqualLanes(const uint32_t* lanes, uint32_t value)
+        {
+#if defined(__SSE2__)
+            static_assert(kPairedByComparing == 8, "two vectors of four lanes");
+            const __m128i wanted = _mm_set1_epi32((int)value);
+            const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)), wanted);
+            const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4)), wanted);
+            return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(low)) | (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(high)) << 4;
+#else
+            uint32_t equal = 0;
+            for (uint32_t j = 0; j < kPairedByComparing; ++j)
+                equal |= (uint32_t)(lanes[j] == value) << j;
+            return equal;
+#endif
+        }
+
         struct KeyedRecord
         {
             uint32_t larger;
@@ -76,25 +97,24 @@ namespace Korva
             }
             if (size <= kPairedByComparing)
             {
+                // Unused lanes hold values no reference reaches (they stay below 2^31), so that
+                // every record is compared with all lanes at once, without a loop that ends where
+                // the group does.
                 uint32_t larger[kPairedByComparing];
+                for (uint32_t i = 0; i < kPairedByComparing; ++i)
+                    larger[i] = ~i;
                 for (uint32_t i = 0; i < size; ++i)
                     larger[i] = LargerReference(indices, records[i]);
-                // Each record counts the later ones equal to it: one is its partner, two a third
-                // triangle on the edge. The counting has no branch, as which records match follows
-                // the mesh.
+                // Each record takes the one later record equal to it as its partner; a second one
+                // is a third triangle on the edge.
                 for (uint32_t i = 0; i + 1 < size; ++i)
                 {
-                    uint32_t matches = 0, partner = 0;
-                    for (uint32_t j = i + 1; j < size; ++j)
-                    {
-                        const bool equal = larger[j] == larger[i];
-                        matches += equal;
-                        partner = equal ? j : partner;
-                    }
-                    if (matches > 1)
+                    const uint32_t later = EqualLanes(larger, larger[i]) & (~0u << (i + 1));
+                    if (later == 0)
+                        continue;
+                    if (later & (later - 1))
                         return false;
-                    if (matches == 1)
-                        linker.Pair(records[i], records[partner]);
+                    linker.Pair(records[i], records[__builtin_ctz(later)]);
                 }
                 return true;
             }
@@ -149,9 +169,14 @@ namespace Korva
             for (uint32_t group = 0; group < groupCount; ++group)
                 starts[group + 1] += starts[group];
             // Each cursor moves from its group's start to its end, which is the next one's start.
+            // The same pass clears the links and counts, while it has the triangle at hand.
             uint32_t* const cursors = starts;
+            uint32_t* const links = out.links;
+            uint8_t* const counts = out.neighbourCounts;
             for (uint32_t t = 0; t < triangleCount; ++t)
             {
+                links[(size_t)t * 3] = links[(size_t)t * 3 + 1] = links[(size_t)t * 3 + 2] = kNoAdjacency;
+                counts[t] = 0;
                 const uint32_t a = indices[(size_t)t * 3], b = indices[(size_t)t * 3 + 1], c = indices[(size_t)t * 3 + 2];
                 const uint32_t base = t << 3;
                 records[cursors[std::min(a, b)]++] = base | 0u << 1 | (b > a);
@@ -159,8 +184,6 @@ namespace Korva
                 records[cursors[std::min(b, c)]++] = base | 2u << 1 | (c > b);
             }
 
-            std::memset(out.links, 0xFF, sizeof(uint32_t) * (size_t)triangleCount * 3);
-            std::memset(out.neighbourCounts, 0, triangleCount);
             const Linker linker{ out.links, out.neighbourCounts };
             KeyedRecord* keyed = nullptr;
             uint32_t keyedCapacity = 0;

@@ -5,6 +5,7 @@
 #include "External/Tristripper/KorvaStripLinks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -107,6 +108,11 @@ namespace
 {
     // The done flag in the per-triangle byte of Compute, above the neighbour count.
     constexpr uint8_t kDone = 0x80;
+    // The walks over the links mark their triangles with this bit for the first direction, the
+    // next lower ones for the others.
+    constexpr uint8_t kDirectionMark = 0x40;
+    // Entries per direction's track at first.
+    constexpr uint32_t kFirstTrackEntries = 4096;
 }
 
 bool Striper::Compute(STRIPERRESULT& result)
@@ -368,6 +374,34 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
     m_TotalLength += length;
 }
 
+// The three directions' tracks and the strip assembled from the best, grown as strips get
+// longer: a strip is rarely long, and memory never written is never paged in.
+struct StripTracks
+{
+    uint32_t* block = nullptr;
+    // Entries per track; the assembled strip has two more.
+    uint32_t capacity = 0;
+    uint32_t* track[4] = {};
+
+    ~StripTracks() { KORVA_FREE(kMemGeometry, block); }
+
+    // Keeps the first kept[j] entries of each direction's track.
+    void Grow(uint32_t entries, const uint32_t* kept)
+    {
+        uint32_t* grown = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * ((size_t)entries * 4 + 8)));
+        for (int j = 0; j < 4; ++j)
+        {
+            uint32_t* moved = grown + ((size_t)entries + 2) * j;
+            if (j < 3 && kept && kept[j] > 0)
+                std::memcpy(moved, track[j], sizeof(uint32_t) * kept[j]);
+            track[j] = moved;
+        }
+        KORVA_FREE(kMemGeometry, block);
+        block = grown;
+        capacity = entries;
+    }
+};
+
 namespace
 {
     // Where a walk over the links stands in its triangle: the edge it leaves by times two, plus
@@ -404,28 +438,81 @@ namespace
     }
     constexpr WalkTable kWalkTable = MakeWalkTable();
 
-    // Tracks a strip from face until no link, or a done triangle, goes on; writes each triangle
-    // with the corner of its newest index (triangle * 4 + corner) and returns how many.
-    inline uint32_t WalkLinks(const uint32_t* links, uint8_t* tags, uint32_t face, uint32_t middleCorner, uint32_t newestCorner, uint32_t* track)
+    // One strip being tracked over the links: each triangle it takes is written with the corner
+    // of its newest index (triangle * 4 + corner) and marked with its own bit, so that three can
+    // be tracked side by side, each stopping only at done triangles and its own.
+    struct LinkWalk
     {
-        uint32_t place = PlaceOf(middleCorner, newestCorner);
-        uint32_t count = 0;
-        for (;;)
+        uint32_t face;
+        uint32_t place;
+        uint32_t newestCorner;
+        uint32_t count;
+        // Where this walk writes in its direction's track, and how many entries fit there.
+        uint32_t* track;
+        uint32_t room;
+        uint8_t mark;
+
+        void Start(uint32_t startFace, uint32_t middleCorner, uint32_t newest, uint32_t* at, uint32_t fit)
+        {
+            face = startFace;
+            place = PlaceOf(middleCorner, newest);
+            newestCorner = newest;
+            count = 0;
+            track = at;
+            room = fit;
+        }
+
+        // False once the strip can go no further.
+        inline bool Step(const uint32_t* links, uint8_t* tags)
         {
             track[count++] = face << 2 | newestCorner;
-            tags[face] |= kDone;
+            tags[face] |= mark;
             const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
             if (link == Korva::kNoAdjacency)
-                break;
+                return false;
             const uint32_t next = link & Korva::kAdjacencyTriangleMask;
-            if (tags[next] & kDone)
-                break;
+            if (tags[next] & (kDone | mark))
+                return false;
             const uint32_t edge = link >> 30;
             place = kWalkTable.next[place][edge];
             newestCorner = 2 - edge;
             face = next;
+            return true;
         }
-        return count;
+    };
+
+    // The three walks in step: each waits on its next triangle's links, which the others need
+    // not wait for.
+    inline void WalkSideBySide(const uint32_t* links, uint8_t* tags, LinkWalk* walks, StripTracks& tracks, uint32_t triangleCount)
+    {
+        bool going0 = true, going1 = true, going2 = true;
+        while (going0 | going1 | going2)
+        {
+            // A walk takes at most every triangle and its start again; a track that could fill
+            // in this round grows first.
+            if ((walks[0].count >= walks[0].room) | (walks[1].count >= walks[1].room) | (walks[2].count >= walks[2].room))
+            {
+                uint32_t kept[3], offsets[3];
+                for (int j = 0; j < 3; ++j)
+                {
+                    offsets[j] = (uint32_t)(walks[j].track - tracks.track[j]);
+                    kept[j] = offsets[j] + walks[j].count;
+                }
+                const uint32_t entries = std::min(tracks.capacity * 2, triangleCount + 2);
+                tracks.Grow(entries, kept);
+                for (int j = 0; j < 3; ++j)
+                {
+                    walks[j].track = tracks.track[j] + offsets[j];
+                    walks[j].room = entries - offsets[j];
+                }
+            }
+            if (going0)
+                going0 = walks[0].Step(links, tags);
+            if (going1)
+                going1 = walks[1].Step(links, tags);
+            if (going2)
+                going2 = walks[2].Step(links, tags);
+        }
     }
 
     template<typename Index>
@@ -439,15 +526,14 @@ template<typename Index>
 void Striper::ComputeOverLinks(const Index* indices)
 {
     const uint32_t faceCount = m_Links->triangleCount;
-    // The neighbour counts serve as the per-triangle byte of Compute, done flag above them.
+    // The neighbour counts serve as the per-triangle byte of Compute, the done flag and the walks'
+    // marks above them, cleared from an earlier Compute.
     uint8_t* const state = m_Links->neighbourCounts;
     for (uint32_t i = 0; i < faceCount; ++i)
-        state[i] &= (uint8_t)~kDone;
+        state[i] &= 3;
 
-    // Three directions' tracks of at most every triangle and the start again, and the strip.
-    const size_t trackSize = (size_t)faceCount + 2;
-    uint32_t* const block = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (trackSize * 3 + faceCount + 5)));
-    uint32_t* const tracks[4] = { block, block + trackSize, block + trackSize * 2, block + trackSize * 3 };
+    StripTracks tracks;
+    tracks.Grow(std::min(faceCount + 2, kFirstTrackEntries), nullptr);
 
     m_TotalLength = 0;
     m_NbStrips = 0;
@@ -464,11 +550,10 @@ void Striper::ComputeOverLinks(const Index* indices)
             m_NbStrips++;
         }
     }
-    KORVA_FREE(kMemGeometry, block);
 }
 
 template<typename Index>
-uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, uint32_t* const* tracks, uint8_t* tags)
+uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags)
 {
     static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
     static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
@@ -477,16 +562,21 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
     uint32_t backCounts[3];
 
     // Each direction's track holds its way out, then its way back, both starting at face.
+    LinkWalk walks[3];
     for (int j = 0; j < 3; ++j)
     {
-        uint32_t* track = tracks[j];
-        const uint32_t out = WalkLinks(links, tags, face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], track);
-        const uint32_t back = WalkLinks(links, tags, face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], track + out);
-        outCounts[j] = out;
-        backCounts[j] = back;
-        for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
-            tags[track[i] >> 2] &= (uint8_t)~kDone;
+        walks[j].mark = (uint8_t)(kDirectionMark >> j);
+        walks[j].Start(face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], tracks.track[j], tracks.capacity);
     }
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount);
+    for (int j = 0; j < 3; ++j)
+    {
+        outCounts[j] = walks[j].count;
+        walks[j].Start(face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], tracks.track[j] + outCounts[j], tracks.capacity - outCounts[j]);
+    }
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount);
+    for (int j = 0; j < 3; ++j)
+        backCounts[j] = walks[j].count;
 
     int best = 0;
     for (int j = 1; j < 3; ++j)
@@ -495,9 +585,13 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
 
     const uint32_t out = outCounts[best];
     const uint32_t back = backCounts[best];
-    const uint32_t* const track = tracks[best];
+    const uint32_t* const track = tracks.track[best];
+    for (int j = 0; j < 3; ++j)
+        if (j != best)
+            for (uint32_t i = 0, tracked = outCounts[j] + backCounts[j]; i < tracked; ++i)
+                tags[tracks.track[j][i] >> 2] &= (uint8_t)~walks[j].mark;
     for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
-        tags[track[i] >> 2] |= kDone;
+        tags[track[i] >> 2] = (uint8_t)((tags[track[i] >> 2] & ~walks[best].mark) | kDone);
 
     // As in ComputeBestStrip: the way out has first indices (its two start corners, then a
     // newest index per tracked triangle), the way back wayLength, starting with the out way's
@@ -508,7 +602,7 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
     const uint32_t wayStart0 = indices[(size_t)face * 3 + kBackCorners[best][0]];
     const uint32_t wayStart1 = indices[(size_t)face * 3 + kBackCorners[best][1]];
     const uint32_t* const wayTrack = track + out;
-    uint32_t* const strip = tracks[3];
+    uint32_t* const strip = tracks.track[3];
     uint32_t assembled = 0;
     if (!(first & 1) || length <= 4)
     {

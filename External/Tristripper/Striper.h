@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace Korva { class Adjacencies; struct StripLinks; }
+struct StripTracks;
 
 // The indices stay the caller's and are read again by Compute: they must outlive it.
 struct STRIPERCREATE
@@ -62,7 +63,7 @@ private:
     template<typename Index>
     void ComputeOverLinks(const Index* indices);
     template<typename Index>
-    uint32_t ComputeBestStripOverLinks(const Index* indices, uint32_t face, uint32_t* const* tracks, uint8_t* tags);
+    uint32_t ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags);
 
     // Init builds one of the two: the walk links where they suit the mesh, else the adjacency.
     Korva::Adjacencies* m_Adj = nullptr;
