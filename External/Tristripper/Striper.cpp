@@ -463,8 +463,10 @@ namespace
         }
 
         // False once the strip can go no further.
-        inline bool Step(const uint32_t* links, uint8_t* tags)
+        inline bool Step(const uint32_t* links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes)
         {
+            // The chosen strip reads its triangles' indices back: fetched while the walks go on.
+            __builtin_prefetch(refs + (size_t)face * refBytes);
             track[count++] = face << 2 | newestCorner;
             tags[face] |= mark;
             const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
@@ -483,7 +485,7 @@ namespace
 
     // The three walks in step: each waits on its next triangle's links, which the others need
     // not wait for.
-    inline void WalkSideBySide(const uint32_t* links, uint8_t* tags, LinkWalk* walks, StripTracks& tracks, uint32_t triangleCount)
+    inline void WalkSideBySide(const uint32_t* links, uint8_t* tags, LinkWalk* walks, StripTracks& tracks, uint32_t triangleCount, const uint8_t* refs, uint32_t refBytes)
     {
         bool going0 = true, going1 = true, going2 = true;
         while (going0 | going1 | going2)
@@ -507,11 +509,11 @@ namespace
                 }
             }
             if (going0)
-                going0 = walks[0].Step(links, tags);
+                going0 = walks[0].Step(links, tags, refs, refBytes);
             if (going1)
-                going1 = walks[1].Step(links, tags);
+                going1 = walks[1].Step(links, tags, refs, refBytes);
             if (going2)
-                going2 = walks[2].Step(links, tags);
+                going2 = walks[2].Step(links, tags, refs, refBytes);
         }
     }
 
@@ -568,13 +570,13 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
         walks[j].mark = (uint8_t)(kDirectionMark >> j);
         walks[j].Start(face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], tracks.track[j], tracks.capacity);
     }
-    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount);
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
     for (int j = 0; j < 3; ++j)
     {
         outCounts[j] = walks[j].count;
         walks[j].Start(face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], tracks.track[j] + outCounts[j], tracks.capacity - outCounts[j]);
     }
-    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount);
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
     for (int j = 0; j < 3; ++j)
         backCounts[j] = walks[j].count;
 
