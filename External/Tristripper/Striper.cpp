@@ -2,8 +2,10 @@
 #include "External/Tristripper/Striper.h"
 
 #include "External/Tristripper/KorvaAdjacency.h"
+#include "External/Tristripper/KorvaStripLinks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -56,6 +58,9 @@ void Striper::FreeUsedRam()
     KORVA_FREE(kMemGeometry, m_SingleStrip);
     m_SingleStrip = nullptr;
     KORVA_DELETE(m_Adj, kMemGeometry);
+    KORVA_DELETE(m_Links, kMemGeometry);
+    m_Indices32 = nullptr;
+    m_Indices16 = nullptr;
     m_NbStrips = 0;
     m_TotalLength = 0;
     m_Capacity = 0;
@@ -72,6 +77,24 @@ bool Striper::Init(const STRIPERCREATE& create)
         m_Capacity = (size_t)faceCount * 3;
         m_SingleStrip = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_Capacity));
     }
+    if (faceCount > 0 && (create.wFaces || create.dFaces))
+    {
+        m_Links = KORVA_NEW(Korva::StripLinks, kMemGeometry)();
+        const uint32_t* indices32 = create.wFaces ? nullptr : create.dFaces;
+        const Korva::StripLinksBuild built = m_Links->Build(create.wFaces, indices32, faceCount, m_SingleStrip);
+        if (built == Korva::StripLinksBuild::kBuilt)
+        {
+            m_Indices16 = create.wFaces;
+            m_Indices32 = indices32;
+            return true;
+        }
+        KORVA_DELETE(m_Links, kMemGeometry);
+        if (built == Korva::StripLinksBuild::kNonManifold)
+        {
+            FreeUsedRam();
+            return false;
+        }
+    }
     m_Adj = KORVA_NEW(Korva::Adjacencies, kMemGeometry)();
     if (!m_Adj->Init(create.wFaces, create.dFaces, (int)faceCount, m_SingleStrip))
     {
@@ -85,10 +108,26 @@ namespace
 {
     // The done flag in the per-triangle byte of Compute, above the neighbour count.
     constexpr uint8_t kDone = 0x80;
+    // The walks over the links mark their triangles with this bit for the first direction, the
+    // next lower ones for the others.
+    constexpr uint8_t kDirectionMark = 0x40;
+    // Entries per direction's track at first.
+    constexpr uint32_t kFirstTrackEntries = 4096;
 }
 
 bool Striper::Compute(STRIPERRESULT& result)
 {
+    if (m_Links)
+    {
+        if (m_Indices16)
+            ComputeOverLinks(m_Indices16);
+        else
+            ComputeOverLinks(m_Indices32);
+        result.nbStrips = 1;
+        result.stripRuns = m_SingleStrip;
+        result.stripLengths = &m_TotalLength;
+        return true;
+    }
     if (!m_Adj || m_Adj->m_NbFaces == 0)
         return false;
     const uint32_t faceCount = m_Adj->m_NbFaces;
@@ -333,4 +372,266 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
     }
     memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
     m_TotalLength += length;
+}
+
+// The three directions' tracks and the strip assembled from the best, grown as strips get
+// longer: a strip is rarely long, and memory never written is never paged in.
+struct StripTracks
+{
+    uint32_t* block = nullptr;
+    // Entries per track; the assembled strip has two more.
+    uint32_t capacity = 0;
+    uint32_t* track[4] = {};
+
+    ~StripTracks() { KORVA_FREE(kMemGeometry, block); }
+
+    // Keeps the first kept[j] entries of each direction's track.
+    void Grow(uint32_t entries, const uint32_t* kept)
+    {
+        uint32_t* grown = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * ((size_t)entries * 4 + 8)));
+        for (int j = 0; j < 4; ++j)
+        {
+            uint32_t* moved = grown + ((size_t)entries + 2) * j;
+            if (j < 3 && kept && kept[j] > 0)
+                std::memcpy(moved, track[j], sizeof(uint32_t) * kept[j]);
+            track[j] = moved;
+        }
+        KORVA_FREE(kMemGeometry, block);
+        block = grown;
+        capacity = entries;
+    }
+};
+
+namespace
+{
+    // Where a walk over the links stands in its triangle: the edge it leaves by times two, plus
+    // one when the newest index sits at that edge's lower corner (edge k's corners are {0, 1},
+    // {0, 2}, {1, 2}).
+    constexpr uint32_t LowerCorner(uint32_t edge) { return edge >> 1; }
+    constexpr uint32_t HigherCorner(uint32_t edge) { return edge == 0 ? 1 : 2; }
+    constexpr uint32_t PlaceOf(uint32_t middleCorner, uint32_t newestCorner)
+    {
+        const uint32_t exitEdge = middleCorner + newestCorner - 1;
+        return exitEdge * 2 + (newestCorner == LowerCorner(exitEdge));
+    }
+
+    // The place in the neighbour entered across its edge e. A linked neighbour runs the shared
+    // edge the other way, so whether the two triangles' lower corners of it hold the same index
+    // follows from the two edge numbers alone, and with it where the newest index lies.
+    struct WalkTable
+    {
+        uint8_t next[6][3];
+    };
+    constexpr WalkTable MakeWalkTable()
+    {
+        WalkTable table{};
+        for (uint32_t place = 0; place < 6; ++place)
+            for (uint32_t edge = 0; edge < 3; ++edge)
+            {
+                const uint32_t exitEdge = place >> 1;
+                const bool newestAtLower = (place & 1) != 0;
+                const bool sameLower = (exitEdge == 1) != (edge == 1);
+                const uint32_t middleCorner = newestAtLower == sameLower ? LowerCorner(edge) : HigherCorner(edge);
+                table.next[place][edge] = (uint8_t)PlaceOf(middleCorner, 2 - edge);
+            }
+        return table;
+    }
+    constexpr WalkTable kWalkTable = MakeWalkTable();
+
+    // One strip being tracked over the links: each triangle it takes is written with the corner
+    // of its newest index (triangle * 4 + corner) and marked with its own bit, so that three can
+    // be tracked side by side, each stopping only at done triangles and its own.
+    struct LinkWalk
+    {
+        uint32_t face;
+        uint32_t place;
+        uint32_t newestCorner;
+        uint32_t count;
+        // Where this walk writes in its direction's track, and how many entries fit there.
+        uint32_t* track;
+        uint32_t room;
+        uint8_t mark;
+
+        void Start(uint32_t startFace, uint32_t middleCorner, uint32_t newest, uint32_t* at, uint32_t fit)
+        {
+            face = startFace;
+            place = PlaceOf(middleCorner, newest);
+            newestCorner = newest;
+            count = 0;
+            track = at;
+            room = fit;
+        }
+
+        // False once the strip can go no further.
+        inline bool Step(const uint32_t* links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes)
+        {
+            // The chosen strip reads its triangles' indices back: fetched while the walks go on.
+            __builtin_prefetch(refs + (size_t)face * refBytes);
+            track[count++] = face << 2 | newestCorner;
+            tags[face] |= mark;
+            const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
+            if (link == Korva::kNoAdjacency)
+                return false;
+            const uint32_t next = link & Korva::kAdjacencyTriangleMask;
+            if (tags[next] & (kDone | mark))
+                return false;
+            const uint32_t edge = link >> 30;
+            place = kWalkTable.next[place][edge];
+            newestCorner = 2 - edge;
+            face = next;
+            return true;
+        }
+    };
+
+    // The three walks in step: each waits on its next triangle's links, which the others need
+    // not wait for.
+    inline void WalkSideBySide(const uint32_t* links, uint8_t* tags, LinkWalk* walks, StripTracks& tracks, uint32_t triangleCount, const uint8_t* refs, uint32_t refBytes)
+    {
+        bool going0 = true, going1 = true, going2 = true;
+        while (going0 | going1 | going2)
+        {
+            // A walk takes at most every triangle and its start again; a track that could fill
+            // in this round grows first.
+            if ((walks[0].count >= walks[0].room) | (walks[1].count >= walks[1].room) | (walks[2].count >= walks[2].room))
+            {
+                uint32_t kept[3], offsets[3];
+                for (int j = 0; j < 3; ++j)
+                {
+                    offsets[j] = (uint32_t)(walks[j].track - tracks.track[j]);
+                    kept[j] = offsets[j] + walks[j].count;
+                }
+                const uint32_t entries = std::min(tracks.capacity * 2, triangleCount + 2);
+                tracks.Grow(entries, kept);
+                for (int j = 0; j < 3; ++j)
+                {
+                    walks[j].track = tracks.track[j] + offsets[j];
+                    walks[j].room = entries - offsets[j];
+                }
+            }
+            if (going0)
+                going0 = walks[0].Step(links, tags, refs, refBytes);
+            if (going1)
+                going1 = walks[1].Step(links, tags, refs, refBytes);
+            if (going2)
+                going2 = walks[2].Step(links, tags, refs, refBytes);
+        }
+    }
+
+    template<typename Index>
+    inline uint32_t TrackedIndex(const Index* indices, uint32_t tracked)
+    {
+        return indices[(size_t)(tracked >> 2) * 3 + (tracked & 3)];
+    }
+}
+
+template<typename Index>
+void Striper::ComputeOverLinks(const Index* indices)
+{
+    const uint32_t faceCount = m_Links->triangleCount;
+    // The neighbour counts serve as the per-triangle byte of Compute, the done flag and the walks'
+    // marks above them, cleared from an earlier Compute.
+    uint8_t* const state = m_Links->neighbourCounts;
+    for (uint32_t i = 0; i < faceCount; ++i)
+        state[i] &= 3;
+
+    StripTracks tracks;
+    tracks.Grow(std::min(faceCount + 2, kFirstTrackEntries), nullptr);
+
+    m_TotalLength = 0;
+    m_NbStrips = 0;
+    uint32_t totalFaces = 0;
+    for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
+    {
+        for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
+        {
+            const void* found = std::memchr(state + face, links, faceCount - face);
+            if (!found)
+                break;
+            face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
+            totalFaces += ComputeBestStripOverLinks(indices, face, tracks, state);
+            m_NbStrips++;
+        }
+    }
+}
+
+template<typename Index>
+uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags)
+{
+    static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+    static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
+    const uint32_t* const links = m_Links->links;
+    uint32_t outCounts[3];
+    uint32_t backCounts[3];
+
+    // Each direction's track holds its way out, then its way back, both starting at face.
+    LinkWalk walks[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        walks[j].mark = (uint8_t)(kDirectionMark >> j);
+        walks[j].Start(face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], tracks.track[j], tracks.capacity);
+    }
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
+    for (int j = 0; j < 3; ++j)
+    {
+        outCounts[j] = walks[j].count;
+        walks[j].Start(face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], tracks.track[j] + outCounts[j], tracks.capacity - outCounts[j]);
+    }
+    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
+    for (int j = 0; j < 3; ++j)
+        backCounts[j] = walks[j].count;
+
+    int best = 0;
+    for (int j = 1; j < 3; ++j)
+        if (outCounts[j] + backCounts[j] > outCounts[best] + backCounts[best])
+            best = j;
+
+    const uint32_t out = outCounts[best];
+    const uint32_t back = backCounts[best];
+    const uint32_t* const track = tracks.track[best];
+    for (int j = 0; j < 3; ++j)
+        if (j != best)
+            for (uint32_t i = 0, tracked = outCounts[j] + backCounts[j]; i < tracked; ++i)
+                tags[tracks.track[j][i] >> 2] &= (uint8_t)~walks[j].mark;
+    for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
+        tags[track[i] >> 2] = (uint8_t)((tags[track[i] >> 2] & ~walks[best].mark) | kDone);
+
+    // As in ComputeBestStrip: the way out has first indices (its two start corners, then a
+    // newest index per tracked triangle), the way back wayLength, starting with the out way's
+    // third and second index.
+    const uint32_t first = out + 2;
+    const uint32_t wayLength = back + 2;
+    const uint32_t length = first + wayLength - 3;
+    const uint32_t wayStart0 = indices[(size_t)face * 3 + kBackCorners[best][0]];
+    const uint32_t wayStart1 = indices[(size_t)face * 3 + kBackCorners[best][1]];
+    const uint32_t* const wayTrack = track + out;
+    uint32_t* const strip = tracks.track[3];
+    uint32_t assembled = 0;
+    if (!(first & 1) || length <= 4)
+    {
+        for (uint32_t i = first - 1; i >= 3; --i)
+            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
+        strip[assembled++] = wayStart0;
+        strip[assembled++] = wayStart1;
+        for (uint32_t i = 0; i < back; ++i)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
+        if (first & 1)
+        {
+            const uint32_t swapped = strip[1];
+            strip[1] = strip[2];
+            strip[2] = swapped;
+        }
+    }
+    else
+    {
+        if ((length - first) & 1)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[back - 1]);
+        for (uint32_t i = back; i-- > 0;)
+            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
+        strip[assembled++] = wayStart1;
+        strip[assembled++] = wayStart0;
+        for (uint32_t i = 3; i < first; ++i)
+            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
+    }
+    AppendStrip(strip, assembled);
+    return length - 2;
 }

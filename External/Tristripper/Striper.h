@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Korva { class Adjacencies; }
+namespace Korva { class Adjacencies; struct StripLinks; }
+struct StripTracks;
 
+// The indices stay the caller's and are read again by Compute: they must outlive it.
 struct STRIPERCREATE
 {
     uint32_t nbFaces = 0;
@@ -57,8 +59,17 @@ private:
     uint32_t TrackStripByCorners(uint32_t face, uint32_t oldestCorner, uint32_t middleCorner, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
     // Joins the strip onto the end of the single strip with degenerate triangles.
     void AppendStrip(const uint32_t* run, uint32_t length);
+    // Compute over the walk links, for meshes they suit.
+    template<typename Index>
+    void ComputeOverLinks(const Index* indices);
+    template<typename Index>
+    uint32_t ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags);
 
+    // Init builds one of the two: the walk links where they suit the mesh, else the adjacency.
     Korva::Adjacencies* m_Adj = nullptr;
+    Korva::StripLinks* m_Links = nullptr;
+    const uint32_t* m_Indices32 = nullptr;
+    const uint16_t* m_Indices16 = nullptr;
     // Every triangle has three different references, so Compute walks by corners.
     bool m_CornersDistinct = false;
     uint32_t m_NbStrips = 0;

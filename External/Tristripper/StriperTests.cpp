@@ -1,4 +1,5 @@
 #include "External/Tristripper/KorvaAdjacency.h"
+#include "External/Tristripper/KorvaStripLinks.h"
 #include "External/Tristripper/Striper.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,44 @@ TEST(KorvaAdjacencies, LinksNameTheNeighbourAndItsSharedEdge)
 
     Korva::Adjacencies none;
     EXPECT_FALSE(none.Init(nullptr, indices, 0));
+}
+
+TEST(KorvaStripLinks, LinksKeepTheWindingAndCountEveryNeighbour)
+{
+    // Triangle 1 runs the shared edge {1, 2} the other way (2→1 against 1→2): linked. Triangle 2
+    // runs {0, 2} the same way as triangle 0 (2→0 in both): counted, but no strip crosses it.
+    const uint32_t wide[] = { 0, 1, 2, 2, 1, 3, 2, 0, 5 };
+    const uint16_t narrow[] = { 0, 1, 2, 2, 1, 3, 2, 0, 5 };
+    for (bool sixteen : { false, true })
+    {
+        Korva::StripLinks links;
+        ASSERT_EQ(links.Build(sixteen ? narrow : nullptr, sixteen ? nullptr : wide, 3, nullptr), Korva::StripLinksBuild::kBuilt) << sixteen;
+        const uint32_t expected[9] = {
+            Korva::kNoAdjacency, Korva::kNoAdjacency, 1u | 0u << 30,
+            0u | 2u << 30, Korva::kNoAdjacency, Korva::kNoAdjacency,
+            Korva::kNoAdjacency, Korva::kNoAdjacency, Korva::kNoAdjacency,
+        };
+        EXPECT_EQ(std::vector<uint32_t>(links.links, links.links + 9), std::vector<uint32_t>(expected, expected + 9)) << sixteen;
+        EXPECT_EQ(std::vector<int>(links.neighbourCounts, links.neighbourCounts + 3), (std::vector<int>{ 2, 1, 1 })) << sixteen;
+    }
+}
+
+TEST(KorvaStripLinks, LeavesToTheAdjacencyWhatDoesNotSuitThem)
+{
+    struct Case { const char* name; std::vector<uint32_t> indices; Korva::StripLinksBuild result; };
+    const Case cases[] = {
+        { "a chain", { 0, 1, 2, 2, 1, 3, 2, 3, 4 }, Korva::StripLinksBuild::kBuilt },
+        { "a repeated reference", { 0, 1, 2, 3, 3, 4 }, Korva::StripLinksBuild::kNotSuited },
+        { "references far past the count", { 0, 1, 2, 2, 1, 5000 }, Korva::StripLinksBuild::kNotSuited },
+        { "three triangles on one edge", { 0, 1, 2, 1, 0, 3, 0, 1, 4 }, Korva::StripLinksBuild::kNonManifold },
+        // More records in the group of 0 than are compared pairwise.
+        { "three on an edge of a wide fan", { 0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7, 0, 7, 8, 0, 8, 9, 0, 9, 10, 0, 1, 11, 1, 0, 12 },
+            Korva::StripLinksBuild::kNonManifold },
+    };
+    for (const Case& c : cases)
+    {
+        Korva::StripLinks links;
+        EXPECT_EQ(links.Build(nullptr, c.indices.data(), (uint32_t)(c.indices.size() / 3), nullptr), c.result) << c.name;
+        EXPECT_EQ(links.links != nullptr, c.result == Korva::StripLinksBuild::kBuilt) << c.name;
+    }
 }

@@ -250,3 +250,32 @@ TEST(TriStripper, ATriangleWithARepeatedReferenceLeavesTheOthersStripsAlone)
         EXPECT_EQ(tail, rest) << "round " << round;
     }
 }
+
+// A row of quads split along the same diagonal is one strip of every triangle, longer than the
+// walk's first buffers; references far past the row take the general path, which must agree.
+TEST(TriStripper, StripifyGivesOneStripForALongRowOfQuads)
+{
+    const uint32_t quads = 6000;
+    std::vector<uint32_t> row;
+    for (uint32_t x = 0; x < quads; ++x)
+    {
+        const uint32_t a = x, b = x + 1, c = x + quads + 1, d = c + 1;
+        row.insert(row.end(), { a, b, d, a, d, c });
+    }
+    std::vector<uint32_t> moved(row);
+    for (uint32_t& index : moved)
+        index += 0x7FF00000u;
+
+    dynamic_array<uint32_t> strip(kMemTempAlloc), movedStrip(kMemTempAlloc);
+    ASSERT_TRUE(Stripify(row.data(), (int)row.size(), strip));
+    ASSERT_TRUE(Stripify(moved.data(), (int)moved.size(), movedStrip));
+    EXPECT_EQ(strip.size(), (size_t)quads * 2 + 2);
+    EXPECT_EQ(CountTrianglesInStrip(strip.data(), (int)strip.size()), (int)quads * 2);
+    ASSERT_EQ(movedStrip.size(), strip.size());
+    for (size_t i = 0; i < strip.size(); ++i)
+        ASSERT_EQ(movedStrip[i], strip[i] + 0x7FF00000u) << "index " << i;
+
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    Destripify(strip.data(), (int)strip.size(), triangles);
+    EXPECT_EQ(CountTriangles(triangles.data(), triangles.size()), CountTriangles(row.data(), row.size()));
+}
