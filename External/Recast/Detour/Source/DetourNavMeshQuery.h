@@ -187,8 +187,6 @@ private:
     // link of a ground polygon comes with that polygon, which gives the portal at once.
     void expandSearchNode(dtNode* current, uint32_t currentIdx, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
         const dtPoly* currentPoly, const dtLink* link);
-    // Asks for the polygons around a node the search entered to be brought into the cache.
-    void prefetchNeighbours(const dtNode* node, const SearchNodeData& known) const;
     // The partial result of a search that has not closed the goal: the node reached whose
     // polygon comes nearest the goal position.
     void findNearestNodeToGoal();

@@ -230,8 +230,6 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         }
         if (bestPoly != nullptr)
         {
-            // The neighbours' polygons are fetched together, before the first of them is read.
-            prefetchNeighbours(best, known);
             for (uint32_t i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
                 expandSearchNode(best, bestIdx, parentRef, bestTile->links[i].ref, costModifier, bestTile, bestPoly, &bestTile->links[i]);
         }
@@ -243,23 +241,6 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     if (doneIters != nullptr)
         *doneIters = iterations;
     return m_query.status;
-}
-
-void dtNavMeshQuery::prefetchNeighbours(const dtNode* node, const SearchNodeData& known) const
-{
-    if (known.ref != node->id || known.poly == nullptr || !m_query.meshUnchanged)
-        return;
-    for (uint32_t i = known.poly->firstLink; i != kDtNullLink; i = known.tile->links[i].next)
-    {
-        const dtPolyRef ref = known.tile->links[i].ref;
-        const uint32_t slot = m_nav->decodePolyIdTile(ref);
-        if ((int)slot >= m_nav->getMaxTiles())
-            continue;
-        const dtMeshTile* tile = m_nav->getTile((int)slot);
-        const uint32_t index = m_nav->decodePolyIdPoly(ref);
-        if (tile->header != nullptr && index < (uint32_t)tile->header->polyCount)
-            __builtin_prefetch(&tile->polys[index]);
-    }
 }
 
 // Inlined into the search loop, its only caller, which runs it for every link of every node.
@@ -329,9 +310,6 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNo
             heuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
                                                                              : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
         known = SearchNodeData { tile, poly, neighbourRef, heuristic, 0 };
-        // The node may well be expanded soon: its links are fetched meanwhile.
-        if (poly != nullptr && poly->firstLink != kDtNullLink)
-            __builtin_prefetch(&tile->links[poly->firstLink]);
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
