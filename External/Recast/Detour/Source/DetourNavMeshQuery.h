@@ -173,6 +173,9 @@ private:
         const dtPoly* poly;
         dtPolyRef ref;
         float heuristic;
+        // The reference of the node's parent, set with the parent index: popping a node then
+        // need not read its parent's node.
+        dtPolyRef parentRef;
     };
 
     // The tile of a polygon or of a dynamic off-mesh link (its start tile), and the polygon, null
@@ -182,10 +185,8 @@ private:
     float searchHeuristic(dtPolyRef ref, const dtMeshTile* tile, const dtPoly* poly, const float* goal) const;
     // Enters one neighbour of the node being expanded (a step of updateSlicedFindPath); a static
     // link of a ground polygon comes with that polygon, which gives the portal at once.
-    void expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
+    void expandSearchNode(dtNode* current, uint32_t currentIdx, dtPolyRef parentRef, dtPolyRef neighbourRef, float currentCostModifier, const dtMeshTile* currentTile,
         const dtPoly* currentPoly, const dtLink* link);
-    // Asks for the polygons around a node the search entered to be brought into the cache.
-    void prefetchNeighbours(const dtNode* node) const;
     // The partial result of a search that has not closed the goal: the node reached whose
     // polygon comes nearest the goal position.
     void findNearestNodeToGoal();

@@ -38,71 +38,32 @@ void dtNodePool::clear()
 
 dtNode* dtNodePool::findNode(dtPolyRef id) const
 {
-    return findNode(id, getBucket(id));
+    return getNodeAtIdx(findNodeIdx(id, getBucket(id)));
 }
 
 dtNode* dtNodePool::getNode(dtPolyRef id)
 {
     const uint32_t bucket = getBucket(id);
-    dtNode* node = findNode(id, bucket);
-    return node != nullptr ? node : addNode(id, bucket);
-}
-
-dtNode* dtNodePool::addNode(dtPolyRef id, uint32_t bucket)
-{
-    if (m_hashSize == 0 || m_nodeCount >= m_maxNodes)
-        return nullptr;
-    const uint16_t i = (uint16_t)m_nodeCount++;
-    dtNode* node = &m_nodes[i];
-    node->pidx = 0;
-    node->cost = 0;
-    node->total = 0;
-    node->id = id;
-    node->flags = 0;
-    m_next[i] = m_first[bucket];
-    m_first[bucket] = i;
-    return node;
+    const uint32_t idx = findNodeIdx(id, bucket);
+    return getNodeAtIdx(idx != 0 ? idx : addNodeIdx(id, bucket));
 }
 
 dtNodeQueue::dtNodeQueue(int capacity) : m_heap(nullptr), m_capacity(0), m_size(0)
 {
     if (capacity <= 0)
         return;
-    // One entry more than the capacity: a push at capacity writes its slot before bubbling.
-    m_heap = (Entry*)dtAlloc(sizeof(Entry) * ((size_t)capacity + 1));
-    if (m_heap != nullptr)
-        m_capacity = capacity;
+    // Two entries more than the capacity: a push at capacity writes its slot before bubbling,
+    // and the sentinel follows the last entry.
+    m_heap = (Entry*)dtAlloc(sizeof(Entry) * ((size_t)capacity + 2));
+    if (m_heap == nullptr)
+        return;
+    m_capacity = capacity;
+    m_heap[0] = Sentinel();
 }
 
 dtNodeQueue::~dtNodeQueue()
 {
     dtFree(m_heap);
-}
-
-void dtNodeQueue::siftUp(int i, Entry entry)
-{
-    int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent].total > entry.total)
-    {
-        m_heap[i] = m_heap[parent];
-        i = parent;
-        parent = (i - 1) / 2;
-    }
-    m_heap[i] = entry;
-}
-
-void dtNodeQueue::siftDown(int i, Entry entry)
-{
-    int child = i * 2 + 1;
-    while (child < m_size)
-    {
-        if (child + 1 < m_size && m_heap[child].total > m_heap[child + 1].total)
-            child++;
-        m_heap[i] = m_heap[child];
-        i = child;
-        child = i * 2 + 1;
-    }
-    siftUp(i, entry);
 }
 
 void dtNodeQueue::bubbleUp(int i, dtNode* node)
@@ -113,23 +74,6 @@ void dtNodeQueue::bubbleUp(int i, dtNode* node)
 void dtNodeQueue::trickleDown(int i, dtNode* node)
 {
     siftDown(i, Entry { node->total, node });
-}
-
-dtNode* dtNodeQueue::pop()
-{
-    dtNode* result = m_heap[0].node;
-    m_size--;
-    siftDown(0, m_heap[m_size]);
-    return result;
-}
-
-void dtNodeQueue::push(dtNode* node)
-{
-    // A heap at capacity takes no more: the pool never hands out more nodes than it holds.
-    if (m_heap == nullptr || m_size > m_capacity)
-        return;
-    m_size++;
-    bubbleUp(m_size - 1, node);
 }
 
 void dtNodeQueue::modify(dtNode* node)

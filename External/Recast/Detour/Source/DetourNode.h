@@ -46,11 +46,11 @@ public:
     dtNode* getNode(dtPolyRef id);
     dtNode* findNode(dtPolyRef id) const;
     // The same two steps apart, for a caller that decides between them: the bucket is worked
-    // out once, findNode looks in it, and addNode hands out a new node (the reference must not
-    // have one yet) or null when the pool is full.
+    // out once, findNodeIdx looks in it, and addNodeIdx hands out a new node (the reference must
+    // not have one yet). Both answer pool index + 1, 0 for none or when the pool is full.
     uint32_t getBucket(dtPolyRef id) const;
-    dtNode* findNode(dtPolyRef id, uint32_t bucket) const;
-    dtNode* addNode(dtPolyRef id, uint32_t bucket);
+    uint32_t findNodeIdx(dtPolyRef id, uint32_t bucket) const;
+    uint32_t addNodeIdx(dtPolyRef id, uint32_t bucket);
 
     // Pool index + 1 of the node (0 for null), the form a node stores its parent in.
     uint32_t getNodeIdx(const dtNode* node) const
@@ -95,16 +95,32 @@ inline uint32_t dtNodePool::getBucket(dtPolyRef id) const
     return m_hashSize != 0 ? dtHashRef(id, m_hashSize) : 0;
 }
 
-inline dtNode* dtNodePool::findNode(dtPolyRef id, uint32_t bucket) const
+inline uint32_t dtNodePool::findNodeIdx(dtPolyRef id, uint32_t bucket) const
 {
     if (m_hashSize == 0)
-        return nullptr;
+        return 0;
     for (uint16_t i = m_first[bucket]; i != kNodeNullIndex; i = m_next[i])
     {
         if (m_nodes[i].id == id)
-            return &m_nodes[i];
+            return (uint32_t)i + 1;
     }
-    return nullptr;
+    return 0;
+}
+
+inline uint32_t dtNodePool::addNodeIdx(dtPolyRef id, uint32_t bucket)
+{
+    if (m_hashSize == 0 || m_nodeCount >= m_maxNodes)
+        return 0;
+    const uint16_t i = (uint16_t)m_nodeCount++;
+    dtNode& node = m_nodes[i];
+    node.pidx = 0;
+    node.cost = 0;
+    node.total = 0;
+    node.id = id;
+    node.flags = 0;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return (uint32_t)i + 1;
 }
 
 class dtNodeQueue
@@ -117,8 +133,9 @@ public:
 
     bool isValid() const { return m_heap != nullptr; }
 
-    void clear() { m_size = 0; }
+    void clear();
     dtNode* top() const { return m_heap[0].node; }
+    // Null when empty.
     dtNode* pop();
     void push(dtNode* node);
     // The node's total went down: finds it in the heap and moves it up.
@@ -140,10 +157,76 @@ private:
     void siftUp(int i, Entry entry);
     void siftDown(int i, Entry entry);
 
+    // The entry after the last holds a total of +infinity, which no total is greater than: a
+    // last left child is then taken without testing that it has a right one.
+    static Entry Sentinel();
+
     Entry* m_heap;
     int m_capacity;
     int m_size;
 };
+
+// Inline: the path search pushes and pops every node it enters and closes.
+inline dtNodeQueue::Entry dtNodeQueue::Sentinel()
+{
+    return Entry { __builtin_inff(), nullptr };
+}
+
+inline void dtNodeQueue::clear()
+{
+    m_size = 0;
+    if (m_heap != nullptr)
+        m_heap[0] = Sentinel();
+}
+
+inline void dtNodeQueue::siftUp(int i, Entry entry)
+{
+    while (i > 0)
+    {
+        const int parent = (i - 1) / 2;
+        if (!(m_heap[parent].total > entry.total))
+            break;
+        m_heap[i] = m_heap[parent];
+        i = parent;
+    }
+    m_heap[i] = entry;
+}
+
+inline void dtNodeQueue::siftDown(int i, Entry entry)
+{
+    int child = i * 2 + 1;
+    while (child < m_size)
+    {
+        child += m_heap[child].total > m_heap[child + 1].total ? 1 : 0;
+        m_heap[i] = m_heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    siftUp(i, entry);
+}
+
+inline dtNode* dtNodeQueue::pop()
+{
+    if (m_size <= 0)
+        return nullptr;
+    dtNode* result = m_heap[0].node;
+    m_size--;
+    const Entry last = m_heap[m_size];
+    m_heap[m_size] = Sentinel();
+    if (m_size > 0)
+        siftDown(0, last);
+    return result;
+}
+
+inline void dtNodeQueue::push(dtNode* node)
+{
+    // A heap at capacity takes no more: the pool never hands out more nodes than it holds.
+    if (m_heap == nullptr || m_size > m_capacity)
+        return;
+    m_size++;
+    m_heap[m_size] = Sentinel();
+    siftUp(m_size - 1, Entry { node->total, node });
+}
 
 // The open list of the nearest-wall search: nodes keyed by the cost given, each remembering the
 // edge of its parent it was entered through. Works on a pool and heap the query owns.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 TEST(DetourNode, FullPoolStillFindsItsNodes)
@@ -84,6 +86,97 @@ TEST(DetourNode, HeapPopsInOrderOfTotal)
     while (!heap.empty())
         popped.push_back(heap.pop()->total);
     EXPECT_EQ(popped, (std::vector<float>{ 0.5f, 1, 2, 3, 3, 4, 5, 6, 7, 8 }));
+}
+
+TEST(DetourNode, HeapPopsEqualTotalsInTheOrderItsSiftRulesGive)
+{
+    // Which of two equal totals pops first decides which node reaches a polygon first, and so
+    // where the search places it: a heap that only keeps the least total on top can differ. The
+    // rules, on a plain array: up while the parent's total is strictly greater; down by the right
+    // child when the left one's total is strictly greater, all the way to a leaf, then up; a pop
+    // trickles the last entry down from the root; a lowered node is found by a scan and moved up.
+    struct Reference
+    {
+        std::vector<dtNode*> heap;
+        void Up(size_t i, dtNode* node)
+        {
+            while (i > 0 && heap[(i - 1) / 2]->total > node->total)
+            {
+                heap[i] = heap[(i - 1) / 2];
+                i = (i - 1) / 2;
+            }
+            heap[i] = node;
+        }
+        void Push(dtNode* node)
+        {
+            heap.push_back(node);
+            Up(heap.size() - 1, node);
+        }
+        dtNode* Pop()
+        {
+            dtNode* top = heap[0];
+            dtNode* last = heap.back();
+            heap.pop_back();
+            if (heap.empty())
+                return top;
+            size_t i = 0;
+            for (size_t child = 1; child < heap.size(); child = i * 2 + 1)
+            {
+                if (child + 1 < heap.size() && heap[child]->total > heap[child + 1]->total)
+                    child++;
+                heap[i] = heap[child];
+                i = child;
+            }
+            Up(i, last);
+            return top;
+        }
+        void Lowered(dtNode* node)
+        {
+            for (size_t i = 0; i < heap.size(); ++i)
+                if (heap[i] == node)
+                    return Up(i, node);
+        }
+    };
+
+    const int kNodes = 400;
+    dtNodePool pool(kNodes, 128);
+    dtNodeQueue queue(kNodes);
+    ASSERT_TRUE(queue.isValid());
+    Reference reference;
+    std::mt19937 random(5);
+    std::vector<dtNode*> open;
+    int entered = 0, popped = 0;
+    while (entered < kNodes || !open.empty())
+    {
+        const int action = (int)(random() % 8);
+        if (entered < kNodes && (action < 4 || open.empty()))
+        {
+            // Few distinct totals, so that most comparisons meet a tie.
+            dtNode* node = pool.getNode((dtPolyRef)++entered);
+            node->total = (float)(random() % 6);
+            queue.push(node);
+            reference.Push(node);
+            open.push_back(node);
+        }
+        else if (action < 6 && !open.empty())
+        {
+            dtNode* node = open[random() % open.size()];
+            if (node->total >= 1.0f)
+                node->total -= 1.0f;
+            queue.modify(node);
+            reference.Lowered(node);
+        }
+        else if (!open.empty())
+        {
+            dtNode* expected = reference.Pop();
+            ASSERT_EQ(queue.pop(), expected) << "pop " << popped;
+            open.erase(std::find(open.begin(), open.end(), expected));
+            popped++;
+        }
+    }
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.pop(), nullptr);
+    EXPECT_EQ(popped, kNodes);
 }
 
 TEST(DetourNode, PolyQueueKeepsTheLowestCost)

@@ -158,7 +158,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     start->total = searchHeuristic(startRef, tile, poly, endPos);
     start->id = startRef;
     start->flags = kNodeOpen;
-    m_nodeData[m_nodePool->getNodeIdx(start) - 1] = SearchNodeData { tile, poly, startRef, start->total };
+    m_nodeData[m_nodePool->getNodeIdx(start) - 1] = SearchNodeData { tile, poly, startRef, start->total, 0 };
     m_openList->push(start);
     m_query.lastBestNode = start;
     m_query.lastBestNodeCost = start->total;
@@ -198,13 +198,15 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        const dtPolyRef parentRef = best->pidx != 0 ? m_nodePool->getNodeAtIdx(best->pidx)->id : 0;
-        const SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(best) - 1];
+        const uint32_t bestIdx = m_nodePool->getNodeIdx(best);
+        const SearchNodeData& known = m_nodeData[bestIdx - 1];
         const dtMeshTile* bestTile = known.tile;
         const dtPoly* bestPoly = known.poly;
+        dtPolyRef parentRef = known.parentRef;
         // On a changed mesh every reference is checked again: the node's and its parent's.
         if (!m_query.meshUnchanged || known.ref != best->id)
         {
+            parentRef = best->pidx != 0 ? m_nodePool->getNodeAtIdx(best->pidx)->id : 0;
             const dtMeshTile* parentTile;
             const dtPoly* parentPoly;
             if (!resolveSearchRef(best->id, &bestTile, &bestPoly) || (parentRef != 0 && !resolveSearchRef(parentRef, &parentTile, &parentPoly)))
@@ -216,18 +218,20 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             }
         }
 
-        const float costModifier = bestPoly != nullptr ? GetPolyCostModifier(bestTile, bestPoly, &m_query.filter) : GetCostModifier(m_nav, &m_query.filter, best->id);
+        float costModifier;
+        if (bestPoly != nullptr && bestPoly->getType() == kPolyTypeGround)
+            costModifier = m_query.filter.getAreaCost(bestPoly->getArea());
+        else
+            costModifier = bestPoly != nullptr ? GetPolyCostModifier(bestTile, bestPoly, &m_query.filter) : GetCostModifier(m_nav, &m_query.filter, best->id);
         if (m_query.dynamicLinks || !m_query.meshUnchanged)
         {
             for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, best->id); link != nullptr; link = m_nav->GetNextDynamicLink(bestTile, link))
-                expandSearchNode(best, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
+                expandSearchNode(best, bestIdx, parentRef, link->ref, costModifier, bestTile, bestPoly, nullptr);
         }
         if (bestPoly != nullptr)
         {
-            // The neighbours' polygons are fetched together, before the first of them is read.
-            prefetchNeighbours(best);
             for (uint32_t i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
-                expandSearchNode(best, parentRef, bestTile->links[i].ref, costModifier, bestTile, bestPoly, &bestTile->links[i]);
+                expandSearchNode(best, bestIdx, parentRef, bestTile->links[i].ref, costModifier, bestTile, bestPoly, &bestTile->links[i]);
         }
     }
 
@@ -239,51 +243,45 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     return m_query.status;
 }
 
-void dtNavMeshQuery::prefetchNeighbours(const dtNode* node) const
-{
-    const SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(node) - 1];
-    if (known.ref != node->id || known.poly == nullptr || !m_query.meshUnchanged)
-        return;
-    for (uint32_t i = known.poly->firstLink; i != kDtNullLink; i = known.tile->links[i].next)
-    {
-        const dtPolyRef ref = known.tile->links[i].ref;
-        const uint32_t slot = m_nav->decodePolyIdTile(ref);
-        if ((int)slot >= m_nav->getMaxTiles())
-            continue;
-        const dtMeshTile* tile = m_nav->getTile((int)slot);
-        const uint32_t index = m_nav->decodePolyIdPoly(ref);
-        if (tile->header != nullptr && index < (uint32_t)tile->header->polyCount)
-            __builtin_prefetch(&tile->polys[index]);
-    }
-}
-
 // Inlined into the search loop, its only caller, which runs it for every link of every node.
-inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNode* current, dtPolyRef parentRef, dtPolyRef neighbourRef,
+inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNode* current, uint32_t currentIdx, dtPolyRef parentRef, dtPolyRef neighbourRef,
     float currentCostModifier, const dtMeshTile* currentTile, const dtPoly* currentPoly, const dtLink* link)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
     const uint32_t bucket = m_nodePool->getBucket(neighbourRef);
-    dtNode* neighbour = m_nodePool->findNode(neighbourRef, bucket);
+    uint32_t neighbourIdx = m_nodePool->findNodeIdx(neighbourRef, bucket);
+    dtNode* neighbour = m_nodePool->getNodeAtIdx(neighbourIdx);
     // A node already entered on an unchanged mesh needs neither its polygon nor the filter again.
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (neighbour == nullptr || neighbour->flags == 0 || !m_query.meshUnchanged)
     {
-        if (!resolveSearchRef(neighbourRef, &tile, &poly))
+        // A link inside the tile leads to a polygon of that tile, which resolved with the
+        // current node's.
+        const uint32_t index = m_nav->decodePolyIdPoly(neighbourRef);
+        if (link != nullptr && link->side == 0xff && index < (uint32_t)currentTile->header->polyCount)
+        {
+            tile = currentTile;
+            poly = &currentTile->polys[index];
+        }
+        else if (!resolveSearchRef(neighbourRef, &tile, &poly))
             return;
         if (poly != nullptr ? !m_query.filter.passFlags(poly->flags) : !passRef(neighbourRef, &m_query.filter))
             return;
         if (neighbour == nullptr)
-            neighbour = m_nodePool->addNode(neighbourRef, bucket);
-        if (neighbour == nullptr)
         {
-            m_query.status |= kDtOutOfNodes;
-            return;
+            neighbourIdx = m_nodePool->addNodeIdx(neighbourRef, bucket);
+            if (neighbourIdx == 0)
+            {
+                m_query.status |= kDtOutOfNodes;
+                return;
+            }
+            neighbour = m_nodePool->getNodeAtIdx(neighbourIdx);
         }
     }
 
-    SearchNodeData& known = m_nodeData[m_nodePool->getNodeIdx(neighbour) - 1];
+    SearchNodeData& known = m_nodeData[neighbourIdx - 1];
     if (neighbour->flags == 0)
     {
         // The list's first link to the neighbour is this one: getPortalPoints would find it again.
@@ -311,10 +309,7 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNo
         if (neighbourRef != m_query.endRef)
             heuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
                                                                              : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
-        known = SearchNodeData { tile, poly, neighbourRef, heuristic };
-        // The node may well be expanded soon: its links are fetched meanwhile.
-        if (poly != nullptr && poly->firstLink != kDtNullLink)
-            __builtin_prefetch(&tile->links[poly->firstLink]);
+        known = SearchNodeData { tile, poly, neighbourRef, heuristic, 0 };
     }
 
     float cost = current->cost + dtDist3(current->pos, neighbour->pos) * currentCostModifier;
@@ -332,7 +327,8 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNo
         return;
 
     neighbour->id = neighbourRef;
-    neighbour->pidx = m_nodePool->getNodeIdx(current);
+    neighbour->pidx = currentIdx;
+    known.parentRef = current->id;
     neighbour->cost = cost;
     neighbour->total = total;
     neighbour->flags &= ~kNodeClosed;

@@ -7,6 +7,11 @@
 // step differently (ours from the node's point projected onto the next portal, the plain one
 // between edge midpoints), so their corridors are compared by the one measure both share, the
 // length of the corners through the corridor: within 1% over all pairs, within 5% per pair.
+// A second plain A* searches the graph ours searches: the same heap and bookkeeping, but each
+// polygon's point stands where ours puts it, the point it was first reached from projected onto
+// the portal (kept 5% inside its ends), so it closes about as many nodes as ours and its ratio
+// tells the work per node apart from the number of nodes. Checked once to reach each goal at the
+// cost ours finds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +34,8 @@ const float kPairExtents[3] = { 0.5f, 2.0f, 0.5f };
 // Either search may find the better of two corridors round a square: one pair's paths differ by
 // a few percent, in both directions.
 const float kPairTolerance = 0.05f;
+// The search over the same points finds the goal at the same cost, up to the order of the sums.
+const float kSameGraphTolerance = 1e-5f;
 
 float Distance(const float* a, const float* b)
 {
@@ -161,6 +168,162 @@ private:
     uint32_t m_Stamp = 0;
 };
 
+// The same polygons with the portal of each link, its two ends as the search takes them: the
+// owner's edge, or for a link across a tile border the part of it the neighbour shares.
+struct PortalGraph
+{
+    struct Edge
+    {
+        int to;
+        float left[3];
+        float right[3];
+    };
+    std::vector<int> firstEdge;
+    std::vector<Edge> edges;
+
+    int Count() const { return (int)firstEdge.size() - 1; }
+
+    PortalGraph(const dtNavMesh& mesh, const PlainGraph& numbering)
+    {
+        for (int t = 0; t < mesh.getMaxTiles(); ++t)
+        {
+            const dtMeshTile* tile = mesh.getTile(t);
+            for (int p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
+            {
+                firstEdge.push_back((int)edges.size());
+                const dtPoly& poly = tile->polys[p];
+                for (uint32_t l = poly.firstLink; l != kDtNullLink; l = tile->links[l].next)
+                {
+                    const dtLink& link = tile->links[l];
+                    const float* a = &tile->verts[poly.verts[link.edge] * 3];
+                    const float* b = &tile->verts[poly.verts[(link.edge + 1) % poly.vertCount] * 3];
+                    float from = 0.0f, to = 1.0f;
+                    if (link.side != 0xff && !(link.bmin == 0 && link.bmax == 255))
+                    {
+                        from = std::max(link.bmin / 255.0f, 0.0f);
+                        to = std::min(link.bmax / 255.0f, 1.0f);
+                    }
+                    Edge edge;
+                    edge.to = numbering.Index(mesh, link.ref);
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        edge.left[k] = a[k] + (b[k] - a[k]) * from;
+                        edge.right[k] = a[k] + (b[k] - a[k]) * to;
+                    }
+                    edges.push_back(edge);
+                }
+            }
+        }
+        firstEdge.push_back((int)edges.size());
+    }
+};
+
+// The textbook search over the points ours gives its nodes: a polygon's point is fixed when it is
+// first reached, as the point of the node reaching it projected onto the portal.
+class PortalAStar
+{
+public:
+    explicit PortalAStar(const PortalGraph& graph)
+        : m_Graph(graph), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3), m_Seen((size_t)graph.Count(), 0),
+          m_Closed((size_t)graph.Count(), 0)
+    {
+    }
+
+    // The goal's cost, or -1 when it is not reached, and the corridor from the start.
+    float Search(int start, int goal, const float* startPos, const float* goalPos, std::vector<int>& corridor)
+    {
+        ++m_Stamp;
+        m_Heap.clear();
+        m_Seen[(size_t)start] = m_Stamp;
+        std::copy(startPos, startPos + 3, &m_Position[(size_t)start * 3]);
+        Enter(start, -1, 0.0f, 0.999f * Distance(startPos, goalPos));
+        while (!m_Heap.empty())
+        {
+            std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+            const int current = m_Heap.back().second;
+            m_Heap.pop_back();
+            if (m_Closed[(size_t)current] == m_Stamp)
+                continue;
+            m_Closed[(size_t)current] = m_Stamp;
+            ++pops;
+            if (current == goal)
+                break;
+            const float* from = &m_Position[(size_t)current * 3];
+            for (int e = m_Graph.firstEdge[(size_t)current]; e < m_Graph.firstEdge[(size_t)current + 1]; ++e)
+            {
+                const PortalGraph::Edge& edge = m_Graph.edges[(size_t)e];
+                if (m_Closed[(size_t)edge.to] == m_Stamp)
+                    continue;
+                float* to = &m_Position[(size_t)edge.to * 3];
+                const bool first = m_Seen[(size_t)edge.to] != m_Stamp;
+                if (first)
+                {
+                    m_Seen[(size_t)edge.to] = m_Stamp;
+                    Place(edge, from, to);
+                }
+                float cost = m_Cost[(size_t)current] + Distance(from, to);
+                float heuristic = 0.999f * Distance(to, goalPos);
+                if (edge.to == goal)
+                {
+                    cost += Distance(to, goalPos);
+                    heuristic = 0.0f;
+                }
+                if (first || cost < m_Cost[(size_t)edge.to])
+                    Enter(edge.to, current, cost, heuristic);
+            }
+        }
+        corridor.clear();
+        if (m_Closed[(size_t)goal] != m_Stamp)
+            return -1.0f;
+        for (int n = goal; n >= 0; n = m_Parent[(size_t)n])
+            corridor.push_back(n);
+        std::reverse(corridor.begin(), corridor.end());
+        return m_Cost[(size_t)goal];
+    }
+
+    // Nodes closed over all searches.
+    long pops = 0;
+
+private:
+    // The projection of the point onto the portal, 5% inside its ends; a portal too short to
+    // project onto gives its left end.
+    static void Place(const PortalGraph::Edge& edge, const float* from, float* to)
+    {
+        float portal[3], fromLeft[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            portal[k] = edge.right[k] - edge.left[k];
+            fromLeft[k] = from[k] - edge.left[k];
+        }
+        const float lengthSqr = portal[0] * portal[0] + portal[1] * portal[1] + portal[2] * portal[2];
+        if (!(lengthSqr > 1e-4f))
+        {
+            std::copy(edge.left, edge.left + 3, to);
+            return;
+        }
+        const float t = std::clamp((portal[0] * fromLeft[0] + portal[1] * fromLeft[1] + portal[2] * fromLeft[2]) / lengthSqr, 0.05f, 0.95f);
+        for (int k = 0; k < 3; ++k)
+            to[k] = edge.left[k] + portal[k] * t;
+    }
+
+    void Enter(int node, int parent, float cost, float heuristic)
+    {
+        m_Cost[(size_t)node] = cost;
+        m_Parent[(size_t)node] = parent;
+        m_Heap.emplace_back(cost + heuristic, node);
+        std::push_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
+    }
+
+    const PortalGraph& m_Graph;
+    std::vector<float> m_Cost;
+    std::vector<int> m_Parent;
+    std::vector<float> m_Position;
+    std::vector<uint32_t> m_Seen;
+    std::vector<uint32_t> m_Closed;
+    std::vector<std::pair<float, int> > m_Heap;
+    uint32_t m_Stamp = 0;
+};
+
 struct PathPair
 {
     float start[3];
@@ -188,6 +351,7 @@ struct PathBench
     NavMeshFixtureMesh loaded{ MakeNavMeshBenchmarkSet() };
     dtNavMeshQuery* query = loaded.mesh != nullptr ? dtAllocNavMeshQuery(loaded.mesh, 2048) : nullptr;
     PlainGraph graph{ *loaded.mesh };
+    PortalGraph portalGraph{ *loaded.mesh, graph };
     dtQueryFilter filter;
     std::vector<PathPair> pairs;
     int lastIterations = 0;
@@ -265,15 +429,18 @@ PathBench& Bench()
 }
 
 // Nodes each search closes per path, and the goal's cost over the straight distance from start
-// to goal, from the check. Both estimates are the straight distance, so a search closes the more
-// nodes the more its costs exceed it: ours prices a diagonal across the squares almost as a
-// staircase, the plain one between edge midpoints almost as the straight line.
+// to goal, from the check. All estimates are the straight distance, so a search closes the more
+// nodes the more its costs exceed it: ours (and the plain search over our points) prices a
+// diagonal across the squares almost as a staircase, the plain one between edge midpoints almost
+// as the straight line.
 struct ExpandedCounts
 {
     double ours = 0;
     double plain = 0;
+    double portal = 0;
     double oursCostRatio = 0;
     double plainCostRatio = 0;
+    double portalCostRatio = 0;
 };
 
 ExpandedCounts& Expanded()
@@ -283,7 +450,7 @@ ExpandedCounts& Expanded()
 }
 
 // Both searches reach every goal, each pair's paths within 5% in length and all of them
-// together within 1%, checked once.
+// together within 1%, and the search over our points reaches each goal at our cost, checked once.
 bool SearchesAgree()
 {
     static int agreed = -1;
@@ -292,7 +459,8 @@ bool SearchesAgree()
     PathBench& bench = Bench();
     agreed = bench.query != nullptr && (int)bench.pairs.size() == kPairCount ? 1 : 0;
     PlainAStar plain(bench.graph);
-    double oursTotal = 0, theirsTotal = 0, oursCostRatio = 0, plainCostRatio = 0;
+    PortalAStar portal(bench.portalGraph);
+    double oursTotal = 0, theirsTotal = 0, oursCostRatio = 0, plainCostRatio = 0, portalCostRatio = 0;
     long iterations = 0;
     for (const PathPair& pair : bench.pairs)
     {
@@ -305,6 +473,10 @@ bool SearchesAgree()
             oursCostRatio += goal->cost / straight;
         std::vector<int> corridor;
         plainCostRatio += plain.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor) / straight;
+        const float portalCost = portal.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor);
+        portalCostRatio += portalCost / straight;
+        if (goal == nullptr || std::fabs(portalCost - goal->cost) > kSameGraphTolerance * goal->cost)
+            agreed = 0;
         if (!reached || !bench.Plain(plain, pair, theirs) || std::fabs(ours - theirs) > kPairTolerance * theirs)
             agreed = 0;
         oursTotal += ours;
@@ -317,6 +489,8 @@ bool SearchesAgree()
     Expanded().plain = (double)plain.pops / (2 * kPairCount);
     Expanded().oursCostRatio = oursCostRatio / kPairCount;
     Expanded().plainCostRatio = plainCostRatio / kPairCount;
+    Expanded().portal = (double)portal.pops / kPairCount;
+    Expanded().portalCostRatio = portalCostRatio / kPairCount;
     return agreed == 1;
 }
 
@@ -360,7 +534,28 @@ void BM_NavMeshWholePathPlainAStarBaseline(benchmark::State& state)
     state.counters["closed_per_path"] = Expanded().plain;
     state.counters["cost_per_straight_length"] = Expanded().plainCostRatio;
 }
+
+void BM_NavMeshWholePathSameGraphAStarBaseline(benchmark::State& state)
+{
+    if (!SearchesAgree())
+    {
+        state.SkipWithError("the paths do not agree with the plain search's");
+        return;
+    }
+    PathBench& bench = Bench();
+    PortalAStar portal(bench.portalGraph);
+    std::vector<int> corridor;
+    for (auto _ : state)
+    {
+        for (const PathPair& pair : bench.pairs)
+            benchmark::DoNotOptimize(portal.Search(pair.startIndex, pair.goalIndex, pair.start, pair.goal, corridor));
+    }
+    state.SetItemsProcessed(state.iterations() * kPairCount);
+    state.counters["closed_per_path"] = Expanded().portal;
+    state.counters["cost_per_straight_length"] = Expanded().portalCostRatio;
+}
 }
 
 BENCHMARK(BM_NavMeshWholePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshWholePathPlainAStarBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshWholePathSameGraphAStarBaseline)->Unit(benchmark::kMillisecond);
