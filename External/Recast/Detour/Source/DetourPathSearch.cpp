@@ -302,13 +302,10 @@ inline __attribute__((always_inline)) void dtNavMeshQuery::expandSearchNode(dtNo
         }
         else
             dtCopy3(neighbour->pos, left);
-        // A ground node is priced from its own point: the rest of any path from there is at least
-        // the straight line to the goal. A connection may carry its traveller for free, so it
-        // keeps the estimate from its nearer end.
-        float heuristic = 0.0f;
-        if (neighbourRef != m_query.endRef)
-            heuristic = poly != nullptr && poly->getType() == kPolyTypeGround ? kHeuristicScale * dtDist3(neighbour->pos, m_query.endPos)
-                                                                             : searchHeuristic(neighbourRef, tile, poly, m_query.endPos);
+        // The estimate is the polygon's, not the node's point's: a point-based one is stronger
+        // but changes which node reaches a polygon first, and with it the positions, costs and
+        // corridors a game gets.
+        const float heuristic = neighbourRef != m_query.endRef ? searchHeuristic(neighbourRef, tile, poly, m_query.endPos) : 0.0f;
         known = SearchNodeData { tile, poly, neighbourRef, heuristic, 0 };
     }
 

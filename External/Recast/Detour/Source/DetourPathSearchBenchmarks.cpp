@@ -9,9 +9,10 @@
 // length of the corners through the corridor: within 1% over all pairs, within 5% per pair.
 // A second plain A* searches the graph ours searches: the same heap and bookkeeping, but each
 // polygon's point stands where ours puts it, the point it was first reached from projected onto
-// the portal (kept 5% inside its ends), so it closes about as many nodes as ours and its ratio
-// tells the work per node apart from the number of nodes. Checked once to reach each goal at the
-// cost ours finds.
+// the portal (kept 5% inside its ends), and a polygon's estimate is ours, from the polygon's point
+// nearest the goal (found by the query, once per polygon reached), so it closes as many nodes as
+// ours and its ratio tells the work per node apart from the number of nodes. Checked once to
+// reach each goal at the cost ours finds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -223,9 +224,9 @@ struct PortalGraph
 class PortalAStar
 {
 public:
-    explicit PortalAStar(const PortalGraph& graph)
-        : m_Graph(graph), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3), m_Seen((size_t)graph.Count(), 0),
-          m_Closed((size_t)graph.Count(), 0)
+    PortalAStar(const PortalGraph& graph, const dtNavMeshQuery& query, const std::vector<dtPolyRef>& refs)
+        : m_Graph(graph), m_Query(query), m_Refs(refs), m_Cost((size_t)graph.Count()), m_Parent((size_t)graph.Count()), m_Position((size_t)graph.Count() * 3),
+          m_Estimate((size_t)graph.Count()), m_Seen((size_t)graph.Count(), 0), m_Closed((size_t)graph.Count(), 0)
     {
     }
 
@@ -236,13 +237,16 @@ public:
         m_Heap.clear();
         m_Seen[(size_t)start] = m_Stamp;
         std::copy(startPos, startPos + 3, &m_Position[(size_t)start * 3]);
-        Enter(start, -1, 0.0f, 0.999f * Distance(startPos, goalPos));
+        m_Estimate[(size_t)start] = Estimate(start, goalPos);
+        Enter(start, -1, 0.0f, m_Estimate[(size_t)start]);
         while (!m_Heap.empty())
         {
             std::pop_heap(m_Heap.begin(), m_Heap.end(), std::greater<std::pair<float, int> >());
-            const int current = m_Heap.back().second;
+            const std::pair<float, int> entry = m_Heap.back();
+            const int current = entry.second;
             m_Heap.pop_back();
-            if (m_Closed[(size_t)current] == m_Stamp)
+            // An entry left behind by a cheaper way to its node, or its node closed already.
+            if (entry.first != m_Cost[(size_t)current] + m_Estimate[(size_t)current] || m_Closed[(size_t)current] == m_Stamp)
                 continue;
             m_Closed[(size_t)current] = m_Stamp;
             ++pops;
@@ -252,24 +256,28 @@ public:
             for (int e = m_Graph.firstEdge[(size_t)current]; e < m_Graph.firstEdge[(size_t)current + 1]; ++e)
             {
                 const PortalGraph::Edge& edge = m_Graph.edges[(size_t)e];
-                if (m_Closed[(size_t)edge.to] == m_Stamp)
-                    continue;
                 float* to = &m_Position[(size_t)edge.to * 3];
                 const bool first = m_Seen[(size_t)edge.to] != m_Stamp;
                 if (first)
                 {
                     m_Seen[(size_t)edge.to] = m_Stamp;
                     Place(edge, from, to);
+                    m_Estimate[(size_t)edge.to] = edge.to == goal ? 0.0f : Estimate(edge.to, goalPos);
                 }
                 float cost = m_Cost[(size_t)current] + Distance(from, to);
-                float heuristic = 0.999f * Distance(to, goalPos);
+                float heuristic = m_Estimate[(size_t)edge.to];
                 if (edge.to == goal)
                 {
                     cost += Distance(to, goalPos);
                     heuristic = 0.0f;
                 }
+                // A polygon's estimate is not always consistent with the points' distances, so a
+                // closed polygon reached more cheaply is opened again, as ours does.
                 if (first || cost < m_Cost[(size_t)edge.to])
+                {
+                    m_Closed[(size_t)edge.to] = 0;
                     Enter(edge.to, current, cost, heuristic);
+                }
             }
         }
         corridor.clear();
@@ -285,6 +293,15 @@ public:
     long pops = 0;
 
 private:
+    // 0.999 of the distance from the goal to the polygon's point nearest it.
+    float Estimate(int node, const float* goalPos) const
+    {
+        float closest[3];
+        if (dtStatusFailed(m_Query.closestPointOnPoly(m_Refs[(size_t)node], goalPos, closest)))
+            return 0.0f;
+        return 0.999f * Distance(goalPos, closest);
+    }
+
     // The projection of the point onto the portal, 5% inside its ends; a portal too short to
     // project onto gives its left end.
     static void Place(const PortalGraph::Edge& edge, const float* from, float* to)
@@ -315,9 +332,12 @@ private:
     }
 
     const PortalGraph& m_Graph;
+    const dtNavMeshQuery& m_Query;
+    const std::vector<dtPolyRef>& m_Refs;
     std::vector<float> m_Cost;
     std::vector<int> m_Parent;
     std::vector<float> m_Position;
+    std::vector<float> m_Estimate;
     std::vector<uint32_t> m_Seen;
     std::vector<uint32_t> m_Closed;
     std::vector<std::pair<float, int> > m_Heap;
@@ -429,10 +449,10 @@ PathBench& Bench()
 }
 
 // Nodes each search closes per path, and the goal's cost over the straight distance from start
-// to goal, from the check. All estimates are the straight distance, so a search closes the more
-// nodes the more its costs exceed it: ours (and the plain search over our points) prices a
-// diagonal across the squares almost as a staircase, the plain one between edge midpoints almost
-// as the straight line.
+// to goal, from the check. All estimates are straight distances to the goal, so a search closes
+// the more nodes the more its costs exceed them: ours (and the plain search over our points)
+// prices a diagonal across the squares almost as a staircase and estimates from a polygon's
+// nearest point, the plain one prices between edge midpoints almost as the straight line.
 struct ExpandedCounts
 {
     double ours = 0;
@@ -459,7 +479,7 @@ bool SearchesAgree()
     PathBench& bench = Bench();
     agreed = bench.query != nullptr && (int)bench.pairs.size() == kPairCount ? 1 : 0;
     PlainAStar plain(bench.graph);
-    PortalAStar portal(bench.portalGraph);
+    PortalAStar portal(bench.portalGraph, *bench.query, bench.graph.refs);
     double oursTotal = 0, theirsTotal = 0, oursCostRatio = 0, plainCostRatio = 0, portalCostRatio = 0;
     long iterations = 0;
     for (const PathPair& pair : bench.pairs)
@@ -543,7 +563,7 @@ void BM_NavMeshWholePathSameGraphAStarBaseline(benchmark::State& state)
         return;
     }
     PathBench& bench = Bench();
-    PortalAStar portal(bench.portalGraph);
+    PortalAStar portal(bench.portalGraph, *bench.query, bench.graph.refs);
     std::vector<int> corridor;
     for (auto _ : state)
     {

@@ -171,6 +171,53 @@ TEST(DetourPathSearch, GoalCostIsTheLeastOverThePointsTheSearchGaveItsNodes)
     EXPECT_GT(searches, 100);
 }
 
+TEST(DetourPathSearch, ANodesEstimateIsFromItsPolygonsPointNearestTheGoal)
+{
+    // Every node the search reached, the start included, is ranked by its cost and 0.999 of the
+    // distance from the goal to its polygon's point nearest the goal, whatever point on a portal
+    // the node stands at; the goal's own node by its cost alone. An estimate from the node's
+    // point is stronger but reaches polygons in another order, and so gives other corridors.
+    const std::vector<std::string> picture = { "########", "##11####", "##11#2##", "######2#", "#222##2#", "####1###", "#1######", "########" };
+    QueriedMesh mesh(MakeNavMeshPictureSet(picture));
+    ASSERT_TRUE(mesh.Ready());
+    mesh.filter.setAreaCost(1, 2.5f);
+    mesh.filter.setAreaCost(2, 6.0f);
+    const dtMeshTile* tile = mesh.Mesh().getTile(0);
+    const dtPolyRef base = mesh.Mesh().getPolyRefBase(tile);
+    const int polyCount = tile->header->polyCount;
+    const auto distance = [](const float* a, const float* b) { return std::sqrt(dtSqr(a[0] - b[0]) + dtSqr(a[1] - b[1]) + dtSqr(a[2] - b[2])); };
+
+    int nodesChecked = 0;
+    for (int from = 0; from < polyCount; from += 7)
+    {
+        for (int to = 2; to < polyCount; to += 9)
+        {
+            if (from == to)
+                continue;
+            const dtPolyRef startRef = base | (dtPolyRef)from, goalRef = base | (dtPolyRef)to;
+            float start[3], end[3];
+            const float startNear[3] = { 0.0f, 0.0f, 0.0f }, endNear[3] = { 8.0f, 0.0f, 8.0f };
+            ASSERT_EQ(mesh.query->closestPointOnPoly(startRef, startNear, start), kDtSuccess);
+            ASSERT_EQ(mesh.query->closestPointOnPoly(goalRef, endNear, end), kDtSuccess);
+            const QueriedMesh::Path path = mesh.FindPath(startRef, goalRef, start, end);
+            ASSERT_EQ(path.status, kDtSuccess) << from << " to " << to;
+            const dtNodePool& pool = *mesh.query->getNodePool();
+            for (int i = 1; i <= pool.getNodeCount(); ++i)
+            {
+                const dtNode* node = pool.getNodeAtIdx((uint32_t)i);
+                if (node->flags == 0)
+                    continue;
+                float nearest[3];
+                ASSERT_EQ(mesh.query->closestPointOnPoly(node->id, end, nearest), kDtSuccess);
+                const float estimate = node->id == goalRef ? 0.0f : 0.999f * distance(end, nearest);
+                EXPECT_NEAR(node->total, node->cost + estimate, 1e-5f * (node->total + 1.0f)) << from << " to " << to << ", node of polygon " << mesh.Index(node->id);
+                ++nodesChecked;
+            }
+        }
+    }
+    EXPECT_GT(nodesChecked, 200);
+}
+
 TEST(DetourPathSearch, StartAndGoalInOnePolygonGiveThatPolygon)
 {
     QueriedMesh mesh(MakeNavMeshQuadGridSet());
