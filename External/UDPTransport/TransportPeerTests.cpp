@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace TransportTest;
@@ -127,9 +128,18 @@ TEST(TransportPeerNet, ASenderIsHeldWhileTheReceiverIsBehindAndGoesOnOnceItTakes
         ASSERT_TRUE(client->Send(&stream, kPriorityHigh, kReliableOrdered, 0, server.Address(), false));
     }
     TransportStatistics statistics;
-    // Held: messages wait at the sender with none in flight, and the server takes none.
-    ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
-        return client->GetStatistics(server.Address(), statistics) && statistics.messagesQueued > 0 && statistics.messagesUnacknowledged == 0;
+    // Held: messages wait at the sender with none in flight, and the server takes none. A sender
+    // whose last messages were all just acknowledged looks the same for a moment before it sends
+    // on, so the state must last a few polls.
+    uint64_t lastSent = UINT64_MAX;
+    int stablePolls = 0;
+    ASSERT_TRUE(PollUntil([] { TransportSleep(5); }, [&] {
+        if (!client->GetStatistics(server.Address(), statistics))
+            return false;
+        const bool waiting = statistics.messagesQueued > 0 && statistics.messagesUnacknowledged == 0;
+        stablePolls = waiting && statistics.messagesSent == lastSent ? stablePolls + 1 : 0;
+        lastSent = statistics.messagesSent;
+        return stablePolls >= 4;
     })) << StatisticsToString(statistics);
     const uint64_t sentWhenHeld = statistics.messagesSent;
     for (int i = 0; i < 50; ++i)
