@@ -145,7 +145,9 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_LocalTransformType(0)
     , m_NotifyTransformChanged(0)
     , m_SubtreeQuiet(0)
-    , m_SettledAt(s_ChangeEpoch)
+    // Not the current epoch: objects may be made on the loading thread. A transform is reset or
+    // woken, which settles it, before anything reads it.
+    , m_SettledAt(0)
     , m_SubtreeChangedAt(0)
     , m_CycleCheckBatch(0)
     , m_RepairBatch(0)
