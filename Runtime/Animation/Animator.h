@@ -244,7 +244,8 @@ public:
     void RetargetStep();
     void AvatarIKAndEndStep();
     void AvatarWriteStep();
-    void FireAnimationEvents();
+    // True when an event was sent: its receivers may have changed anything.
+    bool FireAnimationEvents();
     void ApplyOnAnimatorMove();
     void ApplyBuiltinRootMotion();
     void ApplyOnAnimatorIK(int layer);

@@ -72,12 +72,14 @@ Animator* LiveAnimator(const AnimatorBatchEntry& entry)
     return entry.animator;
 }
 
-// The batch's animators that are still live, in batch order.
-void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, dynamic_array<Animator*>& animators)
+// The batch's animators that are still live, in batch order. Only game code (handlers,
+// events, scripts) can destroy an animator or take it out of its list; when none ran since the
+// entries were last checked, they are taken as they are.
+void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCodeRan, dynamic_array<Animator*>& animators)
 {
     animators.resize_uninitialized(0);
     for (const AnimatorBatchEntry& entry : entries)
-        if (Animator* animator = LiveAnimator(entry))
+        if (Animator* animator = gameCodeRan ? LiveAnimator(entry) : entry.animator)
             animators.push_back(animator);
 }
 
@@ -96,53 +98,6 @@ void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_ar
     const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)animators.size());
     for (Animator* animator : animators)
         scheduler->SubmitJob(group, step, animator, nullptr);
-    if (group != -1)
-        scheduler->WaitForGroup(group);
-}
-
-// The animators of a batch whose pass flag is on; the steps return at once for the others, so a
-// group of only those is not opened at all.
-enum AnimatorPass { kIKAndEndPass, kWritePass };
-void CollectPassing(const dynamic_array<Animator*>& animators, AnimatorPass pass, dynamic_array<Animator*>& passing)
-{
-    passing.resize_uninitialized(0);
-    for (Animator* animator : animators)
-    {
-        const kinetra::animation::ControllerWorkspace& workspace = *animator->GetDataSet().m_AvatarWorkspace->m_ControllerWorkspace;
-        if (pass == kIKAndEndPass ? workspace.m_IKAndEndPass : workspace.m_WritePass)
-            passing.push_back(animator);
-    }
-}
-
-void RunAnimatorIKGroup(JobScheduler* scheduler, const dynamic_array<Animator*>& animators, dynamic_array<Animator*>& passing)
-{
-    CollectPassing(animators, kIKAndEndPass, passing);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
-}
-
-// Writing into a Transform hierarchy is cheap next to the notifications the main thread sends for
-// it right after; written on a worker, those Transforms then miss in the main thread's cache, which
-// costs more than the write. Those are written here, while the workers compute the flattened poses.
-void RunAnimatorWriteGroup(JobScheduler* scheduler, const dynamic_array<Animator*>& animators, dynamic_array<Animator*>& passing)
-{
-    CollectPassing(animators, kWritePass, passing);
-    if (passing.empty())
-        return;
-    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
-    dynamic_array<Animator*> flattened(kMemTempAlloc);
-    for (Animator* animator : passing)
-        if (!animator->GetHasTransformHierarchy())
-            flattened.push_back(animator);
-    JobScheduler::JobGroupID group = -1;
-    if (scheduler != nullptr && !flattened.empty())
-    {
-        group = scheduler->BeginGroup((int)flattened.size());
-        for (Animator* animator : flattened)
-            scheduler->SubmitJob(group, &Animator::AvatarWriteStepStatic, animator, nullptr);
-    }
-    for (Animator* animator : passing)
-        if (scheduler == nullptr || animator->GetHasTransformHierarchy())
-            animator->AvatarWriteStep();
     if (group != -1)
         scheduler->WaitForGroup(group);
 }
@@ -176,44 +131,59 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     if (doFKMove)
     {
         dynamic_array<AnimatorBatchEntry> retained(kMemTempAlloc);
+        bool built = false;
         for (const AnimatorBatchEntry& entry : batch)
         {
-            Animator* animator = LiveAnimator(entry);
+            Animator* animator = built ? LiveAnimator(entry) : entry.animator;
             if (animator == nullptr)
                 continue;
             if (!animator->IsInitialize())
+            {
                 animator->CreateObject();
+                built = true;
+            }
             if (animator->IsInitialize())
                 retained.push_back(entry);
         }
-        CollectLive(retained, work);
+        CollectLive(retained, built, work);
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
         RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
         for (const AnimatorBatchEntry& entry : retained)
         {
-            if (Animator* animator = LiveAnimator(entry))
-                animator->FireAnimationEvents();
+            Animator* animator = LiveAnimator(entry);
+            if (animator == nullptr)
+                continue;
             // An event handler may have cleared or destroyed it.
-            if (Animator* animator = LiveAnimator(entry))
-                if (animator->IsInitialize())
-                    animator->ApplyOnAnimatorMove();
+            if (animator->FireAnimationEvents())
+                animator = LiveAnimator(entry);
+            if (animator != nullptr && animator->IsInitialize())
+                animator->ApplyOnAnimatorMove();
         }
     }
 
     if (!doRetargetIKWrite)
         return;
 
+    // Every flag set here is still set when its group runs, unless game code in between rebuilt
+    // the data set, which the steps then find off: each list holds every animator that may have
+    // its flag on, and no flag is read back.
     dynamic_array<AnimatorBatchEntry> written(kMemTempAlloc);
     dynamic_array<AnimatorBatchEntry> humanoids(kMemTempAlloc);
+    dynamic_array<AnimatorBatchEntry> others(kMemTempAlloc);
+    dynamic_array<AnimatorBatchEntry> layerPassing(kMemTempAlloc);
     uint32_t maxLayerCount = 0;
+    bool gameCodeRan = false;
     for (const AnimatorBatchEntry& entry : batch)
     {
         Animator* animator = LiveAnimator(entry);
         if (animator == nullptr)
             continue;
         if (!animator->IsInitialize())
+        {
             animator->CreateObject();
+            gameCodeRan = true;
+        }
         if (!animator->IsInitialize() || !animator->m_Visible)
             continue;
         KinetraDataSet& set = animator->m_AvatarDataSet;
@@ -225,19 +195,22 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             humanoids.push_back(entry);
             workspace.m_IKAndEndPass = true;
         }
+        else
+            others.push_back(entry);
         workspace.m_WritePass = true;
     }
 
-    CollectLive(humanoids, work);
+    CollectLive(humanoids, gameCodeRan, work);
     RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
-    RunAnimatorIKGroup(scheduler, work, passing);
-    RunAnimatorWriteGroup(scheduler, work, passing);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
     for (uint32_t layer = 0; layer < maxLayerCount; ++layer)
     {
+        layerPassing.resize_uninitialized(0);
         for (const AnimatorBatchEntry& entry : humanoids)
         {
-            Animator* animator = LiveAnimator(entry);
+            Animator* animator = gameCodeRan ? LiveAnimator(entry) : entry.animator;
             if (animator == nullptr || !animator->IsInitialize())
                 continue;
             const kinetra::animation::ControllerConstant& controller = *animator->m_AvatarDataSet.m_ControllerConstant;
@@ -249,22 +222,26 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 {
                     MessageData data = MessageData::Int((int)layer);
                     gameObject->SendMessageAny(kAnimatorIK, data);
+                    gameCodeRan = true;
                 }
             }
             // The handler may have cleared the data set.
-            if (LiveAnimator(entry) == nullptr || !animator->IsInitialize())
+            if (gameCodeRan && (LiveAnimator(entry) == nullptr || !animator->IsInitialize()))
                 continue;
             kinetra::animation::ControllerWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
             workspace.m_IKAndEndPass = passOn;
             workspace.m_WritePass = passOn;
+            if (passOn)
+                layerPassing.push_back(entry);
         }
-        CollectLive(humanoids, work);
-        RunAnimatorIKGroup(scheduler, work, passing);
-        RunAnimatorWriteGroup(scheduler, work, passing);
+        CollectLive(layerPassing, gameCodeRan, passing);
+        RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
+        RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, passing, gAnimatorWriteGroup);
     }
 
-    CollectLive(written, work);
-    RunAnimatorWriteGroup(scheduler, work, passing);
+    // The humanoids have written by now; the others write once, here.
+    CollectLive(others, gameCodeRan, work);
+    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
     for (const AnimatorBatchEntry& entry : written)
     {
@@ -474,19 +451,20 @@ void Animator::AvatarWriteStep()
     set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
 }
 
-void Animator::FireAnimationEvents()
+bool Animator::FireAnimationEvents()
 {
     if (!m_FireEvents || !IsInitialize())
-        return;
+        return false;
     const kinetra::animation::ControllerWorkspace* workspace = m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
     const uint32_t eventCount = workspace->m_ClipInfoCount;
     if (eventCount == 0)
-        return;
+        return false;
     const AnimationClipVector clips = GetAnimationClips();
     // A copy: a handler may clear the data set, and the workspace with it.
     dynamic_array<kinetra::animation::ClipInfo> infos(kMemTempAlloc);
     infos.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
     const int32_t instanceID = GetInstanceID();
+    bool fired = false;
     for (const kinetra::animation::ClipInfo& info : infos)
     {
         if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clips.size())
@@ -494,14 +472,16 @@ void Animator::FireAnimationEvents()
         AnimationClip* clip = ResolveReference(clips[(size_t)info.m_ClipIndex]);
         if (clip == nullptr || !clip->HasAnimationEvents())
             continue;
+        fired = true;
         if (info.m_Reverse)
             clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *this);
         else
             clip->FireAnimationEvents(info.m_PreviousTime, info.m_Time, *this);
         // The event may have destroyed this animator.
         if (Object::IDToPointerNoThreadCheck(instanceID) != this || !m_FireEvents)
-            return;
+            return true;
     }
+    return fired;
 }
 
 void Animator::ApplyOnAnimatorMove()

@@ -182,9 +182,10 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
 void CacheTransformInfo(CullResults& results)
 {
     PROFILER_AUTO(gCacheTransformInfoProfile, nullptr);
-    // Each renderer lives elsewhere on the heap: its placement is fetched a few nodes ahead, so
-    // the copies wait on memory once per group of renderers rather than once per renderer.
-    const size_t kAhead = 8;
+    // Each renderer lives elsewhere on the heap: its placement is fetched well ahead, so the
+    // copies wait on memory once per group of renderers rather than once per renderer. A large
+    // scene's renderers miss the shared cache: eight ahead left most of that wait in place.
+    const size_t kAhead = 32;
     const size_t count = results.nodes.size();
     VisibleNode* nodes = results.nodes.data();
     for (size_t i = 0; i < count; ++i)

@@ -115,13 +115,15 @@ struct PathSearchDepthGuard
 
 // A transform whose children a walk is going through. The instance ID tells, once handlers
 // have run, whether the transform still lives (transforms made without an ID are trusted);
-// checkedAt is the walk's count of handler runs when that was last checked.
+// checkedAt is the walk's count of handler runs when that was last checked; quiet, that neither
+// the transform nor any of its children walked so far listens.
 struct TransformWalkFrame
 {
     Transform* transform;
     int instanceID;
     size_t nextChild;
     size_t checkedAt;
+    bool quiet;
 };
 
 bool TransformStillLives(const Transform* transform, int instanceID)
@@ -142,6 +144,11 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     , m_HasChanged(0)
     , m_LocalTransformType(0)
     , m_NotifyTransformChanged(0)
+    , m_SubtreeQuiet(0)
+    // Not the current epoch: objects may be made on the loading thread. A transform is reset or
+    // woken, which settles it, before anything reads it.
+    , m_SettledAt(0)
+    , m_SubtreeChangedAt(0)
     , m_CycleCheckBatch(0)
     , m_RepairBatch(0)
     , m_NotifyBatch(0)
@@ -150,6 +157,10 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
 
 IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
+
+uint64_t Transform::s_ChangeEpoch = 1;
+bool Transform::s_SettledSinceStamp = true;
+uint64_t Transform::s_ListenerGeneration = 0;
 
 IMPLEMENT_REGISTER_CLASS(Transform, nullptr, nullptr, nullptr)
 
@@ -165,6 +176,7 @@ void Transform::Reset()
     m_LocalTransformType = kScaleIdentity;
     InvalidateWorldCaches();
     m_HasChanged = true;
+    MarkSettled();
     if (HasGameObject())
         SendTransformChanged(kResetMask);
 }
@@ -178,6 +190,9 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     const uint32_t batch = AwakeBatchScope::CurrentOrFresh();
     // Stored hierarchies can be inconsistent; every walk below and later must end.
     BreakParentCycle(batch);
+    // What was read below this transform may listen.
+    if (Transform* father = GetParent())
+        father->ClearQuietUpward();
     RepairAndSetCacheDirty(batch);
     if ((mode & kAwakeLoadedFromDisk) == 0)
     {
@@ -197,7 +212,11 @@ void Transform::CheckConsistency()
 
     Transform* father = GetParent();
     if (father != nullptr && father->Find(this) == father->end())
+    {
         father->m_Children.push_back(this);
+        if (!m_SubtreeQuiet)
+            father->ClearQuietUpward();
+    }
     RepairChildren();
 }
 
@@ -210,6 +229,9 @@ int Transform::CalculateSupportedMessages()
 void Transform::SupportedMessagesDidChange(int mask)
 {
     m_NotifyTransformChanged = (mask & Korva::kSupportsTransformChanged) != 0;
+    // A listener that goes leaves the subtree quiet only for the next walk to find.
+    if (m_NotifyTransformChanged)
+        ClearQuietUpward();
 }
 
 void Transform::MakeEditorValuesLookNice()
@@ -380,6 +402,7 @@ void Transform::RepairAndSetCacheDirty(uint32_t awakeBatch)
         transform->RepairChildren();
         transform->InvalidateWorldCaches();
         transform->m_HasChanged = true;
+        transform->MarkSettled();
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
             Transform* child = transform->m_Children[i];
@@ -425,9 +448,15 @@ bool Transform::SetParent(Transform* newParent, int options)
     GetPositionAndRotation(worldPosition, worldRotation);
     const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
+    // The subtree takes the change messages (or the cache invalidation) below from its new
+    // place, which covers whatever was still pending from the old one.
     RemoveFromParent();
     if (newParent != nullptr)
+    {
         newParent->m_Children.push_back(this);
+        if (!m_SubtreeQuiet)
+            newParent->ClearQuietUpward();
+    }
     m_Father = newParent;
 
     if ((options & kNoChangeMessages) == 0)
@@ -487,6 +516,7 @@ void Transform::RemoveFromParent()
 
 void Transform::DetachFromParentInternal()
 {
+    KeepPendingChangeAbove();
     RemoveFromParent();
     m_Father = nullptr;
     InvalidateSubtreeWorldPoses();
@@ -496,15 +526,21 @@ void Transform::AppendChildInternal(Transform& child)
 {
     m_Children.push_back(&child);
     child.m_Father = this;
+    if (!child.m_SubtreeQuiet)
+        ClearQuietUpward();
 }
 
 void Transform::ClearChildrenParentPointer()
 {
+    const uint64_t pending = std::max(m_SubtreeChangedAt, PendingChangeAbove());
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i];
         if (child != nullptr && child->GetParent() == this)
+        {
+            child->m_SubtreeChangedAt = std::max(child->m_SubtreeChangedAt, pending);
             child->m_Father = nullptr;
+        }
     }
 }
 
@@ -526,6 +562,7 @@ void Transform::SetCacheDirty()
         pending.pop();
         transform->InvalidateWorldCaches();
         transform->m_HasChanged = true;
+        transform->MarkSettled();
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
             if (Transform* child = transform->m_Children[i])
@@ -577,10 +614,64 @@ void Transform::SendTransformChanged(int mask)
     NotifySubtree(mask, 0);
 }
 
+void Transform::SettleChain() const
+{
+    HierarchyWalkStack<const Transform*> chain;
+    for (const Transform* transform = this; transform != nullptr; transform = transform->GetParent())
+        chain.push(transform);
+    // Top-down, so that every transform of the chain settles on the way.
+    uint64_t pending = 0;
+    while (!chain.empty())
+    {
+        const Transform* transform = chain.top();
+        chain.pop();
+        pending = std::max(pending, transform->m_SubtreeChangedAt);
+        if (transform->m_SettledAt == s_ChangeEpoch)
+            continue;
+        if (pending > transform->m_SettledAt)
+        {
+            transform->InvalidateWorldCaches();
+            transform->m_HasChanged = true;
+        }
+        transform->MarkSettled();
+    }
+}
+
+void Transform::MarkSubtreeChanged()
+{
+    if (s_SettledSinceStamp)
+    {
+        ++s_ChangeEpoch;
+        s_SettledSinceStamp = false;
+    }
+    m_SubtreeChangedAt = s_ChangeEpoch;
+}
+
+uint64_t Transform::PendingChangeAbove() const
+{
+    uint64_t pending = 0;
+    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
+        pending = std::max(pending, ancestor->m_SubtreeChangedAt);
+    return pending;
+}
+
+void Transform::KeepPendingChangeAbove()
+{
+    m_SubtreeChangedAt = std::max(m_SubtreeChangedAt, PendingChangeAbove());
+}
+
+void Transform::ClearQuietUpward()
+{
+    for (Transform* transform = this; transform != nullptr && transform->m_SubtreeQuiet; transform = transform->GetParent())
+        transform->m_SubtreeQuiet = false;
+    ++s_ListenerGeneration;
+}
+
 bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
 {
     InvalidateWorldCaches();
     m_HasChanged = true;
+    MarkSettled();
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return true;
@@ -611,7 +702,9 @@ bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
 }
 
 // Pre-order over the subtree with an explicit stack; the lists are indexed afresh on every step,
-// since handlers may change them, and a transform that a handler destroyed is left at once.
+// since handlers may change them, and a transform that a handler destroyed is left at once. The
+// walk also finds which subtrees hold no listener, for the next walk to stamp instead of enter;
+// what it finds is kept only when no listener may have come or moved meanwhile.
 void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
 {
     if (awakeBatch != 0)
@@ -620,12 +713,31 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
             return;
         m_NotifyBatch = awakeBatch;
     }
-    size_t handlerRuns = 0;
-    if (!NotifyOne(mask, true, handlerRuns) || m_Children.empty())
+    if (m_SubtreeQuiet)
+    {
+        // Stamped first: the active-state handlers below see the whole subtree changed.
+        MarkSubtreeChanged();
+        if ((mask & kChangedParent) != 0)
+        {
+            size_t handlerRuns = 0;
+            NotifyOne(mask, true, handlerRuns);
+        }
         return;
+    }
+    const uint64_t generation = s_ListenerGeneration;
+    const bool listens = Listens();
+    size_t handlerRuns = 0;
+    if (!NotifyOne(mask, true, handlerRuns))
+        return;
+    if (m_Children.empty())
+    {
+        if (!listens && generation == s_ListenerGeneration)
+            m_SubtreeQuiet = true;
+        return;
+    }
     const int childMask = mask | kChangedPosition;
     HierarchyWalkStack<TransformWalkFrame> stack;
-    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, handlerRuns });
+    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, handlerRuns, !listens });
     while (!stack.empty())
     {
         TransformWalkFrame& frame = stack.top();
@@ -635,6 +747,8 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
             if (!TransformStillLives(frame.transform, frame.instanceID))
             {
                 stack.pop();
+                if (!stack.empty())
+                    stack.top().quiet = false;
                 continue;
             }
             frame.checkedAt = handlerRuns;
@@ -642,7 +756,13 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         const TransformComList& children = frame.transform->m_Children;
         if (frame.nextChild >= children.size())
         {
+            Transform* finished = frame.transform;
+            const bool quiet = frame.quiet;
             stack.pop();
+            if (quiet && generation == s_ListenerGeneration)
+                finished->m_SubtreeQuiet = true;
+            if (!stack.empty() && !quiet)
+                stack.top().quiet = false;
             continue;
         }
         // A hierarchy is a chain of loads (transform, its child list, the child); the siblings
@@ -658,19 +778,35 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         Transform* child = children[frame.nextChild++];
         if (child == nullptr)
             continue;
-        if (!child->m_Children.empty())
-            __builtin_prefetch(child->m_Children.data());
         if (awakeBatch != 0)
         {
             if (child->m_NotifyBatch == awakeBatch)
                 continue;
             child->m_NotifyBatch = awakeBatch;
         }
-        const int childID = child->GetInstanceID();
-        if (!child->NotifyOne(childMask, false, handlerRuns))
+        if (child->m_SubtreeQuiet)
+        {
+            child->MarkSubtreeChanged();
             continue;
+        }
         if (!child->m_Children.empty())
-            stack.push(TransformWalkFrame { child, childID, 0, handlerRuns });
+            __builtin_prefetch(child->m_Children.data());
+        const int childID = child->GetInstanceID();
+        const bool childListens = child->Listens();
+        if (!child->NotifyOne(childMask, false, handlerRuns))
+        {
+            frame.quiet = false;
+            continue;
+        }
+        if (!child->m_Children.empty())
+        {
+            stack.push(TransformWalkFrame { child, childID, 0, handlerRuns, !childListens });
+            continue;
+        }
+        if (childListens)
+            frame.quiet = false;
+        else if (generation == s_ListenerGeneration)
+            child->m_SubtreeQuiet = true;
     }
 }
 
@@ -730,12 +866,16 @@ void Transform::WalkWorldPose(WorldPose& pose) const
 
 const Transform::WorldPose& Transform::CachedWorldPose() const
 {
+    Settle();
     if (m_WorldPoseValid)
         return m_WorldPose;
     HierarchyWalkStack<const Transform*> chain;
     const Transform* above = this;
-    while (above != nullptr && !above->m_WorldPoseValid)
+    while (above != nullptr)
     {
+        above->Settle();
+        if (above->m_WorldPoseValid)
+            break;
         chain.push(above);
         above = above->GetParent();
     }
@@ -880,6 +1020,7 @@ TransformType Transform::CalculateLocalTransformMatrix(Matrix4x4f& matrix) const
 
 TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 {
+    Settle();
     if (m_WorldMatrixCacheValid)
     {
         matrix = m_WorldMatrixCache;
@@ -889,12 +1030,16 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
     const Transform* chain[kMaxCachedChainPass];
     int chainLength = 0;
     const Transform* above = this;
-    while (above != nullptr && !above->m_WorldMatrixCacheValid && chainLength < kMaxCachedChainPass)
+    while (above != nullptr && chainLength < kMaxCachedChainPass)
     {
+        above->Settle();
+        if (above->m_WorldMatrixCacheValid)
+            break;
         chain[chainLength++] = above;
         above = above->GetParent();
     }
-    if (above != nullptr && !above->m_WorldMatrixCacheValid)
+    // A chain longer than one pass: the ancestor above it is computed first, by the loop.
+    if (above != nullptr)
     {
         Matrix4x4f ignored;
         above->CalculateTransformMatrixIterative(ignored);
@@ -926,6 +1071,7 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 
 TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& matrix) const
 {
+    Settle();
     if (m_WorldMatrixCacheValid)
     {
         matrix = m_WorldMatrixCache;
@@ -936,6 +1082,7 @@ TransformType Transform::CalculateTransformMatrixIterative(Matrix4x4f& matrix) c
     int type = CalculateLocalTransformMatrix(product);
     for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
     {
+        ancestor->Settle();
         if (ancestor->m_WorldMatrixCacheValid)
         {
             MultiplyMatrices3x4(ancestor->m_WorldMatrixCache, product, product);
@@ -1275,7 +1422,7 @@ void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageDat
     if (!deliver(this))
         return;
     HierarchyWalkStack<TransformWalkFrame> stack;
-    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, 0 });
+    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, 0, false });
     while (!stack.empty())
     {
         TransformWalkFrame& frame = stack.top();
@@ -1289,7 +1436,7 @@ void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageDat
             continue;
         const int childID = child->GetInstanceID();
         if (deliver(child))
-            stack.push(TransformWalkFrame { child, childID, 0, 0 });
+            stack.push(TransformWalkFrame { child, childID, 0, 0, false });
     }
 }
 

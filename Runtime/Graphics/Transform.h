@@ -78,8 +78,16 @@ public:
     void SendTransformChanged(int mask);
     // Sends to this transform's game object, then to those of all descendants in pre-order.
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
-    bool GetHasChanged() const { return m_HasChanged; }
-    void SetHasChanged(bool hasChanged) { m_HasChanged = hasChanged; }
+    bool GetHasChanged() const
+    {
+        Settle();
+        return m_HasChanged;
+    }
+    void SetHasChanged(bool hasChanged)
+    {
+        Settle();
+        m_HasChanged = hasChanged;
+    }
 
     // Local values.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
@@ -160,9 +168,45 @@ private:
     void RepairAndSetCacheDirty(uint32_t awakeBatch);
     // The change message over the subtree; with an awake batch, subtrees already notified in it
     // are left out. Only the first transform re-evaluates the active state for kChangedParent.
+    // A subtree known to hold no listener is not walked: it is stamped (MarkSubtreeChanged).
     void NotifySubtree(int mask, uint32_t awakeBatch);
     // One transform's part of it, counting the handler runs; false when a handler destroyed it.
     bool NotifyOne(int mask, bool first, size_t& handlerRuns);
+
+    // Lazy change marks. A change that reaches a subtree without listeners stamps only the
+    // subtree's top with a fresh epoch; each transform below takes the change (caches invalid,
+    // m_HasChanged set) the first time it is read, when a stamp on its chain of fathers is newer
+    // than the epoch its flags were last brought up to. Every read of the caches and of
+    // m_HasChanged settles first; writes that only invalidate need not.
+    void Settle() const
+    {
+        if (m_SettledAt != s_ChangeEpoch)
+            SettleChain();
+    }
+    void SettleChain() const;
+    // After the transform's flags were invalidated and m_HasChanged set here and now.
+    void MarkSettled() const
+    {
+        m_SettledAt = s_ChangeEpoch;
+        s_SettledSinceStamp = true;
+    }
+    void MarkSubtreeChanged();
+    // The newest stamp on the chain of fathers above this transform.
+    uint64_t PendingChangeAbove() const;
+    // A transform leaving its father keeps the changes still pending from above.
+    void KeepPendingChangeAbove();
+
+    // m_SubtreeQuiet: no transform of the subtree handles kTransformChanged, as the last walk
+    // over it found. Anything that may add a listener clears it here and on every ancestor (so a
+    // quiet transform only has quiet children) and counts a listener generation, which tells a
+    // walk in progress that what it found no longer holds.
+    bool Listens() const { return m_NotifyTransformChanged != 0; }
+    void ClearQuietUpward();
+    // The current epoch, which settling records and stamps take; a stamp first moves it on when
+    // some transform settled at it, so that a stamp is newer than every settled flag below it.
+    static uint64_t s_ChangeEpoch;
+    static bool s_SettledSinceStamp;
+    static uint64_t s_ListenerGeneration;
     void ApplyWorldPosition(const Vector3f& position);
     void ApplyWorldRotation(const Quaternionf& rotation);
     // World position, rotation and rotation-and-scale are kept between changes: every change
@@ -197,9 +241,14 @@ private:
     mutable uint8_t m_WorldMatrixCacheValid;
     mutable uint8_t m_WorldPoseValid;
     mutable WorldPose m_WorldPose;
-    uint8_t m_HasChanged;
+    mutable uint8_t m_HasChanged;
     uint8_t m_LocalTransformType;
     uint8_t m_NotifyTransformChanged;
+    uint8_t m_SubtreeQuiet;
+    // The epoch this transform's own flags are current for, and the stamp of the last change
+    // that reached this subtree without walking it.
+    mutable uint64_t m_SettledAt;
+    uint64_t m_SubtreeChangedAt;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
     // The awake batch (AwakeBatch.h) in which this transform's parents were checked for a loop,
@@ -220,6 +269,8 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         RecalculateTransformType();
         m_WorldPoseValid = false;
+        // The children read may hold listeners; AwakeFromLoad tells the fathers.
+        m_SubtreeQuiet = false;
     }
     // Clones get their hierarchy from the cloning code, not from the stored references.
     if ((transfer.GetFlags() & kTransferSkipComponentLinks) == 0)

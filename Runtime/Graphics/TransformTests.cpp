@@ -712,6 +712,274 @@ TEST_F(TransformTest, ReparentingWithoutKeepingTheWorldPoseSendsOneMessage)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Subtrees without listeners. Once a walk found that no transform of a subtree listens, later
+// changes above it reach its transforms only when they are read; what a game sees must be the
+// same as if the walk had gone through.
+
+class TransformQuietSubtreeTest : public TransformTest
+{
+protected:
+    void RegisterHandlers() override
+    {
+        TransformTest::RegisterHandlers();
+        Korva::GameObject::RegisterMessageHandler(ProbeComponent::kTestClassID, kTransformChanged, &OnProbeChanged, kMessageParamInt);
+    }
+    void TearDown() override
+    {
+        s_OnProbeChanged = nullptr;
+        TransformTest::TearDown();
+    }
+
+    // A game object with a Transform and nothing that listens.
+    Transform* MakeSilent(const char* name, Transform* parent)
+    {
+        Korva::GameObject* gameObject = MakeGameObject(name);
+        Transform* transform = Make<Transform>(kTransformClassID);
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        if (parent != nullptr)
+        {
+            EXPECT_TRUE(transform->SetParent(parent, Transform::kNoChangeMessages));
+        }
+        return transform;
+    }
+    // As a script adds a component.
+    Korva::Component* AddListener(Transform* transform, int classID = ActivityRecorder::kTestClassID)
+    {
+        std::string error;
+        Korva::Component* component = AddComponent(GameObjectOf(transform), classID, nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return component;
+    }
+    // Changes the root twice, so that the first walk has found the quiet subtrees, and answers
+    // the messages of the second.
+    std::vector<Notification> MessagesOfASecondChange(Transform* root)
+    {
+        root->SetLocalPosition(root->GetLocalPosition() + Vector3f(0, 0.5f, 0));
+        gNotifications.clear();
+        root->SetLocalRotation(RotationAboutAxis(Vector3f(0, 1, 1), 0.2f) * root->GetLocalRotation());
+        return gNotifications;
+    }
+
+    static void OnProbeChanged(void*, int, MessageData&)
+    {
+        if (s_OnProbeChanged)
+            s_OnProbeChanged();
+    }
+    static inline std::function<void()> s_OnProbeChanged;
+};
+
+// Each row reads the leaf in its own way first after a change above it, and checks what it
+// read: a read that did not take the change answers the cached values of before or a cleared
+// flag. The last rows reset the leaf's own caches first, as physics does after writing a pose,
+// so that only the fathers' caches are left to take the change.
+TEST_F(TransformQuietSubtreeTest, ChangesReachTransformsWithoutListenersWhenTheyAreRead)
+{
+    auto expectMatrix = [](const Matrix4x4f& matrix, const Transform& t, const std::string& what) {
+        ExpectMatrixNear(matrix.GetPtr(), ReferenceWorldMatrix(t).getValue(), 16, 1e-4, what);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Transform&, const std::string&)> firstRead;
+    };
+    const Case cases[] = {
+        { "the change flag", [](Transform& t, const std::string& what) { EXPECT_TRUE(t.GetHasChanged()) << what; } },
+        { "the flag cleared unread", [](Transform& t, const std::string& what) {
+            t.SetHasChanged(false);
+            EXPECT_FALSE(t.GetHasChanged()) << what;
+        } },
+        { "the cached matrix", [&](Transform& t, const std::string& what) {
+            Matrix4x4f m;
+            t.CalculateTransformMatrix(m);
+            expectMatrix(m, t, what);
+        } },
+        { "the matrix by the loop", [&](Transform& t, const std::string& what) {
+            Matrix4x4f m;
+            t.CalculateTransformMatrixIterative(m);
+            expectMatrix(m, t, what);
+        } },
+        { "the father's matrix", [&](Transform& t, const std::string& what) { expectMatrix(t.GetParent()->GetLocalToWorldMatrix(), *t.GetParent(), what); } },
+        { "the world position", [](Transform& t, const std::string& what) { ExpectNear(t.GetPosition(), ToVector(ReferenceWorldMatrix(t).translation()), 1e-4f, what); } },
+        { "a point to world space", [](Transform& t, const std::string& what) {
+            const Imath::V3d point = Imath::V3d(1, 2, 3) * ReferenceWorldMatrix(t);
+            ExpectNear(t.TransformPoint(Vector3f(1, 2, 3)), ToVector(point), 1e-4f, what);
+        } },
+        { "its own caches reset, then its matrix", [&](Transform& t, const std::string& what) {
+            t.SetCacheDirty();
+            expectMatrix(t.GetLocalToWorldMatrix(), t, what);
+        } },
+        { "its own caches reset, then its matrix by the loop", [&](Transform& t, const std::string& what) {
+            t.SetCacheDirty();
+            Matrix4x4f m;
+            t.CalculateTransformMatrixIterative(m);
+            expectMatrix(m, t, what);
+        } },
+        { "its own caches reset, then its position", [](Transform& t, const std::string& what) {
+            t.SetCacheDirty();
+            ExpectNear(t.GetPosition(), ToVector(ReferenceWorldMatrix(t).translation()), 1e-4f, what);
+        } },
+    };
+    for (const Case& c : cases)
+    {
+        // root (listens) ─ arm ─ … ─ hand ─ finger, none below the root listening; deep enough
+        // that the world poses below compose their fathers' kept ones.
+        RandomPoses random(3);
+        Transform* root = Make("root");
+        Transform* arm = MakeSilent("arm", root);
+        Transform* hand = arm;
+        for (int i = 0; i < 9; ++i)
+            hand = MakeSilent(i == 8 ? "hand" : "joint", hand);
+        Transform* finger = MakeSilent("finger", hand);
+        for (Transform* t = finger; t != nullptr; t = t->GetParent())
+            t->SetLocalTRS(random.Position(1), RotationAboutAxis(random.Position(1), random.Uniform(-0.5f, 0.5f)), random.Scale());
+        EXPECT_EQ(MessagesOfASecondChange(root), std::vector<Notification>{ Message("root", 0x2) }) << c.name;
+        for (Transform* t : { arm, hand, finger })
+        {
+            (void)t->GetLocalToWorldMatrix();
+            (void)t->GetPosition();
+            t->SetHasChanged(false);
+        }
+
+        root->SetLocalPosition(Vector3f(4, 5, 6));
+        c.firstRead(*finger, std::string(c.name) + ", first read");
+        const bool cleared = std::strcmp(c.name, "the flag cleared unread") == 0;
+        EXPECT_EQ(finger->GetHasChanged(), !cleared) << c.name;
+        EXPECT_TRUE(hand->GetHasChanged()) << c.name;
+        EXPECT_TRUE(arm->GetHasChanged()) << c.name;
+        for (Transform* t : { arm, hand, finger })
+        {
+            const std::string what = std::string(c.name) + ", " + t->GetName();
+            expectMatrix(t->GetLocalToWorldMatrix(), *t, what);
+            ExpectWorldValuesNear(*t, ReferenceWorldMatrix(*t), Vector3f(1, 0, 2), 1.0f, what);
+        }
+
+        // Read and cleared, the flags stay clear until the next change above.
+        for (Transform* t : { arm, hand, finger })
+            t->SetHasChanged(false);
+        EXPECT_FALSE(finger->GetHasChanged()) << c.name;
+        arm->SetLocalScale(Vector3f(1, 2, 1));
+        EXPECT_TRUE(finger->GetHasChanged()) << c.name;
+        expectMatrix(finger->GetLocalToWorldMatrix(), *finger, std::string(c.name) + " after a scale");
+    }
+}
+
+// The listeners of a hierarchy get their messages in pre-order whatever lies between them, as
+// listeners come and go the way a game adds and destroys components.
+TEST_F(TransformQuietSubtreeTest, ListenersAddedAndRemovedBelowQuietTransformsGetTheirMessagesInOrder)
+{
+    // root ─ a ─ a1         listeners: root, b1, c
+    //      ├ b ─ b1
+    //      └ c ─ c1
+    Transform* root = Make("root");
+    Transform* a = MakeSilent("a", root);
+    Transform* a1 = MakeSilent("a1", a);
+    Transform* b = MakeSilent("b", root);
+    Make("b1", b);
+    Transform* c = Make("c", root);
+    Transform* c1 = MakeSilent("c1", c);
+    const std::vector<Notification> threeListeners = { Message("root", 0x2), Message("b1", 0x3), Message("c", 0x3) };
+    EXPECT_EQ(MessagesOfASecondChange(root), threeListeners);
+    EXPECT_EQ(MessagesOfASecondChange(root), threeListeners);
+
+    Korva::Component* added = AddListener(a1);
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("a1", 0x3), Message("b1", 0x3), Message("c", 0x3) }));
+    Korva::Component* deep = AddListener(c1);
+    EXPECT_EQ(MessagesOfASecondChange(root),
+        (std::vector<Notification>{ Message("root", 0x2), Message("a1", 0x3), Message("b1", 0x3), Message("c", 0x3), Message("c1", 0x3) }));
+
+    DestroyObjectHighLevel(added);
+    DestroyObjectHighLevel(deep);
+    EXPECT_EQ(MessagesOfASecondChange(root), threeListeners);
+    // A change at a quiet transform sends nothing and still reaches its subtree.
+    gNotifications.clear();
+    a1->SetHasChanged(false);
+    a->SetLocalPosition(Vector3f(0, 1, 0));
+    EXPECT_TRUE(gNotifications.empty());
+    EXPECT_TRUE(a1->GetHasChanged());
+    ExpectMatrixNear(a1->GetLocalToWorldMatrix().GetPtr(), ReferenceWorldMatrix(*a1).getValue(), 16, 1e-5, "a1");
+}
+
+TEST_F(TransformQuietSubtreeTest, ReparentingCarriesListenersAndPendingChanges)
+{
+    Transform* root = Make("root");
+    Transform* arm = MakeSilent("arm", root);
+    Transform* hand = MakeSilent("hand", arm);
+    Transform* other = Make("other");
+    other->SetLocalTRS(Vector3f(-3, 0, 1), RotationAboutAxis(Vector3f::xAxis, 0.6f), Vector3f(2, 2, 2));
+    Transform* lamp = Make("lamp", other);
+    EXPECT_EQ(MessagesOfASecondChange(root), std::vector<Notification>{ Message("root", 0x2) });
+
+    // A listener moved into the quiet subtree hears the changes above it from then on.
+    ASSERT_TRUE(lamp->SetParent(hand));
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("lamp", 0x3) }));
+    ASSERT_TRUE(lamp->SetParent(other));
+    EXPECT_EQ(MessagesOfASecondChange(root), std::vector<Notification>{ Message("root", 0x2) });
+
+    // A change not yet read when the quiet part moves: the world pose kept is the new one.
+    (void)hand->GetLocalToWorldMatrix();
+    hand->SetHasChanged(false);
+    root->SetLocalPosition(Vector3f(10, 0, 0));
+    const Imath::M44d moved = ReferenceWorldMatrix(*hand);
+    ASSERT_TRUE(arm->SetParent(other));
+    EXPECT_TRUE(hand->GetHasChanged());
+    ExpectWorldValuesNear(*hand, moved, Vector3f(0, 1, 0), 2.0f, "hand under other");
+    ExpectMatrixNear(hand->GetLocalToWorldMatrix().GetPtr(), ReferenceWorldMatrix(*hand).getValue(), 16, 1e-5, "hand matrix");
+
+    // Left behind by a father that goes: the pending change stays with the subtree.
+    Transform* finger = MakeSilent("finger", hand);
+    (void)finger->GetLocalToWorldMatrix();
+    finger->SetHasChanged(false);
+    other->SetLocalPosition(Vector3f(0, -7, 0));
+    hand->DetachFromParentInternal();
+    EXPECT_TRUE(finger->GetHasChanged());
+    ExpectMatrixNear(finger->GetLocalToWorldMatrix().GetPtr(), ReferenceWorldMatrix(*finger).getValue(), 16, 1e-5, "finger under a new root");
+}
+
+// The parent bit re-evaluates the active state of a moved subtree even when nothing in it
+// listens.
+TEST_F(TransformQuietSubtreeTest, AQuietSubtreeFollowsTheActiveStateOfItsNewParent)
+{
+    for (int options : { (int)Transform::kKeepWorldPose, 0 })
+    {
+        Transform* shelf = MakeTransform("shelf", Vector3f(0, 0, 0));
+        Transform* box = MakeTransform("box", Vector3f(1, 0, 0), shelf);
+        MakeTransform("lid", Vector3f(1, 1, 0), box);
+        Transform* closet = MakeTransform("closet", Vector3f(5, 0, 0));
+        GameObjectOf(closet).SetSelfActive(false);
+        box->SetLocalPosition(Vector3f(2, 0, 0));
+        box->SetLocalPosition(Vector3f(1, 0, 0));
+        ASSERT_TRUE(GameObjectOf(box).IsActive());
+        ASSERT_TRUE(box->SetParent(closet, options));
+        EXPECT_FALSE(GameObjectOf(box).IsActive()) << options;
+        ASSERT_TRUE(box->SetParent(shelf, options));
+        EXPECT_TRUE(GameObjectOf(box).IsActive()) << options;
+    }
+}
+
+// A handler that destroys the part of the hierarchy the walk is in, and the walks after it.
+TEST_F(TransformQuietSubtreeTest, AHandlerDestroyingTheWalkedHierarchyLeavesLaterWalksRight)
+{
+    Transform* root = Make("root");
+    Make("last", root);
+    Transform* doomed = MakeSilent("doomed", root);
+    Transform* inner = MakeSilent("inner", doomed);
+    MakeSilent("deep", inner);
+    Transform* bell = MakeSilent("bell", inner);
+    ProbeComponent* probe = Make<ProbeComponent>(ProbeComponent::kTestClassID);
+    GameObjectOf(bell).AddComponentInternal(probe);
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("last", 0x3) }));
+
+    s_OnProbeChanged = [&] { DestroyObjectHighLevel(&GameObjectOf(doomed)); };
+    gNotifications.clear();
+    root->SetLocalPosition(Vector3f(0, 2, 0));
+    EXPECT_EQ(gNotifications, (std::vector<Notification>{ Message("root", 0x1), Message("last", 0x1) }));
+    s_OnProbeChanged = nullptr;
+    EXPECT_EQ(root->GetChildrenCount(), 1);
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("last", 0x3) }));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Re-parenting
 
 TEST_F(TransformTest, RefusesParentingToItselfOrADescendant)
