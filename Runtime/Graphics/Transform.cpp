@@ -158,8 +158,8 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
 IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
-uint64_t Transform::s_ChangeEpoch = 1;
-bool Transform::s_SettledSinceStamp = true;
+std::atomic<uint64_t> Transform::s_ChangeEpoch{1};
+std::atomic<bool> Transform::s_SettledSinceStamp{true};
 uint64_t Transform::s_ListenerGeneration = 0;
 
 IMPLEMENT_REGISTER_CLASS(Transform, nullptr, nullptr, nullptr)
@@ -626,7 +626,7 @@ void Transform::SettleChain() const
         const Transform* transform = chain.top();
         chain.pop();
         pending = std::max(pending, transform->m_SubtreeChangedAt);
-        if (transform->m_SettledAt == s_ChangeEpoch)
+        if (transform->m_SettledAt == s_ChangeEpoch.load(std::memory_order_relaxed))
             continue;
         if (pending > transform->m_SettledAt)
         {
@@ -639,12 +639,12 @@ void Transform::SettleChain() const
 
 void Transform::MarkSubtreeChanged()
 {
-    if (s_SettledSinceStamp)
+    if (s_SettledSinceStamp.load(std::memory_order_relaxed))
     {
-        ++s_ChangeEpoch;
-        s_SettledSinceStamp = false;
+        s_ChangeEpoch.fetch_add(1, std::memory_order_relaxed);
+        s_SettledSinceStamp.store(false, std::memory_order_relaxed);
     }
-    m_SubtreeChangedAt = s_ChangeEpoch;
+    m_SubtreeChangedAt = s_ChangeEpoch.load(std::memory_order_relaxed);
 }
 
 uint64_t Transform::PendingChangeAbove() const

@@ -3,6 +3,8 @@
 // world values are derived from the chain of ancestors, with one cached world matrix each.
 #pragma once
 
+#include <atomic>
+
 #include <string>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -180,15 +182,18 @@ private:
     // m_HasChanged settles first; writes that only invalidate need not.
     void Settle() const
     {
-        if (m_SettledAt != s_ChangeEpoch)
+        if (m_SettledAt != s_ChangeEpoch.load(std::memory_order_relaxed))
             SettleChain();
     }
     void SettleChain() const;
     // After the transform's flags were invalidated and m_HasChanged set here and now.
     void MarkSettled() const
     {
-        m_SettledAt = s_ChangeEpoch;
-        s_SettledSinceStamp = true;
+        m_SettledAt = s_ChangeEpoch.load(std::memory_order_relaxed);
+        // Read first: transforms settle on every thread that reads them, and a store each time
+        // would bounce the line between them.
+        if (!s_SettledSinceStamp.load(std::memory_order_relaxed))
+            s_SettledSinceStamp.store(true, std::memory_order_relaxed);
     }
     void MarkSubtreeChanged();
     // The newest stamp on the chain of fathers above this transform.
@@ -204,8 +209,9 @@ private:
     void ClearQuietUpward();
     // The current epoch, which settling records and stamps take; a stamp first moves it on when
     // some transform settled at it, so that a stamp is newer than every settled flag below it.
-    static uint64_t s_ChangeEpoch;
-    static bool s_SettledSinceStamp;
+    // Atomic because reads settle on worker threads too; only the main thread stamps.
+    static std::atomic<uint64_t> s_ChangeEpoch;
+    static std::atomic<bool> s_SettledSinceStamp;
     static uint64_t s_ListenerGeneration;
     void ApplyWorldPosition(const Vector3f& position);
     void ApplyWorldRotation(const Quaternionf& rotation);
