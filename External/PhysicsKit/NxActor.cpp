@@ -83,6 +83,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     : userData(desc.userData)
     , m_Scene(scene)
     , m_CreationIndex(creationIndex)
+    , m_JoinedAtStep(0)
     , m_Body(nullptr)
     , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
     , m_EmptyShape(new btEmptyShape())
@@ -210,8 +211,13 @@ void NxActor::releaseShape(NxShape& shape)
 void NxActor::rebuildCollisionShape()
 {
     btSoftRigidDynamicsWorld* world = m_Scene.getWorld();
+    // A body that joined since the last step is being built (a body and its colliders made in
+    // one frame): its pairs hold no contact algorithm for the old shape yet, so it stays in the
+    // world and its pairs are looked at again. Leaving and joining again costs a pass over every
+    // pair and body of the scene, once per shape of every object spawned into a big scene.
     const bool inWorld = m_Body->getBroadphaseHandle() != nullptr;
-    if (inWorld)
+    const bool stays = inWorld && m_JoinedAtStep == m_Scene.getStepCount();
+    if (inWorld && !stays)
         world->removeRigidBody(m_Body);
     const NxMat34 actorPose = getGlobalPose();
 
@@ -255,8 +261,16 @@ void NxActor::rebuildCollisionShape()
         m_Scene.actorBodyMoved(*this);
     }
 
-    // Back into the world, so that the broad phase and the contact caches see the new shape.
-    world->addRigidBody(m_Body);
+    if (stays)
+    {
+        m_Scene.refreshPairsOf(*this);
+    }
+    else
+    {
+        // Back into the world, so that the broad phase and the contact caches see the new shape.
+        world->addRigidBody(m_Body);
+        m_JoinedAtStep = m_Scene.getStepCount();
+    }
     for (NxShape* shape : m_Shapes)
         shape->updateTriggerVolume();
     updateContinuousCollision();
@@ -492,6 +506,7 @@ void NxActor::applyBodyFlags()
         // Whether the world moves a body by its velocity or by its pose is settled when it joins.
         m_Scene.getWorld()->removeRigidBody(m_Body);
         m_Scene.getWorld()->addRigidBody(m_Body);
+        m_JoinedAtStep = m_Scene.getStepCount();
         if (kinematic)
         {
             m_Body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));

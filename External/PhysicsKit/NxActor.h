@@ -231,6 +231,9 @@ private:
 
     NxScene& m_Scene;
     NxU32 m_CreationIndex;
+    // The scene's step count when the body last joined the world: while no step has run since,
+    // none of its pairs holds contacts, and a new shape needs no new entry in the broad phase.
+    NxU32 m_JoinedAtStep;
     btRigidBody* m_Body;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;

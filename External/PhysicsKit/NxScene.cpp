@@ -191,6 +191,33 @@ struct ActorPairFilter : public btOverlapFilterCallback
     }
 };
 
+// A pair the broad phase made while an actor was being built may have been made for shapes it
+// no longer has: the filters are asked once more before the pair's contact algorithm is made.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    if (pair.m_algorithm == nullptr && !ActorPairFilter().needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Adds the pairs of one proxy with the others its box meets that the filters now pass; pairs
+// that already exist stay as they are.
+class PairsOfProxy : public btBroadphaseAabbCallback
+{
+public:
+    PairsOfProxy(btBroadphaseProxy& proxy, btOverlappingPairCache& pairs) : m_Proxy(proxy), m_Pairs(pairs) {}
+    bool process(const btBroadphaseProxy* other) override
+    {
+        if (other != &m_Proxy)
+            m_Pairs.addOverlappingPair(&m_Proxy, const_cast<btBroadphaseProxy*>(other));
+        return true;
+    }
+
+private:
+    btBroadphaseProxy& m_Proxy;
+    btOverlappingPairCache& m_Pairs;
+};
+
 // The library's solver, except that a contact that bounces pushes its bodies apart by its
 // restitution alone: the step's overlap or gap folded into the bounce would move a body by more
 // than its speed carries it, so that a ball of full bounciness rose higher at every bounce.
@@ -290,6 +317,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_MaxIter(desc.maxIter)
     , m_TimeStepMethod(desc.timeStepMethod)
     , m_FiltersChanged(false)
+    , m_StepCount(0)
     , m_NextActorIndex(0)
     , m_NextShapeIndex(0)
     , m_ActorPool(sizeof(NxActor), kPooledActorsPerBlock)
@@ -305,6 +333,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     construction.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
     m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_Dispatcher->setNearCallback(&FilteredNearCallback);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new BouncePreservingSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -396,6 +425,7 @@ void NxScene::simulate(float elapsedTime)
     }
     if (m_FiltersChanged)
         refilterPairs();
+    ++m_StepCount;
 
     // The library iterates the whole scene alike: the most any body awake before its forces
     // asks for. One pass over the actors reads both.
@@ -746,6 +776,19 @@ bool NxScene::triggerMayOverlapActor(const NxShape& trigger, const NxActor& acto
         if (triggerMayOverlap(trigger, *actor.getShapes()[i]))
             return true;
     return false;
+}
+
+void NxScene::refreshPairsOf(NxActor& actor)
+{
+    btRigidBody* body = actor.getRigidBody();
+    btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (proxy == nullptr)
+        return;
+    // Moving the box adds the pairs it now meets; a box that stays within its broad-phase margin
+    // adds none, so the boxes it meets are asked again.
+    m_World->updateSingleAabb(body);
+    PairsOfProxy pairs(*proxy, *m_World->getPairCache());
+    m_Broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
 }
 
 void NxScene::refilterPairs()
