@@ -95,6 +95,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
     , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
     , m_BodyOffset(m_MassLocalPose)
+    , m_BodyAtActorFrame(SamePose(m_BodyOffset, NxMat34()))
     , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
     , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
     , m_MaxAngularVelocity(desc.body != nullptr ? desc.body->maxAngularVelocity : -1.0f)
@@ -257,6 +258,7 @@ void NxActor::rebuildCollisionShape()
     if (!SamePose(offset, m_BodyOffset))
     {
         m_BodyOffset = offset;
+        m_BodyAtActorFrame = SamePose(m_BodyOffset, NxMat34());
         setBodyPose(actorPose, true);
         m_Scene.actorBodyMoved(*this);
     }
@@ -400,6 +402,13 @@ NxQuat NxActor::getGlobalOrientationQuat() const
 
 void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
 {
+    if (m_BodyAtActorFrame)
+    {
+        const btTransform& pose = m_Body->getWorldTransform();
+        position = FromBullet(pose.getOrigin());
+        orientation = FromBullet(pose.getRotation());
+        return;
+    }
     const btTransform pose = m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse();
     position = FromBullet(pose.getOrigin());
     orientation = FromBullet(pose.getRotation());
@@ -949,7 +958,10 @@ void NxActor::finishStep()
         return;
     const float maximum = getMaxAngularVelocity();
     const btVector3 angular = m_Body->getAngularVelocity();
+    // Most bodies turn slower than the limit: the square root only for those that do not.
+    if (maximum < 0.0f || !(angular.length2() > maximum * maximum))
+        return;
     const float speed = angular.length();
-    if (maximum >= 0.0f && speed > maximum)
+    if (speed > maximum)
         m_Body->setAngularVelocity(angular * (maximum / speed));
 }

@@ -248,6 +248,8 @@ private:
     // Where the library's body sits in the actor's frame: at the centre of mass of a dynamic
     // actor, at the one solid shape of a static actor (which then needs no compound around it).
     NxMat34 m_BodyOffset;
+    // The common case of a body at the actor's frame, whose poses need no conversion.
+    bool m_BodyAtActorFrame;
     float m_LinearDamping;
     float m_AngularDamping;
     float m_MaxAngularVelocity;

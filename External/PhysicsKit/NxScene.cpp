@@ -293,6 +293,17 @@ void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
     static_cast<NxScene*>(world->getWorldUserInfo())->finishJoints(timeStep);
 }
 
+// Asks for the lines of a manifold that a look at its touch reads: its first point, its count
+// and its bodies. Thousands of manifolds do not stay in the caches between the library's step
+// and the records.
+void PrefetchManifold(const btPersistentManifold* manifold)
+{
+    const char* firstPoint = reinterpret_cast<const char*>(&manifold->getContactPoint(0));
+    __builtin_prefetch(firstPoint);
+    __builtin_prefetch(firstPoint + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold) - 64);
+}
+
 // Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
 template <class Visit>
 void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
@@ -300,6 +311,8 @@ void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
+        if (i + 4 < manifolds)
+            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 4));
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         NxActor* actor0 = ActorOfObject(manifold->getBody0());
         NxActor* actor1 = ActorOfObject(manifold->getBody1());
@@ -1068,6 +1081,13 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
 {
     for (size_t c = 0; c < touchingCount; ++c)
     {
+        // The points of a pair two ahead are on their way while this one's are read.
+        if (c + 2 < touchingCount && m_PendingContacts[c + 2].manifoldCount != 0)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&m_TouchingManifolds[m_PendingContacts[c + 2].firstManifold].manifold->getContactPoint(0));
+            for (size_t offset = 0; offset < MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
         PendingContact& contact = m_PendingContacts[c];
         NxContactPair& pair = contact.pair;
         for (size_t m = contact.firstManifold; m < contact.firstManifold + contact.manifoldCount; ++m)

@@ -713,12 +713,16 @@ void PhysicsManager::FixedUpdate()
             node = node->GetNext();
             // Thousands of bodies do not stay in the caches between steps: the next body's
             // objects are on their way while this one is written.
-            // Three bodies ahead its entry, two ahead its objects, one ahead its library body.
+            // Three bodies ahead its entry, two ahead its objects, one ahead its library body
+            // and its game object's component list.
             if (node != bodies.end())
             {
                 const Rigidbody& next = *node->GetData();
                 if (const NxActor* nextActor = next.GetActor())
                     __builtin_prefetch(nextActor->getRigidBody());
+                // Its component list, which deciding on the change message reads.
+                if (Korva::GameObject* nextObject = next.GetGameObjectPtr())
+                    __builtin_prefetch(nextObject->GetComponentContainerInternal().data());
                 ListNode<Rigidbody>* second = node->GetNext();
                 if (second != bodies.end())
                 {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxLibraryMemory.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
@@ -195,9 +196,12 @@ void StepBoxesWithManager(benchmark::State& state, bool colliders)
     state.SetItemsProcessed(state.iterations() * boxCount);
 }
 
-// The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline.
+// The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline. Bullet takes
+// its memory from the C library, as a game using it directly does, whether or not the kit's SDK
+// (which hands the library its own memory) was made by an earlier benchmark.
 void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape, const btVector3& groundOrigin)
 {
+    const NxLibraryOwnMemoryScope ownMemory;
     const int boxCount = (int)state.range(0);
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
