@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,8 +57,9 @@ public:
         std::free(memory);
     }
 
-    long live = 0;
-    long total = 0;
+    // The library allocates from whatever thread steps a scene.
+    std::atomic<long> live { 0 };
+    std::atomic<long> total { 0 };
 };
 
 class RecordingStream : public NxUserOutputStream
@@ -552,10 +554,10 @@ TEST_F(PhysicsKit, EverythingTheKitTookGoesBackThroughTheAllocatorWhenTheSDKIsRe
     StaticPlane();
     Box(NxVec3(0.0f, 1.0f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
     Step(10);
-    EXPECT_GT(allocator.total, 10) << "the library's memory comes from the allocator";
+    EXPECT_GT(allocator.total.load(), 10) << "the library's memory comes from the allocator";
     sdk->release();
     sdk = nullptr;
-    EXPECT_EQ(allocator.live, 0);
+    EXPECT_EQ(allocator.live.load(), 0);
     EXPECT_EQ(NxGetPhysicsSDK(), nullptr);
 }
 
@@ -580,7 +582,7 @@ TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsB
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const long liveBefore = allocator.live;
+        const long liveBefore = allocator.live.load();
         char* block = static_cast<char*>(NxLibraryAllocate(row.size, row.alignment));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (uintptr_t)row.alignment, 0u);
@@ -589,7 +591,7 @@ TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsB
         // A block of its own goes back at once; a pool keeps its storage.
         if (!row.pooled)
         {
-            EXPECT_EQ(allocator.live, liveBefore);
+            EXPECT_EQ(allocator.live.load(), liveBefore);
         }
         // A pooled block is the next one of its size.
         char* again = static_cast<char*>(NxLibraryAllocate(row.size, row.alignment));
