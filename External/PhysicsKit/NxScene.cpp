@@ -472,8 +472,15 @@ void NxScene::simulate(float elapsedTime)
         m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     else
         m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
-    for (NxActor* actor : m_Actors)
-        actor->finishStep();
+    for (size_t i = 0; i < m_Actors.size(); ++i)
+    {
+        // As before the step: the actors ahead and their library bodies are fetched meanwhile.
+        if (i + 4 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 4]);
+        if (i + 2 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        m_Actors[i]->finishStep();
+    }
     for (NxCloth* cloth : m_Cloths)
         cloth->finishStep(elapsedTime);
     recordContacts(elapsedTime);
@@ -955,9 +962,13 @@ void NxScene::recordContacts(float elapsedTime)
             m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
         }
     });
-    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), [](const TouchingManifold& a, const TouchingManifold& b) {
+    // The library keeps its manifolds in the order it made them, which is mostly the pairs'
+    // order already: one look tells whether the sort has anything to do.
+    const auto inPairOrder = [](const TouchingManifold& a, const TouchingManifold& b) {
         return a.actors.order != b.actors.order ? a.actors.order < b.actors.order : a.listIndex < b.listIndex;
-    });
+    };
+    if (!std::is_sorted(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), inPairOrder))
+        std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), inPairOrder);
     for (const TouchingManifold& touching : m_TouchingManifolds)
         if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
             m_TouchingNow.push_back(touching.actors);
