@@ -83,6 +83,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     : userData(desc.userData)
     , m_Scene(scene)
     , m_CreationIndex(creationIndex)
+    , m_JoinedAtStep(0)
     , m_Body(nullptr)
     , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
     , m_EmptyShape(new btEmptyShape())
@@ -94,6 +95,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
     , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
     , m_BodyOffset(m_MassLocalPose)
+    , m_BodyAtActorFrame(SamePose(m_BodyOffset, NxMat34()))
     , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
     , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
     , m_MaxAngularVelocity(desc.body != nullptr ? desc.body->maxAngularVelocity : -1.0f)
@@ -210,8 +212,13 @@ void NxActor::releaseShape(NxShape& shape)
 void NxActor::rebuildCollisionShape()
 {
     btSoftRigidDynamicsWorld* world = m_Scene.getWorld();
+    // A body that joined since the last step is being built (a body and its colliders made in
+    // one frame): its pairs hold no contact algorithm for the old shape yet, so it stays in the
+    // world and its pairs are looked at again. Leaving and joining again costs a pass over every
+    // pair and body of the scene, once per shape of every object spawned into a big scene.
     const bool inWorld = m_Body->getBroadphaseHandle() != nullptr;
-    if (inWorld)
+    const bool stays = inWorld && m_JoinedAtStep == m_Scene.getStepCount();
+    if (inWorld && !stays)
         world->removeRigidBody(m_Body);
     const NxMat34 actorPose = getGlobalPose();
 
@@ -251,12 +258,21 @@ void NxActor::rebuildCollisionShape()
     if (!SamePose(offset, m_BodyOffset))
     {
         m_BodyOffset = offset;
+        m_BodyAtActorFrame = SamePose(m_BodyOffset, NxMat34());
         setBodyPose(actorPose, true);
         m_Scene.actorBodyMoved(*this);
     }
 
-    // Back into the world, so that the broad phase and the contact caches see the new shape.
-    world->addRigidBody(m_Body);
+    if (stays)
+    {
+        m_Scene.refreshPairsOf(*this);
+    }
+    else
+    {
+        // Back into the world, so that the broad phase and the contact caches see the new shape.
+        world->addRigidBody(m_Body);
+        m_JoinedAtStep = m_Scene.getStepCount();
+    }
     for (NxShape* shape : m_Shapes)
         shape->updateTriggerVolume();
     updateContinuousCollision();
@@ -386,6 +402,13 @@ NxQuat NxActor::getGlobalOrientationQuat() const
 
 void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
 {
+    if (m_BodyAtActorFrame)
+    {
+        const btTransform& pose = m_Body->getWorldTransform();
+        position = FromBullet(pose.getOrigin());
+        orientation = FromBullet(pose.getRotation());
+        return;
+    }
     const btTransform pose = m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse();
     position = FromBullet(pose.getOrigin());
     orientation = FromBullet(pose.getRotation());
@@ -492,6 +515,7 @@ void NxActor::applyBodyFlags()
         // Whether the world moves a body by its velocity or by its pose is settled when it joins.
         m_Scene.getWorld()->removeRigidBody(m_Body);
         m_Scene.getWorld()->addRigidBody(m_Body);
+        m_JoinedAtStep = m_Scene.getStepCount();
         if (kinematic)
         {
             m_Body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
@@ -934,7 +958,10 @@ void NxActor::finishStep()
         return;
     const float maximum = getMaxAngularVelocity();
     const btVector3 angular = m_Body->getAngularVelocity();
+    // Most bodies turn slower than the limit: the square root only for those that do not.
+    if (maximum < 0.0f || !(angular.length2() > maximum * maximum))
+        return;
     const float speed = angular.length();
-    if (maximum >= 0.0f && speed > maximum)
+    if (speed > maximum)
         m_Body->setAngularVelocity(angular * (maximum / speed));
 }

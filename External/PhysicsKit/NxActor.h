@@ -231,6 +231,9 @@ private:
 
     NxScene& m_Scene;
     NxU32 m_CreationIndex;
+    // The scene's step count when the body last joined the world: while no step has run since,
+    // none of its pairs holds contacts, and a new shape needs no new entry in the broad phase.
+    NxU32 m_JoinedAtStep;
     btRigidBody* m_Body;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;
@@ -245,6 +248,8 @@ private:
     // Where the library's body sits in the actor's frame: at the centre of mass of a dynamic
     // actor, at the one solid shape of a static actor (which then needs no compound around it).
     NxMat34 m_BodyOffset;
+    // The common case of a body at the actor's frame, whose poses need no conversion.
+    bool m_BodyAtActorFrame;
     float m_LinearDamping;
     float m_AngularDamping;
     float m_MaxAngularVelocity;

@@ -12,6 +12,7 @@
 #include "External/PhysicsKit/NxCCDSkeleton.h"
 #include "External/PhysicsKit/NxConvexMesh.h"
 #include "External/PhysicsKit/NxHeightField.h"
+#include "External/PhysicsKit/NxLibraryMemory.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxTriangleMesh.h"
 #include "External/PhysicsKit/NxClothMesh.h"
@@ -26,9 +27,6 @@ NxUserOutputStream* gOutputStream = nullptr;
 
 // Without an allocator the kit takes 16-byte aligned memory from the C library.
 const size_t kKitAlignment = 16;
-
-void* BulletAllocate(size_t size) { return NxKitAllocate(size); }
-void BulletFree(void* memory) { NxKitFree(memory); }
 
 void SetDefaultParameters(float* parameters)
 {
@@ -291,7 +289,7 @@ void NxPhysicsSDK::release()
         gSDK = nullptr;
     NxKitDelete(this);
     // The library's memory was all given back with the scenes.
-    btAlignedAllocSetCustom(nullptr, nullptr);
+    NxRemoveLibraryMemory();
     gAllocator = nullptr;
     gOutputStream = nullptr;
 }
@@ -313,7 +311,7 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
     }
     gAllocator = allocator;
     gOutputStream = outputStream;
-    btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+    NxInstallLibraryMemory();
     // A body that stays below its sleep velocities this long falls asleep, as a woken body's
     // wake counter says.
     gDeactivationTime = NX_DEFAULT_WAKE_UP_COUNTER;

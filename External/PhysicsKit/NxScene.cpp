@@ -191,6 +191,33 @@ struct ActorPairFilter : public btOverlapFilterCallback
     }
 };
 
+// A pair the broad phase made while an actor was being built may have been made for shapes it
+// no longer has: the filters are asked once more before the pair's contact algorithm is made.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    if (pair.m_algorithm == nullptr && !ActorPairFilter().needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Adds the pairs of one proxy with the others its box meets that the filters now pass; pairs
+// that already exist stay as they are.
+class PairsOfProxy : public btBroadphaseAabbCallback
+{
+public:
+    PairsOfProxy(btBroadphaseProxy& proxy, btOverlappingPairCache& pairs) : m_Proxy(proxy), m_Pairs(pairs) {}
+    bool process(const btBroadphaseProxy* other) override
+    {
+        if (other != &m_Proxy)
+            m_Pairs.addOverlappingPair(&m_Proxy, const_cast<btBroadphaseProxy*>(other));
+        return true;
+    }
+
+private:
+    btBroadphaseProxy& m_Proxy;
+    btOverlappingPairCache& m_Pairs;
+};
+
 // The library's solver, except that a contact that bounces pushes its bodies apart by its
 // restitution alone: the step's overlap or gap folded into the bounce would move a body by more
 // than its speed carries it, so that a ball of full bounciness rose higher at every bounce.
@@ -266,6 +293,17 @@ void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
     static_cast<NxScene*>(world->getWorldUserInfo())->finishJoints(timeStep);
 }
 
+// Asks for the lines of a manifold that a look at its touch reads: its first point, its count
+// and its bodies. Thousands of manifolds do not stay in the caches between the library's step
+// and the records.
+void PrefetchManifold(const btPersistentManifold* manifold)
+{
+    const char* firstPoint = reinterpret_cast<const char*>(&manifold->getContactPoint(0));
+    __builtin_prefetch(firstPoint);
+    __builtin_prefetch(firstPoint + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold) - 64);
+}
+
 // Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
 template <class Visit>
 void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
@@ -273,6 +311,8 @@ void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
+        if (i + 4 < manifolds)
+            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 4));
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         NxActor* actor0 = ActorOfObject(manifold->getBody0());
         NxActor* actor1 = ActorOfObject(manifold->getBody1());
@@ -290,6 +330,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     , m_MaxIter(desc.maxIter)
     , m_TimeStepMethod(desc.timeStepMethod)
     , m_FiltersChanged(false)
+    , m_StepCount(0)
     , m_NextActorIndex(0)
     , m_NextShapeIndex(0)
     , m_ActorPool(sizeof(NxActor), kPooledActorsPerBlock)
@@ -305,6 +346,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     construction.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
     m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_Dispatcher->setNearCallback(&FilteredNearCallback);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new BouncePreservingSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -396,6 +438,7 @@ void NxScene::simulate(float elapsedTime)
     }
     if (m_FiltersChanged)
         refilterPairs();
+    ++m_StepCount;
 
     // The library iterates the whole scene alike: the most any body awake before its forces
     // asks for. One pass over the actors reads both.
@@ -429,8 +472,15 @@ void NxScene::simulate(float elapsedTime)
         m_World->stepSimulation(elapsedTime, 0, elapsedTime);
     else
         m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
-    for (NxActor* actor : m_Actors)
-        actor->finishStep();
+    for (size_t i = 0; i < m_Actors.size(); ++i)
+    {
+        // As before the step: the actors ahead and their library bodies are fetched meanwhile.
+        if (i + 4 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 4]);
+        if (i + 2 < m_Actors.size())
+            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        m_Actors[i]->finishStep();
+    }
     for (NxCloth* cloth : m_Cloths)
         cloth->finishStep(elapsedTime);
     recordContacts(elapsedTime);
@@ -748,6 +798,19 @@ bool NxScene::triggerMayOverlapActor(const NxShape& trigger, const NxActor& acto
     return false;
 }
 
+void NxScene::refreshPairsOf(NxActor& actor)
+{
+    btRigidBody* body = actor.getRigidBody();
+    btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+    if (proxy == nullptr)
+        return;
+    // Moving the box adds the pairs it now meets; a box that stays within its broad-phase margin
+    // adds none, so the boxes it meets are asked again.
+    m_World->updateSingleAabb(body);
+    PairsOfProxy pairs(*proxy, *m_World->getPairCache());
+    m_Broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
+}
+
 void NxScene::refilterPairs()
 {
     // The broad phase keeps the pairs it made and asks again only when boxes start to overlap:
@@ -899,9 +962,13 @@ void NxScene::recordContacts(float elapsedTime)
             m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
         }
     });
-    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), [](const TouchingManifold& a, const TouchingManifold& b) {
+    // The library keeps its manifolds in the order it made them, which is mostly the pairs'
+    // order already: one look tells whether the sort has anything to do.
+    const auto inPairOrder = [](const TouchingManifold& a, const TouchingManifold& b) {
         return a.actors.order != b.actors.order ? a.actors.order < b.actors.order : a.listIndex < b.listIndex;
-    });
+    };
+    if (!std::is_sorted(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), inPairOrder))
+        std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(), inPairOrder);
     for (const TouchingManifold& touching : m_TouchingManifolds)
         if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
             m_TouchingNow.push_back(touching.actors);
@@ -1025,6 +1092,13 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
 {
     for (size_t c = 0; c < touchingCount; ++c)
     {
+        // The points of a pair two ahead are on their way while this one's are read.
+        if (c + 2 < touchingCount && m_PendingContacts[c + 2].manifoldCount != 0)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&m_TouchingManifolds[m_PendingContacts[c + 2].firstManifold].manifold->getContactPoint(0));
+            for (size_t offset = 0; offset < MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
         PendingContact& contact = m_PendingContacts[c];
         NxContactPair& pair = contact.pair;
         for (size_t m = contact.firstManifold; m < contact.firstManifold + contact.manifoldCount; ++m)

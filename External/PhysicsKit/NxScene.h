@@ -213,6 +213,11 @@ public:
         if (!m_Actors.empty() || !m_TriggerShapes.empty())
             m_FiltersChanged = true;
     }
+    // How many times simulate has run: the library makes contact algorithms for pairs only then.
+    NxU32 getStepCount() const { return m_StepCount; }
+    // An actor whose shapes changed while it stayed in the world: its broad-phase box follows
+    // them, and the pairs the filters refused before are asked again.
+    void refreshPairsOf(NxActor& actor);
     void forgetShape(const NxShape& shape);
     NxU32 takeShapeIndex() { return m_NextShapeIndex++; }
     void addTriggerShape(NxShape& shape);
@@ -332,6 +337,7 @@ private:
     std::map<GroupPair, NxU32, std::less<GroupPair>, NxKitStlAllocator<std::pair<const GroupPair, NxU32> > > m_ActorGroupPairFlags;
     std::set<ShapePair, std::less<ShapePair>, NxKitStlAllocator<ShapePair> > m_IgnoredShapePairs;
     bool m_FiltersChanged;
+    NxU32 m_StepCount;
     NxU32 m_NextActorIndex;
     NxU32 m_NextShapeIndex;
 

@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxCCDSkeleton.h"
+#include "External/PhysicsKit/NxLibraryMemory.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "External/PhysicsKit/NxShape.h"
 #include "External/PhysicsKit/NxUserAllocator.h"
@@ -51,8 +57,9 @@ public:
         std::free(memory);
     }
 
-    long live = 0;
-    long total = 0;
+    // The library allocates from whatever thread steps a scene.
+    std::atomic<long> live { 0 };
+    std::atomic<long> total { 0 };
 };
 
 class RecordingStream : public NxUserOutputStream
@@ -547,11 +554,102 @@ TEST_F(PhysicsKit, EverythingTheKitTookGoesBackThroughTheAllocatorWhenTheSDKIsRe
     StaticPlane();
     Box(NxVec3(0.0f, 1.0f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
     Step(10);
-    EXPECT_GT(allocator.total, 10) << "the library's memory comes from the allocator";
+    EXPECT_GT(allocator.total.load(), 10) << "the library's memory comes from the allocator";
     sdk->release();
     sdk = nullptr;
-    EXPECT_EQ(allocator.live, 0);
+    EXPECT_EQ(allocator.live.load(), 0);
     EXPECT_EQ(NxGetPhysicsSDK(), nullptr);
+}
+
+TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsBySize)
+{
+    const struct
+    {
+        const char* name;
+        size_t size;
+        int alignment;
+        bool pooled;
+    } rows[] = {
+        { "empty", 0, 16, true },
+        { "one byte", 1, 16, true },
+        { "a broad-phase entry", 96, 16, true },
+        { "the largest pooled", 128, 16, true },
+        { "one past the pools", 129, 16, false },
+        { "a large array", 40000, 16, false },
+        { "small at 64", 24, 64, false },
+        { "large at 128", 1000, 128, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const long liveBefore = allocator.live.load();
+        char* block = static_cast<char*>(NxLibraryAllocate(row.size, row.alignment));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (uintptr_t)row.alignment, 0u);
+        std::memset(block, 0xA5, row.size);
+        NxLibraryFree(block);
+        // A block of its own goes back at once; a pool keeps its storage.
+        if (!row.pooled)
+        {
+            EXPECT_EQ(allocator.live.load(), liveBefore);
+        }
+        // A pooled block is the next one of its size.
+        char* again = static_cast<char*>(NxLibraryAllocate(row.size, row.alignment));
+        if (row.pooled)
+        {
+            EXPECT_EQ(again, block);
+        }
+        NxLibraryFree(again);
+    }
+    NxLibraryFree(nullptr);
+
+    // Blocks of one size made one after another lie side by side: a slot is the block and its
+    // 16-byte header.
+    std::vector<char*> entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.push_back(static_cast<char*>(NxLibraryAllocate(96, 16)));
+    std::vector<char*> sorted = entries;
+    std::sort(sorted.begin(), sorted.end());
+    int sideBySide = 0;
+    for (size_t i = 1; i < sorted.size(); ++i)
+        sideBySide += sorted[i] - sorted[i - 1] == 112 ? 1 : 0;
+    EXPECT_GE(sideBySide, 990);
+    for (char* entry : entries)
+        NxLibraryFree(entry);
+}
+
+TEST_F(PhysicsKit, TheLibrarysPoolsServeThreadsAtOnce)
+{
+    // Cloth scenes step on workers while the main thread steps its own scene.
+    auto work = [](unsigned seed, bool& intact) {
+        std::vector<std::pair<unsigned char*, size_t> > held;
+        for (int i = 0; i < 20000; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const size_t size = (seed >> 8) % 200;
+            if (held.size() < 64)
+            {
+                unsigned char* block = static_cast<unsigned char*>(NxLibraryAllocate(size, 16));
+                std::memset(block, (int)(size & 0xFF), size);
+                held.emplace_back(block, size);
+                continue;
+            }
+            const size_t index = (seed >> 16) % held.size();
+            for (size_t b = 0; b < held[index].second; ++b)
+                intact = intact && held[index].first[b] == (unsigned char)(held[index].second & 0xFF);
+            NxLibraryFree(held[index].first);
+            held[index] = held.back();
+            held.pop_back();
+        }
+        for (auto& block : held)
+            NxLibraryFree(block.first);
+    };
+    bool intact[2] = { true, true };
+    std::thread other(work, 7u, std::ref(intact[1]));
+    work(11u, intact[0]);
+    other.join();
+    EXPECT_TRUE(intact[0]);
+    EXPECT_TRUE(intact[1]);
 }
 
 TEST_F(PhysicsKit, TheSDKIsSharedAndRefusesAnotherVersion)

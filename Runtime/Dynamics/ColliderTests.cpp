@@ -1,7 +1,8 @@
 // Tests of the collider base and the box, sphere and capsule colliders: sizes through the world
 // scale, the stored layouts and the version-1 box, fitting to a mesh, the continuous-collision
 // skeletons, where a shape lives as bodies come and go and Transforms move, triggers, the contact
-// groups of static colliders, resting contact, the refusal of values that are not finite, and the
+// groups of static colliders, resting contact (bodies given their colliders in the frame they are
+// made among them), the refusal of values that are not finite, and the
 // bounds, closest-point and raycast answers.
 #include "Runtime/Dynamics/Collider.h"
 
@@ -25,6 +26,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Serialize/SerializeTestUtility.h"
 
 namespace
@@ -422,6 +424,64 @@ TEST_F(ColliderTest, ABoxSettlesOnAStaticBoxWithTheirFacesTogether)
     EXPECT_NEAR(TransformOf(*body).GetPosition().y, 0.25f, 0.02f);
     EXPECT_NEAR(TransformOf(*body).GetPosition().x, 0.0f, 1e-3f);
     EXPECT_TRUE(body->IsSleeping());
+}
+
+TEST_F(ColliderTest, ABodyGivenSeveralCollidersInTheFrameItWasMadeRestsOnThemAll)
+{
+    // Built in one frame, the body stays in the broad phase while its shapes are added: its
+    // pairs must still be those of all its shapes.
+    MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f))->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    Rigidbody* body = MakeBody("spawned", Vector3f(0.0f, 2.0f, 0.0f));
+    BoxCollider* box = AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    box->SetSize(Vector3f(1.0f, 0.5f, 1.0f));
+    MakeCollider<SphereCollider>("left", kSphereColliderClassID, Vector3f(-2.0f, 2.0f, 0.0f), &TransformOf(*body));
+    MakeCollider<SphereCollider>("right", kSphereColliderClassID, Vector3f(2.0f, 2.0f, 0.0f), &TransformOf(*body));
+    body->SetMass(2.0f);
+    Step(150);
+    // On the two spheres (radius 0.5), the box between them in the air.
+    EXPECT_NEAR(TransformOf(*body).GetPosition().y, 0.5f, 0.02f);
+    EXPECT_NEAR(TransformOf(*body).GetPosition().x, 0.0f, 0.02f);
+}
+
+TEST_F(ColliderTest, AColliderAddedWithinItsBodysBoundsTouchesWhatTheOtherCollidersIgnoreFromTheFirstStep)
+{
+    const int ignoredLayer = 9;
+    m_Physics->IgnoreCollision(0, ignoredLayer, true);
+    Step();
+    MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f))->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    // The big box reaches through the floor, which ignores it; the small one inside it, added in
+    // the same frame, rests on the floor, though the body's bounds stay those of the big box and
+    // the body has not moved.
+    Transform* bodyTransform = MakeTransform("body", Vector3f(0.0f, 0.5f, 0.0f));
+    bodyTransform->GetGameObjectPtr()->SetLayer(ignoredLayer);
+    Rigidbody* body = AddBody(*bodyTransform);
+    AddCollider<BoxCollider>(*bodyTransform, kBoxColliderClassID)->SetSize(Vector3f(4.0f, 4.0f, 4.0f));
+    Transform* inner = MakeTransform("inner", Vector3f(0.0f, 0.5f, 0.0f), bodyTransform);
+    AddCollider<BoxCollider>(*inner, kBoxColliderClassID)->SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+    Step();
+    PhysicsStats stats;
+    m_Physics->GetPerformanceStats(stats);
+    EXPECT_EQ(stats.numberOfContacts, 1);
+    Step(150);
+    EXPECT_NEAR(TransformOf(*body).GetPosition().y, 0.5f, 0.02f);
+}
+
+TEST_F(ColliderTest, AColliderReplacedInTheFrameItWasBuiltLeavesNoContactWithWhatItsSuccessorIgnores)
+{
+    const int ignoredLayer = 9;
+    m_Physics->IgnoreCollision(0, ignoredLayer, true);
+    Step();
+    MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, -0.5f, 0.0f))->SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    // The first box rests on the floor when it is made, so the broad phase pairs it with the
+    // floor; the sphere that takes its place in the same frame is on a layer the floor ignores.
+    Rigidbody* body = MakeBody("body", Vector3f(0.0f, 0.5f, 0.0f));
+    BoxCollider* first = AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+    first->SetEnabled(false);
+    Transform* successor = MakeTransform("successor", Vector3f(0.0f, 0.5f, 0.0f), &TransformOf(*body));
+    successor->GetGameObjectPtr()->SetLayer(ignoredLayer);
+    AddCollider<SphereCollider>(*successor, kSphereColliderClassID);
+    Step(50);
+    EXPECT_LT(TransformOf(*body).GetPosition().y, -1.0f) << "the body falls through the floor";
 }
 
 TEST_F(ColliderTest, ValuesThatAreNotFiniteOrSizesOfZeroLeaveTheColliderWithoutAShape)

@@ -370,6 +370,10 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     , m_SmoothedClothDeltaTime(0.0f)
     , m_ClothJobGroup(-1)
     , m_SkinnedClothRenderers(kMemPhysics)
+    , m_WriteBackOrder(kMemPhysics)
+    , m_WriteBackVersion(0)
+    , m_WriteBackPass(0)
+    , m_WriteBackOrderKnown(false)
     , m_LayerCollisionMatrix(kMemPhysics)
     , m_RecordedTriggers(kMemPhysics)
     , m_RecordedContacts(kMemPhysics)
@@ -403,6 +407,7 @@ PhysicsManager::~PhysicsManager()
     m_InterpolatedBodies.clear();
     for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
         m_SortedBodies[depth].clear();
+    SortedBodiesChanged();
 }
 
 void PhysicsManager::GatherColliderClasses()
@@ -675,6 +680,48 @@ void PhysicsManager::AddBody(int depth, ListNode<Rigidbody>& node)
     if (index == kMaxSortedBodyDepth - 1)
         ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
     m_SortedBodies[index].push_back(node);
+    SortedBodiesChanged();
+}
+
+uint32_t PhysicsManager::s_SortedBodiesVersion = 0;
+
+void PhysicsManager::GatherWriteBackOrder()
+{
+    m_WriteBackOrder.clear();
+    for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
+        for (ListNode<Rigidbody>* node = m_SortedBodies[depth].begin(); node != m_SortedBodies[depth].end(); node = node->GetNext())
+            m_WriteBackOrder.push_back(node->GetData());
+    m_WriteBackVersion = s_SortedBodiesVersion;
+    m_WriteBackOrderKnown = true;
+}
+
+void PhysicsManager::WriteBackPose(Rigidbody& body, const MessageHandler* handler)
+{
+    NxActor* actor = body.GetActor();
+    if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
+        return;
+    Korva::GameObject* gameObject = body.GetGameObjectPtr();
+    Transform* transform = body.GetSortedTransform();
+    if (gameObject == nullptr || transform == nullptr)
+        return;
+    NxVec3 position;
+    NxQuat rotation;
+    actor->getGlobalPositionAndOrientation(position, rotation);
+    if (HearsOnlyItsOwnBody(*gameObject, *transform, body, handler))
+    {
+        // The change message would reach only the body, which ignores it now: the same
+        // Transform state without walking the receivers.
+        transform->SetPositionAndRotationSafeWithoutNotification(position, rotation);
+        transform->SetCacheDirty();
+    }
+    else
+        transform->SetPositionAndRotationSafe(position, rotation);
+    if ((gameObject->GetSupportedMessages() & Korva::kSupportsVelocityChanged) != 0)
+    {
+        Vector3f velocity = actor->getLinearVelocity();
+        MessageData data = MessageData::Pointer(kMessageParamVector3, &velocity);
+        gameObject->SendMessageAny(kDidVelocityChange, data);
+    }
 }
 
 void PhysicsManager::FixedUpdate()
@@ -703,58 +750,44 @@ void PhysicsManager::FixedUpdate()
     SetTransformMessageEnabled(false);
     // The bodies' handler reads the flag of the manager in the context.
     const MessageHandler* handler = GetPhysicsManagerPtr() == this ? Korva::GameObject::GetMessageHandlerPtr() : nullptr;
-    for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
+    if (!m_WriteBackOrderKnown || m_WriteBackVersion != s_SortedBodiesVersion)
+        GatherWriteBackOrder();
+    const uint32_t pass = ++m_WriteBackPass;
+    for (size_t i = 0; i < m_WriteBackOrder.size(); ++i)
     {
-        SortedBodies& bodies = m_SortedBodies[depth];
-        for (ListNode<Rigidbody>* node = bodies.begin(); node != bodies.end();)
+        // Thousands of bodies do not stay in the caches between steps: the next bodies' objects
+        // are on their way while this one is written. Three bodies ahead the body, two ahead its
+        // objects, one ahead its library body and its game object's component list, which
+        // deciding on the change message reads.
+        Rigidbody* const* const order = m_WriteBackOrder.data();
+        const size_t count = m_WriteBackOrder.size();
+        if (i + 3 < count)
+            __builtin_prefetch(order[i + 3]);
+        if (i + 2 < count)
         {
-            Rigidbody& body = *node->GetData();
-            // A message handler may take the body out of the list.
-            node = node->GetNext();
-            // Thousands of bodies do not stay in the caches between steps: the next body's
-            // objects are on their way while this one is written.
-            // Three bodies ahead its entry, two ahead its objects, one ahead its library body.
-            if (node != bodies.end())
-            {
-                const Rigidbody& next = *node->GetData();
-                if (const NxActor* nextActor = next.GetActor())
-                    __builtin_prefetch(nextActor->getRigidBody());
-                ListNode<Rigidbody>* second = node->GetNext();
-                if (second != bodies.end())
-                {
-                    const Rigidbody& afterNext = *second->GetData();
-                    // The entry only: reading it is what waits.
-                    __builtin_prefetch(second->GetNext());
-                    __builtin_prefetch(afterNext.GetActor());
-                    __builtin_prefetch(afterNext.GetSortedTransform());
-                    __builtin_prefetch(afterNext.GetGameObjectPtr());
-                }
-            }
-            NxActor* actor = body.GetActor();
-            if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
-                continue;
-            Korva::GameObject* gameObject = body.GetGameObjectPtr();
-            Transform* transform = body.GetSortedTransform();
-            if (gameObject == nullptr || transform == nullptr)
-                continue;
-            NxVec3 position;
-            NxQuat rotation;
-            actor->getGlobalPositionAndOrientation(position, rotation);
-            if (HearsOnlyItsOwnBody(*gameObject, *transform, body, handler))
-            {
-                // The change message would reach only the body, which ignores it now: the same
-                // Transform state without walking the receivers.
-                transform->SetPositionAndRotationSafeWithoutNotification(position, rotation);
-                transform->SetCacheDirty();
-            }
-            else
-                transform->SetPositionAndRotationSafe(position, rotation);
-            if ((gameObject->GetSupportedMessages() & Korva::kSupportsVelocityChanged) != 0)
-            {
-                Vector3f velocity = actor->getLinearVelocity();
-                MessageData data = MessageData::Pointer(kMessageParamVector3, &velocity);
-                gameObject->SendMessageAny(kDidVelocityChange, data);
-            }
+            __builtin_prefetch(order[i + 2]->GetActor());
+            __builtin_prefetch(order[i + 2]->GetSortedTransform());
+            __builtin_prefetch(order[i + 2]->GetGameObjectPtr());
+        }
+        if (i + 1 < count)
+        {
+            if (const NxActor* nextActor = order[i + 1]->GetActor())
+                __builtin_prefetch(nextActor->getRigidBody());
+            if (Korva::GameObject* nextObject = order[i + 1]->GetGameObjectPtr())
+                __builtin_prefetch(nextObject->GetComponentContainerInternal().data());
+        }
+        Rigidbody& body = *order[i];
+        if (body.GetWriteBackPass() == pass)
+            continue;
+        body.SetWriteBackPass(pass);
+        const uint32_t version = s_SortedBodiesVersion;
+        WriteBackPose(body, handler);
+        if (s_SortedBodiesVersion != version)
+        {
+            // A message handler took bodies out of the lists or put some in: those not written
+            // yet go as the lists now say.
+            GatherWriteBackOrder();
+            i = (size_t)-1;
         }
     }
     SetTransformMessageEnabled(true);

@@ -27,6 +27,7 @@ class Collider;
 class PhysicMaterial;
 class Ray;
 class Rigidbody;
+class MessageHandler;
 class SkinnedMeshRenderer;
 struct PhysicsStats;
 
@@ -173,6 +174,9 @@ public:
     // last list).
     void AddBody(int depth, ListNode<Rigidbody>& node);
     const SortedBodies& GetSortedBodies(int depth) const { return m_SortedBodies[depth]; }
+    // Called for every change of any manager's depth lists (main thread): the write-back's copy
+    // of their order is made again after one.
+    static void SortedBodiesChanged() { ++s_SortedBodiesVersion; }
     InterpolatedBodies& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
     // The cloth scene pool's size on a machine with that many processors.
@@ -189,6 +193,10 @@ private:
     void ResizeLayerCollisionMatrix();
     void ApplyLayerCollisionMatrix();
     void GatherColliderClasses();
+    // The bodies of the depth lists side by side in the lists' order: thousands of bodies are
+    // read from the array, not by following each list link into the next body.
+    void GatherWriteBackOrder();
+    void WriteBackPose(Rigidbody& body, const MessageHandler* handler);
 
     // The stored gravity (main thread) and the copy every thread reads.
     Vector3f m_Gravity;
@@ -204,6 +212,12 @@ private:
     int m_ClothJobGroup;
     dynamic_array<SkinnedMeshRenderer*> m_SkinnedClothRenderers;
     SortedBodies m_SortedBodies[kMaxSortedBodyDepth];
+    dynamic_array<Rigidbody*> m_WriteBackOrder;
+    uint32_t m_WriteBackVersion;
+    // Counts the write-backs; each body keeps the one it was last written in.
+    uint32_t m_WriteBackPass;
+    bool m_WriteBackOrderKnown;
+    static uint32_t s_SortedBodiesVersion;
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     RecordedTriggers m_RecordedTriggers;
     RecordedContacts m_RecordedContacts;

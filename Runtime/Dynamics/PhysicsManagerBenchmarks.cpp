@@ -5,6 +5,7 @@
 // each game object with a component that counts "OnCollisionStay" (every actor in report group 2,
 // every resting pair reported each step), which adds the contact recording and the dispatch of
 // two messages per box. The bodies never sleep, so that every iteration steps the same resting contacts.
+// Then one box spawned into each of those scenes and destroyed again.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxLibraryMemory.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
@@ -195,49 +197,79 @@ void StepBoxesWithManager(benchmark::State& state, bool colliders)
     state.SetItemsProcessed(state.iterations() * boxCount);
 }
 
-// The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline.
+// The boxes on the ground in a world of Bullet's own, as a game calling Bullet directly makes
+// them: one box shape for all.
+class BulletBoxes
+{
+public:
+    BulletBoxes(int boxCount, btCollisionShape& groundShape, const btVector3& groundOrigin)
+        : m_Dispatcher(&m_Configuration)
+        , m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
+        , m_Ground(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &groundShape))
+        , m_BoxShape(btVector3(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize))
+    {
+        m_World.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        // The manager's default solver iteration count, so that both solve alike.
+        m_World.getSolverInfo().m_numIterations = PhysicsManager::kDefaultSolverIterationCount;
+        m_Ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), groundOrigin));
+        m_World.addRigidBody(&m_Ground);
+        m_BoxShape.calculateLocalInertia(1.0f, m_Inertia);
+        for (int i = 0; i < boxCount; ++i)
+        {
+            m_Boxes.emplace_back(MakeBox(BoxPosition(i)));
+            m_World.addRigidBody(m_Boxes.back().get());
+        }
+    }
+
+    ~BulletBoxes()
+    {
+        for (std::unique_ptr<btRigidBody>& box : m_Boxes)
+            m_World.removeRigidBody(box.get());
+        m_World.removeRigidBody(&m_Ground);
+    }
+
+    btRigidBody* MakeBox(const Vector3f& position)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_BoxShape, m_Inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
+        btRigidBody* box = new btRigidBody(info);
+        box->setActivationState(DISABLE_DEACTIVATION);
+        return box;
+    }
+
+    btSoftRigidDynamicsWorld& World() { return m_World; }
+    const std::vector<std::unique_ptr<btRigidBody> >& Boxes() const { return m_Boxes; }
+
+private:
+    btSoftBodyRigidBodyCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher;
+    btDbvtBroadphase m_Broadphase;
+    btSequentialImpulseConstraintSolver m_Solver;
+    btSoftRigidDynamicsWorld m_World;
+    btRigidBody m_Ground;
+    btBoxShape m_BoxShape;
+    btVector3 m_Inertia;
+    std::vector<std::unique_ptr<btRigidBody> > m_Boxes;
+};
+
+// The boxes on the ground stepped by Bullet alone, as the timed loop of a baseline. Bullet takes
+// its memory from the C library, as a game using it directly does, whether or not the kit's SDK
+// (which hands the library its own memory) was made by an earlier benchmark.
 void StepBoxesWithBullet(benchmark::State& state, btCollisionShape& groundShape, const btVector3& groundOrigin)
 {
+    const NxLibraryOwnMemoryScope ownMemory;
     const int boxCount = (int)state.range(0);
-    btSoftBodyRigidBodyCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btSoftRigidDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    // The manager's default solver iteration count, so that both solve alike.
-    world.getSolverInfo().m_numIterations = PhysicsManager::kDefaultSolverIterationCount;
-
-    btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, &groundShape);
-    groundInfo.m_startWorldTransform.setOrigin(groundOrigin);
-    btRigidBody ground(groundInfo);
-    world.addRigidBody(&ground);
-    btBoxShape boxShape(btVector3(kBoxHalfSize, kBoxHalfSize, kBoxHalfSize));
-    btVector3 inertia;
-    boxShape.calculateLocalInertia(1.0f, inertia);
-    std::vector<std::unique_ptr<btRigidBody> > boxes;
-    for (int i = 0; i < boxCount; ++i)
-    {
-        const Vector3f position = BoxPosition(i);
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-        info.m_startWorldTransform.setOrigin(btVector3(position.x, position.y, position.z));
-        boxes.emplace_back(new btRigidBody(info));
-        boxes.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(boxes.back().get());
-    }
+    BulletBoxes boxes(boxCount, groundShape, groundOrigin);
     std::vector<btTransform> poses((size_t)boxCount);
     for (int i = 0; i < 10; ++i)
-        world.stepSimulation(kBoxStep, 0, kBoxStep);
+        boxes.World().stepSimulation(kBoxStep, 0, kBoxStep);
     for (auto _ : state)
     {
-        world.stepSimulation(kBoxStep, 0, kBoxStep);
+        boxes.World().stepSimulation(kBoxStep, 0, kBoxStep);
         for (int i = 0; i < boxCount; ++i)
-            poses[(size_t)i] = boxes[(size_t)i]->getWorldTransform();
+            poses[(size_t)i] = boxes.Boxes()[(size_t)i]->getWorldTransform();
         benchmark::DoNotOptimize(poses.data());
     }
-    for (std::unique_ptr<btRigidBody>& box : boxes)
-        world.removeRigidBody(box.get());
-    world.removeRigidBody(&ground);
     state.SetItemsProcessed(state.iterations() * boxCount);
 }
 
@@ -267,4 +299,45 @@ void PhysicsFixedStepReportingBoxes_BulletDirect(benchmark::State& state)
     StepBoxesWithBullet(state, floor, btVector3(centre.x, centre.y, centre.z));
 }
 BENCHMARK(PhysicsFixedStepReportingBoxes_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// One box spawned into a scene of that many resting boxes, whose pairs hold contacts after a
+// step, and destroyed again: a game object given a Rigidbody and a BoxCollider, against Bullet
+// adding one body with the boxes' shape to a world of as many and removing it. Taking a body out
+// costs Bullet a pass over the scene's pairs on both sides; the shapes given to a body while it
+// is made should cost no more.
+Vector3f SpawnPosition(int boxCount)
+{
+    return BoxPosition(boxCount + 2 * kRowLength);
+}
+
+void PhysicsSpawnBoxIntoScene_Manager(benchmark::State& state)
+{
+    const int boxCount = (int)state.range(0);
+    PhysicsWorldForBenchmark world(false, boxCount);
+    world.Physics().FixedUpdate();
+    for (auto _ : state)
+    {
+        Korva::GameObject* gameObject = MakeActiveGameObjectForTest(SpawnPosition(boxCount));
+        AddResetComponentForTest<Rigidbody>(*gameObject, kRigidbodyClassID);
+        AddResetComponentForTest<BoxCollider>(*gameObject, kBoxColliderClassID);
+        DestroyObjectHighLevel(gameObject);
+    }
+}
+BENCHMARK(PhysicsSpawnBoxIntoScene_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+void PhysicsSpawnBoxIntoScene_BulletDirect(benchmark::State& state)
+{
+    const NxLibraryOwnMemoryScope ownMemory;
+    const int boxCount = (int)state.range(0);
+    btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), 0.0f);
+    BulletBoxes boxes(boxCount, plane, btVector3(0.0f, 0.0f, 0.0f));
+    boxes.World().stepSimulation(kBoxStep, 0, kBoxStep);
+    for (auto _ : state)
+    {
+        std::unique_ptr<btRigidBody> box(boxes.MakeBox(SpawnPosition(boxCount)));
+        boxes.World().addRigidBody(box.get());
+        boxes.World().removeRigidBody(box.get());
+    }
+}
+BENCHMARK(PhysicsSpawnBoxIntoScene_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 }

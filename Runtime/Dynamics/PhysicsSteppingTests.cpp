@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
@@ -16,10 +17,14 @@ namespace
 {
 std::vector<Vector3f> gVelocityMessages;
 std::vector<int> gTransformChanges;
+// What a test's listener does when it hears a velocity change, in the middle of the write-back.
+std::function<void()> gOnVelocityChange;
 
 void RecordVelocityChange(void*, int, MessageData& data)
 {
     gVelocityMessages.push_back(*data.GetPointer<Vector3f>());
+    if (gOnVelocityChange)
+        gOnVelocityChange();
 }
 
 void RecordTransformChange(void*, int, MessageData& data)
@@ -34,6 +39,7 @@ protected:
     {
         gVelocityMessages.clear();
         gTransformChanges.clear();
+        gOnVelocityChange = nullptr;
         PhysicsFixture::SetUp();
     }
 
@@ -205,6 +211,39 @@ TEST_F(PhysicsStepping, TheWriteBackTellsTheOtherListenersOfTheTransformAndMarks
     }
     EXPECT_TRUE(child->GetHasChanged());
     ExpectNear(child->GetPosition(), parent->GetPosition() + Vector3f(0.0f, 2.0f, 0.0f), 1e-4f, "the child follows its parent");
+}
+
+TEST_F(PhysicsStepping, BodiesTakenOutOrAddedByAHandlerDuringTheWriteBackLeaveTheOthersWrittenInListOrder)
+{
+    Rigidbody* first = MakeBody("first", Vector3f(0.0f, 10.0f, 0.0f));
+    Rigidbody* second = MakeBody("second", Vector3f(5.0f, 10.0f, 0.0f));
+    Rigidbody* third = MakeBody("third", Vector3f(10.0f, 10.0f, 0.0f));
+    Korva::GameObject& heard = *first->GetGameObjectPtr();
+    WantMessages(heard, *static_cast<ProbeComponent*>(AddNew(heard, ProbeComponent::kTestClassID)), Korva::kSupportsVelocityChanged);
+    Step();
+    // Written after the first body: the second goes inactive before its turn, a new one joins
+    // the end of the list and is written in the same pass.
+    const Vector3f secondBefore = TransformOf(*second).GetPosition();
+    Rigidbody* added = nullptr;
+    gOnVelocityChange = [&] {
+        if (added != nullptr)
+            return;
+        second->GetGameObjectPtr()->SetSelfActive(false);
+        added = MakeBody("added", Vector3f(15.0f, 10.0f, 0.0f));
+        TransformOf(*added).SetHasChanged(false);
+    };
+    Step();
+    gOnVelocityChange = nullptr;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(TransformOf(*second).GetPosition(), secondBefore) << "taken out before its turn";
+    ExpectNear(TransformOf(*third).GetPosition(), third->GetPosition(), 1e-5f, "third");
+    EXPECT_LT(TransformOf(*third).GetPosition().y, 10.0f);
+    EXPECT_TRUE(TransformOf(*added).GetHasChanged()) << "the body added is written in the same pass";
+    // The next steps go by the lists as they are now.
+    Step();
+    EXPECT_EQ(TransformOf(*second).GetPosition(), secondBefore);
+    ExpectNear(TransformOf(*added).GetPosition(), added->GetPosition(), 1e-5f, "added");
+    EXPECT_LT(TransformOf(*added).GetPosition().y, 10.0f);
 }
 
 TEST_F(PhysicsStepping, WhileTimeStandsStillTheRefreshFindsContactsWithoutMovingBodies)

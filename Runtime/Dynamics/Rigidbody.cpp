@@ -54,6 +54,7 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_SortedNode(this)
     , m_SortedTransform(nullptr)
+    , m_WriteBackPass(0)
     , m_Actor(nullptr)
     , m_Mass(1.0f)
     , m_Drag(0.0f)
@@ -74,7 +75,7 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
 Rigidbody::~Rigidbody()
 {
     CleanupInternal(false);
-    m_SortedNode.RemoveFromList();
+    LeaveSortedBodies();
 }
 
 void Rigidbody::InitializeClass()
@@ -185,7 +186,7 @@ void Rigidbody::CleanupInternal(bool recreateColliders)
         KORVA_DELETE(m_InterpolationInfo, kMemPhysics);
         m_AppliedCollisionDetection = m_CollisionDetection;
     }
-    m_SortedNode.RemoveFromList();
+    LeaveSortedBodies();
 }
 
 void Rigidbody::CollidersOnActor(dynamic_array<Collider*>& colliders) const
@@ -202,7 +203,7 @@ void Rigidbody::ForgetActor()
     m_Actor = nullptr;
     m_InMainScene = false;
     KORVA_DELETE(m_InterpolationInfo, kMemPhysics);
-    m_SortedNode.RemoveFromList();
+    LeaveSortedBodies();
 }
 
 void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -278,12 +279,20 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
     if (operation != kDeactivateForGameObjectDestroy)
         Create(false);
+    LeaveSortedBodies();
+}
+
+void Rigidbody::LeaveSortedBodies()
+{
+    if (!m_SortedNode.IsInList())
+        return;
     m_SortedNode.RemoveFromList();
+    PhysicsManager::SortedBodiesChanged();
 }
 
 void Rigidbody::UpdateSortedBody()
 {
-    m_SortedNode.RemoveFromList();
+    LeaveSortedBodies();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     Transform* transform = TransformOf(*this);
     m_SortedTransform = transform;

@@ -161,6 +161,9 @@ public:
     // The game object's Transform, found when the body joined the manager's sorted bodies, so
     // that the write-back after each step does not search the components for it.
     Transform* GetSortedTransform() const { return m_SortedTransform; }
+    // The physics manager's count of the write-back that last wrote the body's pose.
+    uint32_t GetWriteBackPass() const { return m_WriteBackPass; }
+    void SetWriteBackPass(uint32_t pass) { m_WriteBackPass = pass; }
 
 private:
     void DisableInterpolationUntilNextStep();
@@ -170,9 +173,11 @@ private:
     // The joints whose kit joints hold the actor release them before it goes; those the list
     // is given for are gathered into it, to be built again on the new actor.
     void ReleaseJointsOnActor(dynamic_array<Joint*>* released);
+    void LeaveSortedBodies();
 
     ListNode<Rigidbody> m_SortedNode;
     Transform* m_SortedTransform;
+    uint32_t m_WriteBackPass;
     NxActor* m_Actor;
     float m_Mass;
     float m_Drag;
