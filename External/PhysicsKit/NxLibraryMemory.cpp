@@ -16,6 +16,13 @@ const size_t kHeaderSize = 16;
 const size_t kSizeStep = 16;
 const int kPooledSizes = 8;
 const size_t kSlotsPerBlock = 256;
+// Where the C++ runtime's allocator serves (the sanitizer builds), each block is its own, so that
+// the address checker sees an overrun past one.
+#if defined(KORVA_SYSTEM_ALLOCATOR)
+const bool kPoolSmallBlocks = false;
+#else
+const bool kPoolSmallBlocks = true;
+#endif
 
 struct BlockHeader
 {
@@ -33,7 +40,7 @@ bool gInstalled = false;
 void* NxLibraryAllocate(size_t size, int alignment)
 {
     const size_t pool = (size + kSizeStep - 1) / kSizeStep;
-    if (alignment <= (int)kHeaderSize && pool <= (size_t)kPooledSizes)
+    if (kPoolSmallBlocks && alignment <= (int)kHeaderSize && pool <= (size_t)kPooledSizes)
     {
         const size_t index = pool > 0 ? pool - 1 : 0;
         void* slot;
