@@ -563,6 +563,12 @@ TEST_F(PhysicsKit, EverythingTheKitTookGoesBackThroughTheAllocatorWhenTheSDKIsRe
 
 TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsBySize)
 {
+#if defined(KORVA_SYSTEM_ALLOCATOR)
+    // The sanitizer builds give every block its own allocation.
+    const bool pools = false;
+#else
+    const bool pools = true;
+#endif
     const struct
     {
         const char* name;
@@ -579,9 +585,10 @@ TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsB
         { "small at 64", 24, 64, false },
         { "large at 128", 1000, 128, false },
     };
-    for (const auto& row : rows)
+    for (auto row : rows)
     {
         SCOPED_TRACE(row.name);
+        row.pooled = row.pooled && pools;
         const long liveBefore = allocator.live.load();
         char* block = static_cast<char*>(NxLibraryAllocate(row.size, row.alignment));
         ASSERT_NE(block, nullptr);
@@ -613,7 +620,10 @@ TEST_F(PhysicsKit, TheLibrarysBlocksKeepTheirAlignmentAndSmallOnesComeFromPoolsB
     int sideBySide = 0;
     for (size_t i = 1; i < sorted.size(); ++i)
         sideBySide += sorted[i] - sorted[i - 1] == 112 ? 1 : 0;
-    EXPECT_GE(sideBySide, 990);
+    if (pools)
+    {
+        EXPECT_GE(sideBySide, 990);
+    }
     for (char* entry : entries)
         NxLibraryFree(entry);
 }
