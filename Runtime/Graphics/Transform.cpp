@@ -145,7 +145,9 @@ struct WalkedChild
 // The children of the transforms on a walk's stack, the deepest last. Handlers may destroy,
 // add or reorder siblings of any transform on the stack; the walk goes on over the children a
 // transform had when it was entered, so that a sibling moving into a freed slot is not missed.
-// The first entries live inside the walk; more go to temporary memory.
+// Their instance IDs, which tell later whether they still live, are read only before a handler
+// runs: a walk through transforms without listeners does not touch them twice. The first
+// entries live inside the walk; more go to temporary memory.
 class WalkedChildren
 {
 public:
@@ -155,6 +157,16 @@ public:
 
     size_t size() const { return m_Count; }
     const WalkedChild& operator[](size_t i) const { return i < kInlineCount ? m_Inline[i] : m_Spilled[i - kInlineCount]; }
+
+    // Before a handler runs: every child listed since the last handler still lives.
+    void Identify()
+    {
+        for (; m_Identified < m_Count; ++m_Identified)
+        {
+            WalkedChild& child = m_Identified < kInlineCount ? m_Inline[m_Identified] : m_Spilled[m_Identified - kInlineCount];
+            child.instanceID = child.transform->GetInstanceID();
+        }
+    }
 
     // Appends the children of parent; the range is [returned value, size()).
     size_t Append(Transform& parent)
@@ -170,7 +182,7 @@ public:
         for (Transform::iterator it = parent.begin(); it != parent.end(); ++it)
         {
             if (Transform* child = *it)
-                Push(WalkedChild { child, child->GetInstanceID() });
+                Push(WalkedChild { child, 0 });
         }
         return first;
     }
@@ -178,6 +190,7 @@ public:
     void Truncate(size_t count)
     {
         m_Count = count;
+        m_Identified = std::min(m_Identified, count);
         if (m_Spilled.size() > 0 && count < kInlineCount + m_Spilled.size())
             m_Spilled.resize_uninitialized(count > kInlineCount ? count - kInlineCount : 0);
     }
@@ -196,6 +209,7 @@ private:
     WalkedChild m_Inline[kInlineCount];
     dynamic_array<WalkedChild> m_Spilled;
     size_t m_Count = 0;
+    size_t m_Identified = 0;
 };
 
 // Whether a child the walk found is still there to visit: alive and still under the transform
@@ -866,6 +880,8 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         if (!child->m_Children.empty())
             __builtin_prefetch(child->m_Children.data());
         const bool childListens = child->Listens();
+        if (child->m_NotifyTransformChanged != 0 && child->GetGameObjectPtr() != nullptr)
+            children.Identify();
         if (!child->NotifyOne(childMask, false, handlerRuns))
         {
             frame.quiet = false;
@@ -874,7 +890,8 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         if (!child->m_Children.empty())
         {
             const size_t first = children.Append(*child);
-            stack.push(TransformWalkFrame { child, walked.instanceID, first, first, children.size(), handlerRuns, handlerRuns, !childListens });
+            // The child lives (its handlers, if any, have run): its ID can be read.
+            stack.push(TransformWalkFrame { child, child->GetInstanceID(), first, first, children.size(), handlerRuns, handlerRuns, !childListens });
             continue;
         }
         if (childListens)
@@ -1512,10 +1529,12 @@ void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageDat
         const WalkedChild walked = children[frame.nextChild++];
         if (!StillChildOf(walked, frame.transform))
             continue;
-        if (deliver(walked.transform, walked.instanceID))
+        children.Identify();
+        const int instanceID = children[frame.nextChild - 1].instanceID;
+        if (deliver(walked.transform, instanceID))
         {
             const size_t first = children.Append(*walked.transform);
-            stack.push(TransformWalkFrame { walked.transform, walked.instanceID, first, first, children.size(), 0, 0, false });
+            stack.push(TransformWalkFrame { walked.transform, instanceID, first, first, children.size(), 0, 0, false });
         }
     }
 }
