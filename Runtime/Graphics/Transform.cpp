@@ -117,8 +117,8 @@ struct PathSearchDepthGuard
 // walk's list hold its children as they were when the walk entered it, nextChild the next one to
 // visit. The instance ID tells, once handlers have run, whether the transform still lives
 // (transforms made without an ID are trusted); enteredAt and checkedAt are the walk's count of
-// handler runs when it was entered and when it was last checked to live; quiet, that neither the transform nor any of its children walked
-// so far listens.
+// handler runs when it was entered and when it was last checked to live; quiet, that neither
+// the transform nor any of its children walked so far listens.
 struct TransformWalkFrame
 {
     Transform* transform;

@@ -1072,6 +1072,29 @@ TEST_F(TransformQuietSubtreeTest, HandlersDestroyingSiblingsLeaveEveryLivingTran
     }
 }
 
+// The same past transforms without listeners: the sibling that moves into the freed slot is
+// silent, its child listens. The child gets the change, and later walks still enter the
+// silent sibling.
+TEST_F(TransformQuietSubtreeTest, ASiblingDestroyedBeforeASilentOneLeavesItsListenersTheirMessages)
+{
+    Transform* root = Make("root");
+    Transform* early = Make("early", root);
+    Transform* trigger = Make("trigger", root);
+    Transform* silent = MakeSilent("silent", root);
+    Make("listener", silent);
+    MakeSilent("quiet", silent);
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("early", 0x3), Message("trigger", 0x3), Message("listener", 0x3) }));
+
+    const int earlyID = GameObjectOf(early).GetInstanceID();
+    GameObjectOf(trigger).AddComponentInternal(Make<ProbeComponent>(ProbeComponent::kTestClassID));
+    s_OnProbeChanged = [&] { DestroyObjectHighLevel(Object::IDToPointer(earlyID)); };
+    gNotifications.clear();
+    root->SetLocalPosition(Vector3f(0, 2, 0));
+    s_OnProbeChanged = nullptr;
+    EXPECT_EQ(gNotifications, (std::vector<Notification>{ Message("root", 0x1), Message("early", 0x1), Message("trigger", 0x1), Message("listener", 0x1) }));
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("trigger", 0x3), Message("listener", 0x3) }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Re-parenting
 
