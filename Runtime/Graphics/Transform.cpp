@@ -113,15 +113,20 @@ struct PathSearchDepthGuard
     ~PathSearchDepthGuard() { --s_PathSearchDepth; }
 };
 
-// A transform whose children a walk is going through. The instance ID tells, once handlers
-// have run, whether the transform still lives (transforms made without an ID are trusted);
-// checkedAt is the walk's count of handler runs when that was last checked; quiet, that neither
+// A transform whose children a walk is going through: children[firstChild, endChild) of the
+// walk's list hold its children as they were when the walk entered it, nextChild the next one to
+// visit. The instance ID tells, once handlers have run, whether the transform still lives
+// (transforms made without an ID are trusted); enteredAt and checkedAt are the walk's count of
+// handler runs when it was entered and when it was last checked to live; quiet, that neither
 // the transform nor any of its children walked so far listens.
 struct TransformWalkFrame
 {
     Transform* transform;
     int instanceID;
+    size_t firstChild;
     size_t nextChild;
+    size_t endChild;
+    size_t enteredAt;
     size_t checkedAt;
     bool quiet;
 };
@@ -129,6 +134,89 @@ struct TransformWalkFrame
 bool TransformStillLives(const Transform* transform, int instanceID)
 {
     return instanceID == 0 || Object::IDToPointerNoThreadCheck(instanceID) == transform;
+}
+
+struct WalkedChild
+{
+    Transform* transform;
+    int instanceID;
+};
+
+// The children of the transforms on a walk's stack, the deepest last. Handlers may destroy,
+// add or reorder siblings of any transform on the stack; the walk goes on over the children a
+// transform had when it was entered, so that a sibling moving into a freed slot is not missed.
+// Their instance IDs, which tell later whether they still live, are read only before a handler
+// runs: a walk through transforms without listeners does not touch them twice. The first
+// entries live inside the walk; more go to temporary memory.
+class WalkedChildren
+{
+public:
+    WalkedChildren() : m_Spilled(MemLabelId(kMemTempAllocId)) {}
+    WalkedChildren(const WalkedChildren&) = delete;
+    WalkedChildren& operator=(const WalkedChildren&) = delete;
+
+    size_t size() const { return m_Count; }
+    const WalkedChild& operator[](size_t i) const { return i < kInlineCount ? m_Inline[i] : m_Spilled[i - kInlineCount]; }
+
+    // Before a handler runs: every child listed since the last handler still lives.
+    void Identify()
+    {
+        for (; m_Identified < m_Count; ++m_Identified)
+        {
+            WalkedChild& child = m_Identified < kInlineCount ? m_Inline[m_Identified] : m_Spilled[m_Identified - kInlineCount];
+            child.instanceID = child.transform->GetInstanceID();
+        }
+    }
+
+    // Appends the children of parent; the range is [returned value, size()).
+    size_t Append(Transform& parent)
+    {
+        const size_t first = m_Count;
+        // A hierarchy is a chain of loads (transform, its child list, the child); the siblings
+        // are fetched together, so that a branch waits for memory once, not once per child.
+        for (Transform::iterator it = parent.begin(); it != parent.end(); ++it)
+        {
+            if (it->IsLoaded())
+                __builtin_prefetch(static_cast<Transform*>(*it));
+        }
+        for (Transform::iterator it = parent.begin(); it != parent.end(); ++it)
+        {
+            if (Transform* child = *it)
+                Push(WalkedChild { child, 0 });
+        }
+        return first;
+    }
+
+    void Truncate(size_t count)
+    {
+        m_Count = count;
+        m_Identified = std::min(m_Identified, count);
+        if (m_Spilled.size() > 0 && count < kInlineCount + m_Spilled.size())
+            m_Spilled.resize_uninitialized(count > kInlineCount ? count - kInlineCount : 0);
+    }
+
+private:
+    void Push(const WalkedChild& child)
+    {
+        if (m_Count < kInlineCount)
+            m_Inline[m_Count] = child;
+        else
+            m_Spilled.push_back(child);
+        ++m_Count;
+    }
+
+    static constexpr size_t kInlineCount = 64;
+    WalkedChild m_Inline[kInlineCount];
+    dynamic_array<WalkedChild> m_Spilled;
+    size_t m_Count = 0;
+    size_t m_Identified = 0;
+};
+
+// Whether a child the walk found is still there to visit: alive and still under the transform
+// the walk found it under.
+bool StillChildOf(const WalkedChild& child, const Transform* parent)
+{
+    return TransformStillLives(child.transform, child.instanceID) && child.transform->GetParent() == parent;
 }
 } // namespace
 
@@ -701,10 +789,11 @@ bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
     return true;
 }
 
-// Pre-order over the subtree with an explicit stack; the lists are indexed afresh on every step,
-// since handlers may change them, and a transform that a handler destroyed is left at once. The
-// walk also finds which subtrees hold no listener, for the next walk to stamp instead of enter;
-// what it finds is kept only when no listener may have come or moved meanwhile.
+// Pre-order over the subtree with an explicit stack, over the children each transform had when
+// the walk entered it: handlers may change the lists, so a child is visited only if it still
+// lives under that transform then, and a transform that a handler destroyed is left at once.
+// The walk also finds which subtrees hold no listener, for the next walk to stamp instead of
+// enter; what it finds is kept only when no listener may have come or moved meanwhile.
 void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
 {
     if (awakeBatch != 0)
@@ -736,8 +825,12 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         return;
     }
     const int childMask = mask | kChangedPosition;
+    WalkedChildren children;
     HierarchyWalkStack<TransformWalkFrame> stack;
-    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, handlerRuns, !listens });
+    {
+        const size_t first = children.Append(*this);
+        stack.push(TransformWalkFrame { this, GetInstanceID(), first, first, children.size(), handlerRuns, handlerRuns, !listens });
+    }
     while (!stack.empty())
     {
         TransformWalkFrame& frame = stack.top();
@@ -746,6 +839,7 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         {
             if (!TransformStillLives(frame.transform, frame.instanceID))
             {
+                children.Truncate(frame.firstChild);
                 stack.pop();
                 if (!stack.empty())
                     stack.top().quiet = false;
@@ -753,11 +847,11 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
             }
             frame.checkedAt = handlerRuns;
         }
-        const TransformComList& children = frame.transform->m_Children;
-        if (frame.nextChild >= children.size())
+        if (frame.nextChild == frame.endChild)
         {
             Transform* finished = frame.transform;
             const bool quiet = frame.quiet;
+            children.Truncate(frame.firstChild);
             stack.pop();
             if (quiet && generation == s_ListenerGeneration)
                 finished->m_SubtreeQuiet = true;
@@ -765,19 +859,13 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
                 stack.top().quiet = false;
             continue;
         }
-        // A hierarchy is a chain of loads (transform, its child list, the child); the siblings
-        // are fetched together, so that a branch waits for memory once, not once per child.
-        if (frame.nextChild == 0)
+        const WalkedChild walked = children[frame.nextChild++];
+        if (frame.enteredAt != handlerRuns && !StillChildOf(walked, frame.transform))
         {
-            for (size_t i = 1; i < children.size(); ++i)
-            {
-                if (children[i].IsLoaded())
-                    __builtin_prefetch(static_cast<Transform*>(children[i]));
-            }
-        }
-        Transform* child = children[frame.nextChild++];
-        if (child == nullptr)
+            frame.quiet = false;
             continue;
+        }
+        Transform* child = walked.transform;
         if (awakeBatch != 0)
         {
             if (child->m_NotifyBatch == awakeBatch)
@@ -791,8 +879,9 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         }
         if (!child->m_Children.empty())
             __builtin_prefetch(child->m_Children.data());
-        const int childID = child->GetInstanceID();
         const bool childListens = child->Listens();
+        if (child->m_NotifyTransformChanged != 0 && child->GetGameObjectPtr() != nullptr)
+            children.Identify();
         if (!child->NotifyOne(childMask, false, handlerRuns))
         {
             frame.quiet = false;
@@ -800,7 +889,9 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         }
         if (!child->m_Children.empty())
         {
-            stack.push(TransformWalkFrame { child, childID, 0, handlerRuns, !childListens });
+            const size_t first = children.Append(*child);
+            // The child lives (its handlers, if any, have run): its ID can be read.
+            stack.push(TransformWalkFrame { child, child->GetInstanceID(), first, first, children.size(), handlerRuns, handlerRuns, !childListens });
             continue;
         }
         if (childListens)
@@ -1411,32 +1502,40 @@ void Transform::RotateAroundLocalSafe(const Vector3f& localAxis, float angle)
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    // Receivers may destroy any part of the hierarchy: each transform is checked by its ID after
-    // its game object was told.
-    auto deliver = [&message, &data](Transform* transform) {
-        const int instanceID = transform->GetInstanceID();
+    // Receivers may destroy or move any part of the hierarchy: each transform is checked by its
+    // ID after its game object was told, and a child only if it is still where it was found.
+    auto deliver = [&message, &data](Transform* transform, int instanceID) {
         if (Korva::GameObject* gameObject = transform->GetGameObjectPtr())
             gameObject->SendMessageAny(message, data);
         return TransformStillLives(transform, instanceID);
     };
-    if (!deliver(this))
+    if (!deliver(this, GetInstanceID()))
         return;
+    WalkedChildren children;
     HierarchyWalkStack<TransformWalkFrame> stack;
-    stack.push(TransformWalkFrame { this, GetInstanceID(), 0, 0, false });
+    {
+        const size_t first = children.Append(*this);
+        stack.push(TransformWalkFrame { this, GetInstanceID(), first, first, children.size(), 0, 0, false });
+    }
     while (!stack.empty())
     {
         TransformWalkFrame& frame = stack.top();
-        if (!TransformStillLives(frame.transform, frame.instanceID) || frame.nextChild >= frame.transform->m_Children.size())
+        if (!TransformStillLives(frame.transform, frame.instanceID) || frame.nextChild == frame.endChild)
         {
+            children.Truncate(frame.firstChild);
             stack.pop();
             continue;
         }
-        Transform* child = frame.transform->m_Children[frame.nextChild++];
-        if (child == nullptr)
+        const WalkedChild walked = children[frame.nextChild++];
+        if (!StillChildOf(walked, frame.transform))
             continue;
-        const int childID = child->GetInstanceID();
-        if (deliver(child))
-            stack.push(TransformWalkFrame { child, childID, 0, 0, false });
+        children.Identify();
+        const int instanceID = children[frame.nextChild - 1].instanceID;
+        if (deliver(walked.transform, instanceID))
+        {
+            const size_t first = children.Append(*walked.transform);
+            stack.push(TransformWalkFrame { walked.transform, instanceID, first, first, children.size(), 0, 0, false });
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -977,6 +978,121 @@ TEST_F(TransformQuietSubtreeTest, AHandlerDestroyingTheWalkedHierarchyLeavesLate
     s_OnProbeChanged = nullptr;
     EXPECT_EQ(root->GetChildrenCount(), 1);
     EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("last", 0x3) }));
+}
+
+// A handler that destroys transforms the walk has yet to reach, has passed, or is in. Every
+// transform still in the hierarchy when the walk reaches its place gets its message once, in
+// pre-order; destroyed ones get none. The hierarchy is root: A, B (B1, B2), C, D; the probe on
+// the trigger destroys the victims once, after the trigger's own recorder took the message.
+// Both walks a game goes through: a change's notification and a broadcast.
+TEST_F(TransformQuietSubtreeTest, HandlersDestroyingSiblingsLeaveEveryLivingTransformOneMessage)
+{
+    struct Case
+    {
+        const char* trigger;
+        std::vector<const char*> victims;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        { "C", { "A" }, { "root", "A", "B", "B1", "B2", "C", "D" } },
+        { "B", { "D" }, { "root", "A", "B", "B1", "B2", "C" } },
+        { "C", { "C" }, { "root", "A", "B", "B1", "B2", "C", "D" } },
+        { "B", { "B" }, { "root", "A", "B", "C", "D" } },
+        { "C", { "A", "B", "D" }, { "root", "A", "B", "B1", "B2", "C" } },
+        { "B1", { "A" }, { "root", "A", "B", "B1", "B2", "C", "D" } },
+        { "B1", { "B1" }, { "root", "A", "B", "B1", "B2", "C", "D" } },
+        { "B2", { "B1", "A" }, { "root", "A", "B", "B1", "B2", "C", "D" } },
+        { "B1", { "B2", "C" }, { "root", "A", "B", "B1", "D" } },
+        { "B1", { "B" }, { "root", "A", "B", "B1", "C", "D" } },
+    };
+    const char* const walks[] = { "change", "broadcast" };
+    for (const char* walk : walks)
+    {
+        for (const Case& c : cases)
+        {
+            std::string what = std::string(walk) + ", " + c.trigger + " destroys";
+            for (const char* victim : c.victims)
+                what += std::string(" ") + victim;
+            std::map<std::string, Transform*> named;
+            Transform* root = named["root"] = Make("root");
+            named["A"] = Make("A", root);
+            Transform* b = named["B"] = Make("B", root);
+            named["B1"] = Make("B1", b);
+            named["B2"] = Make("B2", b);
+            named["C"] = Make("C", root);
+            named["D"] = Make("D", root);
+            // Settles the walks' knowledge of the hierarchy first, as a running game has.
+            root->SetLocalPosition(Vector3f(0, 1, 0));
+            root->SetLocalPosition(Vector3f(0, 2, 0));
+            std::vector<int> victimIDs;
+            for (const char* victim : c.victims)
+                victimIDs.push_back(GameObjectOf(named[victim]).GetInstanceID());
+            GameObjectOf(named[c.trigger]).AddComponentInternal(Make<ProbeComponent>(ProbeComponent::kTestClassID));
+            bool fired = false;
+            s_OnProbeChanged = [&] {
+                if (fired)
+                    return;
+                fired = true;
+                for (int id : victimIDs)
+                    DestroyObjectHighLevel(Object::IDToPointer(id));
+            };
+            gNotifications.clear();
+            if (std::strcmp(walk, "change") == 0)
+            {
+                root->SetLocalPosition(Vector3f(0, 3, 0));
+            }
+            else
+            {
+                MessageData data = MessageData::Int(0x40);
+                root->BroadcastMessageAny(kTransformChanged, data);
+            }
+            s_OnProbeChanged = nullptr;
+            std::vector<std::string> reached;
+            for (const Notification& n : gNotifications)
+                reached.push_back(n.name);
+            EXPECT_EQ(reached, std::vector<std::string>(c.expected.begin(), c.expected.end())) << what;
+
+            // The walks after it reach exactly the transforms left under the root.
+            std::vector<std::string> left;
+            std::vector<Transform*> pending = { root };
+            while (!pending.empty())
+            {
+                Transform* t = pending.back();
+                pending.pop_back();
+                left.push_back(t->GetName());
+                for (int i = t->GetChildrenCount(); i-- > 0;)
+                    pending.push_back(t->GetChild(i));
+            }
+            reached.clear();
+            for (const Notification& n : MessagesOfASecondChange(root))
+                reached.push_back(n.name);
+            EXPECT_EQ(reached, left) << what;
+            DestroyObjectHighLevel(&GameObjectOf(root));
+        }
+    }
+}
+
+// The same past transforms without listeners: the sibling that moves into the freed slot is
+// silent, its child listens. The child gets the change, and later walks still enter the
+// silent sibling.
+TEST_F(TransformQuietSubtreeTest, ASiblingDestroyedBeforeASilentOneLeavesItsListenersTheirMessages)
+{
+    Transform* root = Make("root");
+    Transform* early = Make("early", root);
+    Transform* trigger = Make("trigger", root);
+    Transform* silent = MakeSilent("silent", root);
+    Make("listener", silent);
+    MakeSilent("quiet", silent);
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("early", 0x3), Message("trigger", 0x3), Message("listener", 0x3) }));
+
+    const int earlyID = GameObjectOf(early).GetInstanceID();
+    GameObjectOf(trigger).AddComponentInternal(Make<ProbeComponent>(ProbeComponent::kTestClassID));
+    s_OnProbeChanged = [&] { DestroyObjectHighLevel(Object::IDToPointer(earlyID)); };
+    gNotifications.clear();
+    root->SetLocalPosition(Vector3f(0, 2, 0));
+    s_OnProbeChanged = nullptr;
+    EXPECT_EQ(gNotifications, (std::vector<Notification>{ Message("root", 0x1), Message("early", 0x1), Message("trigger", 0x1), Message("listener", 0x1) }));
+    EXPECT_EQ(MessagesOfASecondChange(root), (std::vector<Notification>{ Message("root", 0x2), Message("trigger", 0x3), Message("listener", 0x3) }));
 }
 
 // ---------------------------------------------------------------------------------------------
