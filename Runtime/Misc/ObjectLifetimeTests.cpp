@@ -317,9 +317,8 @@ TEST_F(ObjectLifetimeTest, TheComponentBehindALyingEntryIsStillClonedAndFreed)
 }
 
 // Handlers of a change message that destroy a game object of the hierarchy being notified:
-// what is destroyed is not reached, and a destroyed root ends the walk. The walks index the
-// children lists afresh, so a child that destroys itself moves its next sibling into its place,
-// which the walk then passes over, as every walk over a changing list does.
+// what is destroyed is not reached, and a destroyed root ends the walk. A child that destroys
+// itself moves its next sibling into its place, which the walk still reaches.
 TEST_F(ObjectLifetimeTest, ChangeMessagesAndBroadcastsSkipWhatTheirHandlersDestroy)
 {
     struct Case
@@ -331,10 +330,10 @@ TEST_F(ObjectLifetimeTest, ChangeMessagesAndBroadcastsSkipWhatTheirHandlersDestr
     };
     const Case cases[] = {
         { "a changed child destroys its own child", false, "A1", { "Root", "A", "B" } },
-        { "a changed child destroys itself", false, "A", { "Root", "A" } },
+        { "a changed child destroys itself", false, "A", { "Root", "A", "B" } },
         { "a changed child destroys the root", false, "Root", { "Root", "A" } },
         { "a broadcast child destroys its own child", true, "A1", { "Root", "A", "B" } },
-        { "a broadcast child destroys itself", true, "A", { "Root", "A" } },
+        { "a broadcast child destroys itself", true, "A", { "Root", "A", "B" } },
         { "a broadcast child destroys the root", true, "Root", { "Root", "A" } },
     };
     for (const Case& c : cases)
