@@ -464,8 +464,12 @@ double ResentFractionOverSimulatedLink(double bytesPerSecond, uint16_t minExtraP
         }
         return received == count;
     }, kTestWaitMilliseconds * 2));
+    // The acknowledgements of the last messages are still on their way back over the long link
+    // when the server has them all: the round trip and the resends count once they are in.
     TransportStatistics statistics;
-    EXPECT_TRUE(client->GetStatistics(server.Address(), statistics));
+    EXPECT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+        return client->GetStatistics(server.Address(), statistics) && statistics.messagesUnacknowledged == 0 && statistics.roundTripMilliseconds > 0;
+    }, kTestWaitMilliseconds * 2)) << StatisticsToString(statistics);
     EXPECT_GT(statistics.roundTripMilliseconds, 2u * minExtraPing - 1) << "the round trip was never measured";
     return static_cast<double>(statistics.messagesResent) / count;
 }
