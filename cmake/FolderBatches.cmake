@@ -116,14 +116,16 @@ endif()
 # per file. A sanitizer build compiles each test program as one unit (a short compile at -O0). The
 # plain build splits a program, in path order so that the files of a folder meet, into batches of
 # at most KORVA_TEST_BATCH_FILES files: a 2-core build keeps both cores busy and no batch of a
-# large program at -O2 becomes the last compile the links wait for (the 36 camera test files on
-# one core of a loaded machine: 726 s file by file, 331 s in batches of five, 256 s in batches of
-# ten with the longest 75 s, 234 s as one unit). A file-local name must be unique within its test
-# program, whatever the batches. KORVA_TEST_BATCHES follows KORVA_FOLDER_BATCHES (on in ./korva's
-# and the sanitizer builds); -DKORVA_TEST_BATCHES=OFF compiles the tests file by file, quicker to
-# rebuild one test file after an edit.
+# large program becomes the last compile the links wait for (the 36 camera test files on one core
+# of a loaded machine: 726 s file by file, 331 s in batches of five, 256 s in batches of ten with
+# the longest 75 s, 234 s as one unit); batches of twenty. The benchmarks, at -O2, keep batches
+# of ten. A file-local name must be unique within its test program, whatever the batches.
+# KORVA_TEST_BATCHES follows KORVA_FOLDER_BATCHES (on in ./korva's and the sanitizer builds);
+# -DKORVA_TEST_BATCHES=OFF compiles the tests file by file, quicker to rebuild one test file after
+# an edit.
 option(KORVA_TEST_BATCHES "Compile the tests in batches rather than file by file" ${KORVA_FOLDER_BATCHES})
-set(KORVA_TEST_BATCH_FILES 10 CACHE STRING "Plain build: the most test files compiled as one unit")
+set(KORVA_TEST_BATCH_FILES 20 CACHE STRING "Plain build: the most test files compiled as one unit")
+set(KORVA_BENCHMARK_BATCH_FILES 10 CACHE STRING "The most benchmark files (at -O2) compiled as one unit")
 if(KORVA_TEST_BATCHES)
   if(KORVA_SANITIZE STREQUAL "")
     set(korvaTestBatchFiles ${KORVA_TEST_BATCH_FILES})
@@ -175,6 +177,6 @@ if(KORVA_TEST_BATCHES AND TARGET KorvaBenchmarks)
       set_source_files_properties(${source} TARGET_DIRECTORY KorvaBenchmarks PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
-  korva_batch_sources(KorvaBenchmarks KorvaBenchmarks "" ${KORVA_TEST_BATCH_FILES} "Benchmarks of the benchmark program, compiled as one unit.")
+  korva_batch_sources(KorvaBenchmarks KorvaBenchmarks "" ${KORVA_BENCHMARK_BATCH_FILES} "Benchmarks of the benchmark program, compiled as one unit.")
   target_compile_options(KorvaBenchmarks PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endif()

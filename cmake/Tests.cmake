@@ -64,8 +64,17 @@ list(FILTER testFramework EXCLUDE REGEX "BenchmarkMain\\.cpp$")
 add_library(KorvaTestFramework OBJECT ${testFramework})
 target_link_libraries(KorvaTestFramework PUBLIC ${korvaWholeFloor} PkgConfig::PNG PkgConfig::SDL2 GTest::gtest GTest::gmock)
 # Test code is compiled unoptimised in every build: half the compile time, and the code under
-# test is still the optimised runtime's.
-target_compile_options(KorvaTestFramework PRIVATE -g1 -O0)
+# test is still the optimised runtime's. It keeps line tables for a debugger in a build by hand;
+# ./korva test leaves them out (KORVA_TEST_LINE_TABLES=OFF), a tenth of a test unit's compile
+# time: nothing CI runs reads them, a failed check names its own file and line, and a sanitizer's
+# report names the test's function and, from the runtime's line tables, the runtime's lines.
+option(KORVA_TEST_LINE_TABLES "Line tables in the test programs' own code" ON)
+if(KORVA_TEST_LINE_TABLES)
+  set(korvaTestDebugOption -g1)
+else()
+  set(korvaTestDebugOption -g0)
+endif()
+target_compile_options(KorvaTestFramework PRIVATE ${korvaTestDebugOption} -O0)
 # The test framework's headers and the standard library's, which every test unit parses first
 # (about two seconds of each), are parsed once by g++, into a header the test programs all reuse.
 # Only installed headers go in: the precompiled header then holds no path of the clone but its
@@ -114,10 +123,9 @@ function(korva_add_test_program area)
   else()
     target_link_libraries(${target} PRIVATE KorvaRuntime KorvaTestFramework PkgConfig::SSL)
   endif()
-  # Line tables are debug information enough for a test's failures and stack traces, and full
-  # debug information takes half of a test file's compile time.
-  # The tests themselves are unoptimised (see the test framework above).
-  target_compile_options(${target} PRIVATE -g1 -O0)
+  # Unoptimised, at most line tables (see the test framework above): full debug information
+  # takes half of a test file's compile time.
+  target_compile_options(${target} PRIVATE ${korvaTestDebugOption} -O0)
   if(korvaTestPrecompiledHeader)
     target_precompile_headers(${target} REUSE_FROM KorvaTestFramework)
     target_compile_options(${target} PRIVATE -fpch-preprocess)

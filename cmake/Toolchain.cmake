@@ -39,6 +39,10 @@ endif()
 
 if(KORVA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # clang 14 compiles in the check of stack frames used after return by default but runs it
+  # only when ASAN_OPTIONS asks (detect_stack_use_after_return), which no run here does: leaving
+  # it out takes a sixteenth off a runtime unit's compile time and no check that runs.
+  add_compile_options($<$<CXX_COMPILER_ID:Clang>:-fsanitize-address-use-after-return=never>)
   add_link_options(-fsanitize=address,undefined)
   set(KORVA_SYSTEM_ALLOCATOR ON CACHE BOOL "" FORCE)
 elseif(KORVA_SANITIZE STREQUAL "thread")

@@ -27,6 +27,7 @@
 #include "Runtime/Network/NetworkTestSupport.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/TestChildProcess.h"
 #include "bindings/BindingTestEnvironment.h"
 
