@@ -1,9 +1,9 @@
 // Benchmarks that change what the whole process shares (the screen manager's window and GL
 // contexts, replaced at every resolution switch) run in a child process of the benchmark
 // program, so the benchmarks after them find the process as it was. The child is the program
-// itself, filtered to the one benchmark and told the iteration count; the parent reports the
-// child's time per iteration and counters as its own (manual time, so the child's start-up is
-// not counted).
+// itself, filtered to the one benchmark and given the parent's timing flags; it runs the benchmark
+// as the program would (choosing its iteration count), and the parent's one iteration reports the
+// child's time per iteration and its counters (manual time: the child's start-up is not counted).
 #pragma once
 
 #include <fcntl.h>
@@ -28,8 +28,8 @@ extern char** environ;
 
 namespace BenchmarkIsolation
 {
-// Set in the child: the number of iterations its one benchmark runs.
-inline const char* const kChildIterationsVariable = "KORVA_BENCHMARK_CHILD_ITERATIONS";
+// Set in the child, which runs the benchmark itself.
+inline const char* const kChildVariable = "KORVA_BENCHMARK_CHILD";
 
 // One benchmark's figures as the child's JSON report states them.
 struct ChildReport
@@ -38,12 +38,14 @@ struct ChildReport
     std::map<std::string, double> numbers;
 };
 
-// Reads the first benchmark entry of a Google Benchmark JSON report: its keys hold only strings,
+// Reads the last benchmark entry of a Google Benchmark JSON report: its keys hold only strings,
 // numbers and booleans. False when there is none.
-inline bool ParseFirstBenchmarkEntry(const std::string& json, ChildReport* report)
+inline bool ParseLastBenchmarkEntry(const std::string& json, ChildReport* report)
 {
-    size_t at = json.find("\"benchmarks\"");
-    if (at == std::string::npos || (at = json.find('{', at)) == std::string::npos)
+    // Entries hold no nested objects: the last one opens at the last brace.
+    const size_t entries = json.find("\"benchmarks\"");
+    size_t at = json.rfind('{');
+    if (entries == std::string::npos || at == std::string::npos || at < entries)
         return false;
     ++at;
     const auto skipSpace = [&]() { while (at < json.size() && isspace((unsigned char)json[at])) ++at; };
@@ -124,10 +126,26 @@ inline double SecondsPerTimeUnit(const std::string& unit)
     return 1.0;
 }
 
-// Runs the benchmark `name` for `iterations` in a child process of this program; false with
-// `failure` set when the child did not report. The child's output goes to a file, printed on
-// failure.
-inline bool RunChild(const std::string& name, benchmark::IterationCount iterations, ChildReport* report, std::string* failure)
+// The timing flags this program was started with, for the child to time as the parent would.
+inline std::vector<std::string> TimingFlags()
+{
+    std::vector<std::string> flags;
+    const std::string commandLine = ReadWholeFile("/proc/self/cmdline");
+    size_t start = 0;
+    while (start < commandLine.size())
+    {
+        const std::string argument = commandLine.c_str() + start;
+        for (const char* prefix : { "--benchmark_min_time=", "--benchmark_min_warmup_time=" })
+            if (argument.compare(0, strlen(prefix), prefix) == 0)
+                flags.push_back(argument);
+        start += argument.size() + 1;
+    }
+    return flags;
+}
+
+// Runs the benchmark `name` in a child process of this program; false with `failure` set when
+// the child did not report. The child's output goes to a file, printed on failure.
+inline bool RunChild(const std::string& name, ChildReport* report, std::string* failure)
 {
     char folder[] = "/tmp/KorvaBenchmarkChild-XXXXXX";
     if (mkdtemp(folder) == nullptr)
@@ -140,11 +158,11 @@ inline bool RunChild(const std::string& name, benchmark::IterationCount iteratio
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (strncmp(*variable, kChildIterationsVariable, strlen(kChildIterationsVariable)) != 0)
+        if (strncmp(*variable, kChildVariable, strlen(kChildVariable)) != 0)
             environment.push_back(*variable);
-    std::string iterationsVariable = kChildIterationsVariable;
-    iterationsVariable.append(1, '=').append(std::to_string((long long)iterations));
-    environment.push_back(iterationsVariable);
+    std::string childVariable = kChildVariable;
+    childVariable.append("=1");
+    environment.push_back(childVariable);
     std::vector<char*> environmentPointers;
     for (std::string& variable : environment)
         environmentPointers.push_back(&variable[0]);
@@ -154,6 +172,8 @@ inline bool RunChild(const std::string& name, benchmark::IterationCount iteratio
     // their environment variables must not reach it.
     std::vector<std::string> arguments = { "/proc/self/exe", "--benchmark_filter=^" + name + "(/|$)", "--benchmark_repetitions=1",
         "--benchmark_enable_random_interleaving=false", "--benchmark_out_format=json", "--benchmark_out=" + jsonPath };
+    for (const std::string& flag : TimingFlags())
+        arguments.push_back(flag);
     std::vector<char*> argumentPointers;
     for (std::string& argument : arguments)
         argumentPointers.push_back(&argument[0]);
@@ -173,7 +193,7 @@ inline bool RunChild(const std::string& name, benchmark::IterationCount iteratio
         {
         }
 
-    const bool reported = spawned == 0 && ParseFirstBenchmarkEntry(ReadWholeFile(jsonPath), report);
+    const bool reported = spawned == 0 && ParseLastBenchmarkEntry(ReadWholeFile(jsonPath), report);
     if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
         if (spawned != 0)
@@ -190,13 +210,12 @@ inline bool RunChild(const std::string& name, benchmark::IterationCount iteratio
     return failure->empty();
 }
 
-// The parent's side: one child run of the state's iteration count, whose time per iteration
-// each iteration reports.
+// The parent's side: one child run, whose time per iteration the one iteration reports.
 inline void ReportChildRun(benchmark::State& state, const std::string& name)
 {
     ChildReport report;
     std::string failure;
-    if (!RunChild(name, state.max_iterations, &report, &failure))
+    if (!RunChild(name, &report, &failure))
     {
         state.SkipWithError(failure.c_str());
         return;
@@ -215,18 +234,21 @@ inline void ReportChildRun(benchmark::State& state, const std::string& name)
     for (const auto& [key, value] : report.numbers)
         if (kReportFields.count(key) == 0)
             state.counters[key] = value;
+    state.counters["child_iterations"] = report.numbers["iterations"];
     if (report.texts.count("label") != 0)
         state.SetLabel(report.texts["label"]);
 }
 
 // Registers `body` under `name`. In the benchmark program it runs in a child process; in that
-// child (which the variable marks) it is registered as itself, for the iterations given.
+// child (which the variable marks) it is registered as itself.
 template<class Body>
 benchmark::internal::Benchmark* RegisterInChildProcess(const char* name, Body body)
 {
-    if (const char* iterations = getenv(kChildIterationsVariable))
-        return benchmark::RegisterBenchmark(name, body)->Iterations(std::max<long long>(1, atoll(iterations)));
+    if (getenv(kChildVariable) != nullptr)
+        return benchmark::RegisterBenchmark(name, body);
     const std::string benchmarkName = name;
-    return benchmark::RegisterBenchmark(name, [benchmarkName](benchmark::State& state) { ReportChildRun(state, benchmarkName); })->UseManualTime();
+    return benchmark::RegisterBenchmark(name, [benchmarkName](benchmark::State& state) { ReportChildRun(state, benchmarkName); })
+        ->Iterations(1)
+        ->UseManualTime();
 }
 }
