@@ -1,6 +1,8 @@
-// Benchmarks that change what the whole process shares (the screen manager's window and GL
-// contexts, replaced at every resolution switch) run in a child process of the benchmark
-// program, so the benchmarks after them find the process as it was. The child is the program
+// Benchmarks whose figures depend on what the whole process shares run in a child process of
+// the benchmark program each: the screen manager's window and GL contexts (replaced at every
+// resolution switch), the one GL context and the driver's state and caches on it (a plain-GL
+// draw loop took 0.4 to 8.6 ms per frame depending on which benchmarks drew before it), and the
+// object registry's size. Each figure is then the same alone, in a full run and in any order. The child is the program
 // itself, filtered to the one benchmark and given the parent's timing flags; it runs the benchmark
 // as the program would (choosing its iteration count), and the parent's one iteration reports the
 // child's time per iteration and its counters (manual time: the child's start-up is not counted).
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -115,6 +118,16 @@ inline std::string ReadWholeFile(const std::string& path)
     return text;
 }
 
+// The pieces one after the other. Appending, not operator+: g++ 12 warns falsely about the
+// inlined copies of a concatenation.
+inline std::string Joined(std::initializer_list<std::string> pieces)
+{
+    std::string text;
+    for (const std::string& piece : pieces)
+        text.append(piece);
+    return text;
+}
+
 inline double SecondsPerTimeUnit(const std::string& unit)
 {
     if (unit == "ns")
@@ -153,8 +166,8 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
         *failure = "no temporary folder for the child's report";
         return false;
     }
-    const std::string jsonPath = std::string(folder) + "/report.json";
-    const std::string logPath = std::string(folder) + "/output.txt";
+    const std::string jsonPath = Joined({ folder, "/report.json" });
+    const std::string logPath = Joined({ folder, "/output.txt" });
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -170,8 +183,8 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
 
     // The flags the child needs are all given: the parent's own (random order, repetitions) or
     // their environment variables must not reach it.
-    std::vector<std::string> arguments = { "/proc/self/exe", "--benchmark_filter=^" + name + "(/|$)", "--benchmark_repetitions=1",
-        "--benchmark_enable_random_interleaving=false", "--benchmark_out_format=json", "--benchmark_out=" + jsonPath };
+    std::vector<std::string> arguments = { "/proc/self/exe", Joined({ "--benchmark_filter=^", name, "(/|$)" }), "--benchmark_repetitions=1",
+        "--benchmark_enable_random_interleaving=false", "--benchmark_out_format=json", Joined({ "--benchmark_out=", jsonPath }) };
     for (const std::string& flag : TimingFlags())
         arguments.push_back(flag);
     std::vector<char*> argumentPointers;
@@ -201,7 +214,7 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
         else if (!reported)
             *failure = "the child process reported no figures (its output is above)";
         else
-            *failure = "the child process ended with status " + std::to_string(status) + " (its output is above)";
+            *failure = Joined({ "the child process ended with status ", std::to_string(status), " (its output is above)" });
         fprintf(stderr, "%s", ReadWholeFile(logPath).c_str());
     }
     std::remove(jsonPath.c_str());
