@@ -2,10 +2,11 @@
 // the benchmark program each: the screen manager's window and GL contexts (replaced at every
 // resolution switch), the one GL context and the driver's state and caches on it (a plain-GL
 // draw loop took 0.4 to 8.6 ms per frame depending on which benchmarks drew before it), and the
-// object registry's size. Each figure is then the same alone, in a full run and in any order. The child is the program
-// itself, filtered to the one benchmark and given the parent's timing flags; it runs the benchmark
-// as the program would (choosing its iteration count), and the parent's one iteration reports the
-// child's time per iteration and its counters (manual time: the child's start-up is not counted).
+// object registry's size. Alone, in a full run or in any order, each is then measured in a fresh
+// process. The child is the program itself, filtered to the one benchmark and given the parent's
+// timing flags; it runs the benchmark as the program would (choosing its iteration count), and
+// the parent's one iteration reports the child's time per iteration and its counters (manual
+// time: the child's start-up is not counted).
 #pragma once
 
 #include <fcntl.h>
