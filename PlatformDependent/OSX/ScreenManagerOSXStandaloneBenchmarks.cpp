@@ -1,9 +1,11 @@
 // The cost of the down-scaled full-screen path: a frame rendered off screen at 640 x 512 with
 // anti-aliasing 4, resolved and stretched over the display at present, against the same frame
 // rendered and presented straight into the window at the display's size, in the same run. Each
-// iteration draws, presents and waits for the renderer. Needs a display (Xvfb). Each run leaves
-// the display as it found it for the benchmarks after it: a small window without the off-screen
-// buffer or multisampling, the quality settings and the device current before it.
+// iteration draws, presents and waits for the renderer. Needs a display (Xvfb). Each runs in a
+// child process of the benchmark program: a resolution switch replaces the main GL context, and
+// the benchmarks after it would draw on the replacement. Within the child a run still leaves a
+// small window without the off-screen buffer or multisampling, the quality settings and the
+// device current before it.
 #include "PlatformDependent/OSX/ScreenManagerOSXStandalone.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/RenderSurfaceGL.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
@@ -126,12 +129,14 @@ void BM_FullScreenFrameDownscaled(benchmark::State& state)
 {
     RunFullScreenFrames(state, 640, 512);
 }
-BENCHMARK(BM_FullScreenFrameDownscaled)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const downscaledRegistration =
+    BenchmarkIsolation::RegisterInChildProcess("BM_FullScreenFrameDownscaled", &BM_FullScreenFrameDownscaled)->Unit(benchmark::kMillisecond);
 
 void BM_FullScreenFrameAtDisplaySize(benchmark::State& state)
 {
     const CGRect display = CGDisplayBounds(0);
     RunFullScreenFrames(state, (int)display.size.x, (int)display.size.y);
 }
-BENCHMARK(BM_FullScreenFrameAtDisplaySize)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const displaySizeRegistration =
+    BenchmarkIsolation::RegisterInChildProcess("BM_FullScreenFrameAtDisplaySize", &BM_FullScreenFrameAtDisplaySize)->Unit(benchmark::kMillisecond);
 }

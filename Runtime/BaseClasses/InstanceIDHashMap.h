@@ -78,4 +78,12 @@ public:
         set_deleted_key(kDeletedKey);
         set_resizing_parameters(0.2f, 0.5f);
     }
+
+    // A hint for a batch of look-ups or insertions: fetches the bucket where the ID's probing
+    // starts. Callers hold what a look-up needs (the creation lock, or the main thread's turn).
+    void PrefetchBucketOf(int32_t instanceID) const
+    {
+        if (bucket_count() != 0)
+            __builtin_prefetch(&*begin(InstanceIDHashFunctor()(instanceID) & (bucket_count() - 1)));
+    }
 };

@@ -12,7 +12,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace
@@ -36,6 +38,9 @@ typedef dynamic_array<uint32_t, alignof(uint32_t)> BitWords;
 typedef dynamic_array<RegisterClassCallbackStruct, alignof(RegisterClassCallbackStruct)> ClassCallbackTable;
 
 RTTIMap* gRTTIByClassID = nullptr;
+// The same records by class ID, for the look-up every produced object makes; map nodes never
+// move, so the pointers stay valid until the map is destroyed.
+Object::RTTI* gRTTIIndex[kClassIDBound] = {};
 StringToClassIDMap* gStringToClassID = nullptr;
 BitWords* gRegisteredClassBits = nullptr;
 BitWords* gIsDerivedFromBits = nullptr;
@@ -100,6 +105,7 @@ void BaseObjectManager::StaticDestroy()
             KORVA_FREE(MemLabelId(kMemPermanentId), (void*)it->second.className);
     }
     KORVA_DELETE(gRTTIByClassID, BaseObjectLabel());
+    std::fill(std::begin(gRTTIIndex), std::end(gRTTIIndex), nullptr);
     KORVA_DELETE(gStringToClassID, BaseObjectLabel());
     KORVA_DELETE(gRegisteredClassBits, BaseObjectLabel());
     KORVA_DELETE(gIsDerivedFromBits, BaseObjectLabel());
@@ -271,6 +277,7 @@ void Object::RegisterClass(int classID, int superClassID, const char* name, int 
     record.size = size;
     record.isAbstract = isAbstract;
     RTTI& stored = (*gRTTIByClassID)[classID] = record;
+    gRTTIIndex[classID] = &stored;
 
     // A name registered before now names the new class.
     StringToClassIDMap::iterator named = gStringToClassID->find(stored.className);
@@ -355,10 +362,10 @@ void Object::CleanupAllClasses()
 
 Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
-    if (gRTTIByClassID == nullptr)
+    // Registration takes no ID outside the bound.
+    if (gRTTIByClassID == nullptr || (unsigned)classID >= (unsigned)kClassIDBound)
         return nullptr;
-    RTTIMap::iterator found = gRTTIByClassID->find(classID);
-    return found != gRTTIByClassID->end() ? &found->second : nullptr;
+    return gRTTIIndex[classID];
 }
 
 int Object::GetSuperClassID(int classID)

@@ -325,9 +325,15 @@ bool IsObjectAvailable(int instanceID)
 
 void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 {
+    // Each look-up is a cache miss in a large table: the buckets a few IDs ahead are fetched meanwhile.
+    const int kLookAhead = 8;
     for (int i = 0; i < count; ++i)
+    {
+        if (ms_IDToPointer != nullptr && i + kLookAhead < count)
+            ms_IDToPointer->PrefetchBucketOf(instanceIDs[i + kLookAhead]);
         if (FindInMap(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
+    }
 }
 
 // ---- searching by class ----------------------------------------------------------------------

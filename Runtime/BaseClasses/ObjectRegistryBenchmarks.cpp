@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ void InstanceIDLookup_Registry(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(InstanceIDLookup_Registry);
+benchmark::internal::Benchmark* const kInstanceIDLookup_RegistryRegistration = BenchmarkIsolation::RegisterInChildProcess("InstanceIDLookup_Registry", &InstanceIDLookup_Registry);
 
 void InstanceIDLookup_DenseMapWithoutHandshake(benchmark::State& state)
 {
@@ -67,7 +68,7 @@ void InstanceIDLookup_DenseMapWithoutHandshake(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(InstanceIDLookup_DenseMapWithoutHandshake);
+benchmark::internal::Benchmark* const kInstanceIDLookup_DenseMapWithoutHandshakeRegistration = BenchmarkIsolation::RegisterInChildProcess("InstanceIDLookup_DenseMapWithoutHandshake", &InstanceIDLookup_DenseMapWithoutHandshake);
 
 void InstanceIDLookup_StdUnorderedMap(benchmark::State& state)
 {
@@ -80,5 +81,5 @@ void InstanceIDLookup_StdUnorderedMap(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(InstanceIDLookup_StdUnorderedMap);
+benchmark::internal::Benchmark* const kInstanceIDLookup_StdUnorderedMapRegistration = BenchmarkIsolation::RegisterInChildProcess("InstanceIDLookup_StdUnorderedMap", &InstanceIDLookup_StdUnorderedMap);
 }

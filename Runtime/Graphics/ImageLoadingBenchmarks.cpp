@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -113,7 +114,7 @@ void BM_PngLoadIntoTexture(benchmark::State& state)
 {
     LoadIntoTexture(state, PngBytes(), 4);
 }
-BENCHMARK(BM_PngLoadIntoTexture)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kBM_PngLoadIntoTextureRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_PngLoadIntoTexture", &BM_PngLoadIntoTexture)->Unit(benchmark::kMillisecond);
 
 void BM_PngLibpngSimpleDecode(benchmark::State& state)
 {
@@ -131,13 +132,13 @@ void BM_PngLibpngSimpleDecode(benchmark::State& state)
     }
     state.SetBytesProcessed((int64_t)state.iterations() * kSide * kSide * 4);
 }
-BENCHMARK(BM_PngLibpngSimpleDecode)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kBM_PngLibpngSimpleDecodeRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_PngLibpngSimpleDecode", &BM_PngLibpngSimpleDecode)->Unit(benchmark::kMillisecond);
 
 void BM_JpegLoadIntoTexture(benchmark::State& state)
 {
     LoadIntoTexture(state, JpegBytes(), 3);
 }
-BENCHMARK(BM_JpegLoadIntoTexture)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kBM_JpegLoadIntoTextureRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_JpegLoadIntoTexture", &BM_JpegLoadIntoTexture)->Unit(benchmark::kMillisecond);
 
 void BM_JpegLibjpegSimpleDecode(benchmark::State& state)
 {
@@ -163,5 +164,5 @@ void BM_JpegLibjpegSimpleDecode(benchmark::State& state)
     }
     state.SetBytesProcessed((int64_t)state.iterations() * kSide * kSide * 3);
 }
-BENCHMARK(BM_JpegLibjpegSimpleDecode)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kBM_JpegLibjpegSimpleDecodeRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_JpegLibjpegSimpleDecode", &BM_JpegLibjpegSimpleDecode)->Unit(benchmark::kMillisecond);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -82,5 +83,5 @@ void BM_RenderTexturesCreatedDirectly(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_RenderTexturesThroughThePool);
-BENCHMARK(BM_RenderTexturesCreatedDirectly);
+benchmark::internal::Benchmark* const kBM_RenderTexturesThroughThePoolRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_RenderTexturesThroughThePool", &BM_RenderTexturesThroughThePool);
+benchmark::internal::Benchmark* const kBM_RenderTexturesCreatedDirectlyRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_RenderTexturesCreatedDirectly", &BM_RenderTexturesCreatedDirectly);

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkScriptRuntime.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -121,7 +122,7 @@ void GUIFrame_20ScriptsOf20Buttons_GUIManager(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kScripts * 20);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUIFrame_20ScriptsOf20Buttons_GUIManager);
+benchmark::internal::Benchmark* const kGUIFrame_20ScriptsOf20Buttons_GUIManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("GUIFrame_20ScriptsOf20Buttons_GUIManager", &GUIFrame_20ScriptsOf20Buttons_GUIManager);
 
 void GUIFrame_20ScriptsOf20Buttons_DirectInvoke(benchmark::State& state)
 {
@@ -153,5 +154,5 @@ void GUIFrame_20ScriptsOf20Buttons_DirectInvoke(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kScripts * 20);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUIFrame_20ScriptsOf20Buttons_DirectInvoke);
+benchmark::internal::Benchmark* const kGUIFrame_20ScriptsOf20Buttons_DirectInvokeRegistration = BenchmarkIsolation::RegisterInChildProcess("GUIFrame_20ScriptsOf20Buttons_DirectInvoke", &GUIFrame_20ScriptsOf20Buttons_DirectInvoke);
 }

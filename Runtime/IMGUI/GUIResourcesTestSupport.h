@@ -33,7 +33,10 @@ inline bool AddSourceTreeShader(DataFileBuilder& builder, const char* rowName)
 {
     const BuiltinResourceManager::Resource* row = FindBuiltinResourceRow(rowName, kShaderClassID);
     std::string text;
-    if (row == nullptr || !ReadSourceTreeFile(std::string(kShaderFolder) + "/" + rowName, text))
+    // Appended, not concatenated: g++ 12 warns falsely about the inlined copies of a '+'.
+    std::string path = kShaderFolder;
+    path.append("/").append(rowName);
+    if (row == nullptr || !ReadSourceTreeFile(path, text))
         return false;
     Shader* shader = ProduceBuiltinResource<Shader>(kShaderClassID);
     shader->SetName(rowName);

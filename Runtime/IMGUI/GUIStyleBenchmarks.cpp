@@ -30,6 +30,7 @@
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -209,7 +210,7 @@ void GUIRepaint_300StyledButtons_GUIStyle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kButtons);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUIRepaint_300StyledButtons_GUIStyle);
+benchmark::internal::Benchmark* const kGUIRepaint_300StyledButtons_GUIStyleRegistration = BenchmarkIsolation::RegisterInChildProcess("GUIRepaint_300StyledButtons_GUIStyle", &GUIRepaint_300StyledButtons_GUIStyle);
 
 void GUIRepaint_300StyledButtons_OneDrawElements(benchmark::State& state)
 {
@@ -254,5 +255,5 @@ void GUIRepaint_300StyledButtons_OneDrawElements(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kButtons);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUIRepaint_300StyledButtons_OneDrawElements);
+benchmark::internal::Benchmark* const kGUIRepaint_300StyledButtons_OneDrawElementsRegistration = BenchmarkIsolation::RegisterInChildProcess("GUIRepaint_300StyledButtons_OneDrawElements", &GUIRepaint_300StyledButtons_OneDrawElements);
 }

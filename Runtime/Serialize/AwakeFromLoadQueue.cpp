@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/AwakeBatch.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/InstanceIDHashMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -129,12 +130,17 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
     for (int group = 0; group < kMaxQueues; ++group)
     {
         const ItemArray& items = m_ItemArrays[group];
-        // The objects a few ahead are fetched meanwhile: a batch's objects are out of the cache.
+        // The objects and map buckets a few ahead are fetched meanwhile: a batch's objects are
+        // out of the cache, and so is the large map.
         const size_t kLookAhead = 8;
         for (size_t i = 0; i < items.size(); ++i)
         {
             if (i + kLookAhead < items.size())
+            {
                 __builtin_prefetch(items[i + kLookAhead].registerObjectPtr);
+                if (Object::ms_IDToPointer != nullptr)
+                    Object::ms_IDToPointer->PrefetchBucketOf(items[i + kLookAhead].objectPPtr);
+            }
             Object::RegisterInstanceIDNoLock(items[i].registerObjectPtr);
         }
     }

@@ -3,7 +3,8 @@
 // by the main thread in per-frame budgets, as levels load. The baseline, timed in the same
 // iterations, is parsing the same objects from the same open file into one object that exists
 // already: what loading adds to it (making the objects, their IDs, the queue, registering and
-// waking them) is the counter load_per_parse.
+// waking them) is the counter load_per_parse. Each runs in a child process: the registry that
+// earlier benchmarks leave changes the cost of registering and unloading.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "Runtime/Serialize/SerializedFileTestObjects.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Threads/Thread.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 #include "Tools/DataFolderBuilder/DataFileBuilder.h"
 
 namespace
@@ -130,7 +132,7 @@ void PersistentManager_Load10000Objects_MainThread(benchmark::State& state)
     const KorvaStr path(GetLoadingBenchmarkData().path.c_str());
     TimeLoadAgainstParse(state, path, [&path]() { GetPersistentManager().LoadFileCompletely(path); });
 }
-BENCHMARK(PersistentManager_Load10000Objects_MainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_MainThreadRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_MainThread", &PersistentManager_Load10000Objects_MainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void PersistentManager_Load10000Objects_BackgroundThreadAndIntegration(benchmark::State& state)
 {
@@ -144,5 +146,5 @@ void PersistentManager_Load10000Objects_BackgroundThreadAndIntegration(benchmark
         loader.WaitForExit(false);
     });
 }
-BENCHMARK(PersistentManager_Load10000Objects_BackgroundThreadAndIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kPersistentManager_Load10000Objects_BackgroundThreadAndIntegrationRegistration = BenchmarkIsolation::RegisterInChildProcess("PersistentManager_Load10000Objects_BackgroundThreadAndIntegration", &PersistentManager_Load10000Objects_BackgroundThreadAndIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -116,7 +117,7 @@ void ApplyPass_CacheHit(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.pass->ApplyPass(key, &scene.sheet));
 }
-BENCHMARK(ApplyPass_CacheHit);
+benchmark::internal::Benchmark* const kApplyPass_CacheHitRegistration = BenchmarkIsolation::RegisterInChildProcess("ApplyPass_CacheHit", &ApplyPass_CacheHit);
 
 void ApplyPass_CacheMiss(benchmark::State& state)
 {
@@ -132,7 +133,7 @@ void ApplyPass_CacheMiss(benchmark::State& state)
         benchmark::DoNotOptimize(scene.pass->ApplyPass(scene.Key(), &scene.sheet));
     }
 }
-BENCHMARK(ApplyPass_CacheMiss);
+benchmark::internal::Benchmark* const kApplyPass_CacheMissRegistration = BenchmarkIsolation::RegisterInChildProcess("ApplyPass_CacheMiss", &ApplyPass_CacheMiss);
 
 void ApplyPass_DirectDeviceCalls(benchmark::State& state)
 {
@@ -142,7 +143,7 @@ void ApplyPass_DirectDeviceCalls(benchmark::State& state)
     for (auto _ : state)
         scene.SetDirectly(scene.resolved->raster);
 }
-BENCHMARK(ApplyPass_DirectDeviceCalls);
+benchmark::internal::Benchmark* const kApplyPass_DirectDeviceCallsRegistration = BenchmarkIsolation::RegisterInChildProcess("ApplyPass_DirectDeviceCalls", &ApplyPass_DirectDeviceCalls);
 
 void ApplyPass_DirectDeviceCallsChangingBias(benchmark::State& state)
 {
@@ -156,5 +157,5 @@ void ApplyPass_DirectDeviceCallsChangingBias(benchmark::State& state)
         bias = (bias + 1) % kBiasCount;
     }
 }
-BENCHMARK(ApplyPass_DirectDeviceCallsChangingBias);
+benchmark::internal::Benchmark* const kApplyPass_DirectDeviceCallsChangingBiasRegistration = BenchmarkIsolation::RegisterInChildProcess("ApplyPass_DirectDeviceCallsChangingBias", &ApplyPass_DirectDeviceCallsChangingBias);
 }

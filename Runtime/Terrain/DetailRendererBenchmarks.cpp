@@ -17,6 +17,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ void DetailPass1024_Cached(benchmark::State& state)
     }
     state.counters["patches"] = (double)queued;
 }
-BENCHMARK(DetailPass1024_Cached)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kDetailPass1024_CachedRegistration = BenchmarkIsolation::RegisterInChildProcess("DetailPass1024_Cached", &DetailPass1024_Cached)->Unit(benchmark::kMillisecond);
 
 // Every patch the renderer would visit, its mesh built and thrown away each frame.
 void DetailPass1024_RegenerateBaseline(benchmark::State& state)
@@ -118,5 +119,5 @@ void DetailPass1024_RegenerateBaseline(benchmark::State& state)
     }
     state.counters["patches"] = (double)built;
 }
-BENCHMARK(DetailPass1024_RegenerateBaseline)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kDetailPass1024_RegenerateBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("DetailPass1024_RegenerateBaseline", &DetailPass1024_RegenerateBaseline)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -18,6 +18,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ void TerrainFrame2049_LevelOfDetail(benchmark::State& state)
     glUseProgram(0);
     device.InvalidateState();
 }
-BENCHMARK(TerrainFrame2049_LevelOfDetail)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kTerrainFrame2049_LevelOfDetailRegistration = BenchmarkIsolation::RegisterInChildProcess("TerrainFrame2049_LevelOfDetail", &TerrainFrame2049_LevelOfDetail)->Unit(benchmark::kMillisecond);
 
 void TerrainFrame2049_FullGridBaseline(benchmark::State& state)
 {
@@ -195,5 +196,5 @@ void TerrainFrame2049_FullGridBaseline(benchmark::State& state)
     glUseProgram(0);
     device.InvalidateState();
 }
-BENCHMARK(TerrainFrame2049_FullGridBaseline)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kTerrainFrame2049_FullGridBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("TerrainFrame2049_FullGridBaseline", &TerrainFrame2049_FullGridBaseline)->Unit(benchmark::kMillisecond);
 }

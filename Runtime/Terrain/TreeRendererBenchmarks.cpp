@@ -32,6 +32,7 @@
 #include "Runtime/Terrain/TreeShaderTexts.h"
 #include "Tools/DataFolderBuilder/ProceduralMeshes.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace TreeRendererBenchmarks
 {
@@ -175,7 +176,7 @@ void TreePass100k(benchmark::State& state)
     state.counters["batches"] = (double)scene.renderer->GetRenderedBatches().size();
     state.SetItemsProcessed((int64_t)state.iterations() * kTreeCount);
 }
-BENCHMARK(TreePass100k)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kTreePass100kRegistration = BenchmarkIsolation::RegisterInChildProcess("TreePass100k", &TreePass100k)->Unit(benchmark::kMillisecond);
 
 // Every tree on its own: its horizontal distance, then its box against the frustum.
 void TreePass100k_ClassifyEveryTreeBaseline(benchmark::State& state)
@@ -223,5 +224,5 @@ void TreePass100k_ClassifyEveryTreeBaseline(benchmark::State& state)
     state.counters["billboards"] = (double)billboards.size();
     state.SetItemsProcessed((int64_t)state.iterations() * kTreeCount);
 }
-BENCHMARK(TreePass100k_ClassifyEveryTreeBaseline)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kTreePass100k_ClassifyEveryTreeBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("TreePass100k_ClassifyEveryTreeBaseline", &TreePass100k_ClassifyEveryTreeBaseline)->Unit(benchmark::kMillisecond);
 }

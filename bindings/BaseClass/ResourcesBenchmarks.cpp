@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Framework/BenchmarkScriptRuntime.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +84,7 @@ static void BM_ResourcesLoad1000_Script(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kAssetCount);
 }
-BENCHMARK(BM_ResourcesLoad1000_Script);
+benchmark::internal::Benchmark* const kBM_ResourcesLoad1000_ScriptRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_ResourcesLoad1000_Script", &BM_ResourcesLoad1000_Script);
 
 static void BM_ResourcesLoad1000_NativeBaseline(benchmark::State& state)
 {
@@ -103,4 +104,4 @@ static void BM_ResourcesLoad1000_NativeBaseline(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kAssetCount);
 }
-BENCHMARK(BM_ResourcesLoad1000_NativeBaseline);
+benchmark::internal::Benchmark* const kBM_ResourcesLoad1000_NativeBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("BM_ResourcesLoad1000_NativeBaseline", &BM_ResourcesLoad1000_NativeBaseline);

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkScriptRuntime.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -160,11 +161,11 @@ void ScriptDrawMeshNow500_Script(benchmark::State& state)
 {
     RunScriptDrawBench(state, true);
 }
-BENCHMARK(ScriptDrawMeshNow500_Script)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kScriptDrawMeshNow500_ScriptRegistration = BenchmarkIsolation::RegisterInChildProcess("ScriptDrawMeshNow500_Script", &ScriptDrawMeshNow500_Script)->Unit(benchmark::kMillisecond);
 
 void ScriptDrawMeshNow500_GLDrawElementsBaseline(benchmark::State& state)
 {
     RunScriptDrawBench(state, false);
 }
-BENCHMARK(ScriptDrawMeshNow500_GLDrawElementsBaseline)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kScriptDrawMeshNow500_GLDrawElementsBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("ScriptDrawMeshNow500_GLDrawElementsBaseline", &ScriptDrawMeshNow500_GLDrawElementsBaseline)->Unit(benchmark::kMillisecond);
 }

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -216,7 +217,7 @@ void GUILayerFrame_200Textures50Texts_GUILayer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kTextureElements + kTextElements));
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUILayerFrame_200Textures50Texts_GUILayer);
+benchmark::internal::Benchmark* const kGUILayerFrame_200Textures50Texts_GUILayerRegistration = BenchmarkIsolation::RegisterInChildProcess("GUILayerFrame_200Textures50Texts_GUILayer", &GUILayerFrame_200Textures50Texts_GUILayer);
 
 void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
 {
@@ -263,5 +264,5 @@ void GUILayerFrame_200Textures50Texts_PlainGL(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kTextureElements + kTextElements));
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(GUILayerFrame_200Textures50Texts_PlainGL);
+benchmark::internal::Benchmark* const kGUILayerFrame_200Textures50Texts_PlainGLRegistration = BenchmarkIsolation::RegisterInChildProcess("GUILayerFrame_200Textures50Texts_PlainGL", &GUILayerFrame_200Textures50Texts_PlainGL);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -166,11 +167,11 @@ void LitFrame_Deferred(benchmark::State& state)
 {
     RenderLitFrame(state, kRenderPathPrePass);
 }
-BENCHMARK(LitFrame_Deferred)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kLitFrame_DeferredRegistration = BenchmarkIsolation::RegisterInChildProcess("LitFrame_Deferred", &LitFrame_Deferred)->Unit(benchmark::kMillisecond);
 
 void LitFrame_ForwardBaseline(benchmark::State& state)
 {
     RenderLitFrame(state, kRenderPathForward);
 }
-BENCHMARK(LitFrame_ForwardBaseline)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kLitFrame_ForwardBaselineRegistration = BenchmarkIsolation::RegisterInChildProcess("LitFrame_ForwardBaseline", &LitFrame_ForwardBaseline)->Unit(benchmark::kMillisecond);
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Tests/Framework/BenchmarkGLView.h"
 #include "Tests/Framework/BenchmarkIsolation.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -121,11 +122,11 @@ void MeshRenderers500_DynamicBatching(benchmark::State& state)
 {
     RunMeshRendererBench(state, true);
 }
-BENCHMARK(MeshRenderers500_DynamicBatching);
+benchmark::internal::Benchmark* const kMeshRenderers500_DynamicBatchingRegistration = BenchmarkIsolation::RegisterInChildProcess("MeshRenderers500_DynamicBatching", &MeshRenderers500_DynamicBatching);
 
 void MeshRenderers500_OneByOne(benchmark::State& state)
 {
     RunMeshRendererBench(state, false);
 }
-BENCHMARK(MeshRenderers500_OneByOne);
+benchmark::internal::Benchmark* const kMeshRenderers500_OneByOneRegistration = BenchmarkIsolation::RegisterInChildProcess("MeshRenderers500_OneByOne", &MeshRenderers500_OneByOne);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/File/File.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -145,7 +146,7 @@ void TextLayout500_Generator(benchmark::State& state)
     TextMeshGenerator2::Flush();
     state.SetItemsProcessed(state.iterations() * scene.text.length);
 }
-BENCHMARK(TextLayout500_Generator);
+benchmark::internal::Benchmark* const kTextLayout500_GeneratorRegistration = BenchmarkIsolation::RegisterInChildProcess("TextLayout500_Generator", &TextLayout500_Generator);
 
 void TextLayout500_FreeTypeAdvancesAndKerning(benchmark::State& state)
 {
@@ -178,5 +179,5 @@ void TextLayout500_FreeTypeAdvancesAndKerning(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * (int64_t)text.size());
 }
-BENCHMARK(TextLayout500_FreeTypeAdvancesAndKerning);
+benchmark::internal::Benchmark* const kTextLayout500_FreeTypeAdvancesAndKerningRegistration = BenchmarkIsolation::RegisterInChildProcess("TextLayout500_FreeTypeAdvancesAndKerning", &TextLayout500_FreeTypeAdvancesAndKerning);
 }

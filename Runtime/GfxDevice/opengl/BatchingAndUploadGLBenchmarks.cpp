@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengl/OpenGLIncludes.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -161,13 +162,13 @@ void DynamicBatching500Meshes_Batched(benchmark::State& state)
 {
     RunBatchBench(state, [](BatchBenchScene& scene) { scene.DrawBatched(); });
 }
-BENCHMARK(DynamicBatching500Meshes_Batched);
+benchmark::internal::Benchmark* const kDynamicBatching500Meshes_BatchedRegistration = BenchmarkIsolation::RegisterInChildProcess("DynamicBatching500Meshes_Batched", &DynamicBatching500Meshes_Batched);
 
 void DynamicBatching500Meshes_OneByOne(benchmark::State& state)
 {
     RunBatchBench(state, [](BatchBenchScene& scene) { scene.DrawOneByOne(); });
 }
-BENCHMARK(DynamicBatching500Meshes_OneByOne);
+benchmark::internal::Benchmark* const kDynamicBatching500Meshes_OneByOneRegistration = BenchmarkIsolation::RegisterInChildProcess("DynamicBatching500Meshes_OneByOne", &DynamicBatching500Meshes_OneByOne);
 
 const int kUploadSize = 256;
 
@@ -190,7 +191,7 @@ void TextureUploadRGBA32_GfxDeviceGL(benchmark::State& state)
     scene.device->DeleteTexture(texture);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(TextureUploadRGBA32_GfxDeviceGL);
+benchmark::internal::Benchmark* const kTextureUploadRGBA32_GfxDeviceGLRegistration = BenchmarkIsolation::RegisterInChildProcess("TextureUploadRGBA32_GfxDeviceGL", &TextureUploadRGBA32_GfxDeviceGL);
 
 void TextureUploadRGBA32_PlainGL(benchmark::State& state)
 {
@@ -213,5 +214,5 @@ void TextureUploadRGBA32_PlainGL(benchmark::State& state)
     glDeleteTextures(1, &texture);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(TextureUploadRGBA32_PlainGL);
+benchmark::internal::Benchmark* const kTextureUploadRGBA32_PlainGLRegistration = BenchmarkIsolation::RegisterInChildProcess("TextureUploadRGBA32_PlainGL", &TextureUploadRGBA32_PlainGL);
 }

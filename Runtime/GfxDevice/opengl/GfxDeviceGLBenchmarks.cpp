@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -257,17 +258,17 @@ void DeviceStateChangesAndDraws_GfxDeviceGL(benchmark::State& state)
 {
     RunScene(state, [](BenchScene& scene) { scene.DrawWithDevice(); });
 }
-BENCHMARK(DeviceStateChangesAndDraws_GfxDeviceGL);
+benchmark::internal::Benchmark* const kDeviceStateChangesAndDraws_GfxDeviceGLRegistration = BenchmarkIsolation::RegisterInChildProcess("DeviceStateChangesAndDraws_GfxDeviceGL", &DeviceStateChangesAndDraws_GfxDeviceGL);
 
 void DeviceStateChangesAndDraws_PlainGL(benchmark::State& state)
 {
     RunScene(state, [](BenchScene& scene) { scene.DrawWithPlainGL(); });
 }
-BENCHMARK(DeviceStateChangesAndDraws_PlainGL);
+benchmark::internal::Benchmark* const kDeviceStateChangesAndDraws_PlainGLRegistration = BenchmarkIsolation::RegisterInChildProcess("DeviceStateChangesAndDraws_PlainGL", &DeviceStateChangesAndDraws_PlainGL);
 
 void DeviceStateChangesAndDraws_MinimalGL(benchmark::State& state)
 {
     RunScene(state, [](BenchScene& scene) { scene.DrawWithMinimalGL(); });
 }
-BENCHMARK(DeviceStateChangesAndDraws_MinimalGL);
+benchmark::internal::Benchmark* const kDeviceStateChangesAndDraws_MinimalGLRegistration = BenchmarkIsolation::RegisterInChildProcess("DeviceStateChangesAndDraws_MinimalGL", &DeviceStateChangesAndDraws_MinimalGL);
 }

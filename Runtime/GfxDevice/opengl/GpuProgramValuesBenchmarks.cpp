@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TintcraftLibrary.h"
 #include "Tests/Framework/BenchmarkGLView.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -91,7 +92,7 @@ void ProgramValuesPerDraw_PrepareAndApply(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ProgramValuesPerDraw_PrepareAndApply);
+benchmark::internal::Benchmark* const kProgramValuesPerDraw_PrepareAndApplyRegistration = BenchmarkIsolation::RegisterInChildProcess("ProgramValuesPerDraw_PrepareAndApply", &ProgramValuesPerDraw_PrepareAndApply);
 
 void ProgramValuesPerDraw_PlainUniforms(benchmark::State& state)
 {
@@ -109,5 +110,5 @@ void ProgramValuesPerDraw_PlainUniforms(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ProgramValuesPerDraw_PlainUniforms);
+benchmark::internal::Benchmark* const kProgramValuesPerDraw_PlainUniformsRegistration = BenchmarkIsolation::RegisterInChildProcess("ProgramValuesPerDraw_PlainUniforms", &ProgramValuesPerDraw_PlainUniforms);
 }
