@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Runtime/BaseClasses/InstanceIDRemovals.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -19,6 +20,7 @@
 #include <thread>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+std::atomic<uint32_t> gInstanceIDRemovals(0);
 
 namespace
 {
@@ -111,6 +113,7 @@ void Object::StaticDestroy()
     std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
     MapWriteScope write;
     KORVA_DELETE(ms_IDToPointer, MemLabelId(kMemBaseObjectId));
+    gInstanceIDRemovals.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- producing and registering ---------------------------------------------------------------
@@ -398,6 +401,7 @@ void delete_object_internal_step1(Object* object)
         if (found != Object::ms_IDToPointer->end() && found->second == object)
         {
             Object::ms_IDToPointer->erase(found);
+            gInstanceIDRemovals.fetch_add(1, std::memory_order_relaxed);
             profiler_unregister_object(object);
         }
     }
