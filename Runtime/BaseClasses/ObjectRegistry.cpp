@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
-#include "Runtime/BaseClasses/InstanceIDRemovals.h"
+#include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -20,7 +20,7 @@
 #include <thread>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
-std::atomic<uint32_t> gInstanceIDRemovals(0);
+std::atomic<uint32_t> gObjectDestroyCount(0);
 
 namespace
 {
@@ -113,7 +113,7 @@ void Object::StaticDestroy()
     std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
     MapWriteScope write;
     KORVA_DELETE(ms_IDToPointer, MemLabelId(kMemBaseObjectId));
-    gInstanceIDRemovals.fetch_add(1, std::memory_order_relaxed);
+    gObjectDestroyCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- producing and registering ---------------------------------------------------------------
@@ -392,6 +392,8 @@ void delete_object_internal_step1(Object* object)
         object->m_EventList = nullptr;
     }
     const int instanceID = object->m_InstanceID;
+    // Also for an object that was refused its ID: someone may hold it all the same.
+    gObjectDestroyCount.fetch_add(1, std::memory_order_relaxed);
     if (Object::ms_IDToPointer != nullptr && IsUsableInstanceID(instanceID))
     {
         // Only this object's own entry: an object that was refused a taken ID must not remove
@@ -401,7 +403,6 @@ void delete_object_internal_step1(Object* object)
         if (found != Object::ms_IDToPointer->end() && found->second == object)
         {
             Object::ms_IDToPointer->erase(found);
-            gInstanceIDRemovals.fetch_add(1, std::memory_order_relaxed);
             profiler_unregister_object(object);
         }
     }
