@@ -200,20 +200,13 @@ void PhysicsManager::ProcessRecordedReports()
     for (size_t i = 0; i < m_RecordedContacts.size(); ++i)
     {
         // A busy step's receivers are not in the caches: the next records' are fetched while
-        // this one is sent, in the order they are read, each stage far enough ahead for the
-        // one before it to have arrived: components, then their game objects, then the game
-        // objects' component lists.
-        const size_t count = m_RecordedContacts.size();
-        for (int side = 0; side < 2; ++side)
-        {
-            if (i + 6 < count)
-                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 6], side));
-            if (i + 3 < count)
-                __builtin_prefetch(GameObjectOf(ContactTarget(m_RecordedContacts[i + 3], side)));
-            if (i + 1 < count)
-                if (Korva::GameObject* gameObject = GameObjectOf(ContactTarget(m_RecordedContacts[i + 1], side)))
-                    __builtin_prefetch(gameObject->GetComponentContainerInternal().data());
-        }
+        // this one is sent, their components two records ahead, their game objects one ahead.
+        if (i + 2 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 2], side));
+        if (i + 1 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(GameObjectOf(ContactTarget(m_RecordedContacts[i + 1], side)));
         for (const auto& contactMessage : kContactMessages)
         {
             if ((m_RecordedContacts[i].status & contactMessage.event) == 0)
