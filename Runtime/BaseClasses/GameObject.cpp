@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/HierarchyWalkStack.h"
+#include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -804,8 +805,11 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     const unsigned classCount = (unsigned)handler.GetClassCount();
     HandlerAllocationRoot root;
     // A handler may destroy this game object (and a new object may take its place in memory):
-    // the walk ends when the instance ID no longer names it.
+    // the walk ends when the instance ID no longer names it. The map is asked only after a
+    // delivery that destroyed some object, which messages sent by the thousand (contacts,
+    // transform changes) almost never do.
     const int instanceID = GetInstanceID();
+    uint32_t destroysSeen = GetObjectDestroyCount();
     // The length is read again after every delivery: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -824,8 +828,13 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         {
             root.Enter();
             handler.HandleMessage(static_cast<Object*>(component), classID, messageID, data);
-            if (!GameObjectStillLives(this, instanceID))
-                return;
+            const uint32_t destroys = GetObjectDestroyCount();
+            if (destroys != destroysSeen)
+            {
+                if (!GameObjectStillLives(this, instanceID))
+                    return;
+                destroysSeen = destroys;
+            }
         }
         ++i;
     }

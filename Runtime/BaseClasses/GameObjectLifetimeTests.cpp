@@ -92,14 +92,14 @@ protected:
         GameObject::RegisterMessageHandler(HookComponent::kTestClassID, kLayerChanged, &HookComponent::OnLayerChanged, 0);
     }
 
-    // A game object with two hook components; the fixture does not own them.
-    GameObject* MakeHooked(const char* name)
+    // A game object with hook components (two unless told); the fixture does not own them.
+    GameObject* MakeHooked(const char* name, int components = 2)
     {
         Object* object = Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread);
         GameObject* gameObject = static_cast<GameObject*>(object);
         gameObject->Reset();
         gameObject->SetName(name);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < components; ++i)
             gameObject->AddComponentInternal(static_cast<Component*>(Object::Produce(HookComponent::kTestClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread)));
         return gameObject;
     }
@@ -130,6 +130,67 @@ TEST_F(GameObjectLifetime, MessageDeliveryEndsWhenAHandlerDestroysTheReceiver)
         EXPECT_EQ(Object::IDToPointerNoThreadCheck(gameObjectID), nullptr);
         if (replacement != nullptr)
             DestroyObjectHighLevel(replacement);
+    }
+}
+
+// Handlers that destroy other objects at once, and make new ones that may take their memory, do
+// not end the walk; a later handler destroying the receiver still does, right after it.
+TEST_F(GameObjectLifetime, MessageDeliveryGoesOnPastOtherObjectsDestroyedAndStopsAtTheReceiver)
+{
+    enum Action
+    {
+        kNothing,
+        kDestroyOther,
+        kReplaceOther,
+        kDestroyReceiver,
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Action> actions;
+        size_t reached;
+    } rows[] = {
+        { "another object destroyed", { kDestroyOther, kNothing, kNothing }, 3 },
+        { "another object destroyed and a new one made", { kReplaceOther, kNothing, kNothing }, 3 },
+        { "another object, then the receiver", { kDestroyOther, kDestroyReceiver, kNothing }, 2 },
+        { "the receiver after a handler that destroyed nothing", { kNothing, kDestroyReceiver, kNothing }, 2 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        HookComponent::s_Receivers.clear();
+        GameObject* gameObject = MakeHooked("Receiver", 3);
+        const int gameObjectID = gameObject->GetInstanceID();
+        std::vector<int> componentIDs;
+        for (int i = 0; i < 3; ++i)
+            componentIDs.push_back(gameObject->GetComponentPtrAtIndex(i)->GetInstanceID());
+        std::vector<GameObject*> others = { MakeHooked("Other"), MakeHooked("Other") };
+        std::vector<GameObject*> made;
+        size_t delivery = 0;
+        HookComponent::s_OnMessage = [&](HookComponent& component) {
+            const Action action = row.actions[delivery++];
+            if (action == kDestroyOther || action == kReplaceOther)
+            {
+                DestroyObjectHighLevel(others.back());
+                others.pop_back();
+            }
+            if (action == kReplaceOther)
+                made.push_back(MakeHooked("New"));
+            if (action == kDestroyReceiver)
+                DestroyObjectHighLevel(component.GetGameObjectPtr());
+        };
+        MessageData data;
+        gameObject->SendMessageAny(kLayerChanged, data);
+        HookComponent::s_OnMessage = nullptr;
+        EXPECT_EQ(HookComponent::s_Receivers, std::vector<int>(componentIDs.begin(), componentIDs.begin() + row.reached));
+        const bool receiverLives = Object::IDToPointerNoThreadCheck(gameObjectID) == gameObject;
+        EXPECT_EQ(receiverLives, row.reached == 3);
+        if (receiverLives)
+            DestroyObjectHighLevel(gameObject);
+        for (GameObject* other : others)
+            DestroyObjectHighLevel(other);
+        for (GameObject* newObject : made)
+            DestroyObjectHighLevel(newObject);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
+#include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -19,6 +20,7 @@
 #include <thread>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+std::atomic<uint32_t> gObjectDestroyCount(0);
 
 namespace
 {
@@ -111,6 +113,7 @@ void Object::StaticDestroy()
     std::lock_guard<std::recursive_mutex> lock(gCreateObjectMutex);
     MapWriteScope write;
     KORVA_DELETE(ms_IDToPointer, MemLabelId(kMemBaseObjectId));
+    gObjectDestroyCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- producing and registering ---------------------------------------------------------------
@@ -395,6 +398,8 @@ void delete_object_internal_step1(Object* object)
         object->m_EventList = nullptr;
     }
     const int instanceID = object->m_InstanceID;
+    // Also for an object that was refused its ID: someone may hold it all the same.
+    gObjectDestroyCount.fetch_add(1, std::memory_order_relaxed);
     if (Object::ms_IDToPointer != nullptr && IsUsableInstanceID(instanceID))
     {
         // Only this object's own entry: an object that was refused a taken ID must not remove

@@ -21,6 +21,8 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsTestFixture.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
@@ -340,6 +342,101 @@ TEST_F(PhysicsReportsTest, DestroyingTheOtherObjectInOnTriggerEnterLeavesTheRest
     const int firstID = firstObject->GetInstanceID();
     DestroyObjectHighLevel(firstObject);
     EXPECT_EQ(Object::IDToPointerNoThreadCheck(firstID), nullptr);
+}
+
+// A box resting on a static floor through real steps; the box's first listener, on the row's
+// contact message, tries to destroy the row's target at once and then destroys it deferred. The
+// rest of that dispatch still reaches every listener (the box's second one and the floor's),
+// the target lives until the deferred destroy runs, and later steps run with it gone. An asset
+// may go at once: the walk goes on past it.
+TEST_F(PhysicsReportsTest, HandlersDestroyingObjectsOrComponentsDuringContactsLeaveNothingDangling)
+{
+    enum Target
+    {
+        kBoxObject,
+        kFloorObject,
+        kBoxCollider,
+        kFloorListener,
+        kBoxSecondListener,
+        kAsset,
+    };
+    const struct
+    {
+        const char* name;
+        const char* message;
+        Target target;
+        const char* refusal;
+    } rows[] = {
+        { "its own game object on enter", "OnCollisionEnter", kBoxObject, "Destroying GameObjects immediately" },
+        { "the other game object on stay", "OnCollisionStay", kFloorObject, "Destroying GameObjects immediately" },
+        { "its own collider on exit", "OnCollisionExit", kBoxCollider, "Destroying components immediately" },
+        { "the other side's listener, told later, on stay", "OnCollisionStay", kFloorListener, "Destroying components immediately" },
+        { "its own next listener on enter", "OnCollisionEnter", kBoxSecondListener, "Destroying components immediately" },
+        { "an asset, at once, on stay", "OnCollisionStay", kAsset, nullptr },
+    };
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(CreateGameManager(kDelayedCallManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        gDeliveries.clear();
+        BoxCollider* floor = MakeCollider<BoxCollider>("floor", kBoxColliderClassID, Vector3f(0.0f, 0.0f, 0.0f));
+        ProbeComponent& floorListener = Listen(*floor);
+        Rigidbody* body = MakeBody("box", Vector3f(0.0f, 0.99f, 0.0f));
+        BoxCollider* boxCollider = AddCollider<BoxCollider>(TransformOf(*body), kBoxColliderClassID);
+        Listen(*body);
+        ProbeComponent& secondListener = Listen(*body);
+        PhysicMaterial* asset = Make<PhysicMaterial>(kPhysicMaterialClassID);
+        Object* const targets[] = { body->GetGameObjectPtr(), floor->GetGameObjectPtr(), boxCollider, &floorListener, &secondListener, asset };
+        Object* target = targets[row.target];
+        const int targetID = target->GetInstanceID();
+        bool acted = false;
+        gOnDelivery = [&](const Delivery& delivery) {
+            if (acted || delivery.receiver != "box" || delivery.message != row.message)
+                return;
+            acted = true;
+            DestroyObjectHighLevel(target);
+            if (row.refusal != nullptr)
+                DestroyObjectDelayed(target, 0.0f);
+        };
+        TestLogCapture log;
+        for (int step = 0; step < 10 && !acted; ++step)
+        {
+            // Two steps of touching, then the box leaves the floor.
+            if (step == 2 && std::string(row.message) == "OnCollisionExit")
+                body->SetVelocity(Vector3f(0.0f, 40.0f, 0.0f));
+            gDeliveries.clear();
+            Step();
+        }
+        ASSERT_TRUE(acted);
+        gOnDelivery = nullptr;
+        // A first touch reports its stay in the same step: the row's message is looked at.
+        std::vector<std::string> texts;
+        for (const Delivery& delivery : gDeliveries)
+            if (delivery.message == row.message)
+                texts.push_back(delivery.Text());
+        std::sort(texts.begin(), texts.end());
+        const std::string boxHeard = std::string("box ") + row.message;
+        const std::string floorHeard = std::string("floor ") + row.message;
+        EXPECT_EQ(texts, (std::vector<std::string>{ boxHeard, boxHeard, floorHeard })) << "the dispatch went on to every listener";
+        EXPECT_FALSE(GetDisableImmediateDestruction());
+        if (row.refusal != nullptr)
+        {
+            EXPECT_EQ(log.Count(row.refusal), 1);
+            EXPECT_EQ(Object::IDToPointerNoThreadCheck(targetID), target) << "deferred";
+            calls->Update(DelayedCallManager::kCallAfterFixedStep);
+        }
+        EXPECT_EQ(Object::IDToPointerNoThreadCheck(targetID), nullptr);
+
+        gDeliveries.clear();
+        Step(3);
+        const char* const goneReceiver = row.target == kBoxObject ? "box" : row.target == kFloorObject ? "floor" : "";
+        for (const Delivery& delivery : gDeliveries)
+            EXPECT_NE(delivery.receiver, goneReceiver) << delivery.Text();
+        DestroyCreatedObjects();
+    }
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+    DestroySingleObject(calls);
 }
 
 TEST_F(PhysicsReportsTest, ABrokenJointTellsItsGameObjectTheForceAndIsDestroyedAfterwards)
