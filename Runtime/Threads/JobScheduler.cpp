@@ -101,10 +101,12 @@ JobScheduler* g_Scheduler = nullptr;
 const int kJobArrayGrowStep = 256;
 // A take never holds more jobs than this, so that the last jobs of a group spread out.
 const int kMaxJobsPerTake = 32;
-// How long a worker without a job keeps looking before it sleeps, and a waiter for the last
-// jobs of its group before it sleeps: longer than the gaps between the groups of one frame
-// (the main-thread work between them), short against a frame.
-const std::chrono::microseconds kSearchTime(200);
+// How long a worker without a job keeps looking before it sleeps: longer than the gap between
+// the groups of one frame, short against a frame.
+const std::chrono::microseconds kSearchTime(50);
+// How long a waiter for the last jobs of its group keeps looking before it sleeps: one thread,
+// which would be woken behind the threads queued on its processor.
+const std::chrono::microseconds kOwnerWaitTime(200);
 // Busy-wait rounds before a spinning thread starts to yield its processor to others.
 const int kPauseRounds = 64;
 const int kPausesBetweenLooks = 16;
@@ -898,11 +900,10 @@ void JobScheduler::WaitForGroupInner(JobGroupID groupID, bool wakeSleepers)
         // little before sleeping. The semaphore is signalled either way and taken below.
         for (int round = 0; round < kPauseRounds * 4 && group.count.load(std::memory_order_acquire) != 0; ++round)
             CpuRelax();
-        // A waiter put to sleep is woken behind the threads queued on its processor; while the
-        // workers would still be searching, the wait stays on it.
+        // A waiter put to sleep is woken behind the threads queued on its processor.
         if (group.count.load(std::memory_order_acquire) != 0)
         {
-            const auto deadline = std::chrono::steady_clock::now() + kSearchTime;
+            const auto deadline = std::chrono::steady_clock::now() + kOwnerWaitTime;
             while (group.count.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < deadline)
             {
                 for (int pause = 0; pause < kPausesBetweenLooks; ++pause)
