@@ -104,6 +104,9 @@ const int kMaxJobsPerTake = 32;
 // How long a worker without a job keeps looking before it sleeps: longer than the gap between
 // the groups of one frame, short against a frame.
 const std::chrono::microseconds kSearchTime(50);
+// How long a waiter for the last jobs of its group keeps looking before it sleeps: one thread,
+// which would be woken behind the threads queued on its processor.
+const std::chrono::microseconds kOwnerWaitTime(200);
 // Busy-wait rounds before a spinning thread starts to yield its processor to others.
 const int kPauseRounds = 64;
 const int kPausesBetweenLooks = 16;
@@ -456,8 +459,9 @@ void JobScheduler::ParallelFor(int count, JobRangeFunc func, void* userData)
     group.ownerFree = 0;
     AwakeIdleWorkerThreads(helpers - m_SearchingWorkers.load(std::memory_order_relaxed));
     RunParallelForRanges(loop);
-    // Helper jobs that no worker took yet find the counter past the end and return at once.
-    WaitForGroup(groupID);
+    // Helper jobs that no worker took yet find the counter past the end and return at once:
+    // no sleeper is woken for them.
+    WaitForGroupInner(groupID, false);
 }
 
 void JobScheduler::ChooseRunAtSubmit(JobGroup& group)
@@ -563,6 +567,19 @@ void JobScheduler::AwakeIdleWorkerThreads(int count)
         if (!WakeOneWorker())
             return;
     }
+}
+
+void JobScheduler::WakeWorkersForGroup(const JobGroup& group)
+{
+    // Submits wake one sleeper and each worker that finds jobs wakes the next, so a group that
+    // finds the pool asleep would reach it one wake-up latency after another. The owner is done
+    // submitting here: it wakes at once as many as the waiting jobs can keep busy beside it.
+    if (m_IdleWorkers.load(std::memory_order_relaxed) <= 0 || IsLeftToOwner(group))
+        return;
+    const int waiting = group.submitted.load(std::memory_order_relaxed) - group.nextJob.load(std::memory_order_relaxed);
+    int wanted = group.shortJobs.load(std::memory_order_relaxed) ? waiting / kShortJobsPerTake : waiting - 1;
+    wanted = (wanted < m_ThreadCount ? wanted : m_ThreadCount) - m_SearchingWorkers.load(std::memory_order_relaxed);
+    AwakeIdleWorkerThreads(wanted);
 }
 
 bool JobScheduler::IsLeftToOwner(const JobGroup& group)
@@ -846,6 +863,11 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& de
 
 void JobScheduler::WaitForGroup(JobGroupID groupID)
 {
+    WaitForGroupInner(groupID, true);
+}
+
+void JobScheduler::WaitForGroupInner(JobGroupID groupID, bool wakeSleepers)
+{
     // The jobs of a BeginGroup that found every group busy have already run.
     if (groupID == -1)
         return;
@@ -860,6 +882,8 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     if (group.count.fetch_sub(released, std::memory_order_acq_rel) - released != 0)
     {
         m_ActiveGroup.store(groupID, std::memory_order_release);
+        if (wakeSleepers)
+            WakeWorkersForGroup(group);
         JobRange range;
         // A group left to its owner is shared with nobody: each range that measures its jobs as
         // still cheap doubles the next take, which saves compare-and-swaps on a line that
@@ -876,6 +900,16 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         // little before sleeping. The semaphore is signalled either way and taken below.
         for (int round = 0; round < kPauseRounds * 4 && group.count.load(std::memory_order_acquire) != 0; ++round)
             CpuRelax();
+        // A waiter put to sleep is woken behind the threads queued on its processor.
+        if (group.count.load(std::memory_order_acquire) != 0)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + kOwnerWaitTime;
+            while (group.count.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < deadline)
+            {
+                for (int pause = 0; pause < kPausesBetweenLooks; ++pause)
+                    CpuRelax();
+            }
+        }
         group.doneSemaphore.WaitForSignal();
     }
     if (group.ownerRunsJobs)

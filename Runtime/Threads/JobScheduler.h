@@ -91,6 +91,9 @@ private:
     bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);
     bool ClaimIdleWorker();
     bool WakeOneWorker();
+    // Called by the owner when it starts waiting: wakes the sleepers the group's waiting jobs need.
+    void WakeWorkersForGroup(const JobGroup& group);
+    void WaitForGroupInner(JobGroupID group, bool wakeSleepers);
     // Whether the owner runs the group's jobs in SubmitJob, from the estimate; called when it opens.
     static void ChooseRunAtSubmit(JobGroup& group);
     // A job of a group run at once, with a look at the clock.
