@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Framework/TestChildProcess.h"
+
 extern char** environ;
 
 namespace BenchmarkIsolation
@@ -105,20 +107,6 @@ inline bool ParseLastBenchmarkEntry(const std::string& json, ChildReport* report
     }
 }
 
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = fopen(path.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, read);
-        fclose(file);
-    }
-    return text;
-}
-
 // The pieces one after the other. Appending, not operator+: g++ 12 warns falsely about the
 // inlined copies of a concatenation.
 inline std::string Joined(std::initializer_list<std::string> pieces)
@@ -144,7 +132,7 @@ inline double SecondsPerTimeUnit(const std::string& unit)
 inline std::vector<std::string> TimingFlags()
 {
     std::vector<std::string> flags;
-    const std::string commandLine = ReadWholeFile("/proc/self/cmdline");
+    const std::string commandLine = ReadWholeTextFile("/proc/self/cmdline");
     size_t start = 0;
     while (start < commandLine.size())
     {
@@ -207,7 +195,7 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
         {
         }
 
-    const bool reported = spawned == 0 && ParseLastBenchmarkEntry(ReadWholeFile(jsonPath), report);
+    const bool reported = spawned == 0 && ParseLastBenchmarkEntry(ReadWholeTextFile(jsonPath), report);
     if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
         if (spawned != 0)
@@ -216,7 +204,7 @@ inline bool RunChild(const std::string& name, ChildReport* report, std::string* 
             *failure = "the child process reported no figures (its output is above)";
         else
             *failure = Joined({ "the child process ended with status ", std::to_string(status), " (its output is above)" });
-        fprintf(stderr, "%s", ReadWholeFile(logPath).c_str());
+        fprintf(stderr, "%s", ReadWholeTextFile(logPath).c_str());
     }
     std::remove(jsonPath.c_str());
     std::remove(logPath.c_str());

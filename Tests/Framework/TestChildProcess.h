@@ -17,6 +17,21 @@
 
 extern char** environ;
 
+// A child's output file as text; empty when it cannot be read.
+inline std::string ReadWholeTextFile(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = fopen(path.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, read);
+        fclose(file);
+    }
+    return text;
+}
+
 struct TestChildProcess
 {
     pid_t pid = -1;
@@ -74,17 +89,5 @@ struct TestChildProcess
         }
     }
 
-    std::string Output() const
-    {
-        std::string text;
-        if (FILE* file = fopen(output.c_str(), "r"))
-        {
-            char buffer[4096];
-            size_t read = 0;
-            while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
-                text.append(buffer, read);
-            fclose(file);
-        }
-        return text;
-    }
+    std::string Output() const { return ReadWholeTextFile(output); }
 };
