@@ -237,6 +237,7 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     // woken, which settles it, before anything reads it.
     , m_SettledAt(0)
     , m_SubtreeChangedAt(0)
+    , m_ChainChangedAt(0)
     , m_CycleCheckBatch(0)
     , m_RepairBatch(0)
     , m_NotifyBatch(0)
@@ -704,25 +705,41 @@ void Transform::SendTransformChanged(int mask)
 
 void Transform::SettleChain() const
 {
+    // Up to the nearest ancestor settled at this epoch, which knows the newest stamp above it:
+    // each transform then settles once an epoch, however deep, and not once per descendant read.
+    const uint64_t epoch = s_ChangeEpoch.load(std::memory_order_relaxed);
     HierarchyWalkStack<const Transform*> chain;
-    for (const Transform* transform = this; transform != nullptr; transform = transform->GetParent())
-        chain.push(transform);
-    // Top-down, so that every transform of the chain settles on the way.
     uint64_t pending = 0;
+    for (const Transform* transform = this; transform != nullptr; transform = transform->GetParent())
+    {
+        if (transform->m_SettledAt == epoch)
+        {
+            pending = transform->m_ChainChangedAt;
+            break;
+        }
+        chain.push(transform);
+    }
+    // Top-down, so that every transform of the chain settles on the way.
     while (!chain.empty())
     {
         const Transform* transform = chain.top();
         chain.pop();
         pending = std::max(pending, transform->m_SubtreeChangedAt);
-        if (transform->m_SettledAt == s_ChangeEpoch.load(std::memory_order_relaxed))
-            continue;
         if (pending > transform->m_SettledAt)
         {
             transform->InvalidateWorldCaches();
             transform->m_HasChanged = true;
         }
         transform->MarkSettled();
+        transform->m_ChainChangedAt = pending;
     }
+}
+
+void Transform::TakeChangeNow()
+{
+    InvalidateWorldCaches();
+    m_HasChanged = true;
+    MarkSettled();
 }
 
 void Transform::MarkSubtreeChanged()
@@ -802,7 +819,9 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
             return;
         m_NotifyBatch = awakeBatch;
     }
-    if (m_SubtreeQuiet)
+    // A quiet transform without children takes the change at once (below): a stamp starts a new
+    // epoch, after which every transform's first read walks up its chain again.
+    if (m_SubtreeQuiet && !m_Children.empty())
     {
         // Stamped first: the active-state handlers below see the whole subtree changed.
         MarkSubtreeChanged();
@@ -874,7 +893,10 @@ void Transform::NotifySubtree(int mask, uint32_t awakeBatch)
         }
         if (child->m_SubtreeQuiet)
         {
-            child->MarkSubtreeChanged();
+            if (child->m_Children.empty())
+                child->TakeChangeNow();
+            else
+                child->MarkSubtreeChanged();
             continue;
         }
         if (!child->m_Children.empty())

@@ -190,12 +190,16 @@ private:
     void MarkSettled() const
     {
         m_SettledAt = s_ChangeEpoch.load(std::memory_order_relaxed);
+        // The transform took a change now: no stamp can be newer for what lies below it.
+        m_ChainChangedAt = m_SettledAt;
         // Read first: transforms settle on every thread that reads them, and a store each time
         // would bounce the line between them.
         if (!s_SettledSinceStamp.load(std::memory_order_relaxed))
             s_SettledSinceStamp.store(true, std::memory_order_relaxed);
     }
     void MarkSubtreeChanged();
+    // Caches invalid and the change flag set here and now, as a walk does for each transform.
+    void TakeChangeNow();
     // The newest stamp on the chain of fathers above this transform.
     uint64_t PendingChangeAbove() const;
     // A transform leaving its father keeps the changes still pending from above.
@@ -255,6 +259,9 @@ private:
     // that reached this subtree without walking it.
     mutable uint64_t m_SettledAt;
     uint64_t m_SubtreeChangedAt;
+    // While m_SettledAt is the current epoch: the newest stamp on the chain from the root down to
+    // this transform, so that a transform below settles by walking up only to here.
+    mutable uint64_t m_ChainChangedAt;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
     // The awake batch (AwakeBatch.h) in which this transform's parents were checked for a loop,
