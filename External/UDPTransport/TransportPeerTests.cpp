@@ -362,13 +362,15 @@ TEST(TransportPeerNet, SixtyFourPeersOnOneExchangeAThousandReliableMessagesEach)
     const uint32_t messageCount = 1000;
     LoopbackPeer server(peerCount + 2, peerCount);
     std::vector<std::unique_ptr<LoopbackPeer> > clients;
+    // One connection after the other: 64 handshakes at once on two loaded cores could starve a
+    // client's attempts past their count before the server's thread ran; the exchange below is
+    // what runs all at once.
     for (int i = 0; i < peerCount; ++i)
     {
         clients.emplace_back(new LoopbackPeer(2, 0));
         ASSERT_TRUE((*clients.back())->Connect("127.0.0.1", server.Port(), nullptr, 0));
+        ASSERT_TRUE(WaitForId(clients.back()->peer, kIDConnectionRequestAccepted)) << "client " << i;
     }
-    for (auto& client : clients)
-        ASSERT_TRUE(WaitForId(client->peer, kIDConnectionRequestAccepted));
     ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] { return server->NumberOfConnections() == peerCount; }));
 
     BitStream stream;
