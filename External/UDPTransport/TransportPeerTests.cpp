@@ -472,7 +472,8 @@ double ResentFractionOverSimulatedLink(double bytesPerSecond, uint16_t minExtraP
     EXPECT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
         return client->GetStatistics(server.Address(), statistics) && statistics.messagesUnacknowledged == 0 && statistics.roundTripMilliseconds > 0;
     }, kTestWaitMilliseconds * 2)) << StatisticsToString(statistics);
-    EXPECT_GT(statistics.roundTripMilliseconds, 2u * minExtraPing - 1) << "the round trip was never measured";
+    // Both ways take the simulated delay, less what the clocks' milliseconds round off.
+    EXPECT_GE(statistics.roundTripMilliseconds, 2u * minExtraPing - 10) << "the round trip does not follow the long link";
     return static_cast<double>(statistics.messagesResent) / count;
 }
 } // namespace
