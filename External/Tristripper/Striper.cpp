@@ -113,6 +113,30 @@ namespace
     constexpr uint8_t kDirectionMark = 0x40;
     // Entries per direction's track at first.
     constexpr uint32_t kFirstTrackEntries = 4096;
+
+    // The least connected triangles first, equal ones in input order: one pass per neighbour
+    // count over the per-triangle bytes, whose low bits hold the count while a triangle is not
+    // taken. startStrip(face) takes a strip from that triangle and gives the triangles it took.
+    // Gives the number of strips.
+    template<class StartStrip>
+    uint32_t StartStripsByNeighbourCount(const uint8_t* state, uint32_t faceCount, StartStrip startStrip)
+    {
+        uint32_t strips = 0;
+        uint32_t totalFaces = 0;
+        for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
+        {
+            for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
+            {
+                const void* found = std::memchr(state + face, links, faceCount - face);
+                if (!found)
+                    break;
+                face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
+                totalFaces += startStrip(face);
+                ++strips;
+            }
+        }
+        return strips;
+    }
 }
 
 bool Striper::Compute(STRIPERRESULT& result)
@@ -152,21 +176,7 @@ bool Striper::Compute(STRIPERRESULT& result)
     }
     m_CornersDistinct = cornersDistinct;
 
-    // The least connected triangles first, equal ones in input order: one pass per count.
-    m_NbStrips = 0;
-    uint32_t totalFaces = 0;
-    for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
-    {
-        for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
-        {
-            const void* found = std::memchr(state + face, links, faceCount - face);
-            if (!found)
-                break;
-            face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
-            totalFaces += ComputeBestStrip(face, cache);
-            m_NbStrips++;
-        }
-    }
+    m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [this, &cache](uint32_t face) { return ComputeBestStrip(face, cache); });
 
     result.nbStrips = 1;
     result.stripRuns = m_SingleStrip;
@@ -538,20 +548,7 @@ void Striper::ComputeOverLinks(const Index* indices)
     tracks.Grow(std::min(faceCount + 2, kFirstTrackEntries), nullptr);
 
     m_TotalLength = 0;
-    m_NbStrips = 0;
-    uint32_t totalFaces = 0;
-    for (uint8_t links = 0; links <= 3 && totalFaces < faceCount; ++links)
-    {
-        for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
-        {
-            const void* found = std::memchr(state + face, links, faceCount - face);
-            if (!found)
-                break;
-            face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
-            totalFaces += ComputeBestStripOverLinks(indices, face, tracks, state);
-            m_NbStrips++;
-        }
-    }
+    m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, face, tracks, state); });
 }
 
 template<typename Index>

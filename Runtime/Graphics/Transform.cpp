@@ -263,9 +263,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     m_LocalTransformType = kScaleIdentity;
-    InvalidateWorldCaches();
-    m_HasChanged = true;
-    MarkSettled();
+    TakeChangeNow();
     if (HasGameObject())
         SendTransformChanged(kResetMask);
 }
@@ -489,9 +487,7 @@ void Transform::RepairAndSetCacheDirty(uint32_t awakeBatch)
         pending.pop();
         transform->m_RepairBatch = awakeBatch;
         transform->RepairChildren();
-        transform->InvalidateWorldCaches();
-        transform->m_HasChanged = true;
-        transform->MarkSettled();
+        transform->TakeChangeNow();
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
             Transform* child = transform->m_Children[i];
@@ -649,9 +645,7 @@ void Transform::SetCacheDirty()
     {
         Transform* transform = pending.top();
         pending.pop();
-        transform->InvalidateWorldCaches();
-        transform->m_HasChanged = true;
-        transform->MarkSettled();
+        transform->TakeChangeNow();
         for (size_t i = transform->m_Children.size(); i-- > 0;)
         {
             if (Transform* child = transform->m_Children[i])
@@ -774,9 +768,7 @@ void Transform::ClearQuietUpward()
 
 bool Transform::NotifyOne(int mask, bool first, size_t& handlerRuns)
 {
-    InvalidateWorldCaches();
-    m_HasChanged = true;
-    MarkSettled();
+    TakeChangeNow();
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return true;
