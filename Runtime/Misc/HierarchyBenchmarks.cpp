@@ -10,6 +10,7 @@
 #include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ void HierarchyActivateChain(benchmark::State& state)
     DestroyObjectHighLevel(root);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(HierarchyActivateChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyActivateChainRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyActivateChain", &HierarchyActivateChain, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 void HierarchyCloneChain(benchmark::State& state)
 {
@@ -92,7 +93,7 @@ void HierarchyCloneChain(benchmark::State& state)
     DestroyObjectHighLevel(root);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(HierarchyCloneChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyCloneChainRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyCloneChain", &HierarchyCloneChain, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 void HierarchyWakeLoadedChain(benchmark::State& state)
 {
@@ -110,7 +111,7 @@ void HierarchyWakeLoadedChain(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(HierarchyWakeLoadedChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyWakeLoadedChainRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyWakeLoadedChain", &HierarchyWakeLoadedChain, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 // Under another parent and back, active throughout: four change messages over the chain and the
 // active state checked over it, each way.
@@ -128,7 +129,7 @@ void HierarchyReparentActiveChain(benchmark::State& state)
     DestroyObjectHighLevel(&holder);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(HierarchyReparentActiveChain)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyReparentActiveChainRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyReparentActiveChain", &HierarchyReparentActiveChain, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 void HierarchyDetachFlatChildrenFromTheBack(benchmark::State& state)
 {
@@ -152,7 +153,7 @@ void HierarchyDetachFlatChildrenFromTheBack(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(HierarchyDetachFlatChildrenFromTheBack)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(100000)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyDetachFlatChildrenFromTheBackRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyDetachFlatChildrenFromTheBack", &HierarchyDetachFlatChildrenFromTheBack, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Baseline: a plain pointer chain, one flag set per node in one walk.
 struct PlainHierarchyNode
@@ -192,7 +193,7 @@ void HierarchyPlainPointerChainWalk(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(HierarchyPlainPointerChainWalk)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyPlainPointerChainWalkRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyPlainPointerChainWalk", &HierarchyPlainPointerChainWalk, 1)->RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(1 << 15)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 // A chain built as a script builds it, each new game object put under the last one keeping its
 // world pose (`transform.parent = previous`), timed over the re-parenting alone, at 4k, 16k and
@@ -219,7 +220,7 @@ void HierarchyBuildChainKeepingWorldPose(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(HierarchyBuildChainKeepingWorldPose)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyBuildChainKeepingWorldPoseRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyBuildChainKeepingWorldPose", &HierarchyBuildChainKeepingWorldPose, 1)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void HierarchyPlainPointerChainBuild(benchmark::State& state)
 {
@@ -240,5 +241,5 @@ void HierarchyPlainPointerChainBuild(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(HierarchyPlainPointerChainBuild)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
+benchmark::internal::Benchmark* const kHierarchyPlainPointerChainBuildRegistration = BenchmarkIsolation::RegisterInChildProcess("HierarchyPlainPointerChainBuild", &HierarchyPlainPointerChainBuild, 1)->Arg(4000)->Arg(16000)->Arg(65536)->Unit(benchmark::kMillisecond);
 }

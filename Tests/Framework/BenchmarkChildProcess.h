@@ -242,14 +242,21 @@ inline void ReportChildRun(benchmark::State& state, const std::string& name)
 }
 
 // Registers `body` under `name`. In the benchmark program it runs in a child process; in that
-// child (which the variable marks) it is registered as itself.
+// child (which the variable marks) it is registered as itself. Arguments added to the returned
+// registration apply to both; with `argumentCount` arguments per instance, each instance runs in
+// a child of its own, filtered to its name and arguments.
 template<class Body>
-benchmark::internal::Benchmark* RegisterInChildProcess(const char* name, Body body)
+benchmark::internal::Benchmark* RegisterInChildProcess(const char* name, Body body, int argumentCount = 0)
 {
     if (getenv(kChildVariable) != nullptr)
         return benchmark::RegisterBenchmark(name, body);
     const std::string benchmarkName = name;
-    return benchmark::RegisterBenchmark(name, [benchmarkName](benchmark::State& state) { ReportChildRun(state, benchmarkName); })
+    return benchmark::RegisterBenchmark(name, [benchmarkName, argumentCount](benchmark::State& state) {
+        std::string instanceName = benchmarkName;
+        for (int argument = 0; argument < argumentCount; ++argument)
+            instanceName += "/" + std::to_string(state.range(argument));
+        ReportChildRun(state, instanceName);
+    })
         ->Iterations(1)
         ->UseManualTime();
 }
