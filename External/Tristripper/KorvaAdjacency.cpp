@@ -2,9 +2,11 @@
 // and matching equal edges within each group.
 #include "External/Tristripper/KorvaAdjacency.h"
 
+#include "External/Tristripper/KorvaWorkingBlock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Korva
 {
@@ -85,8 +87,8 @@ namespace Korva
 
     void Adjacencies::Free()
     {
-        KORVA_FREE(kMemGeometry, m_GroupStarts);
-        KORVA_FREE(kMemGeometry, m_Faces);
+        FreeWorkingBlock(m_GroupStarts);
+        FreeWorkingBlock(m_Faces);
         m_GroupStarts = nullptr;
         m_Faces = nullptr;
         m_NbEdges = m_CurrentNbFaces = m_NbFaces = 0;
@@ -108,8 +110,10 @@ namespace Korva
         m_GroupBits = 1;
         while (m_GroupBits < 30 && (1u << m_GroupBits) < (m_NbFaces + 1) / 2)
             ++m_GroupBits;
-        m_Faces = static_cast<AdjTriangle*>(KORVA_MALLOC(kMemGeometry, sizeof(AdjTriangle) * m_NbFaces));
-        m_GroupStarts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, ((size_t)1 << m_GroupBits) + 1, sizeof(uint32_t)));
+        m_Faces = static_cast<AdjTriangle*>(AllocateWorkingBlock(sizeof(AdjTriangle) * m_NbFaces));
+        const size_t groupStartsSize = sizeof(uint32_t) * (((size_t)1 << m_GroupBits) + 1);
+        m_GroupStarts = static_cast<uint32_t*>(AllocateWorkingBlock(groupStartsSize));
+        std::memset(m_GroupStarts, 0, groupStartsSize);
         if (indices16)
             AddTriangles(indices16);
         else
@@ -199,7 +203,7 @@ namespace Korva
         const uint32_t groupCount = 1u << m_GroupBits;
         for (uint32_t group = 0; group < groupCount; ++group)
             m_GroupStarts[group + 1] += m_GroupStarts[group];
-        uint32_t* grouped = m_EdgeScratch ? m_EdgeScratch : static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_NbEdges));
+        uint32_t* grouped = m_EdgeScratch ? m_EdgeScratch : static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * m_NbEdges));
         // Each group's cursor is its start until its edges are placed, then its end. The loops
         // work on locals: their stores could otherwise change any member of the same type.
         uint32_t* cursors = m_GroupStarts;
@@ -292,9 +296,9 @@ namespace Korva
         if (keyed != local)
             KORVA_FREE(kMemGeometry, keyed);
         if (grouped != m_EdgeScratch)
-            KORVA_FREE(kMemGeometry, grouped);
+            FreeWorkingBlock(grouped);
         m_EdgeScratch = nullptr;
-        KORVA_FREE(kMemGeometry, m_GroupStarts);
+        FreeWorkingBlock(m_GroupStarts);
         m_GroupStarts = nullptr;
         return success;
     }

@@ -3,6 +3,7 @@
 #include "External/Tristripper/KorvaStripLinks.h"
 
 #include "External/Tristripper/KorvaAdjacency.h"
+#include "External/Tristripper/KorvaWorkingBlock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
@@ -158,7 +159,8 @@ namespace Korva
 
             // Each group's edge count one place on, so that the prefix sums give its start.
             const uint32_t groupCount = largest + 1;
-            uint32_t* const starts = static_cast<uint32_t*>(KORVA_CALLOC(kMemGeometry, (size_t)groupCount + 1, sizeof(uint32_t)));
+            uint32_t* const starts = static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * ((size_t)groupCount + 1)));
+            std::memset(starts, 0, sizeof(uint32_t) * ((size_t)groupCount + 1));
             for (size_t i = 0, end = (size_t)triangleCount * 3; i < end; i += 3)
             {
                 const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
@@ -197,7 +199,7 @@ namespace Korva
                 groupStart = groupEnd;
             }
             KORVA_FREE(kMemGeometry, keyed);
-            KORVA_FREE(kMemGeometry, starts);
+            FreeWorkingBlock(starts);
             return manifold ? StripLinksBuild::kBuilt : StripLinksBuild::kNonManifold;
         }
     }
@@ -210,7 +212,7 @@ namespace Korva
     void StripLinks::Free()
     {
         // The counts share the links' block.
-        KORVA_FREE(kMemGeometry, links);
+        FreeWorkingBlock(links);
         links = nullptr;
         neighbourCounts = nullptr;
         triangleCount = 0;
@@ -221,13 +223,13 @@ namespace Korva
         Free();
         if (triangles == 0 || triangles > kMaxStripLinkTriangles || (!indices16 && !indices32))
             return StripLinksBuild::kNotSuited;
-        links = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, (sizeof(uint32_t) * 3 + 1) * (size_t)triangles));
+        links = static_cast<uint32_t*>(AllocateWorkingBlock((sizeof(uint32_t) * 3 + 1) * (size_t)triangles));
         neighbourCounts = reinterpret_cast<uint8_t*>(links + (size_t)triangles * 3);
         triangleCount = triangles;
-        uint32_t* records = edgeScratch ? edgeScratch : static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * 3 * (size_t)triangles));
+        uint32_t* records = edgeScratch ? edgeScratch : static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * 3 * (size_t)triangles));
         const StripLinksBuild result = indices16 ? BuildLinks(indices16, triangles, records, *this) : BuildLinks(indices32, triangles, records, *this);
         if (records != edgeScratch)
-            KORVA_FREE(kMemGeometry, records);
+            FreeWorkingBlock(records);
         if (result != StripLinksBuild::kBuilt)
             Free();
         return result;

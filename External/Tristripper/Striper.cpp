@@ -3,6 +3,7 @@
 
 #include "External/Tristripper/KorvaAdjacency.h"
 #include "External/Tristripper/KorvaStripLinks.h"
+#include "External/Tristripper/KorvaWorkingBlock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ Striper::~Striper()
 
 void Striper::FreeUsedRam()
 {
-    KORVA_FREE(kMemGeometry, m_SingleStrip);
+    Korva::FreeWorkingBlock(m_SingleStrip);
     m_SingleStrip = nullptr;
     KORVA_DELETE(m_Adj, kMemGeometry);
     KORVA_DELETE(m_Links, kMemGeometry);
@@ -75,7 +76,7 @@ bool Striper::Init(const STRIPERCREATE& create)
     if (faceCount > 0)
     {
         m_Capacity = (size_t)faceCount * 3;
-        m_SingleStrip = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * m_Capacity));
+        m_SingleStrip = static_cast<uint32_t*>(Korva::AllocateWorkingBlock(sizeof(uint32_t) * m_Capacity));
     }
     if (faceCount > 0 && (create.wFaces || create.dFaces))
     {
@@ -359,7 +360,7 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
         size_t capacity = m_Capacity > 0 ? m_Capacity : 4096;
         while (capacity < needed)
             capacity *= 2;
-        m_SingleStrip = static_cast<uint32_t*>(KORVA_REALLOC(kMemGeometry, m_SingleStrip, sizeof(uint32_t) * capacity));
+        m_SingleStrip = static_cast<uint32_t*>(Korva::ReallocateWorkingBlock(m_SingleStrip, sizeof(uint32_t) * capacity));
         m_Capacity = capacity;
     }
     uint32_t* joined = m_SingleStrip;
