@@ -2,12 +2,16 @@
 // 10 views they own (one round of what 15 sends per second bring), handled by NetworkUpdate,
 // against the transport's bare receive loop draining the same packets on a second server.
 // The managers' own outgoing sends are held back (a tiny send rate) so both sides only receive.
+// Each view observes a transform and is synchronised unreliably, so every message is applied.
 #include "External/UDPTransport/BitStream.h"
 #include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportPeer.h"
 #include "External/UDPTransport/TransportTime.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineClassesTestSetup.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Network/BitStreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
@@ -55,9 +59,14 @@ void SendRound(std::vector<std::unique_ptr<Client> >& clients)
             header.timestamp = GetTime();
             header.viewID = id;
             WriteStateMessageHeader(stream, header);
-            // A few bytes of packed state, as a moving object's position brings.
-            for (int i = 0; i < 3; ++i)
-                stream.WriteFloat(1.5f * i);
+            // A transform's state as the owner's view packs it without delta compression.
+            BitstreamPacker packer(stream, false);
+            Vector3f position(1.5f, 0.5f, -2.0f);
+            Quaternionf rotation(0.0f, 0.6f, 0.0f, 0.8f);
+            Vector3f scale(1.0f, 1.0f, 1.0f);
+            packer.Serialize(position, 0.001f);
+            packer.Serialize(rotation, 0.001f);
+            packer.Serialize(scale, 0.001f);
             client->peer.Send(&stream, kPriorityHigh, kUnreliableSequenced, 0, client->server, false);
         }
     }
@@ -149,7 +158,7 @@ void BM_NetworkManagerReceiveState_Ours(benchmark::State& state)
     NetworkManager* manager = CreateObjectFromCode<NetworkManager>();
     manager->SetSendRate(0.001f);
     std::vector<std::unique_ptr<Client> > clients;
-    std::vector<NetworkView*> views;
+    std::vector<Object*> made;
     if (manager->InitializeServer(kClients, 0, false) != 0 || !ConnectClients(manager->GetPeer()->GetInternalID().port, clients, manager))
         state.SkipWithError("the clients did not join the server");
     else
@@ -158,21 +167,36 @@ void BM_NetworkManagerReceiveState_Ours(benchmark::State& state)
         {
             for (const NetworkViewID& id : client->views)
             {
+                Korva::GameObject* gameObject = CreateObjectFromCode<Korva::GameObject>();
+                gameObject->Reset();
+                Transform* transform = CreateObjectFromCode<Transform>();
+                transform->Reset();
+                gameObject->AddComponentInternal(transform);
                 NetworkView* view = CreateObjectFromCode<NetworkView>();
+                gameObject->AddComponentInternal(view);
+                view->Reset();
+                view->SetObserved(transform);
+                view->SetStateSynchronization(NetworkView::kUnreliable);
                 view->SetViewID(id);
                 manager->AddNetworkView(view->GetListNode());
                 manager->AddAllNetworkView(view->GetAllNode());
-                views.push_back(view);
+                made.insert(made.end(), { view, transform, gameObject });
             }
         }
         // The first send after the joins has gone; the rate holds back the rest.
         manager->NetworkUpdate();
         RunRounds(state, *manager->GetPeer(), clients, [&] { manager->NetworkUpdate(); });
+        // The views the messages moved: all of them, or the figure is not of the applied path.
+        int moved = 0;
+        for (Object* object : made)
+            if (object->GetClassID() == kTransformClassID)
+                moved += static_cast<Transform*>(object)->GetLocalPosition().x == 1.5f;
+        state.counters["views_moved"] = moved;
     }
     clients.clear();
     DestroySingleObject(manager);
-    for (NetworkView* view : views)
-        DestroySingleObject(view);
+    for (Object* object : made)
+        DestroySingleObject(object);
 }
 BENCHMARK(BM_NetworkManagerReceiveState_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
