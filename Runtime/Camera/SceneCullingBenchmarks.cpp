@@ -29,8 +29,7 @@ public:
         m_TransformInfo.localAABB = AABB(Vector3f::zero, bounds.m_Extent);
         m_TransformInfo.invScale = 1.0f;
         m_TransformInfo.transformType = kScaleIdentity;
-        m_TransformDirty = false;
-        m_BoundsDirty = false;
+        SetTransformInfoCurrent();
     }
     void Render(int, const ChannelAssigns&) override {}
     void UpdateTransformInfo() override {}

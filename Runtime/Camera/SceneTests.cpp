@@ -226,7 +226,7 @@ TEST_F(SceneTest, PerFrameRenderersAreDestroyedWhenCleared)
         explicit CountedRenderer(int& destroyed) : m_Destroyed(destroyed)
         {
             m_TransformInfo.worldAABB = AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 1.0f, 1.0f));
-            m_TransformDirty = m_BoundsDirty = false;
+            SetTransformInfoCurrent();
         }
         ~CountedRenderer() override { ++m_Destroyed; }
         void Render(int, const ChannelAssigns&) override {}

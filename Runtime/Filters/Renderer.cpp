@@ -229,13 +229,13 @@ void Renderer::QueueBoundsRefresh()
 
 void Renderer::BoundsChanged()
 {
-    m_BoundsDirty = true;
+    SetBoundsDirty();
     QueueBoundsRefresh();
 }
 
 void Renderer::TransformChanged(int)
 {
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
 }
 
@@ -285,12 +285,12 @@ void Renderer::UpdateTransformInfo()
     // bounds (both are replaced below), so it recomputes both every time; otherwise a bounds
     // change alone would build the world box without the scale.
     const bool nonUniform = (info.transformType & kScaleNonUniform) != 0;
-    if ((m_TransformDirty || nonUniform) && transform != nullptr)
+    if ((IsTransformDirty() || nonUniform) && transform != nullptr)
     {
         info.invScale = 1.0f;
         info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
     }
-    if (m_BoundsDirty || nonUniform)
+    if (IsBoundsDirty() || nonUniform)
         UpdateLocalAABB();
     TransformAABB(info.localAABB, info.worldMatrix, info.worldAABB);
     if (info.transformType == kScaleIdentity || transform == nullptr)
