@@ -1,6 +1,7 @@
 // The renderer registry: adding and removing nodes (deferred while game code runs from
-// culling), the frame-to-frame visibility bytes and their notifications, and the queue of
-// nodes whose bounds must be refreshed before the next cull.
+// culling), the frame-to-frame visibility bytes and their notifications, the queue of nodes
+// whose bounds must be refreshed before the next cull, and the renderers' placements as culling
+// copies them.
 #include "Runtime/Camera/Scene.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "External/OcclusionKit/OcclusionTome.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
@@ -31,6 +33,7 @@ Scene::Scene()
     , m_Nodes(kMemDynamicArray)
     , m_BoundingBoxes(kMemDynamicArray)
     , m_VisibilityBits(kMemDynamicArray)
+    , m_Placements(kMemDynamicArray)
     , m_DirtyBounds(kMemDynamicArray)
     , m_StaticObjectCount(0)
     , m_PreventAddRemoveCount(0)
@@ -73,6 +76,15 @@ SceneHandle Scene::AddRendererInternal(Renderer* renderer, int layer, const AABB
     m_Nodes.push_back(SceneNode(renderer, layer));
     m_BoundingBoxes.push_back(bounds);
     m_VisibilityBits.push_back(0);
+    // A placeholder is never visible: its placement is never read.
+    NodePlacement placement;
+    placement.stale = false;
+    if (renderer != nullptr)
+    {
+        placement.info = renderer->GetTransformInfo();
+        placement.stale = renderer->IsTransformInfoDirty();
+    }
+    m_Placements.push_back(placement);
     return handle;
 }
 
@@ -118,6 +130,7 @@ BaseRenderer* Scene::RemoveRendererNow(SceneHandle handle)
     {
         m_Nodes[index] = m_Nodes[last];
         m_BoundingBoxes[index] = m_BoundingBoxes[last];
+        m_Placements[index] = m_Placements[last];
         // The moved node counts as seen this frame: a notification due for it is delayed a
         // frame rather than lost.
         m_VisibilityBits[index] = m_VisibilityBits[last] != 0 ? kVisibleThisFrame : 0;
@@ -130,6 +143,7 @@ BaseRenderer* Scene::RemoveRendererNow(SceneHandle handle)
     m_Nodes.resize_uninitialized(last);
     m_BoundingBoxes.resize_uninitialized(last);
     m_VisibilityBits.resize_uninitialized(last);
+    m_Placements.resize_uninitialized(last);
     return removed;
 }
 
@@ -177,6 +191,41 @@ void Scene::SetDirtyBounds(SceneHandle handle)
         return;
     node.dirtyBounds = true;
     m_DirtyBounds.push_back(handle);
+}
+
+void Scene::SetPlacementStale(SceneHandle handle)
+{
+    if (IsValidHandle(handle))
+        m_Placements[(size_t)handle].stale = true;
+}
+
+void Scene::SetPlacement(SceneHandle handle, const TransformInfo& placement)
+{
+    if (!IsValidHandle(handle))
+        return;
+    NodePlacement& entry = m_Placements[(size_t)handle];
+    entry.info = placement;
+    entry.stale = false;
+}
+
+RendererCullData Scene::GetStaticCullData() const
+{
+    RendererCullData group;
+    group.bounds = GetStaticBoundingBoxes();
+    group.nodes = GetStaticSceneNodes();
+    group.size = GetStaticObjectCount();
+    group.placements = GetStaticPlacements();
+    return group;
+}
+
+RendererCullData Scene::GetDynamicCullData() const
+{
+    RendererCullData group;
+    group.bounds = GetDynamicBoundingBoxes();
+    group.nodes = GetDynamicSceneNodes();
+    group.size = GetDynamicObjectCount();
+    group.placements = GetDynamicPlacements();
+    return group;
 }
 
 void Scene::NotifyVisible(const CullingOutput& output)
@@ -315,6 +364,7 @@ void Scene::SwapNodes(size_t a, size_t b)
     std::swap(m_Nodes[a], m_Nodes[b]);
     std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
     std::swap(m_VisibilityBits[a], m_VisibilityBits[b]);
+    std::swap(m_Placements[a], m_Placements[b]);
     if (m_Nodes[a].renderer != nullptr)
         static_cast<Renderer*>(m_Nodes[a].renderer)->NotifySceneHandleChange((SceneHandle)a);
     if (m_Nodes[b].renderer != nullptr)

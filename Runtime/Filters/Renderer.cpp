@@ -239,6 +239,20 @@ void Renderer::TransformChanged(int)
     BoundsChanged();
 }
 
+void Renderer::TransformInfoDirtied()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (IsInScene() && scene != nullptr)
+        scene->SetPlacementStale(m_SceneHandle);
+}
+
+void Renderer::TransformInfoRefreshed()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (IsInScene() && scene != nullptr)
+        scene->SetPlacement(m_SceneHandle, m_TransformInfo);
+}
+
 void Renderer::LayerChanged()
 {
     Korva::Scene* scene = Korva::GetScenePtr();
