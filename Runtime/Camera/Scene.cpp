@@ -20,6 +20,28 @@
 namespace
 {
 Korva::Scene* gScene = nullptr;
+
+// The first index from start on whose byte equals value, or count. Nodes due a call are few
+// among many: the bytes are compared eight at a time.
+size_t FindVisibilityByte(const uint8_t* bytes, size_t start, size_t count, uint8_t value)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t pattern = ones * value;
+    size_t i = start;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t word;
+        memcpy(&word, bytes + i, sizeof(word));
+        // A byte of word equals value exactly where a byte of the difference is zero.
+        const uint64_t difference = word ^ pattern;
+        if (((difference - ones) & ~difference & (ones << 7)) != 0)
+            break;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] == value)
+            return i;
+    return count;
+}
 }
 
 namespace Korva
@@ -249,10 +271,9 @@ void Scene::NotifyVisible(const CullingOutput& output)
 
     // Became-visible calls run game code: the arrays stay as they are until it is done.
     SetPreventAddRemoveRenderer(true);
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    for (size_t i = FindVisibilityByte(m_VisibilityBits.data(), 0, m_VisibilityBits.size(), kVisibleThisFrame); i < m_VisibilityBits.size();
+         i = FindVisibilityByte(m_VisibilityBits.data(), i + 1, m_VisibilityBits.size(), kVisibleThisFrame))
     {
-        if (m_VisibilityBits[i] != kVisibleThisFrame)
-            continue;
         m_VisibilityBits[i] |= kBecameVisibleCalled;
         const SceneNode& node = m_Nodes[i];
         if (node.renderer != nullptr && !node.pendingRemoval)
@@ -265,16 +286,17 @@ void Scene::NotifyInvisible()
 {
     // Indexed afresh after every call: a script told here may remove renderers, which moves
     // nodes.
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    for (size_t i = FindVisibilityByte(m_VisibilityBits.data(), 0, m_VisibilityBits.size(), kVisibleLastFrame); i < m_VisibilityBits.size();
+         i = FindVisibilityByte(m_VisibilityBits.data(), i + 1, m_VisibilityBits.size(), kVisibleLastFrame))
     {
-        if (m_VisibilityBits[i] != kVisibleLastFrame)
-            continue;
         const SceneNode& node = m_Nodes[i];
         if (node.renderer != nullptr && !node.pendingRemoval)
             node.renderer->RendererBecameInvisible();
     }
-    for (size_t i = 0; i < m_VisibilityBits.size(); ++i)
-        m_VisibilityBits[i] = (m_VisibilityBits[i] & kVisibleThisFrame) != 0 ? kVisibleLastFrame : 0;
+    uint8_t* bits = m_VisibilityBits.data();
+    const size_t count = m_VisibilityBits.size();
+    for (size_t i = 0; i < count; ++i)
+        bits[i] = (bits[i] & kVisibleThisFrame) != 0 ? kVisibleLastFrame : 0;
 }
 
 void Scene::RecalculateDirtyBounds()
