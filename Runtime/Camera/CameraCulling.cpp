@@ -125,8 +125,8 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     RendererCullData groups[kVisibleListCount];
     if (scene != nullptr)
     {
-        groups[kStaticRenderers] = MakeCullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount());
-        groups[kDynamicRenderers] = MakeCullData(scene->GetDynamicBoundingBoxes(), scene->GetDynamicSceneNodes(), scene->GetDynamicObjectCount());
+        groups[kStaticRenderers] = scene->GetStaticCullData();
+        groups[kDynamicRenderers] = scene->GetDynamicCullData();
         const IntermediateRenderers& sceneIntermediate = scene->m_IntermediateRenderers;
         groups[kSceneIntermediate] = MakeCullData(sceneIntermediate.GetBoundingBoxes(), sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount());
     }

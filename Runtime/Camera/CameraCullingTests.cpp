@@ -1,12 +1,15 @@
 // A camera culling the renderer registry: invalid cameras skipped without "OnPreCull", a camera
 // that disables itself in "OnPreCull" left unculled (unless a script render forces the cull),
 // the rendering path the cull resolves, layer distances reaching culling planar or spherical,
-// the LOD levels the camera's position selects, the replacement shader of the render, and the
-// terrains culled with the camera's mask and handing over their trees.
+// the LOD levels the camera's position selects, the replacement shader of the render, the
+// terrains culled with the camera's mask and handing over their trees, and renderers drawn where
+// they are now after moves, bound and layer changes and other renderers' removals.
 #include "Runtime/Camera/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -363,4 +366,68 @@ TEST_F(CameraCullingTest, TerrainsAreCulledAndTheirTreesJoinTheCull)
     camera->Cull(nothing);
     EXPECT_EQ(terrain.calls, Strings{ "CollectTreeRenderers" });
     EXPECT_TRUE(nothing.nodes.empty());
+}
+
+TEST_F(CameraCullingTest, EachVisibleRendererIsDrawnWhereItIsNowWhateverHappenedSinceTheLastCull)
+{
+    BoxRenderer* A = MakeAt("A", Vector3f(0.0f, 0.0f, 10.0f));
+    BoxRenderer* B = MakeAt("B", Vector3f(1.0f, 0.0f, 12.0f));
+    BoxRenderer* C = MakeAt("C", Vector3f(-1.0f, 0.0f, 14.0f));
+    BoxRenderer* D = MakeAt("D", Vector3f(0.0f, 1.0f, 16.0f));
+    Camera* camera = MakeCamera();
+    // Each step acts on the scene between two frames' culls; the renderer it names must then be
+    // drawn with its world box centred at the point.
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        Strings seen;
+        BoxRenderer* placed;
+        Vector3f center;
+    } steps[] = {
+        { "first cull", [] {}, { "A", "B", "C", "D" }, A, Vector3f(0.0f, 0.0f, 10.0f) },
+        { "A moved", [&] { A->GetTransform()->SetPosition(Vector3f(0.0f, 0.0f, 11.0f)); }, { "A", "B", "C", "D" }, A, Vector3f(0.0f, 0.0f, 11.0f) },
+        { "B's bounds moved off its origin", [&] { B->SetLocalBounds(AABB(Vector3f(0.0f, 2.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f))); }, { "A", "B", "C", "D" }, B,
+            Vector3f(1.0f, 2.0f, 12.0f) },
+        { "C scaled unevenly", [&] { C->GetTransform()->SetLocalScale(Vector3f(3.0f, 1.0f, 1.0f)); }, { "A", "B", "C", "D" }, C, Vector3f(-1.0f, 0.0f, 14.0f) },
+        { "A disabled: D takes its slot", [&] { A->SetEnabled(false); }, { "D", "B", "C" }, D, Vector3f(0.0f, 1.0f, 16.0f) },
+        { "A enabled and moved: a new node", [&] { A->SetEnabled(true); A->GetTransform()->SetPosition(Vector3f(0.0f, 0.0f, 9.0f)); }, { "D", "B", "C", "A" }, A,
+            Vector3f(0.0f, 0.0f, 9.0f) },
+        { "B destroyed: A takes its slot", [&] { DestroySingleObject(B); }, { "D", "A", "C" }, A, Vector3f(0.0f, 0.0f, 9.0f) },
+        { "D moved onto a layer the camera does not see", [&] { D->GetGameObjectPtr()->SetLayer(3); D->GetTransform()->SetPosition(Vector3f(0.0f, 1.0f, 18.0f)); },
+            { "A", "C" }, C, Vector3f(-1.0f, 0.0f, 14.0f) },
+        { "D back on a seen layer", [&] { D->GetGameObjectPtr()->SetLayer(0); }, { "D", "A", "C" }, D, Vector3f(0.0f, 1.0f, 18.0f) },
+        { "C moved behind the camera", [&] { C->GetTransform()->SetPosition(Vector3f(-1.0f, 0.0f, -14.0f)); }, { "D", "A" }, D, Vector3f(0.0f, 1.0f, 18.0f) },
+    };
+    camera->SetCullingMask(~(1u << 3));
+    for (const auto& step : steps)
+    {
+        step.act();
+        TheScene().NotifyInvisible();
+        Drain();
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(Labels(results), step.seen) << step.step;
+        bool placedSeen = false;
+        for (const VisibleNode& node : results.nodes)
+        {
+            BaseRenderer* renderer = node.renderer;
+            renderer->RefreshTransformInfoIfDirty();
+            const TransformInfo& own = renderer->GetTransformInfo();
+            const std::string what = std::string(step.step) + ": " + static_cast<BoxRenderer*>(renderer)->label;
+            EXPECT_EQ(memcmp(&node.worldMatrix, &own.worldMatrix, sizeof(Matrix4x4f)), 0) << what;
+            EXPECT_EQ(node.worldAABB.m_Center, own.worldAABB.m_Center) << what;
+            EXPECT_EQ(node.worldAABB.m_Extent, own.worldAABB.m_Extent) << what;
+            EXPECT_EQ(node.localAABB.m_Center, own.localAABB.m_Center) << what;
+            EXPECT_EQ(node.localAABB.m_Extent, own.localAABB.m_Extent) << what;
+            EXPECT_EQ(node.invScale, own.invScale) << what;
+            EXPECT_EQ(node.transformType, own.transformType) << what;
+            if (renderer == step.placed)
+            {
+                placedSeen = true;
+                EXPECT_EQ(node.worldAABB.m_Center, step.center) << what;
+            }
+        }
+        EXPECT_TRUE(placedSeen) << step.step;
+    }
 }

@@ -72,8 +72,8 @@ protected:
 
         Korva::Scene& scene = TheScene();
         RendererCullData groups[kVisibleListCount];
-        groups[kStaticRenderers] = RendererCullData{ scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount() };
-        groups[kDynamicRenderers] = RendererCullData{ scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(), scene.GetDynamicObjectCount() };
+        groups[kStaticRenderers] = scene.GetStaticCullData();
+        groups[kDynamicRenderers] = scene.GetDynamicCullData();
         groups[kSceneIntermediate] = RendererCullData{ scene.m_IntermediateRenderers.GetBoundingBoxes(), scene.m_IntermediateRenderers.GetSceneNodes(), scene.m_IntermediateRenderers.GetRendererCount() };
         groups[kCameraIntermediate] = RendererCullData{ m_CameraIntermediate.GetBoundingBoxes(), m_CameraIntermediate.GetSceneNodes(), m_CameraIntermediate.GetRendererCount() };
         groups[kTreeRenderers] = RendererCullData{ results.treeBoundingBoxes.data(), results.treeSceneNodes.data(), results.treeSceneNodes.size() };

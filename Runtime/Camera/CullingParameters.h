@@ -14,6 +14,7 @@ class AABB;
 class Camera;
 class Shader;
 struct CullResults;
+struct NodePlacement;
 struct SceneNode;
 
 namespace Umbra
@@ -48,12 +49,14 @@ enum CullFlag
     kCullFlagNeedsLighting = 4
 };
 
-// One group as culling walks it: index-parallel bounds and nodes.
+// One group as culling walks it: index-parallel bounds and nodes, and for the registry's groups
+// the renderers' placements beside them (null where culling reads each renderer's own).
 struct RendererCullData
 {
     const AABB* bounds = nullptr;
     const SceneNode* nodes = nullptr;
     size_t size = 0;
+    const NodePlacement* placements = nullptr;
 };
 
 struct CullingParameters

@@ -86,8 +86,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     TransformAABB(localBounds, matrix, info.worldAABB);
 
     RendererBecameVisible();
-    m_TransformDirty = false;
-    m_BoundsDirty = false;
+    SetTransformInfoCurrent();
 }
 
 void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& properties)

@@ -497,7 +497,7 @@ void CullLights(const SceneCullingParameters& cullingParameters, CullResults& re
     }
 
     // The per-object lists read the nodes' placements, which the scene cull copies only later.
-    CacheTransformInfo(results);
+    CacheTransformInfo(cullingParameters, results);
 
     if (cullingParameters.needsPerObjectLights)
     {

@@ -104,8 +104,8 @@ protected:
         MultiplyMatrices4x4(&projection, &view, &worldToClip);
 
         RendererCullData groups[kVisibleListCount];
-        groups[kStaticRenderers] = RendererCullData{ scene.GetStaticBoundingBoxes(), scene.GetStaticSceneNodes(), scene.GetStaticObjectCount() };
-        groups[kDynamicRenderers] = RendererCullData{ scene.GetDynamicBoundingBoxes(), scene.GetDynamicSceneNodes(), scene.GetDynamicObjectCount() };
+        groups[kStaticRenderers] = scene.GetStaticCullData();
+        groups[kDynamicRenderers] = scene.GetDynamicCullData();
         if (cameraIntermediate != nullptr)
             groups[kCameraIntermediate] = *cameraIntermediate;
         UmbraTomeData tome;
@@ -126,15 +126,21 @@ protected:
         parameters.umbraQuery = tome.tome != nullptr ? scene.m_OcclusionQuery : nullptr;
     }
 
-    // The labels of what one camera at the point sees, group 0 then group 1.
-    Strings Seen(const Vector3f& position, bool occlusion = true)
+    // The labels of what one camera at the point sees, group 0 then group 1; with the places
+    // they are drawn at, "A@2" for a box drawn at z 2.
+    Strings Seen(const Vector3f& position, bool occlusion = true, bool withPlaces = false)
     {
         CullResults results;
         Prepare(results, position, occlusion);
         CullScene(results.sceneCullParameters, results);
         Strings labels;
         for (const VisibleNode& node : results.nodes)
-            labels.push_back(static_cast<const BoxRenderer*>(node.renderer)->label);
+        {
+            std::string label = static_cast<const BoxRenderer*>(node.renderer)->label;
+            if (withPlaces)
+                label += "@" + std::to_string((int)node.worldMatrix.GetPosition().z);
+            labels.push_back(label);
+        }
         return labels;
     }
 
@@ -194,6 +200,7 @@ TEST_F(OcclusionCullingTest, EveryObjectOfTheDataGetsAStaticNodeOfItsOwn)
     EXPECT_GE(D->GetSceneHandle(), 7);
     EXPECT_GE(E->GetSceneHandle(), 7);
     EXPECT_EQ(scene.GetRendererAABB(C->GetSceneHandle()).m_Center, Vector3f(0, 0, 4));
+    EXPECT_EQ(Seen(Vector3f::zero, false, true), (Strings{ "C@4", "A@2", "B@3", "E@6", "D@5" })) << "each node drawn at its own renderer's place";
 
     // A static renderer that goes keeps its slot empty.
     B->SetEnabled(false);
@@ -211,6 +218,9 @@ TEST_F(OcclusionCullingTest, EveryObjectOfTheDataGetsAStaticNodeOfItsOwn)
         EXPECT_EQ(node.renderer, renderer) << renderer->label;
         EXPECT_EQ(node.occlusionIndex, -1) << renderer->label;
     }
+    Strings placed = Seen(Vector3f::zero, false, true);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (Strings{ "A@2", "C@4", "D@5", "E@6" }));
 }
 
 TEST_F(OcclusionCullingTest, TheRegistryLetsGoOfDataBeforeItIsReplacedOrDestroyed)

@@ -1,6 +1,7 @@
 // The renderer registry: adding and removing nodes (deferred while game code runs from
-// culling), the frame-to-frame visibility bytes and their notifications, and the queue of
-// nodes whose bounds must be refreshed before the next cull.
+// culling), the frame-to-frame visibility bytes and their notifications, the queue of nodes
+// whose bounds must be refreshed before the next cull, and the renderers' placements as culling
+// copies them.
 #include "Runtime/Camera/Scene.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "External/OcclusionKit/OcclusionTome.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/Renderer.h"
@@ -18,6 +20,28 @@
 namespace
 {
 Korva::Scene* gScene = nullptr;
+
+// The first index from start on whose byte equals value, or count. Nodes due a call are few
+// among many: the bytes are compared eight at a time.
+size_t FindVisibilityByte(const uint8_t* bytes, size_t start, size_t count, uint8_t value)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t pattern = ones * value;
+    size_t i = start;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t word;
+        memcpy(&word, bytes + i, sizeof(word));
+        // A byte of word equals value exactly where a byte of the difference is zero.
+        const uint64_t difference = word ^ pattern;
+        if (((difference - ones) & ~difference & (ones << 7)) != 0)
+            break;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] == value)
+            return i;
+    return count;
+}
 }
 
 namespace Korva
@@ -31,6 +55,7 @@ Scene::Scene()
     , m_Nodes(kMemDynamicArray)
     , m_BoundingBoxes(kMemDynamicArray)
     , m_VisibilityBits(kMemDynamicArray)
+    , m_Placements(kMemDynamicArray)
     , m_DirtyBounds(kMemDynamicArray)
     , m_StaticObjectCount(0)
     , m_PreventAddRemoveCount(0)
@@ -73,6 +98,15 @@ SceneHandle Scene::AddRendererInternal(Renderer* renderer, int layer, const AABB
     m_Nodes.push_back(SceneNode(renderer, layer));
     m_BoundingBoxes.push_back(bounds);
     m_VisibilityBits.push_back(0);
+    // A placeholder is never visible: its placement is never read.
+    NodePlacement placement;
+    placement.stale = false;
+    if (renderer != nullptr)
+    {
+        placement.info = renderer->GetTransformInfo();
+        placement.stale = renderer->IsTransformInfoDirty();
+    }
+    m_Placements.push_back(placement);
     return handle;
 }
 
@@ -118,6 +152,7 @@ BaseRenderer* Scene::RemoveRendererNow(SceneHandle handle)
     {
         m_Nodes[index] = m_Nodes[last];
         m_BoundingBoxes[index] = m_BoundingBoxes[last];
+        m_Placements[index] = m_Placements[last];
         // The moved node counts as seen this frame: a notification due for it is delayed a
         // frame rather than lost.
         m_VisibilityBits[index] = m_VisibilityBits[last] != 0 ? kVisibleThisFrame : 0;
@@ -130,6 +165,7 @@ BaseRenderer* Scene::RemoveRendererNow(SceneHandle handle)
     m_Nodes.resize_uninitialized(last);
     m_BoundingBoxes.resize_uninitialized(last);
     m_VisibilityBits.resize_uninitialized(last);
+    m_Placements.resize_uninitialized(last);
     return removed;
 }
 
@@ -179,6 +215,41 @@ void Scene::SetDirtyBounds(SceneHandle handle)
     m_DirtyBounds.push_back(handle);
 }
 
+void Scene::SetPlacementStale(SceneHandle handle)
+{
+    if (IsValidHandle(handle))
+        m_Placements[(size_t)handle].stale = true;
+}
+
+void Scene::SetPlacement(SceneHandle handle, const TransformInfo& placement)
+{
+    if (!IsValidHandle(handle))
+        return;
+    NodePlacement& entry = m_Placements[(size_t)handle];
+    entry.info = placement;
+    entry.stale = false;
+}
+
+RendererCullData Scene::GetStaticCullData() const
+{
+    RendererCullData group;
+    group.bounds = GetStaticBoundingBoxes();
+    group.nodes = GetStaticSceneNodes();
+    group.size = GetStaticObjectCount();
+    group.placements = GetStaticPlacements();
+    return group;
+}
+
+RendererCullData Scene::GetDynamicCullData() const
+{
+    RendererCullData group;
+    group.bounds = GetDynamicBoundingBoxes();
+    group.nodes = GetDynamicSceneNodes();
+    group.size = GetDynamicObjectCount();
+    group.placements = GetDynamicPlacements();
+    return group;
+}
+
 void Scene::NotifyVisible(const CullingOutput& output)
 {
     const size_t staticCount = GetStaticObjectCount();
@@ -200,10 +271,9 @@ void Scene::NotifyVisible(const CullingOutput& output)
 
     // Became-visible calls run game code: the arrays stay as they are until it is done.
     SetPreventAddRemoveRenderer(true);
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    for (size_t i = FindVisibilityByte(m_VisibilityBits.data(), 0, m_VisibilityBits.size(), kVisibleThisFrame); i < m_VisibilityBits.size();
+         i = FindVisibilityByte(m_VisibilityBits.data(), i + 1, m_VisibilityBits.size(), kVisibleThisFrame))
     {
-        if (m_VisibilityBits[i] != kVisibleThisFrame)
-            continue;
         m_VisibilityBits[i] |= kBecameVisibleCalled;
         const SceneNode& node = m_Nodes[i];
         if (node.renderer != nullptr && !node.pendingRemoval)
@@ -216,16 +286,17 @@ void Scene::NotifyInvisible()
 {
     // Indexed afresh after every call: a script told here may remove renderers, which moves
     // nodes.
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    for (size_t i = FindVisibilityByte(m_VisibilityBits.data(), 0, m_VisibilityBits.size(), kVisibleLastFrame); i < m_VisibilityBits.size();
+         i = FindVisibilityByte(m_VisibilityBits.data(), i + 1, m_VisibilityBits.size(), kVisibleLastFrame))
     {
-        if (m_VisibilityBits[i] != kVisibleLastFrame)
-            continue;
         const SceneNode& node = m_Nodes[i];
         if (node.renderer != nullptr && !node.pendingRemoval)
             node.renderer->RendererBecameInvisible();
     }
-    for (size_t i = 0; i < m_VisibilityBits.size(); ++i)
-        m_VisibilityBits[i] = (m_VisibilityBits[i] & kVisibleThisFrame) != 0 ? kVisibleLastFrame : 0;
+    uint8_t* bits = m_VisibilityBits.data();
+    const size_t count = m_VisibilityBits.size();
+    for (size_t i = 0; i < count; ++i)
+        bits[i] = (bits[i] & kVisibleThisFrame) != 0 ? kVisibleLastFrame : 0;
 }
 
 void Scene::RecalculateDirtyBounds()
@@ -315,6 +386,7 @@ void Scene::SwapNodes(size_t a, size_t b)
     std::swap(m_Nodes[a], m_Nodes[b]);
     std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
     std::swap(m_VisibilityBits[a], m_VisibilityBits[b]);
+    std::swap(m_Placements[a], m_Placements[b]);
     if (m_Nodes[a].renderer != nullptr)
         static_cast<Renderer*>(m_Nodes[a].renderer)->NotifySceneHandleChange((SceneHandle)a);
     if (m_Nodes[b].renderer != nullptr)

@@ -1,14 +1,15 @@
 // Korva::Scene: the one registry of every renderer that culling walks. Each registered renderer
-// owns one scene node and one world box in two parallel arrays, addressed by its SceneHandle;
-// the registry turns culling results into became-visible and became-invisible calls, queues
-// bounds refreshes, and holds the scene-wide per-frame renderers. While culling runs game code
-// it refuses additions and defers removals.
+// owns one scene node, one world box and one copy of its placement in parallel arrays,
+// addressed by its SceneHandle; the registry turns culling results into became-visible and
+// became-invisible calls, queues bounds refreshes, and holds the scene-wide per-frame
+// renderers. While culling runs game code it refuses additions and defers removals.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/NodePlacement.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Geometry/AABB.h"
@@ -17,6 +18,7 @@ class BaseRenderer;
 class Renderer;
 class SceneSettings;
 struct CullingOutput;
+struct RendererCullData;
 
 namespace Umbra
 {
@@ -88,6 +90,10 @@ public:
     void SetRendererAABB(SceneHandle handle, const AABB& bounds) { m_BoundingBoxes[(size_t)handle] = bounds; }
     // Queues the node's bounds for the next refresh, once.
     void SetDirtyBounds(SceneHandle handle);
+    // The renderer tells its node when its placement goes out of date and when it has been
+    // recomputed; culling copies the visible nodes' placements from here.
+    void SetPlacementStale(SceneHandle handle);
+    void SetPlacement(SceneHandle handle, const TransformInfo& placement);
     uint8_t GetVisibilityBits(SceneHandle handle) const { return m_VisibilityBits[(size_t)handle]; }
 
     // Views for culling.
@@ -100,6 +106,11 @@ public:
     const AABB* GetStaticBoundingBoxes() const { return m_BoundingBoxes.data(); }
     const SceneNode* GetDynamicSceneNodes() const { return m_Nodes.data() + GetStaticObjectCount(); }
     const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + GetStaticObjectCount(); }
+    const NodePlacement* GetStaticPlacements() const { return m_Placements.data(); }
+    const NodePlacement* GetDynamicPlacements() const { return m_Placements.data() + GetStaticObjectCount(); }
+    // The static and the dynamic group as a camera hands them to culling.
+    RendererCullData GetStaticCullData() const;
+    RendererCullData GetDynamicCullData() const;
     size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
 
     IntermediateRenderers m_IntermediateRenderers;
@@ -121,6 +132,7 @@ private:
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_BoundingBoxes;
     dynamic_array<uint8_t> m_VisibilityBits;
+    dynamic_array<NodePlacement> m_Placements;
     dynamic_array<int32_t> m_DirtyBounds;
     size_t m_StaticObjectCount;
     int32_t m_PreventAddRemoveCount;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/NodePlacement.h"
 #include "Runtime/Camera/OcclusionCulling.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
@@ -64,6 +65,54 @@ void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& 
             visible.lodFade = 0.0f;
             results.nodes.push_back(visible);
         }
+    }
+}
+
+// Each renderer lives elsewhere on the heap: its placement is fetched well ahead, so the copies
+// wait on memory once per group of renderers rather than once per renderer. A large scene's
+// renderers miss the shared cache: eight ahead left most of that wait in place.
+void CopyRendererPlacements(VisibleNode* nodes, size_t count)
+{
+    const size_t kAhead = 32;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+        {
+            // The dirty flags sit just before the placement.
+            const char* ahead = reinterpret_cast<const char*>(&nodes[i + kAhead].renderer->GetTransformInfo()) - 2;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 1 + sizeof(TransformInfo));
+        }
+        nodes[i].renderer->RefreshTransformInfoIfDirty();
+        static_cast<TransformInfo&>(nodes[i]) = nodes[i].renderer->GetTransformInfo();
+    }
+}
+
+// The registry keeps each renderer's placement beside its node: only a renderer whose placement
+// changed since it was last worked out (moved by game code run from this cull, or a skinned
+// renderer just seen) is read itself. The listed indices ascend a few entries apart, too far for
+// the hardware to guess: each entry's two lines are fetched well ahead.
+void CopyListedPlacements(const NodePlacement* placements, const int32_t* indices, size_t count, VisibleNode* nodes)
+{
+    const size_t kAhead = 16;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&placements[indices[i + kAhead]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const NodePlacement& placement = placements[indices[i]];
+        TransformInfo& cached = nodes[i];
+        if (!placement.stale)
+        {
+            cached = placement.info;
+            continue;
+        }
+        nodes[i].renderer->RefreshTransformInfoIfDirty();
+        cached = nodes[i].renderer->GetTransformInfo();
     }
 }
 
@@ -179,28 +228,24 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutp
     }
 }
 
-void CacheTransformInfo(CullResults& results)
+void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& results)
 {
     PROFILER_AUTO(gCacheTransformInfoProfile, nullptr);
-    // Each renderer lives elsewhere on the heap: its placement is fetched well ahead, so the
-    // copies wait on memory once per group of renderers rather than once per renderer. A large
-    // scene's renderers miss the shared cache: eight ahead left most of that wait in place.
-    const size_t kAhead = 32;
     const size_t count = results.nodes.size();
     VisibleNode* nodes = results.nodes.data();
-    for (size_t i = 0; i < count; ++i)
+    size_t listed = 0;
+    for (int group = 0; group < kVisibleListCount && listed < count; ++group)
     {
-        if (i + kAhead < count)
-        {
-            // The dirty flags sit just before the placement.
-            const char* ahead = reinterpret_cast<const char*>(&nodes[i + kAhead].renderer->GetTransformInfo()) - 2;
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(ahead + 1 + sizeof(TransformInfo));
-        }
-        nodes[i].renderer->RefreshTransformInfoIfDirty();
-        static_cast<TransformInfo&>(nodes[i]) = nodes[i].renderer->GetTransformInfo();
+        const IndexList& list = results.output.visible[group];
+        const size_t inGroup = std::min((size_t)std::max(list.size, 0), count - listed);
+        const NodePlacement* placements = parameters.nodeGroups[group].placements;
+        if (placements != nullptr)
+            CopyListedPlacements(placements, list.indices, inGroup, nodes + listed);
+        else
+            CopyRendererPlacements(nodes + listed, inGroup);
+        listed += inGroup;
     }
+    CopyRendererPlacements(nodes + listed, count - listed);
 }
 
 void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes)
@@ -253,7 +298,7 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     InvokeOnWillRenderObject(callbackNodes);
     if (scene != nullptr && scene->GetPendingRemovalCount() != 0)
         DropNodesRemovedDuringCallbacks(parameters, results);
-    CacheTransformInfo(results);
+    CacheTransformInfo(parameters, results);
     if (scene != nullptr)
         scene->SetPreventAddRemoveRenderer(false);
 }
@@ -271,7 +316,7 @@ void CullIntermediateRenderersOnly(const SceneCullingParameters& parameters, Cul
         visible.lodFade = 0.0f;
         results.nodes.push_back(visible);
     }
-    CacheTransformInfo(results);
+    CacheTransformInfo(parameters, results);
     if (parameters.cullLights)
         CullLights(parameters, results);
 }

@@ -29,5 +29,8 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results);
 void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes);
 // Every renderer of the camera's own per-frame list, visible without tests; then the lights.
 void CullIntermediateRenderersOnly(const SceneCullingParameters& parameters, CullResults& results);
-// Copies each visible renderer's placement into its node, refreshing it first when dirty.
-void CacheTransformInfo(CullResults& results);
+// Copies each visible renderer's placement into its node, refreshing it first when dirty. The
+// result's first nodes are those of its visible lists, group by group; a group with placements
+// beside its nodes is read from them, any other node (and any node past the lists: the camera's
+// own per-frame renderers culled without tests) from its renderer.
+void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& results);

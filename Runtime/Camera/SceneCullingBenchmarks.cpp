@@ -1,62 +1,52 @@
-// A camera's cull over 10,000, 40,000 and 160,000 boxes scattered around it: ours is CullScene with a
-// fresh cull result as a camera makes one (the plane pass, the per-node rules, the visible nodes
+// A camera's cull over 10,000, 40,000 and 160,000 renderers scattered around it, each a box
+// renderer with a transform on an active game object, registered in the renderer registry as a
+// game's are: ours is CullScene over the registry's groups with a fresh cull result as a camera
+// makes one (the plane pass, the per-node rules, the registry's visibility, the visible nodes
 // with their placements); the baseline is a plain loop of IntersectAABBFrustumFull over the same
-// boxes collecting the indices inside. The nodes go in as the terrain group, which the renderer
-// registry does not track, so no other benchmark's registry is touched. Read each pair of the
-// same count as a ratio.
+// boxes collecting the indices inside. Read each pair of the same count as a ratio.
 #include "Runtime/Camera/SceneCulling.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <memory>
 #include <random>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/BoxRenderer.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Tests/Framework/BenchmarkIsolation.h"
 
 namespace
 {
-class PlacedRenderer : public BaseRenderer
+// Boxes of half size 0.5 to 2 in a 200-unit cube around the origin; the same boxes for the same
+// count.
+std::vector<AABB> ScatteredBoxes(int count)
 {
-public:
-    explicit PlacedRenderer(const AABB& bounds) : BaseRenderer(kRendererMesh)
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> inside(-100.0f, 100.0f);
+    std::uniform_real_distribution<float> halfSize(0.5f, 2.0f);
+    std::vector<AABB> boxes;
+    boxes.reserve((size_t)count);
+    for (int i = 0; i < count; ++i)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(bounds.m_Center);
-        m_TransformInfo.worldAABB = bounds;
-        m_TransformInfo.localAABB = AABB(Vector3f::zero, bounds.m_Extent);
-        m_TransformInfo.invScale = 1.0f;
-        m_TransformInfo.transformType = kScaleIdentity;
-        m_TransformDirty = false;
-        m_BoundsDirty = false;
+        const float half = halfSize(random);
+        boxes.push_back(AABB(Vector3f(inside(random), inside(random), inside(random)), Vector3f(half, half, half)));
     }
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Korva::Material> GetMaterial(int) const override { return PPtr<Korva::Material>(); }
-};
+    return boxes;
+}
 
-// Boxes of half size 0.5 to 2 in a 200-unit cube around a 60 degree, 16:9 camera at the origin
-// looking down +z with a far plane of 1000; about a tenth of them are in view.
-class CullWorld
+// A 60 degree, 16:9 camera at the origin looking down +z with a far plane of 1000: about a tenth
+// of the boxes are in view.
+struct CullView
 {
-public:
-    explicit CullWorld(int count)
+    CullView()
     {
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> inside(-100.0f, 100.0f);
-        std::uniform_real_distribution<float> halfSize(0.5f, 2.0f);
-        for (int i = 0; i < count; ++i)
-        {
-            const float half = halfSize(random);
-            const AABB bounds(Vector3f(inside(random), inside(random), inside(random)), Vector3f(half, half, half));
-            boxes.push_back(bounds);
-            renderers.push_back(std::make_unique<PlacedRenderer>(bounds));
-            nodes.push_back(SceneNode(renderers.back().get(), 0));
-        }
         Matrix4x4f projection, view;
         projection.SetPerspective(60.0f, 16.0f / 9.0f, 0.3f, 1000.0f);
         view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
@@ -64,60 +54,99 @@ public:
         ExtractProjectionPlanes(worldToClip, planes);
     }
 
-    std::vector<AABB> boxes;
-    std::vector<SceneNode> nodes;
-    std::vector<std::unique_ptr<PlacedRenderer>> renderers;
     Matrix4x4f worldToClip;
     Plane planes[6];
 };
 
-// One world per count, made on first use and kept for the other benchmark of that count.
-CullWorld& WorldOf(int count)
+void EnsureRendererClasses()
 {
-    static std::map<int, std::unique_ptr<CullWorld>> worlds;
-    std::unique_ptr<CullWorld>& world = worlds[count];
-    if (world == nullptr)
-        world = std::make_unique<CullWorld>(count);
-    return *world;
+    if (Object::ClassIDToRTTI(BoxRenderer::kTestClassID) != nullptr)
+        return;
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+        RegisterAllClasses();
+    // Built again when another benchmark built the class tables and message tables without
+    // this class.
+    RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
+    Object::InitializeAllClasses();
+    Korva::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Korva::GameObject::InitializeMessageHandlers();
+}
+
+// A renderer at each box, made, registered and seen by one cull; gone with the run, scene
+// registrations and all.
+class RegisteredBoxes
+{
+    BenchmarkIsolation::Scope m_Isolation;
+
+public:
+    explicit RegisteredBoxes(const std::vector<AABB>& boxes)
+    {
+        EnsureRendererClasses();
+        m_Isolation.Begin();
+        for (const AABB& box : boxes)
+        {
+            Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(Object::Produce(kGameObjectClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            gameObject->Reset();
+            Transform* transform = static_cast<Transform*>(Object::Produce(kTransformClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            transform->Reset();
+            transform->SetLocalPosition(box.m_Center);
+            gameObject->AddComponentInternal(transform);
+            BoxRenderer* renderer = static_cast<BoxRenderer*>(Object::Produce(BoxRenderer::kTestClassID, 0, MemLabelId(kMemBaseObjectId), kCreateOnMainThread));
+            renderer->localBounds = AABB(Vector3f::zero, box.m_Extent);
+            gameObject->AddComponentInternal(renderer);
+            gameObject->Activate();
+        }
+        RenderManager::UpdateAllRenderers();
+    }
+};
+
+size_t Cull(const CullView& view)
+{
+    Korva::Scene& scene = Korva::GetScene();
+    scene.RecalculateDirtyBounds();
+    RendererCullData groups[kVisibleListCount];
+    groups[kStaticRenderers] = scene.GetStaticCullData();
+    groups[kDynamicRenderers] = scene.GetDynamicCullData();
+    CullResults results;
+    results.Init(UmbraTomeData(), groups);
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    for (int g = 0; g < kVisibleListCount; ++g)
+        parameters.nodeGroups[g] = groups[g];
+    for (int p = 0; p < 6; ++p)
+        parameters.cullingPlanes[p] = view.planes[p];
+    parameters.cullingPlaneCount = 6;
+    parameters.cullingMask = 0xFFFFFFFFu;
+    parameters.worldToClipMatrix = view.worldToClip;
+    parameters.cullResults = &results;
+    CullScene(parameters, results);
+    benchmark::DoNotOptimize(results.nodes.data());
+    return results.nodes.size();
 }
 
 void CullScene_Camera(benchmark::State& state)
 {
-    const CullWorld& world = WorldOf((int)state.range(0));
-    RendererCullData groups[kVisibleListCount];
-    groups[kTreeRenderers] = RendererCullData{ world.boxes.data(), world.nodes.data(), world.nodes.size() };
-    size_t visible = 0;
+    const RegisteredBoxes world(ScatteredBoxes((int)state.range(0)));
+    const CullView view;
+    // The first cull tells the renderers in view that they became visible.
+    size_t visible = Cull(view);
     for (auto _ : state)
-    {
-        CullResults results;
-        results.Init(UmbraTomeData(), groups);
-        SceneCullingParameters& parameters = results.sceneCullParameters;
-        for (int g = 0; g < kVisibleListCount; ++g)
-            parameters.nodeGroups[g] = groups[g];
-        for (int p = 0; p < 6; ++p)
-            parameters.cullingPlanes[p] = world.planes[p];
-        parameters.cullingPlaneCount = 6;
-        parameters.cullingMask = 0xFFFFFFFFu;
-        parameters.worldToClipMatrix = world.worldToClip;
-        parameters.cullResults = &results;
-        CullScene(parameters, results);
-        visible = results.nodes.size();
-        benchmark::DoNotOptimize(results.nodes.data());
-    }
+        visible = Cull(view);
     state.counters["visible"] = (double)visible;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void CullScene_BaselineFrustumLoop(benchmark::State& state)
 {
-    const CullWorld& world = WorldOf((int)state.range(0));
+    const std::vector<AABB> boxes = ScatteredBoxes((int)state.range(0));
+    const CullView view;
     std::vector<int> inside;
-    inside.reserve(world.boxes.size());
+    inside.reserve(boxes.size());
     for (auto _ : state)
     {
         inside.clear();
-        for (size_t i = 0; i < world.boxes.size(); ++i)
-            if (IntersectAABBFrustumFull(world.boxes[i], world.planes))
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (IntersectAABBFrustumFull(boxes[i], view.planes))
                 inside.push_back((int)i);
         benchmark::DoNotOptimize(inside.data());
     }

@@ -2,7 +2,7 @@
 // node moving into a freed slot), bounds refreshes under moved handles, removals deferred while
 // became-visible calls run and carried out highest handle first right after them, one
 // became-visible call per frame whatever the number of culls, became-invisible a frame late,
-// refused additions, and invalid handles.
+// refused additions, invalid handles, and exactly the due nodes told among many.
 #include "Runtime/Camera/Scene.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +217,46 @@ TEST_F(SceneTest, AMovedNodeCountsAsSeenThisFrame)
     EXPECT_EQ(TakeCalls(), (Calls{ "E invisible" }));
 }
 
+TEST_F(SceneTest, AmongManyNodesExactlyThoseDueAreToldInHandleOrder)
+{
+    // Twenty renderers, N0 at handle 0 to N19 at handle 19; the ones seen sit on both sides of
+    // the eight-node steps the registry scans in.
+    std::vector<Renderer*> renderers;
+    for (int i = 0; i < 20; ++i)
+    {
+        all.push_back(MakeRenderer(("N" + std::to_string(i)).c_str()));
+        renderers.push_back(all.back());
+        Drain();
+    }
+    TakeCalls();
+    auto seen = [&](std::initializer_list<int> handles) {
+        std::vector<Renderer*> listed;
+        for (int handle : handles)
+            listed.push_back(renderers[(size_t)handle]);
+        return listed;
+    };
+
+    BeginFrame();
+    OnScreenCamera(seen({ 0, 7, 8, 15, 16, 19 }));
+    EXPECT_EQ(TakeCalls(), (Calls{ "N0 visible", "N7 visible", "N8 visible", "N15 visible", "N16 visible", "N19 visible" }));
+
+    // Only N8 is seen in frame 2. When frame 3 starts, N7's became-invisible message disables
+    // N15, whose slot N19 takes: N19 counts as seen this frame and is told a frame later.
+    BeginFrame();
+    OnScreenCamera(seen({ 8 }));
+    EXPECT_EQ(TakeCalls(), Calls());
+    Listen(*renderers[7])->onMessage = [&](const std::string& message) {
+        if (message == "OnBecameInvisible")
+            renderers[15]->SetEnabled(false);
+    };
+    BeginFrame();
+    // N7 logs its call once its message has run, and with it N15's.
+    EXPECT_EQ(TakeCalls(), (Calls{ "N0 invisible", "N15 invisible", "N7 invisible", "N16 invisible" }));
+    EXPECT_EQ(Handles({ static_cast<BoxRenderer*>(renderers[19]) }), "N1915");
+    BeginFrame();
+    EXPECT_EQ(TakeCalls(), (Calls{ "N8 invisible", "N19 invisible" }));
+}
+
 TEST_F(SceneTest, PerFrameRenderersAreDestroyedWhenCleared)
 {
     // Counts its own destruction.
@@ -226,7 +266,7 @@ TEST_F(SceneTest, PerFrameRenderersAreDestroyedWhenCleared)
         explicit CountedRenderer(int& destroyed) : m_Destroyed(destroyed)
         {
             m_TransformInfo.worldAABB = AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(1.0f, 1.0f, 1.0f));
-            m_TransformDirty = m_BoundsDirty = false;
+            SetTransformInfoCurrent();
         }
         ~CountedRenderer() override { ++m_Destroyed; }
         void Render(int, const ChannelAssigns&) override {}

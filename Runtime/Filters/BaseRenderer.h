@@ -98,6 +98,7 @@ public:
             UpdateTransformInfo();
             m_TransformDirty = false;
             m_BoundsDirty = false;
+            TransformInfoRefreshed();
         }
     }
 
@@ -130,14 +131,48 @@ public:
     int16_t GetRenderSortingOrder() const { return m_RenderSortingOrder; }
 
 protected:
+    // The placement's inputs change only through these two, so that the registry's copy of the
+    // placement (which culling reads in place of the renderer's) learns it is out of date.
+    void SetTransformDirty()
+    {
+        const bool wasCurrent = !IsTransformInfoDirty();
+        m_TransformDirty = true;
+        if (wasCurrent)
+            TransformInfoDirtied();
+    }
+    void SetBoundsDirty()
+    {
+        const bool wasCurrent = !IsTransformInfoDirty();
+        m_BoundsDirty = true;
+        if (wasCurrent)
+            TransformInfoDirtied();
+    }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    bool IsBoundsDirty() const { return m_BoundsDirty; }
+    // For a renderer that writes m_TransformInfo itself rather than in UpdateTransformInfo.
+    void SetTransformInfoCurrent()
+    {
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+        TransformInfoRefreshed();
+    }
+    // Told when the placement goes out of date (once until it is refreshed) and each time it has
+    // been recomputed.
+    virtual void TransformInfoDirtied() {}
+    virtual void TransformInfoRefreshed() {}
+
     Vector4f m_LightmapTilingOffset;
     uint8_t m_RendererType;
     uint8_t m_LightmapIndex;
     bool m_CastShadows;
     bool m_ReceiveShadows;
     bool m_IsVisibleInScene;
+
+private:
     bool m_TransformDirty;
     bool m_BoundsDirty;
+
+protected:
     TransformInfo m_TransformInfo;
     // Owned by the renderer component, which sets and frees it.
     MaterialPropertyBlock* m_CustomProperties;

@@ -229,14 +229,28 @@ void Renderer::QueueBoundsRefresh()
 
 void Renderer::BoundsChanged()
 {
-    m_BoundsDirty = true;
+    SetBoundsDirty();
     QueueBoundsRefresh();
 }
 
 void Renderer::TransformChanged(int)
 {
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
+}
+
+void Renderer::TransformInfoDirtied()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (IsInScene() && scene != nullptr)
+        scene->SetPlacementStale(m_SceneHandle);
+}
+
+void Renderer::TransformInfoRefreshed()
+{
+    Korva::Scene* scene = Korva::GetScenePtr();
+    if (IsInScene() && scene != nullptr)
+        scene->SetPlacement(m_SceneHandle, m_TransformInfo);
 }
 
 void Renderer::LayerChanged()
@@ -285,12 +299,12 @@ void Renderer::UpdateTransformInfo()
     // bounds (both are replaced below), so it recomputes both every time; otherwise a bounds
     // change alone would build the world box without the scale.
     const bool nonUniform = (info.transformType & kScaleNonUniform) != 0;
-    if ((m_TransformDirty || nonUniform) && transform != nullptr)
+    if ((IsTransformDirty() || nonUniform) && transform != nullptr)
     {
         info.invScale = 1.0f;
         info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
     }
-    if (m_BoundsDirty || nonUniform)
+    if (IsBoundsDirty() || nonUniform)
         UpdateLocalAABB();
     TransformAABB(info.localAABB, info.worldMatrix, info.worldAABB);
     if (info.transformType == kScaleIdentity || transform == nullptr)

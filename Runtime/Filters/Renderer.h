@@ -130,6 +130,11 @@ public:
     void SetSortingOrder(int16_t order);
     void SetupSortingOverride();
 
+protected:
+    // The registry's copy of the placement follows the renderer's.
+    void TransformInfoDirtied() override;
+    void TransformInfoRefreshed() override;
+
 private:
     // Out of the registry now; tells the renderer it is no longer seen when it was.
     void LeaveScene();

@@ -96,7 +96,7 @@ void SpriteRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransform();
     TransformInfo& info = m_TransformInfo;
-    if (m_TransformDirty && transform != nullptr)
+    if (IsTransformDirty() && transform != nullptr)
     {
         // A sprite keeps its whole scale in the matrix: it is drawn as non-uniformly scaled so
         // that nothing is folded out, whatever its scale.
@@ -104,7 +104,7 @@ void SpriteRenderer::UpdateTransformInfo()
         info.transformType = (TransformType)((type & ~(kScaleUniform | kScaleNonUniform)) | kScaleNonUniform);
         info.invScale = 1.0f;
     }
-    if (m_BoundsDirty)
+    if (IsBoundsDirty())
         UpdateLocalAABB();
     TransformAABBSlow(info.localAABB, info.worldMatrix, info.worldAABB);
 }

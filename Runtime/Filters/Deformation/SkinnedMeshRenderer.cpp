@@ -192,7 +192,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
         m_SourceMeshDirty = true;
         m_CachedMesh = mesh;
         BoundsChanged();
-        m_TransformDirty = true;
+        SetTransformDirty();
         m_MeshUsersNode.RemoveFromList();
         if (mesh != nullptr)
             mesh->AddObjectUser(m_MeshUsersNode);
@@ -230,7 +230,7 @@ Transform* SkinnedMeshRenderer::GetRootBone() const
 void SkinnedMeshRenderer::SetRootBone(Transform* rootBone)
 {
     m_RootBone = rootBone;
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
 }
 
@@ -528,7 +528,7 @@ void SkinnedMeshRenderer::BecameVisible()
 {
     m_BecameVisible = true;
     if (m_UpdateWhenOffscreen || m_RootBone.GetInstanceID() != 0)
-        m_TransformDirty = true;
+        SetTransformDirty();
     UpdateVisibleSkinnedMeshQueue();
     // The buffer holds the pose of the last frame it was seen in.
     m_UpdateBeforeRendering = true;

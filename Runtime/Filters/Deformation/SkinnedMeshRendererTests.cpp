@@ -1,7 +1,7 @@
-// The skinned mesh renderer as a component: membership of the visible list, bounds from the bones
-// with and without updating off screen, the placement of a rigid mesh, baking, the stored form and
-// the weights cut on load, the blend-shape weight accessors and their animation binding, and the
-// three errors it reports.
+// The skinned mesh renderer as a component: membership of the visible list, the placement a cull
+// hands on for a renderer it first sees, bounds from the bones with and without updating off
+// screen, the placement of a rigid mesh, baking, the stored form and the weights cut on load, the
+// blend-shape weight accessors and their animation binding, and the three errors it reports.
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightingTestFiles.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Deformation/BlendshapePropertyBinding.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshTestFixture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -136,6 +138,45 @@ TEST_F(SkinnedMeshRendererTest, TheVisibleListHoldsExactlyTheSeenEnabledRenderer
     }
     DestroySingleObject(b);
     EXPECT_EQ(SkinnedMeshRenderer::GetVisibleSkinnedMeshRendererCount(), 1) << "a destroyed renderer leaves the list";
+}
+
+TEST_F(SkinnedMeshRendererTest, TheCullThatFirstSeesARendererWithARootBoneDrawsItWhereTheBoneIsNow)
+{
+    Mesh* mesh = MakeBarMesh();
+    const std::vector<Transform*> bones = MakeBarBones();
+    SkinnedMeshRenderer* renderer = MakeSkinned(mesh, bones);
+    renderer->SetRootBone(bones[1]);
+    Drain();
+    // Nothing tells the renderer that its root bone moved; becoming visible in the cull makes it
+    // work its placement out again before the cull hands it to the draw.
+    bones[1]->SetLocalPosition(Vector3f(0.5f, 0.0f, 0.0f));
+
+    Matrix4x4f projection, flip, back, view, worldToClip;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    back.SetTranslate(Vector3f(0.0f, 0.0f, 5.0f));
+    MultiplyMatrices4x4(&flip, &back, &view);
+    MultiplyMatrices4x4(&projection, &view, &worldToClip);
+    Korva::Scene& scene = TheScene();
+    scene.RecalculateDirtyBounds();
+    RendererCullData groups[kVisibleListCount];
+    groups[kStaticRenderers] = scene.GetStaticCullData();
+    groups[kDynamicRenderers] = scene.GetDynamicCullData();
+    CullResults results;
+    results.Init(UmbraTomeData(), groups);
+    SceneCullingParameters& parameters = results.sceneCullParameters;
+    for (int g = 0; g < kVisibleListCount; ++g)
+        parameters.nodeGroups[g] = groups[g];
+    ExtractProjectionPlanes(worldToClip, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = 6;
+    parameters.cullingMask = 0xFFFFFFFFu;
+    parameters.worldToClipMatrix = worldToClip;
+    parameters.cullResults = &results;
+    CullScene(parameters, results);
+
+    ASSERT_EQ(results.nodes.size(), 1u);
+    EXPECT_TRUE(renderer->IsInVisibleList());
+    EXPECT_EQ(results.nodes[0].worldMatrix.GetPosition(), Vector3f(0.5f, 0.0f, 0.0f));
 }
 
 TEST_F(SkinnedMeshRendererTest, UpdatedOffscreenTheBoundsFollowTheBonesAndTheStoredBoxIsKept)

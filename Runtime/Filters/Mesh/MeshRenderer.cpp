@@ -112,7 +112,7 @@ void MeshRenderer::UpdateCachedMesh()
     m_ScaledMeshDirty = true;
     m_MeshWasModified = true;
     m_CachedMesh = mesh;
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
     m_MeshNode.RemoveFromList();
     if (mesh != nullptr)
@@ -123,13 +123,13 @@ void MeshRenderer::DidModifyMesh()
 {
     m_ScaledMeshDirty = true;
     m_MeshWasModified = true;
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
 }
 
 void MeshRenderer::DidModifyMeshBounds()
 {
-    m_TransformDirty = true;
+    SetTransformDirty();
     BoundsChanged();
 }
 

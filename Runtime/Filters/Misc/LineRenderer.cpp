@@ -92,7 +92,7 @@ void LineRenderer::SetColors(const ColorRGBA32& startColor, const ColorRGBA32& e
 void LineRenderer::UpdateRenderer()
 {
     Super::UpdateRenderer();
-    if (m_BoundsDirty)
+    if (IsBoundsDirty())
         BoundsChanged();
 }
 
@@ -100,12 +100,12 @@ void LineRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransform();
     TransformInfo& info = m_TransformInfo;
-    if (m_TransformDirty && transform != nullptr)
+    if (IsTransformDirty() && transform != nullptr)
     {
         info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
         info.invScale = 1.0f;
     }
-    if (!m_BoundsDirty)
+    if (!IsBoundsDirty())
         return;
     // The points alone: the width is not added.
     MinMaxAABB box(Vector3f::zero, Vector3f::zero);

@@ -458,12 +458,12 @@ void ParticleRenderer::UpdateTransformInfo()
 {
     TransformInfo& info = m_TransformInfo;
     Transform* transform = GetParticleTransform(*this);
-    if (m_TransformDirty && transform != nullptr)
+    if (IsTransformDirty() && transform != nullptr)
     {
         info.transformType = transform->CalculateTransformMatrix(info.worldMatrix);
         info.invScale = 1.0f;
     }
-    if (!m_BoundsDirty)
+    if (!IsBoundsDirty())
         return;
     const ParticleEmitter* emitter = GetEmitter();
     if (emitter == nullptr)
