@@ -18,6 +18,7 @@
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <chrono>
 #include <linux/membarrier.h>
 #include <new>
@@ -101,9 +102,13 @@ JobScheduler* g_Scheduler = nullptr;
 const int kJobArrayGrowStep = 256;
 // A take never holds more jobs than this, so that the last jobs of a group spread out.
 const int kMaxJobsPerTake = 32;
-// How long a worker without a job keeps looking before it sleeps: longer than the gap between
-// the groups of one frame, short against a frame.
+// How long a worker without a job keeps looking before it sleeps: at first longer than the gap
+// between back-to-back groups. A worker woken soon after it fell asleep looks at least twice as
+// long as that sleep from then on, up to the longer bound: its callers' groups come at gaps of
+// that kind (main-thread steps between them), and a sleep and a wake cost both sides more than
+// looking. A sleep past the bound (the gap between frames) halves the time again.
 const std::chrono::microseconds kSearchTime(50);
+const std::chrono::microseconds kMaxSearchTime(1000);
 // How long a waiter for the last jobs of its group keeps looking before it sleeps: one thread,
 // which would be woken behind the threads queued on its processor.
 const std::chrono::microseconds kOwnerWaitTime(200);
@@ -731,6 +736,7 @@ void* JobScheduler::WorkLoop(void* argument)
     bool deferToOwner = true;
     // Whether this worker is counted in m_SearchingWorkers.
     bool searching = false;
+    int64_t searchNanoseconds = std::chrono::nanoseconds(kSearchTime).count();
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         const int frameIndex = profilerInfo.frameIndex.load(std::memory_order_acquire);
@@ -764,7 +770,7 @@ void* JobScheduler::WorkLoop(void* argument)
             scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
             searching = true;
         }
-        scheduler.SpinThenSleep(profilerInfo.frameIndex, deferToOwner);
+        scheduler.SpinThenSleep(profilerInfo.frameIndex, deferToOwner, searchNanoseconds);
         // Awake again, by a waker (which counted this worker as searching) or by itself.
     }
     if (frameOpen)
@@ -790,10 +796,10 @@ bool JobScheduler::HasJobsToHandOut(bool deferToOwner, unsigned* progress) const
     return found;
 }
 
-bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner)
+bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner, int64_t& searchNanoseconds)
 {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + kSearchTime;
+    const auto deadline = start + std::chrono::nanoseconds(searchNanoseconds);
     auto lastMove = start;
     unsigned lastProgress = 0;
     HasJobsToHandOut(deferToOwner, &lastProgress);
@@ -857,7 +863,15 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& de
             return false;
         }
     }
+    const auto sleepStart = std::chrono::steady_clock::now();
     m_WakeSemaphore.WaitForSignal();
+    const int64_t slept = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - sleepStart).count();
+    const int64_t shortest = std::chrono::nanoseconds(kSearchTime).count();
+    const int64_t longest = std::chrono::nanoseconds(kMaxSearchTime).count();
+    if (slept < longest)
+        searchNanoseconds = std::min(longest, std::max(searchNanoseconds, 2 * slept));
+    else
+        searchNanoseconds = std::max(shortest, searchNanoseconds / 2);
     return true;
 }
 

@@ -86,9 +86,9 @@ private:
     // progress, when given, receives a sum of the groups' counters that changes whenever a job
     // is submitted or taken.
     bool HasJobsToHandOut(bool deferToOwner, unsigned* progress = nullptr) const;
-    // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
-    // woken (the waker counted it as searching again).
-    bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);
+    // A worker that found nothing: spins for searchNanoseconds, then sleeps, and adjusts that time to
+    // how long it slept. True when it slept and was woken (the waker counted it as searching again).
+    bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner, int64_t& searchNanoseconds);
     bool ClaimIdleWorker();
     bool WakeOneWorker();
     // Called by the owner when it starts waiting: wakes the sleepers the group's waiting jobs need.
