@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindingCalls.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -64,13 +65,26 @@ struct AnimatorBatchEntry
     bool wasListed;
 };
 
-// The registry's count of objects let go when the batch was taken: while it stays, every entry
-// still points at its animator, and only the list membership needs a look.
-Animator* LiveAnimator(const AnimatorBatchEntry& entry, uint32_t destroysAtStart)
+// The counts that move when an object is let go or an animator leaves its list, as they were when
+// the batch was taken: while they stay, every entry still points at its animator and is still
+// listed, and nothing needs a look.
+struct AnimatorBatchWatch
 {
-    if (GetObjectDestroyCount() != destroysAtStart && Object::IDToPointerNoThreadCheck(entry.instanceID) != entry.animator)
+    uint32_t destroys;
+    uint32_t removals;
+};
+
+uint32_t AnimatorListRemovals()
+{
+    const AnimatorManager* manager = GetAnimatorManagerPtr();
+    return manager != nullptr ? manager->GetRemoveCount() : 0;
+}
+
+Animator* LiveAnimator(const AnimatorBatchEntry& entry, const AnimatorBatchWatch& watch)
+{
+    if (GetObjectDestroyCount() != watch.destroys && Object::IDToPointerNoThreadCheck(entry.instanceID) != entry.animator)
         return nullptr;
-    if (entry.wasListed && !entry.animator->IsInManagerList())
+    if (entry.wasListed && AnimatorListRemovals() != watch.removals && !entry.animator->IsInManagerList())
         return nullptr;
     return entry.animator;
 }
@@ -78,11 +92,11 @@ Animator* LiveAnimator(const AnimatorBatchEntry& entry, uint32_t destroysAtStart
 // The batch's animators that are still live, in batch order. Only game code (handlers,
 // events, scripts) can destroy an animator or take it out of its list; when none ran since the
 // entries were last checked, they are taken as they are.
-void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCodeRan, uint32_t destroysAtStart, dynamic_array<Animator*>& animators)
+void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCodeRan, const AnimatorBatchWatch& watch, dynamic_array<Animator*>& animators)
 {
     animators.resize_uninitialized(0);
     for (const AnimatorBatchEntry& entry : entries)
-        if (Animator* animator = gameCodeRan ? LiveAnimator(entry, destroysAtStart) : entry.animator)
+        if (Animator* animator = gameCodeRan ? LiveAnimator(entry, watch) : entry.animator)
             animators.push_back(animator);
 }
 
@@ -121,7 +135,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     if (count <= 0)
         return;
     PROFILER_AUTO(gAnimatorUpdate, nullptr);
-    const uint32_t destroysAtStart = GetObjectDestroyCount();
+    const AnimatorBatchWatch watch { GetObjectDestroyCount(), AnimatorListRemovals() };
     // The caller's array may be a manager list that handlers change under the walk.
     dynamic_array<AnimatorBatchEntry> batch(kMemTempAlloc);
     batch.reserve((size_t)count);
@@ -139,7 +153,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         bool built = false;
         for (const AnimatorBatchEntry& entry : batch)
         {
-            Animator* animator = built ? LiveAnimator(entry, destroysAtStart) : entry.animator;
+            Animator* animator = built ? LiveAnimator(entry, watch) : entry.animator;
             if (animator == nullptr)
                 continue;
             if (!animator->IsInitialize())
@@ -155,18 +169,18 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         }
         // Building a data set may have destroyed an animator taken before it.
         if (built)
-            CollectLive(retained, true, destroysAtStart, work);
+            CollectLive(retained, true, watch, work);
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
         RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
         for (const AnimatorBatchEntry& entry : retained)
         {
-            Animator* animator = LiveAnimator(entry, destroysAtStart);
+            Animator* animator = LiveAnimator(entry, watch);
             if (animator == nullptr)
                 continue;
             // An event handler may have cleared or destroyed it.
             if (animator->FireAnimationEvents())
-                animator = LiveAnimator(entry, destroysAtStart);
+                animator = LiveAnimator(entry, watch);
             if (animator != nullptr && animator->IsInitialize())
                 animator->ApplyOnAnimatorMove();
         }
@@ -189,7 +203,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     bool gameCodeRan = false;
     for (const AnimatorBatchEntry& entry : batch)
     {
-        Animator* animator = LiveAnimator(entry, destroysAtStart);
+        Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr)
             continue;
         if (!animator->IsInitialize())
@@ -214,7 +228,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         workspace.m_WritePass = true;
     }
 
-    CollectLive(humanoids, gameCodeRan, destroysAtStart, work);
+    CollectLive(humanoids, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
@@ -224,7 +238,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         layerPassing.resize_uninitialized(0);
         for (const AnimatorBatchEntry& entry : humanoids)
         {
-            Animator* animator = gameCodeRan ? LiveAnimator(entry, destroysAtStart) : entry.animator;
+            Animator* animator = gameCodeRan ? LiveAnimator(entry, watch) : entry.animator;
             if (animator == nullptr || !animator->IsInitialize())
                 continue;
             const kinetra::animation::ControllerConstant& controller = *animator->m_AvatarDataSet.m_ControllerConstant;
@@ -240,7 +254,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 }
             }
             // The handler may have cleared the data set.
-            if (gameCodeRan && (LiveAnimator(entry, destroysAtStart) == nullptr || !animator->IsInitialize()))
+            if (gameCodeRan && (LiveAnimator(entry, watch) == nullptr || !animator->IsInitialize()))
                 continue;
             kinetra::animation::ControllerWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
             workspace.m_IKAndEndPass = passOn;
@@ -248,18 +262,18 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             if (passOn)
                 layerPassing.push_back(entry);
         }
-        CollectLive(layerPassing, gameCodeRan, destroysAtStart, passing);
+        CollectLive(layerPassing, gameCodeRan, watch, passing);
         RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
         RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, passing, gAnimatorWriteGroup);
     }
 
     // The humanoids have written by now; the others write once, here.
-    CollectLive(others, gameCodeRan, destroysAtStart, work);
+    CollectLive(others, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
     for (const AnimatorBatchEntry& entry : written)
     {
-        Animator* animator = LiveAnimator(entry, destroysAtStart);
+        Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr || !animator->IsInitialize())
             continue;
         Korva::GameObject* gameObject = animator->GetGameObjectPtr();
