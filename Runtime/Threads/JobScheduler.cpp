@@ -100,7 +100,9 @@ JobScheduler* g_Scheduler = nullptr;
 
 // Job arrays grow in these steps so that opening groups stops allocating in steady state.
 const int kJobArrayGrowStep = 256;
-// A take never holds more jobs than this, so that the last jobs of a group spread out.
+// A take never holds more jobs than this, so that the last jobs of a group spread out. Of long
+// jobs a thread takes about a long range's worth at a time, as its last range measured them: a
+// thread that is preempted holding them keeps the whole group waiting.
 const int kMaxJobsPerTake = 32;
 // How long a worker without a job keeps looking before it sleeps: at first longer than the gap
 // between back-to-back groups. A worker woken soon after it fell asleep looks at least twice as
@@ -638,7 +640,7 @@ bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRan
     }
 }
 
-void JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
+int JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
 {
     JobGroup& group = m_Groups[range.group];
     const uint64_t start = ReadCycleCounter();
@@ -650,10 +652,13 @@ void JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
             *job.result = value;
     }
     // Noted before the count drops: after that the group may already be opened anew.
-    NoteRangeTime(group, ReadCycleCounter() - start, range.count, byOwner);
+    const uint64_t cycles = ReadCycleCounter() - start;
+    NoteRangeTime(group, cycles, range.count, byOwner);
     // The results are stored before the count drops, so a waiter that returns sees them.
     if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
+    const uint64_t jobs = kLongRangeCycles / (cycles / (uint64_t)range.count + 1);
+    return jobs < 1 ? 1 : (jobs > (uint64_t)kMaxJobsPerTake ? kMaxJobsPerTake : (int)jobs);
 }
 
 JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
@@ -666,11 +671,11 @@ JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
     return &m_Groups[groupID].jobs[range.first];
 }
 
-bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange& range)
+bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, int maxCount, JobRange& range)
 {
     if (attachedGroup != -1 && attachedGroup == m_ActiveGroup.load(std::memory_order_acquire))
     {
-        if (TakeJobs(attachedGroup, kMaxJobsPerTake, deferToOwner, range))
+        if (TakeJobs(attachedGroup, maxCount, deferToOwner, range))
             return true;
     }
 
@@ -684,7 +689,7 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int candidate = (active + i) % m_GroupCount;
-        if (TakeJobs(candidate, kMaxJobsPerTake, deferToOwner, range))
+        if (TakeJobs(candidate, maxCount, deferToOwner, range))
         {
             m_Groups[candidate].threadsInGroup++;
             attachedGroup = candidate;
@@ -737,6 +742,7 @@ void* JobScheduler::WorkLoop(void* argument)
     // Whether this worker is counted in m_SearchingWorkers.
     bool searching = false;
     int64_t searchNanoseconds = std::chrono::nanoseconds(kSearchTime).count();
+    int takeLimit = kMaxJobsPerTake;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         const int frameIndex = profilerInfo.frameIndex.load(std::memory_order_acquire);
@@ -751,7 +757,7 @@ void* JobScheduler::WorkLoop(void* argument)
         }
 
         JobRange range;
-        if (scheduler.FetchNextJobs(attachedGroup, deferToOwner, range))
+        if (scheduler.FetchNextJobs(attachedGroup, deferToOwner, takeLimit, range))
         {
             deferToOwner = true;
             // The last searcher to find work passes the search on while jobs still wait, so
@@ -762,7 +768,7 @@ void* JobScheduler::WorkLoop(void* argument)
                 if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut(false))
                     scheduler.WakeOneWorker();
             }
-            scheduler.ExecuteJobs(range, false);
+            takeLimit = scheduler.ExecuteJobs(range, false);
             continue;
         }
         if (!searching)
@@ -904,9 +910,10 @@ void JobScheduler::WaitForGroupInner(JobGroupID groupID, bool wakeSleepers)
         // searching workers read. The first take is an ordinary one, so that jobs that have
         // grown long since the estimate are found out before the owner holds many of them.
         int ownerTake = 0;
-        while (TakeJobs(groupID, ownerTake > kMaxJobsPerTake ? ownerTake : kMaxJobsPerTake, false, range, ownerTake))
+        int takeLimit = kMaxJobsPerTake;
+        while (TakeJobs(groupID, ownerTake > takeLimit ? ownerTake : takeLimit, false, range, ownerTake))
         {
-            ExecuteJobs(range, true);
+            takeLimit = ExecuteJobs(range, true);
             const bool leftToOwner = IsLeftToOwner(group);
             ownerTake = !leftToOwner ? 0 : (ownerTake == 0 ? kMaxJobsPerTake : (ownerTake < kMaxOwnerTake ? ownerTake * 2 : ownerTake));
         }
