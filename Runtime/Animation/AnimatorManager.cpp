@@ -116,6 +116,7 @@ void AnimatorManager::AddAnimator(Animator& animator)
 
 void AnimatorManager::RemoveAnimator(Animator& animator)
 {
+    ++m_RemoveCount;
     const int32_t index = animator.GetAnimatorManagerIndex();
     if (index != -1 && (size_t)index < m_Animators.size() && m_Animators[(size_t)index] == &animator)
     {

@@ -5,6 +5,8 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 
+#include <cstdint>
+
 class Animator;
 
 class AnimatorManager
@@ -27,12 +29,16 @@ public:
     // Out of every list it is in: the last animator takes its slot.
     void RemoveAnimator(Animator& animator);
 
+    // Moves on at every RemoveAnimator: while it stays, every listed animator is still listed.
+    uint32_t GetRemoveCount() const { return m_RemoveCount; }
+
     const dynamic_array<Animator*>& GetAnimators() const { return m_Animators; }
     const dynamic_array<Animator*>& GetFixedAnimators() const { return m_FixedAnimators; }
 
 private:
     dynamic_array<Animator*> m_Animators;
     dynamic_array<Animator*> m_FixedAnimators;
+    uint32_t m_RemoveCount = 0;
 };
 
 AnimatorManager& GetAnimatorManager();

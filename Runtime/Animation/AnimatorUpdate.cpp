@@ -8,11 +8,13 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindingCalls.h"
+#include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RootMotionData.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -63,11 +65,26 @@ struct AnimatorBatchEntry
     bool wasListed;
 };
 
-Animator* LiveAnimator(const AnimatorBatchEntry& entry)
+// The counts that move when an object is let go or an animator leaves its list, as they were when
+// the batch was taken: while they stay, every entry still points at its animator and is still
+// listed, and nothing needs a look.
+struct AnimatorBatchWatch
 {
-    if (Object::IDToPointerNoThreadCheck(entry.instanceID) != entry.animator)
+    uint32_t destroys;
+    uint32_t removals;
+};
+
+uint32_t AnimatorListRemovals()
+{
+    const AnimatorManager* manager = GetAnimatorManagerPtr();
+    return manager != nullptr ? manager->GetRemoveCount() : 0;
+}
+
+Animator* LiveAnimator(const AnimatorBatchEntry& entry, const AnimatorBatchWatch& watch)
+{
+    if (GetObjectDestroyCount() != watch.destroys && Object::IDToPointerNoThreadCheck(entry.instanceID) != entry.animator)
         return nullptr;
-    if (entry.wasListed && !entry.animator->IsInManagerList())
+    if (entry.wasListed && AnimatorListRemovals() != watch.removals && !entry.animator->IsInManagerList())
         return nullptr;
     return entry.animator;
 }
@@ -75,11 +92,11 @@ Animator* LiveAnimator(const AnimatorBatchEntry& entry)
 // The batch's animators that are still live, in batch order. Only game code (handlers,
 // events, scripts) can destroy an animator or take it out of its list; when none ran since the
 // entries were last checked, they are taken as they are.
-void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCodeRan, dynamic_array<Animator*>& animators)
+void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCodeRan, const AnimatorBatchWatch& watch, dynamic_array<Animator*>& animators)
 {
     animators.resize_uninitialized(0);
     for (const AnimatorBatchEntry& entry : entries)
-        if (Animator* animator = gameCodeRan ? LiveAnimator(entry) : entry.animator)
+        if (Animator* animator = gameCodeRan ? LiveAnimator(entry, watch) : entry.animator)
             animators.push_back(animator);
 }
 
@@ -118,6 +135,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     if (count <= 0)
         return;
     PROFILER_AUTO(gAnimatorUpdate, nullptr);
+    const AnimatorBatchWatch watch { GetObjectDestroyCount(), AnimatorListRemovals() };
     // The caller's array may be a manager list that handlers change under the walk.
     dynamic_array<AnimatorBatchEntry> batch(kMemTempAlloc);
     batch.reserve((size_t)count);
@@ -131,10 +149,11 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     if (doFKMove)
     {
         dynamic_array<AnimatorBatchEntry> retained(kMemTempAlloc);
+        retained.reserve((size_t)count);
         bool built = false;
         for (const AnimatorBatchEntry& entry : batch)
         {
-            Animator* animator = built ? LiveAnimator(entry) : entry.animator;
+            Animator* animator = built ? LiveAnimator(entry, watch) : entry.animator;
             if (animator == nullptr)
                 continue;
             if (!animator->IsInitialize())
@@ -143,20 +162,25 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 built = true;
             }
             if (animator->IsInitialize())
+            {
                 retained.push_back(entry);
+                work.push_back(animator);
+            }
         }
-        CollectLive(retained, built, work);
+        // Building a data set may have destroyed an animator taken before it.
+        if (built)
+            CollectLive(retained, true, watch, work);
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
         RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
         for (const AnimatorBatchEntry& entry : retained)
         {
-            Animator* animator = LiveAnimator(entry);
+            Animator* animator = LiveAnimator(entry, watch);
             if (animator == nullptr)
                 continue;
             // An event handler may have cleared or destroyed it.
             if (animator->FireAnimationEvents())
-                animator = LiveAnimator(entry);
+                animator = LiveAnimator(entry, watch);
             if (animator != nullptr && animator->IsInitialize())
                 animator->ApplyOnAnimatorMove();
         }
@@ -172,11 +196,14 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     dynamic_array<AnimatorBatchEntry> humanoids(kMemTempAlloc);
     dynamic_array<AnimatorBatchEntry> others(kMemTempAlloc);
     dynamic_array<AnimatorBatchEntry> layerPassing(kMemTempAlloc);
+    written.reserve((size_t)count);
+    humanoids.reserve((size_t)count);
+    layerPassing.reserve((size_t)count);
     uint32_t maxLayerCount = 0;
     bool gameCodeRan = false;
     for (const AnimatorBatchEntry& entry : batch)
     {
-        Animator* animator = LiveAnimator(entry);
+        Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr)
             continue;
         if (!animator->IsInitialize())
@@ -190,7 +217,8 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         maxLayerCount = std::max(maxLayerCount, set.m_ControllerConstant->m_LayerCount);
         written.push_back(entry);
         kinetra::animation::ControllerWorkspace& workspace = *set.m_AvatarWorkspace->m_ControllerWorkspace;
-        if (animator->IsHuman())
+        // The data set's avatar is the Avatar's own while it is built (a changed Avatar clears it).
+        if (animator->IsHumanoidConstant())
         {
             humanoids.push_back(entry);
             workspace.m_IKAndEndPass = true;
@@ -200,7 +228,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         workspace.m_WritePass = true;
     }
 
-    CollectLive(humanoids, gameCodeRan, work);
+    CollectLive(humanoids, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
@@ -210,7 +238,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         layerPassing.resize_uninitialized(0);
         for (const AnimatorBatchEntry& entry : humanoids)
         {
-            Animator* animator = gameCodeRan ? LiveAnimator(entry) : entry.animator;
+            Animator* animator = gameCodeRan ? LiveAnimator(entry, watch) : entry.animator;
             if (animator == nullptr || !animator->IsInitialize())
                 continue;
             const kinetra::animation::ControllerConstant& controller = *animator->m_AvatarDataSet.m_ControllerConstant;
@@ -226,7 +254,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 }
             }
             // The handler may have cleared the data set.
-            if (gameCodeRan && (LiveAnimator(entry) == nullptr || !animator->IsInitialize()))
+            if (gameCodeRan && (LiveAnimator(entry, watch) == nullptr || !animator->IsInitialize()))
                 continue;
             kinetra::animation::ControllerWorkspace& workspace = *animator->m_AvatarDataSet.m_AvatarWorkspace->m_ControllerWorkspace;
             workspace.m_IKAndEndPass = passOn;
@@ -234,18 +262,18 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             if (passOn)
                 layerPassing.push_back(entry);
         }
-        CollectLive(layerPassing, gameCodeRan, passing);
+        CollectLive(layerPassing, gameCodeRan, watch, passing);
         RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
         RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, passing, gAnimatorWriteGroup);
     }
 
     // The humanoids have written by now; the others write once, here.
-    CollectLive(others, gameCodeRan, work);
+    CollectLive(others, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
     for (const AnimatorBatchEntry& entry : written)
     {
-        Animator* animator = LiveAnimator(entry);
+        Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr || !animator->IsInitialize())
             continue;
         Korva::GameObject* gameObject = animator->GetGameObjectPtr();
@@ -264,7 +292,9 @@ void Animator::SendTransformChangesMainThread(float deltaTime)
         if (transform != nullptr)
         {
             PROFILER_AUTO(gAnimatorSendTransformChanged, this);
-            AnimatorBindingCalls::SendTransformChanges(*transform, set.m_GenericBindingConstant, set.m_AvatarBindingConstant, IsHuman() || HasRootMotion());
+            const kinetra::animation::AvatarConstant* avatar = set.m_AvatarConstant;
+            const bool hasRoot = IsHumanoidAvatar(avatar) || (avatar != nullptr && avatar->m_RootMotionBoneIndex != -1);
+            AnimatorBindingCalls::SendTransformChanges(*transform, set.m_GenericBindingConstant, set.m_AvatarBindingConstant, hasRoot);
         }
     }
     else if (set.m_AvatarConstant != nullptr && set.m_AvatarMemory->m_SkeletonPoseOutputReady && set.m_AvatarOutput->m_SkeletonPoseOutput != nullptr)

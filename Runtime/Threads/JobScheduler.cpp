@@ -18,6 +18,7 @@
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <chrono>
 #include <linux/membarrier.h>
 #include <new>
@@ -99,11 +100,17 @@ JobScheduler* g_Scheduler = nullptr;
 
 // Job arrays grow in these steps so that opening groups stops allocating in steady state.
 const int kJobArrayGrowStep = 256;
-// A take never holds more jobs than this, so that the last jobs of a group spread out.
+// A take never holds more jobs than this, so that the last jobs of a group spread out. Of long
+// jobs a thread takes about a long range's worth at a time, as its last range measured them: a
+// thread that is preempted holding them keeps the whole group waiting.
 const int kMaxJobsPerTake = 32;
-// How long a worker without a job keeps looking before it sleeps: longer than the gap between
-// the groups of one frame, short against a frame.
+// How long a worker without a job keeps looking before it sleeps: at first longer than the gap
+// between back-to-back groups. A worker woken soon after it fell asleep looks at least twice as
+// long as that sleep from then on, up to the longer bound: its callers' groups come at gaps of
+// that kind (main-thread steps between them), and a sleep and a wake cost both sides more than
+// looking. A sleep past the bound (the gap between frames) halves the time again.
 const std::chrono::microseconds kSearchTime(50);
+const std::chrono::microseconds kMaxSearchTime(1000);
 // How long a waiter for the last jobs of its group keeps looking before it sleeps: one thread,
 // which would be woken behind the threads queued on its processor.
 const std::chrono::microseconds kOwnerWaitTime(200);
@@ -633,7 +640,7 @@ bool JobScheduler::TakeJobs(int groupID, int maxCount, bool deferToOwner, JobRan
     }
 }
 
-void JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
+int JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
 {
     JobGroup& group = m_Groups[range.group];
     const uint64_t start = ReadCycleCounter();
@@ -645,10 +652,13 @@ void JobScheduler::ExecuteJobs(const JobRange& range, bool byOwner)
             *job.result = value;
     }
     // Noted before the count drops: after that the group may already be opened anew.
-    NoteRangeTime(group, ReadCycleCounter() - start, range.count, byOwner);
+    const uint64_t cycles = ReadCycleCounter() - start;
+    NoteRangeTime(group, cycles, range.count, byOwner);
     // The results are stored before the count drops, so a waiter that returns sees them.
     if (group.count.fetch_sub(range.count, std::memory_order_acq_rel) - range.count == 0)
         group.doneSemaphore.Signal();
+    const uint64_t jobs = kLongRangeCycles / (cycles / (uint64_t)range.count + 1);
+    return jobs < 1 ? 1 : (jobs > (uint64_t)kMaxJobsPerTake ? kMaxJobsPerTake : (int)jobs);
 }
 
 JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
@@ -661,11 +671,11 @@ JobInfo* JobScheduler::FetchJobInGroup(JobGroupID groupID)
     return &m_Groups[groupID].jobs[range.first];
 }
 
-bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange& range)
+bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, int maxCount, JobRange& range)
 {
     if (attachedGroup != -1 && attachedGroup == m_ActiveGroup.load(std::memory_order_acquire))
     {
-        if (TakeJobs(attachedGroup, kMaxJobsPerTake, deferToOwner, range))
+        if (TakeJobs(attachedGroup, maxCount, deferToOwner, range))
             return true;
     }
 
@@ -679,7 +689,7 @@ bool JobScheduler::FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const int candidate = (active + i) % m_GroupCount;
-        if (TakeJobs(candidate, kMaxJobsPerTake, deferToOwner, range))
+        if (TakeJobs(candidate, maxCount, deferToOwner, range))
         {
             m_Groups[candidate].threadsInGroup++;
             attachedGroup = candidate;
@@ -731,6 +741,8 @@ void* JobScheduler::WorkLoop(void* argument)
     bool deferToOwner = true;
     // Whether this worker is counted in m_SearchingWorkers.
     bool searching = false;
+    int64_t searchNanoseconds = std::chrono::nanoseconds(kSearchTime).count();
+    int takeLimit = kMaxJobsPerTake;
     while (!scheduler.m_Quit.load(std::memory_order_acquire))
     {
         const int frameIndex = profilerInfo.frameIndex.load(std::memory_order_acquire);
@@ -745,7 +757,7 @@ void* JobScheduler::WorkLoop(void* argument)
         }
 
         JobRange range;
-        if (scheduler.FetchNextJobs(attachedGroup, deferToOwner, range))
+        if (scheduler.FetchNextJobs(attachedGroup, deferToOwner, takeLimit, range))
         {
             deferToOwner = true;
             // The last searcher to find work passes the search on while jobs still wait, so
@@ -756,7 +768,7 @@ void* JobScheduler::WorkLoop(void* argument)
                 if (scheduler.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1 && scheduler.HasJobsToHandOut(false))
                     scheduler.WakeOneWorker();
             }
-            scheduler.ExecuteJobs(range, false);
+            takeLimit = scheduler.ExecuteJobs(range, false);
             continue;
         }
         if (!searching)
@@ -764,7 +776,7 @@ void* JobScheduler::WorkLoop(void* argument)
             scheduler.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
             searching = true;
         }
-        scheduler.SpinThenSleep(profilerInfo.frameIndex, deferToOwner);
+        scheduler.SpinThenSleep(profilerInfo.frameIndex, deferToOwner, searchNanoseconds);
         // Awake again, by a waker (which counted this worker as searching) or by itself.
     }
     if (frameOpen)
@@ -790,10 +802,10 @@ bool JobScheduler::HasJobsToHandOut(bool deferToOwner, unsigned* progress) const
     return found;
 }
 
-bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner)
+bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner, int64_t& searchNanoseconds)
 {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + kSearchTime;
+    const auto deadline = start + std::chrono::nanoseconds(searchNanoseconds);
     auto lastMove = start;
     unsigned lastProgress = 0;
     HasJobsToHandOut(deferToOwner, &lastProgress);
@@ -857,7 +869,15 @@ bool JobScheduler::SpinThenSleep(const std::atomic<int>& profilerFrame, bool& de
             return false;
         }
     }
+    const auto sleepStart = std::chrono::steady_clock::now();
     m_WakeSemaphore.WaitForSignal();
+    const int64_t slept = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - sleepStart).count();
+    const int64_t shortest = std::chrono::nanoseconds(kSearchTime).count();
+    const int64_t longest = std::chrono::nanoseconds(kMaxSearchTime).count();
+    if (slept < longest)
+        searchNanoseconds = std::min(longest, std::max(searchNanoseconds, 2 * slept));
+    else
+        searchNanoseconds = std::max(shortest, searchNanoseconds / 2);
     return true;
 }
 
@@ -890,9 +910,10 @@ void JobScheduler::WaitForGroupInner(JobGroupID groupID, bool wakeSleepers)
         // searching workers read. The first take is an ordinary one, so that jobs that have
         // grown long since the estimate are found out before the owner holds many of them.
         int ownerTake = 0;
-        while (TakeJobs(groupID, ownerTake > kMaxJobsPerTake ? ownerTake : kMaxJobsPerTake, false, range, ownerTake))
+        int takeLimit = kMaxJobsPerTake;
+        while (TakeJobs(groupID, ownerTake > takeLimit ? ownerTake : takeLimit, false, range, ownerTake))
         {
-            ExecuteJobs(range, true);
+            takeLimit = ExecuteJobs(range, true);
             const bool leftToOwner = IsLeftToOwner(group);
             ownerTake = !leftToOwner ? 0 : (ownerTake == 0 ? kMaxJobsPerTake : (ownerTake < kMaxOwnerTake ? ownerTake * 2 : ownerTake));
         }

@@ -72,7 +72,7 @@ private:
     };
 
     static void* WorkLoop(void* scheduler);
-    bool FetchNextJobs(int& attachedGroup, bool deferToOwner, JobRange& range);
+    bool FetchNextJobs(int& attachedGroup, bool deferToOwner, int maxCount, JobRange& range);
     // The jobs a thread may take from the group now; a worker that defers to the owner leaves a
     // group of short jobs alone while its owner is still submitting them.
     static int JobsToTake(const JobGroup& group, int next, bool deferToOwner);
@@ -82,13 +82,14 @@ private:
     // Moves the group's cost estimate to a time its owner measured for count jobs.
     static void NoteOwnerJobCost(JobGroup& group, uint64_t cycles, int count);
     static void NoteRangeTime(JobGroup& group, uint64_t cycles, int count, bool byOwner);
-    void ExecuteJobs(const JobRange& range, bool byOwner);
+    // Returns the most jobs the thread's next take should hold, from how long these ran.
+    int ExecuteJobs(const JobRange& range, bool byOwner);
     // progress, when given, receives a sum of the groups' counters that changes whenever a job
     // is submitted or taken.
     bool HasJobsToHandOut(bool deferToOwner, unsigned* progress = nullptr) const;
-    // A worker that found nothing: spins for a while, then sleeps. True when it slept and was
-    // woken (the waker counted it as searching again).
-    bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner);
+    // A worker that found nothing: spins for searchNanoseconds, then sleeps, and adjusts that time to
+    // how long it slept. True when it slept and was woken (the waker counted it as searching again).
+    bool SpinThenSleep(const std::atomic<int>& profilerFrame, bool& deferToOwner, int64_t& searchNanoseconds);
     bool ClaimIdleWorker();
     bool WakeOneWorker();
     // Called by the owner when it starts waiting: wakes the sleepers the group's waiting jobs need.
