@@ -40,6 +40,13 @@ inline NxMat34 FromBullet(const btTransform& transform)
     return pose;
 }
 
+// Where the library keeps an object's activation state, for prefetching it with its pose.
+struct CollisionObjectFields : btCollisionObject
+{
+    static const int* ActivationState(const btCollisionObject& object) { return &(object.*(&CollisionObjectFields::m_activationState1)); }
+};
+inline const int* ActivationStateOf(const btCollisionObject& object) { return CollisionObjectFields::ActivationState(object); }
+
 inline bool IsFiniteValue(float value) { return std::isfinite(value); }
 inline bool IsFiniteValue(const NxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool IsFiniteValue(const NxQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }

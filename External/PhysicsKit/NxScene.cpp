@@ -27,6 +27,9 @@ const float kTouchDistance = 0.01f;
 const int kContactPoolSize = 4096;
 // Actors and their library bodies are made in blocks of this many.
 const size_t kPooledActorsPerBlock = 128;
+// How many actors ahead of the one a pass works on it asks for the actor, and for its body.
+const size_t kActorsFarAhead = 16;
+const size_t kActorsNearAhead = 8;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -444,18 +447,21 @@ void NxScene::simulate(float elapsedTime)
     // asks for. One pass over the actors reads both.
     NxU32 iterations = 0;
     const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
-    for (size_t i = 0; i < m_Actors.size(); ++i)
+    const NxActor::StepDefaults defaults { std::sqrt(m_SDK.getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)),
+        std::sqrt(m_SDK.getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)), m_SDK.getParameter(NX_MAX_ANGULAR_VELOCITY) };
+    const size_t actorCount = m_Actors.size();
+    for (size_t i = 0; i < actorCount; ++i)
     {
-        // Thousands of actors do not stay in the caches between steps: the actors ahead and
-        // their library bodies are fetched while this one is prepared.
-        if (i + 4 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 4]);
-        if (i + 2 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        // Thousands of actors do not stay in the caches between steps: the actors well ahead
+        // and then their library bodies are fetched while this one is prepared.
+        if (i + kActorsFarAhead < actorCount)
+            m_Actors[i + kActorsFarAhead]->prefetchStepFields();
+        if (i + kActorsNearAhead < actorCount)
+            m_Actors[i + kActorsNearAhead]->prefetchBodyStepFields();
         NxActor* actor = m_Actors[i];
         if (actor->isDynamic() && !actor->isSleeping())
             iterations = std::max(iterations, actor->getSolverIterationCount());
-        actor->prepareStep(elapsedTime);
+        actor->prepareStep(elapsedTime, defaults);
         actor->recordVelocityBeforeSolve(firstSubStep);
     }
     btContactSolverInfo& solver = m_World->getSolverInfo();
@@ -474,12 +480,12 @@ void NxScene::simulate(float elapsedTime)
         m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
     for (size_t i = 0; i < m_Actors.size(); ++i)
     {
-        // As before the step: the actors ahead and their library bodies are fetched meanwhile.
-        if (i + 4 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 4]);
-        if (i + 2 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
-        m_Actors[i]->finishStep();
+        // As before the step, for what the angular limit reads.
+        if (i + kActorsFarAhead < m_Actors.size())
+            m_Actors[i + kActorsFarAhead]->prefetchStepFields();
+        if (i + kActorsNearAhead < m_Actors.size())
+            m_Actors[i + kActorsNearAhead]->prefetchBodyVelocity();
+        m_Actors[i]->finishStep(defaults);
     }
     for (NxCloth* cloth : m_Cloths)
         cloth->finishStep(elapsedTime);
