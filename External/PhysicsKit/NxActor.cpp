@@ -700,7 +700,7 @@ NxVec3 NxActor::getLinearVelocity() const
 NxVec3 NxActor::getLinearVelocityBeforeSolve() const
 {
     // A kinematic body's velocity comes from its move and no solver changes it.
-    if (m_Dynamic && m_Body->isKinematicObject())
+    if (m_Dynamic && (m_BodyFlags & NX_BF_KINEMATIC) != 0)
         return getLinearVelocity();
     return m_VelocityBeforeSolve;
 }

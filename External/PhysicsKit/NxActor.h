@@ -216,8 +216,8 @@ public:
     // steps: the actor's fields that a step reads, then, once those are in, its library body's.
     void prefetchStepFields() const
     {
-        __builtin_prefetch(&m_Body);
-        __builtin_prefetch(&m_Group);
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_Shapes);
     }
     void prefetchBodyStepFields() const;
     void prefetchBodyVelocity() const;
@@ -255,7 +255,8 @@ private:
     // The scene's step count when the body last joined the world: while no step has run since,
     // none of its pairs holds contacts, and a new shape needs no new entry in the broad phase.
     NxU32 m_JoinedAtStep;
-    // What the step's passes over thousands of actors and a pose read take, side by side.
+    // What the step's passes over thousands of actors, a pose read and a contact's record take,
+    // side by side after the user data.
     btRigidBody* m_Body;
     bool m_Dynamic;
     // The common case of a body at the actor's frame, whose poses need no conversion.
@@ -270,9 +271,9 @@ private:
     NxU32 m_SolverIterationCount;
     NxVec3 m_VelocityBeforeSolve;
     NxActorGroup m_Group;
+    NxKitArray<NxShape*> m_Shapes;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;
-    NxKitArray<NxShape*> m_Shapes;
     NxU32 m_ActorFlags;
     float m_Mass;
     NxVec3 m_Inertia;

@@ -30,6 +30,8 @@ const size_t kPooledActorsPerBlock = 128;
 // How many actors ahead of the one a pass works on it asks for the actor, and for its body.
 const size_t kActorsFarAhead = 16;
 const size_t kActorsNearAhead = 8;
+// How many contacts ahead of the one reported the report's objects are asked for.
+const size_t kContactsAhead = 8;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -314,8 +316,15 @@ void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
+        if (i + 8 < manifolds)
+            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 8));
         if (i + 4 < manifolds)
-            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 4));
+        {
+            // Their bodies' kinds and user data, once the manifold that names them is in.
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(i + 4);
+            PrefetchKitObjectOf(*ahead->getBody0());
+            PrefetchKitObjectOf(*ahead->getBody1());
+        }
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         NxActor* actor0 = ActorOfObject(manifold->getBody0());
         NxActor* actor1 = ActorOfObject(manifold->getBody1());
@@ -536,6 +545,19 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     m_PendingTriggers.clear();
     for (size_t i = 0; i < m_PendingContacts.size(); ++i)
     {
+        // The report reads what the pair's actors and shapes point to: those of the pairs
+        // ahead are fetched while this one is reported.
+        if (i + kContactsAhead < m_PendingContacts.size())
+        {
+            const NxContactPair& ahead = m_PendingContacts[i + kContactsAhead].pair;
+            for (int side = 0; side < 2; ++side)
+            {
+                if (ahead.actors[side] != nullptr)
+                    ahead.actors[side]->prefetchStepFields();
+                if (!ahead.points.empty() && ahead.points[0].shapes[side] != nullptr)
+                    __builtin_prefetch(&ahead.points[0].shapes[side]->userData);
+            }
+        }
         PendingContact& contact = m_PendingContacts[i];
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
@@ -928,10 +950,13 @@ bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 
 void NxScene::clearPendingContacts()
 {
-    for (PendingContact& contact : m_PendingContacts)
+    // Kept last first, so that the next step's contacts take the lists back in the same order:
+    // the lists of neighbouring contacts stay near each other in memory.
+    for (size_t i = m_PendingContacts.size(); i-- > 0;)
     {
-        contact.pair.points.clear();
-        m_SparePointLists.push_back(std::move(contact.pair.points));
+        NxKitArray<NxContactPoint>& points = m_PendingContacts[i].pair.points;
+        points.clear();
+        m_SparePointLists.push_back(std::move(points));
     }
     m_PendingContacts.clear();
 }
