@@ -123,6 +123,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     m_Body->setUserPointer(this);
     // The contact records key pairs by it without reading the actors.
     m_Body->setUserIndex((int)creationIndex);
+    m_Body->setUserIndex2((int)m_Group);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     if (m_Dynamic)
@@ -398,6 +399,12 @@ NxVec3 NxActor::getGlobalPosition() const
 NxQuat NxActor::getGlobalOrientationQuat() const
 {
     return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getRotation());
+}
+
+void NxActor::setGroup(NxActorGroup group)
+{
+    m_Group = group;
+    m_Body->setUserIndex2((int)group);
 }
 
 void NxActor::prefetchBodyPose() const

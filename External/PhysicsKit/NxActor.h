@@ -114,7 +114,8 @@ public:
     NxU32 getNbShapes() const { return (NxU32)m_Shapes.size(); }
     NxShape* const* getShapes() const { return m_Shapes.data(); }
 
-    void setGroup(NxActorGroup group) { m_Group = group; }
+    // The library body carries the group too, for the contact records' walk over the manifolds.
+    void setGroup(NxActorGroup group);
     NxActorGroup getGroup() const { return m_Group; }
     void raiseActorFlag(NxActorFlag flag);
     void clearActorFlag(NxActorFlag flag);

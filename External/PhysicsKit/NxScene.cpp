@@ -677,6 +677,7 @@ bool NxScene::getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
 void NxScene::setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags)
 {
     const GroupPair key(std::min(group1, group2), std::max(group1, group2));
+    m_FlagsKnown = false;
     if (flags == 0)
         m_ActorGroupPairFlags.erase(key);
     else
@@ -961,9 +962,8 @@ void NxScene::clearPendingContacts()
     m_PendingContacts.clear();
 }
 
-NxU32 NxScene::pairFlagsOf(const ActorPair& pair)
+NxU32 NxScene::flagsOfGroups(NxActorGroup group0, NxActorGroup group1)
 {
-    const NxActorGroup group0 = pair.first->getGroup(), group1 = pair.second->getGroup();
     if (!m_FlagsKnown || group0 != m_FlagsGroups[0] || group1 != m_FlagsGroups[1])
     {
         m_FlagsGroups[0] = group0;
@@ -981,6 +981,7 @@ void NxScene::recordContacts(float elapsedTime)
     clearPendingContacts();
     m_TouchingNow.clear();
     m_TouchingManifolds.clear();
+    m_FlagsKnown = false;
     int listIndex = 0;
     ForEachActorManifold(*m_Dispatcher, [this, &listIndex](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
@@ -989,8 +990,11 @@ void NxScene::recordContacts(float elapsedTime)
         if (touches)
         {
             // The bodies carry their actors' creation indices, which the step has just read.
-            const NxU32 index0 = (NxU32)manifold.getBody0()->getUserIndex(), index1 = (NxU32)manifold.getBody1()->getUserIndex();
-            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
+            const btCollisionObject* body0 = manifold.getBody0();
+            const btCollisionObject* body1 = manifold.getBody1();
+            const NxU32 index0 = (NxU32)body0->getUserIndex(), index1 = (NxU32)body1->getUserIndex();
+            const NxU32 flags = flagsOfGroups((NxActorGroup)body0->getUserIndex2(), (NxActorGroup)body1->getUserIndex2());
+            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++, flags });
         }
     });
     // The library keeps its manifolds in the order it made them, which is mostly the pairs'
@@ -1004,7 +1008,6 @@ void NxScene::recordContacts(float elapsedTime)
         if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
             m_TouchingNow.push_back(touching.actors);
 
-    m_FlagsKnown = false;
     if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
     {
         // Both lists are in creation order: one walk along each finds what began and what ended.
@@ -1016,7 +1019,7 @@ void NxScene::recordContacts(float elapsedTime)
             const size_t firstManifold = manifold;
             while (manifold < m_TouchingManifolds.size() && m_TouchingManifolds[manifold].actors == key)
                 ++manifold;
-            const NxU32 flags = pairFlagsOf(key);
+            const NxU32 flags = m_TouchingManifolds[firstManifold].flags;
             if (flags == 0)
                 continue;
             while (before != beforeEnd && before->order < key.order)
