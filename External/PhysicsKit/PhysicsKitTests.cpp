@@ -435,6 +435,24 @@ TEST_F(PhysicsKit, ContactReportsTellStartTouchAndEndForGroupsThatAskForThem)
     EXPECT_EQ(contacts.eventsPerCall.size(), calls);
 }
 
+// The pair's touch is followed whatever the groups ask, so that an actor moved into a reporting
+// group while it rests is told it touches, not that it starts to, and moved back is told nothing.
+TEST_F(PhysicsKit, AnActorMovedIntoAReportingGroupWhileTouchingIsReportedFromTheNextStep)
+{
+    RecordingContacts contacts;
+    NxActor* box = ReportedBoxOverPlane(contacts, 0.5f, 1, NX_NOTIFY_ALL);
+    box->setGroup(0);
+    Step(3);
+    EXPECT_TRUE(contacts.eventsPerCall.empty()) << "group 0 asks for nothing";
+    box->setGroup(1);
+    Step();
+    ASSERT_EQ(contacts.eventsPerCall.size(), 1u);
+    EXPECT_EQ(contacts.eventsPerCall[0], (NxU32)NX_NOTIFY_ON_TOUCH);
+    box->setGroup(0);
+    Step();
+    EXPECT_EQ(contacts.eventsPerCall.size(), 1u);
+}
+
 // More actors than a block of the scene's pools holds, some released and made again between
 // steps: every box keeps its own body and shape, rests where it was put, and each step reports
 // each box's pair with the plane once, with its points, in the order the actors were made.
