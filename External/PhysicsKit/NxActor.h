@@ -213,21 +213,20 @@ public:
     void prepareStep(float timeStep, const StepDefaults& defaults);
     void recordVelocityBeforeSolve(float subStep);
     void finishStep(const StepDefaults& defaults);
-    // For the scene's passes over thousands of actors, which do not stay in the caches between
-    // steps: the actor's fields that a step reads, then, once those are in, its library body's.
+    // For passes over thousands of actors, which do not stay in the caches between steps: first
+    // the actor's own fields that a step, a contact's record or a pose read takes, then, once
+    // those are in, what the same reads of its library body (all a step reads; the angular
+    // velocity the limit after a step reads; the pose and sleep state).
     void prefetchStepFields() const
     {
         __builtin_prefetch(this);
         __builtin_prefetch(&m_Shapes);
     }
+    void prefetchPoseFields() const { __builtin_prefetch(&m_Body); }
     void prefetchBodyStepFields() const;
     void prefetchBodyVelocity() const;
-    btRigidBody* getRigidBody() const { return m_Body; }
-    // For loops over thousands of actors, which do not stay in the caches between steps: first
-    // the actor's own fields that reading its pose and sleep state needs, then, once those are in,
-    // the same of its library body.
-    void prefetchPoseFields() const { __builtin_prefetch(&m_Body); }
     void prefetchBodyPose() const;
+    btRigidBody* getRigidBody() const { return m_Body; }
     // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
     const NxMat34& getBodyOffset() const { return m_BodyOffset; }
     // The library's collision shape changed (a shape was added or removed, resized, moved or made

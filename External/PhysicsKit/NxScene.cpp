@@ -30,8 +30,10 @@ const size_t kPooledActorsPerBlock = 128;
 // How many actors ahead of the one a pass works on it asks for the actor, and for its body.
 const size_t kActorsFarAhead = 16;
 const size_t kActorsNearAhead = 8;
-// How many contacts ahead of the one reported the report's objects are asked for.
-const size_t kContactsAhead = 8;
+// How many contacts ahead of the one reported the report's objects are asked for, and what
+// those lead to.
+const size_t kContactsFarAhead = 8;
+const size_t kContactsNearAhead = 4;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -545,18 +547,24 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     m_PendingTriggers.clear();
     for (size_t i = 0; i < m_PendingContacts.size(); ++i)
     {
-        // The report reads what the pair's actors and shapes point to: those of the pairs
-        // ahead are fetched while this one is reported.
-        if (i + kContactsAhead < m_PendingContacts.size())
+        // The report reads the pair's actors, points and what the points' shapes point to:
+        // the actors and points of the pairs well ahead are fetched while this one is reported,
+        // and the shapes those points name nearer.
+        if (i + kContactsFarAhead < m_PendingContacts.size())
         {
-            const NxContactPair& ahead = m_PendingContacts[i + kContactsAhead].pair;
+            const NxContactPair& ahead = m_PendingContacts[i + kContactsFarAhead].pair;
             for (int side = 0; side < 2; ++side)
-            {
                 if (ahead.actors[side] != nullptr)
                     ahead.actors[side]->prefetchStepFields();
-                if (!ahead.points.empty() && ahead.points[0].shapes[side] != nullptr)
-                    __builtin_prefetch(&ahead.points[0].shapes[side]->userData);
-            }
+            __builtin_prefetch(ahead.points.data());
+        }
+        if (i + kContactsNearAhead < m_PendingContacts.size())
+        {
+            const NxContactPair& ahead = m_PendingContacts[i + kContactsNearAhead].pair;
+            if (!ahead.points.empty())
+                for (int side = 0; side < 2; ++side)
+                    if (ahead.points[0].shapes[side] != nullptr)
+                        __builtin_prefetch(&ahead.points[0].shapes[side]->userData);
         }
         PendingContact& contact = m_PendingContacts[i];
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
