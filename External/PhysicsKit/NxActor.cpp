@@ -96,6 +96,8 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_SolverIterationCount(desc.body != nullptr ? desc.body->solverIterationCount : 4)
     , m_VelocityBeforeSolve(0.0f, 0.0f, 0.0f)
     , m_Group(desc.group)
+    , m_BodyShapeIsCompound(false)
+    , m_BodyShape(nullptr)
     , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
     , m_EmptyShape(new btEmptyShape())
     , m_ActorFlags(desc.flags)
@@ -256,6 +258,8 @@ void NxActor::rebuildCollisionShape()
     if (onlyShapeAtBody)
         wanted = onlySolid->getCollisionShape();
     m_Body->setCollisionShape(wanted);
+    m_BodyShapeIsCompound = wanted == m_Compound;
+    m_BodyShape = onlyShapeAtBody ? const_cast<NxShape*>(onlySolid) : nullptr;
     if (!SamePose(offset, m_BodyOffset))
     {
         m_BodyOffset = offset;

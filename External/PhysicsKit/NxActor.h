@@ -227,6 +227,10 @@ public:
     void prefetchBodyVelocity() const;
     void prefetchBodyPose() const;
     btRigidBody* getRigidBody() const { return m_Body; }
+    // What the library body collides as, without reading the body: a compound of the solid
+    // shapes, or the one kit shape that is its own shape (null for none).
+    bool bodyShapeIsCompound() const { return m_BodyShapeIsCompound; }
+    NxShape* getBodyShape() const { return m_BodyShape; }
     // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
     const NxMat34& getBodyOffset() const { return m_BodyOffset; }
     // The library's collision shape changed (a shape was added or removed, resized, moved or made
@@ -271,6 +275,10 @@ private:
     NxU32 m_SolverIterationCount;
     NxVec3 m_VelocityBeforeSolve;
     NxActorGroup m_Group;
+    // Whether the library body's shape is the compound of the solid shapes, and else the one
+    // kit shape that is the body's own shape (null for a body without solid shapes).
+    bool m_BodyShapeIsCompound;
+    NxShape* m_BodyShape;
     NxKitArray<NxShape*> m_Shapes;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;

@@ -1150,10 +1150,10 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
             NxActor* actor1 = ActorOfObject(manifold.getBody1());
             const bool sameOrder = pair.actors[0] == actor0;
             // A body of one shape names it for every point; only a compound's points name a child.
-            const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
-            const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
-            NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
-            NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
+            const bool compound0 = actor0->bodyShapeIsCompound();
+            const bool compound1 = actor1->bodyShapeIsCompound();
+            NxShape* const onlyShape0 = compound0 ? nullptr : actor0->getBodyShape();
+            NxShape* const onlyShape1 = compound1 ? nullptr : actor1->getBodyShape();
             for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
                 const btManifoldPoint& point = manifold.getContactPoint(p);
