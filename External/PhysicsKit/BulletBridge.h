@@ -40,6 +40,21 @@ inline NxMat34 FromBullet(const btTransform& transform)
     return pose;
 }
 
+// Where the library keeps an object's fields, for prefetching them: the activation state with its
+// pose, the kind and user data that name its kit object.
+struct CollisionObjectFields : btCollisionObject
+{
+    static const int* ActivationState(const btCollisionObject& object) { return &(object.*(&CollisionObjectFields::m_activationState1)); }
+    static const int* InternalType(const btCollisionObject& object) { return &(object.*(&CollisionObjectFields::m_internalType)); }
+    static void* const* UserPointer(const btCollisionObject& object) { return &(object.*(&CollisionObjectFields::m_userObjectPointer)); }
+};
+inline const int* ActivationStateOf(const btCollisionObject& object) { return CollisionObjectFields::ActivationState(object); }
+inline void PrefetchKitObjectOf(const btCollisionObject& object)
+{
+    __builtin_prefetch(CollisionObjectFields::InternalType(object));
+    __builtin_prefetch(CollisionObjectFields::UserPointer(object));
+}
+
 inline bool IsFiniteValue(float value) { return std::isfinite(value); }
 inline bool IsFiniteValue(const NxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool IsFiniteValue(const NxQuat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }

@@ -85,32 +85,34 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     , m_CreationIndex(creationIndex)
     , m_JoinedAtStep(0)
     , m_Body(nullptr)
-    , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
-    , m_EmptyShape(new btEmptyShape())
     , m_Dynamic(desc.body != nullptr)
+    , m_BodyAtActorFrame(SamePose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34(), NxMat34()))
+    , m_HasMoveTarget(false)
+    , m_HasAccumulated(false)
     , m_BodyFlags(desc.body != nullptr ? desc.body->flags : 0)
-    , m_ActorFlags(desc.flags)
-    , m_Group(desc.group)
-    , m_Mass(desc.body != nullptr ? desc.body->mass : 0.0f)
-    , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
-    , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
-    , m_BodyOffset(m_MassLocalPose)
-    , m_BodyAtActorFrame(SamePose(m_BodyOffset, NxMat34()))
-    , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
-    , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
     , m_MaxAngularVelocity(desc.body != nullptr ? desc.body->maxAngularVelocity : -1.0f)
     , m_SleepLinearVelocity(desc.body != nullptr ? desc.body->sleepLinearVelocity : -1.0f)
     , m_SleepAngularVelocity(desc.body != nullptr ? desc.body->sleepAngularVelocity : -1.0f)
     , m_SolverIterationCount(desc.body != nullptr ? desc.body->solverIterationCount : 4)
-    , m_HasMoveTarget(false)
     , m_VelocityBeforeSolve(0.0f, 0.0f, 0.0f)
+    , m_Group(desc.group)
+    , m_BodyShapeIsCompound(false)
+    , m_BodyShape(nullptr)
+    , m_Compound(new btCompoundShape(true, (int)desc.shapes.size()))
+    , m_EmptyShape(new btEmptyShape())
+    , m_ActorFlags(desc.flags)
+    , m_Mass(desc.body != nullptr ? desc.body->mass : 0.0f)
+    , m_Inertia(desc.body != nullptr ? desc.body->massSpaceInertia : NxVec3(0.0f, 0.0f, 0.0f))
+    , m_MassLocalPose(desc.body != nullptr ? desc.body->massLocalPose : NxMat34())
+    , m_BodyOffset(m_MassLocalPose)
+    , m_LinearDamping(desc.body != nullptr ? desc.body->linearDamping : 0.0f)
+    , m_AngularDamping(desc.body != nullptr ? desc.body->angularDamping : 0.0f)
     , m_Force(0.0f, 0.0f, 0.0f)
     , m_Torque(0.0f, 0.0f, 0.0f)
     , m_Impulse(0.0f, 0.0f, 0.0f)
     , m_AngularImpulse(0.0f, 0.0f, 0.0f)
     , m_SmoothImpulse(0.0f, 0.0f, 0.0f)
     , m_SmoothAngularImpulse(0.0f, 0.0f, 0.0f)
-    , m_HasAccumulated(false)
 {
     for (const NxShapeDesc* shapeDesc : desc.shapes)
         m_Shapes.push_back(makeShape(*shapeDesc));
@@ -123,6 +125,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc, NxU32 creationIndex)
     m_Body->setUserPointer(this);
     // The contact records key pairs by it without reading the actors.
     m_Body->setUserIndex((int)creationIndex);
+    m_Body->setUserIndex2((int)m_Group);
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     if (m_Dynamic)
@@ -255,6 +258,8 @@ void NxActor::rebuildCollisionShape()
     if (onlyShapeAtBody)
         wanted = onlySolid->getCollisionShape();
     m_Body->setCollisionShape(wanted);
+    m_BodyShapeIsCompound = wanted == m_Compound;
+    m_BodyShape = onlyShapeAtBody ? const_cast<NxShape*>(onlySolid) : nullptr;
     if (!SamePose(offset, m_BodyOffset))
     {
         m_BodyOffset = offset;
@@ -398,6 +403,20 @@ NxVec3 NxActor::getGlobalPosition() const
 NxQuat NxActor::getGlobalOrientationQuat() const
 {
     return FromBullet((m_Body->getWorldTransform() * ToBullet(m_BodyOffset).inverse()).getRotation());
+}
+
+void NxActor::setGroup(NxActorGroup group)
+{
+    m_Group = group;
+    m_Body->setUserIndex2((int)group);
+}
+
+void NxActor::prefetchBodyPose() const
+{
+    const char* pose = reinterpret_cast<const char*>(&m_Body->getWorldTransform());
+    __builtin_prefetch(pose);
+    __builtin_prefetch(pose + sizeof(btTransform) - 1);
+    __builtin_prefetch(ActivationStateOf(*m_Body));
 }
 
 void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
@@ -692,7 +711,7 @@ NxVec3 NxActor::getLinearVelocity() const
 NxVec3 NxActor::getLinearVelocityBeforeSolve() const
 {
     // A kinematic body's velocity comes from its move and no solver changes it.
-    if (m_Dynamic && m_Body->isKinematicObject())
+    if (m_Dynamic && (m_BodyFlags & NX_BF_KINEMATIC) != 0)
         return getLinearVelocity();
     return m_VelocityBeforeSolve;
 }
@@ -930,7 +949,7 @@ bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
     return true;
 }
 
-void NxActor::prepareStep(float timeStep)
+void NxActor::prepareStep(float timeStep, const StepDefaults& defaults)
 {
     if (!m_Dynamic)
         return;
@@ -944,19 +963,23 @@ void NxActor::prepareStep(float timeStep)
         }
         return;
     }
-    m_Body->setSleepingThresholds(getSleepLinearVelocity(), getSleepAngularVelocity());
+    m_Body->setSleepingThresholds(m_SleepLinearVelocity >= 0.0f ? m_SleepLinearVelocity : defaults.sleepLinearVelocity,
+        m_SleepAngularVelocity >= 0.0f ? m_SleepAngularVelocity : defaults.sleepAngularVelocity);
     applyAccumulatedForces(timeStep);
     // Frozen axes keep no velocity of their own.
-    m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_Body->getLinearFactor());
-    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_Body->getAngularFactor());
-    finishStep();
+    if ((m_BodyFlags & (NX_BF_FROZEN_POS | NX_BF_FROZEN_ROT)) != 0)
+    {
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_Body->getLinearFactor());
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_Body->getAngularFactor());
+    }
+    finishStep(defaults);
 }
 
-void NxActor::finishStep()
+void NxActor::finishStep(const StepDefaults& defaults)
 {
     if (!m_Dynamic || m_Body->isKinematicObject())
         return;
-    const float maximum = getMaxAngularVelocity();
+    const float maximum = m_MaxAngularVelocity >= 0.0f ? m_MaxAngularVelocity : defaults.maxAngularVelocity;
     const btVector3 angular = m_Body->getAngularVelocity();
     // Most bodies turn slower than the limit: the square root only for those that do not.
     if (maximum < 0.0f || !(angular.length2() > maximum * maximum))
@@ -964,4 +987,18 @@ void NxActor::finishStep()
     const float speed = angular.length();
     if (speed > maximum)
         m_Body->setAngularVelocity(angular * (maximum / speed));
+}
+
+void NxActor::prefetchBodyStepFields() const
+{
+    // The step reads most of the body: its flags and state, velocities, factors and forces.
+    const char* body = reinterpret_cast<const char*>(m_Body);
+    for (size_t offset = 0; offset < sizeof(btRigidBody); offset += 64)
+        __builtin_prefetch(body + offset);
+}
+
+void NxActor::prefetchBodyVelocity() const
+{
+    __builtin_prefetch(ActivationStateOf(*m_Body));
+    __builtin_prefetch(&m_Body->getAngularVelocity());
 }

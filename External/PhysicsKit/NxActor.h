@@ -114,7 +114,8 @@ public:
     NxU32 getNbShapes() const { return (NxU32)m_Shapes.size(); }
     NxShape* const* getShapes() const { return m_Shapes.data(); }
 
-    void setGroup(NxActorGroup group) { m_Group = group; }
+    // The library body carries the group too, for the contact records' walk over the manifolds.
+    void setGroup(NxActorGroup group);
     NxActorGroup getGroup() const { return m_Group; }
     void raiseActorFlag(NxActorFlag flag);
     void clearActorFlag(NxActorFlag flag);
@@ -200,12 +201,36 @@ public:
     // The body's whole state, for an actor made again elsewhere; false for a static actor.
     bool saveBodyToDesc(NxBodyDesc& desc) const;
 
+    // The SDK's values for actors that have none of their own, read once for a whole step.
+    struct StepDefaults
+    {
+        float sleepLinearVelocity;
+        float sleepAngularVelocity;
+        float maxAngularVelocity;
+    };
     // What the scene does around a step; recordVelocityBeforeSolve follows prepareStep with the
     // length of the step's first sub-step.
-    void prepareStep(float timeStep);
+    void prepareStep(float timeStep, const StepDefaults& defaults);
     void recordVelocityBeforeSolve(float subStep);
-    void finishStep();
+    void finishStep(const StepDefaults& defaults);
+    // For passes over thousands of actors, which do not stay in the caches between steps: first
+    // the actor's own fields that a step, a contact's record or a pose read takes, then, once
+    // those are in, what the same reads of its library body (all a step reads; the angular
+    // velocity the limit after a step reads; the pose and sleep state).
+    void prefetchStepFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_Shapes);
+    }
+    void prefetchPoseFields() const { __builtin_prefetch(&m_Body); }
+    void prefetchBodyStepFields() const;
+    void prefetchBodyVelocity() const;
+    void prefetchBodyPose() const;
     btRigidBody* getRigidBody() const { return m_Body; }
+    // What the library body collides as, without reading the body: a compound of the solid
+    // shapes, or the one kit shape that is its own shape (null for none).
+    bool bodyShapeIsCompound() const { return m_BodyShapeIsCompound; }
+    NxShape* getBodyShape() const { return m_BodyShape; }
     // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
     const NxMat34& getBodyOffset() const { return m_BodyOffset; }
     // The library's collision shape changed (a shape was added or removed, resized, moved or made
@@ -234,31 +259,39 @@ private:
     // The scene's step count when the body last joined the world: while no step has run since,
     // none of its pairs holds contacts, and a new shape needs no new entry in the broad phase.
     NxU32 m_JoinedAtStep;
+    // What the step's passes over thousands of actors, a pose read and a contact's record take,
+    // side by side after the user data.
     btRigidBody* m_Body;
+    bool m_Dynamic;
+    // The common case of a body at the actor's frame, whose poses need no conversion.
+    bool m_BodyAtActorFrame;
+    bool m_HasMoveTarget;
+    bool m_HasAccumulated;
+    NxU32 m_BodyFlags;
+    // Negative: the SDK's value.
+    float m_MaxAngularVelocity;
+    float m_SleepLinearVelocity;
+    float m_SleepAngularVelocity;
+    NxU32 m_SolverIterationCount;
+    NxVec3 m_VelocityBeforeSolve;
+    NxActorGroup m_Group;
+    // Whether the library body's shape is the compound of the solid shapes, and else the one
+    // kit shape that is the body's own shape (null for a body without solid shapes).
+    bool m_BodyShapeIsCompound;
+    NxShape* m_BodyShape;
+    NxKitArray<NxShape*> m_Shapes;
     btCompoundShape* m_Compound;
     btCollisionShape* m_EmptyShape;
-    NxKitArray<NxShape*> m_Shapes;
-    bool m_Dynamic;
-    NxU32 m_BodyFlags;
     NxU32 m_ActorFlags;
-    NxActorGroup m_Group;
     float m_Mass;
     NxVec3 m_Inertia;
     NxMat34 m_MassLocalPose;
     // Where the library's body sits in the actor's frame: at the centre of mass of a dynamic
     // actor, at the one solid shape of a static actor (which then needs no compound around it).
     NxMat34 m_BodyOffset;
-    // The common case of a body at the actor's frame, whose poses need no conversion.
-    bool m_BodyAtActorFrame;
     float m_LinearDamping;
     float m_AngularDamping;
-    float m_MaxAngularVelocity;
-    float m_SleepLinearVelocity;
-    float m_SleepAngularVelocity;
-    NxU32 m_SolverIterationCount;
-    bool m_HasMoveTarget;
     NxMat34 m_MoveTarget;
-    NxVec3 m_VelocityBeforeSolve;
     // What force calls left for the next step: forces, impulses and impulses over the step, each
     // linear and angular, in the world's frame.
     NxVec3 m_Force;
@@ -267,5 +300,4 @@ private:
     NxVec3 m_AngularImpulse;
     NxVec3 m_SmoothImpulse;
     NxVec3 m_SmoothAngularImpulse;
-    bool m_HasAccumulated;
 };

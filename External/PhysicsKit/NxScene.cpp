@@ -27,6 +27,13 @@ const float kTouchDistance = 0.01f;
 const int kContactPoolSize = 4096;
 // Actors and their library bodies are made in blocks of this many.
 const size_t kPooledActorsPerBlock = 128;
+// How many actors ahead of the one a pass works on it asks for the actor, and for its body.
+const size_t kActorsFarAhead = 16;
+const size_t kActorsNearAhead = 8;
+// How many contacts ahead of the one reported the report's objects are asked for, and what
+// those lead to.
+const size_t kContactsFarAhead = 8;
+const size_t kContactsNearAhead = 4;
 
 const NxShape* ShapeOf(const btCollisionShape* shape)
 {
@@ -311,8 +318,15 @@ void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
+        if (i + 8 < manifolds)
+            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 8));
         if (i + 4 < manifolds)
-            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 4));
+        {
+            // Their bodies' kinds and user data, once the manifold that names them is in.
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(i + 4);
+            PrefetchKitObjectOf(*ahead->getBody0());
+            PrefetchKitObjectOf(*ahead->getBody1());
+        }
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         NxActor* actor0 = ActorOfObject(manifold->getBody0());
         NxActor* actor1 = ActorOfObject(manifold->getBody1());
@@ -444,18 +458,21 @@ void NxScene::simulate(float elapsedTime)
     // asks for. One pass over the actors reads both.
     NxU32 iterations = 0;
     const float firstSubStep = m_TimeStepMethod == NX_TIMESTEP_VARIABLE ? elapsedTime : std::min(elapsedTime, m_MaxTimestep);
-    for (size_t i = 0; i < m_Actors.size(); ++i)
+    const NxActor::StepDefaults defaults { std::sqrt(m_SDK.getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)),
+        std::sqrt(m_SDK.getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED)), m_SDK.getParameter(NX_MAX_ANGULAR_VELOCITY) };
+    const size_t actorCount = m_Actors.size();
+    for (size_t i = 0; i < actorCount; ++i)
     {
-        // Thousands of actors do not stay in the caches between steps: the actors ahead and
-        // their library bodies are fetched while this one is prepared.
-        if (i + 4 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 4]);
-        if (i + 2 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
+        // Thousands of actors do not stay in the caches between steps: the actors well ahead
+        // and then their library bodies are fetched while this one is prepared.
+        if (i + kActorsFarAhead < actorCount)
+            m_Actors[i + kActorsFarAhead]->prefetchStepFields();
+        if (i + kActorsNearAhead < actorCount)
+            m_Actors[i + kActorsNearAhead]->prefetchBodyStepFields();
         NxActor* actor = m_Actors[i];
         if (actor->isDynamic() && !actor->isSleeping())
             iterations = std::max(iterations, actor->getSolverIterationCount());
-        actor->prepareStep(elapsedTime);
+        actor->prepareStep(elapsedTime, defaults);
         actor->recordVelocityBeforeSolve(firstSubStep);
     }
     btContactSolverInfo& solver = m_World->getSolverInfo();
@@ -474,12 +491,12 @@ void NxScene::simulate(float elapsedTime)
         m_World->stepSimulation(elapsedTime, (int)m_MaxIter, m_MaxTimestep);
     for (size_t i = 0; i < m_Actors.size(); ++i)
     {
-        // As before the step: the actors ahead and their library bodies are fetched meanwhile.
-        if (i + 4 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 4]);
-        if (i + 2 < m_Actors.size())
-            __builtin_prefetch(m_Actors[i + 2]->getRigidBody());
-        m_Actors[i]->finishStep();
+        // As before the step, for what the angular limit reads.
+        if (i + kActorsFarAhead < m_Actors.size())
+            m_Actors[i + kActorsFarAhead]->prefetchStepFields();
+        if (i + kActorsNearAhead < m_Actors.size())
+            m_Actors[i + kActorsNearAhead]->prefetchBodyVelocity();
+        m_Actors[i]->finishStep(defaults);
     }
     for (NxCloth* cloth : m_Cloths)
         cloth->finishStep(elapsedTime);
@@ -530,6 +547,25 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     m_PendingTriggers.clear();
     for (size_t i = 0; i < m_PendingContacts.size(); ++i)
     {
+        // The report reads the pair's actors, points and what the points' shapes point to:
+        // the actors and points of the pairs well ahead are fetched while this one is reported,
+        // and the shapes those points name nearer.
+        if (i + kContactsFarAhead < m_PendingContacts.size())
+        {
+            const NxContactPair& ahead = m_PendingContacts[i + kContactsFarAhead].pair;
+            for (int side = 0; side < 2; ++side)
+                if (ahead.actors[side] != nullptr)
+                    ahead.actors[side]->prefetchStepFields();
+            __builtin_prefetch(ahead.points.data());
+        }
+        if (i + kContactsNearAhead < m_PendingContacts.size())
+        {
+            const NxContactPair& ahead = m_PendingContacts[i + kContactsNearAhead].pair;
+            if (!ahead.points.empty())
+                for (int side = 0; side < 2; ++side)
+                    if (ahead.points[0].shapes[side] != nullptr)
+                        __builtin_prefetch(&ahead.points[0].shapes[side]->userData);
+        }
         PendingContact& contact = m_PendingContacts[i];
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
@@ -649,6 +685,7 @@ bool NxScene::getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
 void NxScene::setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags)
 {
     const GroupPair key(std::min(group1, group2), std::max(group1, group2));
+    m_FlagsKnown = false;
     if (flags == 0)
         m_ActorGroupPairFlags.erase(key);
     else
@@ -922,17 +959,19 @@ bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 
 void NxScene::clearPendingContacts()
 {
-    for (PendingContact& contact : m_PendingContacts)
+    // Kept last first, so that the next step's contacts take the lists back in the same order:
+    // the lists of neighbouring contacts stay near each other in memory.
+    for (size_t i = m_PendingContacts.size(); i-- > 0;)
     {
-        contact.pair.points.clear();
-        m_SparePointLists.push_back(std::move(contact.pair.points));
+        NxKitArray<NxContactPoint>& points = m_PendingContacts[i].pair.points;
+        points.clear();
+        m_SparePointLists.push_back(std::move(points));
     }
     m_PendingContacts.clear();
 }
 
-NxU32 NxScene::pairFlagsOf(const ActorPair& pair)
+NxU32 NxScene::flagsOfGroups(NxActorGroup group0, NxActorGroup group1)
 {
-    const NxActorGroup group0 = pair.first->getGroup(), group1 = pair.second->getGroup();
     if (!m_FlagsKnown || group0 != m_FlagsGroups[0] || group1 != m_FlagsGroups[1])
     {
         m_FlagsGroups[0] = group0;
@@ -950,6 +989,7 @@ void NxScene::recordContacts(float elapsedTime)
     clearPendingContacts();
     m_TouchingNow.clear();
     m_TouchingManifolds.clear();
+    m_FlagsKnown = false;
     int listIndex = 0;
     ForEachActorManifold(*m_Dispatcher, [this, &listIndex](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         bool touches = false;
@@ -958,8 +998,11 @@ void NxScene::recordContacts(float elapsedTime)
         if (touches)
         {
             // The bodies carry their actors' creation indices, which the step has just read.
-            const NxU32 index0 = (NxU32)manifold.getBody0()->getUserIndex(), index1 = (NxU32)manifold.getBody1()->getUserIndex();
-            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++ });
+            const btCollisionObject* body0 = manifold.getBody0();
+            const btCollisionObject* body1 = manifold.getBody1();
+            const NxU32 index0 = (NxU32)body0->getUserIndex(), index1 = (NxU32)body1->getUserIndex();
+            const NxU32 flags = flagsOfGroups((NxActorGroup)body0->getUserIndex2(), (NxActorGroup)body1->getUserIndex2());
+            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++, flags });
         }
     });
     // The library keeps its manifolds in the order it made them, which is mostly the pairs'
@@ -973,7 +1016,6 @@ void NxScene::recordContacts(float elapsedTime)
         if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
             m_TouchingNow.push_back(touching.actors);
 
-    m_FlagsKnown = false;
     if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
     {
         // Both lists are in creation order: one walk along each finds what began and what ended.
@@ -985,7 +1027,7 @@ void NxScene::recordContacts(float elapsedTime)
             const size_t firstManifold = manifold;
             while (manifold < m_TouchingManifolds.size() && m_TouchingManifolds[manifold].actors == key)
                 ++manifold;
-            const NxU32 flags = pairFlagsOf(key);
+            const NxU32 flags = m_TouchingManifolds[firstManifold].flags;
             if (flags == 0)
                 continue;
             while (before != beforeEnd && before->order < key.order)
@@ -1108,10 +1150,10 @@ void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
             NxActor* actor1 = ActorOfObject(manifold.getBody1());
             const bool sameOrder = pair.actors[0] == actor0;
             // A body of one shape names it for every point; only a compound's points name a child.
-            const bool compound0 = actor0->getRigidBody()->getCollisionShape()->isCompound();
-            const bool compound1 = actor1->getRigidBody()->getCollisionShape()->isCompound();
-            NxShape* const onlyShape0 = compound0 ? nullptr : ChildShapeOf(*actor0, 0);
-            NxShape* const onlyShape1 = compound1 ? nullptr : ChildShapeOf(*actor1, 0);
+            const bool compound0 = actor0->bodyShapeIsCompound();
+            const bool compound1 = actor1->bodyShapeIsCompound();
+            NxShape* const onlyShape0 = compound0 ? nullptr : actor0->getBodyShape();
+            NxShape* const onlyShape1 = compound1 ? nullptr : actor1->getBodyShape();
             for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
                 const btManifoldPoint& point = manifold.getContactPoint(p);

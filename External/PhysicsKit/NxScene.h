@@ -315,7 +315,8 @@ private:
     void gatherContactPoints(float elapsedTime, size_t touchingCount);
     // The report flags of two actor groups, the last answer kept: the pairs of a step mostly
     // share their groups.
-    NxU32 pairFlagsOf(const ActorPair& pair);
+    NxU32 pairFlagsOf(const ActorPair& pair) { return flagsOfGroups(pair.first->getGroup(), pair.second->getGroup()); }
+    NxU32 flagsOfGroups(NxActorGroup group0, NxActorGroup group1);
     void detachJoints(const NxActor& actor);
     void reportJointBreaks();
 
@@ -364,6 +365,8 @@ private:
         ActorPair actors;
         const btPersistentManifold* manifold;
         int listIndex;
+        // The report flags of the actors' groups, which their library bodies carry.
+        NxU32 flags;
     };
     NxKitArray<TouchingManifold> m_TouchingManifolds;
     struct PendingContact

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -433,6 +434,65 @@ TEST_F(PhysicsKit, ContactReportsTellStartTouchAndEndForGroupsThatAskForThem)
     box->setGlobalPosition(NxVec3(0.0f, 0.5f, 0.0f));
     Step(3);
     EXPECT_EQ(contacts.eventsPerCall.size(), calls);
+}
+
+// The pair's touch is followed whatever the groups ask, so that an actor moved into a reporting
+// group while it rests is told it touches, not that it starts to, and moved back is told nothing.
+TEST_F(PhysicsKit, AnActorMovedIntoAReportingGroupWhileTouchingIsReportedFromTheNextStep)
+{
+    RecordingContacts contacts;
+    NxActor* box = ReportedBoxOverPlane(contacts, 0.5f, 1, NX_NOTIFY_ALL);
+    box->setGroup(0);
+    Step(3);
+    EXPECT_TRUE(contacts.eventsPerCall.empty()) << "group 0 asks for nothing";
+    box->setGroup(1);
+    Step();
+    ASSERT_EQ(contacts.eventsPerCall.size(), 1u);
+    EXPECT_EQ(contacts.eventsPerCall[0], (NxU32)NX_NOTIFY_ON_TOUCH);
+    box->setGroup(0);
+    Step();
+    EXPECT_EQ(contacts.eventsPerCall.size(), 1u);
+}
+
+// The points name the shape that touches while the actor's body changes from one shape of its
+// own to a compound of two and back to one.
+TEST_F(PhysicsKit, ContactPointsNameTheTouchingShapeAsTheActorGainsAndLosesShapes)
+{
+    RecordingContactPoints contacts;
+    scene->setUserContactReport(&contacts);
+    NxActor* plane = StaticPlane();
+    NxActor* box = Box(NxVec3(0.0f, 0.5f, 0.0f), NxVec3(0.5f, 0.5f, 0.5f), true);
+    box->setGroup(1);
+    scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_TOUCH);
+    NxShape* planeShape = plane->getShapes()[0];
+    NxShape* lower = box->getShapes()[0];
+    const auto touchingShapes = [&]() {
+        std::set<NxShape*> shapes;
+        for (const NxContactPoint& point : contacts.points)
+        {
+            EXPECT_EQ(point.shapes[0], planeShape) << "the plane was made first";
+            shapes.insert(point.shapes[1]);
+        }
+        contacts.points.clear();
+        return shapes;
+    };
+    Step(2);
+    EXPECT_EQ(touchingShapes(), std::set<NxShape*>({ lower }));
+
+    NxBoxShapeDesc upperDesc;
+    upperDesc.dimensions = NxVec3(0.5f, 0.5f, 0.5f);
+    upperDesc.localPose.t = NxVec3(0.0f, 1.0f, 0.0f);
+    NxShape* upper = box->createShape(upperDesc);
+    ASSERT_NE(upper, nullptr);
+    Step(2);
+    EXPECT_EQ(touchingShapes(), std::set<NxShape*>({ lower })) << "the upper box stays in the air";
+
+    box->releaseShape(*lower);
+    for (int i = 0; i < 60; ++i)
+        Step();
+    contacts.points.clear();
+    Step();
+    EXPECT_EQ(touchingShapes(), std::set<NxShape*>({ upper })) << "the upper box fell onto the plane";
 }
 
 // More actors than a block of the scene's pools holds, some released and made again between

@@ -128,6 +128,23 @@ void SetStandardTiming(NxScene& scene)
     scene.setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
 }
 
+// Every cache line of an object, for loops whose objects are not in the caches.
+template <class T>
+void PrefetchObject(const T* object)
+{
+    if (object == nullptr)
+        return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(object) & ~(uintptr_t)63;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(object) + sizeof(T) - 1;
+    for (uintptr_t line = first; line <= last; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// How many bodies ahead of the one written the write-back asks for its objects, and for what
+// those lead to.
+const size_t kWriteBackFarAhead = 16;
+const size_t kWriteBackNearAhead = 8;
+
 // Whether the transform-change message of a write-back would reach no receiver but the awake
 // dynamic body itself, which ignores it while the step writes: a Transform without children whose
 // game object's other handlers of the message are switched off (the colliders') or absent.
@@ -690,7 +707,10 @@ void PhysicsManager::GatherWriteBackOrder()
     m_WriteBackOrder.clear();
     for (int depth = 0; depth < kMaxSortedBodyDepth; ++depth)
         for (ListNode<Rigidbody>* node = m_SortedBodies[depth].begin(); node != m_SortedBodies[depth].end(); node = node->GetNext())
-            m_WriteBackOrder.push_back(node->GetData());
+        {
+            Rigidbody* body = node->GetData();
+            m_WriteBackOrder.push_back(WriteBackEntry { body, body->GetActor(), body->GetSortedTransform(), body->GetGameObjectPtr() });
+        }
     m_WriteBackVersion = s_SortedBodiesVersion;
     m_WriteBackOrderKnown = true;
 }
@@ -755,28 +775,30 @@ void PhysicsManager::FixedUpdate()
     const uint32_t pass = ++m_WriteBackPass;
     for (size_t i = 0; i < m_WriteBackOrder.size(); ++i)
     {
-        // Thousands of bodies do not stay in the caches between steps: the next bodies' objects
-        // are on their way while this one is written. Three bodies ahead the body, two ahead its
-        // objects, one ahead its library body and its game object's component list, which
-        // deciding on the change message reads.
-        Rigidbody* const* const order = m_WriteBackOrder.data();
+        // Thousands of bodies do not stay in the caches between steps. The objects a body's write
+        // reads are on their way well before it: the body, its actor, Transform and game object
+        // far ahead, and what those lead to (the library body, the component list) nearer. A body
+        // leaves the lists before its actor changes, so the entries name live objects.
+        const WriteBackEntry* const order = m_WriteBackOrder.data();
         const size_t count = m_WriteBackOrder.size();
-        if (i + 3 < count)
-            __builtin_prefetch(order[i + 3]);
-        if (i + 2 < count)
+        if (i + kWriteBackFarAhead < count)
         {
-            __builtin_prefetch(order[i + 2]->GetActor());
-            __builtin_prefetch(order[i + 2]->GetSortedTransform());
-            __builtin_prefetch(order[i + 2]->GetGameObjectPtr());
+            const WriteBackEntry& far = order[i + kWriteBackFarAhead];
+            far.body->PrefetchWriteBackFields();
+            PrefetchObject(far.transform);
+            PrefetchObject(far.gameObject);
+            if (far.actor != nullptr)
+                far.actor->prefetchPoseFields();
         }
-        if (i + 1 < count)
+        if (i + kWriteBackNearAhead < count)
         {
-            if (const NxActor* nextActor = order[i + 1]->GetActor())
-                __builtin_prefetch(nextActor->getRigidBody());
-            if (Korva::GameObject* nextObject = order[i + 1]->GetGameObjectPtr())
-                __builtin_prefetch(nextObject->GetComponentContainerInternal().data());
+            const WriteBackEntry& near = order[i + kWriteBackNearAhead];
+            if (near.actor != nullptr)
+                near.actor->prefetchBodyPose();
+            if (near.gameObject != nullptr)
+                __builtin_prefetch(near.gameObject->GetComponentContainerInternal().data());
         }
-        Rigidbody& body = *order[i];
+        Rigidbody& body = *order[i].body;
         if (body.GetWriteBackPass() == pass)
             continue;
         body.SetWriteBackPass(pass);

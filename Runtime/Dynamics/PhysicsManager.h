@@ -29,6 +29,11 @@ class Ray;
 class Rigidbody;
 class MessageHandler;
 class SkinnedMeshRenderer;
+class Transform;
+namespace Korva
+{
+class GameObject;
+}
 struct PhysicsStats;
 
 // A rigid body between fixed steps: its pose before the last step, and whether it is left alone
@@ -212,7 +217,15 @@ private:
     int m_ClothJobGroup;
     dynamic_array<SkinnedMeshRenderer*> m_SkinnedClothRenderers;
     SortedBodies m_SortedBodies[kMaxSortedBodyDepth];
-    dynamic_array<Rigidbody*> m_WriteBackOrder;
+    // A body of the write-back and the objects its write reads, which are fetched ahead of it.
+    struct WriteBackEntry
+    {
+        Rigidbody* body;
+        NxActor* actor;
+        Transform* transform;
+        Korva::GameObject* gameObject;
+    };
+    dynamic_array<WriteBackEntry> m_WriteBackOrder;
     uint32_t m_WriteBackVersion;
     // Counts the write-backs; each body keeps the one it was last written in.
     uint32_t m_WriteBackPass;

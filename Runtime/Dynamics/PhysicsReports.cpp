@@ -107,11 +107,22 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     record.points = nullptr;
     record.firstPoint = (uint32_t)m_Points.size();
     record.pointCount = (uint32_t)pair.points.size();
+    // A pair's points mostly name the same two shapes: each shape's collider is looked up once.
+    const NxShape* lastShape[2] = { nullptr, nullptr };
+    Collider* lastCollider[2] = { nullptr, nullptr };
     for (const NxContactPoint& kitPoint : pair.points)
     {
         ContactPoint& point = m_Points.emplace_back();
         for (int side = 0; side < 2; ++side)
-            point.collider[side] = kitPoint.isDeletedShape[side] ? nullptr : ColliderOf(kitPoint.shapes[side]);
+        {
+            const NxShape* shape = kitPoint.isDeletedShape[side] ? nullptr : kitPoint.shapes[side];
+            if (shape != lastShape[side])
+            {
+                lastShape[side] = shape;
+                lastCollider[side] = ColliderOf(shape);
+            }
+            point.collider[side] = lastCollider[side];
+        }
         point.point = kitPoint.point;
         point.normal = kitPoint.normal;
     }
@@ -200,13 +211,22 @@ void PhysicsManager::ProcessRecordedReports()
     for (size_t i = 0; i < m_RecordedContacts.size(); ++i)
     {
         // A busy step's receivers are not in the caches: the next records' are fetched while
-        // this one is sent, their components two records ahead, their game objects one ahead.
+        // this one is sent, their targets eight records ahead, the targets' game objects four
+        // ahead and the game objects' component lists two ahead.
+        if (i + 8 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 8], side));
+        if (i + 4 < m_RecordedContacts.size())
+            for (int side = 0; side < 2; ++side)
+                if (Korva::GameObject* gameObject = GameObjectOf(ContactTarget(m_RecordedContacts[i + 4], side)))
+                {
+                    __builtin_prefetch(gameObject);
+                    __builtin_prefetch(&gameObject->GetComponentContainerInternal());
+                }
         if (i + 2 < m_RecordedContacts.size())
             for (int side = 0; side < 2; ++side)
-                __builtin_prefetch(ContactTarget(m_RecordedContacts[i + 2], side));
-        if (i + 1 < m_RecordedContacts.size())
-            for (int side = 0; side < 2; ++side)
-                __builtin_prefetch(GameObjectOf(ContactTarget(m_RecordedContacts[i + 1], side)));
+                if (Korva::GameObject* gameObject = GameObjectOf(ContactTarget(m_RecordedContacts[i + 2], side)))
+                    __builtin_prefetch(gameObject->GetComponentContainerInternal().data());
         for (const auto& contactMessage : kContactMessages)
         {
             if ((m_RecordedContacts[i].status & contactMessage.event) == 0)

@@ -164,6 +164,12 @@ public:
     // The physics manager's count of the write-back that last wrote the body's pose.
     uint32_t GetWriteBackPass() const { return m_WriteBackPass; }
     void SetWriteBackPass(uint32_t pass) { m_WriteBackPass = pass; }
+    // Asks for the lines the write-back reads, for a loop over bodies not in the caches.
+    void PrefetchWriteBackFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_IsKinematic);
+    }
 
 private:
     void DisableInterpolationUntilNextStep();
@@ -175,22 +181,24 @@ private:
     void ReleaseJointsOnActor(dynamic_array<Joint*>* released);
     void LeaveSortedBodies();
 
-    ListNode<Rigidbody> m_SortedNode;
+    // What the write-back after each step reads of thousands of bodies, side by side right
+    // after the component's game object.
     Transform* m_SortedTransform;
-    uint32_t m_WriteBackPass;
     NxActor* m_Actor;
+    uint32_t m_WriteBackPass;
+    int32_t m_TransformDriven;
+    bool m_IsKinematic;
+    ListNode<Rigidbody> m_SortedNode;
     float m_Mass;
     float m_Drag;
     float m_AngularDrag;
     bool m_InMainScene;
     bool m_AutomaticMassDistribution;
     bool m_UseGravity;
-    bool m_IsKinematic;
     int32_t m_Constraints;
     int32_t m_CollisionDetection;
     int32_t m_AppliedCollisionDetection;
     uint8_t m_Interpolate;
-    int32_t m_TransformDriven;
     RigidbodyInterpolationInfo* m_InterpolationInfo;
 };
 
