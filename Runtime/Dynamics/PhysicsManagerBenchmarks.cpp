@@ -5,7 +5,8 @@
 // each game object with a component that counts "OnCollisionStay" (every actor in report group 2,
 // every resting pair reported each step), which adds the contact recording and the dispatch of
 // two messages per box. The bodies never sleep, so that every iteration steps the same resting contacts.
-// Then one box spawned into each of those scenes and destroyed again.
+// Then one box spawned into each of those scenes and destroyed again. Each runs in a child
+// process: the kit's block pools keep their peak, and the figures moved with what ran before.
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Tests/Framework/BenchmarkChildProcess.h"
 
 namespace
 {
@@ -278,19 +280,19 @@ void PhysicsFixedStepBoxes_BulletDirect(benchmark::State& state)
     btStaticPlaneShape plane(btVector3(0.0f, 1.0f, 0.0f), 0.0f);
     StepBoxesWithBullet(state, plane, btVector3(0.0f, 0.0f, 0.0f));
 }
-BENCHMARK(PhysicsFixedStepBoxes_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsFixedStepBoxes_BulletDirectRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepBoxes_BulletDirect", &PhysicsFixedStepBoxes_BulletDirect, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void PhysicsFixedStepBoxes_Manager(benchmark::State& state)
 {
     StepBoxesWithManager(state, false);
 }
-BENCHMARK(PhysicsFixedStepBoxes_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsFixedStepBoxes_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepBoxes_Manager", &PhysicsFixedStepBoxes_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void PhysicsFixedStepReportingBoxes_Manager(benchmark::State& state)
 {
     StepBoxesWithManager(state, true);
 }
-BENCHMARK(PhysicsFixedStepReportingBoxes_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsFixedStepReportingBoxes_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepReportingBoxes_Manager", &PhysicsFixedStepReportingBoxes_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void PhysicsFixedStepReportingBoxes_BulletDirect(benchmark::State& state)
 {
@@ -298,7 +300,7 @@ void PhysicsFixedStepReportingBoxes_BulletDirect(benchmark::State& state)
     btBoxShape floor(btVector3(halfSize.x, halfSize.y, halfSize.z));
     StepBoxesWithBullet(state, floor, btVector3(centre.x, centre.y, centre.z));
 }
-BENCHMARK(PhysicsFixedStepReportingBoxes_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsFixedStepReportingBoxes_BulletDirectRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsFixedStepReportingBoxes_BulletDirect", &PhysicsFixedStepReportingBoxes_BulletDirect, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // One box spawned into a scene of that many resting boxes, whose pairs hold contacts after a
 // step, and destroyed again: a game object given a Rigidbody and a BoxCollider, against Bullet
@@ -323,7 +325,7 @@ void PhysicsSpawnBoxIntoScene_Manager(benchmark::State& state)
         DestroyObjectHighLevel(gameObject);
     }
 }
-BENCHMARK(PhysicsSpawnBoxIntoScene_Manager)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsSpawnBoxIntoScene_ManagerRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsSpawnBoxIntoScene_Manager", &PhysicsSpawnBoxIntoScene_Manager, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void PhysicsSpawnBoxIntoScene_BulletDirect(benchmark::State& state)
 {
@@ -339,5 +341,5 @@ void PhysicsSpawnBoxIntoScene_BulletDirect(benchmark::State& state)
         boxes.World().removeRigidBody(box.get());
     }
 }
-BENCHMARK(PhysicsSpawnBoxIntoScene_BulletDirect)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+benchmark::internal::Benchmark* const kPhysicsSpawnBoxIntoScene_BulletDirectRegistration = BenchmarkIsolation::RegisterInChildProcess("PhysicsSpawnBoxIntoScene_BulletDirect", &PhysicsSpawnBoxIntoScene_BulletDirect, 1)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 }
