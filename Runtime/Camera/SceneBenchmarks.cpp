@@ -21,21 +21,6 @@ namespace
 {
 const int kRendererCount = 10000;
 
-void EnsureRendererWorld()
-{
-    if (Object::ClassIDToRTTI(BoxRenderer::kTestClassID) != nullptr)
-        return;
-    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
-        RegisterAllClasses();
-    // Built again when another benchmark built the class tables and message tables without
-    // this class.
-    RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Korva::GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Korva::GameObject::InitializeMessageHandlers();
-}
-
 // Renderers on active game objects scattered over a 100-unit cube, registered and drained once;
 // made for one run and gone with it, scene registrations and all.
 class RendererWorld
@@ -45,7 +30,7 @@ class RendererWorld
 public:
     RendererWorld()
     {
-        EnsureRendererWorld();
+        EnsureBoxRendererClass();
         m_Isolation.Begin();
         std::mt19937 random(11);
         std::uniform_real_distribution<float> inside(-50.0f, 50.0f);

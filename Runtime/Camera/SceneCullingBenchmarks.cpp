@@ -58,21 +58,6 @@ struct CullView
     Plane planes[6];
 };
 
-void EnsureRendererClasses()
-{
-    if (Object::ClassIDToRTTI(BoxRenderer::kTestClassID) != nullptr)
-        return;
-    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
-        RegisterAllClasses();
-    // Built again when another benchmark built the class tables and message tables without
-    // this class.
-    RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Korva::GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Korva::GameObject::InitializeMessageHandlers();
-}
-
 // A renderer at each box, made, registered and seen by one cull; gone with the run, scene
 // registrations and all.
 class RegisteredBoxes
@@ -82,7 +67,7 @@ class RegisteredBoxes
 public:
     explicit RegisteredBoxes(const std::vector<AABB>& boxes)
     {
-        EnsureRendererClasses();
+        EnsureBoxRendererClass();
         m_Isolation.Begin();
         for (const AABB& box : boxes)
         {

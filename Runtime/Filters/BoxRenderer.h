@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Renderer.h"
 
 // Class ID 31 is unused by the engine.
@@ -84,3 +86,18 @@ private:
             log->push_back(label + what);
     }
 };
+
+// Makes the class known to a program that may already have built its class and message tables
+// without it (another benchmark did): they are built again with it.
+inline void EnsureBoxRendererClass()
+{
+    if (Object::ClassIDToRTTI(BoxRenderer::kTestClassID) != nullptr)
+        return;
+    if (Object::ClassIDToRTTI(kGameObjectClassID) == nullptr)
+        RegisterAllClasses();
+    RegisterInitializeClassCallback(BoxRenderer::kTestClassID, &BoxRenderer::RegisterClass, nullptr, nullptr, nullptr);
+    Object::InitializeAllClasses();
+    Korva::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Korva::GameObject::InitializeMessageHandlers();
+}
