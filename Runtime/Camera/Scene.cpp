@@ -230,24 +230,24 @@ void Scene::SetPlacement(SceneHandle handle, const TransformInfo& placement)
     entry.stale = false;
 }
 
-RendererCullData Scene::GetStaticCullData() const
+RendererCullData Scene::GetCullData(size_t first, size_t count) const
 {
     RendererCullData group;
-    group.bounds = GetStaticBoundingBoxes();
-    group.nodes = GetStaticSceneNodes();
-    group.size = GetStaticObjectCount();
-    group.placements = GetStaticPlacements();
+    group.bounds = m_BoundingBoxes.data() + first;
+    group.nodes = m_Nodes.data() + first;
+    group.size = count;
+    group.placements = m_Placements.data() + first;
     return group;
+}
+
+RendererCullData Scene::GetStaticCullData() const
+{
+    return GetCullData(0, GetStaticObjectCount());
 }
 
 RendererCullData Scene::GetDynamicCullData() const
 {
-    RendererCullData group;
-    group.bounds = GetDynamicBoundingBoxes();
-    group.nodes = GetDynamicSceneNodes();
-    group.size = GetDynamicObjectCount();
-    group.placements = GetDynamicPlacements();
-    return group;
+    return GetCullData(GetStaticObjectCount(), GetDynamicObjectCount());
 }
 
 void Scene::NotifyVisible(const CullingOutput& output)

@@ -129,6 +129,9 @@ private:
     void CarryOutPendingRemovals();
 
     dynamic_array<int32_t> m_PendingRemovals;
+    // The nodes from first on, as culling takes a group.
+    RendererCullData GetCullData(size_t first, size_t count) const;
+
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_BoundingBoxes;
     dynamic_array<uint8_t> m_VisibilityBits;
