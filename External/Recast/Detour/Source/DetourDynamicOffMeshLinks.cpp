@@ -272,6 +272,9 @@ void dtNavMesh::RemoveDynamicOffMeshLink(dtPolyRef ref)
 
 void dtNavMesh::ClearDynamicOffMeshLinks()
 {
+    // Paths through a dropped link go stale, as they do when one link is removed.
+    if (m_dynamicOffMeshLinkCount > 0)
+        AdvanceChangeCounter();
     m_dynamicOffMeshLinkCount = 0;
     for (int i = 0; m_dynamicLinks != nullptr && i < m_maxTiles; ++i)
     {

@@ -466,7 +466,13 @@ TEST(DetourNavMeshLinks, ClearingDynamicLinksEmptiesEveryPool)
         ASSERT_NE(link, 0u);
     }
     EXPECT_EQ(mesh.decodePolyIdPoly(links[2]), 16u + 2);
+    const uint32_t beforeClear = mesh.GetChangeCounter();
     mesh.ClearDynamicOffMeshLinks();
+    // Paths made through the dropped links must read as stale.
+    EXPECT_NE(mesh.GetChangeCounter(), beforeClear);
+    const uint32_t afterClear = mesh.GetChangeCounter();
+    mesh.ClearDynamicOffMeshLinks();
+    EXPECT_EQ(mesh.GetChangeCounter(), afterClear);
     const dtPolyRef base = mesh.getPolyRefBase(mesh.getTile(0));
     EXPECT_TRUE(DynamicLinks(mesh, mesh.getTile(0), base | 7).empty());
     EXPECT_TRUE(DynamicLinks(mesh, mesh.getTile(1), mesh.getPolyRefBase(mesh.getTile(1)) | 4).empty());
