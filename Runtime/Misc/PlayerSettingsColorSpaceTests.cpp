@@ -11,12 +11,13 @@
 
 namespace
 {
-// A device that reads and writes sRGB, for as long as the test runs.
-class SRGBDevice
+// A device with the given extensions, for as long as the test runs: an earlier test's real
+// device may have left its own.
+class DeviceExtensions
 {
 public:
-    SRGBDevice() : m_Saved(GetGraphicsCaps().extensions) { GetGraphicsCaps().extensions = " GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB "; }
-    ~SRGBDevice() { GetGraphicsCaps().extensions = m_Saved; }
+    explicit DeviceExtensions(const char* extensions) : m_Saved(GetGraphicsCaps().extensions) { GetGraphicsCaps().extensions = extensions; }
+    ~DeviceExtensions() { GetGraphicsCaps().extensions = m_Saved; }
 
 private:
     std::string m_Saved;
@@ -34,10 +35,13 @@ TEST(ColorSpaceConversion, ActiveSpaceFollowsThePlayerSettingsAndTheDevice)
     settings.SetUsePlayerLog(false);
     settings.m_ActiveColorSpace = kLinearColorSpace;
     // Linear needs a device with sRGB reads and writes.
-    EXPECT_EQ(GetActiveColorSpace(), kGammaColorSpace);
-    EXPECT_EQ(ActiveToGammaColorSpace(color), color);
     {
-        SRGBDevice device;
+        DeviceExtensions device(" GL_ARB_framebuffer_sRGB ");
+        EXPECT_EQ(GetActiveColorSpace(), kGammaColorSpace);
+        EXPECT_EQ(ActiveToGammaColorSpace(color), color);
+    }
+    {
+        DeviceExtensions device(" GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB ");
         EXPECT_EQ(GetActiveColorSpace(), kLinearColorSpace);
         const ColorRGBAf linear = GammaToActiveColorSpace(color);
         EXPECT_EQ(linear, ColorRGBAf(GammaToLinearSpace(0.5f), GammaToLinearSpace(0.25f), GammaToLinearSpace(1.5f), 0.5f));

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/ParseTree.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderParseEntry.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/ShaderParseTree/ParseTreeText.h"
 
@@ -350,6 +351,8 @@ CustomEditor "MyEditor"
 
 TEST(TintcraftParser, ParseTreesOfEachGrammarArea)
 {
+    // Tag names print as first interned: an earlier test's "QUEUE" would print here.
+    Tintcraft::CleanupShaderTags();
     for (const ParseCase& row : kParseCases)
     {
         ShaderErrors errors;
