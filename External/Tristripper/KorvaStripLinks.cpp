@@ -27,19 +27,19 @@ namespace Korva
         // triangles) are paired by comparing every two records.
         constexpr uint32_t kPairedByComparing = 8;
 
-        // Edge k's corners: 0 = {0, 1}, 1 = {0, 2}, 2 = {1, 2}.
-        inline uint32_t LowerCorner(uint32_t edge) { return edge >> 1; }
-        inline uint32_t HigherCorner(uint32_t edge) { return edge == 0 ? 1 : 2; }
-
         // The record's edge runs from its smaller to its larger reference along its triangle's
         // winding (p→q, r→p, q→r): for edge 1 the winding runs from the higher corner down.
         inline bool RunsUpward(uint32_t record) { return ((record & 1) != 0) != (((record >> 1) & 3) == 1); }
 
+        // The corner of a record's larger reference, two bits per (edge * 2 + at the higher
+        // corner), edge k's corners being 0 = {0, 1}, 1 = {0, 2}, 2 = {1, 2}: looked up rather
+        // than chosen, as the choice follows the data and a branch on it misses every other record.
+        constexpr uint32_t kLargerCorners = 0u | 1u << 2 | 0u << 4 | 2u << 6 | 1u << 8 | 2u << 10;
+
         template<typename Index>
         inline uint32_t LargerReference(const Index* indices, uint32_t record)
         {
-            const uint32_t edge = (record >> 1) & 3;
-            const uint32_t corner = (record & 1) ? HigherCorner(edge) : LowerCorner(edge);
+            const uint32_t corner = (kLargerCorners >> ((record & 7) * 2)) & 3;
             return indices[(size_t)(record >> 3) * 3 + corner];
         }
 
@@ -63,22 +63,48 @@ namespace Korva
             }
         };
 
-        // Bit j set where lanes[j] equals value, over kPairedByComparing lanes.
-        inline uint32_t EqualLanes(const uint32_t* lanes, uint32_t value)
+        // The larger references of a group of at most kPairedByComparing records, in lanes; unused
+        // lanes hold values no reference reaches (they stay below 2^31). The vectors are built from
+        // registers: a vector read of lanes just stored one by one cannot be served from those
+        // stores and waits for them.
+        struct GroupLanes
         {
+            uint32_t larger[kPairedByComparing];
 #if defined(__SSE2__)
-            static_assert(kPairedByComparing == 8, "two vectors of four lanes");
-            const __m128i wanted = _mm_set1_epi32((int)value);
-            const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes)), wanted);
-            const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4)), wanted);
-            return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(low)) | (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(high)) << 4;
-#else
-            uint32_t equal = 0;
-            for (uint32_t j = 0; j < kPairedByComparing; ++j)
-                equal |= (uint32_t)(lanes[j] == value) << j;
-            return equal;
+            __m128i low, high;
 #endif
-        }
+            template<typename Index>
+            void Load(const Index* indices, const uint32_t* records, uint32_t size)
+            {
+#pragma GCC unroll 8
+                for (uint32_t i = 0; i < kPairedByComparing; ++i)
+                {
+                    // Lanes past the group read its first record, so that nothing past it is read.
+                    const uint32_t reference = LargerReference(indices, *(i < size ? records + i : records));
+                    larger[i] = i < size ? reference : ~i;
+                }
+#if defined(__SSE2__)
+                low = _mm_setr_epi32((int)larger[0], (int)larger[1], (int)larger[2], (int)larger[3]);
+                high = _mm_setr_epi32((int)larger[4], (int)larger[5], (int)larger[6], (int)larger[7]);
+#endif
+            }
+
+            // Bit j set where lane j equals value.
+            uint32_t Equal(uint32_t value) const
+            {
+#if defined(__SSE2__)
+                static_assert(kPairedByComparing == 8, "two vectors of four lanes");
+                const __m128i wanted = _mm_set1_epi32((int)value);
+                return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, wanted)))
+                    | (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, wanted))) << 4;
+#else
+                uint32_t equal = 0;
+                for (uint32_t j = 0; j < kPairedByComparing; ++j)
+                    equal |= (uint32_t)(larger[j] == value) << j;
+                return equal;
+#endif
+            }
+        };
 
         struct KeyedRecord
         {
@@ -98,19 +124,15 @@ namespace Korva
             }
             if (size <= kPairedByComparing)
             {
-                // Unused lanes hold values no reference reaches (they stay below 2^31), so that
-                // every record is compared with all lanes at once, without a loop that ends where
+                // Every record is compared with all lanes at once, without a loop that ends where
                 // the group does.
-                uint32_t larger[kPairedByComparing];
-                for (uint32_t i = 0; i < kPairedByComparing; ++i)
-                    larger[i] = ~i;
-                for (uint32_t i = 0; i < size; ++i)
-                    larger[i] = LargerReference(indices, records[i]);
+                GroupLanes lanes;
+                lanes.Load(indices, records, size);
                 // Each record takes the one later record equal to it as its partner; a second one
                 // is a third triangle on the edge.
                 for (uint32_t i = 0; i + 1 < size; ++i)
                 {
-                    const uint32_t later = EqualLanes(larger, larger[i]) & (~0u << (i + 1));
+                    const uint32_t later = lanes.Equal(lanes.larger[i]) & (~0u << (i + 1));
                     if (later == 0)
                         continue;
                     if (later & (later - 1))
@@ -145,29 +167,44 @@ namespace Korva
         template<typename Index>
         StripLinksBuild BuildLinks(const Index* indices, uint32_t triangleCount, uint32_t* records, StripLinks& out)
         {
-            // First pass: every triangle has three different references, and the largest one.
+            // First pass: every triangle has three different references in the range the groups
+            // serve, and each group's edge count one place on, so that the prefix sums give its
+            // start. The counts start with room for a little more than a vertex per two triangles,
+            // as most meshes have, and grow where the references reach further.
+            const uint64_t referenceBound = triangleCount * kReferencesPerTriangle + kReferenceSlack;
+            size_t countCapacity = (size_t)std::min<uint64_t>(referenceBound, triangleCount / 2 + triangleCount / 16 + kReferenceSlack);
+            uint32_t* starts = static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * (countCapacity + 1)));
+            std::memset(starts, 0, sizeof(uint32_t) * (countCapacity + 1));
             uint32_t largest = 0;
             bool distinct = true;
             for (size_t i = 0, end = (size_t)triangleCount * 3; i < end; i += 3)
             {
                 const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
                 distinct &= (a != b) & (a != c) & (b != c);
-                largest = std::max(largest, std::max(a, std::max(b, c)));
-            }
-            if (!distinct || largest >= triangleCount * kReferencesPerTriangle + kReferenceSlack)
-                return StripLinksBuild::kNotSuited;
-
-            // Each group's edge count one place on, so that the prefix sums give its start.
-            const uint32_t groupCount = largest + 1;
-            uint32_t* const starts = static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * ((size_t)groupCount + 1)));
-            std::memset(starts, 0, sizeof(uint32_t) * ((size_t)groupCount + 1));
-            for (size_t i = 0, end = (size_t)triangleCount * 3; i < end; i += 3)
-            {
-                const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+                const uint32_t high = std::max(a, std::max(b, c));
+                if (high >= countCapacity)
+                {
+                    if (high >= referenceBound)
+                    {
+                        FreeWorkingBlock(starts);
+                        return StripLinksBuild::kNotSuited;
+                    }
+                    const size_t grown = (size_t)std::min<uint64_t>(referenceBound, std::max<size_t>(countCapacity * 2, (size_t)high + 1));
+                    starts = static_cast<uint32_t*>(ReallocateWorkingBlock(starts, sizeof(uint32_t) * (grown + 1)));
+                    std::memset(starts + countCapacity + 1, 0, sizeof(uint32_t) * (grown - countCapacity));
+                    countCapacity = grown;
+                }
+                largest = std::max(largest, high);
                 ++starts[std::min(a, b) + 1];
                 ++starts[std::min(a, c) + 1];
                 ++starts[std::min(b, c) + 1];
             }
+            if (!distinct)
+            {
+                FreeWorkingBlock(starts);
+                return StripLinksBuild::kNotSuited;
+            }
+            const uint32_t groupCount = largest + 1;
             for (uint32_t group = 0; group < groupCount; ++group)
                 starts[group + 1] += starts[group];
             // Each cursor moves from its group's start to its end, which is the next one's start.

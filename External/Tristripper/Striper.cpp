@@ -128,10 +128,14 @@ namespace
         {
             for (uint32_t face = 0; face < faceCount && totalFaces < faceCount; ++face)
             {
-                const void* found = std::memchr(state + face, links, faceCount - face);
-                if (!found)
-                    break;
-                face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
+                // The next start is often the very next triangle: looked at before the search.
+                if (state[face] != links)
+                {
+                    const void* found = std::memchr(state + face, links, faceCount - face);
+                    if (!found)
+                        break;
+                    face = (uint32_t)(static_cast<const uint8_t*>(found) - state);
+                }
                 totalFaces += startStrip(face);
                 ++strips;
             }
@@ -351,7 +355,7 @@ uint32_t Striper::TrackStripByCorners(uint32_t face, uint32_t oldestCorner, uint
     return length;
 }
 
-void Striper::AppendStrip(const uint32_t* run, uint32_t length)
+uint32_t* Striper::ReserveJoined(uint32_t length)
 {
     // Every joint adds at most three indices.
     const size_t needed = (size_t)m_TotalLength + length + 3;
@@ -363,47 +367,60 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
         m_SingleStrip = static_cast<uint32_t*>(Korva::ReallocateWorkingBlock(m_SingleStrip, sizeof(uint32_t) * capacity));
         m_Capacity = capacity;
     }
-    uint32_t* joined = m_SingleStrip;
-    if (m_TotalLength > 0)
-    {
-        const uint32_t previousLast = joined[m_TotalLength - 1];
-        joined[m_TotalLength++] = previousLast;
-        joined[m_TotalLength++] = run[0];
-        // An odd position would flip the winding of what follows.
-        if (m_TotalLength & 1)
-        {
-            if (length > 1 && run[0] == run[1])
-            {
-                run++;
-                length--;
-            }
-            else
-                joined[m_TotalLength++] = run[0];
-        }
-    }
-    memcpy(joined + m_TotalLength, run, sizeof(uint32_t) * length);
-    m_TotalLength += length;
+    return m_SingleStrip + m_TotalLength;
 }
 
-// The three directions' tracks and the strip assembled from the best, grown as strips get
-// longer: a strip is rarely long, and memory never written is never paged in.
+void Striper::JoinAt(uint32_t*& at, uint32_t firstIndex, bool repeatedFirst) const
+{
+    // After the bridge from the previous strip's last index, an odd position would flip the
+    // winding of what follows: the first index goes once more, unless the strip already starts
+    // with it twice, which then serves.
+    if (m_TotalLength > 0)
+    {
+        const uint32_t previousLast = at[-1];
+        *at++ = previousLast;
+        *at++ = firstIndex;
+        if (((m_TotalLength & 1) != 0) != repeatedFirst)
+            *at++ = firstIndex;
+    }
+    else if (repeatedFirst)
+        *at++ = firstIndex;
+}
+
+void Striper::AppendStrip(const uint32_t* run, uint32_t length)
+{
+    uint32_t* at = ReserveJoined(length);
+    // Only a turned strip starts with its first index twice.
+    const bool repeatedFirst = length > 1 && run[0] == run[1];
+    JoinAt(at, run[0], repeatedFirst);
+    if (repeatedFirst)
+    {
+        run++;
+        length--;
+    }
+    memcpy(at, run, sizeof(uint32_t) * length);
+    m_TotalLength = (uint32_t)(at - m_SingleStrip) + length;
+}
+
+// The three directions' tracks, grown as strips get longer: a strip is rarely long, and memory
+// never written is never paged in.
 struct StripTracks
 {
     uint32_t* block = nullptr;
-    // Entries per track; the assembled strip has two more.
+    // Entries per track.
     uint32_t capacity = 0;
-    uint32_t* track[4] = {};
+    uint32_t* track[3] = {};
 
     ~StripTracks() { KORVA_FREE(kMemGeometry, block); }
 
     // Keeps the first kept[j] entries of each direction's track.
     void Grow(uint32_t entries, const uint32_t* kept)
     {
-        uint32_t* grown = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * ((size_t)entries * 4 + 8)));
-        for (int j = 0; j < 4; ++j)
+        uint32_t* grown = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (size_t)entries * 3));
+        for (int j = 0; j < 3; ++j)
         {
-            uint32_t* moved = grown + ((size_t)entries + 2) * j;
-            if (j < 3 && kept && kept[j] > 0)
+            uint32_t* moved = grown + (size_t)entries * j;
+            if (kept && kept[j] > 0)
                 std::memcpy(moved, track[j], sizeof(uint32_t) * kept[j]);
             track[j] = moved;
         }
@@ -558,6 +575,22 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
     static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
     static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
     const uint32_t* const links = m_Links->links;
+    // A triangle with no neighbour left to take is a strip of its own, (r, p, q), as all three
+    // directions would find: about a quarter of the strips on a grid of quads.
+    const uint32_t* const faceLinks = links + (size_t)face * 3;
+    const auto taken = [tags](uint32_t link) { return link == Korva::kNoAdjacency || (tags[link & Korva::kAdjacencyTriangleMask] & kDone) != 0; };
+    if (taken(faceLinks[0]) && taken(faceLinks[1]) && taken(faceLinks[2]))
+    {
+        tags[face] |= kDone;
+        const Index* const refs = indices + (size_t)face * 3;
+        uint32_t* at = ReserveJoined(3);
+        JoinAt(at, refs[2], false);
+        at[0] = refs[2];
+        at[1] = refs[0];
+        at[2] = refs[1];
+        m_TotalLength = (uint32_t)(at + 3 - m_SingleStrip);
+        return 1;
+    }
     uint32_t outCounts[3];
     uint32_t backCounts[3];
 
@@ -595,41 +628,49 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
 
     // As in ComputeBestStrip: the way out has first indices (its two start corners, then a
     // newest index per tracked triangle), the way back wayLength, starting with the out way's
-    // third and second index.
+    // third and second index. The strip is written straight onto the end of the single strip,
+    // after the joint, which needs its first index.
     const uint32_t first = out + 2;
     const uint32_t wayLength = back + 2;
     const uint32_t length = first + wayLength - 3;
     const uint32_t wayStart0 = indices[(size_t)face * 3 + kBackCorners[best][0]];
     const uint32_t wayStart1 = indices[(size_t)face * 3 + kBackCorners[best][1]];
     const uint32_t* const wayTrack = track + out;
-    uint32_t* const strip = tracks.track[3];
-    uint32_t assembled = 0;
-    if (!(first & 1) || length <= 4)
+    const bool turned = (first & 1) && length > 4;
+    const bool repeatFirst = turned && ((length - first) & 1);
+    const uint32_t firstIndex = turned ? TrackedIndex(indices, wayTrack[back - 1]) : out > 1 ? TrackedIndex(indices, track[out - 1]) : wayStart0;
+    uint32_t* at = ReserveJoined(length + 1);
+    JoinAt(at, firstIndex, repeatFirst);
+    if (!turned)
     {
-        for (uint32_t i = first - 1; i >= 3; --i)
-            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
-        strip[assembled++] = wayStart0;
-        strip[assembled++] = wayStart1;
-        for (uint32_t i = 0; i < back; ++i)
-            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
+        for (uint32_t i = out - 1; i >= 1; --i)
+            *at++ = TrackedIndex(indices, track[i]);
+        // A short strip whose way out is odd exchanges its second and third index.
         if (first & 1)
         {
-            const uint32_t swapped = strip[1];
-            strip[1] = strip[2];
-            strip[2] = swapped;
+            *at++ = wayStart0;
+            *at++ = TrackedIndex(indices, wayTrack[0]);
+            *at++ = wayStart1;
+            for (uint32_t i = 1; i < back; ++i)
+                *at++ = TrackedIndex(indices, wayTrack[i]);
+        }
+        else
+        {
+            *at++ = wayStart0;
+            *at++ = wayStart1;
+            for (uint32_t i = 0; i < back; ++i)
+                *at++ = TrackedIndex(indices, wayTrack[i]);
         }
     }
     else
     {
-        if ((length - first) & 1)
-            strip[assembled++] = TrackedIndex(indices, wayTrack[back - 1]);
         for (uint32_t i = back; i-- > 0;)
-            strip[assembled++] = TrackedIndex(indices, wayTrack[i]);
-        strip[assembled++] = wayStart1;
-        strip[assembled++] = wayStart0;
-        for (uint32_t i = 3; i < first; ++i)
-            strip[assembled++] = TrackedIndex(indices, track[i - 2]);
+            *at++ = TrackedIndex(indices, wayTrack[i]);
+        *at++ = wayStart1;
+        *at++ = wayStart0;
+        for (uint32_t i = 1; i < out; ++i)
+            *at++ = TrackedIndex(indices, track[i]);
     }
-    AppendStrip(strip, assembled);
+    m_TotalLength = (uint32_t)(at - m_SingleStrip);
     return length - 2;
 }

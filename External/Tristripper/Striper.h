@@ -59,6 +59,13 @@ private:
     uint32_t TrackStripByCorners(uint32_t face, uint32_t oldestCorner, uint32_t middleCorner, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool direction);
     // Joins the strip onto the end of the single strip with degenerate triangles.
     void AppendStrip(const uint32_t* run, uint32_t length);
+    // Room for a strip of length indices and its joint at the end of the single strip; gives
+    // where the joint goes.
+    uint32_t* ReserveJoined(uint32_t length);
+    // Writes at at, the end of the single strip, the joint to a strip that starts with
+    // firstIndex (twice, when repeatedFirst: the strip is then written from its second index
+    // on), and moves at past it.
+    void JoinAt(uint32_t*& at, uint32_t firstIndex, bool repeatedFirst) const;
     // Compute over the walk links, for meshes they suit.
     template<typename Index>
     void ComputeOverLinks(const Index* indices);

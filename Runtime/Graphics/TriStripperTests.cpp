@@ -252,7 +252,9 @@ TEST(TriStripper, ATriangleWithARepeatedReferenceLeavesTheOthersStripsAlone)
 }
 
 // A row of quads split along the same diagonal is one strip of every triangle, longer than the
-// walk's first buffers; references far past the row take the general path, which must agree.
+// walk's first buffers. References far past the row take the general path, and references spread
+// to twice their range (past the room the edge groups first have for a vertex per two triangles)
+// make those groups grow: both must agree.
 TEST(TriStripper, StripifyGivesOneStripForALongRowOfQuads)
 {
     const uint32_t quads = 6000;
@@ -262,18 +264,27 @@ TEST(TriStripper, StripifyGivesOneStripForALongRowOfQuads)
         const uint32_t a = x, b = x + 1, c = x + quads + 1, d = c + 1;
         row.insert(row.end(), { a, b, d, a, d, c });
     }
-    std::vector<uint32_t> moved(row);
-    for (uint32_t& index : moved)
-        index += 0x7FF00000u;
-
-    dynamic_array<uint32_t> strip(kMemTempAlloc), movedStrip(kMemTempAlloc);
+    dynamic_array<uint32_t> strip(kMemTempAlloc);
     ASSERT_TRUE(Stripify(row.data(), (int)row.size(), strip));
-    ASSERT_TRUE(Stripify(moved.data(), (int)moved.size(), movedStrip));
     EXPECT_EQ(strip.size(), (size_t)quads * 2 + 2);
     EXPECT_EQ(CountTrianglesInStrip(strip.data(), (int)strip.size()), (int)quads * 2);
-    ASSERT_EQ(movedStrip.size(), strip.size());
-    for (size_t i = 0; i < strip.size(); ++i)
-        ASSERT_EQ(movedStrip[i], strip[i] + 0x7FF00000u) << "index " << i;
+
+    struct Case { const char* name; uint32_t scale; uint32_t offset; };
+    const Case cases[] = {
+        { "references far past the row", 1, 0x7FF00000u },
+        { "references spread to twice their range", 2, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> moved(row);
+        for (uint32_t& index : moved)
+            index = index * c.scale + c.offset;
+        dynamic_array<uint32_t> movedStrip(kMemTempAlloc);
+        ASSERT_TRUE(Stripify(moved.data(), (int)moved.size(), movedStrip)) << c.name;
+        ASSERT_EQ(movedStrip.size(), strip.size()) << c.name;
+        for (size_t i = 0; i < strip.size(); ++i)
+            ASSERT_EQ(movedStrip[i], strip[i] * c.scale + c.offset) << c.name << ", index " << i;
+    }
 
     dynamic_array<uint32_t> triangles(kMemTempAlloc);
     Destripify(strip.data(), (int)strip.size(), triangles);
