@@ -998,7 +998,10 @@ void NxScene::recordContacts(float elapsedTime)
     m_FlagsKnown = false;
     const bool reporting = m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty();
     int listIndex = 0;
-    ForEachActorManifold(*m_Dispatcher, reporting, [this, reporting, elapsedTime, &listIndex](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+    size_t gatheredCount = 0;
+    // Whole manifolds are fetched ahead where the last step gathered most of its points.
+    const bool gatheringMost = reporting && m_GatheredMostManifolds;
+    ForEachActorManifold(*m_Dispatcher, gatheringMost, [this, reporting, elapsedTime, &listIndex, &gatheredCount](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
         // The bodies carry their actors' creation indices and groups, which the step has just read.
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
@@ -1019,8 +1022,12 @@ void NxScene::recordContacts(float elapsedTime)
                 m_ContactPoints.resize(run.firstPoint);
             else
             {
+                // The runs are kept by list index from the first one on; the touching manifolds
+                // before it gathered nothing.
+                m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
                 m_TouchingManifolds.push_back(TouchingManifold { actors, &manifold, listIndex++, flags });
                 m_GatheredManifolds.push_back(run);
+                ++gatheredCount;
             }
             return;
         }
@@ -1028,12 +1035,11 @@ void NxScene::recordContacts(float elapsedTime)
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-        {
             m_TouchingManifolds.push_back(TouchingManifold { actors, &manifold, listIndex++, flags });
-            if (reporting)
-                m_GatheredManifolds.push_back(GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
-        }
     });
+    m_GatheredMostManifolds = gatheredCount * 2 > (size_t)listIndex;
+    if (!m_GatheredManifolds.empty())
+        m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
     // The library keeps its manifolds in the order it made them, which is mostly the pairs'
     // order already: one look tells whether the sort has anything to do.
     const auto inPairOrder = [](const TouchingManifold& a, const TouchingManifold& b) {
@@ -1075,12 +1081,12 @@ void NxScene::recordContacts(float elapsedTime)
             // other there; the last one's sums are the pair's.
             const int firstIndex = m_TouchingManifolds[firstManifold].listIndex;
             const int lastIndex = m_TouchingManifolds[manifold - 1].listIndex;
-            const GatheredManifold& first = m_GatheredManifolds[(size_t)firstIndex];
-            const GatheredManifold& last = m_GatheredManifolds[(size_t)lastIndex];
-            if (first.gathered && lastIndex - firstIndex == (int)contact.manifoldCount - 1)
+            const GatheredManifold* first = m_GatheredManifolds.empty() ? nullptr : &m_GatheredManifolds[(size_t)firstIndex];
+            if (first != nullptr && first->gathered && lastIndex - firstIndex == (int)contact.manifoldCount - 1)
             {
-                contact.firstPoint = first.firstPoint;
-                contact.pointCount = last.firstPoint + last.pointCount - first.firstPoint;
+                const GatheredManifold& last = m_GatheredManifolds[(size_t)lastIndex];
+                contact.firstPoint = first->firstPoint;
+                contact.pointCount = last.firstPoint + last.pointCount - first->firstPoint;
                 contact.pair.sumNormalForce = last.normalSum;
                 contact.pair.sumFrictionForce = last.frictionSum;
             }

@@ -69,7 +69,7 @@ struct NxContactPoint
 };
 
 // A run of contact points side by side, held by whoever made them: a pair's points in a report
-// are the scene's, valid while the report is handed out.
+// are the scene's, valid while the report is handed out (they name no shape released meanwhile).
 class NxContactPoints
 {
 public:
@@ -332,9 +332,9 @@ private:
     void addPendingContact(const ActorPair& actors, NxU32 events);
     // Appends the touching points of the manifold between the two actors (of its first and its
     // second body) to the step's points, in the order of the pair's actors (sameOrder: the first
-    // body's actor is the pair's first), and adds their
-    // impulses over the step to the sums; the number appended. touches, when given, is set when
-    // a point is close enough to make the manifold touch.
+    // body's actor is the pair's first), and adds their impulses over the step to the sums; the
+    // number appended. touches, when given, is set when a point is close enough to make the
+    // manifold touch.
     NxU32 appendTouchingPoints(const btPersistentManifold& manifold, const NxActor& actor0, const NxActor& actor1, bool sameOrder, float elapsedTime, NxVec3& normalSum,
         NxVec3& frictionSum, bool* touches = nullptr);
     // A pending contact's points and force sums from its run of the touching manifolds, where
@@ -398,7 +398,9 @@ private:
     NxKitArray<TouchingManifold> m_TouchingManifolds;
     // The points of a touching manifold (by its list index) that the walk over the manifolds
     // gathered, with the force sums of its pair up to and including it: a pair's manifolds that
-    // follow each other in the walk continue one run of points and one sum.
+    // follow each other in the walk continue one run of points and one sum. Empty for a step
+    // that gathered none; whether the last step gathered most, so that the walk fetches whole
+    // manifolds ahead only then.
     struct GatheredManifold
     {
         NxU32 firstPoint;
@@ -408,6 +410,7 @@ private:
         bool gathered;
     };
     NxKitArray<GatheredManifold> m_GatheredManifolds;
+    bool m_GatheredMostManifolds = false;
     struct PendingContact
     {
         NxContactPair pair;
