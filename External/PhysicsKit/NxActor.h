@@ -231,6 +231,11 @@ public:
     // shapes, or the one kit shape that is its own shape (null for none).
     bool bodyShapeIsCompound() const { return m_BodyShapeIsCompound; }
     NxShape* getBodyShape() const { return m_BodyShape; }
+    void prefetchBodyShapeFields() const
+    {
+        __builtin_prefetch(&m_BodyShapeIsCompound);
+        __builtin_prefetch(&m_BodyShape);
+    }
     // Where the library's body sits in the actor's frame (its centre of mass, for a dynamic actor).
     const NxMat34& getBodyOffset() const { return m_BodyOffset; }
     // The library's collision shape changed (a shape was added or removed, resized, moved or made

@@ -300,32 +300,42 @@ void JointsAfterStep(btDynamicsWorld* world, btScalar timeStep)
     static_cast<NxScene*>(world->getWorldUserInfo())->finishJoints(timeStep);
 }
 
-// Asks for the lines of a manifold that a look at its touch reads: its first point, its count
-// and its bodies. Thousands of manifolds do not stay in the caches between the library's step
-// and the records.
-void PrefetchManifold(const btPersistentManifold* manifold)
+// Asks for the lines of a manifold that a look at its touch reads: its first point (or all its
+// points, for a look that gathers them), its count and its bodies. Thousands of manifolds do not
+// stay in the caches between the library's step and the records.
+void PrefetchManifold(const btPersistentManifold* manifold, bool allPoints)
 {
     const char* firstPoint = reinterpret_cast<const char*>(&manifold->getContactPoint(0));
-    __builtin_prefetch(firstPoint);
-    __builtin_prefetch(firstPoint + 64);
+    const size_t pointBytes = allPoints ? MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint) : 128;
+    for (size_t offset = 0; offset < pointBytes; offset += 64)
+        __builtin_prefetch(firstPoint + offset);
     __builtin_prefetch(reinterpret_cast<const char*>(manifold) + sizeof(btPersistentManifold) - 64);
 }
 
-// Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors.
+// Calls visit(manifold, actor0, actor1) for every contact manifold between two kit actors; with
+// gathering, the visit reads every point and what the actors say of their shapes.
 template <class Visit>
-void ForEachActorManifold(btCollisionDispatcher& dispatcher, Visit visit)
+void ForEachActorManifold(btCollisionDispatcher& dispatcher, bool gathering, Visit visit)
 {
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i)
     {
         if (i + 8 < manifolds)
-            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 8));
+            PrefetchManifold(dispatcher.getManifoldByIndexInternal(i + 8), gathering);
         if (i + 4 < manifolds)
         {
             // Their bodies' kinds and user data, once the manifold that names them is in.
             const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(i + 4);
             PrefetchKitObjectOf(*ahead->getBody0());
             PrefetchKitObjectOf(*ahead->getBody1());
+        }
+        if (gathering && i + 2 < manifolds)
+        {
+            // And their actors, once the bodies are in.
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(i + 2);
+            for (int side = 0; side < 2; ++side)
+                if (const NxActor* actor = ActorOfObject(side == 0 ? ahead->getBody0() : ahead->getBody1()))
+                    actor->prefetchBodyShapeFields();
         }
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         NxActor* actor0 = ActorOfObject(manifold->getBody0());
@@ -552,21 +562,23 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
         // and the shapes those points name nearer.
         if (i + kContactsFarAhead < m_PendingContacts.size())
         {
-            const NxContactPair& ahead = m_PendingContacts[i + kContactsFarAhead].pair;
+            const PendingContact& ahead = m_PendingContacts[i + kContactsFarAhead];
             for (int side = 0; side < 2; ++side)
-                if (ahead.actors[side] != nullptr)
-                    ahead.actors[side]->prefetchStepFields();
-            __builtin_prefetch(ahead.points.data());
+                if (ahead.pair.actors[side] != nullptr)
+                    ahead.pair.actors[side]->prefetchStepFields();
+            __builtin_prefetch(m_ContactPoints.data() + ahead.firstPoint);
         }
         if (i + kContactsNearAhead < m_PendingContacts.size())
         {
-            const NxContactPair& ahead = m_PendingContacts[i + kContactsNearAhead].pair;
-            if (!ahead.points.empty())
+            const PendingContact& ahead = m_PendingContacts[i + kContactsNearAhead];
+            if (ahead.pointCount != 0)
                 for (int side = 0; side < 2; ++side)
-                    if (ahead.points[0].shapes[side] != nullptr)
-                        __builtin_prefetch(&ahead.points[0].shapes[side]->userData);
+                    if (const NxShape* shape = m_ContactPoints[ahead.firstPoint].shapes[side])
+                        __builtin_prefetch(&shape->userData);
         }
         PendingContact& contact = m_PendingContacts[i];
+        // The points stay where the step put them until the next step, whatever the reports do.
+        contact.pair.points = NxContactPoints(m_ContactPoints.data() + contact.firstPoint, contact.pointCount);
         if (m_ContactReport != nullptr && contact.pair.actors[0] != nullptr && contact.pair.actors[1] != nullptr)
             m_ContactReport->onContactNotify(contact.pair, contact.events);
     }
@@ -729,14 +741,13 @@ void NxScene::forgetShape(const NxShape& shape)
     for (PendingTrigger& event : m_PendingTriggers)
         if (event.trigger == &shape || event.other == &shape)
             event.trigger = event.other = nullptr;
-    for (PendingContact& contact : m_PendingContacts)
-        for (NxContactPoint& point : contact.pair.points)
-            for (int side = 0; side < 2; ++side)
-                if (point.shapes[side] == &shape)
-                {
-                    point.shapes[side] = nullptr;
-                    point.isDeletedShape[side] = true;
-                }
+    for (NxContactPoint& point : m_ContactPoints)
+        for (int side = 0; side < 2; ++side)
+            if (point.shapes[side] == &shape)
+            {
+                point.shapes[side] = nullptr;
+                point.isDeletedShape[side] = true;
+            }
 }
 
 void NxScene::addTriggerShape(NxShape& shape)
@@ -959,15 +970,8 @@ bool NxScene::InCreationOrder(const ActorPair& a, const ActorPair& b)
 
 void NxScene::clearPendingContacts()
 {
-    // Kept last first, so that the next step's contacts take the lists back in the same order:
-    // the lists of neighbouring contacts stay near each other in memory.
-    for (size_t i = m_PendingContacts.size(); i-- > 0;)
-    {
-        NxKitArray<NxContactPoint>& points = m_PendingContacts[i].pair.points;
-        points.clear();
-        m_SparePointLists.push_back(std::move(points));
-    }
     m_PendingContacts.clear();
+    m_ContactPoints.clear();
 }
 
 NxU32 NxScene::flagsOfGroups(NxActorGroup group0, NxActorGroup group1)
@@ -985,26 +989,57 @@ NxU32 NxScene::flagsOfGroups(NxActorGroup group0, NxActorGroup group1)
 void NxScene::recordContacts(float elapsedTime)
 {
     // Which actor pairs touch, from the library's contact manifolds; contact points are only
-    // gathered for pairs whose groups ask to be told.
+    // gathered for pairs whose groups ask to be told. Where they ask to hear of every step's
+    // touch, the look at a manifold's touch gathers its points too.
     clearPendingContacts();
     m_TouchingNow.clear();
     m_TouchingManifolds.clear();
+    m_GatheredManifolds.clear();
     m_FlagsKnown = false;
+    const bool reporting = m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty();
     int listIndex = 0;
-    ForEachActorManifold(*m_Dispatcher, [this, &listIndex](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+    size_t gatheredCount = 0;
+    // Whole manifolds are fetched ahead where the last step gathered most of its points.
+    const bool gatheringMost = reporting && m_GatheredMostManifolds;
+    ForEachActorManifold(*m_Dispatcher, gatheringMost, [this, reporting, elapsedTime, &listIndex, &gatheredCount](const btPersistentManifold& manifold, NxActor* actor0, NxActor* actor1) {
+        // The bodies carry their actors' creation indices and groups, which the step has just read.
+        const btCollisionObject* body0 = manifold.getBody0();
+        const btCollisionObject* body1 = manifold.getBody1();
+        const NxU32 index0 = (NxU32)body0->getUserIndex(), index1 = (NxU32)body1->getUserIndex();
+        const NxU32 flags = flagsOfGroups((NxActorGroup)body0->getUserIndex2(), (NxActorGroup)body1->getUserIndex2());
+        const ActorPair actors(actor0, index0, actor1, index1);
+        if (reporting && (flags & NX_NOTIFY_ON_TOUCH) != 0)
+        {
+            GatheredManifold run { (NxU32)m_ContactPoints.size(), 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), true };
+            if (!m_TouchingManifolds.empty() && m_TouchingManifolds.back().actors == actors)
+            {
+                run.normalSum = m_GatheredManifolds.back().normalSum;
+                run.frictionSum = m_GatheredManifolds.back().frictionSum;
+            }
+            bool touches = false;
+            run.pointCount = appendTouchingPoints(manifold, *actor0, *actor1, actors.first == actor0, elapsedTime, run.normalSum, run.frictionSum, &touches);
+            if (!touches)
+                m_ContactPoints.resize(run.firstPoint);
+            else
+            {
+                // The runs are kept by list index from the first one on; the touching manifolds
+                // before it gathered nothing.
+                m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
+                m_TouchingManifolds.push_back(TouchingManifold { actors, &manifold, listIndex++, flags });
+                m_GatheredManifolds.push_back(run);
+                ++gatheredCount;
+            }
+            return;
+        }
         bool touches = false;
         for (int p = 0; p < manifold.getNumContacts() && !touches; ++p)
             touches = manifold.getContactPoint(p).getDistance() <= kTouchDistance;
         if (touches)
-        {
-            // The bodies carry their actors' creation indices, which the step has just read.
-            const btCollisionObject* body0 = manifold.getBody0();
-            const btCollisionObject* body1 = manifold.getBody1();
-            const NxU32 index0 = (NxU32)body0->getUserIndex(), index1 = (NxU32)body1->getUserIndex();
-            const NxU32 flags = flagsOfGroups((NxActorGroup)body0->getUserIndex2(), (NxActorGroup)body1->getUserIndex2());
-            m_TouchingManifolds.push_back(TouchingManifold { ActorPair(actor0, index0, actor1, index1), &manifold, listIndex++, flags });
-        }
+            m_TouchingManifolds.push_back(TouchingManifold { actors, &manifold, listIndex++, flags });
     });
+    m_GatheredMostManifolds = gatheredCount * 2 > (size_t)listIndex;
+    if (!m_GatheredManifolds.empty())
+        m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
     // The library keeps its manifolds in the order it made them, which is mostly the pairs'
     // order already: one look tells whether the sort has anything to do.
     const auto inPairOrder = [](const TouchingManifold& a, const TouchingManifold& b) {
@@ -1016,7 +1051,7 @@ void NxScene::recordContacts(float elapsedTime)
         if (m_TouchingNow.empty() || !(m_TouchingNow.back() == touching.actors))
             m_TouchingNow.push_back(touching.actors);
 
-    if (m_ContactReport != nullptr && !m_ActorGroupPairFlags.empty())
+    if (reporting)
     {
         // Both lists are in creation order: one walk along each finds what began and what ended.
         const ActorPair* before = m_Touching.data();
@@ -1039,12 +1074,27 @@ void NxScene::recordContacts(float elapsedTime)
             if (events == 0)
                 continue;
             addPendingContact(key, events);
-            m_PendingContacts.back().firstManifold = firstManifold;
-            m_PendingContacts.back().manifoldCount = manifold - firstManifold;
+            PendingContact& contact = m_PendingContacts.back();
+            contact.firstManifold = firstManifold;
+            contact.manifoldCount = manifold - firstManifold;
+            // The walk gathered the pair's points as one run when its manifolds followed each
+            // other there; the last one's sums are the pair's.
+            const int firstIndex = m_TouchingManifolds[firstManifold].listIndex;
+            const int lastIndex = m_TouchingManifolds[manifold - 1].listIndex;
+            const GatheredManifold* first = m_GatheredManifolds.empty() ? nullptr : &m_GatheredManifolds[(size_t)firstIndex];
+            if (first != nullptr && first->gathered && lastIndex - firstIndex == (int)contact.manifoldCount - 1)
+            {
+                const GatheredManifold& last = m_GatheredManifolds[(size_t)lastIndex];
+                contact.firstPoint = first->firstPoint;
+                contact.pointCount = last.firstPoint + last.pointCount - first->firstPoint;
+                contact.pair.sumNormalForce = last.normalSum;
+                contact.pair.sumFrictionForce = last.frictionSum;
+            }
+            else
+                gatherContactPoints(m_PendingContacts.size() - 1, elapsedTime);
         }
         // The pairs touching now come first, in creation order; those that stopped touching
         // follow and take no points.
-        const size_t touchingCount = m_PendingContacts.size();
         const ActorPair* now = m_TouchingNow.data();
         const ActorPair* const nowEnd = now + m_TouchingNow.size();
         for (const ActorPair& key : m_Touching)
@@ -1056,8 +1106,6 @@ void NxScene::recordContacts(float elapsedTime)
             if ((pairFlagsOf(key) & NX_NOTIFY_ON_END_TOUCH) != 0)
                 addPendingContact(key, NX_NOTIFY_ON_END_TOUCH);
         }
-        if (touchingCount != 0)
-            gatherContactPoints(elapsedTime, touchingCount);
     }
     m_Touching.swap(m_TouchingNow);
 }
@@ -1122,64 +1170,63 @@ void NxScene::addPendingContact(const ActorPair& actors, NxU32 events)
     contact.order = actors.order;
     contact.firstManifold = 0;
     contact.manifoldCount = 0;
-    if (!m_SparePointLists.empty())
-    {
-        contact.pair.points = std::move(m_SparePointLists.back());
-        m_SparePointLists.pop_back();
-    }
-    m_PendingContacts.push_back(std::move(contact));
+    contact.firstPoint = 0;
+    contact.pointCount = 0;
+    m_PendingContacts.push_back(contact);
 }
 
-void NxScene::gatherContactPoints(float elapsedTime, size_t touchingCount)
+NxU32 NxScene::appendTouchingPoints(const btPersistentManifold& manifold, const NxActor& actor0, const NxActor& actor1, bool sameOrder, float elapsedTime, NxVec3& normalSum,
+    NxVec3& frictionSum, bool* touches)
 {
-    for (size_t c = 0; c < touchingCount; ++c)
+    // A body of one shape names it for every point; only a compound's points name a child.
+    const bool compound0 = actor0.bodyShapeIsCompound();
+    const bool compound1 = actor1.bodyShapeIsCompound();
+    NxShape* const onlyShape0 = compound0 ? nullptr : actor0.getBodyShape();
+    NxShape* const onlyShape1 = compound1 ? nullptr : actor1.getBodyShape();
+    NxU32 appended = 0;
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
     {
-        // The points of a pair two ahead are on their way while this one's are read.
-        if (c + 2 < touchingCount && m_PendingContacts[c + 2].manifoldCount != 0)
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        if (point.getDistance() > kTouchDistance)
+            continue;
+        // A distance that is not a number is gathered with the others but makes no touch.
+        if (touches != nullptr && point.getDistance() <= kTouchDistance)
+            *touches = true;
+        // Points in the order of the pair's actors, the normal towards the first.
+        NxContactPoint& contactPoint = m_ContactPoints.emplace_back();
+        contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
+        contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
+        contactPoint.separation = point.getDistance();
+        NxShape* shape0 = compound0 ? ChildShapeOf(actor0, point.m_index0) : onlyShape0;
+        NxShape* shape1 = compound1 ? ChildShapeOf(actor1, point.m_index1) : onlyShape1;
+        contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
+        contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
+        contactPoint.isDeletedShape[0] = false;
+        contactPoint.isDeletedShape[1] = false;
+        ++appended;
+        if (elapsedTime > 0.0f)
         {
-            const char* ahead = reinterpret_cast<const char*>(&m_TouchingManifolds[m_PendingContacts[c + 2].firstManifold].manifold->getContactPoint(0));
-            for (size_t offset = 0; offset < MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint); offset += 64)
-                __builtin_prefetch(ahead + offset);
+            // The solver's impulses act on the manifold's first body along the normal and the
+            // friction directions; on the pair's first actor they keep or turn sign.
+            const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+            normalSum = normalSum + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
+            frictionSum = frictionSum + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
         }
-        PendingContact& contact = m_PendingContacts[c];
-        NxContactPair& pair = contact.pair;
-        for (size_t m = contact.firstManifold; m < contact.firstManifold + contact.manifoldCount; ++m)
-        {
-            const btPersistentManifold& manifold = *m_TouchingManifolds[m].manifold;
-            NxActor* actor0 = ActorOfObject(manifold.getBody0());
-            NxActor* actor1 = ActorOfObject(manifold.getBody1());
-            const bool sameOrder = pair.actors[0] == actor0;
-            // A body of one shape names it for every point; only a compound's points name a child.
-            const bool compound0 = actor0->bodyShapeIsCompound();
-            const bool compound1 = actor1->bodyShapeIsCompound();
-            NxShape* const onlyShape0 = compound0 ? nullptr : actor0->getBodyShape();
-            NxShape* const onlyShape1 = compound1 ? nullptr : actor1->getBodyShape();
-            for (int p = 0; p < manifold.getNumContacts(); ++p)
-            {
-                const btManifoldPoint& point = manifold.getContactPoint(p);
-                if (point.getDistance() > kTouchDistance)
-                    continue;
-                // Points in the order of the pair's actors, the normal towards the first.
-                NxContactPoint contactPoint;
-                contactPoint.point = FromBullet(sameOrder ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
-                contactPoint.normal = FromBullet(sameOrder ? point.m_normalWorldOnB : -point.m_normalWorldOnB);
-                contactPoint.separation = point.getDistance();
-                NxShape* shape0 = compound0 ? ChildShapeOf(*actor0, point.m_index0) : onlyShape0;
-                NxShape* shape1 = compound1 ? ChildShapeOf(*actor1, point.m_index1) : onlyShape1;
-                contactPoint.shapes[0] = sameOrder ? shape0 : shape1;
-                contactPoint.shapes[1] = sameOrder ? shape1 : shape0;
-                contactPoint.isDeletedShape[0] = false;
-                contactPoint.isDeletedShape[1] = false;
-                pair.points.push_back(contactPoint);
-                if (elapsedTime > 0.0f)
-                {
-                    // The solver's impulses act on the manifold's first body along the normal and
-                    // the friction directions; on the pair's first actor they keep or turn sign.
-                    const btVector3 friction = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-                    pair.sumNormalForce = pair.sumNormalForce + contactPoint.normal * (point.getAppliedImpulse() / elapsedTime);
-                    pair.sumFrictionForce = pair.sumFrictionForce + FromBullet(sameOrder ? friction : -friction) * (1.0f / elapsedTime);
-                }
-            }
-        }
+    }
+    return appended;
+}
+
+void NxScene::gatherContactPoints(size_t contactIndex, float elapsedTime)
+{
+    PendingContact& contact = m_PendingContacts[contactIndex];
+    NxContactPair& pair = contact.pair;
+    contact.firstPoint = (NxU32)m_ContactPoints.size();
+    contact.pointCount = 0;
+    for (size_t m = contact.firstManifold; m < contact.firstManifold + contact.manifoldCount; ++m)
+    {
+        const btPersistentManifold& manifold = *m_TouchingManifolds[m].manifold;
+        const NxActor* actor0 = ActorOfObject(manifold.getBody0());
+        const NxActor* actor1 = ActorOfObject(manifold.getBody1());
+        contact.pointCount += appendTouchingPoints(manifold, *actor0, *actor1, pair.actors[0] == actor0, elapsedTime, pair.sumNormalForce, pair.sumFrictionForce);
     }
 }

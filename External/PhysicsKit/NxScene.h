@@ -68,6 +68,25 @@ struct NxContactPoint
     bool isDeletedShape[2];
 };
 
+// A run of contact points side by side, held by whoever made them: a pair's points in a report
+// are the scene's, valid while the report is handed out (they name no shape released meanwhile).
+class NxContactPoints
+{
+public:
+    NxContactPoints() = default;
+    NxContactPoints(NxContactPoint* first, NxU32 count) : m_First(first), m_Count(count) {}
+    NxContactPoint* data() const { return m_First; }
+    NxU32 size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    NxContactPoint& operator[](NxU32 index) const { return m_First[index]; }
+    NxContactPoint* begin() const { return m_First; }
+    NxContactPoint* end() const { return m_First + m_Count; }
+
+private:
+    NxContactPoint* m_First = nullptr;
+    NxU32 m_Count = 0;
+};
+
 // Two actors that touched in the step, in the order of the report's actors, with the forces on
 // the first actor summed over the step's contact points.
 struct NxContactPair
@@ -75,7 +94,7 @@ struct NxContactPair
     NxActor* actors[2];
     NxVec3 sumNormalForce;
     NxVec3 sumFrictionForce;
-    NxKitArray<NxContactPoint> points;
+    NxContactPoints points;
 };
 
 class NxUserContactReport
@@ -311,8 +330,16 @@ private:
     void recordContacts(float elapsedTime);
     void recordTriggers();
     void addPendingContact(const ActorPair& actors, NxU32 events);
-    // The points of the first touchingCount pending contacts, the pairs touching now.
-    void gatherContactPoints(float elapsedTime, size_t touchingCount);
+    // Appends the touching points of the manifold between the two actors (of its first and its
+    // second body) to the step's points, in the order of the pair's actors (sameOrder: the first
+    // body's actor is the pair's first), and adds their impulses over the step to the sums; the
+    // number appended. touches, when given, is set when a point is close enough to make the
+    // manifold touch.
+    NxU32 appendTouchingPoints(const btPersistentManifold& manifold, const NxActor& actor0, const NxActor& actor1, bool sameOrder, float elapsedTime, NxVec3& normalSum,
+        NxVec3& frictionSum, bool* touches = nullptr);
+    // A pending contact's points and force sums from its run of the touching manifolds, where
+    // the walk over the manifolds did not gather them as one run.
+    void gatherContactPoints(size_t contact, float elapsedTime);
     // The report flags of two actor groups, the last answer kept: the pairs of a step mostly
     // share their groups.
     NxU32 pairFlagsOf(const ActorPair& pair) { return flagsOfGroups(pair.first->getGroup(), pair.second->getGroup()); }
@@ -369,6 +396,21 @@ private:
         NxU32 flags;
     };
     NxKitArray<TouchingManifold> m_TouchingManifolds;
+    // The points of a touching manifold (by its list index) that the walk over the manifolds
+    // gathered, with the force sums of its pair up to and including it: a pair's manifolds that
+    // follow each other in the walk continue one run of points and one sum. Empty for a step
+    // that gathered none; whether the last step gathered most, so that the walk fetches whole
+    // manifolds ahead only then.
+    struct GatheredManifold
+    {
+        NxU32 firstPoint;
+        NxU32 pointCount;
+        NxVec3 normalSum;
+        NxVec3 frictionSum;
+        bool gathered;
+    };
+    NxKitArray<GatheredManifold> m_GatheredManifolds;
+    bool m_GatheredMostManifolds = false;
     struct PendingContact
     {
         NxContactPair pair;
@@ -377,13 +419,17 @@ private:
         // The pair's run of the touching manifolds; none for a pair that stopped touching.
         size_t firstManifold;
         size_t manifoldCount;
+        // The pair's run of the step's points.
+        NxU32 firstPoint;
+        NxU32 pointCount;
     };
     NxActorGroup m_FlagsGroups[2] = { 0, 0 };
     NxU32 m_FlagsOfGroups = 0;
     bool m_FlagsKnown = false;
     NxKitArray<PendingContact> m_PendingContacts;
-    // Point lists of earlier steps' contacts, emptied, whose storage the next contacts take.
-    NxKitArray<NxKitArray<NxContactPoint> > m_SparePointLists;
+    // The points of every pending contact, each contact naming its run: the walk over the
+    // manifolds writes them once, mostly in the pairs' order, and the reports read them there.
+    NxKitArray<NxContactPoint> m_ContactPoints;
     void clearPendingContacts();
 
     // Trigger shapes; the pairs overlapping after the last step (in shape creation order), the

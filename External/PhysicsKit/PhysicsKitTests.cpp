@@ -563,6 +563,91 @@ TEST_F(PhysicsKit, ManyActorsReleasedAndMadeAgainEachKeepTheirBodyAndTheirContac
         EXPECT_GT(pairs.pointCounts[i], 0u) << "pair " << i;
 }
 
+// A box moved to rest across the two slabs of one static floor touches it through two manifolds,
+// the second made after those of the boxes put down meanwhile, so that the library lists the
+// pair's manifolds apart and out of the pairs' order; boxes of a group that asks only for the
+// start of touch join in the step looked at. Each pair comes once, in creation order, its points
+// name its own shapes with the normal towards the floor, and its normal force bears its weight.
+TEST_F(PhysicsKit, EachPairsPointsNameItsOwnShapesAndItsForceBearsItsWeightHoweverTheLibraryListsItsManifolds)
+{
+    struct Report
+    {
+        NxActor* actors[2];
+        NxU32 events;
+        NxVec3 sumNormalForce;
+        std::vector<NxContactPoint> points;
+    };
+    class RecordingPairs : public NxUserContactReport
+    {
+    public:
+        void onContactNotify(NxContactPair& pair, NxU32 events) override
+        {
+            reports.push_back(Report { { pair.actors[0], pair.actors[1] }, events, pair.sumNormalForce, std::vector<NxContactPoint>(pair.points.begin(), pair.points.end()) });
+        }
+        std::vector<Report> reports;
+    } pairs;
+    scene->setUserContactReport(&pairs);
+    NxBoxShapeDesc slabs[2];
+    NxActorDesc floorDesc;
+    for (int i = 0; i < 2; ++i)
+    {
+        slabs[i].dimensions = NxVec3(5.0f, 0.5f, 50.0f);
+        slabs[i].localPose.t = NxVec3(i == 0 ? -5.0f : 5.0f, -0.5f, 0.0f);
+        floorDesc.shapes.push_back(&slabs[i]);
+    }
+    NxActor* floor = scene->createActor(floorDesc);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->getNbShapes(), 2u);
+    scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_TOUCH);
+    scene->setActorGroupPairFlags(0, 2, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH);
+    const NxVec3 halfSize(0.5f, 0.5f, 0.5f);
+    NxActor* straddling = Box(NxVec3(-2.5f, 0.5f, 0.0f), halfSize, true);
+    straddling->setGroup(1);
+    Step(2);
+    std::vector<NxActor*> expected = { straddling };
+    for (int i = 0; i < 6; ++i)
+    {
+        expected.push_back(Box(NxVec3(i % 2 == 0 ? -2.5f : 2.5f, 0.5f, 3.0f + 2.0f * (float)i), halfSize, true));
+        expected.back()->setGroup(1);
+    }
+    Step(2);
+    straddling->setGlobalPosition(NxVec3(0.0f, 0.5f, 0.0f));
+    straddling->setLinearVelocity(NxVec3(0.0f, 0.0f, 0.0f));
+    Step(2);
+    for (int i = 0; i < 3; ++i)
+    {
+        expected.push_back(Box(NxVec3(i % 2 == 0 ? 2.5f : -2.5f, 0.5f, -3.0f - 2.0f * (float)i), halfSize, true));
+        expected.back()->setGroup(2);
+    }
+    pairs.reports.clear();
+    Step();
+
+    ASSERT_EQ(pairs.reports.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const Report& report = pairs.reports[i];
+        EXPECT_EQ(report.actors[0], floor) << "pair " << i;
+        EXPECT_EQ(report.actors[1], expected[i]) << "pair " << i;
+        EXPECT_EQ(report.events, i < 7 ? (NxU32)NX_NOTIFY_ON_TOUCH : (NxU32)NX_NOTIFY_ON_START_TOUCH) << "pair " << i;
+        ASSERT_FALSE(report.points.empty()) << "pair " << i;
+        std::set<NxShape*> floorShapes;
+        for (const NxContactPoint& point : report.points)
+        {
+            floorShapes.insert(point.shapes[0]);
+            EXPECT_EQ(point.shapes[1], expected[i]->getShapes()[0]) << "pair " << i;
+            EXPECT_NEAR(point.normal.y, -1.0f, 1e-3f) << "pair " << i;
+        }
+        EXPECT_EQ(floorShapes.size(), i == 0 ? 2u : 1u) << "pair " << i;
+        for (NxShape* shape : floorShapes)
+            EXPECT_TRUE(shape == floor->getShapes()[0] || shape == floor->getShapes()[1]) << "pair " << i;
+        // The floor bears the box: the force on it is the box's weight, downwards.
+        EXPECT_NEAR(report.sumNormalForce.y, -kGravity, 0.2f * kGravity) << "pair " << i;
+    }
+    pairs.reports.clear();
+    Step();
+    EXPECT_EQ(pairs.reports.size(), 7u) << "the start of touch is told once";
+}
+
 TEST_F(PhysicsKit, FrozenAxesAndGravityOffHoldTheBodyWhereTheySay)
 {
     NxActor* frozen = EmptyBody(NxVec3(0.0f, 10.0f, 0.0f));

@@ -93,7 +93,9 @@ void TriggerMessage::onTrigger(NxShape& triggerShape, NxShape& otherShape, NxTri
 
 void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
 {
-    Collision& record = m_Records.emplace_back();
+    // Every field is set below: the record is not cleared first.
+    m_Records.resize_uninitialized(m_Records.size() + 1);
+    Collision& record = m_Records.back();
     record.status = events;
     record.flipped = false;
     for (int side = 0; side < 2; ++side)
@@ -105,14 +107,18 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     record.totalFrictionForce = pair.sumFrictionForce;
     record.relativeVelocity = VelocityOf(pair.actors[0]) - VelocityOf(pair.actors[1]);
     record.points = nullptr;
-    record.firstPoint = (uint32_t)m_Points.size();
+    const size_t firstPoint = m_Points.size();
+    record.firstPoint = (uint32_t)firstPoint;
     record.pointCount = (uint32_t)pair.points.size();
+    m_Points.resize_uninitialized(firstPoint + pair.points.size());
+    ContactPoint* const points = m_Points.data() + firstPoint;
     // A pair's points mostly name the same two shapes: each shape's collider is looked up once.
     const NxShape* lastShape[2] = { nullptr, nullptr };
     Collider* lastCollider[2] = { nullptr, nullptr };
-    for (const NxContactPoint& kitPoint : pair.points)
+    for (NxU32 i = 0; i < pair.points.size(); ++i)
     {
-        ContactPoint& point = m_Points.emplace_back();
+        const NxContactPoint& kitPoint = pair.points[i];
+        ContactPoint& point = points[i];
         for (int side = 0; side < 2; ++side)
         {
             const NxShape* shape = kitPoint.isDeletedShape[side] ? nullptr : kitPoint.shapes[side];

@@ -271,7 +271,7 @@ TEST_F(PhysicsReportsTest, EnterAndExitInOneStepArriveInThatOrderSideABeforeSide
     point.normal = NxVec3(-1.0f, 0.0f, 0.0f);
     point.shapes[0] = firstBox->GetShape();
     point.shapes[1] = secondBox->GetShape();
-    pair.points.push_back(point);
+    pair.points = NxContactPoints(&point, 1);
     GetDynamicsScene()->getUserContactReport()->onContactNotify(pair, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH);
     m_Physics->ProcessRecordedReports();
 
@@ -303,7 +303,7 @@ TEST_F(PhysicsReportsTest, APointWhoseShapeWasDeletedCarriesNoCollider)
     point.shapes[0] = firstBox->GetShape();
     point.shapes[1] = nullptr;
     point.isDeletedShape[1] = true;
-    pair.points.push_back(point);
+    pair.points = NxContactPoints(&point, 1);
     GetDynamicsScene()->getUserContactReport()->onContactNotify(pair, NX_NOTIFY_ON_TOUCH);
     m_Physics->ProcessRecordedReports();
     ASSERT_EQ(Texts(), (std::vector<std::string>{ "first OnCollisionStay" }));
