@@ -1024,7 +1024,7 @@ void NxScene::recordContacts(float elapsedTime)
             {
                 // The runs are kept by list index from the first one on; the touching manifolds
                 // before it gathered nothing.
-                m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
+                m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold::NotGathered());
                 m_TouchingManifolds.push_back(TouchingManifold { actors, &manifold, listIndex++, flags });
                 m_GatheredManifolds.push_back(run);
                 ++gatheredCount;
@@ -1039,7 +1039,7 @@ void NxScene::recordContacts(float elapsedTime)
     });
     m_GatheredMostManifolds = gatheredCount * 2 > (size_t)listIndex;
     if (!m_GatheredManifolds.empty())
-        m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false });
+        m_GatheredManifolds.resize((size_t)listIndex, GatheredManifold::NotGathered());
     // The library keeps its manifolds in the order it made them, which is mostly the pairs'
     // order already: one look tells whether the sort has anything to do.
     const auto inPairOrder = [](const TouchingManifold& a, const TouchingManifold& b) {

@@ -408,6 +408,9 @@ private:
         NxVec3 normalSum;
         NxVec3 frictionSum;
         bool gathered;
+
+        // A touching manifold whose points the walk left to the later gathering.
+        static GatheredManifold NotGathered() { return GatheredManifold { 0, 0, NxVec3(0.0f, 0.0f, 0.0f), NxVec3(0.0f, 0.0f, 0.0f), false }; }
     };
     NxKitArray<GatheredManifold> m_GatheredManifolds;
     bool m_GatheredMostManifolds = false;

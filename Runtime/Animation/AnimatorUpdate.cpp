@@ -293,7 +293,7 @@ void Animator::SendTransformChangesMainThread(float deltaTime)
         {
             PROFILER_AUTO(gAnimatorSendTransformChanged, this);
             const kinetra::animation::AvatarConstant* avatar = set.m_AvatarConstant;
-            const bool hasRoot = IsHumanoidAvatar(avatar) || (avatar != nullptr && avatar->m_RootMotionBoneIndex != -1);
+            const bool hasRoot = IsHumanoidAvatar(avatar) || (avatar != nullptr && avatar->HasRootMotionBone());
             AnimatorBindingCalls::SendTransformChanges(*transform, set.m_GenericBindingConstant, set.m_AvatarBindingConstant, hasRoot);
         }
     }

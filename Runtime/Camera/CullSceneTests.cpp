@@ -11,6 +11,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RegistryCullSetup.h"
 #include "Runtime/Filters/RendererTestFixture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/Framework/TestLogCapture.h"
@@ -64,7 +65,6 @@ protected:
     // registry, the scene's and this test's per-frame lists and the result's tree arrays.
     void Prepare(CullResults& results)
     {
-        TheScene().RecalculateDirtyBounds();
         Matrix4x4f projection, view, worldToClip;
         projection.SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
         view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
@@ -72,23 +72,13 @@ protected:
 
         Korva::Scene& scene = TheScene();
         RendererCullData groups[kVisibleListCount];
-        groups[kStaticRenderers] = scene.GetStaticCullData();
-        groups[kDynamicRenderers] = scene.GetDynamicCullData();
         groups[kSceneIntermediate] = RendererCullData{ scene.m_IntermediateRenderers.GetBoundingBoxes(), scene.m_IntermediateRenderers.GetSceneNodes(), scene.m_IntermediateRenderers.GetRendererCount() };
         groups[kCameraIntermediate] = RendererCullData{ m_CameraIntermediate.GetBoundingBoxes(), m_CameraIntermediate.GetSceneNodes(), m_CameraIntermediate.GetRendererCount() };
         groups[kTreeRenderers] = RendererCullData{ results.treeBoundingBoxes.data(), results.treeSceneNodes.data(), results.treeSceneNodes.size() };
-        results.Init(UmbraTomeData(), groups);
-
+        PrepareRegistryCull(groups, UmbraTomeData(), worldToClip, results);
         SceneCullingParameters& parameters = results.sceneCullParameters;
-        for (int g = 0; g < kVisibleListCount; ++g)
-            parameters.nodeGroups[g] = groups[g];
-        ExtractProjectionPlanes(worldToClip, parameters.cullingPlanes);
-        parameters.cullingPlaneCount = 6;
-        parameters.cullingMask = 0xFFFFFFFFu;
-        parameters.worldToClipMatrix = worldToClip;
         parameters.cullLights = true;
         parameters.needsPerObjectLights = true;
-        parameters.cullResults = &results;
     }
 
     // A tree renderer of the terrain: a renderer outside the registry handed to this cull only.

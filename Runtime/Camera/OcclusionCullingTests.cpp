@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/RegistryCullSetup.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Filters/RendererTestFixture.h"
@@ -95,7 +96,6 @@ protected:
     void Prepare(CullResults& results, const Vector3f& position, bool occlusion, const RendererCullData* cameraIntermediate = nullptr)
     {
         Korva::Scene& scene = TheScene();
-        scene.RecalculateDirtyBounds();
         Matrix4x4f projection, flip, move, view, worldToClip;
         projection.SetPerspective(90.0f, 1.0f, 0.1f, 100.0f);
         flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
@@ -104,23 +104,14 @@ protected:
         MultiplyMatrices4x4(&projection, &view, &worldToClip);
 
         RendererCullData groups[kVisibleListCount];
-        groups[kStaticRenderers] = scene.GetStaticCullData();
-        groups[kDynamicRenderers] = scene.GetDynamicCullData();
         if (cameraIntermediate != nullptr)
             groups[kCameraIntermediate] = *cameraIntermediate;
         UmbraTomeData tome;
         if (occlusion)
             tome.tome = scene.m_OcclusionData;
-        results.Init(tome, groups);
+        PrepareRegistryCull(groups, tome, worldToClip, results);
         SceneCullingParameters& parameters = results.sceneCullParameters;
-        for (int g = 0; g < kVisibleListCount; ++g)
-            parameters.nodeGroups[g] = groups[g];
-        ExtractProjectionPlanes(worldToClip, parameters.cullingPlanes);
-        parameters.cullingPlaneCount = 6;
-        parameters.cullingMask = 0xFFFFFFFFu;
-        parameters.worldToClipMatrix = worldToClip;
         parameters.position = position;
-        parameters.cullResults = &results;
         parameters.useOcclusionCulling = parameters.useShadowOcclusionCulling = tome.tome != nullptr;
         parameters.umbraTome = tome.tome;
         parameters.umbraQuery = tome.tome != nullptr ? scene.m_OcclusionQuery : nullptr;

@@ -106,8 +106,6 @@ public:
     const AABB* GetStaticBoundingBoxes() const { return m_BoundingBoxes.data(); }
     const SceneNode* GetDynamicSceneNodes() const { return m_Nodes.data() + GetStaticObjectCount(); }
     const AABB* GetDynamicBoundingBoxes() const { return m_BoundingBoxes.data() + GetStaticObjectCount(); }
-    const NodePlacement* GetStaticPlacements() const { return m_Placements.data(); }
-    const NodePlacement* GetDynamicPlacements() const { return m_Placements.data() + GetStaticObjectCount(); }
     // The static and the dynamic group as a camera hands them to culling.
     RendererCullData GetStaticCullData() const;
     RendererCullData GetDynamicCullData() const;

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RegistryCullSetup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/BoxRenderer.h"
@@ -88,23 +89,10 @@ public:
 
 size_t Cull(const CullView& view)
 {
-    Korva::Scene& scene = Korva::GetScene();
-    scene.RecalculateDirtyBounds();
     RendererCullData groups[kVisibleListCount];
-    groups[kStaticRenderers] = scene.GetStaticCullData();
-    groups[kDynamicRenderers] = scene.GetDynamicCullData();
     CullResults results;
-    results.Init(UmbraTomeData(), groups);
-    SceneCullingParameters& parameters = results.sceneCullParameters;
-    for (int g = 0; g < kVisibleListCount; ++g)
-        parameters.nodeGroups[g] = groups[g];
-    for (int p = 0; p < 6; ++p)
-        parameters.cullingPlanes[p] = view.planes[p];
-    parameters.cullingPlaneCount = 6;
-    parameters.cullingMask = 0xFFFFFFFFu;
-    parameters.worldToClipMatrix = view.worldToClip;
-    parameters.cullResults = &results;
-    CullScene(parameters, results);
+    PrepareRegistryCull(groups, UmbraTomeData(), view.worldToClip, results);
+    CullScene(results.sceneCullParameters, results);
     benchmark::DoNotOptimize(results.nodes.data());
     return results.nodes.size();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightingTestFiles.h"
+#include "Runtime/Camera/RegistryCullSetup.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Deformation/BlendshapePropertyBinding.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshTestFixture.h"
@@ -157,22 +158,10 @@ TEST_F(SkinnedMeshRendererTest, TheCullThatFirstSeesARendererWithARootBoneDrawsI
     back.SetTranslate(Vector3f(0.0f, 0.0f, 5.0f));
     MultiplyMatrices4x4(&flip, &back, &view);
     MultiplyMatrices4x4(&projection, &view, &worldToClip);
-    Korva::Scene& scene = TheScene();
-    scene.RecalculateDirtyBounds();
     RendererCullData groups[kVisibleListCount];
-    groups[kStaticRenderers] = scene.GetStaticCullData();
-    groups[kDynamicRenderers] = scene.GetDynamicCullData();
     CullResults results;
-    results.Init(UmbraTomeData(), groups);
-    SceneCullingParameters& parameters = results.sceneCullParameters;
-    for (int g = 0; g < kVisibleListCount; ++g)
-        parameters.nodeGroups[g] = groups[g];
-    ExtractProjectionPlanes(worldToClip, parameters.cullingPlanes);
-    parameters.cullingPlaneCount = 6;
-    parameters.cullingMask = 0xFFFFFFFFu;
-    parameters.worldToClipMatrix = worldToClip;
-    parameters.cullResults = &results;
-    CullScene(parameters, results);
+    PrepareRegistryCull(groups, UmbraTomeData(), worldToClip, results);
+    CullScene(results.sceneCullParameters, results);
 
     ASSERT_EQ(results.nodes.size(), 1u);
     EXPECT_TRUE(renderer->IsInVisibleList());
