@@ -82,15 +82,24 @@ std::vector<float> WalkCrowd(JobScheduler* scheduler, int frames, int* jobs)
 }
 }
 
+// Long enough for the agents to steer round each other on the way. Under the thread checker,
+// which runs the walk about twenty times slower, a quarter of it: the workers share the same
+// passes from the first frame.
+#if defined(__SANITIZE_THREAD__)
+const int kWalkFrames = 75;
+#else
+const int kWalkFrames = 300;
+#endif
+
 TEST(DetourCrowdUpdate, PositionsAreBitIdenticalWithAnyNumberOfWorkers)
 {
     int jobs = 0;
-    const std::vector<float> alone = WalkCrowd(nullptr, 300, &jobs);
+    const std::vector<float> alone = WalkCrowd(nullptr, kWalkFrames, &jobs);
     EXPECT_EQ(jobs, 1);
     for (int workers : { 0, 1, 3 })
     {
         JobScheduler scheduler(workers, JobScheduler::kPlayerGroupCount, -1);
-        const std::vector<float> positions = WalkCrowd(&scheduler, 300, &jobs);
+        const std::vector<float> positions = WalkCrowd(&scheduler, kWalkFrames, &jobs);
         EXPECT_EQ(jobs, workers == 0 ? 1 : 4 * (workers + 1)) << workers << " workers";
         ASSERT_EQ(positions.size(), alone.size());
         EXPECT_EQ(std::memcmp(positions.data(), alone.data(), positions.size() * sizeof(float)), 0) << workers << " workers";
