@@ -195,9 +195,11 @@ namespace Korva
                     countCapacity = grown;
                 }
                 largest = std::max(largest, high);
-                ++starts[std::min(a, b) + 1];
-                ++starts[std::min(a, c) + 1];
-                ++starts[std::min(b, c) + 1];
+                // The smallest reference starts two of the three edges, the middle one the third;
+                // two counts, not three increments of which two would wait on each other.
+                const uint32_t low = std::min(a, std::min(b, c));
+                starts[low + 1] += 2;
+                ++starts[(a ^ b ^ c ^ low ^ high) + 1];
             }
             if (!distinct)
             {
@@ -218,9 +220,17 @@ namespace Korva
                 counts[t] = 0;
                 const uint32_t a = indices[(size_t)t * 3], b = indices[(size_t)t * 3 + 1], c = indices[(size_t)t * 3 + 2];
                 const uint32_t base = t << 3;
-                records[cursors[std::min(a, b)]++] = base | 0u << 1 | (b > a);
-                records[cursors[std::min(a, c)]++] = base | 1u << 1 | (c > a);
-                records[cursors[std::min(b, c)]++] = base | 2u << 1 | (c > b);
+                const uint32_t edgeRecords[3] = { base | 0u << 1 | (b > a), base | 1u << 1 | (c > a), base | 2u << 1 | (c > b) };
+                // As counted: the smallest corner's group takes the two edges at it, the middle
+                // corner's the edge opposite the smallest corner (edge 2 - corner).
+                const uint32_t lowCorner = a < b ? (a < c ? 0 : 2) : (b < c ? 1 : 2);
+                const uint32_t low = lowCorner == 0 ? a : lowCorner == 1 ? b : c;
+                const uint32_t high = std::max(a, std::max(b, c));
+                const uint32_t lowAt = cursors[low];
+                records[lowAt] = edgeRecords[lowCorner >> 1];
+                records[lowAt + 1] = edgeRecords[1 + (lowCorner != 0)];
+                cursors[low] = lowAt + 2;
+                records[cursors[a ^ b ^ c ^ low ^ high]++] = edgeRecords[2 - lowCorner];
             }
 
             const Linker linker{ out.links, out.neighbourCounts };
