@@ -420,6 +420,34 @@ struct StripTracks
     StripTracks& operator=(const StripTracks&) = delete;
 };
 
+// The two forms of the walk links: Across gives the triangle across a triangle's edge and
+// the shared edge's number there, or false when no strip crosses the edge.
+struct NearWalkLinks
+{
+    const uint64_t* __restrict words;
+
+    inline bool Across(uint32_t face, uint32_t edge, uint32_t& next, uint32_t& nextEdge) const
+    {
+        const uint32_t field = Korva::NearLinkField(words[face], edge);
+        next = Korva::NearLinkTriangle(face, field);
+        nextEdge = field & 3;
+        return field != 0;
+    }
+};
+
+struct WideWalkLinks
+{
+    const uint32_t* __restrict links;
+
+    inline bool Across(uint32_t face, uint32_t edge, uint32_t& next, uint32_t& nextEdge) const
+    {
+        const uint32_t link = links[(size_t)face * 3 + edge];
+        next = link & Korva::kAdjacencyTriangleMask;
+        nextEdge = link >> 30;
+        return link != Korva::kNoAdjacency;
+    }
+};
+
 namespace
 {
     // Where a walk over the links stands in its triangle: the edge it leaves by times two, plus
@@ -474,21 +502,19 @@ namespace
     // own bit, so that each stops only at done triangles and its own. Its state lives in locals:
     // kept in memory it would be loaded again after every flag store, which may alias it. False
     // once the strip can go no further.
-    template<uint8_t Mark>
-    inline bool StepWalk(const uint32_t* __restrict links, uint8_t* __restrict tags, const uint8_t* refs, uint32_t refBytes,
-        uint32_t& face, uint32_t& place, uint32_t*& at)
+    template<uint8_t Mark, class Links>
+    inline bool StepWalk(const Links& links, uint8_t* __restrict tags, const uint8_t* refs, uint32_t refBytes, uint32_t& face, uint32_t& place, uint32_t*& at)
     {
         // The chosen strip reads its triangles' indices back: fetched while the walks go on.
         __builtin_prefetch(refs + (size_t)face * refBytes);
         *at++ = face << 2 | NewestCornerAt(place);
         tags[face] |= Mark;
-        const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
-        if (link == Korva::kNoAdjacency)
+        uint32_t next, edge;
+        if (!links.Across(face, place >> 1, next, edge))
             return false;
-        const uint32_t next = link & Korva::kAdjacencyTriangleMask;
         if (tags[next] & (kDone | Mark))
             return false;
-        place = kWalkTable.next[place][link >> 30];
+        place = kWalkTable.next[place][edge];
         face = next;
         return true;
     }
@@ -506,8 +532,8 @@ namespace
         bool going;
         bool back;
 
-        template<uint8_t Mark>
-        inline void Step(const uint32_t* links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes, uint32_t startFace, uint32_t backPlace)
+        template<uint8_t Mark, class Links>
+        inline void Step(const Links& links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes, uint32_t startFace, uint32_t backPlace)
         {
             going = StepWalk<Mark>(links, tags, refs, refBytes, face, place, at);
             if (!going & !back)
@@ -530,7 +556,8 @@ namespace
     constexpr uint32_t BackPlace(int j) { return PlaceOf(kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1]); }
 
     // Walks the three directions from face; each track gets the way out, then the way back.
-    inline void WalkDirections(const uint32_t* links, uint8_t* tags, uint32_t face, StripTracks& tracks, const uint8_t* refs, uint32_t refBytes,
+    template<class Links>
+    inline void WalkDirections(const Links& links, uint8_t* tags, uint32_t face, StripTracks& tracks, const uint8_t* refs, uint32_t refBytes,
         uint32_t* outCounts, uint32_t* backCounts)
     {
         WalkLane lane0{ face, OutPlace(0), tracks.track[0], tracks.track[0], 0, true, false };
@@ -573,18 +600,29 @@ void Striper::ComputeOverLinks(const Index* indices)
     StripTracks tracks(faceCount);
 
     m_TotalLength = 0;
-    m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, face, tracks, state); });
+    if (m_Links->nearLinks)
+    {
+        const NearWalkLinks links{ m_Links->nearLinks };
+        m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, links, face, tracks, state); });
+    }
+    else
+    {
+        const WideWalkLinks links{ m_Links->links };
+        m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, links, face, tracks, state); });
+    }
 }
 
-template<typename Index>
-uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags)
+template<typename Index, class Links>
+uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, const Links& links, uint32_t face, StripTracks& tracks, uint8_t* tags)
 {
-    const uint32_t* const links = m_Links->links;
     // A triangle with no neighbour left to take is a strip of its own, (r, p, q), as all three
     // directions would find: about a quarter of the strips on a grid of quads.
-    const uint32_t* const faceLinks = links + (size_t)face * 3;
-    const auto taken = [tags](uint32_t link) { return link == Korva::kNoAdjacency || (tags[link & Korva::kAdjacencyTriangleMask] & kDone) != 0; };
-    if (taken(faceLinks[0]) && taken(faceLinks[1]) && taken(faceLinks[2]))
+    const auto taken = [&links, tags, face](uint32_t edge)
+    {
+        uint32_t next, nextEdge;
+        return !links.Across(face, edge, next, nextEdge) || (tags[next] & kDone) != 0;
+    };
+    if (taken(0) && taken(1) && taken(2))
     {
         tags[face] |= kDone;
         const Index* const refs = indices + (size_t)face * 3;
