@@ -43,9 +43,40 @@ namespace Korva
             return indices[(size_t)(record >> 3) * 3 + corner];
         }
 
-        struct Linker
+        // The two forms the links are written in: Link links a triangle's edge to the neighbour's.
+        struct NearForm
+        {
+            uint64_t* words;
+            // Set when a neighbour lies too far for a near link.
+            bool* far;
+
+            inline void Link(uint32_t from, uint32_t fromEdge, uint32_t to, uint32_t toEdge) const
+            {
+                const int64_t distance = (int64_t)to - (int64_t)from;
+                if (distance >= kNearLinkReach || distance < -kNearLinkReach)
+                {
+                    *far = true;
+                    return;
+                }
+                const uint64_t field = (((uint32_t)distance & ((1u << (kNearLinkBits - 2)) - 1)) << 2) | toEdge;
+                words[from] |= field << (fromEdge * kNearLinkBits);
+            }
+        };
+
+        struct WideForm
         {
             uint32_t* links;
+
+            inline void Link(uint32_t from, uint32_t fromEdge, uint32_t to, uint32_t toEdge) const
+            {
+                links[(size_t)from * 3 + fromEdge] = to | toEdge << 30;
+            }
+        };
+
+        template<class Form>
+        struct Linker
+        {
+            Form form;
             uint8_t* counts;
 
             // Both triangles count the neighbour; only a neighbour that runs the edge the other
@@ -58,8 +89,8 @@ namespace Korva
                 ++counts[secondTriangle];
                 if (RunsUpward(first) == RunsUpward(second))
                     return;
-                links[(size_t)firstTriangle * 3 + firstEdge] = secondTriangle | secondEdge << 30;
-                links[(size_t)secondTriangle * 3 + secondEdge] = firstTriangle | firstEdge << 30;
+                form.Link(firstTriangle, firstEdge, secondTriangle, secondEdge);
+                form.Link(secondTriangle, secondEdge, firstTriangle, firstEdge);
             }
         };
 
@@ -113,7 +144,7 @@ namespace Korva
         };
 
         // Pairs the records of one group; false when three share a larger reference.
-        template<typename Index>
+        template<typename Index, class Linker>
         bool PairGroup(const Index* indices, const uint32_t* records, uint32_t size, const Linker& linker, KeyedRecord*& keyed, uint32_t& keyedCapacity)
         {
             if (size == 2)
@@ -164,6 +195,26 @@ namespace Korva
             return true;
         }
 
+        // Pairs every group's records (ends[g] is where group g ends); false when three triangles
+        // share an edge. Stops early once *stop is set.
+        template<typename Index, class Linker>
+        bool PairGroups(const Index* indices, const uint32_t* records, const uint32_t* ends, uint32_t groupCount, const Linker& linker, const bool* stop)
+        {
+            KeyedRecord* keyed = nullptr;
+            uint32_t keyedCapacity = 0;
+            bool manifold = true;
+            uint32_t groupStart = 0;
+            for (uint32_t group = 0; group < groupCount && manifold && !*stop; ++group)
+            {
+                const uint32_t groupEnd = ends[group];
+                if (groupEnd - groupStart >= 2)
+                    manifold = PairGroup(indices, records + groupStart, groupEnd - groupStart, linker, keyed, keyedCapacity);
+                groupStart = groupEnd;
+            }
+            KORVA_FREE(kMemGeometry, keyed);
+            return manifold;
+        }
+
         template<typename Index>
         StripLinksBuild BuildLinks(const Index* indices, uint32_t triangleCount, uint32_t* records, StripLinks& out)
         {
@@ -195,9 +246,11 @@ namespace Korva
                     countCapacity = grown;
                 }
                 largest = std::max(largest, high);
-                ++starts[std::min(a, b) + 1];
-                ++starts[std::min(a, c) + 1];
-                ++starts[std::min(b, c) + 1];
+                // The smallest reference starts two of the three edges, the middle one the third;
+                // two counts, not three increments of which two would wait on each other.
+                const uint32_t low = std::min(a, std::min(b, c));
+                starts[low + 1] += 2;
+                ++starts[(a ^ b ^ c ^ low ^ high) + 1];
             }
             if (!distinct)
             {
@@ -210,32 +263,41 @@ namespace Korva
             // Each cursor moves from its group's start to its end, which is the next one's start.
             // The same pass clears the links and counts, while it has the triangle at hand.
             uint32_t* const cursors = starts;
-            uint32_t* const links = out.links;
+            uint64_t* const nearLinks = out.nearLinks;
             uint8_t* const counts = out.neighbourCounts;
             for (uint32_t t = 0; t < triangleCount; ++t)
             {
-                links[(size_t)t * 3] = links[(size_t)t * 3 + 1] = links[(size_t)t * 3 + 2] = kNoAdjacency;
+                nearLinks[t] = 0;
                 counts[t] = 0;
                 const uint32_t a = indices[(size_t)t * 3], b = indices[(size_t)t * 3 + 1], c = indices[(size_t)t * 3 + 2];
                 const uint32_t base = t << 3;
-                records[cursors[std::min(a, b)]++] = base | 0u << 1 | (b > a);
-                records[cursors[std::min(a, c)]++] = base | 1u << 1 | (c > a);
-                records[cursors[std::min(b, c)]++] = base | 2u << 1 | (c > b);
+                const uint32_t edgeRecords[3] = { base | 0u << 1 | (b > a), base | 1u << 1 | (c > a), base | 2u << 1 | (c > b) };
+                // As counted: the smallest corner's group takes the two edges at it, the middle
+                // corner's the edge opposite the smallest corner (edge 2 - corner).
+                const uint32_t lowCorner = a < b ? (a < c ? 0 : 2) : (b < c ? 1 : 2);
+                const uint32_t low = lowCorner == 0 ? a : lowCorner == 1 ? b : c;
+                const uint32_t high = std::max(a, std::max(b, c));
+                const uint32_t lowAt = cursors[low];
+                records[lowAt] = edgeRecords[lowCorner >> 1];
+                records[lowAt + 1] = edgeRecords[1 + (lowCorner != 0)];
+                cursors[low] = lowAt + 2;
+                records[cursors[a ^ b ^ c ^ low ^ high]++] = edgeRecords[2 - lowCorner];
             }
 
-            const Linker linker{ out.links, out.neighbourCounts };
-            KeyedRecord* keyed = nullptr;
-            uint32_t keyedCapacity = 0;
-            bool manifold = true;
-            uint32_t groupStart = 0;
-            for (uint32_t group = 0; group < groupCount && manifold; ++group)
+            bool far = false;
+            const Linker<NearForm> nearLinker{ NearForm{ out.nearLinks, &far }, out.neighbourCounts };
+            bool manifold = PairGroups(indices, records, cursors, groupCount, nearLinker, &far);
+            if (manifold && far)
             {
-                const uint32_t groupEnd = cursors[group];
-                if (groupEnd - groupStart >= 2)
-                    manifold = PairGroup(indices, records + groupStart, groupEnd - groupStart, linker, keyed, keyedCapacity);
-                groupStart = groupEnd;
+                // A neighbour too far for a near link: the same groups again, into wide links.
+                out.nearLinks = nullptr;
+                out.links = static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * 3 * (size_t)triangleCount));
+                std::memset(out.links, 0xFF, sizeof(uint32_t) * 3 * (size_t)triangleCount);
+                std::memset(counts, 0, triangleCount);
+                const bool never = false;
+                const Linker<WideForm> wideLinker{ WideForm{ out.links }, counts };
+                manifold = PairGroups(indices, records, cursors, groupCount, wideLinker, &never);
             }
-            KORVA_FREE(kMemGeometry, keyed);
             FreeWorkingBlock(starts);
             return manifold ? StripLinksBuild::kBuilt : StripLinksBuild::kNonManifold;
         }
@@ -248,11 +310,21 @@ namespace Korva
 
     void StripLinks::Free()
     {
-        // The counts share the links' block.
+        // The near links share the counts' block.
+        FreeWorkingBlock(neighbourCounts);
         FreeWorkingBlock(links);
+        nearLinks = nullptr;
         links = nullptr;
         neighbourCounts = nullptr;
         triangleCount = 0;
+    }
+
+    uint32_t StripLinks::Link(uint32_t triangle, uint32_t edge) const
+    {
+        if (!nearLinks)
+            return links[(size_t)triangle * 3 + edge];
+        const uint32_t field = NearLinkField(nearLinks[triangle], edge);
+        return field == 0 ? kNoAdjacency : NearLinkTriangle(triangle, field) | (field & 3) << 30;
     }
 
     StripLinksBuild StripLinks::Build(const uint16_t* indices16, const uint32_t* indices32, uint32_t triangles, uint32_t* edgeScratch)
@@ -260,8 +332,10 @@ namespace Korva
         Free();
         if (triangles == 0 || triangles > kMaxStripLinkTriangles || (!indices16 && !indices32))
             return StripLinksBuild::kNotSuited;
-        links = static_cast<uint32_t*>(AllocateWorkingBlock((sizeof(uint32_t) * 3 + 1) * (size_t)triangles));
-        neighbourCounts = reinterpret_cast<uint8_t*>(links + (size_t)triangles * 3);
+        // The counts first, then the near links from the next multiple of eight bytes.
+        const size_t countBytes = ((size_t)triangles + 7) & ~(size_t)7;
+        neighbourCounts = static_cast<uint8_t*>(AllocateWorkingBlock(countBytes + sizeof(uint64_t) * (size_t)triangles));
+        nearLinks = reinterpret_cast<uint64_t*>(neighbourCounts + countBytes);
         triangleCount = triangles;
         uint32_t* records = edgeScratch ? edgeScratch : static_cast<uint32_t*>(AllocateWorkingBlock(sizeof(uint32_t) * 3 * (size_t)triangles));
         const StripLinksBuild result = indices16 ? BuildLinks(indices16, triangles, records, *this) : BuildLinks(indices32, triangles, records, *this);

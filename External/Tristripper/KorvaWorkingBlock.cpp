@@ -14,9 +14,12 @@ namespace Korva
     namespace
     {
         constexpr size_t kHugePage = (size_t)2 << 20;
-        // Smaller blocks stay plain: most of a huge page would be memory they never use, and
-        // the heap often still holds their pages from the call before.
-        constexpr size_t kHugePageBlock = (size_t)4 << 20;
+        // Blocks from this size on are whole huge pages: the system heap gives such blocks back
+        // when they are freed, and a fault per 4 KiB page costs more than clearing the rest of a
+        // huge page. Smaller ones are plain heap blocks, which the heap keeps between calls.
+        constexpr size_t kHugePageBlock = (size_t)256 << 10;
+
+        size_t HugePageBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
         void AdviseHugePages(void* block, size_t bytes)
         {
@@ -37,9 +40,9 @@ namespace Korva
     {
         if (bytes < kHugePageBlock)
             return KORVA_MALLOC(kMemGeometry, bytes);
-        void* block = KORVA_MALLOC_ALIGNED(kMemGeometry, bytes, (int)kHugePage);
+        void* block = KORVA_MALLOC_ALIGNED(kMemGeometry, HugePageBytes(bytes), (int)kHugePage);
         if (block)
-            AdviseHugePages(block, bytes);
+            AdviseHugePages(block, HugePageBytes(bytes));
         return block;
     }
 
@@ -47,9 +50,9 @@ namespace Korva
     {
         if (bytes < kHugePageBlock)
             return KORVA_REALLOC(kMemGeometry, block, bytes);
-        void* grown = KORVA_REALLOC_ALIGNED(kMemGeometry, block, bytes, (int)kHugePage);
+        void* grown = KORVA_REALLOC_ALIGNED(kMemGeometry, block, HugePageBytes(bytes), (int)kHugePage);
         if (grown)
-            AdviseHugePages(grown, bytes);
+            AdviseHugePages(grown, HugePageBytes(bytes));
         return grown;
     }
 

@@ -1,6 +1,7 @@
-// Working blocks of the triangle stripper: the links, edge records and joined strip of a large
-// mesh are tens of megabytes that live for one call, so they are asked of the system in huge
-// pages where it offers them, one fault per 2 MiB instead of one per 4 KiB.
+// Working blocks of the triangle stripper: the links, edge records and joined strip of a mesh
+// past some ten thousand triangles live for one call and go back to the system when freed, so
+// they are asked of it in whole huge pages where it offers them, one fault per 2 MiB instead of
+// one per 4 KiB.
 #pragma once
 
 #include <cstddef>

@@ -112,8 +112,6 @@ namespace
     // The walks over the links mark their triangles with this bit for the first direction, the
     // next lower ones for the others.
     constexpr uint8_t kDirectionMark = 0x40;
-    // Entries per direction's track at first.
-    constexpr uint32_t kFirstTrackEntries = 4096;
 
     // The least connected triangles first, equal ones in input order: one pass per neighbour
     // count over the per-triangle bytes, whose low bits hold the count while a triangle is not
@@ -402,31 +400,51 @@ void Striper::AppendStrip(const uint32_t* run, uint32_t length)
     m_TotalLength = (uint32_t)(at - m_SingleStrip) + length;
 }
 
-// The three directions' tracks, grown as strips get longer: a strip is rarely long, and memory
-// never written is never paged in.
+// The three directions' tracks, each with room for a walk over every triangle and its start
+// again: a strip is rarely long, and the pages past the longest one are never written, so never
+// paged in.
 struct StripTracks
 {
     uint32_t* block = nullptr;
-    // Entries per track.
-    uint32_t capacity = 0;
     uint32_t* track[3] = {};
 
-    ~StripTracks() { KORVA_FREE(kMemGeometry, block); }
-
-    // Keeps the first kept[j] entries of each direction's track.
-    void Grow(uint32_t entries, const uint32_t* kept)
+    explicit StripTracks(uint32_t triangleCount)
     {
-        uint32_t* grown = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * (size_t)entries * 3));
+        const size_t entries = (size_t)triangleCount + 2;
+        block = static_cast<uint32_t*>(KORVA_MALLOC(kMemGeometry, sizeof(uint32_t) * entries * 3));
         for (int j = 0; j < 3; ++j)
-        {
-            uint32_t* moved = grown + (size_t)entries * j;
-            if (kept && kept[j] > 0)
-                std::memcpy(moved, track[j], sizeof(uint32_t) * kept[j]);
-            track[j] = moved;
-        }
-        KORVA_FREE(kMemGeometry, block);
-        block = grown;
-        capacity = entries;
+            track[j] = block + entries * j;
+    }
+    ~StripTracks() { KORVA_FREE(kMemGeometry, block); }
+    StripTracks(const StripTracks&) = delete;
+    StripTracks& operator=(const StripTracks&) = delete;
+};
+
+// The two forms of the walk links: Across gives the triangle across a triangle's edge and
+// the shared edge's number there, or false when no strip crosses the edge.
+struct NearWalkLinks
+{
+    const uint64_t* __restrict words;
+
+    inline bool Across(uint32_t face, uint32_t edge, uint32_t& next, uint32_t& nextEdge) const
+    {
+        const uint32_t field = Korva::NearLinkField(words[face], edge);
+        next = Korva::NearLinkTriangle(face, field);
+        nextEdge = field & 3;
+        return field != 0;
+    }
+};
+
+struct WideWalkLinks
+{
+    const uint32_t* __restrict links;
+
+    inline bool Across(uint32_t face, uint32_t edge, uint32_t& next, uint32_t& nextEdge) const
+    {
+        const uint32_t link = links[(size_t)face * 3 + edge];
+        next = link & Korva::kAdjacencyTriangleMask;
+        nextEdge = link >> 30;
+        return link != Korva::kNoAdjacency;
     }
 };
 
@@ -466,82 +484,99 @@ namespace
     }
     constexpr WalkTable kWalkTable = MakeWalkTable();
 
-    // One strip being tracked over the links: each triangle it takes is written with the corner
-    // of its newest index (triangle * 4 + corner) and marked with its own bit, so that three can
-    // be tracked side by side, each stopping only at done triangles and its own.
-    struct LinkWalk
+    // The corner of the newest index at each place.
+    constexpr uint32_t kNewestCorners = 1u | 0u << 2 | 2u << 4 | 0u << 6 | 2u << 8 | 1u << 10;
+    constexpr uint32_t NewestCornerAt(uint32_t place) { return (kNewestCorners >> (place * 2)) & 3; }
+    constexpr bool NewestCornersMatchPlaces()
+    {
+        for (uint32_t middle = 0; middle < 3; ++middle)
+            for (uint32_t newest = 0; newest < 3; ++newest)
+                if (middle != newest && NewestCornerAt(PlaceOf(middle, newest)) != newest)
+                    return false;
+        return true;
+    }
+    static_assert(NewestCornersMatchPlaces(), "a place names its newest corner");
+
+    // A strip being tracked over the links, one of three side by side: each triangle it takes
+    // is written with the corner of its newest index (triangle * 4 + corner) and marked with its
+    // own bit, so that each stops only at done triangles and its own. Its state lives in locals:
+    // kept in memory it would be loaded again after every flag store, which may alias it. False
+    // once the strip can go no further.
+    template<uint8_t Mark, class Links>
+    inline bool StepWalk(const Links& links, uint8_t* __restrict tags, const uint8_t* refs, uint32_t refBytes, uint32_t& face, uint32_t& place, uint32_t*& at)
+    {
+        // The chosen strip reads its triangles' indices back: fetched while the walks go on.
+        __builtin_prefetch(refs + (size_t)face * refBytes);
+        *at++ = face << 2 | NewestCornerAt(place);
+        tags[face] |= Mark;
+        uint32_t next, edge;
+        if (!links.Across(face, place >> 1, next, edge))
+            return false;
+        if (tags[next] & (kDone | Mark))
+            return false;
+        place = kWalkTable.next[place][edge];
+        face = next;
+        return true;
+    }
+
+    // One direction's walks: its way out, then at once its way back from the start triangle,
+    // which only its own way out bounds; three of them side by side keep three triangles' links
+    // on the way at a time.
+    struct WalkLane
     {
         uint32_t face;
         uint32_t place;
-        uint32_t newestCorner;
-        uint32_t count;
-        // Where this walk writes in its direction's track, and how many entries fit there.
+        uint32_t* at;
         uint32_t* track;
-        uint32_t room;
-        uint8_t mark;
+        uint32_t outCount;
+        bool going;
+        bool back;
 
-        void Start(uint32_t startFace, uint32_t middleCorner, uint32_t newest, uint32_t* at, uint32_t fit)
+        template<uint8_t Mark, class Links>
+        inline void Step(const Links& links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes, uint32_t startFace, uint32_t backPlace)
         {
-            face = startFace;
-            place = PlaceOf(middleCorner, newest);
-            newestCorner = newest;
-            count = 0;
-            track = at;
-            room = fit;
-        }
-
-        // False once the strip can go no further.
-        inline bool Step(const uint32_t* links, uint8_t* tags, const uint8_t* refs, uint32_t refBytes)
-        {
-            // The chosen strip reads its triangles' indices back: fetched while the walks go on.
-            __builtin_prefetch(refs + (size_t)face * refBytes);
-            track[count++] = face << 2 | newestCorner;
-            tags[face] |= mark;
-            const uint32_t link = links[(size_t)face * 3 + (place >> 1)];
-            if (link == Korva::kNoAdjacency)
-                return false;
-            const uint32_t next = link & Korva::kAdjacencyTriangleMask;
-            if (tags[next] & (kDone | mark))
-                return false;
-            const uint32_t edge = link >> 30;
-            place = kWalkTable.next[place][edge];
-            newestCorner = 2 - edge;
-            face = next;
-            return true;
+            going = StepWalk<Mark>(links, tags, refs, refBytes, face, place, at);
+            if (!going & !back)
+            {
+                outCount = (uint32_t)(at - track);
+                back = true;
+                going = true;
+                face = startFace;
+                place = backPlace;
+            }
         }
     };
 
-    // The three walks in step: each waits on its next triangle's links, which the others need
-    // not wait for.
-    inline void WalkSideBySide(const uint32_t* links, uint8_t* tags, LinkWalk* walks, StripTracks& tracks, uint32_t triangleCount, const uint8_t* refs, uint32_t refBytes)
+    // Each direction starts from a pair of the triangle's corners (oldest, middle): (p, q), (r,
+    // p), (q, r). The way back starts from the corners the way out put third and second: (r, q),
+    // (q, p), (p, r).
+    constexpr uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+    constexpr uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
+    constexpr uint32_t OutPlace(int j) { return PlaceOf(kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1]); }
+    constexpr uint32_t BackPlace(int j) { return PlaceOf(kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1]); }
+
+    // Walks the three directions from face; each track gets the way out, then the way back.
+    template<class Links>
+    inline void WalkDirections(const Links& links, uint8_t* tags, uint32_t face, StripTracks& tracks, const uint8_t* refs, uint32_t refBytes,
+        uint32_t* outCounts, uint32_t* backCounts)
     {
-        bool going0 = true, going1 = true, going2 = true;
-        while (going0 | going1 | going2)
+        WalkLane lane0{ face, OutPlace(0), tracks.track[0], tracks.track[0], 0, true, false };
+        WalkLane lane1{ face, OutPlace(1), tracks.track[1], tracks.track[1], 0, true, false };
+        WalkLane lane2{ face, OutPlace(2), tracks.track[2], tracks.track[2], 0, true, false };
+        while (lane0.going | lane1.going | lane2.going)
         {
-            // A walk takes at most every triangle and its start again; a track that could fill
-            // in this round grows first.
-            if ((walks[0].count >= walks[0].room) | (walks[1].count >= walks[1].room) | (walks[2].count >= walks[2].room))
-            {
-                uint32_t kept[3], offsets[3];
-                for (int j = 0; j < 3; ++j)
-                {
-                    offsets[j] = (uint32_t)(walks[j].track - tracks.track[j]);
-                    kept[j] = offsets[j] + walks[j].count;
-                }
-                const uint32_t entries = std::min(tracks.capacity * 2, triangleCount + 2);
-                tracks.Grow(entries, kept);
-                for (int j = 0; j < 3; ++j)
-                {
-                    walks[j].track = tracks.track[j] + offsets[j];
-                    walks[j].room = entries - offsets[j];
-                }
-            }
-            if (going0)
-                going0 = walks[0].Step(links, tags, refs, refBytes);
-            if (going1)
-                going1 = walks[1].Step(links, tags, refs, refBytes);
-            if (going2)
-                going2 = walks[2].Step(links, tags, refs, refBytes);
+            if (lane0.going)
+                lane0.Step<kDirectionMark>(links, tags, refs, refBytes, face, BackPlace(0));
+            if (lane1.going)
+                lane1.Step<(kDirectionMark >> 1)>(links, tags, refs, refBytes, face, BackPlace(1));
+            if (lane2.going)
+                lane2.Step<(kDirectionMark >> 2)>(links, tags, refs, refBytes, face, BackPlace(2));
+        }
+        const WalkLane* const lanes[3] = { &lane0, &lane1, &lane2 };
+        for (int j = 0; j < 3; ++j)
+        {
+            outCounts[j] = lanes[j]->outCount;
+            backCounts[j] = (uint32_t)(lanes[j]->at - lanes[j]->track) - lanes[j]->outCount;
         }
     }
 
@@ -562,24 +597,32 @@ void Striper::ComputeOverLinks(const Index* indices)
     for (uint32_t i = 0; i < faceCount; ++i)
         state[i] &= 3;
 
-    StripTracks tracks;
-    tracks.Grow(std::min(faceCount + 2, kFirstTrackEntries), nullptr);
+    StripTracks tracks(faceCount);
 
     m_TotalLength = 0;
-    m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, face, tracks, state); });
+    if (m_Links->nearLinks)
+    {
+        const NearWalkLinks links{ m_Links->nearLinks };
+        m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, links, face, tracks, state); });
+    }
+    else
+    {
+        const WideWalkLinks links{ m_Links->links };
+        m_NbStrips = StartStripsByNeighbourCount(state, faceCount, [&](uint32_t face) { return ComputeBestStripOverLinks(indices, links, face, tracks, state); });
+    }
 }
 
-template<typename Index>
-uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags)
+template<typename Index, class Links>
+uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, const Links& links, uint32_t face, StripTracks& tracks, uint8_t* tags)
 {
-    static const uint8_t kOutCorners[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
-    static const uint8_t kBackCorners[3][2] = { { 2, 1 }, { 1, 0 }, { 0, 2 } };
-    const uint32_t* const links = m_Links->links;
     // A triangle with no neighbour left to take is a strip of its own, (r, p, q), as all three
     // directions would find: about a quarter of the strips on a grid of quads.
-    const uint32_t* const faceLinks = links + (size_t)face * 3;
-    const auto taken = [tags](uint32_t link) { return link == Korva::kNoAdjacency || (tags[link & Korva::kAdjacencyTriangleMask] & kDone) != 0; };
-    if (taken(faceLinks[0]) && taken(faceLinks[1]) && taken(faceLinks[2]))
+    const auto taken = [&links, tags, face](uint32_t edge)
+    {
+        uint32_t next, nextEdge;
+        return !links.Across(face, edge, next, nextEdge) || (tags[next] & kDone) != 0;
+    };
+    if (taken(0) && taken(1) && taken(2))
     {
         tags[face] |= kDone;
         const Index* const refs = indices + (size_t)face * 3;
@@ -593,23 +636,7 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
     }
     uint32_t outCounts[3];
     uint32_t backCounts[3];
-
-    // Each direction's track holds its way out, then its way back, both starting at face.
-    LinkWalk walks[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        walks[j].mark = (uint8_t)(kDirectionMark >> j);
-        walks[j].Start(face, kOutCorners[j][1], 3 - kOutCorners[j][0] - kOutCorners[j][1], tracks.track[j], tracks.capacity);
-    }
-    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
-    for (int j = 0; j < 3; ++j)
-    {
-        outCounts[j] = walks[j].count;
-        walks[j].Start(face, kBackCorners[j][1], 3 - kBackCorners[j][0] - kBackCorners[j][1], tracks.track[j] + outCounts[j], tracks.capacity - outCounts[j]);
-    }
-    WalkSideBySide(links, tags, walks, tracks, m_Links->triangleCount, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3);
-    for (int j = 0; j < 3; ++j)
-        backCounts[j] = walks[j].count;
+    WalkDirections(links, tags, face, tracks, reinterpret_cast<const uint8_t*>(indices), sizeof(Index) * 3, outCounts, backCounts);
 
     int best = 0;
     for (int j = 1; j < 3; ++j)
@@ -622,9 +649,9 @@ uint32_t Striper::ComputeBestStripOverLinks(const Index* indices, uint32_t face,
     for (int j = 0; j < 3; ++j)
         if (j != best)
             for (uint32_t i = 0, tracked = outCounts[j] + backCounts[j]; i < tracked; ++i)
-                tags[tracks.track[j][i] >> 2] &= (uint8_t)~walks[j].mark;
+                tags[tracks.track[j][i] >> 2] &= (uint8_t)~(kDirectionMark >> j);
     for (uint32_t i = 0, tracked = out + back; i < tracked; ++i)
-        tags[track[i] >> 2] = (uint8_t)((tags[track[i] >> 2] & ~walks[best].mark) | kDone);
+        tags[track[i] >> 2] = (uint8_t)((tags[track[i] >> 2] & ~(kDirectionMark >> best)) | kDone);
 
     // As in ComputeBestStrip: the way out has first indices (its two start corners, then a
     // newest index per tracked triangle), the way back wayLength, starting with the out way's

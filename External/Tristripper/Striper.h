@@ -69,8 +69,8 @@ private:
     // Compute over the walk links, for meshes they suit.
     template<typename Index>
     void ComputeOverLinks(const Index* indices);
-    template<typename Index>
-    uint32_t ComputeBestStripOverLinks(const Index* indices, uint32_t face, StripTracks& tracks, uint8_t* tags);
+    template<typename Index, class Links>
+    uint32_t ComputeBestStripOverLinks(const Index* indices, const Links& links, uint32_t face, StripTracks& tracks, uint8_t* tags);
 
     // Init builds one of the two: the walk links where they suit the mesh, else the adjacency.
     Korva::Adjacencies* m_Adj = nullptr;

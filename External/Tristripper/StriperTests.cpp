@@ -79,8 +79,35 @@ TEST(KorvaStripLinks, LinksKeepTheWindingAndCountEveryNeighbour)
             0u | 2u << 30, Korva::kNoAdjacency, Korva::kNoAdjacency,
             Korva::kNoAdjacency, Korva::kNoAdjacency, Korva::kNoAdjacency,
         };
-        EXPECT_EQ(std::vector<uint32_t>(links.links, links.links + 9), std::vector<uint32_t>(expected, expected + 9)) << sixteen;
+        std::vector<uint32_t> found;
+        for (uint32_t t = 0; t < 3; ++t)
+            for (uint32_t k = 0; k < 3; ++k)
+                found.push_back(links.Link(t, k));
+        EXPECT_EQ(found, std::vector<uint32_t>(expected, expected + 9)) << sixteen;
         EXPECT_EQ(std::vector<int>(links.neighbourCounts, links.neighbourCounts + 3), (std::vector<int>{ 2, 1, 1 })) << sixteen;
+    }
+}
+
+TEST(KorvaStripLinks, NeighboursFarApartInTriangleOrderAreLinkedAsNearOnes)
+{
+    // Triangle 0 (0, 1, 2) and the last one (2, 1, v) share {1, 2}, with triangles of their own
+    // vertices between them: few, or more than a near link reaches.
+    for (uint32_t between : { 5u, 300000u })
+    {
+        std::vector<uint32_t> indices = { 0, 1, 2 };
+        for (uint32_t i = 0; i < between; ++i)
+            indices.insert(indices.end(), { 3 + 3 * i, 4 + 3 * i, 5 + 3 * i });
+        indices.insert(indices.end(), { 2, 1, 3 + 3 * between });
+        const uint32_t last = between + 1;
+        Korva::StripLinks links;
+        ASSERT_EQ(links.Build(nullptr, indices.data(), last + 1, nullptr), Korva::StripLinksBuild::kBuilt) << between;
+        EXPECT_EQ(links.Link(0, 2), last | 0u << 30) << between;
+        EXPECT_EQ(links.Link(last, 0), 0u | 2u << 30) << between;
+        EXPECT_EQ(links.Link(0, 0), Korva::kNoAdjacency) << between;
+        EXPECT_EQ(links.Link(1, 1), Korva::kNoAdjacency) << between;
+        EXPECT_EQ(links.neighbourCounts[0], 1) << between;
+        EXPECT_EQ(links.neighbourCounts[last], 1) << between;
+        EXPECT_EQ(links.neighbourCounts[1], 0) << between;
     }
 }
 
@@ -100,6 +127,6 @@ TEST(KorvaStripLinks, LeavesToTheAdjacencyWhatDoesNotSuitThem)
     {
         Korva::StripLinks links;
         EXPECT_EQ(links.Build(nullptr, c.indices.data(), (uint32_t)(c.indices.size() / 3), nullptr), c.result) << c.name;
-        EXPECT_EQ(links.links != nullptr, c.result == Korva::StripLinksBuild::kBuilt) << c.name;
+        EXPECT_EQ(links.neighbourCounts != nullptr, c.result == Korva::StripLinksBuild::kBuilt) << c.name;
     }
 }
