@@ -639,6 +639,12 @@ Transform& Transform::GetRoot()
 
 void Transform::SetCacheDirty()
 {
+    // A leaf (every body the physics step writes back, mostly) needs no walk.
+    if (m_Children.empty())
+    {
+        TakeChangeNow();
+        return;
+    }
     HierarchyWalkStack<Transform*> pending;
     pending.push(this);
     while (!pending.empty())
@@ -656,6 +662,11 @@ void Transform::SetCacheDirty()
 
 void Transform::InvalidateSubtreeWorldPoses() const
 {
+    if (m_Children.empty())
+    {
+        m_WorldPoseValid = false;
+        return;
+    }
     HierarchyWalkStack<const Transform*> pending;
     pending.push(this);
     while (!pending.empty())
