@@ -232,3 +232,42 @@ TEST_F(CullSceneTest, OnlyTheCamerasOwnPerFrameRenderersWithoutTestsOrMessages)
     for (const IndexList& list : results.output.visible)
         EXPECT_EQ(list.size, 0);
 }
+
+// Without lights nothing reads the visible nodes before the placement copy at the end of the
+// cull; with them, the per-object light lists read them in between and are kept aligned.
+class CullSceneDropTest : public CullSceneTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CullSceneDropTest, NodesAfterADroppedOneKeepTheirOwnRenderersAndPlacements)
+{
+    BoxRenderer* A = MakeListened("A", Vector3f(0.0f, 0.0f, 10.0f));
+    BoxRenderer* B = MakeListened("B", Vector3f(0.0f, 0.0f, 11.0f));
+    MakeListened("C", Vector3f(0.0f, 0.0f, 12.0f));
+    BoxRenderer* tree = MakeListened("Tree", Vector3f(-1.0f, 0.0f, 30.0f), false);
+    Drain();
+    TheScene().m_IntermediateRenderers.Add(new PointIntermediateRenderer("SceneDraw", Vector3f(0.0f, 1.0f, 5.0f)), 0);
+    ListenerOf(*A).onMessage = [&](const std::string& message) {
+        if (message == "OnWillRenderObject")
+            DestroySingleObject(B);
+    };
+
+    CullResults results;
+    AddTree(results, tree);
+    Prepare(results);
+    results.sceneCullParameters.cullLights = GetParam();
+    results.sceneCullParameters.needsPerObjectLights = GetParam();
+    CullScene(results.sceneCullParameters, results);
+
+    EXPECT_EQ(Labels(results), (Strings{ "A", "C", "SceneDraw", "Tree" }));
+    ASSERT_EQ(results.nodes.size(), 4u);
+    EXPECT_EQ(results.nodes[0].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(results.nodes[1].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 12.0f));
+    EXPECT_EQ(results.nodes[2].worldMatrix.GetPosition(), Vector3f(0.0f, 1.0f, 5.0f));
+    EXPECT_EQ(results.nodes[3].worldAABB.m_Center, Vector3f(-1.0f, 0.0f, 30.0f));
+    for (const VisibleNode& node : results.nodes)
+        EXPECT_EQ(node.lodFade, 0.0f);
+    EXPECT_EQ(results.perObjectLightOffsets.size(), GetParam() ? 5u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, CullSceneDropTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("WithLights") : std::string("WithoutLights"); });

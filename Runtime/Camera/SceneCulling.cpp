@@ -41,29 +41,33 @@ bool CanReceiveCullCallback(int group)
     return group != kSceneIntermediate && group != kCameraIntermediate;
 }
 
-// Appends a node per listed index, group by group and in list order, and collects the nodes
-// whose game objects want "OnWillRenderObject".
+// Makes room for a visible node per listed index, group by group and in list order, and
+// collects the nodes whose game objects want "OnWillRenderObject". The entries of groups with
+// placements beside their nodes (the registry's, which stays in place until the cull is done)
+// are written whole, renderer and placement, by the placement copy that ends the cull; the
+// other groups' nodes may move while game code runs, so their renderers are taken here.
 void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>& callbackNodes)
 {
     size_t total = 0;
     for (const IndexList& list : results.output.visible)
-        total += (size_t)list.size;
-    results.nodes.reserve(results.nodes.size() + total);
+        total += (size_t)std::max(list.size, 0);
+    const size_t first = results.nodes.size();
+    results.nodes.resize_uninitialized(first + total);
+    VisibleNode* entries = results.nodes.data() + first;
     for (int group = 0; group < kVisibleListCount; ++group)
     {
         const IndexList& list = results.output.visible[group];
         const SceneNode* nodes = parameters.nodeGroups[group].nodes;
-        for (int32_t i = 0; i < list.size; ++i)
+        const bool writtenByCopy = parameters.nodeGroups[group].placements != nullptr;
+        for (int32_t i = 0; i < list.size; ++i, ++entries)
         {
             if (i + kNodesAhead < list.size)
                 __builtin_prefetch(&nodes[list.indices[i + kNodesAhead]]);
             const SceneNode& node = nodes[list.indices[i]];
             if (node.needsCullCallback && CanReceiveCullCallback(group))
                 callbackNodes.push_back(&node);
-            VisibleNode visible;
-            visible.renderer = node.renderer;
-            visible.lodFade = 0.0f;
-            results.nodes.push_back(visible);
+            if (!writtenByCopy)
+                entries->renderer = node.renderer;
         }
     }
 }
@@ -86,6 +90,7 @@ void CopyRendererPlacements(VisibleNode* nodes, size_t count)
         }
         nodes[i].renderer->RefreshTransformInfoIfDirty();
         static_cast<TransformInfo&>(nodes[i]) = nodes[i].renderer->GetTransformInfo();
+        nodes[i].lodFade = 0.0f;
     }
 }
 
@@ -93,7 +98,7 @@ void CopyRendererPlacements(VisibleNode* nodes, size_t count)
 // changed since it was last worked out (moved by game code run from this cull, or a skinned
 // renderer just seen) is read itself. The listed indices ascend a few entries apart, too far for
 // the hardware to guess: each entry's two lines are fetched well ahead.
-void CopyListedPlacements(const NodePlacement* placements, const int32_t* indices, size_t count, VisibleNode* nodes)
+void CopyListedPlacements(const NodePlacement* placements, const SceneNode* sceneNodes, const int32_t* indices, size_t count, VisibleNode* nodes)
 {
     const size_t kAhead = 16;
     for (size_t i = 0; i < count; ++i)
@@ -103,16 +108,21 @@ void CopyListedPlacements(const NodePlacement* placements, const int32_t* indice
             const char* ahead = reinterpret_cast<const char*>(&placements[indices[i + kAhead]]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(&sceneNodes[indices[i + kAhead]]);
         }
-        const NodePlacement& placement = placements[indices[i]];
-        TransformInfo& cached = nodes[i];
+        const int32_t index = indices[i];
+        const NodePlacement& placement = placements[index];
+        VisibleNode& visible = nodes[i];
+        visible.renderer = sceneNodes[index].renderer;
+        visible.lodFade = 0.0f;
+        TransformInfo& cached = visible;
         if (!placement.stale)
         {
             cached = placement.info;
             continue;
         }
-        nodes[i].renderer->RefreshTransformInfoIfDirty();
-        cached = nodes[i].renderer->GetTransformInfo();
+        visible.renderer->RefreshTransformInfoIfDirty();
+        cached = visible.renderer->GetTransformInfo();
     }
 }
 
@@ -144,7 +154,11 @@ void DropNodesRemovedDuringCallbacks(const SceneCullingParameters& parameters, C
                 for (uint32_t light = begin; light < end; ++light)
                     results.perObjectLightIndices[keptLights++] = results.perObjectLightIndices[light];
             }
-            results.nodes[keptNodes++] = results.nodes[nodeIndex];
+            // Every entry is written whole by the placement copy that follows, except the
+            // renderers of groups without placements, taken before game code ran.
+            if (parameters.nodeGroups[group].placements == nullptr)
+                results.nodes[keptNodes].renderer = results.nodes[nodeIndex].renderer;
+            ++keptNodes;
         }
         list.size = keptInList;
     }
@@ -240,7 +254,7 @@ void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& r
         const size_t inGroup = std::min((size_t)std::max(list.size, 0), count - listed);
         const NodePlacement* placements = parameters.nodeGroups[group].placements;
         if (placements != nullptr)
-            CopyListedPlacements(placements, list.indices, inGroup, nodes + listed);
+            CopyListedPlacements(placements, parameters.nodeGroups[group].nodes, list.indices, inGroup, nodes + listed);
         else
             CopyRendererPlacements(nodes + listed, inGroup);
         listed += inGroup;
