@@ -94,10 +94,11 @@ void CopyRendererPlacements(VisibleNode* nodes, size_t count)
     }
 }
 
-// The registry keeps each renderer's placement beside its node: only a renderer whose placement
-// changed since it was last worked out (moved by game code run from this cull, or a skinned
-// renderer just seen) is read itself. The listed indices ascend a few entries apart, too far for
-// the hardware to guess: each entry's two lines are fetched well ahead.
+// The registry keeps each renderer's placement, and the renderer it belongs to, beside its node:
+// only a renderer whose placement changed since it was last worked out (moved by game code run
+// from this cull, or a skinned renderer just seen) is reached through its node and read itself.
+// The listed indices ascend a few entries apart, too far for the hardware to guess: each entry's
+// two lines are fetched well ahead.
 void CopyListedPlacements(const NodePlacement* placements, const SceneNode* sceneNodes, const int32_t* indices, size_t count, VisibleNode* nodes)
 {
     const size_t kAhead = 16;
@@ -108,21 +109,21 @@ void CopyListedPlacements(const NodePlacement* placements, const SceneNode* scen
             const char* ahead = reinterpret_cast<const char*>(&placements[indices[i + kAhead]]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(&sceneNodes[indices[i + kAhead]]);
         }
         const int32_t index = indices[i];
         const NodePlacement& placement = placements[index];
         VisibleNode& visible = nodes[i];
-        visible.renderer = sceneNodes[index].renderer;
         visible.lodFade = 0.0f;
-        TransformInfo& cached = visible;
-        if (!placement.stale)
+        if (placement.current != nullptr)
         {
-            cached = placement.info;
+            visible.renderer = placement.current;
+            static_cast<TransformInfo&>(visible) = placement.info;
             continue;
         }
-        visible.renderer->RefreshTransformInfoIfDirty();
-        cached = visible.renderer->GetTransformInfo();
+        BaseRenderer* renderer = sceneNodes[index].renderer;
+        visible.renderer = renderer;
+        renderer->RefreshTransformInfoIfDirty();
+        static_cast<TransformInfo&>(visible) = renderer->GetTransformInfo();
     }
 }
 
