@@ -41,12 +41,13 @@ bool CanReceiveCullCallback(int group)
     return group != kSceneIntermediate && group != kCameraIntermediate;
 }
 
-// Makes room for a visible node per listed index, group by group and in list order, and
-// collects the nodes whose game objects want "OnWillRenderObject". The entries of groups with
-// placements beside their nodes (the registry's, which stays in place until the cull is done)
-// are written whole, renderer and placement, by the placement copy that ends the cull; the
-// other groups' nodes may move while game code runs, so their renderers are taken here.
-void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>& callbackNodes)
+// Makes room for a visible node per listed index, group by group and in list order. The entries
+// of groups with placements beside their nodes (the registry's, which stays in place until the
+// cull is done) are written whole, renderer and placement, by the placement copy that ends the
+// cull; the other groups' nodes may move while game code runs, so their renderers are taken
+// here. With callbackNodes, also collects the listed nodes whose game objects want
+// "OnWillRenderObject" (the frustum pass collects them itself).
+void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>* callbackNodes)
 {
     size_t total = 0;
     for (const IndexList& list : results.output.visible)
@@ -59,13 +60,18 @@ void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& 
         const IndexList& list = results.output.visible[group];
         const SceneNode* nodes = parameters.nodeGroups[group].nodes;
         const bool writtenByCopy = parameters.nodeGroups[group].placements != nullptr;
+        if (writtenByCopy && callbackNodes == nullptr)
+        {
+            entries += std::max(list.size, 0);
+            continue;
+        }
         for (int32_t i = 0; i < list.size; ++i, ++entries)
         {
             if (i + kNodesAhead < list.size)
                 __builtin_prefetch(&nodes[list.indices[i + kNodesAhead]]);
             const SceneNode& node = nodes[list.indices[i]];
-            if (node.needsCullCallback && CanReceiveCullCallback(group))
-                callbackNodes.push_back(&node);
+            if (callbackNodes != nullptr && node.needsCullCallback && CanReceiveCullCallback(group))
+                callbackNodes->push_back(&node);
             if (!writtenByCopy)
                 entries->renderer = node.renderer;
         }
@@ -171,6 +177,44 @@ void DropNodesRemovedDuringCallbacks(const SceneCullingParameters& parameters, C
         results.perObjectLightIndices.resize_uninitialized(keptLights);
     }
 }
+
+// The plane test and then the per-node rules over one group, both writing into its list. With
+// callbackNodes, the kept nodes whose game objects want "OnWillRenderObject" are collected too,
+// in list order, while their nodes are at hand.
+void CullGroupWithoutUmbra(const SceneCullingParameters& parameters, int group, IndexList& visible, dynamic_array<const SceneNode*>* callbackNodes)
+{
+    const RendererCullData& nodes = parameters.nodeGroups[group];
+    visible.size = 0;
+    // The list was sized to the group when the output was made.
+    const int32_t count = (int32_t)std::min(nodes.size, (size_t)visible.reservedSize);
+    if (count == 0)
+        return;
+
+    const int planeCount = std::clamp((int)parameters.cullingPlaneCount, 0, (int)CullingParameters::kMaxCullingPlanes);
+    const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
+
+    // Only the layer distance rules read a node's bounds again.
+    const bool readsBounds = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < passed; ++i)
+    {
+        if (i + kNodesAhead < passed)
+        {
+            const int32_t ahead = visible.indices[i + kNodesAhead];
+            __builtin_prefetch(&nodes.nodes[ahead]);
+            if (readsBounds)
+                __builtin_prefetch(&nodes.bounds[ahead]);
+        }
+        const int32_t index = visible.indices[i];
+        const SceneNode& node = nodes.nodes[index];
+        if (!IsNodeVisible(node, nodes.bounds[index], parameters))
+            continue;
+        visible.indices[kept++] = index;
+        if (callbackNodes != nullptr && node.needsCullCallback)
+            callbackNodes->push_back(&node);
+    }
+    visible.size = kept;
+}
 }
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
@@ -210,37 +254,8 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
 
 void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutput& output)
 {
-    const int planeCount = std::clamp((int)parameters.cullingPlaneCount, 0, (int)CullingParameters::kMaxCullingPlanes);
     for (int group = 0; group < kVisibleListCount; ++group)
-    {
-        const RendererCullData& nodes = parameters.nodeGroups[group];
-        IndexList& visible = output.visible[group];
-        visible.size = 0;
-        // The list was sized to the group when the output was made.
-        const int32_t count = (int32_t)std::min(nodes.size, (size_t)visible.reservedSize);
-        if (count == 0)
-            continue;
-
-        const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
-
-        // Only the layer distance rules read a node's bounds again.
-        const bool readsBounds = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
-        int32_t kept = 0;
-        for (int32_t i = 0; i < passed; ++i)
-        {
-            if (i + kNodesAhead < passed)
-            {
-                const int32_t ahead = visible.indices[i + kNodesAhead];
-                __builtin_prefetch(&nodes.nodes[ahead]);
-                if (readsBounds)
-                    __builtin_prefetch(&nodes.bounds[ahead]);
-            }
-            const int32_t index = visible.indices[i];
-            if (IsNodeVisible(nodes.nodes[index], nodes.bounds[index], parameters))
-                visible.indices[kept++] = index;
-        }
-        visible.size = kept;
-    }
+        CullGroupWithoutUmbra(parameters, group, output.visible[group], nullptr);
 }
 
 void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& results)
@@ -286,16 +301,18 @@ void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes)
 void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
     PROFILER_AUTO(gCullSceneProfile, nullptr);
+    dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);
+    // The frustum pass has each kept node at hand: it collects the message's receivers itself.
+    const bool occlusion = parameters.useOcclusionCulling;
     {
         PROFILER_AUTO(gCullSceneObjectsProfile, nullptr);
-        if (parameters.useOcclusionCulling)
+        if (occlusion)
             CullSceneWithUmbra(parameters, results.output);
         else
-            CullSceneWithoutUmbra(parameters, results.output);
+            for (int group = 0; group < kVisibleListCount; ++group)
+                CullGroupWithoutUmbra(parameters, group, results.output.visible[group], CanReceiveCullCallback(group) ? &callbackNodes : nullptr);
     }
-
-    dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);
-    CollectVisibleNodes(parameters, results, callbackNodes);
+    CollectVisibleNodes(parameters, results, occlusion ? &callbackNodes : nullptr);
     if (parameters.cullLights)
         CullLights(parameters, results);
 
