@@ -20,8 +20,9 @@ namespace
 {
 // The nodes that pass the plane test lie scattered through their group's array, so the passes
 // over them fetch each node this many entries ahead: they wait on memory once per run of
-// nodes rather than once per node.
-const int32_t kNodesAhead = 16;
+// nodes rather than once per node. A scene of a hundred thousand renderers and more is read
+// from memory, not from the cache: sixteen ahead left part of that wait in place.
+const int32_t kNodesAhead = 48;
 
 PROFILER_INFORMATION(gCullSceneProfile, "Culling", kProfilerRender);
 PROFILER_INFORMATION(gCullSceneObjectsProfile, "CullSceneObjects", kProfilerRender);
@@ -107,7 +108,7 @@ void CopyRendererPlacements(VisibleNode* nodes, size_t count)
 // two lines are fetched well ahead.
 void CopyListedPlacements(const NodePlacement* placements, const SceneNode* sceneNodes, const int32_t* indices, size_t count, VisibleNode* nodes)
 {
-    const size_t kAhead = 16;
+    const size_t kAhead = 32;
     for (size_t i = 0; i < count; ++i)
     {
         if (i + kAhead < count)
