@@ -232,3 +232,85 @@ TEST_F(CullSceneTest, OnlyTheCamerasOwnPerFrameRenderersWithoutTestsOrMessages)
     for (const IndexList& list : results.output.visible)
         EXPECT_EQ(list.size, 0);
 }
+
+TEST_F(CullSceneTest, PlacementsFollowTheirRenderersWhenRemovalsMoveNodes)
+{
+    BoxRenderer* A = MakeListened("A", Vector3f(0.0f, 0.0f, 10.0f));
+    BoxRenderer* B = MakeListened("B", Vector3f(0.0f, 0.0f, 11.0f));
+    BoxRenderer* C = MakeListened("C", Vector3f(0.0f, 0.0f, -10.0f));
+    BoxRenderer* D = MakeListened("D", Vector3f(0.0f, 0.0f, 13.0f));
+    BoxRenderer* E = MakeListened("E", Vector3f(0.0f, 0.0f, 12.0f));
+    ASSERT_EQ(Handles({ A, B, C, D, E }), "A0 B1 C2 D3 E4");
+    // E moves into A's slot with its placement as it was; D is moved by its receiver during the
+    // first cull.
+    DestroySingleObject(A);
+    ASSERT_EQ(Handles({ B, C, D, E }), "B1 C2 D3 E0");
+    bool moveD = true;
+    ListenerOf(*D).onMessage = [&](const std::string& message) {
+        if (message != "OnWillRenderObject" || !moveD)
+            return;
+        D->GetTransform()->SetPosition(Vector3f(0.0f, 0.0f, 14.0f));
+        moveD = false;
+    };
+
+    for (int cull = 0; cull < 2; ++cull)
+    {
+        SCOPED_TRACE(cull == 0 ? "D moved by its receiver" : "nothing moved");
+        const int updates[] = { B->placementUpdates, D->placementUpdates, E->placementUpdates };
+        CullResults results;
+        Prepare(results);
+        results.sceneCullParameters.cullLights = false;
+        CullScene(results.sceneCullParameters, results);
+
+        EXPECT_EQ(Labels(results), (Strings{ "E", "B", "D" }));
+        ASSERT_EQ(results.nodes.size(), 3u);
+        EXPECT_EQ(results.nodes[0].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 12.0f));
+        EXPECT_EQ(results.nodes[1].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 11.0f));
+        EXPECT_EQ(results.nodes[2].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 14.0f));
+        EXPECT_EQ(results.nodes[2].worldMatrix.GetPosition(), Vector3f(0.0f, 0.0f, 14.0f));
+        // A placement is worked out once after it changes; otherwise it is copied from the
+        // registry without asking the renderer.
+        EXPECT_EQ(B->placementUpdates, updates[0]);
+        EXPECT_EQ(D->placementUpdates, updates[1] + (cull == 0 ? 1 : 0));
+        EXPECT_EQ(E->placementUpdates, updates[2]);
+    }
+}
+
+// Without lights nothing reads the visible nodes before the placement copy at the end of the
+// cull; with them, the per-object light lists read them in between and are kept aligned.
+class CullSceneDropTest : public CullSceneTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CullSceneDropTest, NodesAfterADroppedOneKeepTheirOwnRenderersAndPlacements)
+{
+    BoxRenderer* A = MakeListened("A", Vector3f(0.0f, 0.0f, 10.0f));
+    BoxRenderer* B = MakeListened("B", Vector3f(0.0f, 0.0f, 11.0f));
+    MakeListened("C", Vector3f(0.0f, 0.0f, 12.0f));
+    BoxRenderer* tree = MakeListened("Tree", Vector3f(-1.0f, 0.0f, 30.0f), false);
+    Drain();
+    TheScene().m_IntermediateRenderers.Add(new PointIntermediateRenderer("SceneDraw", Vector3f(0.0f, 1.0f, 5.0f)), 0);
+    ListenerOf(*A).onMessage = [&](const std::string& message) {
+        if (message == "OnWillRenderObject")
+            DestroySingleObject(B);
+    };
+
+    CullResults results;
+    AddTree(results, tree);
+    Prepare(results);
+    results.sceneCullParameters.cullLights = GetParam();
+    results.sceneCullParameters.needsPerObjectLights = GetParam();
+    CullScene(results.sceneCullParameters, results);
+
+    EXPECT_EQ(Labels(results), (Strings{ "A", "C", "SceneDraw", "Tree" }));
+    ASSERT_EQ(results.nodes.size(), 4u);
+    EXPECT_EQ(results.nodes[0].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(results.nodes[1].worldAABB.m_Center, Vector3f(0.0f, 0.0f, 12.0f));
+    EXPECT_EQ(results.nodes[2].worldMatrix.GetPosition(), Vector3f(0.0f, 1.0f, 5.0f));
+    EXPECT_EQ(results.nodes[3].worldAABB.m_Center, Vector3f(-1.0f, 0.0f, 30.0f));
+    for (const VisibleNode& node : results.nodes)
+        EXPECT_EQ(node.lodFade, 0.0f);
+    EXPECT_EQ(results.perObjectLightOffsets.size(), GetParam() ? 5u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, CullSceneDropTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("WithLights") : std::string("WithoutLights"); });

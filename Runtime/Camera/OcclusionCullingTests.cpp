@@ -301,6 +301,35 @@ TEST_F(OcclusionCullingTest, ClosedGatesHideWhatLiesBehindThem)
     EXPECT_EQ(log.Count("Invalid portal index"), 1);
 }
 
+TEST_F(OcclusionCullingTest, OnlyWhatTheOcclusionCullKeepsGetsOnWillRenderObject)
+{
+    BoxRenderer* near = Box("near", Vector3f(0, 0, 2));
+    BoxRenderer* behind = Box("behind", Vector3f(0, 0, 10));
+    BoxRenderer* movingNear = Box("movingNear", Vector3f(1, 1, 3), 0.5f);
+    BoxRenderer* movingBehind = Box("movingBehind", Vector3f(1, 1, 11), 0.5f);
+    for (BoxRenderer* renderer : { near, behind, movingNear, movingBehind })
+        Listen(*renderer)->prefix = renderer->label + " ";
+    OcclusionPortal* door = Portal(false);
+    OcclusionDataBaker baker;
+    AddCorridor(baker, 2);
+    baker.AddObject(0, UnitBoxAt(Vector3f(0, 0, 2)));
+    baker.AddObject(1, UnitBoxAt(Vector3f(0, 0, 10)));
+    Use(baker, { near, behind }, { door });
+
+    for (const bool occlusion : { true, false })
+    {
+        messages.clear();
+        EXPECT_EQ(Seen(Vector3f::zero, occlusion).size(), occlusion ? 2u : 4u);
+        Strings told;
+        for (const std::string& message : messages)
+            if (message.find("OnWillRenderObject") != std::string::npos)
+                told.push_back(message);
+        EXPECT_EQ(told, occlusion ? (Strings { "near OnWillRenderObject", "movingNear OnWillRenderObject" })
+                                  : (Strings { "near OnWillRenderObject", "behind OnWillRenderObject", "movingNear OnWillRenderObject", "movingBehind OnWillRenderObject" }))
+            << (occlusion ? "behind the closed door" : "without occlusion");
+    }
+}
+
 TEST_F(OcclusionCullingTest, ADoorClosedBeforeTheSetUpStartsClosedAndAMissingOneStaysClosed)
 {
     BoxRenderer* behind = Box("behind", Vector3f(0, 0, 10));

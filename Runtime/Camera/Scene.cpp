@@ -100,11 +100,10 @@ SceneHandle Scene::AddRendererInternal(Renderer* renderer, int layer, const AABB
     m_VisibilityBits.push_back(0);
     // A placeholder is never visible: its placement is never read.
     NodePlacement placement;
-    placement.stale = false;
     if (renderer != nullptr)
     {
         placement.info = renderer->GetTransformInfo();
-        placement.stale = renderer->IsTransformInfoDirty();
+        placement.current = renderer->IsTransformInfoDirty() ? nullptr : renderer;
     }
     m_Placements.push_back(placement);
     return handle;
@@ -144,6 +143,7 @@ BaseRenderer* Scene::RemoveRendererNow(SceneHandle handle)
         node.dirtyBounds = false;
         node.pendingRemoval = false;
         m_VisibilityBits[index] = 0;
+        m_Placements[index].current = nullptr;
         return removed;
     }
 
@@ -218,7 +218,7 @@ void Scene::SetDirtyBounds(SceneHandle handle)
 void Scene::SetPlacementStale(SceneHandle handle)
 {
     if (IsValidHandle(handle))
-        m_Placements[(size_t)handle].stale = true;
+        m_Placements[(size_t)handle].current = nullptr;
 }
 
 void Scene::SetPlacement(SceneHandle handle, const TransformInfo& placement)
@@ -227,7 +227,7 @@ void Scene::SetPlacement(SceneHandle handle, const TransformInfo& placement)
         return;
     NodePlacement& entry = m_Placements[(size_t)handle];
     entry.info = placement;
-    entry.stale = false;
+    entry.current = m_Nodes[(size_t)handle].renderer;
 }
 
 RendererCullData Scene::GetCullData(size_t first, size_t count) const

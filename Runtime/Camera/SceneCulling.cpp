@@ -20,8 +20,9 @@ namespace
 {
 // The nodes that pass the plane test lie scattered through their group's array, so the passes
 // over them fetch each node this many entries ahead: they wait on memory once per run of
-// nodes rather than once per node.
-const int32_t kNodesAhead = 16;
+// nodes rather than once per node. A scene of a hundred thousand renderers and more is read
+// from memory, not from the cache: sixteen ahead left part of that wait in place.
+const int32_t kNodesAhead = 48;
 
 PROFILER_INFORMATION(gCullSceneProfile, "Culling", kProfilerRender);
 PROFILER_INFORMATION(gCullSceneObjectsProfile, "CullSceneObjects", kProfilerRender);
@@ -41,29 +42,39 @@ bool CanReceiveCullCallback(int group)
     return group != kSceneIntermediate && group != kCameraIntermediate;
 }
 
-// Appends a node per listed index, group by group and in list order, and collects the nodes
-// whose game objects want "OnWillRenderObject".
-void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>& callbackNodes)
+// Makes room for a visible node per listed index, group by group and in list order. The entries
+// of groups with placements beside their nodes (the registry's, which stays in place until the
+// cull is done) are written whole, renderer and placement, by the placement copy that ends the
+// cull; the other groups' nodes may move while game code runs, so their renderers are taken
+// here. With callbackNodes, also collects the listed nodes whose game objects want
+// "OnWillRenderObject" (the frustum pass collects them itself).
+void CollectVisibleNodes(const SceneCullingParameters& parameters, CullResults& results, dynamic_array<const SceneNode*>* callbackNodes)
 {
     size_t total = 0;
     for (const IndexList& list : results.output.visible)
-        total += (size_t)list.size;
-    results.nodes.reserve(results.nodes.size() + total);
+        total += (size_t)std::max(list.size, 0);
+    const size_t first = results.nodes.size();
+    results.nodes.resize_uninitialized(first + total);
+    VisibleNode* entries = results.nodes.data() + first;
     for (int group = 0; group < kVisibleListCount; ++group)
     {
         const IndexList& list = results.output.visible[group];
         const SceneNode* nodes = parameters.nodeGroups[group].nodes;
-        for (int32_t i = 0; i < list.size; ++i)
+        const bool writtenByCopy = parameters.nodeGroups[group].placements != nullptr;
+        if (writtenByCopy && callbackNodes == nullptr)
+        {
+            entries += std::max(list.size, 0);
+            continue;
+        }
+        for (int32_t i = 0; i < list.size; ++i, ++entries)
         {
             if (i + kNodesAhead < list.size)
                 __builtin_prefetch(&nodes[list.indices[i + kNodesAhead]]);
             const SceneNode& node = nodes[list.indices[i]];
-            if (node.needsCullCallback && CanReceiveCullCallback(group))
-                callbackNodes.push_back(&node);
-            VisibleNode visible;
-            visible.renderer = node.renderer;
-            visible.lodFade = 0.0f;
-            results.nodes.push_back(visible);
+            if (callbackNodes != nullptr && node.needsCullCallback && CanReceiveCullCallback(group))
+                callbackNodes->push_back(&node);
+            if (!writtenByCopy)
+                entries->renderer = node.renderer;
         }
     }
 }
@@ -86,16 +97,18 @@ void CopyRendererPlacements(VisibleNode* nodes, size_t count)
         }
         nodes[i].renderer->RefreshTransformInfoIfDirty();
         static_cast<TransformInfo&>(nodes[i]) = nodes[i].renderer->GetTransformInfo();
+        nodes[i].lodFade = 0.0f;
     }
 }
 
-// The registry keeps each renderer's placement beside its node: only a renderer whose placement
-// changed since it was last worked out (moved by game code run from this cull, or a skinned
-// renderer just seen) is read itself. The listed indices ascend a few entries apart, too far for
-// the hardware to guess: each entry's two lines are fetched well ahead.
-void CopyListedPlacements(const NodePlacement* placements, const int32_t* indices, size_t count, VisibleNode* nodes)
+// The registry keeps each renderer's placement, and the renderer it belongs to, beside its node:
+// only a renderer whose placement changed since it was last worked out (moved by game code run
+// from this cull, or a skinned renderer just seen) is reached through its node and read itself.
+// The listed indices ascend a few entries apart, too far for the hardware to guess: each entry's
+// two lines are fetched well ahead.
+void CopyListedPlacements(const NodePlacement* placements, const SceneNode* sceneNodes, const int32_t* indices, size_t count, VisibleNode* nodes)
 {
-    const size_t kAhead = 16;
+    const size_t kAhead = 32;
     for (size_t i = 0; i < count; ++i)
     {
         if (i + kAhead < count)
@@ -104,15 +117,20 @@ void CopyListedPlacements(const NodePlacement* placements, const int32_t* indice
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        const NodePlacement& placement = placements[indices[i]];
-        TransformInfo& cached = nodes[i];
-        if (!placement.stale)
+        const int32_t index = indices[i];
+        const NodePlacement& placement = placements[index];
+        VisibleNode& visible = nodes[i];
+        visible.lodFade = 0.0f;
+        if (placement.current != nullptr)
         {
-            cached = placement.info;
+            visible.renderer = placement.current;
+            static_cast<TransformInfo&>(visible) = placement.info;
             continue;
         }
-        nodes[i].renderer->RefreshTransformInfoIfDirty();
-        cached = nodes[i].renderer->GetTransformInfo();
+        BaseRenderer* renderer = sceneNodes[index].renderer;
+        visible.renderer = renderer;
+        renderer->RefreshTransformInfoIfDirty();
+        static_cast<TransformInfo&>(visible) = renderer->GetTransformInfo();
     }
 }
 
@@ -144,7 +162,11 @@ void DropNodesRemovedDuringCallbacks(const SceneCullingParameters& parameters, C
                 for (uint32_t light = begin; light < end; ++light)
                     results.perObjectLightIndices[keptLights++] = results.perObjectLightIndices[light];
             }
-            results.nodes[keptNodes++] = results.nodes[nodeIndex];
+            // Every entry is written whole by the placement copy that follows, except the
+            // renderers of groups without placements, taken before game code ran.
+            if (parameters.nodeGroups[group].placements == nullptr)
+                results.nodes[keptNodes].renderer = results.nodes[nodeIndex].renderer;
+            ++keptNodes;
         }
         list.size = keptInList;
     }
@@ -155,6 +177,44 @@ void DropNodesRemovedDuringCallbacks(const SceneCullingParameters& parameters, C
         results.perObjectLightOffsets.resize_uninitialized(keptNodes + 1);
         results.perObjectLightIndices.resize_uninitialized(keptLights);
     }
+}
+
+// The plane test and then the per-node rules over one group, both writing into its list. With
+// callbackNodes, the kept nodes whose game objects want "OnWillRenderObject" are collected too,
+// in list order, while their nodes are at hand.
+void CullGroupWithoutUmbra(const SceneCullingParameters& parameters, int group, IndexList& visible, dynamic_array<const SceneNode*>* callbackNodes)
+{
+    const RendererCullData& nodes = parameters.nodeGroups[group];
+    visible.size = 0;
+    // The list was sized to the group when the output was made.
+    const int32_t count = (int32_t)std::min(nodes.size, (size_t)visible.reservedSize);
+    if (count == 0)
+        return;
+
+    const int planeCount = std::clamp((int)parameters.cullingPlaneCount, 0, (int)CullingParameters::kMaxCullingPlanes);
+    const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
+
+    // Only the layer distance rules read a node's bounds again.
+    const bool readsBounds = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < passed; ++i)
+    {
+        if (i + kNodesAhead < passed)
+        {
+            const int32_t ahead = visible.indices[i + kNodesAhead];
+            __builtin_prefetch(&nodes.nodes[ahead]);
+            if (readsBounds)
+                __builtin_prefetch(&nodes.bounds[ahead]);
+        }
+        const int32_t index = visible.indices[i];
+        const SceneNode& node = nodes.nodes[index];
+        if (!IsNodeVisible(node, nodes.bounds[index], parameters))
+            continue;
+        visible.indices[kept++] = index;
+        if (callbackNodes != nullptr && node.needsCullCallback)
+            callbackNodes->push_back(&node);
+    }
+    visible.size = kept;
 }
 }
 
@@ -195,37 +255,8 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
 
 void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutput& output)
 {
-    const int planeCount = std::clamp((int)parameters.cullingPlaneCount, 0, (int)CullingParameters::kMaxCullingPlanes);
     for (int group = 0; group < kVisibleListCount; ++group)
-    {
-        const RendererCullData& nodes = parameters.nodeGroups[group];
-        IndexList& visible = output.visible[group];
-        visible.size = 0;
-        // The list was sized to the group when the output was made.
-        const int32_t count = (int32_t)std::min(nodes.size, (size_t)visible.reservedSize);
-        if (count == 0)
-            continue;
-
-        const int32_t passed = CollectAABBsInsidePlanes(nodes.bounds, count, parameters.cullingPlanes, planeCount, visible.indices);
-
-        // Only the layer distance rules read a node's bounds again.
-        const bool readsBounds = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
-        int32_t kept = 0;
-        for (int32_t i = 0; i < passed; ++i)
-        {
-            if (i + kNodesAhead < passed)
-            {
-                const int32_t ahead = visible.indices[i + kNodesAhead];
-                __builtin_prefetch(&nodes.nodes[ahead]);
-                if (readsBounds)
-                    __builtin_prefetch(&nodes.bounds[ahead]);
-            }
-            const int32_t index = visible.indices[i];
-            if (IsNodeVisible(nodes.nodes[index], nodes.bounds[index], parameters))
-                visible.indices[kept++] = index;
-        }
-        visible.size = kept;
-    }
+        CullGroupWithoutUmbra(parameters, group, output.visible[group], nullptr);
 }
 
 void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& results)
@@ -240,7 +271,7 @@ void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& r
         const size_t inGroup = std::min((size_t)std::max(list.size, 0), count - listed);
         const NodePlacement* placements = parameters.nodeGroups[group].placements;
         if (placements != nullptr)
-            CopyListedPlacements(placements, list.indices, inGroup, nodes + listed);
+            CopyListedPlacements(placements, parameters.nodeGroups[group].nodes, list.indices, inGroup, nodes + listed);
         else
             CopyRendererPlacements(nodes + listed, inGroup);
         listed += inGroup;
@@ -271,16 +302,18 @@ void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes)
 void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
     PROFILER_AUTO(gCullSceneProfile, nullptr);
+    dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);
+    // The frustum pass has each kept node at hand: it collects the message's receivers itself.
+    const bool occlusion = parameters.useOcclusionCulling;
     {
         PROFILER_AUTO(gCullSceneObjectsProfile, nullptr);
-        if (parameters.useOcclusionCulling)
+        if (occlusion)
             CullSceneWithUmbra(parameters, results.output);
         else
-            CullSceneWithoutUmbra(parameters, results.output);
+            for (int group = 0; group < kVisibleListCount; ++group)
+                CullGroupWithoutUmbra(parameters, group, results.output.visible[group], CanReceiveCullCallback(group) ? &callbackNodes : nullptr);
     }
-
-    dynamic_array<const SceneNode*> callbackNodes(kMemTempAlloc);
-    CollectVisibleNodes(parameters, results, callbackNodes);
+    CollectVisibleNodes(parameters, results, occlusion ? &callbackNodes : nullptr);
     if (parameters.cullLights)
         CullLights(parameters, results);
 

@@ -29,8 +29,10 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results);
 void InvokeOnWillRenderObject(const dynamic_array<const SceneNode*>& nodes);
 // Every renderer of the camera's own per-frame list, visible without tests; then the lights.
 void CullIntermediateRenderersOnly(const SceneCullingParameters& parameters, CullResults& results);
-// Copies each visible renderer's placement into its node, refreshing it first when dirty. The
+// Writes each visible renderer's placement into its node, refreshing it first when dirty. The
 // result's first nodes are those of its visible lists, group by group; a group with placements
-// beside its nodes is read from them, any other node (and any node past the lists: the camera's
-// own per-frame renderers culled without tests) from its renderer.
+// beside its nodes (the registry's) gives each node its renderer and placement from them, so its
+// nodes need hold nothing yet; any other node (and any node past the lists: the camera's own
+// per-frame renderers culled without tests) holds its renderer already and takes its placement
+// from it.
 void CacheTransformInfo(const SceneCullingParameters& parameters, CullResults& results);
