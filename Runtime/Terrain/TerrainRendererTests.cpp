@@ -212,11 +212,26 @@ struct DrawnPatch
     const QuadTreeNode* node;
     float minX, maxX, minZ, maxZ;
     std::vector<Vector3f> triangles;
+    // For each edge, the triangles with a corner on it: the only ones a point on the edge can lie in.
+    std::vector<Vector3f> rim[4];
 };
 
 bool Near(float a, float b)
 {
     return std::fabs(a - b) < 1e-3f;
+}
+
+bool OnEdge(const DrawnPatch& p, const Vector3f& v, int d)
+{
+    return d == 0 ? Near(v.x, p.minX) : d == 1 ? Near(v.x, p.maxX) : d == 2 ? Near(v.z, p.maxZ) : Near(v.z, p.minZ);
+}
+
+void CollectRimTriangles(DrawnPatch& p)
+{
+    for (size_t i = 0; i + 2 < p.triangles.size(); i += 3)
+        for (int d = 0; d < 4; ++d)
+            if (OnEdge(p, p.triangles[i], d) || OnEdge(p, p.triangles[i + 1], d) || OnEdge(p, p.triangles[i + 2], d))
+                p.rim[d].insert(p.rim[d].end(), p.triangles.begin() + (std::ptrdiff_t)i, p.triangles.begin() + (std::ptrdiff_t)i + 3);
 }
 
 // Patches that share a stretch of edge d of p (0 -x, 1 +x, 2 +z, 3 -z).
@@ -236,14 +251,14 @@ std::vector<const DrawnPatch*> Across(const DrawnPatch& p, int d, const std::vec
     return touching;
 }
 
-// The height of the drawn surface at (x, z), from the triangle holding it; NaN when none does.
-float SurfaceHeight(const DrawnPatch& patch, float x, float z)
+// The height of the drawn surface at (x, z), from the triangle of the list holding it; NaN when none does.
+float SurfaceHeight(const std::vector<Vector3f>& triangles, float x, float z)
 {
-    for (size_t i = 0; i + 2 < patch.triangles.size(); i += 3)
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
     {
-        const Vector3f& a = patch.triangles[i];
-        const Vector3f& b = patch.triangles[i + 1];
-        const Vector3f& c = patch.triangles[i + 2];
+        const Vector3f& a = triangles[i];
+        const Vector3f& b = triangles[i + 1];
+        const Vector3f& c = triangles[i + 2];
         const float det = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
         if (std::fabs(det) < 1e-9f)
             continue;
@@ -295,7 +310,7 @@ TEST_F(TerrainLodTest, OnAGridOfFourTerrainsNeighboursDifferByOneLevelAndShareEv
                 {
                     renderer->RenderStep3(m_Camera, 0, false, nullptr);
                     for (const QuadTreeNode* node : Drawn(*renderer))
-                        patches.push_back({node, node->bounds.GetMin().x, node->bounds.GetMax().x, node->bounds.GetMin().z, node->bounds.GetMax().z, {}});
+                        patches.push_back({node, node->bounds.GetMin().x, node->bounds.GetMax().x, node->bounds.GetMin().z, node->bounds.GetMax().z, {}, {}});
                 }
             }
             DrawQueued();
@@ -316,13 +331,16 @@ TEST_F(TerrainLodTest, OnAGridOfFourTerrainsNeighboursDifferByOneLevelAndShareEv
                         patch.triangles.push_back(Vector3f(v[0], v[1], v[2]) + offset);
                     }
                 }
+                CollectRimTriangles(patch);
             }
 
             for (const DrawnPatch& p : patches)
             {
+                std::vector<const DrawnPatch*> across[4];
                 for (int d = 0; d < 4; ++d)
                 {
-                    const std::vector<const DrawnPatch*> touching = Across(p, d, patches);
+                    across[d] = Across(p, d, patches);
+                    const std::vector<const DrawnPatch*>& touching = across[d];
                     bool coarser = false;
                     for (const DrawnPatch* q : touching)
                     {
@@ -343,20 +361,22 @@ TEST_F(TerrainLodTest, OnAGridOfFourTerrainsNeighboursDifferByOneLevelAndShareEv
                     else
                         EXPECT_TRUE(bit) << "next to a patch as fine, direction " << d;
                 }
-                // Every vertex on the patch's rim lies on the surface the neighbour drew (checked
-                // on every third frame: the search is slow).
+                // Every vertex on the patch's rim lies on the surface the neighbour drew along the
+                // shared edge (checked on every third frame).
                 if (frame % 3 != 0)
                     continue;
                 for (const Vector3f& v : p.triangles)
                 {
-                    const int side = Near(v.x, p.minX) ? 0 : Near(v.x, p.maxX) ? 1 : Near(v.z, p.maxZ) ? 2 : Near(v.z, p.minZ) ? 3 : -1;
+                    const int side = OnEdge(p, v, 0) ? 0 : OnEdge(p, v, 1) ? 1 : OnEdge(p, v, 2) ? 2 : OnEdge(p, v, 3) ? 3 : -1;
                     if (side < 0)
                         continue;
-                    for (const DrawnPatch* q : Across(p, side, patches))
+                    // The neighbour's edge facing this one: -x faces +x, +z faces -z.
+                    const int facing = side ^ 1;
+                    for (const DrawnPatch* q : across[side])
                     {
                         if (v.x < q->minX - 1e-3f || v.x > q->maxX + 1e-3f || v.z < q->minZ - 1e-3f || v.z > q->maxZ + 1e-3f)
                             continue;
-                        const float other = SurfaceHeight(*q, v.x, v.z);
+                        const float other = SurfaceHeight(q->rim[facing], v.x, v.z);
                         ASSERT_FALSE(std::isnan(other));
                         ASSERT_NEAR(other, v.y, 1e-3f) << "crack at (" << v.x << ", " << v.z << ")";
                         ++checkedEdgeVertices;

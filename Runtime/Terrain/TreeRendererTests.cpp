@@ -697,8 +697,14 @@ TEST_F(TreeBillboardPassTest, SingleBillboardsPastWhat16BitIndicesReachTakeMoreM
 {
     // Coincident trees make one leaf that no plane splits; past 16384 trees it cannot be one
     // batch, and its trees are drawn as single billboards in meshes of at most 16384 trees.
-    for (int i = 0; i < 16400; ++i)
-        Trees().AddTree(AtWorld(60.0f, 100.0f, i % 2));
+    // They arrive as a stored asset brings them, all at once and then one refresh: adding each
+    // pulls every tree into range again.
+    Trees().AddTree(AtWorld(60.0f, 100.0f, 0));
+    Trees().AddTree(AtWorld(60.0f, 100.0f, 1));
+    const std::vector<TreeInstance> pair = Trees().GetInstances();
+    for (int i = 2; i < 16400; ++i)
+        Trees().GetInstances().push_back(pair[(size_t)i % 2]);
+    Trees().UpdateTreeInstances();
     TreeRenderer& renderer = Made();
     Camera& eye = Eye(Vector3f(60.0f, 2.0f, 20.0f));
     GetRenderManager().SetCurrentCamera(eye.GetInstanceID());
