@@ -100,23 +100,101 @@ void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCode
             animators.push_back(animator);
 }
 
-// One job per animator; the caller's thread waits, running what the workers have not taken.
-void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
+// A humanoid's retarget, IK and write steps, back to back in one job while its data set is in
+// the cache of the core that runs them: nothing on the main thread comes between them. Then,
+// when no handler of the batch waits for "OnAnimatorIK", its IK layers' passes up to the batch's
+// largest layer count, each leaving the flags as the layer loop does.
+struct HumanoidPoseJob
 {
-    if (animators.empty())
+    Animator* animator;
+    uint32_t ikLayerCount;
+};
+
+void* JobData(const HumanoidPoseJob& job)
+{
+    return const_cast<HumanoidPoseJob*>(&job);
+}
+
+void* JobData(Animator* animator)
+{
+    return animator;
+}
+
+// One job per entry; the caller's thread waits, running what the workers have not taken. A
+// sample, when given, spans the whole group; fused steps open their own inside the jobs.
+template<class Entry>
+void RunJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Entry>& entries, ProfilerInformation* sample)
+{
+    if (entries.empty())
         return;
-    PROFILER_AUTO(sample, nullptr);
+    if (sample != nullptr)
+        profiler_begin(sample, nullptr);
     if (scheduler == nullptr)
     {
-        for (Animator* animator : animators)
-            step(animator);
-        return;
+        for (const Entry& entry : entries)
+            step(JobData(entry));
     }
-    const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)animators.size());
-    for (Animator* animator : animators)
-        scheduler->SubmitJob(group, step, animator, nullptr);
-    if (group != -1)
-        scheduler->WaitForGroup(group);
+    else
+    {
+        const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)entries.size());
+        for (const Entry& entry : entries)
+            scheduler->SubmitJob(group, step, JobData(entry), nullptr);
+        if (group != -1)
+            scheduler->WaitForGroup(group);
+    }
+    if (sample != nullptr)
+        profiler_end();
+}
+
+void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
+{
+    RunJobGroup(scheduler, step, animators, &sample);
+}
+
+void RunIKAndWrite(Animator& animator)
+{
+    {
+        PROFILER_AUTO(gAnimatorIKGroup, nullptr);
+        animator.AvatarIKAndEndStep();
+    }
+    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
+    animator.AvatarWriteStep();
+}
+
+void* HumanoidPoseStep(void* data)
+{
+    const HumanoidPoseJob& job = *static_cast<const HumanoidPoseJob*>(data);
+    Animator& animator = *job.animator;
+    {
+        PROFILER_AUTO(gAnimatorRetargetGroup, nullptr);
+        animator.RetargetStep();
+    }
+    RunIKAndWrite(animator);
+    const KinetraDataSet& set = animator.GetDataSet();
+    const kinetra::animation::ControllerConstant& controller = *set.m_ControllerConstant;
+    kinetra::animation::ControllerWorkspace& workspace = *set.m_AvatarWorkspace->m_ControllerWorkspace;
+    for (uint32_t layer = 0; layer < job.ikLayerCount; ++layer)
+    {
+        const bool passOn = layer < controller.m_LayerCount && controller.m_LayerArray[layer]->m_IKPass;
+        workspace.m_IKAndEndPass = passOn;
+        workspace.m_WritePass = passOn;
+        if (passOn)
+            RunIKAndWrite(animator);
+    }
+    return nullptr;
+}
+
+// An IK layer's pass for one humanoid: its IK step, then its write.
+void* IKAndWriteStep(void* animator)
+{
+    RunIKAndWrite(*static_cast<Animator*>(animator));
+    return nullptr;
+}
+
+bool SupportsOnAnimatorIK(const Animator& animator)
+{
+    const Korva::GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject != nullptr && (gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorIK) != 0;
 }
 
 bool IsHumanoidAvatar(const kinetra::animation::AvatarConstant* constant)
@@ -201,6 +279,9 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     layerPassing.reserve((size_t)count);
     uint32_t maxLayerCount = 0;
     bool gameCodeRan = false;
+    // Whether a humanoid's handler waits for "OnAnimatorIK": then the IK layers run one after
+    // the other with the messages between them; else each humanoid runs them in its pose job.
+    bool ikHandlers = false;
     for (const AnimatorBatchEntry& entry : batch)
     {
         Animator* animator = LiveAnimator(entry, watch);
@@ -222,6 +303,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         {
             humanoids.push_back(entry);
             workspace.m_IKAndEndPass = true;
+            ikHandlers = ikHandlers || SupportsOnAnimatorIK(*animator);
         }
         else
             others.push_back(entry);
@@ -229,11 +311,17 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
 
     CollectLive(humanoids, gameCodeRan, watch, work);
-    RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    // Game code run while the lists were built may have given an earlier humanoid a handler.
+    if (gameCodeRan && !ikHandlers)
+        for (const Animator* animator : work)
+            ikHandlers = ikHandlers || SupportsOnAnimatorIK(*animator);
+    dynamic_array<HumanoidPoseJob> poseJobs(kMemTempAlloc);
+    poseJobs.reserve(work.size());
+    for (Animator* animator : work)
+        poseJobs.push_back(HumanoidPoseJob { animator, ikHandlers ? 0u : maxLayerCount });
+    RunJobGroup(scheduler, &HumanoidPoseStep, poseJobs, nullptr);
 
-    for (uint32_t layer = 0; layer < maxLayerCount; ++layer)
+    for (uint32_t layer = 0; ikHandlers && layer < maxLayerCount; ++layer)
     {
         layerPassing.resize_uninitialized(0);
         for (const AnimatorBatchEntry& entry : humanoids)
@@ -263,8 +351,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 layerPassing.push_back(entry);
         }
         CollectLive(layerPassing, gameCodeRan, watch, passing);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, passing, gAnimatorWriteGroup);
+        RunJobGroup(scheduler, &IKAndWriteStep, passing, nullptr);
     }
 
     // The humanoids have written by now; the others write once, here.
