@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorBindingCalls.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
@@ -195,6 +196,13 @@ bool SupportsOnAnimatorIK(const Animator& animator)
 {
     const Korva::GameObject* gameObject = animator.GetGameObjectPtr();
     return gameObject != nullptr && (gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorIK) != 0;
+}
+
+// Whether the object was let go while game code ran: the instance-ID map is asked only when the
+// destroy count moved since it was read (destroys).
+bool WasLetGo(const Object& object, int32_t instanceID, uint32_t destroys)
+{
+    return GetObjectDestroyCount() != destroys && Object::IDToPointerNoThreadCheck(instanceID) != &object;
 }
 
 bool IsHumanoidAvatar(const kinetra::animation::AvatarConstant* constant)
@@ -576,26 +584,60 @@ bool Animator::FireAnimationEvents()
     const uint32_t eventCount = workspace->m_ClipInfoCount;
     if (eventCount == 0)
         return false;
-    const AnimationClipVector clips = GetAnimationClips();
-    // A copy: a handler may clear the data set, and the workspace with it.
-    dynamic_array<kinetra::animation::ClipInfo> infos(kMemTempAlloc);
-    infos.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
+    // Copies of the clip list and of the evaluated clips: a handler may change the controller or
+    // clear the data set, and the workspace with it. Lists of a few entries, the usual case,
+    // are copied to the stack: this runs for every animator in every frame.
+    const size_t kCopiesOnStack = 8;
+    PPtr<AnimationClip> clipsOnStack[kCopiesOnStack];
+    AnimationClipVector clipsOnHeap(kMemTempAlloc);
+    const PPtr<AnimationClip>* clips = clipsOnStack;
+    size_t clipCount = 0;
+    if (const AnimatorController* controller = GetAnimatorController())
+    {
+        const AnimationClipVector& listed = controller->GetAnimationClipList();
+        clipCount = listed.size();
+        if (clipCount <= kCopiesOnStack)
+            std::copy(listed.begin(), listed.end(), clipsOnStack);
+        else
+        {
+            clipsOnHeap = listed;
+            clips = clipsOnHeap.data();
+        }
+    }
+    else
+    {
+        clipsOnHeap = GetAnimationClips();
+        clips = clipsOnHeap.data();
+        clipCount = clipsOnHeap.size();
+    }
+    kinetra::animation::ClipInfo infosOnStack[kCopiesOnStack];
+    dynamic_array<kinetra::animation::ClipInfo> infosOnHeap(kMemTempAlloc);
+    const kinetra::animation::ClipInfo* infos = infosOnStack;
+    if (eventCount <= kCopiesOnStack)
+        std::copy(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount, infosOnStack);
+    else
+    {
+        infosOnHeap.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
+        infos = infosOnHeap.data();
+    }
     const int32_t instanceID = GetInstanceID();
     bool fired = false;
-    for (const kinetra::animation::ClipInfo& info : infos)
+    for (uint32_t i = 0; i < eventCount; ++i)
     {
-        if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clips.size())
+        const kinetra::animation::ClipInfo& info = infos[i];
+        if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clipCount)
             continue;
         AnimationClip* clip = ResolveReference(clips[(size_t)info.m_ClipIndex]);
         if (clip == nullptr || !clip->HasAnimationEvents())
             continue;
         fired = true;
+        const uint32_t destroys = GetObjectDestroyCount();
         if (info.m_Reverse)
             clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *this);
         else
             clip->FireAnimationEvents(info.m_PreviousTime, info.m_Time, *this);
         // The event may have destroyed this animator.
-        if (Object::IDToPointerNoThreadCheck(instanceID) != this || !m_FireEvents)
+        if (WasLetGo(*this, instanceID, destroys) || !m_FireEvents)
             return true;
     }
     return fired;
@@ -621,9 +663,10 @@ void Animator::ApplyOnAnimatorMove()
     if ((gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorMove) != 0)
     {
         MessageData data;
+        const uint32_t destroys = GetObjectDestroyCount();
         gameObject->SendMessageAny(kAnimatorMove, data);
         // The handler may have destroyed the animator or cleared its data set.
-        if (Object::IDToPointerNoThreadCheck(instanceID) != this)
+        if (WasLetGo(*this, instanceID, destroys))
             return;
     }
     else if (m_ApplyRootMotion)
@@ -653,8 +696,9 @@ void Animator::ApplyBuiltinRootMotion()
     const Vector3f position = memory != nullptr ? AnimatorPoseVector3(memory->m_AvatarX.t) : Vector3f(0.0f, 0.0f, 0.0f);
     const int32_t instanceID = GetInstanceID();
     MessageData data = MessageData::Pointer(kAnimatorMoveBuiltin.parameterType, &motion);
+    const uint32_t destroys = GetObjectDestroyCount();
     gameObject->SendMessageAny(kAnimatorMoveBuiltin, data);
-    if (motion.didApply || Object::IDToPointerNoThreadCheck(instanceID) != this)
+    if (motion.didApply || WasLetGo(*this, instanceID, destroys))
         return;
     if (Transform* transform = gameObject->GetComponentT<Transform>())
         transform->SetPositionAndRotation(position, motion.targetRotation);
