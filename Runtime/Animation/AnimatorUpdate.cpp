@@ -101,6 +101,58 @@ void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCode
             animators.push_back(animator);
 }
 
+// The main-thread steps after a job group read what the group's jobs wrote on other cores, through
+// a chain of pointers per animator: the lines of the animators a few places ahead are asked for
+// one link of the chain at a time, so that the misses overlap. Only while nothing was destroyed:
+// then every entry still points at its animator (a cleared data set holds null pointers).
+const size_t kPrefetchAhead = 8;
+
+void PrefetchEventsAndMotion(const dynamic_array<AnimatorBatchEntry>& entries, size_t index, const AnimatorBatchWatch& watch)
+{
+    if (GetObjectDestroyCount() != watch.destroys)
+        return;
+    if (index + kPrefetchAhead < entries.size())
+    {
+        const Animator& animator = *entries[index + kPrefetchAhead].animator;
+        __builtin_prefetch(animator.GetDataSet().m_AvatarWorkspace);
+        __builtin_prefetch(animator.GetDataSet().m_AvatarMemory);
+        __builtin_prefetch(animator.GetGameObjectPtr());
+    }
+    if (index + kPrefetchAhead / 2 < entries.size())
+    {
+        const kinetra::animation::AvatarWorkspace* workspace = entries[index + kPrefetchAhead / 2].animator->GetDataSet().m_AvatarWorkspace;
+        if (workspace != nullptr)
+            __builtin_prefetch(workspace->m_ControllerWorkspace);
+    }
+    if (index + kPrefetchAhead / 4 < entries.size())
+    {
+        const kinetra::animation::AvatarWorkspace* workspace = entries[index + kPrefetchAhead / 4].animator->GetDataSet().m_AvatarWorkspace;
+        if (workspace != nullptr && workspace->m_ControllerWorkspace != nullptr)
+            __builtin_prefetch(workspace->m_ControllerWorkspace->m_ClipInfoArray);
+    }
+}
+
+// The same for the notifications and animated properties after the last group.
+void PrefetchWriteBack(const dynamic_array<AnimatorBatchEntry>& entries, size_t index, const AnimatorBatchWatch& watch)
+{
+    if (GetObjectDestroyCount() != watch.destroys)
+        return;
+    if (index + kPrefetchAhead < entries.size())
+    {
+        const Animator& animator = *entries[index + kPrefetchAhead].animator;
+        __builtin_prefetch(animator.GetDataSet().m_AvatarOutput);
+        __builtin_prefetch(animator.GetDataSet().m_AvatarMemory);
+        __builtin_prefetch(animator.GetDataSet().m_GenericBindingConstant);
+        __builtin_prefetch(animator.GetGameObjectPtr());
+    }
+    if (index + kPrefetchAhead / 2 < entries.size())
+    {
+        const kinetra::animation::AvatarOutput* output = entries[index + kPrefetchAhead / 2].animator->GetDataSet().m_AvatarOutput;
+        if (output != nullptr)
+            __builtin_prefetch(output->m_DynamicValuesOutput);
+    }
+}
+
 // A humanoid's retarget, IK and write steps, back to back in one job while its data set is in
 // the cache of the core that runs them: nothing on the main thread comes between them. Then,
 // when no handler of the batch waits for "OnAnimatorIK", its IK layers' passes up to the batch's
@@ -259,8 +311,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
         RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
-        for (const AnimatorBatchEntry& entry : retained)
+        for (size_t i = 0; i < retained.size(); ++i)
         {
+            PrefetchEventsAndMotion(retained, i, watch);
+            const AnimatorBatchEntry& entry = retained[i];
             Animator* animator = LiveAnimator(entry, watch);
             if (animator == nullptr)
                 continue;
@@ -366,8 +420,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     CollectLive(others, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
-    for (const AnimatorBatchEntry& entry : written)
+    for (size_t i = 0; i < written.size(); ++i)
     {
+        PrefetchWriteBack(written, i, watch);
+        const AnimatorBatchEntry& entry = written[i];
         Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr || !animator->IsInitialize())
             continue;
