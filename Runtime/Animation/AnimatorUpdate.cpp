@@ -1,14 +1,15 @@
 // The Animator's frame evaluation: the FK/move pass (state machines and layers as jobs, then
-// animation events and root motion on the main thread) and the retarget/IK/write pass (job
-// groups for retargeting, IK and the pose, "OnAnimatorIK" per IK layer between them, then the
-// notifications and animated properties on the main thread).
+// animation events and root motion on the main thread) and the retarget/IK/write pass (one job
+// per humanoid for its retarget, IK and write steps, "OnAnimatorIK" per IK layer between the IK
+// layers' groups when a handler waits for it, then the notifications and animated properties on
+// the main thread).
 #include "Runtime/Animation/Animator.h"
 
 #include <algorithm>
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorBindingCalls.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RootMotionData.h"
