@@ -27,6 +27,8 @@ public:
     // After a clip changed, the set is built anew on the first request.
     KorvaEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() override;
     AnimationClipVector GetAnimationClips() const override { return m_AnimationClips; }
+    // The list itself, for a caller that copies only what it needs.
+    const AnimationClipVector& GetAnimationClipList() const { return m_AnimationClips; }
     KorvaStr StringFromID(uint32_t id) const override { return FindString(m_TOS, id); }
     AnimationClipVector GetAnimationClipsToRegister() const override { return GetAnimationClips(); }
 

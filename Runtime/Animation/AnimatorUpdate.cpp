@@ -1,13 +1,15 @@
 // The Animator's frame evaluation: the FK/move pass (state machines and layers as jobs, then
-// animation events and root motion on the main thread) and the retarget/IK/write pass (job
-// groups for retargeting, IK and the pose, "OnAnimatorIK" per IK layer between them, then the
-// notifications and animated properties on the main thread).
+// animation events and root motion on the main thread) and the retarget/IK/write pass (one job
+// per humanoid for its retarget, IK and write steps, "OnAnimatorIK" per IK layer between the IK
+// layers' groups when a handler waits for it, then the notifications and animated properties on
+// the main thread).
 #include "Runtime/Animation/Animator.h"
 
 #include <algorithm>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindingCalls.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RootMotionData.h"
@@ -100,23 +102,160 @@ void CollectLive(const dynamic_array<AnimatorBatchEntry>& entries, bool gameCode
             animators.push_back(animator);
 }
 
-// One job per animator; the caller's thread waits, running what the workers have not taken.
-void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
+// The main-thread steps after a job group read what the group's jobs wrote on other cores, through
+// a chain of pointers per animator: the lines of the animators a few places ahead are asked for
+// one link of the chain at a time, so that the misses overlap. Only while nothing was destroyed:
+// then every entry still points at its animator (a cleared data set holds null pointers).
+const size_t kPrefetchAhead = 8;
+
+void PrefetchEventsAndMotion(const dynamic_array<AnimatorBatchEntry>& entries, size_t index, const AnimatorBatchWatch& watch)
 {
-    if (animators.empty())
+    if (GetObjectDestroyCount() != watch.destroys)
         return;
-    PROFILER_AUTO(sample, nullptr);
+    if (index + kPrefetchAhead < entries.size())
+    {
+        const Animator& animator = *entries[index + kPrefetchAhead].animator;
+        __builtin_prefetch(animator.GetDataSet().m_AvatarWorkspace);
+        __builtin_prefetch(animator.GetDataSet().m_AvatarMemory);
+        __builtin_prefetch(animator.GetGameObjectPtr());
+    }
+    if (index + kPrefetchAhead / 2 < entries.size())
+    {
+        const kinetra::animation::AvatarWorkspace* workspace = entries[index + kPrefetchAhead / 2].animator->GetDataSet().m_AvatarWorkspace;
+        if (workspace != nullptr)
+            __builtin_prefetch(workspace->m_ControllerWorkspace);
+    }
+    if (index + kPrefetchAhead / 4 < entries.size())
+    {
+        const kinetra::animation::AvatarWorkspace* workspace = entries[index + kPrefetchAhead / 4].animator->GetDataSet().m_AvatarWorkspace;
+        if (workspace != nullptr && workspace->m_ControllerWorkspace != nullptr)
+            __builtin_prefetch(workspace->m_ControllerWorkspace->m_ClipInfoArray);
+    }
+}
+
+// The same for the notifications and animated properties after the last group.
+void PrefetchWriteBack(const dynamic_array<AnimatorBatchEntry>& entries, size_t index, const AnimatorBatchWatch& watch)
+{
+    if (GetObjectDestroyCount() != watch.destroys)
+        return;
+    if (index + kPrefetchAhead < entries.size())
+    {
+        const Animator& animator = *entries[index + kPrefetchAhead].animator;
+        __builtin_prefetch(animator.GetDataSet().m_AvatarOutput);
+        __builtin_prefetch(animator.GetDataSet().m_AvatarMemory);
+        __builtin_prefetch(animator.GetDataSet().m_GenericBindingConstant);
+        __builtin_prefetch(animator.GetGameObjectPtr());
+    }
+    if (index + kPrefetchAhead / 2 < entries.size())
+    {
+        const kinetra::animation::AvatarOutput* output = entries[index + kPrefetchAhead / 2].animator->GetDataSet().m_AvatarOutput;
+        if (output != nullptr)
+            __builtin_prefetch(output->m_DynamicValuesOutput);
+    }
+}
+
+// A humanoid's retarget, IK and write steps, back to back in one job while its data set is in
+// the cache of the core that runs them: nothing on the main thread comes between them. Then,
+// when no handler of the batch waits for "OnAnimatorIK", its IK layers' passes up to the batch's
+// largest layer count, each leaving the flags as the layer loop does.
+struct HumanoidPoseJob
+{
+    Animator* animator;
+    uint32_t ikLayerCount;
+};
+
+void* JobData(const HumanoidPoseJob& job)
+{
+    return const_cast<HumanoidPoseJob*>(&job);
+}
+
+void* JobData(Animator* animator)
+{
+    return animator;
+}
+
+// One job per entry; the caller's thread waits, running what the workers have not taken. A
+// sample, when given, spans the whole group; fused steps open their own inside the jobs.
+template<class Entry>
+void RunJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Entry>& entries, ProfilerInformation* sample)
+{
+    if (entries.empty())
+        return;
+    if (sample != nullptr)
+        profiler_begin(sample, nullptr);
     if (scheduler == nullptr)
     {
-        for (Animator* animator : animators)
-            step(animator);
-        return;
+        for (const Entry& entry : entries)
+            step(JobData(entry));
     }
-    const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)animators.size());
-    for (Animator* animator : animators)
-        scheduler->SubmitJob(group, step, animator, nullptr);
-    if (group != -1)
-        scheduler->WaitForGroup(group);
+    else
+    {
+        const JobScheduler::JobGroupID group = scheduler->BeginGroup((int)entries.size());
+        for (const Entry& entry : entries)
+            scheduler->SubmitJob(group, step, JobData(entry), nullptr);
+        if (group != -1)
+            scheduler->WaitForGroup(group);
+    }
+    if (sample != nullptr)
+        profiler_end();
+}
+
+void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
+{
+    RunJobGroup(scheduler, step, animators, &sample);
+}
+
+void RunIKAndWrite(Animator& animator)
+{
+    {
+        PROFILER_AUTO(gAnimatorIKGroup, nullptr);
+        animator.AvatarIKAndEndStep();
+    }
+    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
+    animator.AvatarWriteStep();
+}
+
+void* HumanoidPoseStep(void* data)
+{
+    const HumanoidPoseJob& job = *static_cast<const HumanoidPoseJob*>(data);
+    Animator& animator = *job.animator;
+    {
+        PROFILER_AUTO(gAnimatorRetargetGroup, nullptr);
+        animator.RetargetStep();
+    }
+    RunIKAndWrite(animator);
+    const KinetraDataSet& set = animator.GetDataSet();
+    const kinetra::animation::ControllerConstant& controller = *set.m_ControllerConstant;
+    kinetra::animation::ControllerWorkspace& workspace = *set.m_AvatarWorkspace->m_ControllerWorkspace;
+    for (uint32_t layer = 0; layer < job.ikLayerCount; ++layer)
+    {
+        const bool passOn = layer < controller.m_LayerCount && controller.m_LayerArray[layer]->m_IKPass;
+        workspace.m_IKAndEndPass = passOn;
+        workspace.m_WritePass = passOn;
+        if (passOn)
+            RunIKAndWrite(animator);
+    }
+    return nullptr;
+}
+
+// An IK layer's pass for one humanoid: its IK step, then its write.
+void* IKAndWriteStep(void* animator)
+{
+    RunIKAndWrite(*static_cast<Animator*>(animator));
+    return nullptr;
+}
+
+bool SupportsOnAnimatorIK(const Animator& animator)
+{
+    const Korva::GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject != nullptr && (gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorIK) != 0;
+}
+
+// Whether the object was let go while game code ran: the instance-ID map is asked only when the
+// destroy count moved since it was read (destroys).
+bool WasLetGo(const Object& object, int32_t instanceID, uint32_t destroys)
+{
+    return GetObjectDestroyCount() != destroys && Object::IDToPointerNoThreadCheck(instanceID) != &object;
 }
 
 bool IsHumanoidAvatar(const kinetra::animation::AvatarConstant* constant)
@@ -173,8 +312,10 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
         RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
-        for (const AnimatorBatchEntry& entry : retained)
+        for (size_t i = 0; i < retained.size(); ++i)
         {
+            PrefetchEventsAndMotion(retained, i, watch);
+            const AnimatorBatchEntry& entry = retained[i];
             Animator* animator = LiveAnimator(entry, watch);
             if (animator == nullptr)
                 continue;
@@ -201,6 +342,9 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     layerPassing.reserve((size_t)count);
     uint32_t maxLayerCount = 0;
     bool gameCodeRan = false;
+    // Whether a humanoid's handler waits for "OnAnimatorIK": then the IK layers run one after
+    // the other with the messages between them; else each humanoid runs them in its pose job.
+    bool ikHandlers = false;
     for (const AnimatorBatchEntry& entry : batch)
     {
         Animator* animator = LiveAnimator(entry, watch);
@@ -222,6 +366,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
         {
             humanoids.push_back(entry);
             workspace.m_IKAndEndPass = true;
+            ikHandlers = ikHandlers || SupportsOnAnimatorIK(*animator);
         }
         else
             others.push_back(entry);
@@ -229,11 +374,17 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     }
 
     CollectLive(humanoids, gameCodeRan, watch, work);
-    RunAnimatorJobGroup(scheduler, &Animator::RetargetStepStatic, work, gAnimatorRetargetGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, work, gAnimatorIKGroup);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    // Game code run while the lists were built may have given an earlier humanoid a handler.
+    if (gameCodeRan && !ikHandlers)
+        for (const Animator* animator : work)
+            ikHandlers = ikHandlers || SupportsOnAnimatorIK(*animator);
+    dynamic_array<HumanoidPoseJob> poseJobs(kMemTempAlloc);
+    poseJobs.reserve(work.size());
+    for (Animator* animator : work)
+        poseJobs.push_back(HumanoidPoseJob { animator, ikHandlers ? 0u : maxLayerCount });
+    RunJobGroup(scheduler, &HumanoidPoseStep, poseJobs, nullptr);
 
-    for (uint32_t layer = 0; layer < maxLayerCount; ++layer)
+    for (uint32_t layer = 0; ikHandlers && layer < maxLayerCount; ++layer)
     {
         layerPassing.resize_uninitialized(0);
         for (const AnimatorBatchEntry& entry : humanoids)
@@ -263,16 +414,17 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 layerPassing.push_back(entry);
         }
         CollectLive(layerPassing, gameCodeRan, watch, passing);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarIKAndEndStepStatic, passing, gAnimatorIKGroup);
-        RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, passing, gAnimatorWriteGroup);
+        RunJobGroup(scheduler, &IKAndWriteStep, passing, nullptr);
     }
 
     // The humanoids have written by now; the others write once, here.
     CollectLive(others, gameCodeRan, watch, work);
     RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
 
-    for (const AnimatorBatchEntry& entry : written)
+    for (size_t i = 0; i < written.size(); ++i)
     {
+        PrefetchWriteBack(written, i, watch);
+        const AnimatorBatchEntry& entry = written[i];
         Animator* animator = LiveAnimator(entry, watch);
         if (animator == nullptr || !animator->IsInitialize())
             continue;
@@ -489,26 +641,60 @@ bool Animator::FireAnimationEvents()
     const uint32_t eventCount = workspace->m_ClipInfoCount;
     if (eventCount == 0)
         return false;
-    const AnimationClipVector clips = GetAnimationClips();
-    // A copy: a handler may clear the data set, and the workspace with it.
-    dynamic_array<kinetra::animation::ClipInfo> infos(kMemTempAlloc);
-    infos.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
+    // Copies of the clip list and of the evaluated clips: a handler may change the controller or
+    // clear the data set, and the workspace with it. Lists of a few entries, the usual case,
+    // are copied to the stack: this runs for every animator in every frame.
+    const size_t kCopiesOnStack = 8;
+    PPtr<AnimationClip> clipsOnStack[kCopiesOnStack];
+    AnimationClipVector clipsOnHeap(kMemTempAlloc);
+    const PPtr<AnimationClip>* clips = clipsOnStack;
+    size_t clipCount = 0;
+    if (const AnimatorController* controller = GetAnimatorController())
+    {
+        const AnimationClipVector& listed = controller->GetAnimationClipList();
+        clipCount = listed.size();
+        if (clipCount <= kCopiesOnStack)
+            std::copy(listed.begin(), listed.end(), clipsOnStack);
+        else
+        {
+            clipsOnHeap = listed;
+            clips = clipsOnHeap.data();
+        }
+    }
+    else
+    {
+        clipsOnHeap = GetAnimationClips();
+        clips = clipsOnHeap.data();
+        clipCount = clipsOnHeap.size();
+    }
+    kinetra::animation::ClipInfo infosOnStack[kCopiesOnStack];
+    dynamic_array<kinetra::animation::ClipInfo> infosOnHeap(kMemTempAlloc);
+    const kinetra::animation::ClipInfo* infos = infosOnStack;
+    if (eventCount <= kCopiesOnStack)
+        std::copy(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount, infosOnStack);
+    else
+    {
+        infosOnHeap.assign(workspace->m_ClipInfoArray, workspace->m_ClipInfoArray + eventCount);
+        infos = infosOnHeap.data();
+    }
     const int32_t instanceID = GetInstanceID();
     bool fired = false;
-    for (const kinetra::animation::ClipInfo& info : infos)
+    for (uint32_t i = 0; i < eventCount; ++i)
     {
-        if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clips.size())
+        const kinetra::animation::ClipInfo& info = infos[i];
+        if (info.m_ClipIndex < 0 || (size_t)info.m_ClipIndex >= clipCount)
             continue;
         AnimationClip* clip = ResolveReference(clips[(size_t)info.m_ClipIndex]);
         if (clip == nullptr || !clip->HasAnimationEvents())
             continue;
         fired = true;
+        const uint32_t destroys = GetObjectDestroyCount();
         if (info.m_Reverse)
             clip->FireAnimationEvents(info.m_Time, info.m_PreviousTime, *this);
         else
             clip->FireAnimationEvents(info.m_PreviousTime, info.m_Time, *this);
         // The event may have destroyed this animator.
-        if (Object::IDToPointerNoThreadCheck(instanceID) != this || !m_FireEvents)
+        if (WasLetGo(*this, instanceID, destroys) || !m_FireEvents)
             return true;
     }
     return fired;
@@ -534,9 +720,10 @@ void Animator::ApplyOnAnimatorMove()
     if ((gameObject->GetSupportedMessages() & Korva::kSupportsOnAnimatorMove) != 0)
     {
         MessageData data;
+        const uint32_t destroys = GetObjectDestroyCount();
         gameObject->SendMessageAny(kAnimatorMove, data);
         // The handler may have destroyed the animator or cleared its data set.
-        if (Object::IDToPointerNoThreadCheck(instanceID) != this)
+        if (WasLetGo(*this, instanceID, destroys))
             return;
     }
     else if (m_ApplyRootMotion)
@@ -566,8 +753,9 @@ void Animator::ApplyBuiltinRootMotion()
     const Vector3f position = memory != nullptr ? AnimatorPoseVector3(memory->m_AvatarX.t) : Vector3f(0.0f, 0.0f, 0.0f);
     const int32_t instanceID = GetInstanceID();
     MessageData data = MessageData::Pointer(kAnimatorMoveBuiltin.parameterType, &motion);
+    const uint32_t destroys = GetObjectDestroyCount();
     gameObject->SendMessageAny(kAnimatorMoveBuiltin, data);
-    if (motion.didApply || Object::IDToPointerNoThreadCheck(instanceID) != this)
+    if (motion.didApply || WasLetGo(*this, instanceID, destroys))
         return;
     if (Transform* transform = gameObject->GetComponentT<Transform>())
         transform->SetPositionAndRotation(position, motion.targetRotation);

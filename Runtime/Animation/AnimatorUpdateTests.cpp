@@ -360,6 +360,66 @@ TEST_F(AnimatorPasses, JobsOnWorkersMatchTheSamePassesOnOneThread)
     }
 }
 
+// Without an "OnAnimatorIK" handler nothing runs between a humanoid's IK layers, so each humanoid
+// runs them in its own job; a batch with a handler runs them layer by layer with the messages
+// between. Both must leave the same pose and flags, in a batch that mixes the two as well.
+TEST_F(AnimatorPasses, HumanoidsWithAndWithoutAnIKHandlerEndWithTheSamePoseAndFlags)
+{
+    // The last layer has no IK pass: the loop ends with the IK flag off.
+    AnimatorController* controller = MakeLayeredController(3, (1u << 0) | (1u << 1));
+    const uint32_t kHandler = Korva::kSupportsOnAnimatorIK;
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> messages;
+    };
+    const Case cases[] = {
+        { "no handler", { 0, 0 } },
+        { "every humanoid a handler", { kHandler, kHandler } },
+        { "a handler beside one without", { kHandler, 0 } },
+    };
+    std::vector<std::vector<Animator*> > batches;
+    for (const Case& row : cases)
+    {
+        std::vector<Animator*> batch;
+        for (size_t i = 0; i < row.messages.size(); ++i)
+        {
+            Animator* animator = AddHumanoidAnimator("Hero", controller, row.messages[i]);
+            animator->SetSpeed(0.5f + 0.5f * (float)i);
+            // A goal that the IK steps pull the hand to, so that every IK step moves the pose.
+            animator->SetGoalPosition(2, Vector3f(0.3f, 1.2f, 0.4f + 0.1f * (float)i));
+            animator->SetGoalWeightPosition(2, 1.0f);
+            batch.push_back(animator);
+        }
+        batches.push_back(batch);
+    }
+    JobScheduler workers(3, JobScheduler::kPlayerGroupCount, -1);
+    for (int frame = 0; frame < 3; ++frame)
+        for (std::vector<Animator*>& batch : batches)
+            Animator::UpdateAvatars(batch.data(), (int)batch.size(), 0.1f, true, true, &workers);
+    // Two IK layers a frame for each humanoid with a handler.
+    EXPECT_EQ(Messages("OnAnimatorIK").size(), 3u * 2u * 3u);
+    for (size_t row = 1; row < batches.size(); ++row)
+        for (size_t i = 0; i < batches[0].size(); ++i)
+        {
+            Animator& expected = *batches[0][i];
+            Animator& actual = *batches[row][i];
+            const kinetra::skeleton::SkeletonPose* expectedPose = expected.GetGlobalSpaceSkeletonPose();
+            const kinetra::skeleton::SkeletonPose* actualPose = actual.GetGlobalSpaceSkeletonPose();
+            ASSERT_NE(expectedPose, nullptr) << cases[row].name;
+            ASSERT_NE(actualPose, nullptr) << cases[row].name;
+            ASSERT_EQ(expectedPose->m_Count, actualPose->m_Count) << cases[row].name;
+            for (uint32_t node = 0; node < expectedPose->m_Count; ++node)
+            {
+                EXPECT_EQ(expectedPose->m_X[node].t.x, actualPose->m_X[node].t.x) << cases[row].name << " " << i << " " << node;
+                EXPECT_EQ(expectedPose->m_X[node].t.z, actualPose->m_X[node].t.z) << cases[row].name << " " << i << " " << node;
+                EXPECT_EQ(expectedPose->m_X[node].q.w, actualPose->m_X[node].q.w) << cases[row].name << " " << i << " " << node;
+            }
+            EXPECT_EQ(ControllerWorkspaceOf(expected).m_IKAndEndPass, ControllerWorkspaceOf(actual).m_IKAndEndPass) << cases[row].name << " " << i;
+            EXPECT_FALSE(ControllerWorkspaceOf(actual).m_WritePass) << cases[row].name << " " << i;
+        }
+}
+
 // The passes reach the hierarchy through the binding layer: the clip's curves move the bound
 // transforms.
 TEST_F(AnimatorPasses, ThePassesWriteTheEvaluatedValuesToTheHierarchy)

@@ -317,3 +317,35 @@ TEST_F(AnimatorBindings, AClipStateOfAGoneClipKeepsItsWeightAndNamesNoClip)
     EXPECT_EQ(script.m_Weight, 0.6f);
 }
 }
+
+namespace AnimatorBindingsTests
+{
+// The clip's event reaches the scripts of every animator of a batch that crosses it, once, in
+// the batch's order, in the frame that crosses it.
+TEST_F(AnimatorBindings, AnimationEventsReachTheScriptsOnceInBatchOrder)
+{
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    MonoClass* receiver = mono_class_from_name(AnimatorScriptsImage(), "AnimatorBindingScripts", "AnimatorEventReceiver");
+    Animator* hero = MakeHumanoidAnimator();
+    m_Animator->SetAvatar(MakeAvatar());
+    m_Animator->SetRuntimeAnimatorController(MakeController());
+    ASSERT_NE(AddTestScriptComponent(*m_Humanoid, receiver, "AnimatorEventReceiver", m_Made), nullptr);
+    m_Made.erase(m_Made.begin());
+    ASSERT_NE(AddTestScriptComponent(*m_Holder, receiver, "AnimatorEventReceiver", m_Made), nullptr);
+    m_Made.erase(m_Made.begin());
+    ASSERT_TRUE(hero->Prepare());
+    ASSERT_TRUE(m_Animator->Prepare());
+    Animator* batch[] = { hero, m_Animator };
+    std::vector<std::string> logs;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        Animator::UpdateAvatars(batch, 2, 0.2f, true, true);
+        logs.push_back(CallCases("TakeEventLog"));
+    }
+    SetIsWorldPlaying(wasPlaying);
+    // The clip's second: the event at 0.5 s falls in the third frame, (0.4, 0.6].
+    EXPECT_EQ(logs, std::vector<std::string>({ "", "", "Hero@0.5,Animated@0.5", "", "" }));
+}
+}
+

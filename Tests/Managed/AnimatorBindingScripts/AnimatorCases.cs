@@ -203,6 +203,12 @@ namespace AnimatorBindingScripts
             return string.Join(";", r.ToArray());
         }
 
+        // The animation events the receivers got since the last call, in order.
+        public static string TakeEventLog()
+        {
+            return AnimatorEventReceiver.TakeLog();
+        }
+
         // The clip an AnimationInfo names through its instance ID.
         public static string ClipOf(int instanceID)
         {
@@ -213,6 +219,24 @@ namespace AnimatorBindingScripts
             MethodInfo direct = typeof(AnimationInfo).GetMethod("ClipInstanceToScriptingObject", BindingFlags.NonPublic | BindingFlags.Static);
             AnimationClip clip = filled.clip;
             return (clip != null ? clip.name : "null") + "," + F(filled.weight) + "," + (direct.Invoke(null, new object[] { instanceID }) == null);
+        }
+    }
+
+    // Receives the sample clip's event "Step" on an animated object and notes who got it, when.
+    public class AnimatorEventReceiver : MonoBehaviour
+    {
+        private static readonly List<string> s_Log = new List<string>();
+
+        public static string TakeLog()
+        {
+            string text = string.Join(",", s_Log.ToArray());
+            s_Log.Clear();
+            return text;
+        }
+
+        public void Step(AnimationEvent e)
+        {
+            s_Log.Add(gameObject.name + "@" + e.time.ToString("0.##", CultureInfo.InvariantCulture));
         }
     }
 }
