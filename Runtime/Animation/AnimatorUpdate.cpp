@@ -174,15 +174,13 @@ void* JobData(Animator* animator)
     return animator;
 }
 
-// One job per entry; the caller's thread waits, running what the workers have not taken. A
-// sample, when given, spans the whole group; fused steps open their own inside the jobs.
+// One job per entry; the caller's thread waits, running what the workers have not taken. Each
+// step opens its own sample, in whichever job runs it.
 template<class Entry>
-void RunJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Entry>& entries, ProfilerInformation* sample)
+void RunJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Entry>& entries)
 {
     if (entries.empty())
         return;
-    if (sample != nullptr)
-        profiler_begin(sample, nullptr);
     if (scheduler == nullptr)
     {
         for (const Entry& entry : entries)
@@ -196,33 +194,19 @@ void RunJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Entr
         if (group != -1)
             scheduler->WaitForGroup(group);
     }
-    if (sample != nullptr)
-        profiler_end();
-}
-
-void RunAnimatorJobGroup(JobScheduler* scheduler, JobFunc step, const dynamic_array<Animator*>& animators, ProfilerInformation& sample)
-{
-    RunJobGroup(scheduler, step, animators, &sample);
 }
 
 void RunIKAndWrite(Animator& animator)
 {
-    {
-        PROFILER_AUTO(gAnimatorIKGroup, nullptr);
-        animator.AvatarIKAndEndStep();
-    }
-    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
-    animator.AvatarWriteStep();
+    Animator::AvatarIKAndEndStepStatic(&animator);
+    Animator::AvatarWriteStepStatic(&animator);
 }
 
 void* HumanoidPoseStep(void* data)
 {
     const HumanoidPoseJob& job = *static_cast<const HumanoidPoseJob*>(data);
     Animator& animator = *job.animator;
-    {
-        PROFILER_AUTO(gAnimatorRetargetGroup, nullptr);
-        animator.RetargetStep();
-    }
+    Animator::RetargetStepStatic(&animator);
     RunIKAndWrite(animator);
     const KinetraDataSet& set = animator.GetDataSet();
     const kinetra::animation::ControllerConstant& controller = *set.m_ControllerConstant;
@@ -311,7 +295,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
             CollectLive(retained, true, watch, work);
         for (Animator* animator : work)
             animator->InitStep(deltaTime);
-        RunAnimatorJobGroup(scheduler, &Animator::FKStepStatic, work, gAnimatorFKGroup);
+        RunJobGroup(scheduler, &Animator::FKStepStatic, work);
         for (size_t i = 0; i < retained.size(); ++i)
         {
             PrefetchEventsAndMotion(retained, i, watch);
@@ -382,7 +366,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
     poseJobs.reserve(work.size());
     for (Animator* animator : work)
         poseJobs.push_back(HumanoidPoseJob { animator, ikHandlers ? 0u : maxLayerCount });
-    RunJobGroup(scheduler, &HumanoidPoseStep, poseJobs, nullptr);
+    RunJobGroup(scheduler, &HumanoidPoseStep, poseJobs);
 
     for (uint32_t layer = 0; ikHandlers && layer < maxLayerCount; ++layer)
     {
@@ -414,12 +398,12 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 layerPassing.push_back(entry);
         }
         CollectLive(layerPassing, gameCodeRan, watch, passing);
-        RunJobGroup(scheduler, &IKAndWriteStep, passing, nullptr);
+        RunJobGroup(scheduler, &IKAndWriteStep, passing);
     }
 
     // The humanoids have written by now; the others write once, here.
     CollectLive(others, gameCodeRan, watch, work);
-    RunAnimatorJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work, gAnimatorWriteGroup);
+    RunJobGroup(scheduler, &Animator::AvatarWriteStepStatic, work);
 
     for (size_t i = 0; i < written.size(); ++i)
     {
@@ -501,26 +485,31 @@ void Animator::InitStep(float deltaTime)
     }
 }
 
+// Each job entry opens its sample around its step.
 void* Animator::FKStepStatic(void* animator)
 {
+    PROFILER_AUTO(gAnimatorFKGroup, nullptr);
     static_cast<Animator*>(animator)->FKStep();
     return nullptr;
 }
 
 void* Animator::RetargetStepStatic(void* animator)
 {
+    PROFILER_AUTO(gAnimatorRetargetGroup, nullptr);
     static_cast<Animator*>(animator)->RetargetStep();
     return nullptr;
 }
 
 void* Animator::AvatarIKAndEndStepStatic(void* animator)
 {
+    PROFILER_AUTO(gAnimatorIKGroup, nullptr);
     static_cast<Animator*>(animator)->AvatarIKAndEndStep();
     return nullptr;
 }
 
 void* Animator::AvatarWriteStepStatic(void* animator)
 {
+    PROFILER_AUTO(gAnimatorWriteGroup, nullptr);
     static_cast<Animator*>(animator)->AvatarWriteStep();
     return nullptr;
 }
