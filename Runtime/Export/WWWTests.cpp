@@ -93,16 +93,17 @@ TEST_F(WWWNet, ErrorStatusIsTheErrorAndTheBodyIsStillReceived)
     m_Server.Route("/fine", Body("fine"));
     m_Server.Redirect("/moved-away", "/gone");
     m_Server.Redirect("/moved-fine", "/fine");
+    // The status line after its first blank, up to its line feed: the carriage return stays.
     const struct
     {
         const char* name;
         const char* path;
-        const char* errorStart;
+        const char* error;
         const char* body;
     } cases[] = {
-        { "status 500", "/broken", "500 Internal Server Error", "oops" },
+        { "status 500", "/broken", "500 Internal Server Error\r", "oops" },
         // The first status line was a 302: the final one decides.
-        { "redirect to a 404", "/moved-away", "404 Not Found", "no such page" },
+        { "redirect to a 404", "/moved-away", "404 Not Found\r", "no such page" },
         { "redirect to a 200", "/moved-fine", "", "fine" },
     };
     for (const auto& row : cases)
@@ -110,8 +111,8 @@ TEST_F(WWWNet, ErrorStatusIsTheErrorAndTheBodyIsStillReceived)
         DownloadHandle download(WWW::Create(m_Server.Url(row.path).c_str(), nullptr, -1, WWW::WWWHeaders()));
         EXPECT_EQ(row.body, BodyOf(*download)) << row.name;
         EXPECT_EQ(strlen(row.body), download->GetSize()) << row.name;
-        EXPECT_EQ(0u, ErrorOf(*download).find(row.errorStart)) << row.name << ": " << ErrorOf(*download);
-        EXPECT_EQ(row.errorStart[0] == '\0', download->GetError() == nullptr) << row.name;
+        EXPECT_EQ(row.error, ErrorOf(*download)) << row.name;
+        EXPECT_EQ(row.error[0] == '\0', download->GetError() == nullptr) << row.name;
     }
 }
 
