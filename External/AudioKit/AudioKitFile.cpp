@@ -168,6 +168,7 @@ FMOD_RESULT SoundFile::Read(void* buffer, uint32_t size, uint32_t& bytesRead)
         const uint32_t fromUnread = std::min(size, m_UnreadSize - m_Position);
         memcpy(buffer, m_Unread + m_Position, fromUnread);
         m_Position += fromUnread;
+        bytesRead = fromUnread;
         if (fromUnread == size)
             return FMOD_OK;
         uint32_t more = 0;
