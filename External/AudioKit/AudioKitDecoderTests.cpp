@@ -65,6 +65,27 @@ std::string Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
+std::string Samples16(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes += DecoderLE16((uint16_t)(int16_t)value);
+    return bytes;
+}
+
+// The format of IMA ADPCM: 4 bits, and the samples of a block in its two extra bytes.
+std::string ImaFormat(int channels, int rate, int blockAlign, int samplesPerBlock)
+{
+    return LittleChunk("fmt ", DecoderLE16(0x11) + DecoderLE16(channels) + DecoderLE32(rate) + DecoderLE32(rate * blockAlign / samplesPerBlock) + DecoderLE16(blockAlign)
+        + DecoderLE16(4) + DecoderLE16(2) + DecoderLE16(samplesPerBlock));
+}
+
+// A block's header for one channel: the first sample, the step index and a reserved byte.
+std::string ImaHeader(int sample, int index)
+{
+    return DecoderLE16((uint16_t)(int16_t)sample) + Bytes({ index, 0 });
+}
+
 // 44100 as an 80-bit extended float: exponent 16383 + 15, mantissa 0xAC44 << 48.
 const std::string kAiff44100 = Bytes({ 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 });
 
@@ -201,6 +222,29 @@ TEST(AudioKitDecoder, StoredLayoutsDecodeToTheKitsSamples)
         // The frame count of COMM, not the chunk's size, says where the samples end.
         { "AIFF with trailing bytes", Aiff("AIFF", 1, 1, 16, kAiff44100, "", DecoderBE16(9) + DecoderBE16(10)), FMOD_SOUND_TYPE_AIFF, FMOD_SOUND_FORMAT_PCM16, 1, 16, 1,
             DecoderLE16(9) },
+        // G.711's tables: A-law's smallest and largest values of each sign, µ-law's largest and
+        // its two zeros.
+        { "A-law WAV", Wave(WaveFormat(6, 1, 8000, 8) + LittleChunk("data", Bytes({ 0xD5, 0x55, 0xAA, 0x2A }))), FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 4,
+            Samples16({ 8, -8, 32256, -32256 }) },
+        { "µ-law WAV", Wave(WaveFormat(7, 2, 8000, 8) + LittleChunk("data", Bytes({ 0x00, 0x80, 0x7F, 0xFF }))), FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 2, 16, 2,
+            Samples16({ -32124, 32124, 0, 0 }) },
+        // The IMA's steps worked by hand: a block's header holds its first sample, and each byte
+        // holds two codes, the low nibble first.
+        { "IMA ADPCM WAV", Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }))), FMOD_SOUND_TYPE_WAV,
+            FMOD_SOUND_FORMAT_PCM16, 1, 16, 9, Samples16({ 0, 11, 13, 14, 13, 14, 15, -3, -1 }) },
+        // Two channels take turns of four bytes after both headers; the largest step index.
+        { "stereo IMA ADPCM WAV",
+            Wave(ImaFormat(2, 8000, 16, 9)
+                + LittleChunk("data", ImaHeader(1000, 0) + ImaHeader(-1000, 88) + Bytes({ 0x07, 0x80, 0x00, 0x0F }) + Bytes({ 0x00, 0x00, 0x00, 0x00 }))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 2, 16, 9,
+            Samples16({ 1000, -1000, 1011, 3095, 1013, 6819, 1014, 10204, 1013, 13281, 1014, 16079, 1015, 18622, 997, 20934, 999, 23036 }) },
+        // A last block cut after its header gives its first sample; the fact chunk's frames end
+        // the sound before the padding of a last block.
+        { "IMA ADPCM with a short last block", Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }) + ImaHeader(500, 3))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 10, Samples16({ 0, 11, 13, 14, 13, 14, 15, -3, -1, 500 }) },
+        { "IMA ADPCM with a fact chunk",
+            Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("fact", DecoderLE32(5)) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 5, Samples16({ 0, 11, 13, 14, 13 }) },
     };
     DecoderSystem system;
     for (const Case& test : cases)
@@ -280,6 +324,10 @@ TEST(AudioKitDecoder, DamagedAndUnsupportedDataFailAsFormatErrors)
         { "12-bit WAV", Wave(WaveFormat(1, 1, 44100, 12) + samples) },
         { "MPEG in WAV", Wave(WaveFormat(0x55, 2, 44100, 0) + samples) },
         { "ADPCM in WAV", Wave(WaveFormat(2, 1, 44100, 4) + samples) },
+        { "16-bit A-law", Wave(WaveFormat(6, 1, 8000, 16) + samples) },
+        { "3-bit IMA ADPCM", Wave(ImaFormat(1, 8000, 8, 9).replace(22, 2, DecoderLE16(3)) + samples) },
+        { "IMA block of no whole turns", Wave(ImaFormat(1, 8000, 7, 7) + samples) },
+        { "IMA block of more samples than it holds", Wave(ImaFormat(1, 8000, 8, 10) + samples) },
         { "chunk larger than the file", Wave("fmt " + DecoderLE32(0xFFFFFFF0u) + DecoderLE16(1)) },
         { "skipped chunk larger than the file", Wave("JUNK" + DecoderLE32(0x7FFFFFFFu) + samples) },
         { "AIFF with no rate", Aiff("AIFF", 1, 1, 16, std::string(10, '\0'), "", DecoderBE16(1)) },
