@@ -155,8 +155,12 @@ FMOD_RESULT PcmSkip(AudioKit::SoundFile& file, uint32_t size)
     return FMOD_OK;
 }
 
+// A source that cannot seek is a download still arriving, whose size is an estimate that may
+// fall short by a few bytes: its chunks are bounded by the bytes that do arrive.
 uint32_t PcmRemaining(const AudioKit::SoundFile& file)
 {
+    if (!file.IsSeekable())
+        return 0xFFFFFFFFu - file.Tell();
     return file.Tell() < file.Size() ? file.Size() - file.Tell() : 0;
 }
 
