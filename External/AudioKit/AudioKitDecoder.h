@@ -42,6 +42,10 @@ public:
     // arrive is in framesRead).
     virtual FMOD_RESULT Read(void* out, uint32_t frames, uint32_t& framesRead) = 0;
     virtual FMOD_RESULT Seek(uint64_t frame) = 0;
+    // A decoder whose length its source's start does not tell, over a source that cannot seek,
+    // reads up to maxBytes further ahead on a view of its own to find it; Format().lengthFrames
+    // holds it once found. Cheap to call again once found or given up.
+    virtual void LearnLength(uint32_t maxBytes) { (void)maxBytes; }
 
 protected:
     DecodedFormat m_Format;

@@ -13,6 +13,11 @@ const uint32_t kStreamMinimumRingFrames = 32768;
 const uint32_t kStreamStagingFrames = 4096;
 // A user sound's callback is asked for at most this many bytes at a time.
 const uint32_t kUserChunkBytes = 16384;
+// How far a stream that cannot seek reads ahead for its length: as it is made (what a finished
+// download holds, on the thread that makes it), and in each service of the streams, under the
+// kit's lock.
+const uint32_t kLengthBytesAtCreation = 16u << 20;
+const uint32_t kLengthBytesPerService = 256u << 10;
 const uint32_t kDefaultUserChunkFrames = 1024;
 
 struct StreamStaging
@@ -176,6 +181,8 @@ FMOD_RESULT MakeSound(AudioKit::Kit& kit, const char* nameOrData, FMOD_MODE mode
             status = AudioKit::OpenDecoder(sound->stream->file, mode, info, sound->stream->decoder);
         if (status == FMOD_OK)
         {
+            if (stream)
+                sound->stream->decoder->LearnLength(kLengthBytesAtCreation);
             sound->format = sound->stream->decoder->Format();
             if (!stream)
             {
@@ -330,6 +337,11 @@ void Kit::ServiceStreams()
             continue;
         if (sound->streamSlot >= 0)
             sound->stream->looping = (slots[sound->streamSlot].mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) != 0;
+        if (sound->format.lengthFrames == kUnknownLength && sound->stream->decoder != nullptr)
+        {
+            sound->stream->decoder->LearnLength(kLengthBytesPerService);
+            sound->format.lengthFrames = sound->stream->decoder->Format().lengthFrames;
+        }
         FillStream(*sound, sound->stream->ringFrames);
     }
 }
