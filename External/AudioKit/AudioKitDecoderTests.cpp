@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -455,17 +456,23 @@ struct ArrivingFile
 {
     std::string bytes;
     size_t arrived = 0;
-    size_t position = 0;
     int closes = 0;
+    // A download played while it arrives refuses every seek.
+    bool seekable = true;
+    // Each open reads from the start with a position of its own, as a download's cursors do.
+    size_t positions[8] = {};
+    int opens = 0;
 };
 
 ArrivingFile* gArrivingFile = nullptr;
 
-FMOD_RESULT ArrivingOpen(const char*, int, unsigned int* size, void** handle, void**)
+FMOD_RESULT ArrivingOpen(const char*, int, unsigned int* size, void** handle, void** userData)
 {
+    size_t& position = gArrivingFile->positions[gArrivingFile->opens++ % 8];
+    position = 0;
     *size = (unsigned int)gArrivingFile->bytes.size();
     *handle = gArrivingFile;
-    gArrivingFile->position = 0;
+    *userData = &position;
     return FMOD_OK;
 }
 
@@ -475,12 +482,13 @@ FMOD_RESULT ArrivingClose(void* handle, void*)
     return FMOD_OK;
 }
 
-FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void* userData)
 {
-    ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
-    const size_t count = std::min<size_t>(size, file.arrived > file.position ? file.arrived - file.position : 0);
-    memcpy(buffer, file.bytes.data() + file.position, count);
-    file.position += count;
+    const ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
+    size_t& position = *static_cast<size_t*>(userData);
+    const size_t count = std::min<size_t>(size, file.arrived > position ? file.arrived - position : 0);
+    memcpy(buffer, file.bytes.data() + position, count);
+    position += count;
     *read = (unsigned int)count;
     // As a download does: bytes still to come are not the end of the file.
     if (count < size)
@@ -488,10 +496,24 @@ FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned
     return FMOD_OK;
 }
 
-FMOD_RESULT ArrivingSeek(void* handle, unsigned int position, void*)
+FMOD_RESULT ArrivingSeek(void* handle, unsigned int position, void* userData)
 {
-    static_cast<ArrivingFile*>(handle)->position = position;
+    if (!static_cast<ArrivingFile*>(handle)->seekable)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    *static_cast<size_t*>(userData) = position;
     return FMOD_OK;
+}
+
+FMOD_CREATESOUNDEXINFO ArrivingCallbacks()
+{
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.useropen = &ArrivingOpen;
+    info.userclose = &ArrivingClose;
+    info.userread = &ArrivingRead;
+    info.userseek = &ArrivingSeek;
+    return info;
 }
 }
 
@@ -501,13 +523,7 @@ TEST(AudioKitDecoder, FileCallbacksShortOfTheirSizeAreNotReadyYet)
     file.bytes = Wave(WaveFormat(1, 1, 44100, 16) + LittleChunk("data", std::string(2000, '\x01')));
     gArrivingFile = &file;
     DecoderSystem system;
-    FMOD_CREATESOUNDEXINFO info;
-    memset(&info, 0, sizeof(info));
-    info.cbsize = sizeof(info);
-    info.useropen = &ArrivingOpen;
-    info.userclose = &ArrivingClose;
-    info.userread = &ArrivingRead;
-    info.userseek = &ArrivingSeek;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
     const size_t arrivals[] = { 10, 40, 1000 };
     for (size_t arrived : arrivals)
     {
@@ -526,4 +542,85 @@ TEST(AudioKitDecoder, FileCallbacksShortOfTheirSizeAreNotReadyYet)
     EXPECT_EQ(file.closes, 4);
     sound->release();
     gArrivingFile = nullptr;
+}
+
+TEST(AudioKitDecoder, ASampleOverASourceThatCannotSeekTakesMemoryForWhatItHolds)
+{
+    // The header claims 2 GB of samples; 2000 bytes follow. Without a seek the source's size
+    // bounds nothing, and the sample grows with what it decodes.
+    ArrivingFile file;
+    file.bytes = Wave(WaveFormat(1, 1, 44100, 16) + "data" + DecoderLE32(0x7FFFFFF0u) + std::string(2000, '\x02'));
+    file.arrived = file.bytes.size();
+    file.seekable = false;
+    gArrivingFile = &file;
+    DecoderSystem system;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
+    int before = 0;
+    FMOD_Memory_GetStats(&before, nullptr, false);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound("download", FMOD_SOFTWARE, &info, &sound), FMOD_OK);
+    int after = 0;
+    FMOD_Memory_GetStats(&after, nullptr, false);
+    EXPECT_LT(after - before, 4 << 20);
+    unsigned int frames = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(frames, 1000u);
+    EXPECT_EQ(SampleBytes(sound), std::string(2000, '\x02'));
+    sound->release();
+    gArrivingFile = nullptr;
+}
+
+TEST(AudioKitDecoder, AnOggStreamThatCannotSeekLearnsItsLengthFromItsPages)
+{
+    auto themeSound = [](const char* name) {
+        std::ifstream stored(std::string("/usr/share/sounds/freedesktop/stereo/") + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>());
+    };
+    const std::string bell = themeSound("bell.oga");
+    const std::string center = themeSound("audio-channel-front-center.oga");
+    ASSERT_FALSE(bell.empty() || center.empty());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        unsigned int frames;
+        // Bytes that arrive first, short of the last page.
+        size_t firstPart;
+    } cases[] = {
+        { "one link", center, 68545, 8000 },
+        { "two links alike", bell + bell, 2 * 6151, bell.size() + 2000 },
+        // 44100 Hz stereo, then 48000 Hz mono: the stream ends with its first link.
+        { "a link of another rate", bell + center, 6151, 6000 },
+    };
+    DecoderSystem system;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
+    for (const auto& test : cases)
+    {
+        ArrivingFile file;
+        file.bytes = test.bytes;
+        file.seekable = false;
+        gArrivingFile = &file;
+        // Arrived whole: the length is there as the stream is made.
+        file.arrived = file.bytes.size();
+        FMOD::Sound* whole = nullptr;
+        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &whole), FMOD_OK) << test.name;
+        unsigned int frames = 0;
+        whole->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, test.frames) << test.name;
+        whole->release();
+
+        // Arriving: unknown until the end is there, then found as the streams are serviced.
+        file.arrived = test.firstPart;
+        FMOD::Sound* arriving = nullptr;
+        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &arriving), FMOD_OK) << test.name;
+        system->update();
+        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, 0xFFFFFFFFu) << test.name;
+        file.arrived = file.bytes.size();
+        system->update();
+        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, test.frames) << test.name;
+        arriving->release();
+        gArrivingFile = nullptr;
+    }
 }

@@ -425,7 +425,9 @@ FMOD_RESULT OpenRaw(AudioKit::SoundFile& file, const FMOD_CREATESOUNDEXINFO* inf
     format.channels = info->numchannels;
     format.frequency = info->defaultfrequency;
     format.bits = AudioKit::BytesPerSample(info->format) * 8;
-    return FinishPcmDecoder(file, format, PcmRemaining(file), kPcmAsStored, decoder);
+    // Raw data has no header to tell its length: it is as long as its source says.
+    const uint32_t stated = file.Tell() < file.Size() ? file.Size() - file.Tell() : 0;
+    return FinishPcmDecoder(file, format, stated, kPcmAsStored, decoder);
 }
 }
 

@@ -3,10 +3,7 @@
 // from the engine's callback, and may be made on another thread while the mixer runs.
 #include "External/AudioKit/AudioKitTestSystem.h"
 
-#include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -250,108 +247,4 @@ TEST(AudioKitStream, AnImaAdpcmStreamPlaysFromAnyFrameAsItsSampleHoldsIt)
             ASSERT_EQ(out[(size_t)f * 2], (float)frames[(start + f) % (12 * 505)] / 32768.0f) << start << " frame " << f;
     }
     sample->unlock(decoded, wrapped, decodedBytes, wrappedBytes);
-}
-
-namespace
-{
-// A download's bytes through the file callbacks: they refuse to seek, as a download played while
-// it arrives does, and hand out only what has arrived. Each open gets a position of its own.
-struct UnseekableFile
-{
-    std::string bytes;
-    size_t arrived = 0;
-    size_t positions[8] = {};
-    int opened = 0;
-};
-
-UnseekableFile* gUnseekableFile = nullptr;
-
-FMOD_CREATESOUNDEXINFO UnseekableCallbacks()
-{
-    FMOD_CREATESOUNDEXINFO info;
-    memset(&info, 0, sizeof(info));
-    info.cbsize = sizeof(info);
-    info.useropen = [](const char*, int, unsigned int* size, void** handle, void** userData) {
-        UnseekableFile& file = *gUnseekableFile;
-        size_t& position = file.positions[file.opened++ % 8];
-        position = 0;
-        *size = (unsigned int)file.bytes.size();
-        *handle = &file;
-        *userData = &position;
-        return FMOD_OK;
-    };
-    info.userclose = [](void*, void*) { return FMOD_OK; };
-    info.userread = [](void* handle, void* buffer, unsigned int size, unsigned int* read, void* userData) {
-        const UnseekableFile& file = *static_cast<UnseekableFile*>(handle);
-        size_t& position = *static_cast<size_t*>(userData);
-        const size_t count = std::min<size_t>(size, file.arrived > position ? file.arrived - position : 0);
-        memcpy(buffer, file.bytes.data() + position, count);
-        position += count;
-        *read = (unsigned int)count;
-        if (count < size)
-            return file.arrived < file.bytes.size() ? FMOD_ERR_NOTREADY : FMOD_ERR_FILE_EOF;
-        return FMOD_OK;
-    };
-    info.userseek = [](void*, unsigned int, void*) { return FMOD_ERR_FILE_COULDNOTSEEK; };
-    return info;
-}
-
-std::string ThemeOgg(const char* name)
-{
-    std::ifstream file(std::string("/usr/share/sounds/freedesktop/stereo/") + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-}
-
-TEST(AudioKitStream, AnOggStreamThatCannotSeekLearnsItsLengthFromItsPages)
-{
-    AudioKitTestSystem system;
-    ASSERT_TRUE(system.IsReady());
-    const std::string bell = ThemeOgg("bell.oga");
-    const std::string center = ThemeOgg("audio-channel-front-center.oga");
-    ASSERT_FALSE(bell.empty() || center.empty());
-    const struct
-    {
-        const char* name;
-        std::string bytes;
-        unsigned int frames;
-        // Bytes that arrive first, short of the last page.
-        size_t firstPart;
-    } cases[] = {
-        { "one link", center, 68545, 8000 },
-        { "two links alike", bell + bell, 2 * 6151, bell.size() + 2000 },
-        // 44100 Hz stereo, then 48000 Hz mono: the stream ends with its first link.
-        { "a link of another rate", bell + center, 6151, 6000 },
-    };
-    for (const auto& test : cases)
-    {
-        UnseekableFile file;
-        file.bytes = test.bytes;
-        gUnseekableFile = &file;
-        FMOD_CREATESOUNDEXINFO info = UnseekableCallbacks();
-        // Arrived whole: the length is there as the stream is made.
-        file.arrived = file.bytes.size();
-        FMOD::Sound* whole = nullptr;
-        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &whole), FMOD_OK) << test.name;
-        unsigned int frames = 0;
-        whole->getLength(&frames, FMOD_TIMEUNIT_PCM);
-        EXPECT_EQ(frames, test.frames) << test.name;
-        whole->release();
-
-        // Arriving: unknown until the end is there, then found as the streams are serviced.
-        file.arrived = test.firstPart;
-        FMOD::Sound* arriving = nullptr;
-        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &arriving), FMOD_OK) << test.name;
-        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
-        EXPECT_EQ(frames, 0xFFFFFFFFu) << test.name;
-        system->update();
-        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
-        EXPECT_EQ(frames, 0xFFFFFFFFu) << test.name;
-        file.arrived = file.bytes.size();
-        system->update();
-        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
-        EXPECT_EQ(frames, test.frames) << test.name;
-        arriving->release();
-        gUnseekableFile = nullptr;
-    }
 }
