@@ -131,11 +131,13 @@ FMOD::Sound* AudioClip::CreateExternalSound()
         // A download that does not play while it arrives is decoded once it is complete.
         if (m_WWWUnplayable || (!m_WWWStreamed && m_WWW->GetProgress() != 1.0f))
             return nullptr;
+        // Bytes still to come may yet make a sound; a download the kit cannot read, or one that
+        // was done before the kit found too little, never will: it says why once and is not
+        // tried again.
+        const bool wasDone = m_WWW->IsDone();
         FMOD_RESULT result = FMOD_OK;
         m_Sound = manager.CreateFMODSoundFromWWW(m_WWW, m_3D, (FMOD_SOUND_TYPE)m_Type, (FMOD_SOUND_FORMAT)m_Format, m_Frequency, m_Channels, m_WWWStreamed, &result);
-        // Bytes still to come may yet make a sound; a download the kit cannot read, or one done
-        // without a sound, never will: it says why once and is not tried again.
-        if (m_Sound == nullptr && result != FMOD_OK && (result != FMOD_ERR_NOTREADY || m_WWW->IsDone()))
+        if (m_Sound == nullptr && result != FMOD_OK && (result != FMOD_ERR_NOTREADY || wasDone))
         {
             m_WWWUnplayable = true;
             const char* downloadError = m_WWW->GetError();
