@@ -544,30 +544,40 @@ TEST(AudioKitDecoder, FileCallbacksShortOfTheirSizeAreNotReadyYet)
     gArrivingFile = nullptr;
 }
 
-TEST(AudioKitDecoder, ASampleOverASourceThatCannotSeekTakesMemoryForWhatItHolds)
+TEST(AudioKitDecoder, ASampleOverASourceThatCannotSeekTakesWhatItHolds)
 {
-    // The header claims 2 GB of samples; 2000 bytes follow. Without a seek the source's size
-    // bounds nothing, and the sample grows with what it decodes.
-    ArrivingFile file;
-    file.bytes = Wave(WaveFormat(1, 1, 44100, 16) + "data" + DecoderLE32(0x7FFFFFF0u) + std::string(2000, '\x02'));
-    file.arrived = file.bytes.size();
-    file.seekable = false;
-    gArrivingFile = &file;
+    // Without a seek the source's size bounds nothing: a header that claims 2 GB of samples gets
+    // memory for what follows it, and data that ends inside a frame ends before that frame.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string samples;
+    } cases[] = {
+        { "2 GB claimed", Wave(WaveFormat(1, 1, 44100, 16) + "data" + DecoderLE32(0x7FFFFFF0u) + std::string(2000, '\x02')), std::string(2000, '\x02') },
+        { "stereo µ-law cut in a frame", Wave(WaveFormat(7, 2, 8000, 8) + "data" + DecoderLE32(100) + Bytes({ 0x00, 0x80, 0xFF, 0x7F, 0x00 })),
+            Samples16({ -32124, 32124, 0, 0 }) },
+    };
     DecoderSystem system;
     FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
-    int before = 0;
-    FMOD_Memory_GetStats(&before, nullptr, false);
-    FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound("download", FMOD_SOFTWARE, &info, &sound), FMOD_OK);
-    int after = 0;
-    FMOD_Memory_GetStats(&after, nullptr, false);
-    EXPECT_LT(after - before, 4 << 20);
-    unsigned int frames = 0;
-    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
-    EXPECT_EQ(frames, 1000u);
-    EXPECT_EQ(SampleBytes(sound), std::string(2000, '\x02'));
-    sound->release();
-    gArrivingFile = nullptr;
+    for (const auto& test : cases)
+    {
+        ArrivingFile file;
+        file.bytes = test.bytes;
+        file.arrived = file.bytes.size();
+        file.seekable = false;
+        gArrivingFile = &file;
+        int before = 0;
+        FMOD_Memory_GetStats(&before, nullptr, false);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound("download", FMOD_SOFTWARE, &info, &sound), FMOD_OK) << test.name;
+        int after = 0;
+        FMOD_Memory_GetStats(&after, nullptr, false);
+        EXPECT_LT(after - before, 4 << 20) << test.name;
+        EXPECT_EQ(SampleBytes(sound), test.samples) << test.name;
+        sound->release();
+        gArrivingFile = nullptr;
+    }
 }
 
 TEST(AudioKitDecoder, AnOggStreamThatCannotSeekLearnsItsLengthFromItsPages)

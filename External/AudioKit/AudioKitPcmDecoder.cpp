@@ -83,9 +83,13 @@ public:
         framesRead = whole / frameBytes;
         if (result != FMOD_OK)
             return result;
-        // Fewer bytes than the header promised: the file is cut short, and the sound ends here.
+        // Fewer bytes than the header promised: the file is cut short, and the sound ends here,
+        // without the part of a frame it ends in.
         if (have < wanted)
+        {
             m_DataBytes = m_Consumed;
+            m_CarryBytes = 0;
+        }
         return FMOD_OK;
     }
 
