@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,27 @@ std::string Bytes(std::initializer_list<int> values)
     for (int value : values)
         bytes += (char)value;
     return bytes;
+}
+
+std::string Samples16(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values)
+        bytes += DecoderLE16((uint16_t)(int16_t)value);
+    return bytes;
+}
+
+// The format of IMA ADPCM: 4 bits, and the samples of a block in its two extra bytes.
+std::string ImaFormat(int channels, int rate, int blockAlign, int samplesPerBlock)
+{
+    return LittleChunk("fmt ", DecoderLE16(0x11) + DecoderLE16(channels) + DecoderLE32(rate) + DecoderLE32(rate * blockAlign / samplesPerBlock) + DecoderLE16(blockAlign)
+        + DecoderLE16(4) + DecoderLE16(2) + DecoderLE16(samplesPerBlock));
+}
+
+// A block's header for one channel: the first sample, the step index and a reserved byte.
+std::string ImaHeader(int sample, int index)
+{
+    return DecoderLE16((uint16_t)(int16_t)sample) + Bytes({ index, 0 });
 }
 
 // 44100 as an 80-bit extended float: exponent 16383 + 15, mantissa 0xAC44 << 48.
@@ -201,6 +223,29 @@ TEST(AudioKitDecoder, StoredLayoutsDecodeToTheKitsSamples)
         // The frame count of COMM, not the chunk's size, says where the samples end.
         { "AIFF with trailing bytes", Aiff("AIFF", 1, 1, 16, kAiff44100, "", DecoderBE16(9) + DecoderBE16(10)), FMOD_SOUND_TYPE_AIFF, FMOD_SOUND_FORMAT_PCM16, 1, 16, 1,
             DecoderLE16(9) },
+        // G.711's tables: A-law's smallest and largest values of each sign, µ-law's largest and
+        // its two zeros.
+        { "A-law WAV", Wave(WaveFormat(6, 1, 8000, 8) + LittleChunk("data", Bytes({ 0xD5, 0x55, 0xAA, 0x2A }))), FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 4,
+            Samples16({ 8, -8, 32256, -32256 }) },
+        { "µ-law WAV", Wave(WaveFormat(7, 2, 8000, 8) + LittleChunk("data", Bytes({ 0x00, 0x80, 0x7F, 0xFF }))), FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 2, 16, 2,
+            Samples16({ -32124, 32124, 0, 0 }) },
+        // The IMA's steps worked by hand: a block's header holds its first sample, and each byte
+        // holds two codes, the low nibble first.
+        { "IMA ADPCM WAV", Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }))), FMOD_SOUND_TYPE_WAV,
+            FMOD_SOUND_FORMAT_PCM16, 1, 16, 9, Samples16({ 0, 11, 13, 14, 13, 14, 15, -3, -1 }) },
+        // Two channels take turns of four bytes after both headers; the largest step index.
+        { "stereo IMA ADPCM WAV",
+            Wave(ImaFormat(2, 8000, 16, 9)
+                + LittleChunk("data", ImaHeader(1000, 0) + ImaHeader(-1000, 88) + Bytes({ 0x07, 0x80, 0x00, 0x0F }) + Bytes({ 0x00, 0x00, 0x00, 0x00 }))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 2, 16, 9,
+            Samples16({ 1000, -1000, 1011, 3095, 1013, 6819, 1014, 10204, 1013, 13281, 1014, 16079, 1015, 18622, 997, 20934, 999, 23036 }) },
+        // A last block cut after its header gives its first sample; the fact chunk's frames end
+        // the sound before the padding of a last block.
+        { "IMA ADPCM with a short last block", Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }) + ImaHeader(500, 3))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 10, Samples16({ 0, 11, 13, 14, 13, 14, 15, -3, -1, 500 }) },
+        { "IMA ADPCM with a fact chunk",
+            Wave(ImaFormat(1, 8000, 8, 9) + LittleChunk("fact", DecoderLE32(5)) + LittleChunk("data", ImaHeader(0, 0) + Bytes({ 0x07, 0x80, 0x00, 0x0F }))),
+            FMOD_SOUND_TYPE_WAV, FMOD_SOUND_FORMAT_PCM16, 1, 16, 5, Samples16({ 0, 11, 13, 14, 13 }) },
     };
     DecoderSystem system;
     for (const Case& test : cases)
@@ -280,6 +325,10 @@ TEST(AudioKitDecoder, DamagedAndUnsupportedDataFailAsFormatErrors)
         { "12-bit WAV", Wave(WaveFormat(1, 1, 44100, 12) + samples) },
         { "MPEG in WAV", Wave(WaveFormat(0x55, 2, 44100, 0) + samples) },
         { "ADPCM in WAV", Wave(WaveFormat(2, 1, 44100, 4) + samples) },
+        { "16-bit A-law", Wave(WaveFormat(6, 1, 8000, 16) + samples) },
+        { "3-bit IMA ADPCM", Wave(ImaFormat(1, 8000, 8, 9).replace(22, 2, DecoderLE16(3)) + samples) },
+        { "IMA block of no whole turns", Wave(ImaFormat(1, 8000, 7, 7) + samples) },
+        { "IMA block of more samples than it holds", Wave(ImaFormat(1, 8000, 8, 10) + samples) },
         { "chunk larger than the file", Wave("fmt " + DecoderLE32(0xFFFFFFF0u) + DecoderLE16(1)) },
         { "skipped chunk larger than the file", Wave("JUNK" + DecoderLE32(0x7FFFFFFFu) + samples) },
         { "AIFF with no rate", Aiff("AIFF", 1, 1, 16, std::string(10, '\0'), "", DecoderBE16(1)) },
@@ -407,17 +456,23 @@ struct ArrivingFile
 {
     std::string bytes;
     size_t arrived = 0;
-    size_t position = 0;
     int closes = 0;
+    // A download played while it arrives refuses every seek.
+    bool seekable = true;
+    // Each open reads from the start with a position of its own, as a download's cursors do.
+    size_t positions[8] = {};
+    int opens = 0;
 };
 
 ArrivingFile* gArrivingFile = nullptr;
 
-FMOD_RESULT ArrivingOpen(const char*, int, unsigned int* size, void** handle, void**)
+FMOD_RESULT ArrivingOpen(const char*, int, unsigned int* size, void** handle, void** userData)
 {
+    size_t& position = gArrivingFile->positions[gArrivingFile->opens++ % 8];
+    position = 0;
     *size = (unsigned int)gArrivingFile->bytes.size();
     *handle = gArrivingFile;
-    gArrivingFile->position = 0;
+    *userData = &position;
     return FMOD_OK;
 }
 
@@ -427,12 +482,13 @@ FMOD_RESULT ArrivingClose(void* handle, void*)
     return FMOD_OK;
 }
 
-FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void* userData)
 {
-    ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
-    const size_t count = std::min<size_t>(size, file.arrived > file.position ? file.arrived - file.position : 0);
-    memcpy(buffer, file.bytes.data() + file.position, count);
-    file.position += count;
+    const ArrivingFile& file = *static_cast<ArrivingFile*>(handle);
+    size_t& position = *static_cast<size_t*>(userData);
+    const size_t count = std::min<size_t>(size, file.arrived > position ? file.arrived - position : 0);
+    memcpy(buffer, file.bytes.data() + position, count);
+    position += count;
     *read = (unsigned int)count;
     // As a download does: bytes still to come are not the end of the file.
     if (count < size)
@@ -440,10 +496,24 @@ FMOD_RESULT ArrivingRead(void* handle, void* buffer, unsigned int size, unsigned
     return FMOD_OK;
 }
 
-FMOD_RESULT ArrivingSeek(void* handle, unsigned int position, void*)
+FMOD_RESULT ArrivingSeek(void* handle, unsigned int position, void* userData)
 {
-    static_cast<ArrivingFile*>(handle)->position = position;
+    if (!static_cast<ArrivingFile*>(handle)->seekable)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    *static_cast<size_t*>(userData) = position;
     return FMOD_OK;
+}
+
+FMOD_CREATESOUNDEXINFO ArrivingCallbacks()
+{
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.useropen = &ArrivingOpen;
+    info.userclose = &ArrivingClose;
+    info.userread = &ArrivingRead;
+    info.userseek = &ArrivingSeek;
+    return info;
 }
 }
 
@@ -453,13 +523,7 @@ TEST(AudioKitDecoder, FileCallbacksShortOfTheirSizeAreNotReadyYet)
     file.bytes = Wave(WaveFormat(1, 1, 44100, 16) + LittleChunk("data", std::string(2000, '\x01')));
     gArrivingFile = &file;
     DecoderSystem system;
-    FMOD_CREATESOUNDEXINFO info;
-    memset(&info, 0, sizeof(info));
-    info.cbsize = sizeof(info);
-    info.useropen = &ArrivingOpen;
-    info.userclose = &ArrivingClose;
-    info.userread = &ArrivingRead;
-    info.userseek = &ArrivingSeek;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
     const size_t arrivals[] = { 10, 40, 1000 };
     for (size_t arrived : arrivals)
     {
@@ -478,4 +542,95 @@ TEST(AudioKitDecoder, FileCallbacksShortOfTheirSizeAreNotReadyYet)
     EXPECT_EQ(file.closes, 4);
     sound->release();
     gArrivingFile = nullptr;
+}
+
+TEST(AudioKitDecoder, ASampleOverASourceThatCannotSeekTakesWhatItHolds)
+{
+    // Without a seek the source's size bounds nothing: a header that claims 2 GB of samples gets
+    // memory for what follows it, and data that ends inside a frame ends before that frame.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string samples;
+    } cases[] = {
+        { "2 GB claimed", Wave(WaveFormat(1, 1, 44100, 16) + "data" + DecoderLE32(0x7FFFFFF0u) + std::string(2000, '\x02')), std::string(2000, '\x02') },
+        { "stereo µ-law cut in a frame", Wave(WaveFormat(7, 2, 8000, 8) + "data" + DecoderLE32(100) + Bytes({ 0x00, 0x80, 0xFF, 0x7F, 0x00 })),
+            Samples16({ -32124, 32124, 0, 0 }) },
+    };
+    DecoderSystem system;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
+    for (const auto& test : cases)
+    {
+        ArrivingFile file;
+        file.bytes = test.bytes;
+        file.arrived = file.bytes.size();
+        file.seekable = false;
+        gArrivingFile = &file;
+        int before = 0;
+        FMOD_Memory_GetStats(&before, nullptr, false);
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound("download", FMOD_SOFTWARE, &info, &sound), FMOD_OK) << test.name;
+        int after = 0;
+        FMOD_Memory_GetStats(&after, nullptr, false);
+        EXPECT_LT(after - before, 4 << 20) << test.name;
+        EXPECT_EQ(SampleBytes(sound), test.samples) << test.name;
+        sound->release();
+        gArrivingFile = nullptr;
+    }
+}
+
+TEST(AudioKitDecoder, AnOggStreamThatCannotSeekLearnsItsLengthFromItsPages)
+{
+    auto themeSound = [](const char* name) {
+        std::ifstream stored(std::string("/usr/share/sounds/freedesktop/stereo/") + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>());
+    };
+    const std::string bell = themeSound("bell.oga");
+    const std::string center = themeSound("audio-channel-front-center.oga");
+    ASSERT_FALSE(bell.empty() || center.empty());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        unsigned int frames;
+        // Bytes that arrive first, short of the last page.
+        size_t firstPart;
+    } cases[] = {
+        { "one link", center, 68545, 8000 },
+        { "two links alike", bell + bell, 2 * 6151, bell.size() + 2000 },
+        // 44100 Hz stereo, then 48000 Hz mono: the stream ends with its first link.
+        { "a link of another rate", bell + center, 6151, 6000 },
+    };
+    DecoderSystem system;
+    FMOD_CREATESOUNDEXINFO info = ArrivingCallbacks();
+    for (const auto& test : cases)
+    {
+        ArrivingFile file;
+        file.bytes = test.bytes;
+        file.seekable = false;
+        gArrivingFile = &file;
+        // Arrived whole: the length is there as the stream is made.
+        file.arrived = file.bytes.size();
+        FMOD::Sound* whole = nullptr;
+        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &whole), FMOD_OK) << test.name;
+        unsigned int frames = 0;
+        whole->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, test.frames) << test.name;
+        whole->release();
+
+        // Arriving: unknown until the end is there, then found as the streams are serviced.
+        file.arrived = test.firstPart;
+        FMOD::Sound* arriving = nullptr;
+        ASSERT_EQ(system->createStream("download", FMOD_SOFTWARE, &info, &arriving), FMOD_OK) << test.name;
+        system->update();
+        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, 0xFFFFFFFFu) << test.name;
+        file.arrived = file.bytes.size();
+        system->update();
+        arriving->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(frames, test.frames) << test.name;
+        arriving->release();
+        gArrivingFile = nullptr;
+    }
 }

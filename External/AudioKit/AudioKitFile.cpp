@@ -111,26 +111,47 @@ FMOD_RESULT SoundFile::OpenPath(const char* name, bool unicode, uint32_t offset,
 
 FMOD_RESULT SoundFile::OpenCallbacks(const char* name, const FMOD_CREATESOUNDEXINFO& info)
 {
+    return OpenWithCallbacks(name, info.useropen, info.userclose, info.userread, info.userseek);
+}
+
+FMOD_RESULT SoundFile::OpenWithCallbacks(const char* name, FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read,
+    FMOD_FILE_SEEKCALLBACK seek)
+{
     Close();
-    if (info.useropen == nullptr || info.userread == nullptr)
+    if (open == nullptr || read == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     unsigned int size = 0;
     void* handle = nullptr;
     void* userData = nullptr;
-    const FMOD_RESULT result = info.useropen(name, 0, &size, &handle, &userData);
+    const FMOD_RESULT result = open(name, 0, &size, &handle, &userData);
     if (result != FMOD_OK)
         return result;
     m_Kind = kCallbacks;
     m_Handle = handle;
     m_UserData = userData;
-    m_UserClose = info.userclose;
-    m_UserRead = info.userread;
-    m_UserSeek = info.userseek;
+    m_Name = name;
+    m_UserOpen = open;
+    m_UserClose = close;
+    m_UserRead = read;
+    m_UserSeek = seek;
     m_Size = size;
     m_Position = 0;
     // A download that plays while it arrives refuses every seek; one that is complete allows it.
-    m_Seekable = info.userseek != nullptr && info.userseek(handle, 0, userData) == FMOD_OK;
+    m_Seekable = seek != nullptr && seek(handle, 0, userData) == FMOD_OK;
     return FMOD_OK;
+}
+
+FMOD_RESULT SoundFile::OpenView(const SoundFile& source)
+{
+    switch (source.m_Kind)
+    {
+    case kMemory: return OpenMemory(source.m_Memory, source.m_Size);
+    case kCallbacks: return OpenWithCallbacks(source.m_Name, source.m_UserOpen, source.m_UserClose, source.m_UserRead, source.m_UserSeek);
+    case kPath:
+    case kNone:
+        break;
+    }
+    return FMOD_ERR_UNSUPPORTED;
 }
 
 void SoundFile::Close()
@@ -144,6 +165,7 @@ void SoundFile::Close()
     m_Descriptor = -1;
     m_Handle = nullptr;
     m_UserData = nullptr;
+    m_Name = nullptr;
     m_Size = 0;
     m_Position = 0;
     m_Seekable = true;
@@ -168,6 +190,7 @@ FMOD_RESULT SoundFile::Read(void* buffer, uint32_t size, uint32_t& bytesRead)
         const uint32_t fromUnread = std::min(size, m_UnreadSize - m_Position);
         memcpy(buffer, m_Unread + m_Position, fromUnread);
         m_Position += fromUnread;
+        bytesRead = fromUnread;
         if (fromUnread == size)
             return FMOD_OK;
         uint32_t more = 0;

@@ -21,7 +21,12 @@ public:
     // A UTF-8 path, or UTF-16 code units ending in a zero unit when unicode is set; length 0
     // reads to the end of the file.
     FMOD_RESULT OpenPath(const char* name, bool unicode, uint32_t offset, uint32_t length);
+    // The name is handed to the open callback as it is (a download stands for its own name) and
+    // kept for OpenView: it must outlive the file.
     FMOD_RESULT OpenCallbacks(const char* name, const FMOD_CREATESOUNDEXINFO& info);
+    // A second reader of the same memory or callbacks source, from its start, with a position of
+    // its own: a source that cannot seek is read ahead this way.
+    FMOD_RESULT OpenView(const SoundFile& source);
     void Close();
 
     // Copies up to size bytes at the position and advances it; FMOD_ERR_FILE_EOF when fewer than
@@ -37,11 +42,16 @@ public:
     bool IsSeekable() const { return m_Seekable; }
 
 private:
+    FMOD_RESULT OpenWithCallbacks(const char* name, FMOD_FILE_OPENCALLBACK open, FMOD_FILE_CLOSECALLBACK close, FMOD_FILE_READCALLBACK read,
+        FMOD_FILE_SEEKCALLBACK seek);
+
     enum Kind { kNone, kMemory, kPath, kCallbacks };
     Kind m_Kind = kNone;
     const uint8_t* m_Memory = nullptr;
     void* m_Handle = nullptr;
     void* m_UserData = nullptr;
+    const char* m_Name = nullptr;
+    FMOD_FILE_OPENCALLBACK m_UserOpen = nullptr;
     FMOD_FILE_CLOSECALLBACK m_UserClose = nullptr;
     FMOD_FILE_READCALLBACK m_UserRead = nullptr;
     FMOD_FILE_SEEKCALLBACK m_UserSeek = nullptr;

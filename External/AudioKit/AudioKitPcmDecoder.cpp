@@ -1,7 +1,8 @@
-// The kit's own decoder of uncompressed sample data: RIFF WAVE (8, 16, 24 and 32-bit integer and
-// 32-bit float, plain or extensible), AIFF and AIFF-C (big-endian, "sowt" little-endian and
-// "fl32" float), and raw data described by the creation record. Every chunk size is checked
-// against the bytes that remain before it is used; the sample data is cut to what the file holds.
+// The kit's own decoder of uncompressed sample data: RIFF WAVE (8, 16, 24 and 32-bit integer,
+// 32-bit float and G.711 A-law and µ-law, plain or extensible; its IMA ADPCM goes to that
+// decoder), AIFF and AIFF-C (big-endian, "sowt" little-endian and "fl32" float), and raw data
+// described by the creation record. Every chunk size is checked against the bytes that remain
+// before it is used; the sample data is cut to what the file holds.
 #include "External/AudioKit/AudioKitDecoder.h"
 
 #include <algorithm>
@@ -26,8 +27,16 @@ enum PcmConversion
 {
     kPcmAsStored,
     kPcmUnsigned8,
-    kPcmSwapBytes
+    kPcmSwapBytes,
+    // One byte stored, two decoded.
+    kPcmALaw,
+    kPcmMuLaw
 };
+
+bool PcmExpands(PcmConversion conversion)
+{
+    return conversion == kPcmALaw || conversion == kPcmMuLaw;
+}
 
 class PcmDecoder : public AudioKit::Decoder
 {
@@ -38,17 +47,21 @@ public:
     void SetFormat(const AudioKit::DecodedFormat& format)
     {
         m_Format = format;
-        m_Format.lengthFrames = m_DataBytes / FrameBytes();
-        m_DataBytes = (uint32_t)(m_Format.lengthFrames * FrameBytes());
+        m_StoredFrameBytes = PcmExpands(m_Conversion) ? (uint32_t)format.channels : FrameBytes();
+        m_Format.lengthFrames = m_DataBytes / m_StoredFrameBytes;
+        m_DataBytes = (uint32_t)(m_Format.lengthFrames * m_StoredFrameBytes);
     }
 
     FMOD_RESULT Read(void* out, uint32_t frames, uint32_t& framesRead) override
     {
         framesRead = 0;
-        const uint32_t frameBytes = FrameBytes();
+        const uint32_t frameBytes = m_StoredFrameBytes;
         const uint32_t remaining = m_DataBytes - m_Consumed;
         const uint64_t wanted = std::min<uint64_t>((uint64_t)frames * frameBytes, remaining);
-        uint8_t* bytes = static_cast<uint8_t*>(out);
+        // Samples that widen as they are decoded are read into the end of the buffer, so that
+        // decoding them front to back overwrites none not yet decoded.
+        const size_t storedAt = PcmExpands(m_Conversion) ? (size_t)frames * FrameBytes() - (size_t)wanted : 0;
+        uint8_t* bytes = static_cast<uint8_t*>(out) + storedAt;
         // A frame split by bytes that have not arrived yet waits in m_Carry.
         uint32_t have = m_CarryBytes;
         memcpy(bytes, m_Carry, m_CarryBytes);
@@ -66,19 +79,23 @@ public:
         m_CarryBytes = have - whole;
         memcpy(m_Carry, bytes + whole, m_CarryBytes);
         m_Consumed += whole;
-        Convert(bytes, whole);
+        Convert(bytes, whole, out);
         framesRead = whole / frameBytes;
         if (result != FMOD_OK)
             return result;
-        // Fewer bytes than the header promised: the file is cut short, and the sound ends here.
+        // Fewer bytes than the header promised: the file is cut short, and the sound ends here,
+        // without the part of a frame it ends in.
         if (have < wanted)
+        {
             m_DataBytes = m_Consumed;
+            m_CarryBytes = 0;
+        }
         return FMOD_OK;
     }
 
     FMOD_RESULT Seek(uint64_t frame) override
     {
-        const uint64_t byte = std::min<uint64_t>(frame * FrameBytes(), m_DataBytes);
+        const uint64_t byte = std::min<uint64_t>(frame * m_StoredFrameBytes, m_DataBytes);
         const FMOD_RESULT result = m_File.Seek(m_DataOffset + (uint32_t)byte);
         if (result != FMOD_OK)
             return result;
@@ -88,9 +105,11 @@ public:
     }
 
 private:
-    void Convert(uint8_t* bytes, uint32_t count) const
+    void Convert(uint8_t* bytes, uint32_t count, void* out) const
     {
-        if (m_Conversion == kPcmUnsigned8)
+        if (PcmExpands(m_Conversion))
+            AudioKit::ExpandG711(m_Conversion == kPcmALaw ? AudioKit::kG711ALaw : AudioKit::kG711MuLaw, bytes, static_cast<int16_t*>(out), count);
+        else if (m_Conversion == kPcmUnsigned8)
         {
             for (uint32_t i = 0; i < count; ++i)
                 bytes[i] ^= 0x80;
@@ -108,6 +127,7 @@ private:
     uint32_t m_DataBytes;
     uint32_t m_Consumed = 0;
     PcmConversion m_Conversion;
+    uint32_t m_StoredFrameBytes = 0;
     uint8_t m_Carry[AudioKit::kMaxSoundChannels * 4];
     uint32_t m_CarryBytes = 0;
 };
@@ -139,8 +159,12 @@ FMOD_RESULT PcmSkip(AudioKit::SoundFile& file, uint32_t size)
     return FMOD_OK;
 }
 
+// A source that cannot seek is a download still arriving, whose size is an estimate that may
+// fall short by a few bytes: its chunks are bounded by the bytes that do arrive.
 uint32_t PcmRemaining(const AudioKit::SoundFile& file)
 {
+    if (!file.IsSeekable())
+        return 0xFFFFFFFFu - file.Tell();
     return file.Tell() < file.Size() ? file.Size() - file.Tell() : 0;
 }
 
@@ -194,6 +218,13 @@ FMOD_RESULT PcmSkipChunk(AudioKit::SoundFile& file, uint32_t size)
     return PcmSkip(file, (uint32_t)skip);
 }
 
+const uint16_t kWavePcm = 1;
+const uint16_t kWaveFloat = 3;
+const uint16_t kWaveALaw = 6;
+const uint16_t kWaveMuLaw = 7;
+const uint16_t kWaveImaAdpcm = 0x11;
+const uint16_t kWaveExtensible = 0xFFFE;
+
 FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
 {
     uint8_t header[12];
@@ -206,6 +237,10 @@ FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
     format.type = FMOD_SOUND_TYPE_WAV;
     PcmConversion conversion = kPcmAsStored;
     bool haveFormat = false;
+    uint16_t tag = 0;
+    uint32_t blockAlign = 0;
+    uint32_t samplesPerBlock = 0;
+    uint64_t factFrames = AudioKit::kUnknownLength;
     for (;;)
     {
         uint8_t chunk[8];
@@ -219,40 +254,65 @@ FMOD_RESULT OpenWave(AudioKit::SoundFile& file, AudioKit::Decoder*& decoder)
             result = PcmReadFieldChunk(file, size, 16, fields);
             if (result != FMOD_OK)
                 return result;
-            uint16_t tag = PcmReadLE16(fields);
+            tag = PcmReadLE16(fields);
             const int channels = PcmReadLE16(fields + 2);
             const uint32_t frequency = PcmReadLE32(fields + 4);
+            blockAlign = PcmReadLE16(fields + 12);
             const int bits = PcmReadLE16(fields + 14);
             // The extensible form names its encoding in the first two bytes of its sub-format.
-            if (tag == 0xFFFE)
+            if (tag == kWaveExtensible)
             {
                 if (size < 40)
                     return FMOD_ERR_FORMAT;
                 tag = PcmReadLE16(fields + 24);
             }
+            // IMA ADPCM's extra field after its size: the samples of a block.
+            samplesPerBlock = tag == kWaveImaAdpcm && size >= 20 ? PcmReadLE16(fields + 18) : 0;
             if (frequency > (uint32_t)kPcmMaxFrequency || !PcmValidLayout(channels, (int)frequency))
-                return FMOD_ERR_FORMAT;
-            if (tag == 1)
-                format.format = PcmIntegerFormat(bits);
-            else if (tag == 3 && bits == 32)
-                format.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-            else
-                return FMOD_ERR_FORMAT;
-            if (format.format == FMOD_SOUND_FORMAT_NONE)
                 return FMOD_ERR_FORMAT;
             format.channels = channels;
             format.frequency = (int)frequency;
             format.bits = bits;
-            // Stored 8-bit WAV samples are unsigned.
-            conversion = bits == 8 ? kPcmUnsigned8 : kPcmAsStored;
+            if (tag == kWavePcm)
+            {
+                format.format = PcmIntegerFormat(bits);
+                // Stored 8-bit WAV samples are unsigned.
+                conversion = bits == 8 ? kPcmUnsigned8 : kPcmAsStored;
+            }
+            else if (tag == kWaveFloat && bits == 32)
+                format.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+            else if ((tag == kWaveALaw || tag == kWaveMuLaw) && bits == 8)
+            {
+                format.format = FMOD_SOUND_FORMAT_PCM16;
+                format.bits = 16;
+                conversion = tag == kWaveALaw ? kPcmALaw : kPcmMuLaw;
+            }
+            // The ADPCM decoder checks its own layout.
+            else if (tag == kWaveImaAdpcm)
+                format.format = FMOD_SOUND_FORMAT_PCM16;
+            else
+                return FMOD_ERR_FORMAT;
+            if (format.format == FMOD_SOUND_FORMAT_NONE)
+                return FMOD_ERR_FORMAT;
             haveFormat = true;
+        }
+        else if (memcmp(chunk, "fact", 4) == 0 && size >= 4 && size <= kPcmMaxHeaderChunk)
+        {
+            uint8_t fields[kPcmMaxHeaderChunk];
+            result = PcmReadFieldChunk(file, size, 4, fields);
+            if (result != FMOD_OK)
+                return result;
+            factFrames = PcmReadLE32(fields);
         }
         else if (memcmp(chunk, "data", 4) == 0)
         {
             if (!haveFormat)
                 return FMOD_ERR_FORMAT;
             // Data cut short by the end of the file plays what is there.
-            return FinishPcmDecoder(file, format, std::min(size, PcmRemaining(file)), conversion, decoder);
+            const uint32_t dataBytes = std::min(size, PcmRemaining(file));
+            if (tag == kWaveImaAdpcm)
+                return AudioKit::OpenImaAdpcmDecoder(file, format, dataBytes, blockAlign, samplesPerBlock, factFrames, decoder);
+            return FinishPcmDecoder(file, format, dataBytes, conversion, decoder);
         }
         else
         {
@@ -369,7 +429,9 @@ FMOD_RESULT OpenRaw(AudioKit::SoundFile& file, const FMOD_CREATESOUNDEXINFO* inf
     format.channels = info->numchannels;
     format.frequency = info->defaultfrequency;
     format.bits = AudioKit::BytesPerSample(info->format) * 8;
-    return FinishPcmDecoder(file, format, PcmRemaining(file), kPcmAsStored, decoder);
+    // Raw data has no header to tell its length: it is as long as its source says.
+    const uint32_t stated = file.Tell() < file.Size() ? file.Size() - file.Tell() : 0;
+    return FinishPcmDecoder(file, format, stated, kPcmAsStored, decoder);
 }
 }
 

@@ -14,25 +14,34 @@ const uint32_t kStreamStagingFrames = 4096;
 // A user sound's callback is asked for at most this many bytes at a time.
 const uint32_t kUserChunkBytes = 16384;
 const uint32_t kDefaultUserChunkFrames = 1024;
+// How far a stream that cannot seek reads ahead for its length: as it is made (what a finished
+// download holds, on the thread that makes it), and in each service of the streams, under the
+// kit's lock.
+const uint32_t kLengthBytesAtCreation = 16u << 20;
+const uint32_t kLengthBytesPerService = 256u << 10;
+// The first buffer of a sample whose stated length its source does not bound.
+const uint64_t kUnboundedFirstBytes = 1u << 20;
 
 struct StreamStaging
 {
     uint8_t* bytes = nullptr;
 };
 
-// A sample in memory, decoded to its end; NOTREADY when the data has not all arrived.
-FMOD_RESULT DecodeWholeSound(AudioKit::Decoder& decoder, uint8_t*& data, uint64_t& dataBytes)
+// A sample in memory, decoded to its end; NOTREADY when the data has not all arrived. The length
+// a header states is bounded by the bytes of a source that can seek, which tells its size; over
+// one that cannot, the buffer grows towards that length only as the frames are decoded.
+FMOD_RESULT DecodeWholeSound(AudioKit::Decoder& decoder, bool lengthIsBounded, uint8_t*& data, uint64_t& dataBytes)
 {
     const uint32_t frameBytes = decoder.FrameBytes();
-    uint64_t capacity = 0;
-    if (decoder.Format().lengthFrames != AudioKit::kUnknownLength)
-        capacity = std::min<uint64_t>(decoder.Format().lengthFrames * frameBytes, AudioKit::kMaxSampleBytes);
-    capacity = std::max<uint64_t>(capacity, frameBytes);
+    const uint64_t knownBytes = decoder.Format().lengthFrames != AudioKit::kUnknownLength
+        ? std::max<uint64_t>(std::min<uint64_t>(decoder.Format().lengthFrames * frameBytes, AudioKit::kMaxSampleBytes), frameBytes)
+        : 0;
+    const uint64_t limit = knownBytes > 0 ? knownBytes : AudioKit::kMaxSampleBytes;
+    uint64_t capacity = std::max<uint64_t>(lengthIsBounded ? knownBytes : std::min<uint64_t>(knownBytes, kUnboundedFirstBytes), frameBytes);
     data = static_cast<uint8_t*>(AudioKit::Allocate((size_t)capacity));
     if (data == nullptr)
         return FMOD_ERR_MEMORY;
     dataBytes = 0;
-    const uint64_t knownBytes = decoder.Format().lengthFrames != AudioKit::kUnknownLength ? capacity : 0;
     for (;;)
     {
         // A sound of known length is decoded into its exact size, and ends there.
@@ -40,9 +49,9 @@ FMOD_RESULT DecodeWholeSound(AudioKit::Decoder& decoder, uint8_t*& data, uint64_
             break;
         if (capacity - dataBytes < (uint64_t)frameBytes * (knownBytes > 0 ? 1 : 1024))
         {
-            if (capacity >= AudioKit::kMaxSampleBytes)
+            if (capacity >= limit)
                 break;
-            const uint64_t grown = std::min<uint64_t>(capacity * 2 + (uint64_t)frameBytes * 1024, AudioKit::kMaxSampleBytes);
+            const uint64_t grown = std::min<uint64_t>(capacity * 2 + (uint64_t)frameBytes * 1024, limit);
             uint8_t* larger = static_cast<uint8_t*>(AudioKit::Reallocate(data, (size_t)grown));
             if (larger == nullptr)
                 return FMOD_ERR_MEMORY;
@@ -176,10 +185,12 @@ FMOD_RESULT MakeSound(AudioKit::Kit& kit, const char* nameOrData, FMOD_MODE mode
             status = AudioKit::OpenDecoder(sound->stream->file, mode, info, sound->stream->decoder);
         if (status == FMOD_OK)
         {
+            if (stream)
+                sound->stream->decoder->LearnLength(kLengthBytesAtCreation);
             sound->format = sound->stream->decoder->Format();
             if (!stream)
             {
-                status = DecodeWholeSound(*sound->stream->decoder, sound->data, sound->dataBytes);
+                status = DecodeWholeSound(*sound->stream->decoder, sound->stream->file.IsSeekable(), sound->data, sound->dataBytes);
                 sound->format.lengthFrames = sound->dataBytes / sound->stream->decoder->FrameBytes();
                 sound->dataBytes = sound->format.lengthFrames * sound->stream->decoder->FrameBytes();
                 // The decoder and its file are done with.
@@ -330,6 +341,11 @@ void Kit::ServiceStreams()
             continue;
         if (sound->streamSlot >= 0)
             sound->stream->looping = (slots[sound->streamSlot].mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) != 0;
+        if (sound->format.lengthFrames == kUnknownLength && sound->stream->decoder != nullptr)
+        {
+            sound->stream->decoder->LearnLength(kLengthBytesPerService);
+            sound->format.lengthFrames = sound->stream->decoder->Format().lengthFrames;
+        }
         FillStream(*sound, sound->stream->ringFrames);
     }
 }

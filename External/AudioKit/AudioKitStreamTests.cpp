@@ -193,3 +193,58 @@ TEST(AudioKitStream, StreamsMadeOnAnotherThreadWhileTheMixerRuns)
     system->getChannelsPlaying(&playing);
     EXPECT_LE(playing, 20);
 }
+
+namespace
+{
+// IMA ADPCM blocks of 256 bytes (505 frames) whose headers and codes are any bytes, as all are
+// valid codes.
+std::string StreamImaWave(int blocks)
+{
+    std::string data;
+    uint32_t noise = 12345;
+    for (int block = 0; block < blocks; ++block)
+    {
+        data += StreamLE16((uint16_t)(block * 1000 - 8000));
+        data += std::string{ (char)(block * 7 % 89), '\0' };
+        for (int i = 0; i < 252; ++i)
+        {
+            noise = noise * 1103515245u + 12345u;
+            data += (char)(noise >> 24);
+        }
+    }
+    const std::string format = StreamLE16(0x11) + StreamLE16(1) + StreamLE32(44100) + StreamLE32(22311) + StreamLE16(256) + StreamLE16(4) + StreamLE16(2) + StreamLE16(505);
+    const std::string chunks = "fmt " + StreamLE32(20) + format + "data" + StreamLE32((uint32_t)data.size()) + data;
+    return "RIFF" + StreamLE32((uint32_t)(4 + chunks.size())) + "WAVE" + chunks;
+}
+}
+
+TEST(AudioKitStream, AnImaAdpcmStreamPlaysFromAnyFrameAsItsSampleHoldsIt)
+{
+    AudioKitTestSystem system;
+    ASSERT_TRUE(system.IsReady());
+    const std::string bytes = StreamImaWave(12);
+    FMOD_CREATESOUNDEXINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = (unsigned int)bytes.size();
+    FMOD::Sound* sample = nullptr;
+    ASSERT_EQ(system->createSound(bytes.data(), FMOD_OPENMEMORY | FMOD_SOFTWARE | FMOD_2D, &info, &sample), FMOD_OK);
+    void* decoded = nullptr;
+    void* wrapped = nullptr;
+    unsigned int decodedBytes = 0, wrappedBytes = 0;
+    ASSERT_EQ(sample->lock(0, 12 * 505 * 2, &decoded, &wrapped, &decodedBytes, &wrappedBytes), FMOD_OK);
+    const int16_t* frames = static_cast<const int16_t*>(decoded);
+    FMOD::Sound* sound = MemoryStream(system, bytes, FMOD_LOOP_NORMAL);
+    ASSERT_NE(sound, nullptr);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    // From the start, into the middle of a block, at a block's first frame, and around the end.
+    for (int start : { 0, 3 * 505 + 17, 7 * 505, 12 * 505 - 300 })
+    {
+        ASSERT_EQ(channel->setPosition((unsigned int)start, FMOD_TIMEUNIT_PCM), FMOD_OK) << start;
+        const std::vector<float> out = system.Render(1);
+        for (int f = 0; f < AudioKitTestSystem::kBlockFrames; ++f)
+            ASSERT_EQ(out[(size_t)f * 2], (float)frames[(start + f) % (12 * 505)] / 32768.0f) << start << " frame " << f;
+    }
+    sample->unlock(decoded, wrapped, decodedBytes, wrappedBytes);
+}

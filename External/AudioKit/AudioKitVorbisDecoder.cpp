@@ -1,7 +1,7 @@
 // Ogg Vorbis through libvorbisfile, read through the kit's byte sources: decoded to floats and
 // turned into 16-bit samples. A source whose bytes are still arriving makes the decoder answer
 // "not ready" rather than end; a chained stream whose later part changes its channels or rate
-// ends there.
+// ends there. Over a source that cannot seek, the length is found by reading its pages ahead.
 #include "External/AudioKit/AudioKitDecoder.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vorbis/vorbisfile.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,6 +59,122 @@ void FloatsToPcm16(float* const* channels, int channelCount, uint32_t frames, in
         }
 #endif
 }
+
+// The length of an Ogg Vorbis stream that cannot be seeked to its end: a view of its own reads
+// the pages there are, a bounded step at a time; each link of a chain lasts up to the granule
+// position of its last page, and a link whose channels or rate differ from the first ends the
+// stream, as it ends the decoder.
+class OggLengthProbe
+{
+public:
+    ~OggLengthProbe()
+    {
+        if (m_Started)
+            ogg_sync_clear(&m_Sync);
+    }
+
+    // True once the length is known (in frames) or cannot be found.
+    bool Step(const AudioKit::SoundFile& source, uint32_t maxBytes, uint64_t& length)
+    {
+        if (m_Done)
+            return true;
+        if (!m_Started)
+        {
+            if (m_View.OpenView(source) != FMOD_OK)
+                return GiveUp();
+            ogg_sync_init(&m_Sync);
+            m_Started = true;
+        }
+        for (uint32_t taken = 0; taken < maxBytes;)
+        {
+            const uint32_t chunk = std::min<uint32_t>(maxBytes - taken, kChunkBytes);
+            char* buffer = ogg_sync_buffer(&m_Sync, chunk);
+            if (buffer == nullptr)
+                return GiveUp();
+            uint32_t got = 0;
+            const FMOD_RESULT result = m_View.Read(buffer, chunk, got);
+            ogg_sync_wrote(&m_Sync, got);
+            taken += got;
+            ogg_page page;
+            for (int found; (found = ogg_sync_pageout(&m_Sync, &page)) != 0;)
+                if (found > 0 && !TakePage(page))
+                    return Finish(length);
+            if (result == FMOD_ERR_NOTREADY)
+                return false;
+            if (result != FMOD_OK)
+            {
+                if (!m_LinkEnded)
+                    m_Total += m_LinkEnd;
+                return Finish(length);
+            }
+        }
+        return false;
+    }
+
+private:
+    enum { kChunkBytes = 16384 };
+
+    // False once the stream ends at this page.
+    bool TakePage(const ogg_page& page)
+    {
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page))
+        {
+            const unsigned char* body = page.body;
+            const bool vorbis = page.body_len >= 16 && body[0] == 1 && memcmp(body + 1, "vorbis", 6) == 0;
+            if (!vorbis || !m_LinkEnded)
+                return true;
+            const int channels = body[11];
+            const uint32_t rate = (uint32_t)body[12] | ((uint32_t)body[13] << 8) | ((uint32_t)body[14] << 16) | ((uint32_t)body[15] << 24);
+            if (m_HaveLink && (channels != m_Channels || rate != m_Rate))
+                return false;
+            m_HaveLink = true;
+            m_Channels = channels;
+            m_Rate = rate;
+            m_Serial = serial;
+            m_LinkEnd = 0;
+            m_LinkEnded = false;
+            return true;
+        }
+        if (!m_HaveLink || m_LinkEnded || serial != m_Serial)
+            return true;
+        if (ogg_page_granulepos(&page) >= 0)
+            m_LinkEnd = (uint64_t)ogg_page_granulepos(&page);
+        if (ogg_page_eos(&page))
+        {
+            m_Total += m_LinkEnd;
+            m_LinkEnded = true;
+        }
+        return true;
+    }
+
+    bool Finish(uint64_t& length)
+    {
+        // The kit's lengths are 32-bit counts of frames.
+        if (m_HaveLink && m_Total < 0xFFFFFFFFu)
+            length = m_Total;
+        return GiveUp();
+    }
+
+    bool GiveUp()
+    {
+        m_Done = true;
+        m_View.Close();
+        return true;
+    }
+
+    AudioKit::SoundFile m_View;
+    ogg_sync_state m_Sync;
+    bool m_Started = false;
+    bool m_Done = false;
+    bool m_HaveLink = false;
+    bool m_LinkEnded = true;
+    int m_Serial = 0;
+    int m_Channels = 0;
+    uint32_t m_Rate = 0;
+    uint64_t m_LinkEnd = 0;
+    uint64_t m_Total = 0;
+};
 
 class VorbisDecoder : public AudioKit::Decoder
 {
@@ -143,6 +260,15 @@ public:
         return FMOD_OK;
     }
 
+    void LearnLength(uint32_t maxBytes) override
+    {
+        if (m_Format.lengthFrames != AudioKit::kUnknownLength || m_File.IsSeekable())
+            return;
+        uint64_t length = AudioKit::kUnknownLength;
+        if (m_LengthProbe.Step(m_File, maxBytes, length) && length != AudioKit::kUnknownLength)
+            m_Format.lengthFrames = length;
+    }
+
 private:
     static size_t ReadBytes(void* buffer, size_t size, size_t count, void* source)
     {
@@ -178,6 +304,7 @@ private:
 
     AudioKit::SoundFile& m_File;
     OggVorbis_File m_Vorbis;
+    OggLengthProbe m_LengthProbe;
     bool m_Open = false;
     bool m_Ended = false;
     bool m_Starved = false;

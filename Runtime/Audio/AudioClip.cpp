@@ -39,6 +39,8 @@ namespace
 const int kOldFormatToKitFormat[] = { 0, 1, 2, 1, 2, 2 };
 const int kOldFormatToKitType[] = { 0, 16, 16, 16, 16, 14 };
 const int kOldFormatCount = 6;
+// The kit's length of a stream that does not know it yet.
+const unsigned int kUnknownSoundLength = 0xFFFFFFFFu;
 
 bool IsCompressedSampleType(int type)
 {
@@ -199,6 +201,7 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_PCMSetPositionMethod(nullptr)
     , m_ChannelCache(kMemAudio)
     , m_WWWStreamed(false)
+    , m_WWWUnplayable(false)
     , m_AdoptedSound(false)
     , m_KeptSamples(kMemAudioData)
     , m_KeptFormat()
@@ -721,12 +724,14 @@ FMOD::Channel* AudioClip::GetCachedChannel()
 
 // ---- queries ---------------------------------------------------------------------------------
 
+// A stream whose length is not known yet (a download playing while it arrives) has a kit length
+// of all bits set; like a movie of unknown duration it reports 0 until the length is known.
 unsigned int AudioClip::GetLength() const
 {
     if (m_MoviePlayback != nullptr)
         return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * 1000.0f) : 0u;
     unsigned int length = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_MS) != FMOD_OK)
+    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_MS) != FMOD_OK || length == kUnknownSoundLength)
         return 0;
     return length;
 }
@@ -743,7 +748,7 @@ unsigned int AudioClip::GetSampleCount() const
     if (m_MoviePlayback != nullptr)
         return m_MoviePlayback->m_Duration > 0.0f ? (unsigned int)(m_MoviePlayback->m_Duration * (float)m_Frequency * (float)m_Channels) : 0u;
     unsigned int length = 0;
-    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM) != FMOD_OK)
+    if (m_Sound == nullptr || m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM) != FMOD_OK || length == kUnknownSoundLength)
         return 0;
     return length;
 }

@@ -196,6 +196,8 @@ private:
     ScriptingMethodPtr m_PCMSetPositionMethod;
     dynamic_array<CachedStream> m_ChannelCache;
     bool m_WWWStreamed;
+    // The kit could not make a sound of the bound download, which was logged; it is not asked again.
+    bool m_WWWUnplayable;
     // An adopted sound (a recording) and, while the kit restarts, its samples and their format.
     bool m_AdoptedSound;
     dynamic_array<uint8_t> m_KeptSamples;

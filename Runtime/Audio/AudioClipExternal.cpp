@@ -78,6 +78,7 @@ bool AudioClip::InitStream(WWW* download, MoviePlayback* movie, bool stream, FMO
         }
         m_ExternalStream = true;
         m_WWWStreamed = stream;
+        m_WWWUnplayable = false;
         {
             Mutex::AutoLock lock(m_AudioQueueMutex);
             m_AudioQueue.reserve(kAudioQueueLimit);
@@ -128,9 +129,21 @@ FMOD::Sound* AudioClip::CreateExternalSound()
     if (m_WWW != nullptr)
     {
         // A download that does not play while it arrives is decoded once it is complete.
-        if (!m_WWWStreamed && m_WWW->GetProgress() != 1.0f)
+        if (m_WWWUnplayable || (!m_WWWStreamed && m_WWW->GetProgress() != 1.0f))
             return nullptr;
-        m_Sound = manager.CreateFMODSoundFromWWW(m_WWW, m_3D, (FMOD_SOUND_TYPE)m_Type, (FMOD_SOUND_FORMAT)m_Format, m_Frequency, m_Channels, m_WWWStreamed);
+        // Bytes still to come may yet make a sound; a download the kit cannot read, or one that
+        // was done before the kit found too little, never will: it says why once and is not
+        // tried again.
+        const bool wasDone = m_WWW->IsDone();
+        FMOD_RESULT result = FMOD_OK;
+        m_Sound = manager.CreateFMODSoundFromWWW(m_WWW, m_3D, (FMOD_SOUND_TYPE)m_Type, (FMOD_SOUND_FORMAT)m_Format, m_Frequency, m_Channels, m_WWWStreamed, &result);
+        if (m_Sound == nullptr && result != FMOD_OK && (result != FMOD_ERR_NOTREADY || wasDone))
+        {
+            m_WWWUnplayable = true;
+            const char* downloadError = m_WWW->GetError();
+            const char* cause = downloadError != nullptr ? downloadError : (result == FMOD_ERR_NOTREADY ? "the download holds no data" : FMOD_ErrorString(result));
+            ErrorStringObject(Format("The sound of %s cannot be played: %s", m_WWW->GetUrl(), cause), this);
+        }
         return m_Sound;
     }
     if (m_MoviePlayback != nullptr)

@@ -126,6 +126,22 @@ TEST_F(AudioClipExternalTest, ANonStreamedDownloadPlaysOnceComplete)
     download->Release();
 }
 
+TEST_F(AudioClipExternalTest, AStreamedWavKeepsTheSamplesItsSizeEstimateFallsShortOf)
+{
+    // The size of a download still arriving is estimated from its progress, which runs apart
+    // from the bytes: 4000 of 9644 bytes at a progress of 0.5 estimate 8000.
+    const std::vector<uint8_t> wave = ToneWav(4800);
+    ScriptedDownload* download = ScriptedDownload::Make("http://127.0.0.1/tone.wav", wave);
+    download->Arrive(4000, 0.5f);
+    AudioClip* clip = ClipFor(*download, true);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->ReadyToPlay());
+    EXPECT_TRUE(clip->IsFMODStream());
+    EXPECT_EQ(clip->GetSampleCount(), 4800u) << "the header's data size, not the estimate, says where the samples end";
+    DestroySingleObject(clip);
+    download->Release();
+}
+
 TEST_F(AudioClipExternalTest, DownloadedOggDataBecomesAStreamFromMemoryNamedAfterTheURL)
 {
     const std::vector<uint8_t> ogg = ThemeSound("bell.oga");

@@ -669,10 +669,12 @@ FMOD::Sound* AudioManager::CreateFMODSound(const void* nameOrData, FMOD_CREATESO
     return CreateSoundWithInfo(name, mode, exInfo);
 }
 
-FMOD::Sound* AudioManager::CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo)
+FMOD::Sound* AudioManager::CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo, FMOD_RESULT* resultOut)
 {
     FMOD::Sound* sound = nullptr;
     const FMOD_RESULT result = m_FMODSystem->createSound(nameOrData, mode, &exInfo, &sound);
+    if (resultOut != nullptr)
+        *resultOut = result;
     if (result != FMOD_OK)
     {
         m_LastErrorString = FMOD_ErrorString(result);
@@ -683,7 +685,8 @@ FMOD::Sound* AudioManager::CreateSoundWithInfo(const char* nameOrData, FMOD_MODE
     return sound;
 }
 
-FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream)
+FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream,
+    FMOD_RESULT* result)
 {
     if (m_FMODSystem == nullptr || download == nullptr)
         return nullptr;
@@ -706,7 +709,7 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, bool threeD, FM
     mode |= type == FMOD_SOUND_TYPE_MPEG ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS;
     mode |= stream ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE;
     // The download itself stands for the file name; the open callback knows it as such.
-    return CreateSoundWithInfo(reinterpret_cast<const char*>(download), mode, info);
+    return CreateSoundWithInfo(reinterpret_cast<const char*>(download), mode, info, result);
 }
 
 FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)

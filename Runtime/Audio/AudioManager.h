@@ -101,8 +101,11 @@ public:
     FMOD::Channel* GetFreeFMODChannel(FMOD::Sound* sound, bool paused = false);
     FMOD::Sound* CreateFMODSound(const void* nameOrData, FMOD_CREATESOUNDEXINFO exInfo, FMOD_MODE mode);
     // A sound read from a download through the clip's file callbacks, as a stream while it
-    // arrives or as a sample once complete.
-    FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream);
+    // arrives or as a sample once complete. The kit's answer, when asked for, tells a download
+    // whose bytes have not arrived (FMOD_ERR_NOTREADY) from one the kit cannot read; it is left
+    // as it is when there is no kit to ask.
+    FMOD::Sound* CreateFMODSoundFromWWW(WWW* download, bool threeD, FMOD_SOUND_TYPE type, FMOD_SOUND_FORMAT format, int frequency, int channels, bool stream,
+        FMOD_RESULT* result = nullptr);
     // A stream that pulls a movie's decoded sound from the clip's queue.
     FMOD::Sound* CreateFMODSoundFromMovie(AudioClip* clip, bool threeD);
 
@@ -141,7 +144,7 @@ public:
 private:
     bool InitNormal();
     // createSound, the new sound switched to no looping; a failure is kept as the last error.
-    FMOD::Sound* CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo);
+    FMOD::Sound* CreateSoundWithInfo(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO& exInfo, FMOD_RESULT* result = nullptr);
     bool InitReproduction();
     void ProcessScheduledSources();
     uint64_t GetDSPClock() const;
