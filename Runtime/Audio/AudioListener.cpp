@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -57,6 +58,15 @@ void AudioListener::InitializeClass()
 
 void AudioListener::CleanupClass()
 {
+}
+
+void AudioListener::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = GetCurrentTransform();
+    if ((mode & kAwakeLoadedFromDisk) != 0 && gameObject != nullptr && gameObject->IsActive() && transform != nullptr && !IsFinite(transform->GetPosition()))
+        LogStoredFieldError(*this, "the Transform's position", "is not finite", "the listener stays at the origin while it is");
+    Super::AwakeFromLoad(mode);
 }
 
 Transform* AudioListener::GetCurrentTransform() const
