@@ -336,7 +336,7 @@ void AudioManager::ReloadFMODSounds()
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // The kit takes an infinite scale, which makes NaN of every 3D channel's gain or rate.
+    // The kit takes an infinite scale: every 3D sound would go silent or lose its Doppler shift.
     if ((mode & kAwakeLoadedFromDisk) != 0)
     {
         CheckStoredFinite(*this, "m_Volume", m_Volume, 1.0f);

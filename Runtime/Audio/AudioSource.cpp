@@ -876,7 +876,8 @@ void AudioSource::Deactivate(DeactivateOperation operation)
 
 void AudioSource::CheckStoredValues()
 {
-    // The clamps of AssignProps keep a NaN, and the kit refuses one.
+    // A NaN passes the clamps of AssignProps and the kit refuses it; they would turn an infinity
+    // into a limit without a word.
     AudioParameters& parameters = m_AudioParameters;
     CheckStoredFinite(*this, "m_Volume", parameters.volume, 1.0f);
     CheckStoredFinite(*this, "m_Pitch", parameters.pitch, 1.0f);
