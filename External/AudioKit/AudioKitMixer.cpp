@@ -237,7 +237,7 @@ float Length(const FMOD_VECTOR& v)
 // sound reaches both speakers unchanged.
 void PanGains(float pan, float& left, float& right)
 {
-    pan = std::clamp(pan, -1.0f, 1.0f);
+    pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     left = std::min(1.0f, 1.0f - pan);
     right = std::min(1.0f, 1.0f + pan);
 }
@@ -325,7 +325,11 @@ void Kit::RecomputeGains(int index)
         const float distance = Length(relative);
         const float minDistance = std::max(slot.minDistance, 0.0f);
         const float maxDistance = std::max(slot.maxDistance, minDistance);
-        if ((slot.mode & FMOD_3D_CUSTOMROLLOFF) != 0 && rolloffCallback != nullptr)
+        // A place that is not finite, or so far from the listener that the distance overflows,
+        // is out of hearing: silent, with no direction and no Doppler shift.
+        if (!std::isfinite(distance))
+            gain3D = 0.0f;
+        else if ((slot.mode & FMOD_3D_CUSTOMROLLOFF) != 0 && rolloffCallback != nullptr)
             gain3D = rolloffCallback(reinterpret_cast<FMOD_CHANNEL*>(Handle(index)), distance);
         else if ((slot.mode & FMOD_3D_LINEARROLLOFF) != 0)
             gain3D = maxDistance > minDistance ? (maxDistance - std::min(distance, maxDistance)) / (maxDistance - minDistance) : 1.0f;
@@ -356,7 +360,7 @@ void Kit::RecomputeGains(int index)
                 gain3D *= cone;
             }
         }
-        if (distance > 1e-6f)
+        if (distance > 1e-6f && std::isfinite(distance))
         {
             const FMOD_VECTOR right = Cross(listenerUp, listenerForward);
             const float x = Dot(relative, right), z = Dot(relative, listenerForward);
@@ -370,7 +374,9 @@ void Kit::RecomputeGains(int index)
                 const float listenerToward = Dot(listenerVelocity, direction) * dopplerAmount;
                 const float sourceAway = Dot(slot.velocity3D, direction) * dopplerAmount;
                 const float denominator = std::max(speed + sourceAway, speed * 0.01f);
-                slot.doppler = std::clamp((speed + listenerToward) / denominator, 0.01f, 8.0f);
+                // A velocity or scale that is not finite gives no shift rather than a NaN rate.
+                const float doppler = (speed + listenerToward) / denominator;
+                slot.doppler = std::isfinite(doppler) ? std::clamp(doppler, 0.01f, 8.0f) : 1.0f;
             }
         }
     }
@@ -494,8 +500,10 @@ void MixChannelInto(MixContext& context, int index, float* out)
         else if (slot.sound != nullptr)
         {
             SoundObject& sound = *slot.sound;
+            // The last guard before the integer step: a rate that is not a number holds still.
             const double ratio = (double)slot.frequency * slot.doppler / kit.sampleRate;
-            const uint64_t step = (uint64_t)(std::clamp(ratio, 0.0, (double)kMaxResampleStep) * (double)kFixedOne);
+            const double bounded = ratio > 0.0 ? std::min(ratio, (double)kMaxResampleStep) : 0.0;
+            const uint64_t step = (uint64_t)(bounded * (double)kFixedOne);
             if (sound.stream != nullptr)
                 playing = MixStreamFrames(sound, slot, slot.position, step, target, count, context.outputChannels);
             else if (sound.data != nullptr && sound.format.lengthFrames > 0)
@@ -635,7 +643,8 @@ void ConvertFromFloat(const float* source, FMOD_SOUND_FORMAT format, uint8_t* de
 {
     for (size_t i = 0; i < count; ++i)
     {
-        const float value = std::clamp(source[i], -1.0f, 1.0f);
+        // A sample that is not a number (a script filter may write one) is silence here.
+        const float value = std::isnan(source[i]) ? 0.0f : std::clamp(source[i], -1.0f, 1.0f);
         switch (format)
         {
         case FMOD_SOUND_FORMAT_PCM8:

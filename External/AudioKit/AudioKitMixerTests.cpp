@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "Tests/Framework/WaitUntil.h"
 
@@ -322,6 +323,56 @@ TEST(AudioKitMixer, CustomRolloffGivesTheGainOfA3DChannel)
     EXPECT_EQ(gRolloffDistance.load(), 10.0f);
     EXPECT_EQ(out[0], 0.25f);
     EXPECT_EQ(out[1], 0.25f);
+}
+
+// A place or velocity that is not finite, or a distance that overflows, must not reach the
+// resampling step as NaN: the channel keeps its rate, and a place out of reach is silent.
+TEST(AudioKitMixer, A3DChannelThatIsNotFiniteKeepsItsRateAndMixesNoNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        FMOD_VECTOR position, velocity, listener, listenerVelocity;
+        float dopplerScale;
+        float heard;
+    };
+    const FMOD_VECTOR ahead = { 0.0f, 0.0f, 10.0f }, still = { 0.0f, 0.0f, 0.0f };
+    const Case cases[] = {
+        { "source at +inf x", { inf, 0.0f, 0.0f }, still, still, still, 1.0f, 0.0f },
+        { "source at -inf y", { 0.0f, -inf, 0.0f }, still, still, still, 1.0f, 0.0f },
+        { "source at NaN z", { 0.0f, 0.0f, nan }, still, still, still, 1.0f, 0.0f },
+        { "listener at -inf z", ahead, still, { 0.0f, 0.0f, -inf }, still, 1.0f, 0.0f },
+        { "finite places whose distance overflows", { 3e38f, 0.0f, 0.0f }, still, { -3e38f, 0.0f, 0.0f }, still, 1.0f, 0.0f },
+        { "source moving sideways at infinite speed", ahead, { inf, 0.0f, 0.0f }, still, still, 1.0f, 0.25f },
+        { "listener of NaN velocity", ahead, still, still, { nan, 0.0f, 0.0f }, 1.0f, 0.25f },
+        { "infinite Doppler scale", ahead, { 0.0f, 0.0f, 10.0f }, still, still, inf, 0.25f },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        AudioKitTestSystem system;
+        ASSERT_TRUE(system.IsReady());
+        system->set3DRolloffCallback(&HalfAtAnyDistance);
+        ASSERT_EQ(system->set3DSettings(test.dopplerScale, 1.0f, 1.0f), FMOD_OK);
+        ASSERT_EQ(system->set3DListenerAttributes(0, &test.listener, &test.listenerVelocity, nullptr, nullptr), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, system.MakeSample(std::vector<float>(8192, 0.5f), 1, 44100, FMOD_3D | FMOD_3D_CUSTOMROLLOFF), true, &channel), FMOD_OK);
+        channel->set3DAttributes(&test.position, &test.velocity);
+        channel->setPaused(false);
+        const std::vector<float> out = system.Render(1);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float value) { return std::isfinite(value); }));
+        EXPECT_EQ(out[100], test.heard);
+        EXPECT_EQ(out[101], test.heard);
+        // One output block moved the channel by one block of the sound: no shift, no jump.
+        bool playing = false;
+        unsigned int position = 0;
+        EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
+        EXPECT_TRUE(playing);
+        EXPECT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+        EXPECT_EQ(position, (unsigned int)AudioKitTestSystem::kBlockFrames);
+    }
 }
 
 TEST(AudioKitMixer, MixerThreadFillsTheDeviceAsItTakesBlocks)

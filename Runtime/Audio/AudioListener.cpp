@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -24,6 +25,13 @@ void AudioListenerDidAddComponent(void* receiver, int, MessageData&)
 Vector3f Direction(const Transform& transform, const Vector3f& local)
 {
     return NormalizeSafe(transform.TransformDirection(local));
+}
+
+// Ears at a place that is not finite would leave every distance NaN: they stay where they were.
+Vector3f FinitePositionOr(const Transform& transform, const Vector3f& last)
+{
+    const Vector3f position = transform.GetPosition();
+    return IsFinite(position) ? position : last;
 }
 }
 
@@ -52,6 +60,15 @@ void AudioListener::CleanupClass()
 {
 }
 
+void AudioListener::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = GetCurrentTransform();
+    if ((mode & kAwakeLoadedFromDisk) != 0 && gameObject != nullptr && gameObject->IsActive() && transform != nullptr && !IsFinite(transform->GetPosition()))
+        LogStoredFieldError(*this, "the Transform's position", "is not finite", "the listener stays at the origin while it is");
+    Super::AwakeFromLoad(mode);
+}
+
 Transform* AudioListener::GetCurrentTransform() const
 {
     return GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetComponentT<Transform>() : nullptr;
@@ -65,7 +82,7 @@ void AudioListener::SetAlternativeTransform(Transform* transform)
 void AudioListener::AddToManager()
 {
     if (Transform* transform = GetCurrentTransform())
-        m_LastPosition = transform->GetPosition();
+        m_LastPosition = FinitePositionOr(*transform, m_LastPosition);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddAudioListener(this);
     ApplyFilters();
@@ -105,9 +122,11 @@ void AudioListener::DoUpdate()
     AudioManager* manager = GetAudioManagerPtr();
     if (transform == nullptr || manager == nullptr)
         return;
-    const Vector3f position = transform->GetPosition();
+    const Vector3f position = FinitePositionOr(*transform, m_LastPosition);
     TimeManager* time = GetTimeManagerPtr();
-    const Vector3f velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    Vector3f velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    if (!IsFinite(velocity))
+        velocity = Vector3f(0.0f, 0.0f, 0.0f);
     manager->UpdateListener(position, velocity, Direction(*transform, Vector3f(0.0f, 1.0f, 0.0f)), Direction(*transform, Vector3f(0.0f, 0.0f, 1.0f)));
     m_LastPosition = position;
 }

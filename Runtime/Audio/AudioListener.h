@@ -20,6 +20,7 @@ public:
     AudioListener(MemLabelId label, ObjectCreationMode mode);
     ~AudioListener() override;
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Update() override;
     void FixedUpdate() override;
     void AddToManager() override;

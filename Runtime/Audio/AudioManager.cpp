@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -335,6 +336,13 @@ void AudioManager::ReloadFMODSounds()
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The kit takes an infinite scale: every 3D sound would go silent or lose its Doppler shift.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Volume", m_Volume, 1.0f);
+        CheckStoredFinite(*this, "Rolloff Scale", m_Rolloffscale, 1.0f);
+        CheckStoredFinite(*this, "Doppler Factor", m_DopplerFactor, 1.0f);
+    }
     if (m_FMODSystem == nullptr)
     {
         InitFMOD();

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -433,8 +434,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     oneShot->channel->setUserData(OneShotUserData(oneShot));
     if (m_DryGroup != nullptr)
         oneShot->channel->setChannelGroup(m_DryGroup);
-    Transform* transform = GetGameObjectPtr()->GetComponentT<Transform>();
-    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f position = GetSoundPosition();
     const FMOD_VECTOR kitPosition = { position.x, position.y, position.z };
     const FMOD_VECTOR still = { 0.0f, 0.0f, 0.0f };
     oneShot->channel->set3DAttributes(&kitPosition, &still);
@@ -874,8 +874,23 @@ void AudioSource::Deactivate(DeactivateOperation operation)
     TearDownGroups();
 }
 
+void AudioSource::CheckStoredValues()
+{
+    // A NaN passes the clamps of AssignProps and the kit refuses it; they would turn an infinity
+    // into a limit without a word.
+    AudioParameters& parameters = m_AudioParameters;
+    CheckStoredFinite(*this, "m_Volume", parameters.volume, 1.0f);
+    CheckStoredFinite(*this, "m_Pitch", parameters.pitch, 1.0f);
+    CheckStoredFinite(*this, "DopplerLevel", parameters.dopplerLevel, 1.0f);
+    CheckStoredFinite(*this, "MinDistance", parameters.minDistance, 1.0f);
+    CheckStoredFinite(*this, "MaxDistance", parameters.maxDistance, 500.0f);
+    CheckStoredFinite(*this, "Pan2D", parameters.pan, 0.0f);
+}
+
 void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+        CheckStoredValues();
     Korva::GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActive();
     if (active)
@@ -883,7 +898,13 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
     AssignProps();
     if (active && (mode & (0x1 | 0x4 | 0x8)) != 0)
         if (Transform* transform = gameObject->GetComponentT<Transform>())
-            m_LastUpdatePosition = transform->GetPosition();
+        {
+            const Vector3f position = transform->GetPosition();
+            if (IsFinite(position))
+                m_LastUpdatePosition = position;
+            else if ((mode & kAwakeLoadedFromDisk) != 0)
+                LogStoredFieldError(*this, "the Transform's position", "is not finite", "the sound stays at the origin while it is");
+        }
     Super::AwakeFromLoad(mode);
 }
 

@@ -192,6 +192,11 @@ private:
     // ignore that.
     bool ChannelPauseState() const;
     bool CanPlay() const;
+    // Stored settings that are not finite get their defaults, each with its line.
+    void CheckStoredValues();
+    // Where the channels are placed: the Transform's world position, or where they were last
+    // placed while it is not finite.
+    Vector3f GetSoundPosition() const;
     // Pitch times the sound's own frequency on the channel.
     void ApplyPitch(FMOD::Channel* channel);
     void ApplySettings(FMOD::Channel* channel, float volumeScale, bool isMain);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -134,7 +135,7 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel)
         return false;
     Korva::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
-    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f position = GetSoundPosition();
 
     Vector3f velocity(0.0f, 0.0f, 0.0f);
     Korva::Component* body = gameObject != nullptr ? gameObject->QueryComponentImplementation(kRigidbodyClassID) : nullptr;
@@ -147,6 +148,9 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel)
         if (time->GetDeltaTime() > 0.0f && std::isfinite(inverseDelta))
             velocity = (position - m_LastUpdatePosition) * inverseDelta;
     }
+    // A jump between two far places overflows, and a body's velocity may not be finite either.
+    if (!IsFinite(velocity))
+        velocity = Vector3f(0.0f, 0.0f, 0.0f);
 
     Vector3f orientation(0.0f, 0.0f, 0.0f);
     if (transform != nullptr)
@@ -164,11 +168,16 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel)
 
     AudioManager* manager = GetAudioManagerPtr();
     FMOD_VECTOR listener = {};
+    float x = std::numeric_limits<float>::quiet_NaN();
     if (manager != nullptr && manager->GetAudioListener() != nullptr && manager->GetFMODSystem() != nullptr
         && manager->GetFMODSystem()->get3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr) == FMOD_OK)
     {
         const float distance = Magnitude(position - Vector3f(listener.x, listener.y, listener.z));
-        const float x = m_AudioParameters.maxDistance > 0.0f ? distance / m_AudioParameters.maxDistance : 0.0f;
+        x = m_AudioParameters.maxDistance > 0.0f ? distance / m_AudioParameters.maxDistance : 0.0f;
+    }
+    // Without a listener, or past the distances a float holds, the curves keep their last values.
+    if (std::isfinite(x))
+    {
         channel->set3DPanLevel(std::clamp(CurveValueClamped(m_AudioParameters.panLevelCustomCurve, x), 0.0f, 1.0f));
         if (GetAudioClip() != nullptr)
             channel->set3DSpread(std::clamp(CurveValueClamped(m_AudioParameters.spreadCustomCurve, x) * 360.0f, 0.0f, 360.0f));
@@ -186,6 +195,17 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel)
     }
     m_LastUpdatePosition = position;
     return true;
+}
+
+Vector3f AudioSource::GetSoundPosition() const
+{
+    Korva::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetComponentT<Transform>() : nullptr;
+    if (transform == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    // The kit would make NaN of the distance, the Doppler shift and the resampling rate.
+    const Vector3f position = transform->GetPosition();
+    return IsFinite(position) ? position : m_LastUpdatePosition;
 }
 
 // ---- roll-off --------------------------------------------------------------------------------

@@ -403,6 +403,49 @@ TEST_F(AudioSourceTest, StepOfNoTimeGivesNoVelocity)
     DestroySingleObject(time);
 }
 
+// The kit would make NaN of the distance, the Doppler shift and the resampling rate: the channel
+// stays where it was last placed, and a jump whose velocity overflows gives none.
+TEST_F(AudioSourceTest, APlaceThatIsNotFiniteLeavesTheChannelWhereItWasWithoutVelocity)
+{
+    TimeManager* time = static_cast<TimeManager*>(CreateGameManager(kTimeManagerClassID));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetCaptureFramerate(30);
+    time->Update();
+    ASSERT_GT(time->GetDeltaTime(), 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Vector3f from, to, placed;
+    };
+    const Case cases[] = {
+        { "to +inf x", Vector3f(1.0f, 2.0f, 3.0f), Vector3f(inf, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 3.0f) },
+        { "to -inf y", Vector3f(1.0f, 2.0f, 3.0f), Vector3f(0.0f, -inf, 0.0f), Vector3f(1.0f, 2.0f, 3.0f) },
+        { "to NaN z", Vector3f(1.0f, 2.0f, 3.0f), Vector3f(0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()), Vector3f(1.0f, 2.0f, 3.0f) },
+        { "across the whole float range", Vector3f(3e38f, 0.0f, 0.0f), Vector3f(-3e38f, 0.0f, 0.0f), Vector3f(-3e38f, 0.0f, 0.0f) },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        AudioSource* source = Source(Level(4096, true), test.from);
+        source->SetLoop(true);
+        source->Play();
+        source->GetGameObjectPtr()->GetComponentT<Transform>()->SetLocalPosition(test.to);
+        source->DoUpdate();
+        FMOD_VECTOR position = {}, velocity = { 9.0f, 9.0f, 9.0f };
+        ASSERT_EQ(source->GetChannel()->get3DAttributes(&position, &velocity), FMOD_OK);
+        EXPECT_EQ(position.x, test.placed.x);
+        EXPECT_EQ(position.y, test.placed.y);
+        EXPECT_EQ(position.z, test.placed.z);
+        EXPECT_EQ(velocity.x, 0.0f);
+        EXPECT_EQ(velocity.y, 0.0f);
+        EXPECT_EQ(velocity.z, 0.0f);
+        source->Stop(true);
+    }
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+}
+
 namespace
 {
 // The layout of version 1, for its type tree.

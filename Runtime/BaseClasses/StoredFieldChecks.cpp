@@ -32,6 +32,15 @@ bool CheckStoredFloat(const Object& object, const char* field, float& value, flo
     return true;
 }
 
+bool CheckStoredFinite(const Object& object, const char* field, float& value, float fallback)
+{
+    if (std::isfinite(value))
+        return false;
+    LogStoredFieldError(object, field, Format("is %g, not a finite number", value), Format("it is %g", fallback));
+    value = fallback;
+    return true;
+}
+
 bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum)
 {
     if (value >= minimum && value <= maximum)

@@ -16,5 +16,8 @@ void LogStoredFieldError(const Object& object, const char* field, const std::str
 // A value that is not finite becomes the fallback; one outside [minimum, maximum] is clamped into
 // it. True (and logged) when the value changed.
 bool CheckStoredFloat(const Object& object, const char* field, float& value, float minimum, float maximum, float fallback);
+// A value that is not finite becomes the fallback; true (and logged) when it did. For fields
+// whose range the reader clamps silently.
+bool CheckStoredFinite(const Object& object, const char* field, float& value, float fallback);
 // A value outside [minimum, maximum] is clamped into it; true (and logged) when it changed.
 bool CheckStoredInt(const Object& object, const char* field, int32_t& value, int32_t minimum, int32_t maximum);

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
@@ -466,6 +467,19 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
     ApplyLayerCollisionMatrix();
     if (GetPhysicsManagerPtr() == this)
         SetupDefaultMaterial();
+}
+
+void PhysicsManager::CheckStoredSettings(float& bounceThreshold, float& sleepVelocity, float& sleepAngularVelocity, float& maxAngularVelocity, float& minPenetrationForPenalty)
+{
+    // The kit takes whatever it is given: a NaN gravity makes NaN of every body it moves.
+    CheckStoredFinite(*this, "m_Gravity.x", m_Gravity.x, kDefaultGravity.x);
+    CheckStoredFinite(*this, "m_Gravity.y", m_Gravity.y, kDefaultGravity.y);
+    CheckStoredFinite(*this, "m_Gravity.z", m_Gravity.z, kDefaultGravity.z);
+    CheckStoredFinite(*this, "m_BounceThreshold", bounceThreshold, GetBounceThreshold());
+    CheckStoredFinite(*this, "m_SleepVelocity", sleepVelocity, GetSleepVelocity());
+    CheckStoredFinite(*this, "m_SleepAngularVelocity", sleepAngularVelocity, GetSleepAngularVelocity());
+    CheckStoredFinite(*this, "m_MaxAngularVelocity", maxAngularVelocity, GetMaxAngularVelocity());
+    CheckStoredFinite(*this, "m_MinPenetrationForPenalty", minPenetrationForPenalty, GetMinPenetrationForPenalty());
 }
 
 void PhysicsManager::ApplyLayerCollisionMatrix()

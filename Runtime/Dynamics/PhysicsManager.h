@@ -197,6 +197,9 @@ private:
     // The stored matrix as 32 entries: extra ones cut, missing ones colliding with every layer.
     void ResizeLayerCollisionMatrix();
     void ApplyLayerCollisionMatrix();
+    // Stored settings that are not finite: the gravity's default, the kit's own value for the
+    // others; each with its line.
+    void CheckStoredSettings(float& bounceThreshold, float& sleepVelocity, float& sleepAngularVelocity, float& maxAngularVelocity, float& minPenetrationForPenalty);
     void GatherColliderClasses();
     // The bodies of the depth lists side by side in the lists' order: thousands of bodies are
     // read from the array, not by following each list link into the next body.
@@ -286,6 +289,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
     if (transfer.IsReading())
     {
+        CheckStoredSettings(bounceThreshold, sleepVelocity, sleepAngularVelocity, maxAngularVelocity, minPenetrationForPenalty);
         SetBounceThreshold(bounceThreshold);
         SetSleepVelocity(sleepVelocity);
         SetSleepAngularVelocity(sleepAngularVelocity);

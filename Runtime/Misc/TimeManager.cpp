@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -181,22 +182,9 @@ void TimeManager::CheckConsistency()
 // step loop catch up with the frame, and the time scale has the range its setter enforces.
 void TimeManager::RepairStoredSettings()
 {
-    if (!std::isfinite(m_FixedHolder.m_Delta))
-    {
-        ErrorString(Format("The stored fixed timestep %f is not a finite number; %g is used.", m_FixedHolder.m_Delta, kDefaultFixedDelta));
-        m_FixedHolder.m_Delta = kDefaultFixedDelta;
-    }
-    if (!std::isfinite(m_MaximumAllowedTimestep))
-    {
-        ErrorString(Format("The stored maximum allowed timestep %f is not a finite number; %g is used.", m_MaximumAllowedTimestep, kDefaultMaximumDelta));
-        m_MaximumAllowedTimestep = kDefaultMaximumDelta;
-    }
-    if (!std::isfinite(m_TimeScale) || m_TimeScale < 0.0f || m_TimeScale > kMaximumTimeScale)
-    {
-        const float repaired = std::isfinite(m_TimeScale) ? std::min(std::max(m_TimeScale, 0.0f), kMaximumTimeScale) : 1.0f;
-        ErrorString(Format("The stored time scale %f is out of range (0 to 100); %g is used.", m_TimeScale, repaired));
-        m_TimeScale = repaired;
-    }
+    CheckStoredFinite(*this, "Fixed Timestep", m_FixedHolder.m_Delta, kDefaultFixedDelta);
+    CheckStoredFinite(*this, "Maximum Allowed Timestep", m_MaximumAllowedTimestep, kDefaultMaximumDelta);
+    CheckStoredFloat(*this, "m_TimeScale", m_TimeScale, 0.0f, kMaximumTimeScale, 1.0f);
     m_FixedHolder.m_Delta = ClampFixedDelta(m_FixedHolder.m_Delta);
     m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedHolder.m_Delta);
 }

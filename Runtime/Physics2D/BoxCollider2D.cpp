@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Geometry/AABB.h"
@@ -39,6 +40,19 @@ BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode)
     , m_Size(1.0f, 1.0f)
     , m_Center(0.0f, 0.0f)
 {
+}
+
+void BoxCollider2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // Box2D can build no box of a size or centre that is not finite: the collider would have none.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Size.x", m_Size.x, 1.0f);
+        CheckStoredFinite(*this, "m_Size.y", m_Size.y, 1.0f);
+        CheckStoredFinite(*this, "m_Center.x", m_Center.x, 0.0f);
+        CheckStoredFinite(*this, "m_Center.y", m_Center.y, 0.0f);
+    }
+    Super::AwakeFromLoad(mode);
 }
 
 void BoxCollider2D::Reset()

@@ -11,6 +11,7 @@ class BoxCollider2D : public Collider2D
 public:
     BoxCollider2D(MemLabelId label, ObjectCreationMode mode);
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     // Fits the box to the game object's local bounds (its renderer's, else its mesh's).
     void SmartReset() override;

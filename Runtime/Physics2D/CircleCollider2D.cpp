@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/ObjectBounds.h"
 #include "Runtime/Geometry/AABB.h"
@@ -35,6 +36,18 @@ CircleCollider2D::CircleCollider2D(MemLabelId label, ObjectCreationMode mode)
     , m_Radius(kDefaultRadius2D)
     , m_Center(0.0f, 0.0f)
 {
+}
+
+void CircleCollider2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // Box2D can build no circle of a radius or centre that is not finite: the collider would have none.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_Radius", m_Radius, kDefaultRadius2D);
+        CheckStoredFinite(*this, "m_Center.x", m_Center.x, 0.0f);
+        CheckStoredFinite(*this, "m_Center.y", m_Center.y, 0.0f);
+    }
+    Super::AwakeFromLoad(mode);
 }
 
 void CircleCollider2D::Reset()

@@ -11,6 +11,7 @@ class CircleCollider2D : public Collider2D
 public:
     CircleCollider2D(MemLabelId label, ObjectCreationMode mode);
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     // Fits the circle to the game object's local bounds (its renderer's, else its mesh's).
     void SmartReset() override;

@@ -1,12 +1,15 @@
 // Writes the first level of the every-asset-kind game: the sample's settings, scripts and mover,
 // the global managers of the newer subsystems, terrain data with its collider, a navigation mesh
-// that takes its heights from that terrain and an agent on it, a particle system, a 2D body and
-// a text mesh in the built-in font. Changes are written into the stored bytes, by field path.
+// that takes its heights from that terrain and an agent on it, a particle system, a 2D body, a
+// text mesh in the built-in font, and a looping 3D sound with a listener. Changes are written
+// into the stored bytes, by field path.
 #include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -23,6 +26,7 @@
 #include "Tools/DataFolderBuilder/StoredNavMesh.h"
 #include "Tools/DataFolderBuilder/StoredRecordRewriter.h"
 #include "Tools/DataFolderBuilder/StandInReferences.h"
+#include "Tools/DataFolderBuilder/StoredAudioClip.h"
 #include "Tools/DataFolderBuilder/StoredScriptObjects.h"
 #include "Tools/DataFolderBuilder/StoredTerrainData.h"
 
@@ -225,6 +229,24 @@ bool WriteEveryAssetKindMainData(const std::string& path, const std::vector<Stor
         Object* loose = ProduceForWriting(kCircleCollider2DClassID);
         builder.AddObject(kEveryKindLooseCollider, *loose);
         DestroySingleObject(loose);
+    }
+    {
+        StoredAudioClip hum;
+        hum.m_Name = "Hum";
+        hum.m_3D = true;
+        hum.m_AudioData = MakeFadingToneWave(220.0f, 0.1f, 11025);
+        builder.AddValue(kEveryKindAudioClip, kAudioClipClassID, "AudioClip", hum);
+        // An unstored clip lends the source's reference its instance ID.
+        AudioClip* clipReference = Make<AudioClip>(kAudioClipClassID);
+        builder.MapInstanceID(clipReference->GetInstanceID(), 0, kEveryKindAudioClip);
+        AudioSource* source = Make<AudioSource>(kAudioSourceClassID);
+        source->Reset();
+        source->SetAudioClip(clipReference);
+        source->SetLoop(true);
+        source->SetPlayOnAwake(true);
+        AddRoot(builder, standIns, kEveryKindSpeaker, "Speaker", { source });
+        DestroySingleObject(clipReference);
+        AddRoot(builder, standIns, kEveryKindListener, "Listener", { Make<Korva::Component>(kAudioListenerClassID) });
     }
 
     for (const StoredFieldChange& change : changes)

@@ -27,6 +27,9 @@ enum EveryAssetKindPathID : int64_t
     kEveryKindText = 90,          // TextMesh at 92, MeshRenderer at 93
     // A circle collider made on no game object, for a change that names one.
     kEveryKindLooseCollider = 99,
+    kEveryKindAudioClip = 100,
+    kEveryKindSpeaker = 110,      // AudioSource at 112, playing the audio clip in 3D
+    kEveryKindListener = 120,     // AudioListener at 122
 };
 
 // A stored field of the object at the path ID, by its path of names ("InitialModule.rate"),

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -114,6 +115,14 @@ void TextMesh::Reset()
 
 void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // The layout's matrix and line advance would carry a NaN into every vertex of the mesh.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        CheckStoredFinite(*this, "m_OffsetZ", m_OffsetZ, 0.0f);
+        CheckStoredFinite(*this, "m_CharacterSize", m_CharacterSize, 1.0f);
+        CheckStoredFinite(*this, "m_LineSpacing", m_LineSpacing, 1.0f);
+        CheckStoredFinite(*this, "m_TabSize", m_TabSize, 4.0f);
+    }
     Super::AwakeFromLoad(mode);
     Korva::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())

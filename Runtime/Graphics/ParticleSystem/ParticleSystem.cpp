@@ -94,6 +94,7 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
     , colorBySpeedModule(KORVA_NEW(ColorBySpeedModule, kMemParticles)())
     , collisionModule(KORVA_NEW(CollisionModule, kMemParticles)())
     , subModule(KORVA_NEW(SubModule, kMemParticles)())
+    , nonFiniteStoredFloats(kMemParticles)
     , deltaTime(1.0f)
     , lastCollisionQuality(0)
     , framesBetweenRays(0)
@@ -140,8 +141,22 @@ void ParticleSystem::CleanupClass()
 
 // ---- stored form ----
 
+void ParticleSystem::ReplaceNonFiniteStoredFloats()
+{
+    const ParticleSystemStoredModules modules { *readOnlyState, initialModule, shapeModule, emissionModule, *sizeModule, *rotationModule, *uvModule,
+        *velocityModule, *forceModule, *externalForcesModule, *clampVelocityModule, *sizeBySpeedModule, *rotationBySpeedModule, *colorBySpeedModule,
+        *collisionModule };
+    TakeNonFiniteStoredFloats(modules, nonFiniteStoredFloats);
+}
+
 void ParticleSystem::CheckStoredLimits()
 {
+    for (const NonFiniteStoredFloat& taken : nonFiniteStoredFloats)
+    {
+        // The one line of a stored value that is not finite, for a value already replaced.
+        float stored = taken.stored;
+        CheckStoredFinite(*this, taken.field, stored, taken.used);
+    }
     ParticleSystemReadOnlyState& stored = *readOnlyState;
     CheckStoredFloat(*this, "lengthInSec", stored.lengthInSec, 0.1f, 100000.0f, 5.0f);
     CheckStoredFloat(*this, "startDelay", stored.startDelay, 0.0f, 100000.0f, 0.0f);
@@ -159,32 +174,36 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     readOnlyState->Transfer(transfer);
-    readOnlyState->CheckConsistency();
     transfer.Transfer(initialModule, "InitialModule");
-    initialModule.CheckConsistency();
     transfer.Transfer(shapeModule, "ShapeModule");
-    shapeModule.CheckConsistency();
     transfer.Transfer(emissionModule, "EmissionModule");
-    emissionModule.CheckConsistency();
     transfer.Transfer(*sizeModule, "SizeModule");
     transfer.Transfer(*rotationModule, "RotationModule");
     transfer.Transfer(*colorModule, "ColorModule");
     transfer.Transfer(*uvModule, "UVModule");
-    uvModule->CheckConsistency();
     transfer.Transfer(*velocityModule, "VelocityModule");
     transfer.Transfer(*forceModule, "ForceModule");
     transfer.Transfer(*externalForcesModule, "ExternalForcesModule");
     transfer.Transfer(*clampVelocityModule, "ClampVelocityModule");
-    clampVelocityModule->CheckConsistency();
     transfer.Transfer(*sizeBySpeedModule, "SizeBySpeedModule");
-    sizeBySpeedModule->CheckConsistency();
     transfer.Transfer(*rotationBySpeedModule, "RotationBySpeedModule");
-    rotationBySpeedModule->CheckConsistency();
     transfer.Transfer(*colorBySpeedModule, "ColorBySpeedModule");
-    colorBySpeedModule->CheckConsistency();
     transfer.Transfer(*collisionModule, "CollisionModule");
-    collisionModule->CheckConsistency();
     transfer.Transfer(*subModule, "SubModule");
+    if (transfer.IsReading())
+        ReplaceNonFiniteStoredFloats();
+    // Each part's clamps touch its own fields only: after all the reads they clamp as they would
+    // after each one.
+    readOnlyState->CheckConsistency();
+    initialModule.CheckConsistency();
+    shapeModule.CheckConsistency();
+    emissionModule.CheckConsistency();
+    uvModule->CheckConsistency();
+    clampVelocityModule->CheckConsistency();
+    sizeBySpeedModule->CheckConsistency();
+    rotationBySpeedModule->CheckConsistency();
+    colorBySpeedModule->CheckConsistency();
+    collisionModule->CheckConsistency();
     if (transfer.IsReading())
     {
         state->supportsProcedural = DetermineSupportsProcedural(*this);
@@ -204,6 +223,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     // The reader's own clamps have run; these limits are logged once, as the system wakes.
     if ((mode & kAwakeLoadedFromDisk) != 0)
         CheckStoredLimits();
+    nonFiniteStoredFloats.clear();
     Super::AwakeFromLoad(mode);
     initialModule.AwakeFromLoad(*this, *readOnlyState);
     shapeModule.AwakeFromLoad(*this, *readOnlyState);

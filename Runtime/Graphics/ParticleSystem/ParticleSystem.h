@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemStoredFloats.h"
 
 class ClampVelocityModule;
 class CollisionModule;
@@ -295,6 +296,8 @@ private:
     size_t GetParticleLimit() const;
     // Stored values past their limits, logged and replaced as the loaded system wakes.
     void CheckStoredLimits();
+    // As a read ends, before the modules' clamps: the stored floats that are not finite.
+    void ReplaceNonFiniteStoredFloats();
     // The renderer on the system's own game object, or null.
     ParticleSystemRenderer* GetRenderer() const;
     // What the bounds read of the renderer, taken on the main thread so that a job reads no
@@ -341,6 +344,8 @@ private:
     ColorBySpeedModule* colorBySpeedModule;
     CollisionModule* collisionModule;
     SubModule* subModule;
+    // Replaced by the last read, logged as the loaded system wakes: the object's name is known then.
+    dynamic_array<NonFiniteStoredFloat> nonFiniteStoredFloats;
     // The frame's time step handed to the worker job.
     float deltaTime;
     int32_t lastCollisionQuality;

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -102,6 +103,17 @@ void ParticleSystemRenderer::CheckConsistency()
 
 void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Each reaches the vertices or, as the sorting fudge does, the order the renderers are drawn in.
+    if ((mode & kAwakeLoadedFromDisk) != 0)
+    {
+        const ParticleSystemRendererData defaults;
+        CheckStoredFinite(*this, "m_MaxParticleSize", m_Data.m_MaxParticleSize, defaults.m_MaxParticleSize);
+        CheckStoredFinite(*this, "m_CameraVelocityScale", m_Data.m_CameraVelocityScale, defaults.m_CameraVelocityScale);
+        CheckStoredFinite(*this, "m_VelocityScale", m_Data.m_VelocityScale, defaults.m_VelocityScale);
+        CheckStoredFinite(*this, "m_LengthScale", m_Data.m_LengthScale, defaults.m_LengthScale);
+        CheckStoredFinite(*this, "m_SortingFudge", m_Data.m_SortingFudge, defaults.m_SortingFudge);
+        CheckStoredFinite(*this, "m_NormalDirection", m_Data.m_NormalDirection, defaults.m_NormalDirection);
+    }
     Super::AwakeFromLoad(mode);
     UpdateCachedMesh();
 }

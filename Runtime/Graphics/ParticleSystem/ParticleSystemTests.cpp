@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/ClampVelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ColorBySpeedModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/RotationBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SizeBySpeedModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SubModule.h"
@@ -248,6 +250,46 @@ TEST_F(ParticleSystemTest, StoredModuleSettingsAreBroughtIntoRangeOnLoad)
         ParticleSystem* read = Make<ParticleSystem>(kParticleSystemClassID);
         ASSERT_TRUE(ObjectTransferTest::ReadObject<false>(*read, bytes));
         row.check(*read);
+    }
+}
+
+// Before the clamps, which would take an infinity to a limit and most NaNs to 0 without a word:
+// the default system's value, its curve built again, and one line naming the field.
+TEST_F(ParticleSystemTest, StoredFloatsThatAreNotFiniteTakeADefaultSystemsValueWithALineEach)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        float& (*field)(ParticleSystem&);
+        float stored;
+        const char* line;
+    };
+    const Row rows[] = {
+        { "duration of +inf", [](ParticleSystem& s) -> float& { return s.GetReadOnlyState().lengthInSec; }, inf, "lengthInSec is inf" },
+        { "start size of -inf", [](ParticleSystem& s) -> float& { return s.GetInitialModule().startSize.scalar; }, -inf, "InitialModule.startSize is -inf" },
+        { "cone angle of NaN", [](ParticleSystem& s) -> float& { return s.GetShapeModule().angle; }, nan, "ShapeModule.angle is nan" },
+        { "last burst time of +inf", [](ParticleSystem& s) -> float& { return s.GetEmissionModule().emissionData.time[3]; }, inf, "EmissionModule.time3 is inf" },
+        { "force along z of NaN", [](ParticleSystem& s) -> float& { return s.GetForceModule().z.scalar; }, nan, "ForceModule.z is nan" },
+        { "voxel size of -inf", [](ParticleSystem& s) -> float& { return s.GetCollisionModule().voxelSize; }, -inf, "CollisionModule.voxelSize is -inf" },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ParticleSystem* fresh = Make<ParticleSystem>(kParticleSystemClassID);
+        const float expected = row.field(*fresh);
+        ParticleSystem* written = Make<ParticleSystem>(kParticleSystemClassID);
+        row.field(*written) = row.stored;
+        DataFileBuilder builder;
+        builder.AddObject(1, *written);
+        TestLogCapture log;
+        ParticleSystem* read = LoadFromFile(builder);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(row.field(*read), expected);
+        EXPECT_EQ(log.Count(row.line), 1);
+        // The optimized forms of a replaced scalar are built again.
+        EXPECT_FLOAT_EQ(Evaluate(read->GetInitialModule().startSize, 0.5f, 1.0f), read->GetInitialModule().startSize.scalar);
     }
 }
 
