@@ -426,6 +426,19 @@ kinetra::animation::LayerConstant& MutableLayer(ControllerConstant& controller, 
     return *layers[layer];
 }
 
+// Machine 0 replaced in a copy of the machine array, so that the rig's own stays as it was.
+kinetra::statemachine::StateMachineConstant& ReplaceMachine(ControllerConstant& controller, kinetra::statemachine::StateMachineConstant* machine,
+    kinetra::memory::Allocator& allocator)
+{
+    OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
+        allocator.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(controller.m_StateMachineCount, 8);
+    for (uint32_t s = 0; s < controller.m_StateMachineCount; ++s)
+        machines[s] = controller.m_StateMachineArray[s].Get();
+    machines[0] = machine;
+    controller.m_StateMachineArray = machines;
+    return *machine;
+}
+
 const std::string kControllerCause = "The controller of 'checked' is invalid: ";
 const std::string kAvatarCause = "The avatar of 'checked' is invalid: ";
 
@@ -462,29 +475,16 @@ const ValidationCase kValidationCases[] = {
         [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator&) { c.m_DefaultValues = nullptr; },
         kControllerCause + "3 parameters without default values" },
     { "a state machine that fails its own checks", kGenericAvatar,
-        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
-            OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
-                a.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(c.m_StateMachineCount, 8);
-            machines[0] = CopyOf(*c.m_StateMachineArray[0], a);
-            machines[0]->m_DefaultState = 7;
-            c.m_StateMachineArray = machines;
-        },
+        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) { ReplaceMachine(c, CopyOf(*c.m_StateMachineArray[0], a), a).m_DefaultState = 7; },
         "the default state 7 is not among the 1 states" },
     { "a machine without states and a motion set for each layer", kGenericAvatar,
         [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
-            OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
-                a.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(c.m_StateMachineCount, 8);
-            machines[0] = kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, c.m_LayerCount, a);
-            c.m_StateMachineArray = machines;
+            ReplaceMachine(c, kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, c.m_LayerCount, a), a);
         },
         "" },
     { "a machine without states and 2^32-1 motion sets", kGenericAvatar,
         [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
-            OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
-                a.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(c.m_StateMachineCount, 8);
-            machines[0] = kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, 1, a);
-            machines[0]->m_MotionSetCount = 0xFFFFFFFFu;
-            c.m_StateMachineArray = machines;
+            ReplaceMachine(c, kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, 1, a), a).m_MotionSetCount = 0xFFFFFFFFu;
         },
         kControllerCause + "state machine 0 has no states and 4294967295 motion sets, more than its 2 layers play" },
     { "a human skeleton index array longer than its skeleton", kHumanoidAvatar,
