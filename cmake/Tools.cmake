@@ -13,7 +13,8 @@ add_library(KorvaDataFolderBuilder STATIC ${korvaExcludedFromSanitizerBuild} ${d
 # The runtime's objects come from KorvaRuntime, which every user links itself.
 target_include_directories(KorvaDataFolderBuilder PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(KorvaDataFolderBuilder PUBLIC $<TARGET_PROPERTY:KorvaRuntime,INTERFACE_COMPILE_DEFINITIONS>)
-target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies)
+# The every-asset-kind game encodes its movie with libtheora's encoder.
+target_link_libraries(KorvaDataFolderBuilder PUBLIC korva_dependencies PkgConfig::MOVIEENC)
 korva_precompile_standard_headers(KorvaDataFolderBuilder)
 
 # The address build's fuzz runs write their seeds with it.

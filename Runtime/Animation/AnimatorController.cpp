@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Serialize/Blobification/OwnedBlobTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -141,11 +142,13 @@ void AnimatorController::CheckConstantAfterRead(bool readFailed)
     if (m_Controller == nullptr)
         return;
     if (readFailed)
-        ErrorStringObject(Format("The AnimatorController '%s' could not be read: its stored data is corrupt. It plays nothing.", GetName()), this);
+        ErrorStringObject(Format("%s: The AnimatorController '%s' could not be read: its stored data is corrupt. It plays nothing.", StoredFileOf(*this).c_str(),
+                              GetName()),
+            this);
     else if (kinetra::animation::ValidateControllerConstant(*m_Controller, GetName()))
         return;
     else
-        ErrorStringObject(Format("The AnimatorController '%s' holds an invalid controller; it is discarded.", GetName()), this);
+        ErrorStringObject(Format("%s: The AnimatorController '%s' holds an invalid controller; it is discarded.", StoredFileOf(*this).c_str(), GetName()), this);
     DropAnimationSetBindings();
     m_RebuildBindings = false;
     m_Controller = nullptr;

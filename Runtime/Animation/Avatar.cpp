@@ -5,6 +5,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinetra/animation/avatar.h"
 #include "Runtime/kinetra/human/human.h"
@@ -214,13 +215,25 @@ void Avatar::RebuildHumanSkeletonIndexArray()
     if (!IsHuman() || m_Avatar->m_AvatarSkeleton.IsNull())
         return;
     const kinetra::skeleton::Skeleton* humanSkeleton = m_Avatar->m_Human->m_Skeleton.Get();
-    if (m_Avatar->m_HumanSkeletonIndexCount == humanSkeleton->m_Count)
+    const kinetra::skeleton::Skeleton* avatarSkeleton = m_Avatar->m_AvatarSkeleton.Get();
+    // The nodes are matched by their name IDs; the skeletons are not checked yet.
+    if (humanSkeleton->m_ID.IsNull() || (avatarSkeleton->m_Count > 0 && avatarSkeleton->m_ID.IsNull()))
+        return;
+    const bool countDiffers = m_Avatar->m_HumanSkeletonIndexCount != humanSkeleton->m_Count;
+    // The end pose hangs the body from the human root's node; the writer maps it by its name ID.
+    const bool rootUnmapped = !countDiffers && !m_Avatar->m_HumanSkeletonIndexArray.IsNull() && m_Avatar->m_HumanSkeletonIndexArray[0] == -1;
+    if (!countDiffers && !rootUnmapped)
         return;
     // The old array stays in the blocks; they are never freed singly.
     int32_t* indices = static_cast<int32_t*>(m_Allocator.Allocate(humanSkeleton->m_Count * sizeof(int32_t), alignof(int32_t)));
     if (indices == nullptr)
         return;
-    kinetra::skeleton::SkeletonBuildIndexArray(indices, humanSkeleton, m_Avatar->m_AvatarSkeleton.Get());
+    kinetra::skeleton::SkeletonBuildIndexArray(indices, humanSkeleton, avatarSkeleton);
+    // A root whose name ID matches no node either is left to the checks, which drop the constant.
+    if (rootUnmapped && indices[0] == -1)
+        return;
+    if (rootUnmapped)
+        LogStoredFieldError(*this, "m_Avatar.m_HumanSkeletonIndexArray[0]", "is -1, no node for the human root", "the array is rebuilt from the node IDs");
     m_Avatar->m_HumanSkeletonIndexCount = humanSkeleton->m_Count;
     m_Avatar->m_HumanSkeletonIndexArray = indices;
 }

@@ -33,7 +33,8 @@ public:
     ~Avatar() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Rebuilds the human skeleton index array when its count no longer matches the human skeleton.
+    // Rebuilds the human skeleton index array from the node IDs when its count no longer matches
+    // the human skeleton, or when it maps the human root to no node (logged).
     void CheckConsistency() override;
 
     kinetra::animation::AvatarConstant* GetAsset() { return m_Avatar; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinetra/animation/avatar.h"
@@ -105,18 +106,20 @@ void Avatar::CheckConstantAfterRead(bool readFailed)
 {
     if (readFailed)
     {
-        ErrorStringObject(Format("The Avatar '%s' could not be read: its stored data is corrupt. It has no avatar constant.", GetName()), this);
+        ErrorStringObject(Format("%s: The Avatar '%s' could not be read: its stored data is corrupt. It has no avatar constant.", StoredFileOf(*this).c_str(), GetName()),
+            this);
         ReleaseConstant();
         return;
     }
     if (m_Avatar == nullptr)
         return;
-    // An index array of another length is repaired as CheckConsistency would; anything else
-    // that does not fit is dropped, so that no Animator evaluates it.
+    // An index array of another length, or one that roots the body on no node, is rebuilt as
+    // CheckConsistency would; anything else that does not fit is dropped, so that no Animator
+    // evaluates it.
     RebuildHumanSkeletonIndexArray();
     if (!kinetra::animation::ValidateAvatarConstant(*m_Avatar, GetName()))
     {
-        ErrorStringObject(Format("The Avatar '%s' holds an invalid avatar constant; it is discarded.", GetName()), this);
+        ErrorStringObject(Format("%s: The Avatar '%s' holds an invalid avatar constant; it is discarded.", StoredFileOf(*this).c_str(), GetName()), this);
         ReleaseConstant();
     }
 }

@@ -507,6 +507,46 @@ TEST_F(AvatarFixture, BadDataLeavesNoConstant)
     }
 }
 
+// The end pose hangs the body from the human root's node: a stored -1 there is rebuilt from the
+// node IDs, as the writer made it; a root whose ID names no node either leaves no constant.
+TEST_F(AvatarFixture, AStoredHumanRootOnNoNodeIsRebuiltFromTheNodeIDs)
+{
+    const struct Row
+    {
+        const char* name;
+        bool rootIDMatches;
+        const char* message;
+    } rows[] = {
+        { "the root's ID names a node", true, "Avatar 'Hero': m_Avatar.m_HumanSkeletonIndexArray[0] is -1, no node for the human root; the array is rebuilt from the node IDs." },
+        { "the root's ID names none", false, "The avatar of 'Hero' is invalid: entry 0 of its human skeleton index array" },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Avatar* source = MakeHumanoidAvatar();
+        AvatarConstant& constant = *source->GetAsset();
+        const int32_t rootNode = constant.m_HumanSkeletonIndexArray[0];
+        ASSERT_GE(rootNode, 0);
+        constant.m_HumanSkeletonIndexArray[0] = -1;
+        if (!row.rootIDMatches)
+        {
+            ASSERT_NE(constant.m_Human->m_Skeleton.Get(), constant.m_AvatarSkeleton.Get());
+            constant.m_Human->m_Skeleton->m_ID[0] = 0x0BADF00D;
+        }
+        const std::vector<uint8_t> bytes = WriteObject<false>(*source);
+        Avatar* copy = MakeAvatar("Hero");
+        LogCapture log;
+        ReadObject<false>(*copy, bytes);
+        EXPECT_EQ(log.Count(row.message), 1) << log.Stop();
+        EXPECT_EQ(copy->IsHuman(), row.rootIDMatches);
+        if (row.rootIDMatches)
+        {
+            EXPECT_EQ(log.Count("is invalid") + log.Count("discarded"), 0);
+            EXPECT_EQ(copy->GetAsset()->m_HumanSkeletonIndexArray[0], rootNode);
+        }
+    }
+}
+
 TEST_F(AvatarFixture, TheDataFileSeedAvatarLoadsInBothByteOrders)
 {
     DataFileDescription description;

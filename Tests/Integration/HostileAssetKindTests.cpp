@@ -2,9 +2,12 @@
 // to a value the engine is least ready for, as another writer of the stored form could store
 // it. Each is a copy of the sample game's folder with that level as its "mainData", played in
 // batch mode by the player (KORVA_TEST_PLAYER, when set, names another build of it): it must end
-// by itself with status 0 or 1, within its bound, with one line naming the field.
+// by itself with status 0 or 1 within 30 s and 2 GB, with one line naming the field.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
+#include "Tests/Integration/SampleGameLogChecks.h"
 #include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +82,19 @@ protected:
     std::string m_Game;
 };
 
+// Every kind as another writer stores it plays without an error line: the hostile plays below
+// start from a game that is sound.
+TEST_F(HostileAssetKinds, TheGameAsWrittenPlaysBothLevelsCleanly)
+{
+    ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData"));
+    std::string log;
+    EXPECT_EQ(Play(log), 0) << log;
+    EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << log;
+    ExpectNoErrorLines(log);
+    for (const char* mark : kAssetKindCrashMarks)
+        EXPECT_EQ(log.find(mark), std::string::npos) << mark;
+}
+
 TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
 {
     const HostileStoredField fields[] = {
@@ -121,13 +138,31 @@ TEST_F(HostileAssetKinds, EachHostileFieldIsNamedOnceAndTheGamePlaysToItsEnd)
         { "particle renderer of NaN sorting fudge", { kEveryKindParticles + 3, "m_SortingFudge", kStoredNaN }, "ParticleSystemRenderer 'Particles': m_SortingFudge is nan" },
         { "component its game object does not list", { kEveryKindLooseCollider, "m_GameObject.m_PathID", (double)kEveryKindBody2D },
             "names the game object 'Body 2D', which does not list the component; the component is dropped" },
+        { "avatar whose human root is on no node", { kEveryKindAvatar, "m_Avatar.m_HumanSkeletonIndexArray.Array[0]", -1 },
+            "Avatar 'Hero': m_Avatar.m_HumanSkeletonIndexArray[0] is -1, no node for the human root; the array is rebuilt from the node IDs." },
+        // Stored as unsigned: -1 is 0xFFFFFFFF, -2^31 is 2^31, 2143289344 is 0x7FC00000.
+        { "state machine of 2^32-1 motion sets", { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray.Array[0].data.m_MotionSetCount", -1 },
+            "The state machine of 'Locomotion' is invalid: state 0 has 2 motion sets of the machine's 4294967295" },
+        { "state machine of 2^31-1 motion sets", { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray.Array[0].data.m_MotionSetCount", 2147483647.0 },
+            "The state machine of 'Locomotion' is invalid: state 0 has 2 motion sets of the machine's 2147483647" },
+        { "state machine of 2^31 motion sets", { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray.Array[0].data.m_MotionSetCount", -2147483648.0 },
+            "The state machine of 'Locomotion' is invalid: state 0 has 2 motion sets of the machine's 2147483648" },
+        { "state machine of 0x7FC00000 motion sets", { kEveryKindAnimatorController, "m_Controller.m_StateMachineArray.Array[0].data.m_MotionSetCount", 2143289344.0 },
+            "The state machine of 'Locomotion' is invalid: state 0 has 2 motion sets of the machine's 2143289344" },
     };
     for (const HostileStoredField& field : fields)
     {
         ASSERT_TRUE(WriteEveryAssetKindMainData(m_Game + "/Data/mainData", { field.change })) << field.name;
         std::string log;
+        const auto start = std::chrono::steady_clock::now();
         const int status = Play(log);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(status == 0 || status == 1) << field.name << ": status " << status << "\n" << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+        EXPECT_LT(seconds, 30.0) << field.name;
+        // The largest of the players so far, in kilobytes.
+        struct rusage usage;
+        getrusage(RUSAGE_CHILDREN, &usage);
+        EXPECT_LT(usage.ru_maxrss, 2L * 1024 * 1024) << field.name;
         if (field.line != nullptr)
         {
             size_t count = 0;

@@ -15,6 +15,28 @@
 // The frame of the playground's report and of its screenshot (SampleReporter.kReportFrame).
 const int kSampleReportFrame = 45;
 
+// Neither a script nor the engine nor a library the player calls logged an error.
+inline void ExpectNoErrorLines(const std::string& log)
+{
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    // An entry that names an engine source file is an error, a warning or a failed assertion of
+    // the engine (its plain messages carry no place); a clean run logs none.
+    for (const char* engineFolder : { "(Filename: ../Runtime/", "(Filename: ../bindings/", "(Filename: ../PlatformDependent/", "(Filename: ../External/" })
+        EXPECT_EQ(log.find(engineFolder), std::string::npos) << engineFolder << "\n" << log;
+    // Nor does a library the player calls print an error of its own; the device's extension
+    // list is the one line that may hold the word ("GL_KHR_no_error").
+    std::istringstream logLines(log);
+    std::string line;
+    while (std::getline(logLines, line))
+    {
+        if (line.rfind("    Extensions:", 0) == 0)
+            continue;
+        std::string lower(line.size(), ' ');
+        std::transform(line.begin(), line.end(), lower.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+        EXPECT_EQ(lower.find("error"), std::string::npos) << line;
+    }
+}
+
 // Both levels' scripts ran in order, the first level's stopped with it, and neither a script nor
 // the engine logged an error.
 inline void ExpectBothLevelsPlayedCleanly(const std::string& log)
@@ -46,23 +68,7 @@ inline void ExpectBothLevelsPlayedCleanly(const std::string& log)
     // The first level's script is gone with its level: it never runs in the second.
     EXPECT_EQ(log.find("SampleMover Update 47"), std::string::npos) << log;
     EXPECT_EQ(log.find("SampleFinisher Update 4"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
-    // An entry that names an engine source file is an error, a warning or a failed assertion of
-    // the engine (its plain messages carry no place); a clean run logs none.
-    for (const char* engineFolder : { "(Filename: ../Runtime/", "(Filename: ../bindings/", "(Filename: ../PlatformDependent/", "(Filename: ../External/" })
-        EXPECT_EQ(log.find(engineFolder), std::string::npos) << engineFolder << "\n" << log;
-    // Nor does a library the player calls print an error of its own; the device's extension
-    // list is the one line that may hold the word ("GL_KHR_no_error").
-    std::istringstream logLines(log);
-    std::string line;
-    while (std::getline(logLines, line))
-    {
-        if (line.rfind("    Extensions:", 0) == 0)
-            continue;
-        std::string lower(line.size(), ' ');
-        std::transform(line.begin(), line.end(), lower.begin(), [](unsigned char c) { return (char)std::tolower(c); });
-        EXPECT_EQ(lower.find("error"), std::string::npos) << line;
-    }
+    ExpectNoErrorLines(log);
 }
 
 // The rest of the report's line that starts with the prefix, or "" when the log has none.

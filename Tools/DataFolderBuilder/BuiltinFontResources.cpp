@@ -38,16 +38,16 @@ T* Make(int classID, const char* name)
     object->SetName(name);
     return object;
 }
+}
 
-// Ascent and line height in pixels of the face at the font's size (one point is one pixel).
-bool MeasureFace(const std::string& bytes, float& ascent, float& lineSpacing)
+bool MeasureFontFace(const std::string& bytes, int size, float& ascent, float& lineSpacing)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return false;
     FT_Face face = nullptr;
     bool measured = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), (FT_Long)bytes.size(), 0, &face) == 0
-        && FT_Set_Char_Size(face, 0, kBuiltinFontSize * 64, 72, 72) == 0;
+        && FT_Set_Char_Size(face, 0, size * 64, 72, 72) == 0;
     if (measured)
     {
         ascent = (float)face->size->metrics.ascender / 64.0f;
@@ -57,7 +57,6 @@ bool MeasureFace(const std::string& bytes, float& ascent, float& lineSpacing)
         FT_Done_Face(face);
     FT_Done_FreeType(library);
     return measured;
-}
 }
 
 bool IsBuiltinFontResource(const char* rowName)
@@ -86,7 +85,7 @@ bool AddBuiltinFontResources(DataFileBuilder& builder, const std::string& shader
     std::string fontBytes;
     float ascent = 0.0f;
     float lineSpacing = 0.0f;
-    if (!ReadStringFromFile(&fontBytes, kBuiltinFontDataFile) || !MeasureFace(fontBytes, ascent, lineSpacing))
+    if (!ReadStringFromFile(&fontBytes, kBuiltinFontDataFile) || !MeasureFontFace(fontBytes, kBuiltinFontSize, ascent, lineSpacing))
     {
         ErrorString(std::string("The built-in font's data ") + kBuiltinFontDataFile + " could not be read as a font.");
         return false;

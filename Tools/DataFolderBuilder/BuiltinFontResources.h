@@ -12,6 +12,10 @@ extern const char kBuiltinFontDataFile[];
 // The built-in font's own size in pixels.
 const int kBuiltinFontSize = 16;
 
+// Ascent and line height in pixels of a font file's face at the size (one point is one pixel),
+// as a font stores them; false when the bytes hold no face.
+bool MeasureFontFace(const std::string& bytes, int size, float& ascent, float& lineSpacing);
+
 // The built-in rows the built-in font fills; writers of the file skip them.
 bool IsBuiltinFontResource(const char* rowName);
 // Writes the shader (its text read from shaderFolder), the atlas texture, the material and the

@@ -18,7 +18,11 @@ enum EveryAssetKindPathID : int64_t
     kEveryKindNavMeshSettings = 34,
     kEveryKindTerrainData = 40,
     kEveryKindNavMesh = 41,
+    // The text mesh's dynamic font, found among the system's fonts by its family, its atlas
+    // texture and its material.
     kEveryKindFont = 42,
+    kEveryKindFontTexture = 43,
+    kEveryKindFontMaterial = 44,
     // Each root: its game object, its Transform, then its components in order.
     kEveryKindBody2D = 50,        // Rigidbody2D at 52, BoxCollider2D at 53
     kEveryKindParticles = 60,     // ParticleSystem at 62, ParticleSystemRenderer at 63
@@ -28,12 +32,19 @@ enum EveryAssetKindPathID : int64_t
     // A circle collider made on no game object, for a change that names one.
     kEveryKindLooseCollider = 99,
     kEveryKindAudioClip = 100,
+    kEveryKindMesh = 101,
+    kEveryKindMovieTexture = 102,
+    kEveryKindAnimationClip = 103,
+    kEveryKindAnimatorController = 104,
+    kEveryKindAvatar = 105,
     kEveryKindSpeaker = 110,      // AudioSource at 112, playing the audio clip in 3D
     kEveryKindListener = 120,     // AudioListener at 122
+    kEveryKindRock = 130,         // MeshCollider at 132, of the mesh
+    kEveryKindCharacter = 140,    // Animator at 142; its bones from 150, a game object and a Transform each
 };
 
-// A stored field of the object at the path ID, by its path of names ("InitialModule.rate"),
-// set to the value in the field's own stored type.
+// A stored field of the object at the path ID, by its path of names ("InitialModule.rate"; an
+// array's first element "m_Array.Array[0]"), set to the value in the field's own stored type.
 struct StoredFieldChange
 {
     int64_t pathID = 0;

@@ -28,7 +28,7 @@ public:
     {
         if (node.m_IsArray != 0)
         {
-            if (!WalkArray(node))
+            if (!WalkArray(node, fieldStarts, prefix))
                 return false;
         }
         else if (node.m_Children.empty())
@@ -55,8 +55,9 @@ public:
                 const std::string path = prefix + child.m_Name.c_str();
                 if (fieldStarts != nullptr)
                     (*fieldStarts)[path] = m_Output.size();
-                // Fields inside fields are named by their path; array elements are not named.
-                if (!Walk(child, false, child.m_IsArray != 0 ? nullptr : fieldStarts, path + "."))
+                // Fields inside fields are named by their path, an array's first element and its
+                // fields by the array's path and "[0]".
+                if (!Walk(child, false, fieldStarts, child.m_IsArray != 0 ? path : path + "."))
                     return false;
             }
         }
@@ -71,7 +72,7 @@ public:
     size_t GetInputPosition() const { return m_In; }
 
 private:
-    bool WalkArray(const TypeTree& node)
+    bool WalkArray(const TypeTree& node, std::map<std::string, size_t>* fieldStarts, const std::string& path)
     {
         if (node.m_Children.size() != 2)
             return false;
@@ -101,7 +102,10 @@ private:
         }
         for (int32_t i = 0; i < count; ++i)
         {
-            if (!Walk(element, false, nullptr))
+            const bool named = i == 0 && fieldStarts != nullptr;
+            if (named)
+                (*fieldStarts)[path + "[0]"] = m_Output.size();
+            if (!Walk(element, false, named ? fieldStarts : nullptr, path + "[0]."))
                 return false;
         }
         return true;

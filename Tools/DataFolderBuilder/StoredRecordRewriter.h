@@ -29,7 +29,8 @@ struct RewrittenRecord
 {
     std::vector<uint8_t> bytes;
     TypeTree tree;
-    // Where each field starts in the rewritten bytes, by its path of names ("a.b") outside arrays.
+    // Where each field starts in the rewritten bytes, by its path of names ("a.b"); the first
+    // element of an array and its fields by the array's path and "[0]" ("a.Array[0].b").
     std::map<std::string, size_t> fieldStarts;
 };
 

@@ -7,8 +7,10 @@
 // anywhere else a stuck load (a fault). Runs that found a fault are written as seed lines, and
 // the seed file's lines are replayed first. A fault counts the same whichever file was damaged,
 // an assembly included: the player checks its game's assemblies before the script runtime opens them.
+// --files names the files to mutate (comma-separated, relative to the game folder) in place of the
+// game's data files and assemblies, for a game whose own data lies in few of them.
 //   KorvaGameFolderFuzzer --game <folder> --work <folder> [--seconds N] [--seeds <file>]
-//                         [--new-seeds <file>] [--jobs N] [--watchdog N] [--seed N]
+//                         [--new-seeds <file>] [--jobs N] [--watchdog N] [--seed N] [--files <list>]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -31,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The files of a game folder that a mutation changes, relative to the folder.
+// The files of a game folder that a mutation changes by default, relative to the folder.
 const char* const kMutatedFiles[] = {
     "Data/mainData",
     "Data/level0",
@@ -111,7 +114,8 @@ bool WriteBytes(const fs::path& path, const Bytes& bytes)
     return (bool)stream;
 }
 
-// The pristine bytes of every mutated file, read once.
+// The files mutations change and the pristine bytes of each, read once.
+std::vector<std::string> gMutatedFiles(std::begin(kMutatedFiles), std::end(kMutatedFiles));
 std::map<std::string, Bytes> gPristine;
 
 Bytes Apply(const Mutation& mutation)
@@ -146,9 +150,9 @@ Bytes Apply(const Mutation& mutation)
 
 Mutation RandomMutation(std::mt19937_64& random)
 {
-    const size_t fileCount = sizeof(kMutatedFiles) / sizeof(kMutatedFiles[0]);
+    const size_t fileCount = gMutatedFiles.size();
     Mutation mutation;
-    mutation.file = kMutatedFiles[random() % fileCount];
+    mutation.file = gMutatedFiles[random() % fileCount];
     const uint64_t size = std::max<uint64_t>(1, gPristine[mutation.file].size());
     // Headers and tables lie at the start of a data file: half the offsets fall in its first KB.
     mutation.offset = (random() % 2 == 0) ? random() % std::min<uint64_t>(size, 1024) : random() % size;
@@ -169,7 +173,7 @@ Mutation RandomMutation(std::mt19937_64& random)
             break;
         default:
             mutation.kind = "splice";
-            mutation.source = kMutatedFiles[random() % fileCount];
+            mutation.source = gMutatedFiles[random() % fileCount];
             mutation.sourceOffset = random() % std::max<uint64_t>(1, gPristine[mutation.source].size());
             mutation.value = 1 + random() % 256;
             break;
@@ -287,17 +291,25 @@ int main(int argc, char** argv)
             watchdogSeconds = atof(value.c_str());
         else if (option == "--seed")
             seed = strtoull(value.c_str(), nullptr, 10);
+        else if (option == "--files")
+        {
+            gMutatedFiles.clear();
+            std::istringstream list(value);
+            for (std::string file; std::getline(list, file, ',');)
+                if (!file.empty())
+                    gMutatedFiles.push_back(file);
+        }
     }
-    if (game.empty() || work.empty())
+    if (game.empty() || work.empty() || gMutatedFiles.empty())
     {
-        fprintf(stderr, "usage: KorvaGameFolderFuzzer --game <folder> --work <folder> [--seconds N] [--seeds <file>] [--new-seeds <file>] [--jobs N] [--watchdog N] [--seed N]\n");
+        fprintf(stderr, "usage: KorvaGameFolderFuzzer --game <folder> --work <folder> [--seconds N] [--seeds <file>] [--new-seeds <file>] [--jobs N] [--watchdog N] [--seed N] [--files <list>]\n");
         return 2;
     }
-    for (const char* file : kMutatedFiles)
+    for (const std::string& file : gMutatedFiles)
     {
         if (!ReadBytes(fs::path(game) / file, gPristine[file]) || gPristine[file].empty())
         {
-            fprintf(stderr, "KorvaGameFolderFuzzer: '%s' is missing from the game folder '%s'\n", file, game.c_str());
+            fprintf(stderr, "KorvaGameFolderFuzzer: '%s' is missing from the game folder '%s'\n", file.c_str(), game.c_str());
             return 2;
         }
     }
@@ -310,7 +322,9 @@ int main(int argc, char** argv)
         while (std::getline(stream, line))
         {
             Mutation mutation;
-            if (!line.empty() && line[0] != '#' && Mutation::FromLine(line, mutation))
+            // A seed of a file that is not mutated here is another game's.
+            if (!line.empty() && line[0] != '#' && Mutation::FromLine(line, mutation) && gPristine.count(mutation.file) != 0 &&
+                (mutation.kind != "splice" || gPristine.count(mutation.source) != 0))
                 queued.push_back(mutation);
         }
     }

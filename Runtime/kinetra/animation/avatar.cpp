@@ -50,9 +50,10 @@ uint32_t NodeCount(const skeleton::Skeleton* skeleton)
 }
 
 // A stored index array: one entry per node of the skeleton it maps from, each −1 or a node of
-// the skeleton it maps to.
+// the skeleton it maps to. With rootMapped, entry 0 must be a node: the end pose hangs the body
+// from the node of the human root.
 bool ValidIndexArray(const char* ownerName, const char* what, uint32_t count, const OffsetPtr<int32_t>& entries, uint32_t fromNodes, const char* fromName,
-    uint32_t toNodes, const char* toName)
+    uint32_t toNodes, const char* toName, bool rootMapped = false)
 {
     if (count != fromNodes)
     {
@@ -74,6 +75,11 @@ bool ValidIndexArray(const char* ownerName, const char* what, uint32_t count, co
                 " of " + std::to_string(toNodes) + " nodes");
             return false;
         }
+    }
+    if (rootMapped && count > 0 && entries[0] == -1)
+    {
+        LogInvalidAvatar(ownerName, std::string("entry 0 of its ") + what + ", the root of " + fromName + ", names no node of " + toName);
+        return false;
     }
     return true;
 }
@@ -407,7 +413,7 @@ bool ValidateAvatarConstant(const AvatarConstant& constant, const char* ownerNam
             return false;
         const uint32_t humanNodes = NodeCount(human->m_Skeleton.Get());
         if (!ValidIndexArray(ownerName, "human skeleton index array", constant.m_HumanSkeletonIndexCount, constant.m_HumanSkeletonIndexArray, humanNodes,
-                "a human skeleton", avatarNodes, "its skeleton") ||
+                "a human skeleton", avatarNodes, "its skeleton", true) ||
             !ValidIndexArray(ownerName, "human skeleton reverse index array", constant.m_HumanSkeletonReverseIndexCount, constant.m_HumanSkeletonReverseIndexArray,
                 avatarNodes, "a skeleton", humanNodes, "its human skeleton"))
             return false;
@@ -435,6 +441,14 @@ bool ValidateControllerConstant(const ControllerConstant& controller, const char
         if (machine == nullptr)
         {
             LogInvalidController(ownerName, "state machine " + std::to_string(s) + " is missing");
+            return false;
+        }
+        // Every instance sizes its blend lists by the motion sets. A machine's states hold one
+        // entry per motion set; without states only the layers that play its motion sets bound them.
+        if (machine->m_StateConstantCount == 0 && machine->m_MotionSetCount > controller.m_LayerCount)
+        {
+            LogInvalidController(ownerName, "state machine " + std::to_string(s) + " has no states and " + std::to_string(machine->m_MotionSetCount) +
+                " motion sets, more than its " + std::to_string(controller.m_LayerCount) + " layers play");
             return false;
         }
         if (!statemachine::ValidateStateMachineConstant(*machine, ownerName))

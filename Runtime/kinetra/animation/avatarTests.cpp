@@ -426,6 +426,19 @@ kinetra::animation::LayerConstant& MutableLayer(ControllerConstant& controller, 
     return *layers[layer];
 }
 
+// Machine 0 replaced in a copy of the machine array, so that the rig's own stays as it was.
+kinetra::statemachine::StateMachineConstant& ReplaceMachine(ControllerConstant& controller, kinetra::statemachine::StateMachineConstant* machine,
+    kinetra::memory::Allocator& allocator)
+{
+    OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
+        allocator.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(controller.m_StateMachineCount, 8);
+    for (uint32_t s = 0; s < controller.m_StateMachineCount; ++s)
+        machines[s] = controller.m_StateMachineArray[s].Get();
+    machines[0] = machine;
+    controller.m_StateMachineArray = machines;
+    return *machine;
+}
+
 const std::string kControllerCause = "The controller of 'checked' is invalid: ";
 const std::string kAvatarCause = "The avatar of 'checked' is invalid: ";
 
@@ -462,14 +475,18 @@ const ValidationCase kValidationCases[] = {
         [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator&) { c.m_DefaultValues = nullptr; },
         kControllerCause + "3 parameters without default values" },
     { "a state machine that fails its own checks", kGenericAvatar,
-        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
-            OffsetPtr<kinetra::statemachine::StateMachineConstant>* machines =
-                a.ConstructArray<OffsetPtr<kinetra::statemachine::StateMachineConstant> >(c.m_StateMachineCount, 8);
-            machines[0] = CopyOf(*c.m_StateMachineArray[0], a);
-            machines[0]->m_DefaultState = 7;
-            c.m_StateMachineArray = machines;
-        },
+        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) { ReplaceMachine(c, CopyOf(*c.m_StateMachineArray[0], a), a).m_DefaultState = 7; },
         "the default state 7 is not among the 1 states" },
+    { "a machine without states and a motion set for each layer", kGenericAvatar,
+        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
+            ReplaceMachine(c, kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, c.m_LayerCount, a), a);
+        },
+        "" },
+    { "a machine without states and 2^32-1 motion sets", kGenericAvatar,
+        [](AvatarConstant&, ControllerConstant& c, kinetra::memory::Allocator& a) {
+            ReplaceMachine(c, kinetra::statemachine::CreateStateMachineConstant(nullptr, 0, 0, nullptr, 0, 1, a), a).m_MotionSetCount = 0xFFFFFFFFu;
+        },
+        kControllerCause + "state machine 0 has no states and 4294967295 motion sets, more than its 2 layers play" },
     { "a human skeleton index array longer than its skeleton", kHumanoidAvatar,
         [](AvatarConstant& k, ControllerConstant&, kinetra::memory::Allocator& a) {
             std::vector<int32_t> entries(k.m_HumanSkeletonIndexArray.Get(), k.m_HumanSkeletonIndexArray.Get() + k.m_HumanSkeletonIndexCount);
@@ -493,6 +510,21 @@ const ValidationCase kValidationCases[] = {
             k.m_HumanSkeletonIndexArray = IndexArrayOf(entries, a);
         },
         "entry 3 of its human skeleton index array names node " },
+    // The end pose hangs the body from the human root's node; any other human node may have none.
+    { "the human root on no node of the avatar skeleton", kHumanoidAvatar,
+        [](AvatarConstant& k, ControllerConstant&, kinetra::memory::Allocator& a) {
+            std::vector<int32_t> entries(k.m_HumanSkeletonIndexArray.Get(), k.m_HumanSkeletonIndexArray.Get() + k.m_HumanSkeletonIndexCount);
+            entries[0] = -1;
+            k.m_HumanSkeletonIndexArray = IndexArrayOf(entries, a);
+        },
+        kAvatarCause + "entry 0 of its human skeleton index array, the root of a human skeleton, names no node of its skeleton" },
+    { "a human node below the root on no node of the avatar skeleton", kHumanoidAvatar,
+        [](AvatarConstant& k, ControllerConstant&, kinetra::memory::Allocator& a) {
+            std::vector<int32_t> entries(k.m_HumanSkeletonIndexArray.Get(), k.m_HumanSkeletonIndexArray.Get() + k.m_HumanSkeletonIndexCount);
+            entries[entries.size() - 1] = -1;
+            k.m_HumanSkeletonIndexArray = IndexArrayOf(entries, a);
+        },
+        "" },
     { "a root motion bone outside the avatar skeleton", kGenericRootMotionAvatar,
         [](AvatarConstant& k, ControllerConstant&, kinetra::memory::Allocator&) { k.m_RootMotionBoneIndex = 4; },
         kAvatarCause + "its root motion bone 4 is outside its skeleton of 4 nodes" },

@@ -139,9 +139,9 @@ bool ValidateTransition(const TransitionConstant* transition, uint32_t stateCoun
     return true;
 }
 
-// A state's own parts; leafTotals gathers its leaf counts per motion set.
-bool ValidateState(const StateConstant* state, uint32_t index, const StateMachineConstant& machine, dynamic_array<uint64_t>& leafTotals,
-    const char* ownerName)
+// A state holds one blend tree index and one leaf list per motion set of its machine: the
+// machine's count is what its states' stored arrays hold.
+bool ValidStateMotionSets(const StateConstant* state, uint32_t index, const StateMachineConstant& machine, const char* ownerName)
 {
     const std::string name = "state " + std::to_string(index);
     if (state == nullptr)
@@ -156,6 +156,15 @@ bool ValidateState(const StateConstant* state, uint32_t index, const StateMachin
             std::to_string(machine.m_MotionSetCount));
         return false;
     }
+    return true;
+}
+
+// A state's own parts, its motion sets checked before; leafTotals gathers its leaf counts per
+// motion set.
+bool ValidateState(const StateConstant* state, uint32_t index, const StateMachineConstant& machine, dynamic_array<uint64_t>& leafTotals,
+    const char* ownerName)
+{
+    const std::string name = "state " + std::to_string(index);
     if (state->m_TransitionConstantCount > kAnyStateTransitionIDBase || (state->m_TransitionConstantCount > 0 && state->m_TransitionConstantArray.IsNull()))
     {
         StateMachineError(ownerName, name + " has " + std::to_string(state->m_TransitionConstantCount) + " transitions");
@@ -655,6 +664,12 @@ bool ValidateStateMachineConstant(const StateMachineConstant& machine, const cha
     for (uint32_t t = 0; t < machine.m_AnyStateTransitionConstantCount; ++t)
         if (!ValidateTransition(machine.m_AnyStateTransitionConstantArray[t].Get(), stateCount, "any-state transition " + std::to_string(t), ownerName))
             return false;
+    // The machine's motion set count sizes the leaf totals only once its states hold that many.
+    for (uint32_t s = 0; s < stateCount; ++s)
+        if (!ValidStateMotionSets(machine.m_StateConstantArray[s].Get(), s, machine, ownerName))
+            return false;
+    if (stateCount == 0)
+        return true;
     dynamic_array<uint64_t> leafTotals(machine.m_MotionSetCount, 0, kMemTempAlloc);
     for (uint32_t s = 0; s < stateCount; ++s)
         if (!ValidateState(machine.m_StateConstantArray[s].Get(), s, machine, leafTotals, ownerName))

@@ -639,6 +639,9 @@ TEST_F(KinetraStateMachine, ChecksOfMachinesFromData)
         { "a missing condition", [](StateMachineConstant* m) { m->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_ConditionConstantArray[0] = nullptr; },
             "lacks its condition 0" },
         { "a motion set count unlike the machine's", [](StateMachineConstant* m) { m->m_MotionSetCount = 3; }, "has 2 motion sets of the machine's 3" },
+        // Checked against the states' stored arrays before anything is sized by it.
+        { "a motion set count of 2^32-1", [](StateMachineConstant* m) { m->m_MotionSetCount = 0xFFFFFFFFu; }, "has 2 motion sets of the machine's 4294967295" },
+        { "a motion set count of 2^31-1", [](StateMachineConstant* m) { m->m_MotionSetCount = 0x7FFFFFFFu; }, "has 2 motion sets of the machine's 2147483647" },
         { "a blend tree index past the trees", [](StateMachineConstant* m) { m->m_StateConstantArray[1]->m_BlendTreeConstantIndexArray[0] = 2; },
             "names blend tree 2 of 2" },
         { "leaves without a tree", [](StateMachineConstant* m) { m->m_StateConstantArray[0]->m_BlendTreeConstantIndexArray[1] = -1; },
