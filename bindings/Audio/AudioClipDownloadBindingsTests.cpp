@@ -285,7 +285,8 @@ TEST_F(AudioClipDownloads, AWavTheKitCannotDecodeSaysWhyOnce)
             for (int poll = 0; poll < 5; ++poll)
                 EXPECT_FALSE(Ready(clip)) << name;
             EXPECT_EQ(log.Count("The sound of " + url + " cannot be played: Unsupported or damaged sound data."), 1) << name << stream << ": " << log.Text();
-            EXPECT_EQ(log.GetLines().size(), 1u) << name << stream << ": " << log.Text();
+            // No other line about this download (the script runtime may log its own first).
+            EXPECT_EQ(log.Count(url), 1) << name << stream << ": " << log.Text();
             EXPECT_EQ(Report(clip), "ready=false;samples=0;channels=0;frequency=0;length=0") << name << stream;
         }
     }
