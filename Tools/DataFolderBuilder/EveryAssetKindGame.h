@@ -29,8 +29,9 @@ enum EveryAssetKindPathID : int64_t
     kEveryKindLooseCollider = 99,
 };
 
-// A stored field of the object at the path ID, by its path of names ("InitialModule.rate"),
-// set to the value in the field's own stored type.
+// A stored field of the object at the path ID, by its path of names ("InitialModule.rate"; an
+// array's element by its index, "m_Component[0].second.m_PathID"), set to the value in the
+// field's own stored type.
 struct StoredFieldChange
 {
     int64_t pathID = 0;
