@@ -26,21 +26,34 @@ class UnlistedComponent : public ObjectRegistryFixture
 protected:
     std::string FilePath(const char* name) const { return testing::TempDir() + "UnlistedComponentTests_" + name + "_" + std::to_string(getpid()) + ".assets"; }
 
-    // Reads the file's objects as a level does, or leaves them to be read alone on first use.
-    static void Load(const KorvaStr& path, bool alone)
+    // Reads the objects of the file's path IDs 1 to count as a level does (in a block of instance
+    // IDs that the file no longer maps once they are woken), or leaves them to be read alone on
+    // first use.
+    void Load(const KorvaStr& path, bool alone, int count)
     {
+        m_Path = path;
+        m_LevelIDs.clear();
         if (alone)
             return;
+        std::vector<int32_t> pathIDs;
+        for (int32_t pathID = 1; pathID <= count; ++pathID)
+            pathIDs.push_back(pathID);
+        m_LevelIDs.assign(pathIDs.size(), 0);
         PersistentManager& manager = GetPersistentManager();
-        ASSERT_EQ(manager.LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, true, nullptr), 0);
+        ASSERT_EQ(manager.LoadFileCompletelyThreaded(path, pathIDs.data(), m_LevelIDs.data(), count, true, nullptr), 0);
         manager.IntegrateAllThreadedObjects();
     }
 
     template<class T>
-    static T* Loaded(const KorvaStr& path, int pathID)
+    T* Loaded(int pathID)
     {
-        return dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(path, pathID));
+        if (!m_LevelIDs.empty())
+            return dynamic_instanceID_cast<T*>(m_LevelIDs[(size_t)pathID - 1]);
+        return dynamic_instanceID_cast<T*>(GetPersistentManager().GetInstanceIDFromPathAndFileID(m_Path, pathID));
     }
+
+    KorvaStr m_Path;
+    std::vector<int32_t> m_LevelIDs;
 };
 
 Object* Make(int classID)
@@ -77,16 +90,16 @@ TEST_F(UnlistedComponent, AComponentItsGameObjectDoesNotListIsDroppedAtLoad)
     const KorvaStr path(file.c_str());
     ASSERT_TRUE(builder.WriteToFile(file));
 
-    PersistentManager& manager = GetPersistentManager();
     TestLogCapture log;
-    Load(path, false);
+    Load(path, false, 3);
     EXPECT_EQ(log.Count("Transform 'Owner': m_GameObject names the game object 'Owner', which does not list the component; the component is dropped"), 1);
-    Korva::GameObject* loaded = dynamic_instanceID_cast<Korva::GameObject*>(manager.GetInstanceIDFromPathAndFileID(path, 1));
+    Korva::GameObject* loaded = Loaded<Korva::GameObject>(1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetComponentCount(), 1);
+    EXPECT_EQ(Loaded<Transform>(3), nullptr);
     // Destroying the game object leaves nothing that names it.
     DestroyObjectHighLevel(loaded, true);
-    manager.UnloadStream(path);
+    GetPersistentManager().UnloadStream(path);
     remove(file.c_str());
 }
 
@@ -150,25 +163,26 @@ TEST_F(UnlistedComponent, AnEntryWhoseComponentNamesAnotherGameObjectOrNoneIsDro
         ASSERT_TRUE(builder.WriteToFile(file));
 
         TestLogCapture log;
-        Load(path, c.alone);
-        Korva::GameObject* loaded = Loaded<Korva::GameObject>(path, 1);
+        Load(path, c.alone, 5);
+        Korva::GameObject* loaded = Loaded<Korva::GameObject>(1);
         ASSERT_NE(loaded, nullptr);
         // A lone read resolves the list as the game object wakes.
         EXPECT_EQ(loaded->GetComponentCount(), 1);
-        EXPECT_EQ(loaded->GetComponentPtrAtIndex(0), Loaded<Transform>(path, 2));
-        EXPECT_EQ(log.Count((file + ": GameObject 'A': " + c.line + "; the entry is dropped.").c_str()), 1) << log.Text();
-        Korva::GameObject* owner = Loaded<Korva::GameObject>(path, 4);
+        EXPECT_EQ(loaded->GetComponentPtrAtIndex(0), Loaded<Transform>(2));
+        // Only an object read alone still has its file; a level's names the level as it wakes.
+        EXPECT_EQ(log.Count(((c.alone ? file : std::string()) + ": GameObject 'A': " + c.line + "; the entry is dropped.").c_str()), 1) << log.Text();
+        Korva::GameObject* owner = Loaded<Korva::GameObject>(4);
         ASSERT_NE(owner, nullptr);
         if (c.owner == kOtherGameObject)
         {
             EXPECT_EQ(owner->GetComponentCount(), 2);
-            EXPECT_EQ(owner->GetComponentPtrAtIndex(1), Loaded<Transform>(path, 3));
+            EXPECT_EQ(owner->GetComponentPtrAtIndex(1), Loaded<Transform>(3));
         }
         // Nothing is left that names a freed object: each game object frees its own list.
         DestroyObjectHighLevel(loaded, true);
         DestroyObjectHighLevel(owner, true);
         if (c.owner != kOtherGameObject)
-            DestroyObjectHighLevel(Loaded<Transform>(path, 3), true);
+            DestroyObjectHighLevel(Loaded<Transform>(3), true);
         GetPersistentManager().UnloadStream(path);
         remove(file.c_str());
     }
@@ -208,20 +222,20 @@ TEST_F(UnlistedComponent, AFatherThatDoesNotListItsChildIsDropped)
         ASSERT_TRUE(builder.WriteToFile(file));
 
         TestLogCapture log;
-        Load(path, alone);
-        Transform* root = Loaded<Transform>(path, 2);
-        Transform* child = Loaded<Transform>(path, 6);
+        Load(path, alone, 6);
+        Transform* root = Loaded<Transform>(2);
+        Transform* child = Loaded<Transform>(6);
         ASSERT_NE(root, nullptr);
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->GetParent(), nullptr);
-        EXPECT_EQ(Loaded<Transform>(path, 4)->GetParent(), root);
+        EXPECT_EQ(Loaded<Transform>(4)->GetParent(), root);
         ASSERT_EQ(root->GetChildrenCount(), 1);
-        EXPECT_EQ(root->GetChild(0), Loaded<Transform>(path, 4));
-        EXPECT_EQ(log.Count((file + ": Transform 'C': m_Father names the transform 'R', which does not list it; the transform has no father.").c_str()), 1)
+        EXPECT_EQ(root->GetChild(0), Loaded<Transform>(4));
+        EXPECT_EQ(log.Count(((alone ? file : std::string()) + ": Transform 'C': m_Father names the transform 'R', which does not list it; the transform has no father.").c_str()), 1)
             << log.Text();
         // The father goes first: the child must not be left naming it.
-        DestroyObjectHighLevel(Loaded<Korva::GameObject>(path, 1), true);
-        DestroyObjectHighLevel(Loaded<Korva::GameObject>(path, 5), true);
+        DestroyObjectHighLevel(Loaded<Korva::GameObject>(1), true);
+        DestroyObjectHighLevel(Loaded<Korva::GameObject>(5), true);
         GetPersistentManager().UnloadStream(path);
         remove(file.c_str());
     }
