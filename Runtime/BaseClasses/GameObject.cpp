@@ -203,9 +203,11 @@ bool GameObject::DropComponentsThatDoNotNameIt(Object& object)
     bool droppedAny = false;
     for (size_t i = 0; i < gameObject.m_Component.size();)
     {
-        // By instance ID: resolving the list would load what it names in the middle of a load.
-        const int instanceID = gameObject.m_Component[i].second.GetInstanceID();
-        Object* listed = instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
+        // An entry not resolved yet by instance ID: resolving would load what it names in the
+        // middle of a load.
+        const ImmediatePtr<Component>& entry = gameObject.m_Component[i].second;
+        const int instanceID = entry.IsLoaded() ? 0 : entry.GetInstanceID();
+        Object* listed = entry.IsLoaded() ? static_cast<Component*>(entry) : instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
         if (listed == nullptr || !IsObjectOfClass<Component>(*listed)
             || static_cast<Component*>(listed)->m_GameObject.GetInstanceID() == gameObject.GetInstanceID())
         {

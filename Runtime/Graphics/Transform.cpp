@@ -432,22 +432,25 @@ void Transform::DropFathersThatDoNotListThem(Object* const* objects, size_t coun
         for (const ImmediatePtr<Transform>& child : transform->m_Children)
             listed.push_back(std::make_pair(transform->GetInstanceID(), child.GetInstanceID()));
     }
-    std::sort(listed.begin(), listed.end());
-    std::sort(checked.begin(), checked.end());
+    // A file's objects mostly come in ID order, and so do their lists.
+    if (!std::is_sorted(listed.begin(), listed.end()))
+        std::sort(listed.begin(), listed.end());
+    if (!std::is_sorted(checked.begin(), checked.end()))
+        std::sort(checked.begin(), checked.end());
 
     for (Transform* transform : transforms)
     {
         const int fatherID = transform->m_Father.GetInstanceID();
-        Object* father = fatherID != 0 ? Object::IDToPointerNoThreadCheck(fatherID) : nullptr;
+        const int childID = transform->GetInstanceID();
+        if (fatherID == 0 || std::binary_search(listed.begin(), listed.end(), std::make_pair(fatherID, childID)))
+            continue;
+        Object* father = Object::IDToPointerNoThreadCheck(fatherID);
         // One of another class is dropped as it resolves.
         if (father == nullptr || !IsObjectOfClass<Transform>(*father))
             continue;
-        const int childID = transform->GetInstanceID();
-        const bool lists = std::binary_search(checked.begin(), checked.end(), fatherID)
-            ? std::binary_search(listed.begin(), listed.end(), std::make_pair(fatherID, childID))
-            : static_cast<Transform*>(father)->ListsChild(childID);
-        if (!lists)
-            transform->DropFather(*static_cast<Transform*>(father));
+        if (!std::binary_search(checked.begin(), checked.end(), fatherID) && static_cast<Transform*>(father)->ListsChild(childID))
+            continue;
+        transform->DropFather(*static_cast<Transform*>(father));
     }
 }
 
