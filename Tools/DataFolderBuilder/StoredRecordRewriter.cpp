@@ -44,11 +44,11 @@ const TypeTree* FindFieldNode(const TypeTree& root, const std::string& path)
         node = ChildNamed(*node, name);
         if (node != nullptr && bracket != std::string::npos)
         {
-            const TypeTree* array = nullptr;
+            const TypeTree* array = node->m_IsArray != 0 ? node : nullptr;
             for (const TypeTree& child : node->m_Children)
-                if (child.m_IsArray != 0 && child.m_Children.size() == 2)
+                if (array == nullptr && child.m_IsArray != 0)
                     array = &child;
-            node = array != nullptr ? &ElementOf(*array) : nullptr;
+            node = array != nullptr && array->m_Children.size() == 2 ? &ElementOf(*array) : nullptr;
         }
         start = end + 1;
     }
@@ -102,8 +102,10 @@ public:
                 if (fieldStarts != nullptr)
                     (*fieldStarts)[path] = m_Output.size();
                 // Fields inside fields are named by their path; the elements of an array by the
-                // path of the field that holds it and their index ("m_Component[0].second").
-                if (!Walk(child, false, fieldStarts, child.m_IsArray != 0 ? prefix : path + "."))
+                // path of the field that holds it and their index ("m_Component[0].second"), the
+                // field being the array or, for its "Array", the vector around it.
+                const bool vectorArray = child.m_IsArray != 0 && child.m_Name == "Array" && !prefix.empty();
+                if (!Walk(child, false, fieldStarts, vectorArray ? prefix : path + "."))
                     return false;
             }
         }
@@ -118,7 +120,7 @@ public:
     size_t GetInputPosition() const { return m_In; }
 
 private:
-    // owner is the path of the field that holds the array, with its trailing ".".
+    // owner is the path its elements are named by, with a trailing ".".
     bool WalkArray(const TypeTree& node, std::map<std::string, size_t>* fieldStarts, const std::string& owner)
     {
         if (node.m_Children.size() != 2)
