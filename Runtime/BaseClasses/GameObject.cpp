@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/ObjectDestroyCount.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
@@ -145,7 +146,8 @@ Component* GameObject::ResolveComponentAtIndex(size_t index, bool& dropped)
 
     const int instanceID = m_Component[index].second.GetInstanceID();
     Object* object = instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
-    if (object == nullptr && instanceID != 0)
+    const bool loadedNow = object == nullptr && instanceID != 0;
+    if (loadedNow)
     {
         object = ReadObjectFromPersistentManager(instanceID);
         // Loading runs awake code that may change this very list (and move its storage): when
@@ -181,8 +183,56 @@ Component* GameObject::ResolveComponentAtIndex(size_t index, bool& dropped)
         dropped = true;
         return nullptr;
     }
-    entry.second = static_cast<Component*>(object);
-    return static_cast<Component*>(object);
+    // A component read only now was not there for the check at this game object's load.
+    Component* component = static_cast<Component*>(object);
+    if (loadedNow && component->m_GameObject.GetInstanceID() != GetInstanceID())
+    {
+        DropEntryOfComponentOwnedElsewhere(index, *component);
+        dropped = true;
+        return nullptr;
+    }
+    entry.second = component;
+    return component;
+}
+
+bool GameObject::DropComponentsThatDoNotNameIt(Object& object)
+{
+    if (!IsObjectOfClass<GameObject>(object))
+        return false;
+    GameObject& gameObject = static_cast<GameObject&>(object);
+    bool droppedAny = false;
+    for (size_t i = 0; i < gameObject.m_Component.size();)
+    {
+        // An entry not resolved yet by instance ID: resolving would load what it names in the
+        // middle of a load.
+        const ImmediatePtr<Component>& entry = gameObject.m_Component[i].second;
+        const int instanceID = entry.IsLoaded() ? 0 : entry.GetInstanceID();
+        Object* listed = entry.IsLoaded() ? static_cast<Component*>(entry) : instanceID != 0 ? Object::IDToPointerNoThreadCheck(instanceID) : nullptr;
+        if (listed == nullptr || !IsObjectOfClass<Component>(*listed)
+            || static_cast<Component*>(listed)->m_GameObject.GetInstanceID() == gameObject.GetInstanceID())
+        {
+            ++i;
+            continue;
+        }
+        gameObject.DropEntryOfComponentOwnedElsewhere(i, *static_cast<Component*>(listed));
+        droppedAny = true;
+    }
+    return droppedAny;
+}
+
+void GameObject::DropEntryOfComponentOwnedElsewhere(size_t index, const Component& component)
+{
+    const int ownerID = component.m_GameObject.GetInstanceID();
+    Object* owner = ownerID != 0 ? Object::IDToPointerNoThreadCheck(ownerID) : nullptr;
+    // Null and missing read alike: a component read alone has resolved a missing one to null.
+    std::string named = "names no game object";
+    if (owner != nullptr && IsObjectOfClass<GameObject>(*owner))
+        named = std::string("is the game object '") + owner->GetName() + "'";
+    else if (owner != nullptr)
+        named = std::string("names a ") + owner->GetClassName();
+    LogStoredFieldError(*this, Format("m_Component[%d]", (int)index).c_str(), std::string("names a ") + component.GetClassName() + " whose m_GameObject " + named,
+        "the entry is dropped");
+    m_Component.erase(m_Component.begin() + index);
 }
 
 Component* GameObject::QueryComponentImplementation(int classID)

@@ -155,6 +155,13 @@ public:
     void SetComponentAtIndexInternal(PPtr<Component> component, int index);
     Container& GetComponentContainerInternal() { return m_Component; }
 
+    // The load-time check between a game object's list and the components it names, the other
+    // half of Component::DropIfItsGameObjectDoesNotListIt: an entry whose component names another
+    // game object (or none) would be freed by that one, or outlive this one. Such an entry is
+    // logged and dropped; a component not in memory yet is checked when it is loaded. True when
+    // the object is a game object that dropped an entry.
+    static bool DropComponentsThatDoNotNameIt(Object& object);
+
     int GetLayer() const { return (int)m_Layer; }
     int GetLayerMask() const { return 1 << m_Layer; }
     void SetLayer(int layer);
@@ -217,6 +224,8 @@ private:
     // The component of an entry, resolved; an entry whose stored class ID is not the class of the
     // object it names is dropped with an error and answers null (index then names the next one).
     Component* ResolveComponentAtIndex(size_t index, bool& dropped);
+    // Logs and removes the entry, whose component names another game object or none.
+    void DropEntryOfComponentOwnedElsewhere(size_t index, const Component& component);
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     // One game object of the activation walk, whose children are visited between the two halves.
     struct ActivationVisit

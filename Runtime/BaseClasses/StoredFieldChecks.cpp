@@ -5,14 +5,35 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// The file of the innermost StoredFileScope; only the main thread sets and reads it.
+const char* gWakingFile = nullptr;
+}
+
+StoredFileScope::StoredFileScope(const char* path) : m_Outer(gWakingFile)
+{
+    gWakingFile = path;
+}
+
+StoredFileScope::~StoredFileScope()
+{
+    gWakingFile = m_Outer;
+}
 
 std::string StoredFileOf(const Object& object)
 {
     PersistentManager* persistentManager = GetPersistentManagerPtr();
     const std::string path = persistentManager != nullptr ? std::string(persistentManager->GetPathName(object.GetInstanceID()).c_str()) : std::string();
-    return path.empty() ? std::string("a file in memory") : path;
+    if (!path.empty())
+        return path;
+    if (gWakingFile != nullptr && Thread::CurrentThreadIsMainThread())
+        return gWakingFile;
+    return "a file in memory";
 }
 
 void LogStoredFieldError(const Object& object, const char* field, const std::string& problem, const std::string& consequence)

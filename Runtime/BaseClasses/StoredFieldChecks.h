@@ -10,6 +10,22 @@ class Object;
 
 // The path of the file the object was read from, or "a file in memory" for one made in code.
 std::string StoredFileOf(const Object& object);
+
+// A level's objects wake after its file was closed, as objects of the scene: while a scope lives,
+// lines logged on the main thread about an object that no file holds name the scope's file.
+// Scopes nest; the path must outlive the scope.
+class StoredFileScope
+{
+public:
+    explicit StoredFileScope(const char* path);
+    ~StoredFileScope();
+    StoredFileScope(const StoredFileScope&) = delete;
+    StoredFileScope& operator=(const StoredFileScope&) = delete;
+
+private:
+    const char* m_Outer;
+};
+
 // Logs "<file>: <class> '<name>': <field> <problem>; <consequence>." as an error.
 void LogStoredFieldError(const Object& object, const char* field, const std::string& problem, const std::string& consequence);
 

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/BaseClasses/TransferRedirects.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -410,6 +411,71 @@ void Transform::BreakParentCycle(uint32_t awakeBatch)
     }
     for (Transform* transform = this; transform != nullptr && transform->m_CycleCheckBatch != awakeBatch; transform = transform->GetParent())
         transform->m_CycleCheckBatch = awakeBatch;
+}
+
+// The fathers' lists are read by instance ID: resolving them would load what they name in the
+// middle of a load. Each list is read once, so a father of many children costs their number, not
+// its square. A father woken before (not among the objects) has its own list searched.
+void Transform::DropFathersThatDoNotListThem(Object* const* objects, size_t count)
+{
+    dynamic_array<Transform*> transforms(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        if (objects[i] != nullptr && IsObjectOfClass<Transform>(*objects[i]))
+            transforms.push_back(static_cast<Transform*>(objects[i]));
+    // (father, child) for every entry of the transforms' lists, and the transforms themselves.
+    dynamic_array<std::pair<int, int> > listed(kMemTempAlloc);
+    dynamic_array<int> checked(kMemTempAlloc);
+    checked.reserve(transforms.size());
+    for (Transform* transform : transforms)
+    {
+        checked.push_back(transform->GetInstanceID());
+        for (const ImmediatePtr<Transform>& child : transform->m_Children)
+            listed.push_back(std::make_pair(transform->GetInstanceID(), child.GetInstanceID()));
+    }
+    // A file's objects mostly come in ID order, and so do their lists.
+    if (!std::is_sorted(listed.begin(), listed.end()))
+        std::sort(listed.begin(), listed.end());
+    if (!std::is_sorted(checked.begin(), checked.end()))
+        std::sort(checked.begin(), checked.end());
+
+    for (Transform* transform : transforms)
+    {
+        const int fatherID = transform->m_Father.GetInstanceID();
+        const int childID = transform->GetInstanceID();
+        if (fatherID == 0 || std::binary_search(listed.begin(), listed.end(), std::make_pair(fatherID, childID)))
+            continue;
+        Object* father = Object::IDToPointerNoThreadCheck(fatherID);
+        // One of another class is dropped as it resolves.
+        if (father == nullptr || !IsObjectOfClass<Transform>(*father))
+            continue;
+        if (!std::binary_search(checked.begin(), checked.end(), fatherID) && static_cast<Transform*>(father)->ListsChild(childID))
+            continue;
+        transform->DropFather(*static_cast<Transform*>(father));
+    }
+}
+
+void Transform::DropFatherIfItDoesNotListIt(Object& object)
+{
+    if (!IsObjectOfClass<Transform>(object))
+        return;
+    Transform& transform = static_cast<Transform&>(object);
+    const Transform* father = transform.GetParent();
+    if (father != nullptr && !father->ListsChild(transform.GetInstanceID()))
+        transform.DropFather(*father);
+}
+
+bool Transform::ListsChild(int instanceID) const
+{
+    for (const ImmediatePtr<Transform>& child : m_Children)
+        if (child.GetInstanceID() == instanceID)
+            return true;
+    return false;
+}
+
+void Transform::DropFather(const Transform& father)
+{
+    LogStoredFieldError(*this, "m_Father", Format("names the transform '%s', which does not list it", father.GetName()), "the transform has no father");
+    m_Father = nullptr;
 }
 
 // Removes the children that cannot be loaded, that belong to another parent, or that are listed

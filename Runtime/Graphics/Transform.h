@@ -46,6 +46,15 @@ public:
 
     Transform(MemLabelId label, ObjectCreationMode mode);
 
+    // The load-time check of stored fathers, before the objects wake: a father that does not
+    // list a transform would be freed under it. Such a father is logged and dropped (the
+    // transform becomes a root). The transforms among the objects of one loaded batch (nulls are
+    // skipped) are checked together, by instance ID, against their fathers' stored lists; a
+    // father not in memory is left alone.
+    static void DropFathersThatDoNotListThem(Object* const* objects, size_t count);
+    // The same for an object read alone, whose father is read too when it is not in memory.
+    static void DropFatherIfItDoesNotListIt(Object& object);
+
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -165,6 +174,8 @@ private:
     bool IsGameObjectBeingDestroyed() const;
     bool IsGameObjectActivationInProgress() const;
 
+    bool ListsChild(int instanceID) const;
+    void DropFather(const Transform& father);
     void BreakParentCycle(uint32_t awakeBatch);
     void RepairChildren();
     void RepairAndSetCacheDirty(uint32_t awakeBatch);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/StoredFieldChecks.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -275,7 +276,10 @@ void CompletePreloadManagerLoadLevel(const KorvaStr& levelPath, AwakeFromLoadQue
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadLevelStream(levelPath);
-    GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    {
+        const StoredFileScope levelFile(levelPath.c_str());
+        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    }
     CleanupAfterLoad();
 }
 
@@ -306,7 +310,10 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
     queue.RegisterObjectInstanceIDs();
     LoadManagers(queue);
     UnloadLevelStream("mainData");
-    GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    {
+        const StoredFileScope levelFile("mainData");
+        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    }
     AwakePhysicsManager();
     RunAfterLoadCalls();
     ApplyQualitySettings();
@@ -316,7 +323,10 @@ void PostLoadLevelAdditive(const KorvaStr& levelPath, AwakeFromLoadQueue& queue)
 {
     queue.RegisterObjectInstanceIDs();
     UnloadLevelStream(levelPath);
-    GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    {
+        const StoredFileScope levelFile(levelPath.c_str());
+        GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+    }
     MergeLightmapData(queue);
 }
 

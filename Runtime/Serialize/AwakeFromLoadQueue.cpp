@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/InstanceIDHashMap.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 
 namespace
@@ -167,13 +168,23 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // Before anything wakes: a component its game object does not list would outlive it. Managers,
-    // assets and terrain data are never components.
+    // Before anything wakes: a stored link between a game object and a component, or between a
+    // transform and its father, that the other side does not return would leave one of them to
+    // be freed under the other. The game objects' lists go first, so that a component another
+    // game object lists is dropped from that list before it is destroyed. Managers, assets and
+    // terrain data are neither game objects nor components.
+    dynamic_array<Object*> linked(kMemTempAlloc);
     for (int group = 0; group < kMaxQueues; ++group)
         if (group != kManagersQueue && group != kAssetQueue && group != kTerrainsQueue)
             for (const Item& item : m_ItemArrays[group])
                 if (Object* object = ResolveItem(item))
-                    Korva::Component::DropIfItsGameObjectDoesNotListIt(*object, Korva::Component::kDestroyUnlistedComponent);
+                    linked.push_back(object);
+    for (Object* object : linked)
+        Korva::GameObject::DropComponentsThatDoNotNameIt(*object);
+    for (Object*& object : linked)
+        if (Korva::Component::DropIfItsGameObjectDoesNotListIt(*object, Korva::Component::kDestroyUnlistedComponent))
+            object = nullptr;
+    Transform::DropFathersThatDoNotListThem(linked.data(), linked.size());
     for (int group = 0; group < kMaxQueues; ++group)
         PersistentManagerAwakeFromLoad(group, mode);
 }
@@ -206,8 +217,11 @@ void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, Type
     (void)safeLoaded;
     (void)callback;
     PROFILER_AUTO(gAwakeFromLoadProfile, &object);
-    // The caller holds the object, so an unlisted component is detached rather than destroyed.
+    // The links are checked as for a batch; the caller holds the object, so an unlisted component
+    // is detached rather than destroyed.
+    Korva::GameObject::DropComponentsThatDoNotNameIt(object);
     Korva::Component::DropIfItsGameObjectDoesNotListIt(object, Korva::Component::kDetachUnlistedComponent);
+    Transform::DropFatherIfItDoesNotListIt(object);
     object.AwakeFromLoad(mode);
 }
 

@@ -1,7 +1,8 @@
 // Games whose scripts and data push the player where games crashed it: destroys from OnDestroy
 // that reach an ancestor or each other, long forward chains of script references, a hierarchy
-// 65,536 game objects deep, scripts that recurse through the engine without end, and games that
-// never quit, stopped with signals. Each is a copy of the sample game's folder with a first
+// 65,536 game objects deep, scripts that recurse through the engine without end, stored links
+// between game objects, components and transforms that the other side does not return, and
+// games that never quit, stopped with signals. Each is a copy of the sample game's folder with a first
 // level of its own, played in batch mode by the player (KORVA_TEST_PLAYER, when set, names
 // another build of it, such as the address sanitizer's).
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "Tests/Framework/PlayerRun.h"
 #include "Tests/Framework/TestBuildFolder.h"
 #include "Tests/Framework/WaitUntil.h"
+#include "Tools/DataFolderBuilder/DataFileFieldChange.h"
 #include "Tools/DataFolderBuilder/ScriptedGameData.h"
 
 namespace fs = std::filesystem;
@@ -315,6 +317,96 @@ TEST_F(HostileGameFolder, DestroysFromOnDestroyEndWithEveryObjectGoneAndEachOnDe
         {
             EXPECT_NE(log.find(destroy.extraLine), std::string::npos) << log;
         }
+    }
+}
+
+namespace
+{
+// One stored number of a data file of the game set to a value, as another writer could store
+// it: the object by its path ID, the field by its path of names. The lines are parts of the
+// lines the player must log once each.
+struct StoredLinkChange
+{
+    const char* name;
+    const char* file;
+    int32_t pathID;
+    const char* field;
+    double value;
+    std::vector<const char*> lines;
+};
+
+// The sample's second level, "level0": the game object "Finisher" at path ID 10 with its
+// Transform and script component after it, "Frame Logger" at 20, 21 and 22.
+const int kFinisher = 10;
+const int kFrameLogger = 20;
+// The first level of the hierarchy game (ScriptedGameData): the driver, then P, its child C and
+// the root Q, each a game object with its Transform and script component after it.
+const int kParent = 103;
+const int kChild = 106;
+const int kOtherRoot = 109;
+}
+
+// Each change breaks one link that the object at its other end does not return: a component
+// list entry whose component names another game object (or none), a father that does not list
+// its child, a child entry whose child names another father. The entry or reference is dropped
+// with one line naming the file, the object and the field; the game plays both levels and quits.
+TEST_F(HostileGameFolder, AStoredLinkThatTheOtherSideDoesNotReturnIsDroppedWithOneLineAndTheGamePlaysOn)
+{
+    const StoredLinkChange sampleChanges[] = {
+        { "a script component whose game object is null", "level0", kFrameLogger + 2, "m_GameObject.m_PathID", 0,
+            { "level0: GameObject 'Frame Logger': m_Component[1] names a MonoBehaviour whose m_GameObject names no game object; the entry is dropped." } },
+        { "a script component whose game object is missing", "level0", kFrameLogger + 2, "m_GameObject.m_PathID", 9999,
+            { "level0: GameObject 'Frame Logger': m_Component[1] names a MonoBehaviour whose m_GameObject names no game object; the entry is dropped." } },
+        { "a script component whose game object is another", "level0", kFrameLogger + 2, "m_GameObject.m_PathID", kFinisher,
+            { "level0: GameObject 'Frame Logger': m_Component[1] names a MonoBehaviour whose m_GameObject is the game object 'Finisher'; the entry is dropped.",
+                "level0: MonoBehaviour 'Finisher': m_GameObject names the game object 'Finisher', which does not list the component; the component is dropped." } },
+        { "a game object listing another game object's Transform", "level0", kFinisher, "m_Component[0].second.m_PathID", kFrameLogger + 1,
+            { "level0: GameObject 'Finisher': m_Component[0] names a Transform whose m_GameObject is the game object 'Frame Logger'; the entry is dropped.",
+                "level0: Transform 'Finisher': m_GameObject names the game object 'Finisher', which does not list the component; the component is dropped." } },
+        { "a father that does not list its child", "level0", kFinisher + 1, "m_Father.m_PathID", kFrameLogger + 1,
+            { "level0: Transform 'Finisher': m_Father names the transform 'Frame Logger', which does not list it; the transform has no father." } },
+    };
+    const StoredLinkChange hierarchyChanges[] = {
+        { "a child whose father is another root", "mainData", kChild + 1, "m_Father.m_PathID", kOtherRoot + 1,
+            { "CheckConsistency: Transform child has another parent",
+                "mainData: Transform 'C': m_Father names the transform 'Q', which does not list it; the transform has no father." } },
+        { "a father whose child entry names another root", "mainData", kParent + 1, "m_Children[0].m_PathID", kOtherRoot + 1,
+            { "CheckConsistency: Transform child has another parent",
+                "mainData: Transform 'C': m_Father names the transform 'P', which does not list it; the transform has no father." } },
+        { "a game object listing its child's Transform", "mainData", kParent, "m_Component[0].second.m_PathID", kChild + 1,
+            { "mainData: GameObject 'P': m_Component[0] names a Transform whose m_GameObject is the game object 'C'; the entry is dropped.",
+                "mainData: Transform 'P': m_GameObject names the game object 'P', which does not list the component; the component is dropped." } },
+    };
+    auto play = [this](const StoredLinkChange& change) {
+        SCOPED_TRACE(change.name);
+        std::string error;
+        ASSERT_TRUE(ChangeStoredNumberInFile(m_Game + "/Data/" + change.file, change.pathID, change.field, change.value, error)) << error;
+        std::string log;
+        const int status = Play(log);
+        EXPECT_TRUE(status == 0 || status == 1) << "status " << status << "\n" << Tail(log);
+        ExpectNoCrash(log);
+        for (const char* line : change.lines)
+            EXPECT_EQ(CountOf(log, line), 1u) << line << "\n" << Tail(log);
+        EXPECT_NE(log.find("SampleFinisher quits"), std::string::npos) << Tail(log);
+    };
+    for (const StoredLinkChange& change : sampleChanges)
+    {
+        TearDown();
+        SetUp();
+        play(change);
+    }
+    for (const StoredLinkChange& change : hierarchyChanges)
+    {
+        TearDown();
+        SetUp();
+        ScriptedLevel level;
+        level.assembly = kAssembly;
+        level.scriptClasses = { "DestroyDriver", "LogsOnDestroy" };
+        level.gameObjects = { Node("LoadLevel", -1, 0), Node("P", -1, 1), Node("C", 1, 1), Node("Q", -1, 1) };
+        level.laterLevels = { "Assets/Samples/Harbour.scene" };
+        level.laterScripts = { { "sharedassets1.assets", 2, "SampleGame.dll" } };
+        Write(level);
+        play(change);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "Tools/DataFolderBuilder/EveryAssetKindGame.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
@@ -125,39 +124,6 @@ void AddManager(DataFileBuilder& builder, int64_t pathID, int classID)
     manager->Reset();
     builder.AddObject(pathID, *manager);
     DestroySingleObject(manager);
-}
-
-// The node of a field path; "Array[0]" is the element of the array node "Array".
-const TypeTree* FindField(const TypeTree& root, const std::string& path)
-{
-    const TypeTree* node = &root;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        const size_t end = std::min(path.find('.', start), path.size());
-        std::string name = path.substr(start, end - start);
-        const bool element = name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0;
-        if (element)
-            name.resize(name.size() - 3);
-        const TypeTree* found = nullptr;
-        for (const TypeTree& child : node->m_Children)
-            if (child.m_Name == name.c_str())
-                found = &child;
-        if (found != nullptr && element)
-            found = found->m_IsArray != 0 && found->m_Children.size() == 2 ? &found->m_Children.back() : nullptr;
-        if (found == nullptr)
-            return nullptr;
-        node = found;
-        start = end + 1;
-    }
-    return node;
-}
-
-template<class T>
-void Store(uint8_t* at, double value)
-{
-    const T stored = (T)value;
-    memcpy(at, &stored, sizeof(T));
 }
 
 // The text mesh's font: dynamic, its face looked up among the system's fonts by its family, its
@@ -337,33 +303,12 @@ bool ApplyChange(DataFileBuilder& builder, const StoredFieldChange& change)
 {
     const TypeTree* tree = nullptr;
     std::vector<uint8_t>* bytes = builder.GetStoredBytes(change.pathID, tree);
-    RewrittenRecord walked;
-    if (bytes == nullptr || !RewriteStoredRecord(*tree, *bytes, StoredRecordRewrite(), walked))
+    std::string error = "there is none";
+    if (bytes == nullptr || !SetStoredNumberField(*tree, *bytes, change.field, change.value, error))
     {
-        fprintf(stderr, "WriteEveryAssetKindMainData: no object at path ID %lld to change\n", (long long)change.pathID);
+        fprintf(stderr, "WriteEveryAssetKindMainData: the object at path ID %lld cannot be changed: %s\n", (long long)change.pathID, error.c_str());
         return false;
     }
-    const TypeTree* field = FindField(*tree, change.field);
-    const std::map<std::string, size_t>::const_iterator start = walked.fieldStarts.find(change.field);
-    if (field == nullptr || start == walked.fieldStarts.end() || !field->m_Children.empty() || start->second + (size_t)field->m_ByteSize > bytes->size())
-    {
-        fprintf(stderr, "WriteEveryAssetKindMainData: the object at path ID %lld has no number field %s\n", (long long)change.pathID, change.field.c_str());
-        return false;
-    }
-    uint8_t* at = bytes->data() + start->second;
-    const std::string type = field->m_Type.c_str();
-    if (type == "float")
-        Store<float>(at, change.value);
-    else if (type == "double")
-        Store<double>(at, change.value);
-    else if (field->m_ByteSize == 8)
-        Store<int64_t>(at, change.value);
-    else if (field->m_ByteSize == 4)
-        Store<int32_t>(at, change.value);
-    else if (field->m_ByteSize == 2)
-        Store<int16_t>(at, change.value);
-    else
-        Store<int8_t>(at, change.value);
     return true;
 }
 }

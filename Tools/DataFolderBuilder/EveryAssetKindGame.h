@@ -44,7 +44,8 @@ enum EveryAssetKindPathID : int64_t
 };
 
 // A stored field of the object at the path ID, by its path of names ("InitialModule.rate"; an
-// array's first element "m_Array.Array[0]"), set to the value in the field's own stored type.
+// array's element by its index, "m_Component[0].second.m_PathID"), set to the value in the
+// field's own stored type.
 struct StoredFieldChange
 {
     int64_t pathID = 0;

@@ -16,6 +16,52 @@ bool Contains(const std::vector<std::string>& names, const char* name)
     return std::find(names.begin(), names.end(), std::string(name)) != names.end();
 }
 
+const TypeTree& ElementOf(const TypeTree& array)
+{
+    return *std::next(array.m_Children.begin());
+}
+
+const TypeTree* ChildNamed(const TypeTree& node, const std::string& name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (child.m_Name == name.c_str())
+            return &child;
+    return nullptr;
+}
+
+// The node of the field at a path of fieldStarts: a segment "name[i]" is an element of the
+// array that the field name holds.
+const TypeTree* FindFieldNode(const TypeTree& root, const std::string& path)
+{
+    const TypeTree* node = &root;
+    for (size_t start = 0; node != nullptr && start <= path.size();)
+    {
+        const size_t end = std::min(path.find('.', start), path.size());
+        std::string name = path.substr(start, end - start);
+        const size_t bracket = name.find('[');
+        if (bracket != std::string::npos)
+            name.resize(bracket);
+        node = ChildNamed(*node, name);
+        if (node != nullptr && bracket != std::string::npos)
+        {
+            const TypeTree* array = node->m_IsArray != 0 ? node : nullptr;
+            for (const TypeTree& child : node->m_Children)
+                if (array == nullptr && child.m_IsArray != 0)
+                    array = &child;
+            node = array != nullptr && array->m_Children.size() == 2 ? &ElementOf(*array) : nullptr;
+        }
+        start = end + 1;
+    }
+    return node;
+}
+
+template<class T>
+void Store(uint8_t* at, double value)
+{
+    const T stored = (T)value;
+    memcpy(at, &stored, sizeof(T));
+}
+
 class RecordWalker
 {
 public:
@@ -55,9 +101,11 @@ public:
                 const std::string path = prefix + child.m_Name.c_str();
                 if (fieldStarts != nullptr)
                     (*fieldStarts)[path] = m_Output.size();
-                // Fields inside fields are named by their path, an array's first element and its
-                // fields by the array's path and "[0]".
-                if (!Walk(child, false, fieldStarts, child.m_IsArray != 0 ? path : path + "."))
+                // Fields inside fields are named by their path; the elements of an array by the
+                // path of the field that holds it and their index ("m_Component[0].second"), the
+                // field being the array or, for its "Array", the vector around it.
+                const bool vectorArray = child.m_IsArray != 0 && child.m_Name == "Array" && !prefix.empty();
+                if (!Walk(child, false, fieldStarts, vectorArray ? prefix : path + "."))
                     return false;
             }
         }
@@ -72,7 +120,8 @@ public:
     size_t GetInputPosition() const { return m_In; }
 
 private:
-    bool WalkArray(const TypeTree& node, std::map<std::string, size_t>* fieldStarts, const std::string& path)
+    // owner is the path its elements are named by, with a trailing ".".
+    bool WalkArray(const TypeTree& node, std::map<std::string, size_t>* fieldStarts, const std::string& owner)
     {
         if (node.m_Children.size() != 2)
             return false;
@@ -100,18 +149,18 @@ private:
                 m_Rewrite.rewriteTypeless(node.m_Father->m_Name.c_str(), copied, (size_t)count);
             return true;
         }
+        const std::string elementPath = owner.empty() ? std::string() : owner.substr(0, owner.size() - 1);
         for (int32_t i = 0; i < count; ++i)
         {
-            const bool named = i == 0 && fieldStarts != nullptr;
-            if (named)
-                (*fieldStarts)[path + "[0]"] = m_Output.size();
-            if (!Walk(element, false, named ? fieldStarts : nullptr, path + "[0]."))
+            std::map<std::string, size_t>* starts = elementPath.empty() ? nullptr : fieldStarts;
+            const std::string path = elementPath + "[" + std::to_string(i) + "]";
+            if (starts != nullptr)
+                (*starts)[path] = m_Output.size();
+            if (!Walk(element, false, starts, path + "."))
                 return false;
         }
         return true;
     }
-
-    static const TypeTree& ElementOf(const TypeTree& array) { return *std::next(array.m_Children.begin()); }
 
     // Copies size bytes, reversing each group of `group` bytes.
     bool Copy(size_t size, size_t group)
@@ -152,5 +201,38 @@ bool RewriteStoredRecord(const TypeTree& tree, const std::vector<uint8_t>& bytes
     }
     int index = 0;
     RecalculateTypeTreeByteSize(result.tree, index);
+    return true;
+}
+
+bool SetStoredNumberField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& field, double value, std::string& error)
+{
+    RewrittenRecord walked;
+    if (!RewriteStoredRecord(tree, bytes, StoredRecordRewrite(), walked))
+    {
+        error = "the stored bytes do not follow their type tree";
+        return false;
+    }
+    const TypeTree* node = FindFieldNode(tree, field);
+    const std::map<std::string, size_t>::const_iterator start = walked.fieldStarts.find(field);
+    if (node == nullptr || start == walked.fieldStarts.end() || !node->m_Children.empty() || node->m_ByteSize <= 0
+        || start->second + (size_t)node->m_ByteSize > bytes.size())
+    {
+        error = "no number field " + field;
+        return false;
+    }
+    uint8_t* at = bytes.data() + start->second;
+    const std::string type = node->m_Type.c_str();
+    if (type == "float")
+        Store<float>(at, value);
+    else if (type == "double")
+        Store<double>(at, value);
+    else if (node->m_ByteSize == 8)
+        Store<int64_t>(at, value);
+    else if (node->m_ByteSize == 4)
+        Store<int32_t>(at, value);
+    else if (node->m_ByteSize == 2)
+        Store<int16_t>(at, value);
+    else
+        Store<int8_t>(at, value);
     return true;
 }

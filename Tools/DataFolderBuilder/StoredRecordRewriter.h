@@ -29,11 +29,15 @@ struct RewrittenRecord
 {
     std::vector<uint8_t> bytes;
     TypeTree tree;
-    // Where each field starts in the rewritten bytes, by its path of names ("a.b"); the first
-    // element of an array and its fields by the array's path and "[0]" ("a.Array[0].b").
+    // Where each field starts in the rewritten bytes, by its path of names ("a.b"), an array's
+    // elements by the path of the field that holds it and their index ("a[0].b").
     std::map<std::string, size_t> fieldStarts;
 };
 
 // The bytes must be in the machine's byte order and hold exactly what the tree describes; false
 // when they do not.
 bool RewriteStoredRecord(const TypeTree& tree, const std::vector<uint8_t>& bytes, const StoredRecordRewrite& rewrite, RewrittenRecord& result);
+// Sets the number field at the path (as fieldStarts names it) of bytes stored with the tree to
+// value, in the field's own stored type, as another writer of the stored form could store it.
+// False, with the reason in error, when the path names no number field of the bytes.
+bool SetStoredNumberField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& field, double value, std::string& error);
