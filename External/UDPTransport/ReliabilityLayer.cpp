@@ -364,15 +364,22 @@ void ReliabilityLayer::AddRoundTripSample(double sample)
     m_Backoff = 0;
 }
 
-void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData)
+void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData, bool acknowledgementsMayWait)
 {
     DatagramWriter writer(*this, send, userData);
 
     // Everything received since the last update is acknowledged now, ahead of any data: the
     // peer's update reads a batch of datagrams before each, so a stream is answered once a
-    // batch, and the sender's round trip holds no wait of ours.
-    if (!m_PendingAcks.empty())
+    // batch, and the sender's round trip holds no wait of ours. Acknowledgements that would go
+    // alone may wait for one update, the application's answer or the next batch's.
+    bool hasData = now >= m_EarliestResendTime;
+    for (const auto& queue : m_Queues)
+        hasData = hasData || !queue.empty();
+    if (!m_PendingAcks.empty() && acknowledgementsMayWait && !hasData && !m_AcksWaited)
+        m_AcksWaited = true;
+    else if (!m_PendingAcks.empty())
     {
+        m_AcksWaited = false;
         std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
         uint32_t first = m_PendingAcks[0], last = first;
         for (size_t i = 1; i < m_PendingAcks.size(); ++i)

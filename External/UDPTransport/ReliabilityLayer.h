@@ -95,7 +95,10 @@ public:
     // A round trip measured outside the layer (a ping), in milliseconds.
     void AddRoundTripSample(double milliseconds);
     // Writes the acknowledgements, the resends that are due and what the window lets out.
-    void Update(uint64_t now, DatagramFunction send, void* userData);
+    // With `acknowledgementsMayWait`, acknowledgements that would go alone wait for the next
+    // update, once: an application that answers what it was just handed sends them with its
+    // answer, in one datagram instead of two.
+    void Update(uint64_t now, DatagramFunction send, void* userData, bool acknowledgementsMayWait = false);
 
     // Nothing waits to be sent or to be acknowledged.
     bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
@@ -213,6 +216,7 @@ private:
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
+    bool m_AcksWaited = false; // the pending acknowledgements were held back by an update already
     uint32_t m_ReceiveBase = 0; // every number below has arrived
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
     uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};

@@ -400,11 +400,11 @@ bool TransportPeer::TryUpdateInline(bool readSocket)
         return false;
     if (readSocket)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
-    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), true);
     return true;
 }
 
-void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
+void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool forApplication)
 {
     const uint64_t now = Now();
     RunSendCommands();
@@ -506,8 +506,11 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         else if (occasionalPing && now >= remote.nextOccasionalPingTime)
             SendPing(remote, now);
         UpdateHold(remote);
+        // A pass for the application leaves the acknowledgement of what it hands over to the
+        // answer the application may send at once.
         DeliveryContext context = { this, &remote, now };
-        remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
+        remote.layer.Update(now, &TransportPeer::SendDatagram, &context, forApplication && remote.deliveredInPass);
+        remote.deliveredInPass = false;
     }
     for (size_t i = m_RemoteSystems.size(); i-- > 0;)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
@@ -1022,6 +1025,7 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
             return;
         }
         QueuePacket(remote.address, remote.guid, bytes, length);
+        remote.deliveredInPass = true;
         return;
     }
     LogPeerFault(remote, now, Format("dropped a malformed message %d of %zu bytes", bytes[0], length));

@@ -206,8 +206,8 @@ private:
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
-    // pass leaves the socket unread.
-    void UpdatePass(uint8_t* buffer, size_t bufferSize);
+    // pass leaves the socket unread; a pass for the application runs on its thread, in Receive.
+    void UpdatePass(uint8_t* buffer, size_t bufferSize, bool forApplication = false);
     bool TryUpdateInline(bool readSocket);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);

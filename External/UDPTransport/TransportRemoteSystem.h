@@ -35,6 +35,7 @@ struct TransportPeer::RemoteSystem
     uint64_t nextOccasionalPingTime;
     uint64_t closeDeadline = 0; // closing: the end of the linger; pending: of the handshake
     uint64_t nextFaultLogTime = 0; // a peer's faults are logged at most once a second
+    bool deliveredInPass = false; // the application was handed messages of it in this pass
     uint32_t timeout = 10000;
     int lastPing = -1;
     int lowestPing = -1;
