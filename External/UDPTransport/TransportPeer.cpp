@@ -1398,7 +1398,6 @@ bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, siz
 bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
 {
     const uint64_t now = Now();
-    bool held = false;
     bool taken = true;
     auto sendTo = [&](RemoteSystem& remote) {
         if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now))
@@ -1408,15 +1407,10 @@ bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
         }
         // Nothing in flight: out at once, for the least latency. Behind data in flight the
         // message waits for the next pass and goes out joined with the others sent meanwhile:
-        // the pass that reads the next acknowledgement, or, while the window has room, the
-        // update thread's pass that this send wakes.
-        if (remote.state != RemoteSystem::kConnected)
+        // the pass that reads the next acknowledgement, or the update thread's next tick. Waking
+        // the thread here would have it take the lock the rest of a burst of sends waits for.
+        if (remote.state != RemoteSystem::kConnected || remote.layer.HasDataInFlight())
             return;
-        if (remote.layer.HasDataInFlight())
-        {
-            held = held || remote.layer.HasWindowRoom();
-            return;
-        }
         DeliveryContext context = { this, &remote, now };
         remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
     };
@@ -1431,8 +1425,6 @@ bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
             if (remote->address != target)
                 sendTo(*remote);
     }
-    if (held)
-        WakeUpdateThread();
     return taken;
 }
 
