@@ -339,3 +339,37 @@ TEST(ReliabilityLayer, AHoldIsTimedFromItsFirstDatagram)
     ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, layer.HandleDatagram(release.data(), release.size(), 31000, CollectMessage, &delivered));
     EXPECT_EQ(0u, layer.GetHeldDuration(40000));
 }
+
+// After a pass that handed the application a message, its acknowledgement waits for one update:
+// an answer sent at once carries it, in one datagram; without an answer it goes at the next.
+TEST(ReliabilityLayer, AnAcknowledgementThatWouldGoAloneWaitsOneUpdateForAnAnswer)
+{
+    ReliabilityLayer sender(0), receiver(0);
+    Collected delivered;
+    std::vector<DatagramBytes> datagrams;
+    auto deliver = [&](uint32_t value) {
+        const DatagramBytes message = Numbered(value, 32);
+        ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0));
+        datagrams.clear();
+        sender.Update(0, CaptureDatagram, &datagrams);
+        ASSERT_EQ(datagrams.size(), 1u);
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiver.HandleDatagram(datagrams[0].data(), datagrams[0].size(), 0, CollectMessage, &delivered));
+        datagrams.clear();
+    };
+    deliver(1);
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    EXPECT_TRUE(datagrams.empty()) << "the acknowledgement went alone";
+    const DatagramBytes answer = Numbered(2, 32, 'A');
+    ASSERT_TRUE(receiver.Send(answer.data(), answer.size(), kPriorityHigh, kReliableOrdered, 0));
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    ASSERT_EQ(datagrams.size(), 1u);
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 1) << "one acknowledged range";
+    EXPECT_GT(datagrams[0].size(), kConnectedDatagramHeaderSize + 6 + answer.size()) << "and the answer";
+
+    deliver(3);
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    EXPECT_TRUE(datagrams.empty());
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    ASSERT_EQ(datagrams.size(), 1u) << "an acknowledgement waits one update only";
+    EXPECT_EQ(datagrams[0].size(), kConnectedDatagramHeaderSize + 6u);
+}

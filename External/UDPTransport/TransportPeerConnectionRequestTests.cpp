@@ -10,16 +10,6 @@
 
 using namespace TransportTest;
 
-namespace
-{
-std::vector<uint8_t> Offline(std::vector<uint8_t> fields)
-{
-    std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50 };
-    bytes.insert(bytes.end(), fields.begin(), fields.end());
-    return bytes;
-}
-} // namespace
-
 TEST(TransportPeerConnectionRequest, MalformedOfflineDatagramsAreDroppedAndLoggedOncePerWindow)
 {
     ManualClockScope clock;
@@ -164,4 +154,46 @@ TEST(TransportPeerConnectionRequest, StartupRefusesWhatItCannotBind)
         EXPECT_EQ(1, log.Count(c.logged)) << c.name;
         TransportPeerFactory::DestroyInstance(peer);
     }
+}
+
+// An address that has shown nothing (no cookie) is never sent more than it sent: a padded ping
+// gets its smaller pong, a ping without its padding nothing, and a request its smaller cookie.
+// Each row is followed by a padded ping whose pong marks the end of what the row was answered.
+TEST(TransportPeerConnectionRequest, NoAnswerToAnUnprovenAddressIsLargerThanWhatItSent)
+{
+    NetworkTestLog log;
+    LoopbackPeer server;
+    RawPeer stranger(server.Port());
+    auto ping = [](uint8_t mark, bool padded) {
+        std::vector<uint8_t> fields = { 4, 0, 0, 0, 0, 0, 0, 0, mark, 0 };
+        if (padded)
+            fields.resize(fields.size() + 8, 0);
+        return Offline(fields);
+    };
+    struct Case { const char* name; std::vector<uint8_t> bytes; bool answered; };
+    const Case cases[] = {
+        { "a padded ping", ping(1, true), true },
+        { "a ping without its padding", ping(2, false), false },
+        { "a request without a cookie", RawPeer::Request(7, 0), true },
+        { "a request with a guessed cookie", RawPeer::Request(7, 0x0123456789ABCDEFull), true },
+    };
+    uint8_t endMark = 100;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(stranger.Send(c.bytes)) << c.name;
+        ASSERT_TRUE(stranger.Send(ping(++endMark, true))) << c.name;
+        std::vector<uint8_t> answer;
+        int answers = 0;
+        for (;;)
+        {
+            ASSERT_TRUE(stranger.ReceiveOffline(answer)) << c.name;
+            if (answer[9] == 5 && answer[17] == endMark)
+                break;
+            ++answers;
+            EXPECT_LE(answer.size(), c.bytes.size()) << c.name;
+        }
+        EXPECT_EQ(c.answered ? 1 : 0, answers) << c.name;
+        EXPECT_EQ(26u, answer.size()) << "a pong is 26 bytes; its padded ping 27";
+    }
+    EXPECT_EQ(0, server->NumberOfConnections());
 }

@@ -94,6 +94,14 @@ inline bool WaitForId(TransportPeer* peer, uint8_t id, ReceivedPacket* received 
     return false;
 }
 
+// An offline message: the mark and magic, then the id and its fields.
+inline std::vector<uint8_t> Offline(std::vector<uint8_t> fields)
+{
+    std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50 };
+    bytes.insert(bytes.end(), fields.begin(), fields.end());
+    return bytes;
+}
+
 // A peer written from the wire layout alone, on a raw loopback socket: it does the handshake
 // by hand and then sends what it likes, as a hostile program would.
 struct RawPeer
@@ -138,6 +146,14 @@ struct RawPeer
                 return true;
         }
     }
+    // The next offline answer with the id, skipping the others.
+    bool ReceiveOffline(std::vector<uint8_t>& bytes, uint8_t id) const
+    {
+        while (ReceiveOffline(bytes))
+            if (bytes.size() > 9 && bytes[9] == id)
+                return true;
+        return false;
+    }
     static void PutU64(std::vector<uint8_t>& bytes, uint64_t value)
     {
         for (int shift = 56; shift >= 0; shift -= 8)
@@ -172,6 +188,18 @@ struct RawPeer
         if (!Send(Request(guid, 0)) || !ReceiveOffline(answer) || answer.size() != 26 || answer[9] != 6 || GetU64(answer, 10) != kNonce)
             return false;
         if (!Send(Request(guid, GetU64(answer, 18))) || !ReceiveOffline(answer) || answer.size() != 40 || answer[9] != 2 || GetU64(answer, 10) != kNonce)
+            return false;
+        token = GetU64(answer, 32);
+        return true;
+    }
+    // The same with the answers picked out by id from whatever else the socket holds (refusals
+    // of handshakes that gave way, earlier answers).
+    bool HandshakeAmongOthers(uint64_t guid)
+    {
+        std::vector<uint8_t> answer;
+        if (!Send(Request(guid, 0)) || !ReceiveOffline(answer, 6))
+            return false;
+        if (!Send(Request(guid, GetU64(answer, 18))) || !ReceiveOffline(answer, 2))
             return false;
         token = GetU64(answer, 32);
         return true;
