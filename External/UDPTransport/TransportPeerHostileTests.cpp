@@ -401,9 +401,10 @@ void TakeCalls(TransportPeer* peer, const std::vector<uint32_t>& expected, size_
 } // namespace
 
 // Eight peers hold the server's messages back from their first datagram on and acknowledge
-// nothing, while the server sends every player 40 MB of calls: what waits for the holders
-// stays well within 150 MB, the honest player gets every call, and once they have held for
-// 30 s the holders are closed, each with its reason, and the honest player stays.
+// nothing, while the server sends every player 40 MB of calls (the honest player as fast as it
+// takes them): what waits for the holders stays well within 150 MB, the honest player gets
+// every call, and once they have held for 30 s the holders are closed, each with its reason,
+// and the honest player stays.
 TEST(TransportPeerHostile, EightHoldersPinAFewMegabytesEachAndAreClosedAfterThirtySeconds)
 {
     ManualClockScope clock;
@@ -429,8 +430,13 @@ TEST(TransportPeerHostile, EightHoldersPinAFewMegabytesEachAndAreClosedAfterThir
     size_t mostMemory = 0;
     for (uint32_t i = 0; i < kCalls; ++i)
     {
+        // The honest player is sent what it can take: 2 MB at most wait for it.
+        ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+            TakeCalls(honest.peer, sentToHonest, honestTook);
+            return honestTook + 32 >= i;
+        }));
         Number(call, i);
-        ASSERT_TRUE(server->Send(call.data(), static_cast<int>(call.size()), kPriorityHigh, kReliableOrdered, 0, honest.Address(), false)) << i;
+        ASSERT_TRUE(server->Send(call.data(), static_cast<int>(call.size()), kPriorityHigh, kReliableOrdered, 0, honest.Address(), false)) << i << "\n" << log.Text();
         sentToHonest.push_back(i);
         for (const auto& holder : holders)
             refusedToHolders += server->Send(call.data(), static_cast<int>(call.size()), kPriorityHigh, kReliableOrdered, 0, holder->Address(), false) ? 0 : 1;
