@@ -2,6 +2,7 @@
 // table that gives up its oldest window, and one budget of lines behind every limiter.
 #include "Runtime/Network/PeerLogLimiter.h"
 
+#include "External/UDPTransport/TransportTestSupport.h"
 #include "Runtime/Network/NetworkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,12 @@ UDPTransport::SystemAddress Peer(uint16_t port)
     return address;
 }
 
-uint64_t& BudgetTime()
-{
-    static uint64_t time = 0;
-    return time;
-}
-uint64_t ReadBudgetTime()
-{
-    return BudgetTime();
-}
-
 // A budget of its own on a clock the test moves, so that the process's budget is not spent.
 struct OwnBudget
 {
-    PeerLogBudget budget{ &ReadBudgetTime };
-    OwnBudget() { BudgetTime() = 5000; }
+    PeerLogBudget budget{ &TransportTest::ManualClock };
+    void Advance(uint64_t milliseconds) { TransportTest::ManualTime().fetch_add(milliseconds); }
+    void GoBack(uint64_t milliseconds) { TransportTest::ManualTime().fetch_sub(milliseconds); }
 };
 } // namespace
 
@@ -94,7 +86,7 @@ TEST(PeerLogLimiter, ManyAddressesTogetherGetTheBudgetsLinesAndNoMore)
         passed += (i % 2 == 0 ? first : second).ShouldLog(Peer(static_cast<uint16_t>(i)), 1, 1000, suppressed) ? 1 : 0;
     EXPECT_EQ(passed, PeerLogBudget::kBurstLines);
     // A second later the rate's lines are there, and no more.
-    BudgetTime() += 1000;
+    own.Advance(1000);
     passed = 0;
     for (uint32_t i = 4000; i < 8000; ++i)
         passed += first.ShouldLog(Peer(static_cast<uint16_t>(i)), 1, 2000, suppressed) ? 1 : 0;
@@ -102,13 +94,14 @@ TEST(PeerLogLimiter, ManyAddressesTogetherGetTheBudgetsLinesAndNoMore)
     EXPECT_FALSE(log.Contains("more lines that peers or strangers caused"));
 
     // The windows given up held lines back that nothing else will name.
-    BudgetTime() += PeerLogBudget::kUnnamedReportMilliseconds;
+    own.Advance(PeerLogBudget::kUnnamedReportMilliseconds);
     EXPECT_TRUE(first.ShouldLog(Peer(1), 2, 20000, suppressed));
     EXPECT_EQ(log.Count("more lines that peers or strangers caused were not logged in the last 11 s"), 1) << log.Text();
     // A clock that goes back (another clock) refills nothing.
     own.budget.Reset();
     for (uint32_t i = 0; i < PeerLogBudget::kBurstLines; ++i)
         ASSERT_TRUE(own.budget.TakeLine());
-    BudgetTime() = 10;
+    own.GoBack(5000);
     EXPECT_FALSE(own.budget.TakeLine());
+    own.Advance(5000);
 }
