@@ -1428,7 +1428,7 @@ bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
     return taken;
 }
 
-bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
+bool TransportPeer::SendBytes(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
 {
     if (!IsActive() || bytes == nullptr || length == 0)
         return false;
@@ -1449,7 +1449,7 @@ bool TransportPeer::Send(const char* data, int length, PacketPriority priority, 
 {
     if (length <= 0)
         return false;
-    return QueueSend(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel, target, broadcast);
+    return SendBytes(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel, target, broadcast);
 }
 
 bool TransportPeer::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast)

@@ -249,7 +249,7 @@ private:
     // in flight; false when a connection refused it.
     bool SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     // Checks a send and hands it to its connections; false for what they cannot take.
-    bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
+    bool SendBytes(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     void FlushPassPackets();
     void NotifyPlugins(Packet* packet);
     void ShiftTimestamp(Packet* packet);

@@ -153,7 +153,7 @@ bool TransportPeer::RPC(const char* name, const BitStream* parameters, PacketPri
             packet.WriteUInt64(*includedTimestamp);
         }
         WriteRPCBody(packet, name, receiver.second, parameters, replyFromTarget != nullptr, networkID);
-        if (QueueSend(packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, receiver.first, false))
+        if (SendBytes(packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, receiver.first, false))
             sent = true;
         else
             refused = true;
