@@ -107,7 +107,9 @@ PluginReceiveResult NatPunchthroughClient::OnReceive(TransportPeer* peer, Packet
         Attempt attempt;
         if (!ParseConnectAtTime(message, attempt.address, attempt.guid, attempt.initiator))
         {
-            ErrorString(Format("NAT punch-through: dropped a malformed request of %u bytes from %s", packet->length, packet->systemAddress.ToString().c_str()));
+            std::string heldBack;
+            if (m_LogLimiter.ShouldLog(packet->systemAddress, kIDNatConnectAtTime, m_Peer->GetTime(), heldBack))
+                ErrorString(Format("NAT punch-through: dropped a malformed request of %u bytes from %s%s", packet->length, packet->systemAddress.ToString().c_str(), heldBack.c_str()));
             return kPluginReleasePacket;
         }
         attempt.facilitator = packet->systemAddress;

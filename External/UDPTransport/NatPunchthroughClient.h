@@ -10,6 +10,7 @@
 #include "External/UDPTransport/SystemAddress.h"
 #include "External/UDPTransport/TransportPlugin.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Network/PeerLogLimiter.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,7 @@ private:
     TransportPeer* m_Peer = nullptr;
     SystemAddress m_Facilitator;
     bool m_RefusedSenderLogged = false; // one line per attachment, however many come
+    PeerLogLimiter m_LogLimiter; // the facilitator's malformed requests
     std::vector<Attempt, stl_allocator<Attempt, kMemNetworkId> > m_Attempts;
 };
 } // namespace UDPTransport

@@ -1,9 +1,11 @@
 // One connection's reliability; see ReliabilityLayer.h for what it does and what it bounds.
 //
 // Datagram: the mark, the u64 session token, a u8 holding the count of acknowledged ranges (at
-// most 16) in its low five bits and, in bit 7, the hold flag, then the ranges, each a u32
-// first number and a u16 count past it, then messages to the end. The hold flag says that the
-// datagram's sender takes no more numbered messages for now: its application is behind. Message: a flags byte (reliability in bits 0-1,
+// most 16) in its low five bits and the hold sequence in its top three, then the ranges, each
+// a u32 first number and a u16 count past it, then messages to the end. An odd hold sequence
+// says that the datagram's sender takes no more numbered messages for now: its application is
+// behind. The sequence steps at each change, so the newest of reordered datagrams decides.
+// Message: a flags byte (reliability in bits 0-1,
 // split in bit 2, numbered in bit 3), the u32 number when numbered, the u8 channel and u32
 // index when sequenced or ordered, the u16 split ID, index and count when split, then the u16
 // length and the bytes. Integers are big-endian.
@@ -31,12 +33,14 @@ const size_t kMaxSpareBytes = 256u << 10;
 const size_t kMaxKeptJoinBytes = 256u << 10;
 const size_t kRangeCountOffset = kConnectedDatagramHeaderSize - 1;
 const uint8_t kRangeCountMask = 0x1F;
-const uint8_t kHoldFlag = 0x80;
+const int kHoldSequenceShift = 5;
+const uint8_t kHoldSequenceMask = 0x07;
+// Sequences up to this far ahead of the last one taken are newer; the rest are older.
+const uint8_t kNewerHoldSequences = 3;
 const size_t kDatagramHeaderReserve = kConnectedDatagramHeaderSize + kMaxAckRangesPerDatagram * 6;
 const size_t kMaxMessageHeader = 1 + 4 + 5 + 6 + 2;
 const size_t kMaxUnsplitPayload = kMaximumDatagramSize - kDatagramHeaderReserve - kMaxMessageHeader;
 const uint16_t kMaxSplitCount = 8192;
-const size_t kMaxQueuedBytes = 64u << 20;
 const size_t kMaxUnacknowledgedMessages = 16384;
 const double kInitialWindow = 16.0 * 1024;
 const double kMinimumWindow = 8.0 * 1024;
@@ -123,6 +127,7 @@ const size_t ReliabilityLayer::kMaxHeldBytes = 16u << 20;
 // Before the first round trip is measured: long enough for a slow link not to resend
 // everything it sent first.
 const uint64_t ReliabilityLayer::kInitialTimeout = 1000;
+const size_t ReliabilityLayer::kMaxQueuedBytes = 64u << 20;
 
 // Gathers acknowledgements and messages into datagrams of at most the maximum size.
 struct ReliabilityLayer::DatagramWriter
@@ -150,8 +155,7 @@ struct ReliabilityLayer::DatagramWriter
     {
         if (!hasContent)
             return;
-        if (layer.m_HoldingPeer)
-            buffer[kRangeCountOffset] |= kHoldFlag;
+        buffer[kRangeCountOffset] |= static_cast<uint8_t>(layer.m_HoldSequence << kHoldSequenceShift);
         layer.m_HoldChangeToSend = false;
         send(userData, buffer.data(), buffer.size());
         layer.m_Statistics.datagramsSent++;
@@ -364,15 +368,22 @@ void ReliabilityLayer::AddRoundTripSample(double sample)
     m_Backoff = 0;
 }
 
-void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData)
+void ReliabilityLayer::Update(uint64_t now, DatagramFunction send, void* userData, bool acknowledgementsMayWait)
 {
     DatagramWriter writer(*this, send, userData);
 
     // Everything received since the last update is acknowledged now, ahead of any data: the
     // peer's update reads a batch of datagrams before each, so a stream is answered once a
-    // batch, and the sender's round trip holds no wait of ours.
-    if (!m_PendingAcks.empty())
+    // batch, and the sender's round trip holds no wait of ours. Acknowledgements that would go
+    // alone may wait for one update, the application's answer or the next batch's.
+    bool hasData = now >= m_EarliestResendTime;
+    for (const auto& queue : m_Queues)
+        hasData = hasData || !queue.empty();
+    if (!m_PendingAcks.empty() && acknowledgementsMayWait && !hasData && !m_AcksWaited)
+        m_AcksWaited = true;
+    else if (!m_PendingAcks.empty())
     {
+        m_AcksWaited = false;
         std::sort(m_PendingAcks.begin(), m_PendingAcks.end());
         uint32_t first = m_PendingAcks[0], last = first;
         for (size_t i = 1; i < m_PendingAcks.size(); ++i)
@@ -607,9 +618,17 @@ ReliabilityLayer::ReceiveResult ReliabilityLayer::HandleDatagram(const uint8_t* 
     if (!reader.U8(rangeByte))
         return kDatagramMalformed;
     const uint8_t rangeCount = rangeByte & kRangeCountMask;
-    if ((rangeByte & ~(kRangeCountMask | kHoldFlag)) != 0 || rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
+    if (rangeCount > kMaxAckRangesPerDatagram || reader.Remaining() < rangeCount * 6u)
         return kDatagramMalformed;
-    m_HeldByPeer = (rangeByte & kHoldFlag) != 0;
+    const uint8_t holdSequence = (rangeByte >> kHoldSequenceShift) & kHoldSequenceMask;
+    if (((holdSequence - m_PeerHoldSequence) & kHoldSequenceMask) <= kNewerHoldSequences)
+    {
+        const bool held = (holdSequence & 1) != 0;
+        if (held && !m_HeldByPeer)
+            m_HeldSince = now;
+        m_HeldByPeer = held;
+        m_PeerHoldSequence = holdSequence;
+    }
     m_Statistics.datagramsReceived++;
     m_Statistics.bytesReceived += length;
     AckSummary summary;
@@ -738,9 +757,11 @@ void ReliabilityLayer::SetHoldingPeer(bool holding)
 {
     // Both changes go out at once: a hold so that the peer stops soon, its end so that the
     // peer goes on without waiting for a resend time-out.
-    if (holding != m_HoldingPeer)
-        m_HoldChangeToSend = true;
+    if (holding == m_HoldingPeer)
+        return;
+    m_HoldChangeToSend = true;
     m_HoldingPeer = holding;
+    m_HoldSequence = (m_HoldSequence + 1) & kHoldSequenceMask;
 }
 
 

@@ -10,6 +10,7 @@
 #include "Runtime/Containers/stl_allocator.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -82,7 +83,7 @@ public:
     ReliabilityLayer& operator=(const ReliabilityLayer&) = delete;
 
     // False, queueing nothing, for an empty or oversized message, a bad channel, or a send
-    // buffer past its bound (the peer stopped acknowledging).
+    // queue past kMaxQueuedBytes.
     bool Send(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
     // Whether a message of that length may go with those settings; logs why not.
     static bool IsValidSend(size_t length, PacketPriority priority, PacketReliability reliability, int channel);
@@ -95,7 +96,10 @@ public:
     // A round trip measured outside the layer (a ping), in milliseconds.
     void AddRoundTripSample(double milliseconds);
     // Writes the acknowledgements, the resends that are due and what the window lets out.
-    void Update(uint64_t now, DatagramFunction send, void* userData);
+    // With `acknowledgementsMayWait`, acknowledgements that would go alone wait for the next
+    // update, once: an application that answers what it was just handed sends them with its
+    // answer, in one datagram instead of two.
+    void Update(uint64_t now, DatagramFunction send, void* userData, bool acknowledgementsMayWait = false);
 
     // Nothing waits to be sent or to be acknowledged.
     bool IsIdle() const { return m_Unacknowledged.empty() && m_QueuedMessages == 0; }
@@ -106,6 +110,11 @@ public:
     // messages; a change goes out with the next update even when nothing else does.
     void SetHoldingPeer(bool holding);
     bool IsHoldingPeer() const { return m_HoldingPeer; }
+    // How long the peer has held our messages back without a break; 0 while it does not.
+    uint64_t GetHeldDuration(uint64_t now) const { return m_HeldByPeer ? now - std::min(now, m_HeldSince) : 0; }
+    bool IsHeldByPeer() const { return m_HeldByPeer; }
+    // The bytes waiting to be sent; at most kMaxQueuedBytes.
+    size_t GetQueuedBytes() const { return m_QueuedBytes; }
     // The oldest unacknowledged message has waited this long without an acknowledgement.
     uint64_t GetOldestUnacknowledgedAge(uint64_t now) const;
     uint64_t GetLastSendTime() const { return m_LastSendTime; }
@@ -117,6 +126,7 @@ public:
     static const uint32_t kMaxHeldOrderedMessages;
     static const size_t kMaxHeldBytes;
     static const uint64_t kInitialTimeout;
+    static const size_t kMaxQueuedBytes;
 
 private:
     // Encoded when sent, its number (when numbered) written in when it leaves; the buffer then
@@ -207,12 +217,19 @@ private:
     uint64_t m_LastWindowCut = 0;
     uint64_t m_LastSendTime = 0;
     uint64_t m_LastAcknowledgementTime = 0; // when the peer last acknowledged anything
-    bool m_HeldByPeer = false; // the peer's last datagram asked us to hold
+    // The hold travels as a three-bit sequence, odd while holding, stepped at every change: a
+    // datagram whose sequence is older than the last one taken (reordered on the way) changes
+    // nothing, so an old hold never undoes a newer release.
+    bool m_HeldByPeer = false; // the peer's newest hold sequence is odd
+    uint8_t m_PeerHoldSequence = 0;
+    uint64_t m_HeldSince = 0;
     bool m_HoldingPeer = false; // our datagrams ask the peer to hold
+    uint8_t m_HoldSequence = 0;
     bool m_HoldChangeToSend = false;
 
     // Receiving.
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_PendingAcks;
+    bool m_AcksWaited = false; // the pending acknowledgements were held back by an update already
     uint32_t m_ReceiveBase = 0; // every number below has arrived
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > m_ReceivedFlags;
     uint32_t m_ExpectedOrderedIndex[kNumberOfOrderingChannels] = {};

@@ -249,10 +249,10 @@ TEST(ReliabilityLayer, ConnectionsShareOneReassemblyBudgetAndGiveTheirPartBackWh
     EXPECT_EQ(0u, budget.heldBytes);
 }
 
-// A receiver whose application is behind holds its sender: the hold bit (bit 7 of the byte
-// after the token) stops new numbered messages without a loss, so the sender's window and
-// resend timer stay as they were; the end of the hold goes out at once, in a datagram of
-// nothing else, and the sender goes on.
+// A receiver whose application is behind holds its sender: an odd hold sequence (the top
+// three bits of the byte after the token) stops new numbered messages without a loss, so the
+// sender's window and resend timer stay as they were; the end of the hold, the next sequence,
+// goes out at once, in a datagram of nothing else, and the sender goes on.
 TEST(ReliabilityLayer, AHeldSenderWaitsWithoutLossAndGoesOnWhenLetGo)
 {
     ReliabilityLayer sender(0), receiver(0);
@@ -273,7 +273,7 @@ TEST(ReliabilityLayer, AHeldSenderWaitsWithoutLossAndGoesOnWhenLetGo)
     receiver.SetHoldingPeer(true);
     carry(receiver, sender); // the acknowledgement, with the hold
     ASSERT_EQ(datagrams.size(), 1u);
-    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0x81) << "one range and the hold bit";
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0x21) << "one range and hold sequence 1";
     EXPECT_FALSE(sender.HasWindowRoom());
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0));
@@ -292,22 +292,84 @@ TEST(ReliabilityLayer, AHeldSenderWaitsWithoutLossAndGoesOnWhenLetGo)
     carry(receiver, sender);
     ASSERT_EQ(datagrams.size(), 1u) << "the end of the hold goes out alone";
     EXPECT_EQ(datagrams[0].size(), kConnectedDatagramHeaderSize);
-    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0);
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 0x40) << "no range and hold sequence 2";
     EXPECT_TRUE(sender.HasWindowRoom());
     carry(sender, receiver);
     EXPECT_EQ(delivered.messages.size(), 11u);
     EXPECT_EQ(sender.GetStatistics().messagesResent, 0u);
 }
 
-// Bits 5 and 6 of the range byte mean nothing yet: a datagram with either is dropped.
-TEST(ReliabilityLayer, DropsADatagramWithUnknownHeaderBits)
+// The hold is decided by the newest hold sequence, in serial order of three bits: a datagram
+// that was overtaken on the way (an older sequence) changes nothing.
+TEST(ReliabilityLayer, AnOvertakenHoldNeverUndoesANewerRelease)
 {
-    for (uint8_t rangeByte : { 0x20, 0x40, 0x60, 0xA0 })
+    struct Case { const char* name; std::vector<uint8_t> sequences; bool held; };
+    const Case cases[] = {
+        { "a hold", { 1 }, true },
+        { "a hold, then its release", { 1, 2 }, false },
+        { "a release that overtook its hold", { 2, 1 }, false },
+        { "a hold that overtook the release before it", { 1, 3, 2 }, true },
+        { "a release across the wrap, then a late hold", { 1, 2, 3, 4, 5, 6, 7, 0, 7 }, false },
+        { "the same hold again and again", { 1, 1, 1 }, true },
+    };
+    for (const Case& c : cases)
     {
         ReliabilityLayer layer(0);
         Collected delivered;
-        const DatagramBytes datagram = Connected({ rangeByte, 0x00, 0x00, 0x01, 0xAA });
-        EXPECT_EQ(ReliabilityLayer::kDatagramMalformed, layer.HandleDatagram(datagram.data(), datagram.size(), 0, CollectMessage, &delivered)) << int(rangeByte);
-        EXPECT_TRUE(delivered.messages.empty());
+        for (uint8_t sequence : c.sequences)
+        {
+            const DatagramBytes datagram = Connected({ static_cast<uint8_t>(sequence << 5) });
+            ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, layer.HandleDatagram(datagram.data(), datagram.size(), 100, CollectMessage, &delivered)) << c.name;
+        }
+        EXPECT_EQ(!c.held, layer.HasWindowRoom()) << c.name;
+        EXPECT_EQ(c.held, layer.IsHeldByPeer()) << c.name;
     }
+}
+
+// A hold is timed from the first datagram that held us, however many follow; a release ends it.
+TEST(ReliabilityLayer, AHoldIsTimedFromItsFirstDatagram)
+{
+    ReliabilityLayer layer(0);
+    Collected delivered;
+    const DatagramBytes hold = Connected({ 1 << 5 }), release = Connected({ 2 << 5 });
+    EXPECT_EQ(0u, layer.GetHeldDuration(500));
+    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, layer.HandleDatagram(hold.data(), hold.size(), 1000, CollectMessage, &delivered));
+    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, layer.HandleDatagram(hold.data(), hold.size(), 21000, CollectMessage, &delivered));
+    EXPECT_EQ(30000u, layer.GetHeldDuration(31000));
+    ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, layer.HandleDatagram(release.data(), release.size(), 31000, CollectMessage, &delivered));
+    EXPECT_EQ(0u, layer.GetHeldDuration(40000));
+}
+
+// After a pass that handed the application a message, its acknowledgement waits for one update:
+// an answer sent at once carries it, in one datagram; without an answer it goes at the next.
+TEST(ReliabilityLayer, AnAcknowledgementThatWouldGoAloneWaitsOneUpdateForAnAnswer)
+{
+    ReliabilityLayer sender(0), receiver(0);
+    Collected delivered;
+    std::vector<DatagramBytes> datagrams;
+    auto deliver = [&](uint32_t value) {
+        const DatagramBytes message = Numbered(value, 32);
+        ASSERT_TRUE(sender.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0));
+        datagrams.clear();
+        sender.Update(0, CaptureDatagram, &datagrams);
+        ASSERT_EQ(datagrams.size(), 1u);
+        ASSERT_EQ(ReliabilityLayer::kDatagramAccepted, receiver.HandleDatagram(datagrams[0].data(), datagrams[0].size(), 0, CollectMessage, &delivered));
+        datagrams.clear();
+    };
+    deliver(1);
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    EXPECT_TRUE(datagrams.empty()) << "the acknowledgement went alone";
+    const DatagramBytes answer = Numbered(2, 32, 'A');
+    ASSERT_TRUE(receiver.Send(answer.data(), answer.size(), kPriorityHigh, kReliableOrdered, 0));
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    ASSERT_EQ(datagrams.size(), 1u);
+    EXPECT_EQ(datagrams[0][kConnectedDatagramHeaderSize - 1], 1) << "one acknowledged range";
+    EXPECT_GT(datagrams[0].size(), kConnectedDatagramHeaderSize + 6 + answer.size()) << "and the answer";
+
+    deliver(3);
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    EXPECT_TRUE(datagrams.empty());
+    receiver.Update(0, CaptureDatagram, &datagrams, true);
+    ASSERT_EQ(datagrams.size(), 1u) << "an acknowledgement waits one update only";
+    EXPECT_EQ(datagrams[0].size(), kConnectedDatagramHeaderSize + 6u);
 }

@@ -6,13 +6,21 @@
 // and its fields. The offline messages are the connection request, the host's cookie, the two
 // answers to a request, and the unconnected ping and pong.
 //
-// The handshake: the requester sends a request (protocol 2, its GUID, the security switch, a
-// u64 cookie, 0 at first, and the password); a host answers a request without a valid cookie
-// with the cookie alone, statelessly, and the requester sends the request again with it. A
-// request with a valid cookie is refused or accepted; the acceptance carries the host's GUID,
-// the requester's address as the host sees it and the u64 session token. The host holds the
-// connection as pending, invisible to its application, until a datagram with the token
-// arrives, and drops it when none comes within five seconds.
+// The handshake: the requester sends a request (protocol 3, its GUID, a random u64 nonce, the
+// security switch, a u64 cookie, 0 at first, and the password); a host answers a request
+// without a valid cookie with the nonce and the cookie, statelessly, and the requester sends the
+// request again with it. A request with a valid cookie is refused (the nonce and the reason) or
+// accepted (the nonce, the host's GUID, the requester's address as the host sees it and the u64
+// session token). The requester takes only answers that carry its nonce, so that nobody who
+// merely knows the host's address can answer for it. The host holds the connection as pending,
+// invisible to its application and in no slot, until a datagram with the token arrives, and
+// drops it when none comes within five seconds. When 32 are pending, the host that holds the
+// most gives way to a newer one, its oldest first. A pending connection that finds every slot
+// taken when it completes is refused then, with the nonce and the reason.
+//
+// The unconnected ping carries the time it left, the only-if-accepting flag and eight bytes of
+// padding, so that its answer (the time and the host's GUID) is no larger: an address that has
+// shown nothing gets nothing larger than what it sent.
 #include "External/UDPTransport/TransportPeer.h"
 
 #include "External/UDPTransport/BitStream.h"
@@ -46,7 +54,23 @@ namespace
 const uint8_t kOfflineDatagramMark = 0x5A;
 const uint8_t kOfflineMagic[8] = { 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50 };
 const size_t kOfflineHeaderSize = 1 + sizeof(kOfflineMagic);
-const uint8_t kProtocolVersion = 2;
+const uint8_t kProtocolVersion = 3;
+
+// The kinds of line a peer or a stranger can cause, each limited on its own.
+enum PeerLogKind
+{
+    kLogNoTransportMessage,
+    kLogMalformedOffline,
+    kLogMalformedRequest,
+    kLogOtherProtocol,
+    kLogHandshakeUnfinished,
+    kLogConnectionClosed,
+    kLogWithoutToken,
+    kLogMalformedDatagram,
+    kLogNotificationFromPeer,
+    kLogMalformedMessage,
+    kLogSendRefused,
+};
 
 enum OfflineMessageID : uint8_t
 {
@@ -81,8 +105,14 @@ const size_t kReceiveBufferSize = 65536;
 const int kSocketBufferSize = 8 << 20;
 const uint64_t kHandshakeTimeout = 5000;
 const size_t kMaxPendingHandshakes = 32;
-const uint64_t kFaultLogInterval = 1000;
-const size_t kMaxSpareCommandBuffers = 256;
+// A peer that holds our messages back longer than this is not slow but stuck, or hostile.
+const uint64_t kMaxHoldMilliseconds = 30000;
+// What may wait for the connections that hold us back, together, and for each at least: a lone
+// slow receiver may be sent a burst of tens of megabytes, while many peers that hold for ever
+// pin a few megabytes each.
+const size_t kHeldQueuesBudget = 64u << 20;
+const size_t kMinHeldQueueBytes = 4u << 20;
+const size_t kPingPadding = 8;
 // Packets of up to this many bytes are pooled, this many at most: 288 KB.
 const size_t kPooledPacketBytes = 256;
 const size_t kMaxPooledPackets = 1024;
@@ -283,8 +313,6 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
     {
         {
             std::lock_guard<std::mutex> lock(m_StateMutex);
-            // What was sent before goes out before the notification.
-            RunSendCommands();
             const uint8_t notification = kIDDisconnectionNotification;
             for (RemoteSystem* remote : m_RemoteSystems)
             {
@@ -332,10 +360,6 @@ void TransportPeer::Shutdown(uint32_t waitMilliseconds, uint8_t orderingChannel,
         for (Packet* packet : m_PassPackets)
             DeallocatePacket(packet);
         m_PassPackets.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_SendMutex);
-        m_SendCommands.clear();
     }
     std::deque<Packet*, stl_allocator<Packet*, kMemNetworkId> > left;
     {
@@ -400,14 +424,13 @@ bool TransportPeer::TryUpdateInline(bool readSocket)
         return false;
     if (readSocket)
         m_LastInlinePass.store(GetMonotonicMicroseconds(), std::memory_order_release);
-    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size());
+    UpdatePass(readSocket ? m_InlineBuffer.data() : nullptr, m_InlineBuffer.size(), true);
     return true;
 }
 
-void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
+void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize, bool forApplication)
 {
     const uint64_t now = Now();
-    RunSendCommands();
     int datagramsRead = 0;
     for (; buffer != nullptr && datagramsRead < kMaxDatagramsPerPass; ++datagramsRead)
     {
@@ -452,6 +475,7 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         BeginOffline(request, kOfflineConnectionRequest);
         request.WriteUInt8(kProtocolVersion);
         request.WriteUInt64(m_GUID.g);
+        request.WriteUInt64(attempt.nonce);
         request.WriteUInt8(m_SecurityEnabled.load(std::memory_order_acquire) ? 1 : 0);
         request.WriteUInt64(attempt.cookie);
         request.WriteUInt8(static_cast<uint8_t>(attempt.password.size()));
@@ -474,13 +498,19 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         // The application never heard of a pending connection: it goes without a word.
         if (remote.state == RemoteSystem::kPending && now >= remote.closeDeadline)
         {
-            ErrorString(Format("Transport: %s did not finish its connection handshake within %llu s", remote.address.ToString().c_str(), (unsigned long long)(kHandshakeTimeout / 1000)));
+            LogPeerLine(remote.address, kLogHandshakeUnfinished, now, "%s did not finish its connection handshake within %llu s", remote.address.ToString().c_str(), (unsigned long long)(kHandshakeTimeout / 1000));
             remote.state = RemoteSystem::kRemove;
             continue;
         }
+        // Nothing of ours reaches a peer that holds it back: what waits for it is bounded in
+        // bytes (SendToRemote) and in time by this.
+        if (remote.state == RemoteSystem::kConnected && remote.layer.GetHeldDuration(now) > kMaxHoldMilliseconds)
+        {
+            LoseConnection(remote, Format("it held our messages back for more than %llu s", (unsigned long long)(kMaxHoldMilliseconds / 1000)).c_str());
+            continue;
+        }
         const uint64_t silence = now - std::min(now, remote.lastReceiveTime);
-        // A peer that holds our messages back is alive, only behind: what waits for it is
-        // bounded by the send buffer, past which the connection is lost.
+        // A peer that holds our messages back is alive, only behind: nothing is in flight to it.
         const uint64_t unacknowledged = remote.layer.GetOldestUnacknowledgedAge(now);
         const uint64_t allowed = remote.timeout + std::min<uint64_t>(backlog, remote.timeout);
         if (silence > allowed || unacknowledged > allowed)
@@ -506,8 +536,11 @@ void TransportPeer::UpdatePass(uint8_t* buffer, size_t bufferSize)
         else if (occasionalPing && now >= remote.nextOccasionalPingTime)
             SendPing(remote, now);
         UpdateHold(remote);
+        // A pass for the application leaves the acknowledgement of what it hands over to the
+        // answer the application may send at once.
         DeliveryContext context = { this, &remote, now };
-        remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
+        remote.layer.Update(now, &TransportPeer::SendDatagram, &context, forApplication && remote.deliveredInPass);
+        remote.deliveredInPass = false;
     }
     for (size_t i = m_RemoteSystems.size(); i-- > 0;)
         if (m_RemoteSystems[i]->state == RemoteSystem::kRemove)
@@ -608,35 +641,6 @@ void TransportPeer::UpdateHold(RemoteSystem& remote, size_t fromSender, size_t t
     m_HoldingCount.fetch_add(hold ? 1 : -1, std::memory_order_acq_rel);
 }
 
-void TransportPeer::RunSendCommands()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_SendMutex);
-        m_RunningCommands.swap(m_SendCommands);
-        m_HasSendCommands.store(false, std::memory_order_release);
-    }
-    if (m_RunningCommands.empty())
-        return;
-    for (const SendCommand& command : m_RunningCommands)
-    {
-        if (!command.broadcast)
-        {
-            if (RemoteSystem* remote = FindRemoteSystem(command.target))
-                SendToRemote(*remote, command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
-            continue;
-        }
-        for (RemoteSystem* remote : m_RemoteSystems)
-            if (remote->address != command.target)
-                SendToRemote(*remote, command.bytes.data(), command.bytes.size(), command.priority, command.reliability, command.channel);
-    }
-    // The commands' buffers serve the next sends: a steady stream allocates nothing.
-    std::lock_guard<std::mutex> lock(m_SendMutex);
-    for (SendCommand& command : m_RunningCommands)
-        if (m_SpareCommandBuffers.size() < kMaxSpareCommandBuffers)
-            m_SpareCommandBuffers.push_back(std::move(command.bytes));
-    m_RunningCommands.clear();
-}
-
 void TransportPeer::SendPing(RemoteSystem& remote, uint64_t now)
 {
     uint8_t ping[9] = { kIDConnectedPing };
@@ -706,17 +710,71 @@ void TransportPeer::RemoveRemoteSystem(size_t index)
 void TransportPeer::LoseConnection(RemoteSystem& remote, const char* cause)
 {
     if (cause != nullptr)
-        ErrorString(Format("Transport: closed the connection to %s: %s", remote.address.ToString().c_str(), cause));
+        LogPeerLine(remote.address, kLogConnectionClosed, Now(), "closed the connection to %s: %s", remote.address.ToString().c_str(), cause);
     QueueNotification(remote.address, remote.guid, kIDConnectionLost);
     remote.state = RemoteSystem::kRemove;
 }
 
-void TransportPeer::LogPeerFault(RemoteSystem& remote, uint64_t now, const std::string& text)
+void TransportPeer::LogPeerLine(const SystemAddress& from, int kind, uint64_t now, const char* format, ...)
 {
-    if (now < remote.nextFaultLogTime)
+    std::string heldBack;
+    if (!m_LogLimiter.ShouldLog(from, kind, now, heldBack))
         return;
-    remote.nextFaultLogTime = now + kFaultLogInterval;
-    ErrorString(Format("Transport: %s (from %s; more of the kind within a second are not logged)", text.c_str(), remote.address.ToString().c_str()));
+    va_list args;
+    va_start(args, format);
+    const std::string text = VFormat(format, args);
+    va_end(args);
+    ErrorString(Format("Transport: %s%s", text.c_str(), heldBack.c_str()));
+}
+
+bool TransportPeer::HasFreeIncomingSlot() const
+{
+    size_t incoming = 0, connections = 0;
+    for (const RemoteSystem* remote : m_RemoteSystems)
+    {
+        if (remote->state == RemoteSystem::kPending || remote->state == RemoteSystem::kRemove)
+            continue;
+        ++connections;
+        incoming += remote->incoming ? 1 : 0;
+    }
+    return incoming < GetMaximumIncomingConnections() && connections < m_MaximumConnections;
+}
+
+void TransportPeer::MakeRoomForPendingHandshake()
+{
+    size_t pending = 0;
+    for (const RemoteSystem* remote : m_RemoteSystems)
+        pending += remote->state == RemoteSystem::kPending ? 1 : 0;
+    if (pending < kMaxPendingHandshakes)
+        return;
+    // The host (IP address) that holds the most gives way, its oldest first: one host with many
+    // ports has the whole set only while nobody else asks, and cannot keep another host's
+    // handshake from completing.
+    RemoteSystem* givesWay = nullptr;
+    size_t mostOfAHost = 0;
+    for (RemoteSystem* remote : m_RemoteSystems)
+    {
+        if (remote->state != RemoteSystem::kPending)
+            continue;
+        size_t ofHost = 0;
+        RemoteSystem* oldestOfHost = nullptr;
+        for (RemoteSystem* other : m_RemoteSystems)
+        {
+            if (other->state != RemoteSystem::kPending || other->address.binaryAddress != remote->address.binaryAddress)
+                continue;
+            ++ofHost;
+            if (oldestOfHost == nullptr || other->closeDeadline < oldestOfHost->closeDeadline)
+                oldestOfHost = other;
+        }
+        if (ofHost > mostOfAHost || (ofHost == mostOfAHost && oldestOfHost->closeDeadline < givesWay->closeDeadline))
+        {
+            mostOfAHost = ofHost;
+            givesWay = oldestOfHost;
+        }
+    }
+    // Told, so that a real player whose handshake gave way hears why at once.
+    SendConnectionRefused(givesWay->address, givesWay->handshakeNonce, kIDNoFreeIncomingConnections);
+    givesWay->state = RemoteSystem::kRemove;
 }
 
 void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now)
@@ -730,12 +788,19 @@ void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* byt
             return;
         if (!ReliabilityLayer::CarriesToken(bytes, length, remote->sessionToken))
         {
-            LogPeerFault(*remote, now, Format("dropped a datagram of %zu bytes without the connection's session token", length));
+            LogPeerLine(from, kLogWithoutToken, now, "dropped a datagram of %zu bytes without the connection's session token from %s", length, from.ToString().c_str());
             return;
         }
-        // The token proves the peer heard our acceptance: the handshake is done.
+        // The token proves the peer heard our acceptance: the handshake is done, if a slot is
+        // still free for it.
         if (remote->state == RemoteSystem::kPending)
         {
+            if (!HasFreeIncomingSlot())
+            {
+                SendConnectionRefused(remote->address, remote->handshakeNonce, kIDNoFreeIncomingConnections);
+                remote->state = RemoteSystem::kRemove;
+                return;
+            }
             remote->state = RemoteSystem::kConnected;
             QueueNotification(remote->address, remote->guid, kIDNewIncomingConnection);
         }
@@ -744,7 +809,7 @@ void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* byt
         if (result == ReliabilityLayer::kDatagramAccepted)
             remote->lastReceiveTime = now;
         else if (result == ReliabilityLayer::kDatagramMalformed)
-            LogPeerFault(*remote, now, Format("dropped a malformed datagram of %zu bytes", length));
+            LogPeerLine(from, kLogMalformedDatagram, now, "dropped a malformed datagram of %zu bytes from %s", length, from.ToString().c_str());
         else if (result == ReliabilityLayer::kPeerOverran && remote->state != RemoteSystem::kRemove)
             LoseConnection(*remote, "it sent past the bounds of the connection's buffers");
         // Handed over at once, so that the next datagram's room counts these packets.
@@ -753,7 +818,7 @@ void TransportPeer::HandleDatagram(const SystemAddress& from, const uint8_t* byt
     }
     if (length < kOfflineHeaderSize + 1 || bytes[0] != kOfflineDatagramMark || memcmp(bytes + 1, kOfflineMagic, sizeof(kOfflineMagic)) != 0)
     {
-        ErrorString(Format("Transport: dropped a datagram of %zu bytes from %s that is no transport message", length, from.ToString().c_str()));
+        LogPeerLine(from, kLogNoTransportMessage, now, "dropped a datagram of %zu bytes from %s that is no transport message", length, from.ToString().c_str());
         return;
     }
     HandleOfflineDatagram(from, bytes, length, now);
@@ -774,12 +839,10 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
     {
         uint64_t sentTime = 0;
         uint8_t onlyIfAccepting = 0;
-        if (fieldBytes != 9 || !message.ReadUInt64(sentTime) || !message.ReadUInt8(onlyIfAccepting))
+        // Only a padded ping, as large as its pong, is answered.
+        if (fieldBytes != 9 + kPingPadding || !message.ReadUInt64(sentTime) || !message.ReadUInt8(onlyIfAccepting))
             break;
-        size_t incoming = 0;
-        for (const RemoteSystem* remote : m_RemoteSystems)
-            incoming += remote->incoming ? 1 : 0;
-        if (onlyIfAccepting != 0 && incoming >= GetMaximumIncomingConnections())
+        if (onlyIfAccepting != 0 && !HasFreeIncomingSlot())
             return;
         BitStream pong;
         BeginOffline(pong, kOfflinePong);
@@ -809,101 +872,137 @@ void TransportPeer::HandleOfflineDatagram(const SystemAddress& from, const uint8
     case kOfflineCookie:
     case kOfflineConnectionAccepted:
     case kOfflineConnectionRefused:
-    {
-        size_t attemptIndex = 0;
-        while (attemptIndex < m_ConnectAttempts.size() && m_ConnectAttempts[attemptIndex]->address != from)
-            ++attemptIndex;
-        // An answer to no attempt of ours is dropped.
-        if (attemptIndex == m_ConnectAttempts.size())
+        if (HandleConnectAnswer(from, id, message, fieldBytes, now))
             return;
-        PeerGUID guid;
-        SystemAddress external;
-        uint8_t reason = 0;
-        uint64_t token = 0;
-        if (id == kOfflineCookie)
-        {
-            uint64_t cookie = 0;
-            if (fieldBytes != 8 || !message.ReadUInt64(cookie))
-                break;
-            // The request goes again at once, with the cookie.
-            m_ConnectAttempts[attemptIndex]->cookie = cookie;
-            m_ConnectAttempts[attemptIndex]->nextAttemptTime = now;
-            return;
-        }
-        if (id == kOfflineConnectionAccepted)
-        {
-            if (fieldBytes != 22 || !message.ReadUInt64(guid.g) || !external.Read(message) || !message.ReadUInt64(token))
-                break;
-        }
-        else if (fieldBytes != 1 || !message.ReadUInt8(reason)
-            || (reason != kIDAlreadyConnected && reason != kIDNoFreeIncomingConnections && reason != kIDPublicKeyMismatch && reason != kIDConnectionBanned && reason != kIDInvalidPassword))
-            break;
-        const uint32_t timeout = m_ConnectAttempts[attemptIndex]->timeout;
-        KORVA_DELETE(m_ConnectAttempts[attemptIndex], kMemNetwork);
-        m_ConnectAttempts.erase(m_ConnectAttempts.begin() + static_cast<std::ptrdiff_t>(attemptIndex));
-        if (id == kOfflineConnectionRefused)
-        {
-            QueueNotification(from, kUnassignedPeerGUID, reason);
-            return;
-        }
-        if (FindRemoteSystem(from) != nullptr)
-            return;
-        if (m_RemoteSystems.size() >= m_MaximumConnections)
-        {
-            QueueNotification(from, guid, kIDNoFreeIncomingConnections);
-            return;
-        }
-        RemoteSystem* remote = AddRemoteSystem(from, guid, false, token, now);
-        remote->externalID = external;
-        if (timeout > 0)
-            remote->timeout = timeout;
-        QueueNotification(from, guid, kIDConnectionRequestAccepted);
-        return;
-    }
+        break;
     default:
         break;
     }
-    ErrorString(Format("Transport: dropped a malformed offline message %d of %zu bytes from %s", id, length, from.ToString().c_str()));
+    LogPeerLine(from, kLogMalformedOffline, now, "dropped a malformed offline message %d of %zu bytes from %s", id, length, from.ToString().c_str());
+}
+
+bool TransportPeer::HandleConnectAnswer(const SystemAddress& from, uint8_t id, BitStream& answer, size_t fieldBytes, uint64_t now)
+{
+    // Every answer carries the nonce of the request it answers; one that carries another answers
+    // nothing of ours, whoever sent it from the host's address, and is dropped unread.
+    uint64_t nonce = 0;
+    if (!answer.ReadUInt64(nonce))
+        return true;
+    size_t attemptIndex = 0;
+    while (attemptIndex < m_ConnectAttempts.size() && (m_ConnectAttempts[attemptIndex]->address != from || m_ConnectAttempts[attemptIndex]->nonce != nonce))
+        ++attemptIndex;
+    if (attemptIndex == m_ConnectAttempts.size())
+    {
+        // A host whose slots filled while our handshake completed refuses the connection then.
+        RemoteSystem* connected = FindRemoteSystem(from);
+        uint8_t reason = 0;
+        if (id != kOfflineConnectionRefused || connected == nullptr || connected->incoming || connected->handshakeNonce != nonce || connected->state != RemoteSystem::kConnected)
+            return true;
+        if (fieldBytes != 9 || !answer.ReadUInt8(reason) || reason != kIDNoFreeIncomingConnections)
+            return false;
+        QueueNotification(from, connected->guid, reason);
+        connected->state = RemoteSystem::kRemove;
+        return true;
+    }
+    ConnectAttempt& attempt = *m_ConnectAttempts[attemptIndex];
+    PeerGUID guid;
+    SystemAddress external;
+    uint8_t reason = 0;
+    uint64_t token = 0;
+    if (id == kOfflineCookie)
+    {
+        uint64_t cookie = 0;
+        if (fieldBytes != 16 || !answer.ReadUInt64(cookie))
+            return false;
+        // The request goes again at once, with the cookie.
+        attempt.cookie = cookie;
+        attempt.nextAttemptTime = now;
+        return true;
+    }
+    if (id == kOfflineConnectionAccepted)
+    {
+        if (fieldBytes != 30 || !answer.ReadUInt64(guid.g) || !external.Read(answer) || !answer.ReadUInt64(token))
+            return false;
+    }
+    else if (fieldBytes != 9 || !answer.ReadUInt8(reason)
+        || (reason != kIDAlreadyConnected && reason != kIDNoFreeIncomingConnections && reason != kIDPublicKeyMismatch && reason != kIDConnectionBanned && reason != kIDInvalidPassword))
+        return false;
+    const uint32_t timeout = attempt.timeout;
+    KORVA_DELETE(m_ConnectAttempts[attemptIndex], kMemNetwork);
+    m_ConnectAttempts.erase(m_ConnectAttempts.begin() + static_cast<std::ptrdiff_t>(attemptIndex));
+    if (id == kOfflineConnectionRefused)
+    {
+        QueueNotification(from, kUnassignedPeerGUID, reason);
+        return true;
+    }
+    if (FindRemoteSystem(from) != nullptr)
+        return true;
+    size_t connections = 0;
+    for (const RemoteSystem* remote : m_RemoteSystems)
+        connections += remote->state != RemoteSystem::kPending && remote->state != RemoteSystem::kRemove ? 1 : 0;
+    if (connections >= m_MaximumConnections)
+    {
+        QueueNotification(from, guid, kIDNoFreeIncomingConnections);
+        return true;
+    }
+    RemoteSystem* remote = AddRemoteSystem(from, guid, false, token, now);
+    remote->externalID = external;
+    remote->handshakeNonce = nonce;
+    if (timeout > 0)
+        remote->timeout = timeout;
+    QueueNotification(from, guid, kIDConnectionRequestAccepted);
+    return true;
 }
 
 void TransportPeer::SendConnectionAccepted(const RemoteSystem& remote)
 {
     BitStream answer;
     BeginOffline(answer, kOfflineConnectionAccepted);
+    answer.WriteUInt64(remote.handshakeNonce);
     answer.WriteUInt64(m_GUID.g);
     remote.address.Write(answer);
     answer.WriteUInt64(remote.sessionToken);
     SendOffline(remote.address, answer);
 }
 
+void TransportPeer::SendConnectionRefused(const SystemAddress& to, uint64_t nonce, uint8_t reason)
+{
+    BitStream answer;
+    BeginOffline(answer, kOfflineConnectionRefused);
+    answer.WriteUInt64(nonce);
+    answer.WriteUInt8(reason);
+    SendOffline(to, answer);
+}
+
 void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now)
 {
     uint8_t protocol = 0, security = 0, passwordLength = 0;
     PeerGUID guid;
-    uint64_t cookie = 0;
+    uint64_t nonce = 0, cookie = 0;
     uint8_t password[255];
     if (!request.ReadUInt8(protocol))
     {
-        ErrorString(Format("Transport: dropped a malformed connection request from %s", from.ToString().c_str()));
+        LogPeerLine(from, kLogMalformedRequest, now, "dropped a malformed connection request from %s", from.ToString().c_str());
         return;
     }
     if (protocol != kProtocolVersion)
     {
-        ErrorString(Format("Transport: dropped a connection request of protocol %u from %s", static_cast<unsigned>(protocol), from.ToString().c_str()));
+        LogPeerLine(from, kLogOtherProtocol, now, "dropped a connection request of protocol %u from %s", static_cast<unsigned>(protocol), from.ToString().c_str());
         return;
     }
-    if (!request.ReadUInt64(guid.g) || !request.ReadUInt8(security) || !request.ReadUInt64(cookie) || !request.ReadUInt8(passwordLength)
+    if (!request.ReadUInt64(guid.g) || !request.ReadUInt64(nonce) || !request.ReadUInt8(security) || !request.ReadUInt64(cookie) || !request.ReadUInt8(passwordLength)
         || request.GetNumberOfUnreadBits() != passwordLength * 8u || !request.ReadBytes(password, passwordLength))
     {
-        ErrorString(Format("Transport: dropped a malformed connection request from %s", from.ToString().c_str()));
+        LogPeerLine(from, kLogMalformedRequest, now, "dropped a malformed connection request from %s", from.ToString().c_str());
         return;
     }
-    BitStream answer;
     // Nothing is decided for an address that has not shown it receives what is sent to it: the
     // cookie answer is smaller than the request and leaves nothing behind.
     if (!m_Cookies.Check(from, guid.g, cookie, now))
     {
+        BitStream answer;
         BeginOffline(answer, kOfflineCookie);
+        answer.WriteUInt64(nonce);
         answer.WriteUInt64(m_Cookies.Make(from, guid.g, now));
         SendOffline(from, answer);
         return;
@@ -914,22 +1013,15 @@ void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream
         // The same peer asking again lost our answer; another peer on that address is refused.
         if (existing->guid != guid || (existing->state != RemoteSystem::kConnected && existing->state != RemoteSystem::kPending))
         {
-            BeginOffline(answer, kOfflineConnectionRefused);
-            answer.WriteUInt8(kIDAlreadyConnected);
-            SendOffline(from, answer);
+            SendConnectionRefused(from, nonce, kIDAlreadyConnected);
             return;
         }
+        existing->handshakeNonce = nonce;
         SendConnectionAccepted(*existing);
         return;
     }
-    size_t incoming = 0, pending = 0;
-    for (const RemoteSystem* remote : m_RemoteSystems)
-    {
-        incoming += remote->incoming ? 1 : 0;
-        pending += remote->state == RemoteSystem::kPending ? 1 : 0;
-    }
     uint8_t refusal = 0;
-    if (incoming >= GetMaximumIncomingConnections() || m_RemoteSystems.size() >= m_MaximumConnections || pending >= kMaxPendingHandshakes)
+    if (!HasFreeIncomingSlot())
         refusal = kIDNoFreeIncomingConnections;
     else if (!PasswordsMatch(m_IncomingPassword, password, passwordLength))
         refusal = kIDInvalidPassword;
@@ -937,14 +1029,14 @@ void TransportPeer::HandleConnectionRequest(const SystemAddress& from, BitStream
         refusal = kIDPublicKeyMismatch;
     if (refusal != 0)
     {
-        BeginOffline(answer, kOfflineConnectionRefused);
-        answer.WriteUInt8(refusal);
-        SendOffline(from, answer);
+        SendConnectionRefused(from, nonce, refusal);
         return;
     }
+    MakeRoomForPendingHandshake();
     RemoteSystem* remote = AddRemoteSystem(from, guid, true, HandshakeCookies::NewSessionToken(), now);
     remote->state = RemoteSystem::kPending;
     remote->closeDeadline = now + kHandshakeTimeout;
+    remote->handshakeNonce = nonce;
     SendConnectionAccepted(*remote);
 }
 
@@ -1018,13 +1110,14 @@ void TransportPeer::HandleConnectedMessage(RemoteSystem& remote, const uint8_t* 
     default:
         if (IsTransportNotification(bytes, length))
         {
-            LogPeerFault(remote, now, Format("refused message %d: it is the transport's own notification and never comes from a peer", MessageIdBehindTimestamp(bytes, length)));
+            LogPeerLine(remote.address, kLogNotificationFromPeer, now, "refused message %d from %s: it is the transport's own notification and never comes from a peer", MessageIdBehindTimestamp(bytes, length), remote.address.ToString().c_str());
             return;
         }
         QueuePacket(remote.address, remote.guid, bytes, length);
+        remote.deliveredInPass = true;
         return;
     }
-    LogPeerFault(remote, now, Format("dropped a malformed message %d of %zu bytes", bytes[0], length));
+    LogPeerLine(remote.address, kLogMalformedMessage, now, "dropped a malformed message %d of %zu bytes from %s", bytes[0], length, remote.address.ToString().c_str());
 }
 
 void TransportPeer::QueuePacket(const SystemAddress& from, const PeerGUID& guid, const uint8_t* bytes, size_t length)
@@ -1229,6 +1322,7 @@ bool TransportPeer::Connect(const char* host, uint16_t port, const char* passwor
                 return false;
         ConnectAttempt* attempt = KORVA_NEW(ConnectAttempt, kMemNetwork)();
         attempt->address = address;
+        attempt->nonce = HandshakeCookies::NewSessionToken();
         attempt->password.assign(password != nullptr ? password : "", static_cast<size_t>(passwordLength));
         attempt->attempts = sendAttempts > 0 ? sendAttempts : 1;
         attempt->interval = attemptIntervalMilliseconds;
@@ -1252,7 +1346,6 @@ void TransportPeer::CloseConnection(const SystemAddress& target, bool sendNotifi
             remote->state = RemoteSystem::kRemove;
             return;
         }
-        RunSendCommands();
         const uint8_t notification = kIDDisconnectionNotification;
         remote->layer.Send(&notification, 1, notificationPriority, kReliableOrdered, orderingChannel % kNumberOfOrderingChannels);
         remote->state = RemoteSystem::kClosing;
@@ -1276,32 +1369,48 @@ bool TransportPeer::IsConnected(const SystemAddress& address, bool includeInProg
     return false;
 }
 
-void TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel)
+bool TransportPeer::SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now)
 {
     if (remote.state != RemoteSystem::kConnected)
-        return;
-    // The send's checks were made when it was queued: only a full send buffer fails here.
-    if (!remote.layer.Send(bytes, length, priority, reliability, channel))
-        LoseConnection(remote, "it does not take what is sent to it (the send buffer is full)");
+        return true;
+    // The send's checks were made before: only a full queue refuses it. The connection stays;
+    // the caller hears of it, and the log once until a send is taken again.
+    size_t bound = ReliabilityLayer::kMaxQueuedBytes;
+    if (remote.layer.IsHeldByPeer())
+    {
+        size_t holding = 0;
+        for (const RemoteSystem* other : m_RemoteSystems)
+            holding += other->state == RemoteSystem::kConnected && other->layer.IsHeldByPeer() ? 1 : 0;
+        bound = std::max(kMinHeldQueueBytes, kHeldQueuesBudget / holding);
+    }
+    if (remote.layer.GetQueuedBytes() + length <= bound && remote.layer.Send(bytes, length, priority, reliability, channel))
+    {
+        remote.sendRefused = false;
+        return true;
+    }
+    if (!remote.sendRefused)
+        LogPeerLine(remote.address, kLogSendRefused, now, "refused a send of %zu bytes to %s: %zu bytes wait to go to it already, of at most %zu%s", length, remote.address.ToString().c_str(),
+            remote.layer.GetQueuedBytes(), bound, remote.layer.IsHeldByPeer() ? " while it holds our messages back" : "");
+    remote.sendRefused = true;
+    return false;
 }
 
-void TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
+bool TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
 {
     const uint64_t now = Now();
-    bool held = false;
+    bool taken = true;
     auto sendTo = [&](RemoteSystem& remote) {
-        SendToRemote(remote, bytes, length, priority, reliability, channel);
-        // Nothing in flight: out at once, for the least latency. Behind data in flight the
-        // message waits for the next pass and goes out joined with the others sent meanwhile:
-        // the pass that reads the next acknowledgement, or, while the window has room, the
-        // update thread's pass that this send wakes.
-        if (remote.state != RemoteSystem::kConnected)
-            return;
-        if (remote.layer.HasDataInFlight())
+        if (!SendToRemote(remote, bytes, length, priority, reliability, channel, now))
         {
-            held = held || remote.layer.HasWindowRoom();
+            taken = false;
             return;
         }
+        // Nothing in flight: out at once, for the least latency. Behind data in flight the
+        // message waits for the next pass and goes out joined with the others sent meanwhile:
+        // the pass that reads the next acknowledgement, or the update thread's next tick. Waking
+        // the thread here would have it take the lock the rest of a burst of sends waits for.
+        if (remote.state != RemoteSystem::kConnected || remote.layer.HasDataInFlight())
+            return;
         DeliveryContext context = { this, &remote, now };
         remote.layer.Update(now, &TransportPeer::SendDatagram, &context);
     };
@@ -1316,13 +1425,10 @@ void TransportPeer::SendNow(const uint8_t* bytes, size_t length, PacketPriority 
             if (remote->address != target)
                 sendTo(*remote);
     }
-    if (held)
-        WakeUpdateThread();
-    // A connection lost to a full send buffer tells the application at once.
-    FlushPassPackets();
+    return taken;
 }
 
-bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
+bool TransportPeer::SendBytes(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast)
 {
     if (!IsActive() || bytes == nullptr || length == 0)
         return false;
@@ -1330,47 +1436,20 @@ bool TransportPeer::QueueSend(const uint8_t* bytes, size_t length, PacketPriorit
         return false;
     if (!broadcast && target == kUnassignedSystemAddress)
         return false;
-    // Straight into the connection while the update thread is not in a pass: no copy, no
-    // hand-off. Otherwise the send waits as a command for the start of the thread's next pass.
-    {
-        std::unique_lock<std::mutex> state(m_StateMutex, std::try_to_lock);
-        if (state.owns_lock())
-        {
-            if (!IsActive())
-                return false;
-            // What was queued before goes first.
-            if (m_HasSendCommands.load(std::memory_order_acquire))
-                RunSendCommands();
-            SendNow(bytes, length, priority, reliability, channel, target, broadcast);
-            return true;
-        }
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_SendMutex);
-        m_SendCommands.emplace_back();
-        SendCommand& command = m_SendCommands.back();
-        if (!m_SpareCommandBuffers.empty())
-        {
-            command.bytes = std::move(m_SpareCommandBuffers.back());
-            m_SpareCommandBuffers.pop_back();
-        }
-        command.target = target;
-        command.broadcast = broadcast;
-        command.priority = priority;
-        command.reliability = reliability;
-        command.channel = channel;
-        AssignBytes(command.bytes, bytes, length);
-        m_HasSendCommands.store(true, std::memory_order_release);
-    }
-    WakeUpdateThread();
-    return true;
+    // Straight into the connection, no copy, no hand-off: at once while the update thread is
+    // not in a pass, else once its pass is done. Only so can the caller learn whether the
+    // connection took the message.
+    std::lock_guard<std::mutex> state(m_StateMutex);
+    if (!IsActive())
+        return false;
+    return SendNow(bytes, length, priority, reliability, channel, target, broadcast);
 }
 
 bool TransportPeer::Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast)
 {
     if (length <= 0)
         return false;
-    return QueueSend(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel, target, broadcast);
+    return SendBytes(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length), priority, reliability, orderingChannel, target, broadcast);
 }
 
 bool TransportPeer::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast)
@@ -1395,6 +1474,8 @@ bool TransportPeer::Ping(const char* host, uint16_t port, bool onlyReplyOnAccept
         m_PendingPings[AddressKey(address)] = now + kPendingPingLifetime;
         ping.WriteUInt64(now);
         ping.WriteUInt8(onlyReplyOnAcceptingConnections ? 1 : 0);
+        const uint8_t padding[kPingPadding] = {};
+        ping.WriteBytes(padding, sizeof(padding));
         SendOffline(address, ping);
     }
     return true;

@@ -6,7 +6,9 @@
 // from an address without a connection only a connection request or a ping counts. A
 // connection exists only once the requester has echoed the host's handshake cookie, and every
 // datagram of it carries the connection's random session token, so a third party that only
-// knows a player's address can neither connect in its name nor speak for it.
+// knows a player's address can neither connect in its name nor speak for it; every answer to a
+// request carries the requester's random nonce, so that nobody who only knows the host's
+// address can answer for it. Every line a peer or a stranger can cause is rate-limited.
 #pragma once
 
 #include "External/UDPTransport/HandshakeCookie.h"
@@ -16,6 +18,7 @@
 #include "External/UDPTransport/SystemAddress.h"
 #include "External/UDPTransport/TransportTime.h"
 #include "Runtime/Containers/stl_allocator.h"
+#include "Runtime/Network/PeerLogLimiter.h"
 #include "Runtime/Threads/PlatformThread.h"
 
 #include <atomic>
@@ -110,7 +113,10 @@ public:
     bool Connect(const char* host, uint16_t port, const char* password, int passwordLength, unsigned sendAttempts = 12, unsigned attemptIntervalMilliseconds = 500, uint32_t timeoutMilliseconds = 0);
     void CloseConnection(const SystemAddress& target, bool sendNotification, uint8_t orderingChannel = 0, PacketPriority notificationPriority = kPriorityLow);
     bool IsConnected(const SystemAddress& address, bool includeInProgress = false, bool includeDisconnecting = false) const;
-    // Broadcast sends to every connection but `target`.
+    // Broadcast sends to every connection but `target`. False, with the reason logged once, when
+    // a connection's send queue has no room for the message (its bound is lower while the peer
+    // holds our messages back); a broadcast is false when any connection refused it. Nothing
+    // refused is sent later.
     bool Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast);
     bool Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char orderingChannel, const SystemAddress& target, bool broadcast);
 
@@ -129,7 +135,8 @@ public:
     // Runs an RPC packet (11, or 27 and a time stamp then 11); null on success, else the error.
     virtual const char* HandleRPCPacket(const char* data, int length, const SystemAddress& sender);
 
-    // An unconnected ping; the answer arrives as a packet 28 with the time the ping left.
+    // An unconnected ping; the answer arrives as a packet 28 with the time the ping left. The ping
+    // is padded to the size of its answer, and only a ping of that size is answered.
     bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections = false);
     // Round trips of a connection in milliseconds; -1 for an unknown address.
     int GetLastPing(const SystemAddress& address) const;
@@ -191,30 +198,28 @@ private:
         RPCMemberFunction memberFunction = nullptr;
     };
     struct DeliveryContext;
-    struct SendCommand
-    {
-        SystemAddress target;
-        bool broadcast = false;
-        PacketPriority priority = kPriorityHigh;
-        PacketReliability reliability = kReliableOrdered;
-        int channel = 0;
-        std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > bytes;
-    };
-    typedef std::vector<SendCommand, stl_allocator<SendCommand, kMemNetworkId> > SendCommandList;
 
     void RegisterRPC(const char* name, RPCFunction function, RPCMemberFunction memberFunction);
     static void* UpdateThreadMain(void* peer);
     void RunUpdateThread();
     // A pass of the update thread's work; the caller holds the state lock. Without a buffer the
-    // pass leaves the socket unread.
-    void UpdatePass(uint8_t* buffer, size_t bufferSize);
+    // pass leaves the socket unread; a pass for the application runs on its thread, in Receive.
+    void UpdatePass(uint8_t* buffer, size_t bufferSize, bool forApplication = false);
     bool TryUpdateInline(bool readSocket);
     void HandleDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleOfflineDatagram(const SystemAddress& from, const uint8_t* bytes, size_t length, uint64_t now);
     void HandleConnectionRequest(const SystemAddress& from, BitStream& request, uint64_t now);
+    // The cookie, the acceptance or the refusal; false when it is malformed.
+    bool HandleConnectAnswer(const SystemAddress& from, uint8_t id, BitStream& answer, size_t fieldBytes, uint64_t now);
     void SendConnectionAccepted(const RemoteSystem& remote);
-    // One line a second at most per connection, so that a hostile peer cannot flood the log.
-    void LogPeerFault(RemoteSystem& remote, uint64_t now, const std::string& text);
+    void SendConnectionRefused(const SystemAddress& to, uint64_t nonce, uint8_t reason);
+    // Whether an incoming connection more has a slot; pending handshakes take none.
+    bool HasFreeIncomingSlot() const;
+    // Makes room for one pending handshake more when the set is full.
+    void MakeRoomForPendingHandshake();
+    // Every line a peer or a stranger can cause goes through the limiter: one per address, kind
+    // and window, within the process's budget. Under the state lock.
+    void LogPeerLine(const SystemAddress& from, int kind, uint64_t now, const char* format, ...) __attribute__((format(printf, 5, 6)));
     // Whether the connection's queue for the main thread has room for another datagram's
     // messages; also sets whether the connection is asked to hold its messages back.
     bool HasIncomingRoom(RemoteSystem& remote);
@@ -238,13 +243,13 @@ private:
     void QueueNotification(const SystemAddress& from, const PeerGUID& guid, uint8_t id);
     // Under the queue lock: counts a packet in or out of its sender's share of the queue.
     void CountIncoming(const Packet* packet, bool added);
-    void SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel);
+    // False when the connection's queue has no room for the message.
+    bool SendToRemote(RemoteSystem& remote, const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, uint64_t now);
     // Under the state lock: hands a send to its connections, and out at once where nothing is
-    // in flight.
-    void SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
-    // Queues a send for the update thread; false for what no connection could take.
-    bool QueueSend(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
-    void RunSendCommands();
+    // in flight; false when a connection refused it.
+    bool SendNow(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
+    // Checks a send and hands it to its connections; false for what they cannot take.
+    bool SendBytes(const uint8_t* bytes, size_t length, PacketPriority priority, PacketReliability reliability, int channel, const SystemAddress& target, bool broadcast);
     void FlushPassPackets();
     void NotifyPlugins(Packet* packet);
     void ShiftTimestamp(Packet* packet);
@@ -278,14 +283,7 @@ private:
     uint64_t m_BacklogSince = 0; // when passes began to leave datagrams unread; 0: none
     HandshakeCookies m_Cookies;
     ReassemblyBudget m_ReassemblyBudget;
-
-    // Sends from the main thread that found the state lock taken, run at the start of the next
-    // pass.
-    std::mutex m_SendMutex;
-    SendCommandList m_SendCommands;
-    std::atomic<bool> m_HasSendCommands{false};
-    SendCommandList m_RunningCommands; // under the state lock
-    std::vector<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, stl_allocator<std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> >, kMemNetworkId> > m_SpareCommandBuffers;
+    PeerLogLimiter m_LogLimiter;
 
     // Packets for the main thread; the update thread gathers a pass's packets and hands them
     // over at once.

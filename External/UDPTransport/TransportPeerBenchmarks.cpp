@@ -82,6 +82,9 @@ void BM_TransportRoundTrip_Ours(benchmark::State& state)
             }
         }
     }
+    TransportStatistics client, server;
+    if (pair.client.GetStatistics(pair.serverAddress, client) && pair.server.GetStatistics(pair.client.GetInternalID(), server))
+        state.counters["datagrams"] = benchmark::Counter(static_cast<double>(client.datagramsSent + server.datagramsSent), benchmark::Counter::kAvgIterations);
 }
 
 struct ENetPair

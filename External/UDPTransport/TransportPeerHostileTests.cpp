@@ -1,13 +1,16 @@
 // Tests of a peer against hostile senders on loopback: raw sockets that write the wire by hand,
 // datagrams given a player's source address, peers that send the transport's own
-// notifications, flood the queue or never finish the handshake.
+// notifications, flood the queue or the log, never finish the handshake, hold our messages back
+// for ever or forge a host's answers.
 #include "External/UDPTransport/TransportPeer.h"
 
 #include "External/UDPTransport/ReliabilityLayer.h"
 #include "External/UDPTransport/TransportTestSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TransportTest;
@@ -228,4 +231,343 @@ TEST(TransportPeerHostile, WideAcknowledgementRangesAcknowledgeOnlyWhatWasSent)
     ASSERT_TRUE(server->GetStatistics(raw.Address(), statistics));
     EXPECT_EQ(1u, statistics.messagesUnacknowledged);
     EXPECT_EQ(2, server->NumberOfConnections());
+}
+
+// Floods of what a stranger or a player can send, twenty seconds of the peer's clock each, from
+// one address and (a stranger's) from four thousand: the log grows by at most 20 KB a second
+// under each, and each kind is still reported.
+TEST(TransportPeerHostile, NoFloodGrowsTheLogByMoreThanTwentyKilobytesASecond)
+{
+    ManualClockScope clock;
+    GetPeerLogBudget().Reset();
+    LoopbackPeer server;
+    RawPeer player(server.Port());
+    ASSERT_TRUE(player.Handshake());
+    const std::vector<uint8_t> keepAlive = player.Datagram({ 0 });
+    server->ProcessDatagram(player.Address(), keepAlive.data(), keepAlive.size());
+    ASSERT_TRUE(server->IsConnected(player.Address()));
+
+    std::vector<uint8_t> protocolOne = RawPeer::Request(7, 0);
+    protocolOne[10] = 1;
+    std::vector<uint8_t> cutShort = RawPeer::Request(7, 0);
+    cutShort.resize(20);
+    std::vector<uint8_t> pong = Offline({ 5 });
+    pong.resize(pong.size() + 16, 1);
+    struct Flood
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool fromPlayer;
+        bool logged;
+    };
+    const Flood floods[] = {
+        { "a byte that is no transport message", { 0x01 }, false, true },
+        { "a request of protocol 1", protocolOne, false, true },
+        { "a request cut short", cutShort, false, true },
+        { "offline id 99", Offline({ 99 }), false, true },
+        { "a ping without its padding", Offline({ 4, 0, 0, 0, 0, 0, 0, 0, 1, 0 }), false, true },
+        { "a pong nobody asked for", pong, false, false },
+        { "the player's address without its token", player.Datagram(RawPeer::Unreliable({ 200 }), 0), true, true },
+        { "the player's malformed datagrams", player.Datagram({ 0x00, 0x40, 0x00, 0x01, 0xAA }), true, true },
+        { "the player's transport notifications", player.Datagram(RawPeer::Unreliable({ kIDConnectionLost })), true, true },
+    };
+    const uint64_t kSeconds = 20;
+    for (const Flood& flood : floods)
+    {
+        for (uint32_t addresses : { 1u, 4096u })
+        {
+            if (flood.fromPlayer && addresses > 1)
+                continue;
+            GetPeerLogBudget().Reset();
+            NetworkTestLog log;
+            uint32_t sent = 0;
+            for (uint64_t step = 0; step < kSeconds * 100; ++step)
+            {
+                clock.Advance(10);
+                if (step % 100 == 0)
+                    server->ProcessDatagram(player.Address(), keepAlive.data(), keepAlive.size());
+                for (int i = 0; i < 20; ++i, ++sent)
+                {
+                    SystemAddress from = player.Address();
+                    if (!flood.fromPlayer)
+                        from.port = static_cast<uint16_t>(20000 + sent % addresses);
+                    server->ProcessDatagram(from, flood.bytes.data(), flood.bytes.size());
+                }
+            }
+            const double bytesPerSecond = static_cast<double>(log.Text().size()) / kSeconds;
+            EXPECT_LE(bytesPerSecond, 20000.0) << flood.name << " from " << addresses << " addresses";
+            EXPECT_EQ(flood.logged, !log.GetLines().empty()) << flood.name << " from " << addresses << " addresses";
+        }
+    }
+    EXPECT_TRUE(server->IsConnected(player.Address()));
+    GetPeerLogBudget().Reset();
+}
+
+// One host keeps forty handshakes pending from as many ports, each echoing its cookie and never
+// sending the token, renewed as they time out; a real player beside them gets in every time,
+// on a server with four slots and on one with sixty-four, none taken.
+TEST(TransportPeerHostile, ARealPlayerGetsInBesideFortyPendingHandshakesFromOneHost)
+{
+    ManualClockScope clock;
+    NetworkTestLog log;
+    for (uint16_t slots : { 4, 64 })
+    {
+        LoopbackPeer server(slots + 2, slots);
+        std::vector<std::unique_ptr<RawPeer> > holders;
+        for (int i = 0; i < 40; ++i)
+            holders.emplace_back(new RawPeer(server.Port()));
+        int admitted = 0;
+        const int kTries = 18;
+        for (int attempt = 0; attempt < kTries; ++attempt)
+        {
+            // Every fifth of a handshake's life the holders ask again; past its end they hold new ones.
+            if (attempt % 3 == 0)
+            {
+                clock.Advance(5000);
+                for (size_t i = 0; i < holders.size(); ++i)
+                    ASSERT_TRUE(holders[i]->HandshakeAmongOthers(1000 + i)) << "holder " << i;
+            }
+            LoopbackPeer player(2, 0);
+            ASSERT_TRUE(player->Connect("127.0.0.1", server.Port(), nullptr, 0));
+            ReceivedPacket answer;
+            ASSERT_TRUE(WaitForPacket(player.peer, answer)) << slots << " slots, try " << attempt;
+            if (answer.Id() != kIDConnectionRequestAccepted)
+                continue;
+            ReceivedPacket incoming;
+            ASSERT_TRUE(WaitForId(server.peer, kIDNewIncomingConnection, &incoming));
+            EXPECT_EQ(player.Address(), incoming.from);
+            ++admitted;
+            player->CloseConnection(server.Address(), true);
+            ASSERT_TRUE(WaitForId(server.peer, kIDDisconnectionNotification));
+        }
+        EXPECT_GE(admitted, 16) << slots << " slots";
+        EXPECT_EQ(0, server->NumberOfConnections());
+    }
+}
+
+// Pending handshakes take no slot, so two may wait for the last one: the first to complete takes
+// it, and the second is refused when it completes (its nonce and reason 18), never a connection.
+TEST(TransportPeerHostile, AHandshakeThatFindsEverySlotTakenWhenItCompletesIsRefused)
+{
+    LoopbackPeer server(4, 1);
+    RawPeer first(server.Port()), second(server.Port());
+    ASSERT_TRUE(first.Handshake(1));
+    ASSERT_TRUE(second.Handshake(2));
+    ASSERT_TRUE(first.Send(first.Datagram({ 0 })));
+    ASSERT_TRUE(WaitForId(server.peer, kIDNewIncomingConnection));
+    ASSERT_TRUE(second.Send(second.Datagram({ 0 })));
+    std::vector<uint8_t> answer;
+    ASSERT_TRUE(second.ReceiveOffline(answer, 3));
+    std::vector<uint8_t> expected = { 3 };
+    RawPeer::PutU64(expected, RawPeer::kNonce);
+    expected.push_back(kIDNoFreeIncomingConnections);
+    EXPECT_EQ(Offline(expected), answer);
+    EXPECT_FALSE(server->IsConnected(second.Address(), true));
+    EXPECT_TRUE(server->IsConnected(first.Address()));
+    EXPECT_EQ(1, server->NumberOfConnections());
+}
+
+namespace
+{
+// The call's number in bytes 1 to 4.
+void Number(std::vector<char>& call, uint32_t number)
+{
+    for (int i = 0; i < 4; ++i)
+        call[1 + i] = static_cast<char>(number >> (24 - 8 * i));
+}
+
+uint32_t NumberOf(const Packet* packet)
+{
+    return static_cast<uint32_t>(packet->data[1]) << 24 | static_cast<uint32_t>(packet->data[2]) << 16 | static_cast<uint32_t>(packet->data[3]) << 8 | packet->data[4];
+}
+
+// Takes the calls (id 200) the peer has now, checking that they come in order.
+void TakeCalls(TransportPeer* peer, const std::vector<uint32_t>& expected, size_t& next)
+{
+    while (Packet* packet = peer->Receive())
+    {
+        if (packet->data[0] == 200)
+        {
+            EXPECT_LT(next, expected.size());
+            if (next < expected.size())
+            {
+                EXPECT_EQ(expected[next], NumberOf(packet));
+            }
+            ++next;
+        }
+        peer->DeallocatePacket(packet);
+    }
+}
+} // namespace
+
+// Eight peers hold the server's messages back from their first datagram on and acknowledge
+// nothing, while the server sends every player 40 MB of calls (the honest player as fast as it
+// takes them): what waits for the holders stays well within 150 MB, the honest player gets
+// every call, and once they have held for 30 s the holders are closed, each with its reason,
+// and the honest player stays.
+TEST(TransportPeerHostile, EightHoldersPinAFewMegabytesEachAndAreClosedAfterThirtySeconds)
+{
+    ManualClockScope clock;
+    NetworkTestLog log;
+    LoopbackPeer server(16, 16), honest;
+    ASSERT_TRUE(ConnectPair(honest, server));
+    std::vector<std::unique_ptr<RawPeer> > holders;
+    const std::vector<uint8_t> hold = { 1 << 5 }; // no acknowledgement, hold sequence 1
+    for (int i = 0; i < 8; ++i)
+    {
+        holders.emplace_back(new RawPeer(server.Port()));
+        ASSERT_TRUE(holders.back()->Handshake(100 + i));
+        ASSERT_TRUE(holders.back()->Send(holders.back()->Datagram(hold)));
+        ASSERT_TRUE(WaitForId(server.peer, kIDNewIncomingConnection));
+    }
+    const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
+    std::vector<char> call(64 * 1024, 'c');
+    call[0] = static_cast<char>(200);
+    const uint32_t kCalls = 640;
+    std::vector<uint32_t> sentToHonest;
+    size_t honestTook = 0;
+    uint32_t refusedToHolders = 0;
+    size_t mostMemory = 0;
+    for (uint32_t i = 0; i < kCalls; ++i)
+    {
+        // The honest player is sent what it can take: 2 MB at most wait for it.
+        ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+            TakeCalls(honest.peer, sentToHonest, honestTook);
+            return honestTook + 32 >= i;
+        }));
+        Number(call, i);
+        ASSERT_TRUE(server->Send(call.data(), static_cast<int>(call.size()), kPriorityHigh, kReliableOrdered, 0, honest.Address(), false)) << i << "\n" << log.Text();
+        sentToHonest.push_back(i);
+        for (const auto& holder : holders)
+            refusedToHolders += server->Send(call.data(), static_cast<int>(call.size()), kPriorityHigh, kReliableOrdered, 0, holder->Address(), false) ? 0 : 1;
+        TakeCalls(honest.peer, sentToHonest, honestTook);
+        mostMemory = std::max(mostMemory, GetMemoryManager().GetTotalAllocatedMemory());
+    }
+    ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+        TakeCalls(honest.peer, sentToHonest, honestTook);
+        return honestTook == kCalls;
+    })) << honestTook;
+    EXPECT_LE(mostMemory, memoryBefore + (150u << 20));
+    EXPECT_GT(refusedToHolders, 8 * kCalls / 2);
+    EXPECT_EQ(8, log.Count("while it holds our messages back")) << "one line a holder";
+
+    // Thirty seconds on, a second at a time, with every peer heard from each second.
+    TransportStatistics heard;
+    for (int second = 0; second < 31; ++second)
+    {
+        ASSERT_TRUE(server->GetStatistics(honest.Address(), heard));
+        const uint64_t before = heard.datagramsReceived;
+        clock.Advance(1000);
+        for (const auto& holder : holders)
+            ASSERT_TRUE(holder->Send(holder->Datagram(hold)));
+        ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] { return server->GetStatistics(honest.Address(), heard) && heard.datagramsReceived > before; }));
+    }
+    ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] { return server->NumberOfConnections() == 1; })) << log.Text();
+    EXPECT_EQ(8, log.Count("it held our messages back for more than 30 s"));
+    EXPECT_TRUE(server->IsConnected(honest.Address()));
+}
+
+// A burst of 80 sends of 1 MB, to a receiver that reads as they come and to one that reads
+// nothing until the burst is over: the sends past the send bound are refused (Send is false,
+// with one line), the connection stays, and every send taken arrives, in order.
+TEST(TransportPeerHostile, ABurstPastTheSendBoundIsRefusedAndEverySendTakenArrives)
+{
+    for (bool readsAsItGoes : { true, false })
+    {
+        const char* name = readsAsItGoes ? "a receiver that reads as they come" : "a receiver paused through the burst";
+        NetworkTestLog log;
+        LoopbackPeer server, client;
+        ASSERT_TRUE(ConnectPair(client, server));
+        std::vector<char> message(1u << 20, 'm');
+        message[0] = static_cast<char>(200);
+        std::vector<uint32_t> taken;
+        size_t received = 0;
+        for (uint32_t i = 0; i < 80; ++i)
+        {
+            Number(message, i);
+            if (client->Send(message.data(), static_cast<int>(message.size()), kPriorityHigh, kReliableOrdered, 0, server.Address(), false))
+                taken.push_back(i);
+            if (readsAsItGoes)
+                TakeCalls(server.peer, taken, received);
+        }
+        EXPECT_GE(taken.size(), 60u) << name;
+        ASSERT_TRUE(PollUntil([] { TransportSleep(1); }, [&] {
+            TakeCalls(server.peer, taken, received);
+            return received == taken.size();
+        })) << name << ": " << received << " of " << taken.size();
+        EXPECT_EQ(taken.size() < 80 ? 1 : 0, log.Count("refused a send of 1048576 bytes")) << name;
+        EXPECT_FALSE(log.Contains("closed the connection")) << name;
+        EXPECT_TRUE(client->IsConnected(server.Address())) << name;
+        EXPECT_EQ(1, server->NumberOfConnections()) << name;
+    }
+}
+
+// A host written by hand answers a connect, and a forger that knows only its address sends
+// answers from there without the request's nonce: a cookie, an acceptance that would open a
+// connection, refusals that would end the connect, in the new layout and the old. None changes
+// anything; the host's own answers, with the nonce, are taken.
+TEST(TransportPeerHostile, ForgedAnswersWithoutTheRequestsNonceChangeNothing)
+{
+    ManualClockScope clock;
+    LoopbackPeer client;
+    RawPeer host(client.Port()); // the host's socket; it writes to the client
+    const SystemAddress hostAddress = host.Address();
+    ASSERT_TRUE(client->Connect("127.0.0.1", host.port, nullptr, 0));
+    std::vector<uint8_t> request;
+    ASSERT_TRUE(host.ReceiveOffline(request, 1));
+    ASSERT_EQ(37u, request.size());
+    const uint64_t nonce = RawPeer::GetU64(request, 19);
+    const uint64_t wrong = nonce ^ 1;
+    auto answer = [](uint8_t id, uint64_t withNonce, const std::vector<uint8_t>& fields) {
+        std::vector<uint8_t> bytes = { id };
+        RawPeer::PutU64(bytes, withNonce);
+        bytes.insert(bytes.end(), fields.begin(), fields.end());
+        return Offline(bytes);
+    };
+    std::vector<uint8_t> acceptance; // GUID, the client's address, the token
+    RawPeer::PutU64(acceptance, 0x600D);
+    const std::vector<uint8_t> clientAddress = { 0x80, 0xFF, 0xFF, 0xFE, static_cast<uint8_t>(client.Port() >> 8), static_cast<uint8_t>(client.Port()) };
+    acceptance.insert(acceptance.end(), clientAddress.begin(), clientAddress.end());
+    RawPeer::PutU64(acceptance, 0x70CE);
+    std::vector<uint8_t> cookie;
+    RawPeer::PutU64(cookie, 0xC00C1E);
+    std::vector<uint8_t> oldAcceptance = { 2 };
+    oldAcceptance.insert(oldAcceptance.end(), acceptance.begin(), acceptance.end());
+    const std::vector<std::vector<uint8_t> > forged = {
+        answer(6, wrong, cookie),
+        answer(2, wrong, acceptance),
+        answer(3, wrong, { kIDInvalidPassword }),
+        answer(3, 0, { kIDNoFreeIncomingConnections }),
+        Offline(oldAcceptance),
+        Offline({ 3, kIDInvalidPassword }),
+    };
+    for (const std::vector<uint8_t>& bytes : forged)
+        client->ProcessDatagram(hostAddress, bytes.data(), bytes.size());
+    EXPECT_EQ(nullptr, client->Receive());
+    EXPECT_FALSE(client->IsConnected(hostAddress));
+    EXPECT_TRUE(client->IsConnected(hostAddress, true)) << "the connect goes on";
+    clock.Advance(500);
+    ASSERT_TRUE(host.ReceiveOffline(request, 1));
+    EXPECT_EQ(0u, RawPeer::GetU64(request, 28)) << "the forged cookie was taken";
+
+    // The host's cookie, with the nonce, comes back in the next request; then its acceptance.
+    ASSERT_TRUE(host.Send(answer(6, nonce, cookie)));
+    ASSERT_TRUE(host.ReceiveOffline(request, 1));
+    EXPECT_EQ(0xC00C1Eu, RawPeer::GetU64(request, 28));
+    ASSERT_TRUE(host.Send(answer(2, nonce, acceptance)));
+    ReceivedPacket packet;
+    ASSERT_TRUE(WaitForPacket(client.peer, packet));
+    EXPECT_EQ(kIDConnectionRequestAccepted, packet.Id());
+    EXPECT_TRUE(client->IsConnected(hostAddress));
+
+    // Once connected, a refusal ends the connection only with the nonce: the host's word when
+    // its slots filled while the handshake completed.
+    for (const std::vector<uint8_t>& bytes : forged)
+        client->ProcessDatagram(hostAddress, bytes.data(), bytes.size());
+    EXPECT_EQ(nullptr, client->Receive());
+    EXPECT_TRUE(client->IsConnected(hostAddress));
+    ASSERT_TRUE(host.Send(answer(3, nonce, { kIDNoFreeIncomingConnections })));
+    ASSERT_TRUE(WaitForPacket(client.peer, packet));
+    EXPECT_EQ(kIDNoFreeIncomingConnections, packet.Id());
+    EXPECT_FALSE(client->IsConnected(hostAddress, true, true));
 }

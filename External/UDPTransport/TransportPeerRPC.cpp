@@ -137,7 +137,7 @@ bool TransportPeer::RPC(const char* name, const BitStream* parameters, PacketPri
         }
     }
     BitStream packet;
-    bool sent = false;
+    bool sent = false, refused = false;
     for (const auto& receiver : receivers)
     {
         packet.Reset();
@@ -153,8 +153,14 @@ bool TransportPeer::RPC(const char* name, const BitStream* parameters, PacketPri
             packet.WriteUInt64(*includedTimestamp);
         }
         WriteRPCBody(packet, name, receiver.second, parameters, replyFromTarget != nullptr, networkID);
-        sent = QueueSend(packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, receiver.first, false) || sent;
+        if (SendBytes(packet.GetData(), packet.GetNumberOfBytesUsed(), priority, reliability, orderingChannel, receiver.first, false))
+            sent = true;
+        else
+            refused = true;
     }
+    // As a broadcast send: false when any receiver's queue had no room for the call.
+    if (refused)
+        return false;
     if (!sent)
         return broadcast;
     if (replyFromTarget == nullptr)

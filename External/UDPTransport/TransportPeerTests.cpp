@@ -305,7 +305,7 @@ TEST(TransportPeerNet, FromAnAddressWithoutAConnectionOnlyARequestOrAPingCounts)
     for (const auto& datagram : { std::vector<uint8_t>(connected, connected + sizeof(connected)), std::vector<uint8_t>(pong, pong + sizeof(pong)), std::vector<uint8_t>(noise, noise + sizeof(noise)) })
         ASSERT_GT(sendto(stranger, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
     // A ping from the same stranger still gets its pong, after the three above were handled.
-    const uint8_t ping[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0 };
+    const uint8_t ping[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     ASSERT_GT(sendto(stranger, ping, sizeof(ping), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 0);
     ASSERT_TRUE(WaitReadable(stranger, kTestWaitMilliseconds));
     uint8_t answer[64];

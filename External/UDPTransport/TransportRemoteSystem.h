@@ -34,7 +34,11 @@ struct TransportPeer::RemoteSystem
     uint64_t nextPingTime;
     uint64_t nextOccasionalPingTime;
     uint64_t closeDeadline = 0; // closing: the end of the linger; pending: of the handshake
-    uint64_t nextFaultLogTime = 0; // a peer's faults are logged at most once a second
+    // The nonce of the connection request, which every answer to it carries: the requester's
+    // latest on an incoming connection, ours on an outgoing one.
+    uint64_t handshakeNonce = 0;
+    bool deliveredInPass = false; // the application was handed messages of it in this pass
+    bool sendRefused = false; // a refused send was logged; cleared by the next send taken
     uint32_t timeout = 10000;
     int lastPing = -1;
     int lowestPing = -1;
@@ -51,6 +55,7 @@ struct TransportPeer::ConnectAttempt
 {
     SystemAddress address;
     std::string password;
+    uint64_t nonce = 0; // random, in every request; an answer without it is not the host's
     uint64_t cookie = 0; // the host's answer to the first request, echoed in the next ones
     unsigned attemptsMade = 0;
     unsigned attempts = 12;

@@ -94,6 +94,14 @@ inline bool WaitForId(TransportPeer* peer, uint8_t id, ReceivedPacket* received 
     return false;
 }
 
+// An offline message: the mark and magic, then the id and its fields.
+inline std::vector<uint8_t> Offline(std::vector<uint8_t> fields)
+{
+    std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50 };
+    bytes.insert(bytes.end(), fields.begin(), fields.end());
+    return bytes;
+}
+
 // A peer written from the wire layout alone, on a raw loopback socket: it does the handshake
 // by hand and then sends what it likes, as a hostile program would.
 struct RawPeer
@@ -138,6 +146,14 @@ struct RawPeer
                 return true;
         }
     }
+    // The next offline answer with the id, skipping the others.
+    bool ReceiveOffline(std::vector<uint8_t>& bytes, uint8_t id) const
+    {
+        while (ReceiveOffline(bytes))
+            if (bytes.size() > 9 && bytes[9] == id)
+                return true;
+        return false;
+    }
     static void PutU64(std::vector<uint8_t>& bytes, uint64_t value)
     {
         for (int shift = 56; shift >= 0; shift -= 8)
@@ -150,27 +166,42 @@ struct RawPeer
             value = value << 8 | bytes[offset + i];
         return value;
     }
-    // Offline header, id 1, protocol 2, GUID, security off, cookie, no password.
-    static std::vector<uint8_t> Request(uint64_t guid, uint64_t cookie)
+    // Offline header, id 1, protocol 3, GUID, nonce, security off, cookie, no password.
+    static const uint64_t kNonce = 0x0A0B0C0D01020304ull;
+    static std::vector<uint8_t> Request(uint64_t guid, uint64_t cookie, uint64_t nonce = kNonce)
     {
-        std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 2 };
+        std::vector<uint8_t> bytes = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 3 };
         PutU64(bytes, guid);
+        PutU64(bytes, nonce);
         bytes.push_back(0);
         PutU64(bytes, cookie);
         bytes.push_back(0);
         return bytes;
     }
-    // The request, the cookie it is answered with, the request with the cookie and the
-    // acceptance with the session token; true once accepted. The host still holds the
-    // connection as pending until a datagram with the token arrives.
+    // The request, the cookie it is answered with (the nonce, then the cookie), the request with
+    // the cookie and the acceptance (the nonce, the host's GUID, our address, the session token);
+    // true once accepted. The host still holds the connection as pending until a datagram with
+    // the token arrives.
     bool Handshake(uint64_t guid = 7)
     {
         std::vector<uint8_t> answer;
-        if (!Send(Request(guid, 0)) || !ReceiveOffline(answer) || answer.size() != 18 || answer[9] != 6)
+        if (!Send(Request(guid, 0)) || !ReceiveOffline(answer) || answer.size() != 26 || answer[9] != 6 || GetU64(answer, 10) != kNonce)
             return false;
-        if (!Send(Request(guid, GetU64(answer, 10))) || !ReceiveOffline(answer) || answer.size() != 32 || answer[9] != 2)
+        if (!Send(Request(guid, GetU64(answer, 18))) || !ReceiveOffline(answer) || answer.size() != 40 || answer[9] != 2 || GetU64(answer, 10) != kNonce)
             return false;
-        token = GetU64(answer, 24);
+        token = GetU64(answer, 32);
+        return true;
+    }
+    // The same with the answers picked out by id from whatever else the socket holds (refusals
+    // of handshakes that gave way, earlier answers).
+    bool HandshakeAmongOthers(uint64_t guid)
+    {
+        std::vector<uint8_t> answer;
+        if (!Send(Request(guid, 0)) || !ReceiveOffline(answer, 6))
+            return false;
+        if (!Send(Request(guid, GetU64(answer, 18))) || !ReceiveOffline(answer, 2))
+            return false;
+        token = GetU64(answer, 32);
         return true;
     }
     // A connection's datagram: the mark, the token and the rest (range count, messages).

@@ -116,25 +116,27 @@ struct FuzzedPeer
     {
         if (peer.IsConnected(connected, true))
             return;
-        uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 2, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        // Protocol 3, GUID 7, nonce 9, security off, cookie, no password.
+        uint8_t request[] = { 0x5A, 0x4B, 0x6F, 0x72, 0x76, 0x61, 0x55, 0x44, 0x50, 1, 3, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         uint8_t answer[2048];
         while (recv(answers, answer, sizeof(answer), 0) > 0)
         {
         }
         peer.ProcessDatagram(connected, request, sizeof(request));
-        if (recv(answers, answer, sizeof(answer), 0) != 18)
+        // The cookie answer: the nonce, then the cookie.
+        if (recv(answers, answer, sizeof(answer), 0) != 26)
             return;
-        memcpy(request + 20, answer + 10, 8);
+        memcpy(request + 28, answer + 18, 8);
         peer.ProcessDatagram(connected, request, sizeof(request));
         for (;;)
         {
             const ssize_t length = recv(answers, answer, sizeof(answer), 0);
             if (length <= 0)
                 return;
-            if (length == 32 && answer[0] == 0x5A && answer[9] == 2)
+            if (length == 40 && answer[0] == 0x5A && answer[9] == 2)
                 break;
         }
-        memcpy(token, answer + 24, 8);
+        memcpy(token, answer + 32, 8);
     }
     // A connection's datagram from the connected peer gets the token in place of bytes 1 to 8.
     const uint8_t* WithToken(const uint8_t* bytes, size_t length)
