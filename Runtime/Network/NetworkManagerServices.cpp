@@ -172,7 +172,7 @@ void NetworkManager::MsgProxyInitAnswer()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        PeerError(sender, kProxyInit, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
@@ -200,7 +200,7 @@ void NetworkManager::MsgProxyRelayed()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        PeerError(sender, kProxyRelayed, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     CopyPacketToScratchStream();
