@@ -200,15 +200,9 @@ TEST_F(NetworkManagerHostile, FloodsOfMessagesThatEachCauseALineKeepTheLogWithin
     const std::vector<uint8_t> stateBytes(stateOfMissing.GetData(), stateOfMissing.GetData() + stateOfMissing.GetNumberOfBytesUsed());
     BitStream destroyOwn;
     ownID.Write(destroyOwn);
-    // Group 0, an asset GUID the server lacks, the prefab itself, seven floats, no view IDs.
+    // An asset the server lacks, no view IDs.
     BitStream instantiateUnknown;
-    instantiateUnknown.WriteUInt32(0);
-    for (uint32_t word : { 9u, 9u, 9u, 9u })
-        instantiateUnknown.WriteUInt32(word);
-    instantiateUnknown.WriteUInt8(255);
-    for (int i = 0; i < 7; ++i)
-        instantiateUnknown.WriteFloat(0.0f);
-    instantiateUnknown.WriteUInt32(0);
+    WriteInstantiateParameters(instantiateUnknown, 0, KorvaGUID(9, 9, 9, 9));
 
     typedef std::function<bool(TransportPeer*, const SystemAddress&, int)> Sender;
     struct Case

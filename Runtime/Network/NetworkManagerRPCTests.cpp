@@ -34,20 +34,6 @@ namespace NetworkManagerRPCTests
 {
 const char* const kShout = "Shout";
 
-// The instantiate parameters up to the view IDs, as a peer writes them: group 0, the asset
-// GUID 1 2 3 4, component index 255 (the prefab itself), position and rotation as seven
-// floats, then the count of view IDs that follow.
-void WriteInstantiateParameters(BitStream& stream, uint32_t viewIDCount)
-{
-    stream.WriteUInt32(0);
-    for (uint32_t word : { 1u, 2u, 3u, 4u })
-        stream.WriteUInt32(word);
-    stream.WriteUInt8(255);
-    for (int i = 0; i < 7; ++i)
-        stream.WriteFloat(0.0f);
-    stream.WriteUInt32(viewIDCount);
-}
-
 class NetworkManagerRPC : public NetworkManagerFixture
 {
 protected:
@@ -87,6 +73,15 @@ protected:
     {
         Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(clone);
         return static_cast<NetworkView*>(gameObject->QueryComponentImplementation(kNetworkViewClassID));
+    }
+
+    // A prefab every one of the managers may instantiate.
+    Korva::GameObject* MakeMappedPrefab(const char* name, int views, std::initializer_list<NetworkManager*> managers)
+    {
+        Korva::GameObject* prefab = MakePrefab(name, views);
+        for (NetworkManager* manager : managers)
+            MapPrefab(manager, prefab);
+        return prefab;
     }
 
     void MapPrefab(NetworkManager* manager, Korva::GameObject* prefab)
@@ -214,9 +209,7 @@ TEST_F(NetworkManagerRPC, InstantiatesAreBufferedUnderTheirSenderAndCreatedOnEve
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     NetworkManager* client = Join(server);
-    Korva::GameObject* prefab = MakePrefab("Ball", 2);
-    for (NetworkManager* manager : { server, client })
-        MapPrefab(manager, prefab);
+    Korva::GameObject* prefab = MakeMappedPrefab("Ball", 2, { server, client });
 
     Object* made = server->Instantiate(*prefab, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
     ASSERT_NE(made, nullptr);
@@ -577,9 +570,7 @@ TEST_F(NetworkManagerRPC, ADepartedPlayersBatchesAreHandedOutAgainOnlyOnceNothin
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     NetworkManager* leaver = Join(server);
-    Korva::GameObject* prefab = MakePrefab("Spawned", 1);
-    for (NetworkManager* manager : { server, leaver })
-        MapPrefab(manager, prefab);
+    Korva::GameObject* prefab = MakeMappedPrefab("Spawned", 1, { server, leaver });
     Object* made = leaver->Instantiate(*prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
     ASSERT_NE(made, nullptr);
     const NetworkViewID leaversID = RootView(made)->GetViewID();

@@ -221,6 +221,20 @@ protected:
     std::optional<TransportTest::ManualClockScope> m_ManualClock;
 };
 
+// The instantiate parameters up to the view IDs, as a peer writes them: group 0, the asset
+// GUID, component index 255 (the prefab itself), position and rotation as seven floats, then
+// the count of view IDs that follow.
+inline void WriteInstantiateParameters(UDPTransport::BitStream& stream, uint32_t viewIDCount, const KorvaGUID& asset = KorvaGUID(1, 2, 3, 4))
+{
+    stream.WriteUInt32(0);
+    for (uint32_t word : asset.data)
+        stream.WriteUInt32(word);
+    stream.WriteUInt8(255);
+    for (int i = 0; i < 7; ++i)
+        stream.WriteFloat(0.0f);
+    stream.WriteUInt32(viewIDCount);
+}
+
 // A script RPC's header as a peer writes it: the view ID and the three mode bits.
 inline void WriteCallHeader(UDPTransport::BitStream& stream, const NetworkViewID& viewID, int mode)
 {
