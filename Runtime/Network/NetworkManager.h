@@ -304,7 +304,8 @@ public:
     void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp, const UDPTransport::SystemAddress& sender, UDPTransport::BitStream& stream);
     // The requester is the player who asked for the relay; lines about its call are limited.
     void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer, const UDPTransport::SystemAddress& requester);
-    // False, with a log line, when the call would pass the sender's or the total bound.
+    // False, with a log line, when the call would pass its source's bound (the caller's IP, or
+    // the server's own share) or the clients' total.
     bool AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
     void SendRPCBuffer(const PlayerTable& player);
     // Player -1: every player; the zero view ID: every view. A client asks the server.

@@ -194,8 +194,8 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
         manager->PeerError(parameters->sender, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    // Batches are never given back, so without a bound one player could take the whole
-    // space and leave nothing for those who join later.
+    // A player's batches come back only once it has left, so without a bound one player could
+    // take the whole space while it stays and leave nothing for those who join later.
     if (player->viewIDBatches >= kMaxViewIDBatchesPerPlayer)
     {
         manager->PeerError(parameters->sender, "Refused a view ID batch request of player %d: it already holds %u batches, the most one player may request.", player->playerIndex, player->viewIDBatches);
