@@ -302,6 +302,7 @@ TEST_F(NetworkManagerHostile, AFrameStopsTakingPacketsAtItsBudgetAndLaterFramesT
 // late joiner's first batch low.
 TEST_F(NetworkManagerHostile, ReconnectionsDoNotDrainTheViewIDSpace)
 {
+    NetworkTestLog log;
     NetworkManager* server = MakeServer();
     const int kRounds = 40;
     const int kRequests = 500;
