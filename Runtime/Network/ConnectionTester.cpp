@@ -203,7 +203,7 @@ void ConnectionTester::HandlePacket(const Packet& packet)
     const uint8_t id = packet.data[0];
     if (packet.systemAddress != m_Address)
     {
-        m_Manager.NetworkInfo(nullptr, "Received invalid message type %d from connection tester at %s", id, packet.systemAddress.ToString().c_str());
+        m_Manager.PeerInfo(packet.systemAddress, nullptr, "Received invalid message type %d from connection tester at %s", id, packet.systemAddress.ToString().c_str());
         return;
     }
     switch (id)
@@ -253,7 +253,7 @@ void ConnectionTester::HandlePacket(const Packet& packet)
             FinishTest(kConnTestPublicIPPortBlocked);
             return;
         default:
-            m_Manager.NetworkInfo(nullptr, "Received invalid message type %d from connection tester at %s", id, packet.systemAddress.ToString().c_str());
+            m_Manager.PeerInfo(packet.systemAddress, nullptr, "Received invalid message type %d from connection tester at %s", id, packet.systemAddress.ToString().c_str());
             return;
     }
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cstdarg>
 #include <cstring>
 
 using namespace UDPTransport;
@@ -31,6 +32,9 @@ const unsigned kConnectAttemptInterval = 500;
 const double kRegisterInterval = 2.0;
 // The query peer is dropped after this many seconds without a query, unless a host is registered.
 const double kQueryIdleSeconds = 20.0;
+// What "OnFailedToConnectToMasterServer" carries for a host list that could not be read: the
+// code of a request to the master server that failed.
+const int kQueryRefusedCode = -5;
 
 const char* const kColumnNames[MasterServerInterface::kCellCount] = { "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment" };
 const DatabaseCellType kColumnTypes[MasterServerInterface::kCellCount] = { kCellNumeric, kCellString, kCellNumeric, kCellNumeric, kCellNumeric, kCellBinary, kCellNumeric, kCellString };
@@ -60,6 +64,20 @@ void Log(const std::string& text)
 double Now()
 {
     return GetTimeSinceStartup();
+}
+
+// A line the master server can cause with every message it sends: one per kind and window,
+// through the network manager's limiter.
+void MasterServerError(const SystemAddress& from, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void MasterServerError(const SystemAddress& from, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->PeerLineV(from, true, nullptr, format, args);
+    else
+        ErrorString(VFormat(format, args));
+    va_end(args);
 }
 
 void Notify(const MessageIdentifier& message, int value)
@@ -453,10 +471,10 @@ void MasterServerInterface::ProcessPacket(Packet* packet)
             ReadHostList(packet);
             break;
         case kIDDatabaseUnknownTable:
-            ErrorString("Unkown game type");
+            MasterServerDetail::MasterServerError(packet->systemAddress, "Unkown game type");
             break;
         case kIDDatabaseIncorrectPassword:
-            ErrorString("Incorrect master server password");
+            MasterServerDetail::MasterServerError(packet->systemAddress, "Incorrect master server password");
             break;
         case kMasterServerIdentifier:
         {
@@ -477,11 +495,11 @@ void MasterServerInterface::ProcessPacket(Packet* packet)
             BitStream stream(packet->data, packet->length);
             std::string text;
             if (ParseMasterServerMessage(stream, text) && !text.empty())
-                ErrorString(Format("Message from master server: %s", text.c_str()));
+                MasterServerDetail::MasterServerError(packet->systemAddress, "Message from master server: %s", text.c_str());
             break;
         }
         default:
-            ErrorString(Format("Unknown message from master server (%s) %d", sender.c_str(), messageID));
+            MasterServerDetail::MasterServerError(packet->systemAddress, "Unknown message from master server (%s) %d", sender.c_str(), messageID);
             break;
     }
 }
@@ -497,8 +515,14 @@ void MasterServerInterface::ReadHostList(Packet* packet)
     const bool read = TableSerializer::DeserializeTable(stream, table, &refusal);
     m_HostList.clear();
     if (!read)
-        ErrorString(Format("The host list reply of %u bytes from the master server at %s was refused: %s.", packet->length, packet->systemAddress.ToString().c_str(), refusal).c_str());
-    for (size_t r = 0; read && r < table.rows.size(); ++r)
+    {
+        MasterServerDetail::MasterServerError(packet->systemAddress, "The host list reply of %u bytes from the master server at %s was refused: %s.", packet->length, packet->systemAddress.ToString().c_str(), refusal);
+        // A refused list is a failed query, not an empty one: the game must not take it for
+        // the master server's answer.
+        MasterServerDetail::Notify(kMasterServerConnectionAttemptFailed, MasterServerDetail::kQueryRefusedCode);
+        return;
+    }
+    for (size_t r = 0; r < table.rows.size(); ++r)
     {
         const DatabaseRow& row = table.rows[r];
         // A row of another shape than a host's, or one whose columns have other types, is as
@@ -509,7 +533,7 @@ void MasterServerInterface::ReadHostList(Packet* packet)
         if (!shaped || row.cells[MasterServerDetail::kReplyGameName].isEmpty || row.cells[MasterServerDetail::kReplyIP].isEmpty || row.cells[MasterServerDetail::kReplyIP].bytes.empty()
             || MasterServerDetail::ToInt(row.cells[MasterServerDetail::kReplyPort]) == 0 || row.cells[MasterServerDetail::kReplyIdentifier].isEmpty)
         {
-            ErrorString("Received malformed data in the host list from the master server\n");
+            MasterServerDetail::MasterServerError(packet->systemAddress, "Received malformed data in the host list from the master server\n");
             continue;
         }
         HostData host;
@@ -524,7 +548,7 @@ void MasterServerInterface::ReadHostList(Packet* packet)
         host.guid = row.cells[MasterServerDetail::kReplyIdentifier].bytes;
         const std::string& ipData = row.cells[MasterServerDetail::kReplyIP].bytes;
         if (ipData.size() % kIPTextSize != 0)
-            ErrorString(Format("Malformed data inside IP information packet. Size was %f", static_cast<double>(ipData.size())));
+            MasterServerDetail::MasterServerError(packet->systemAddress, "Malformed data inside IP information packet. Size was %f", static_cast<double>(ipData.size()));
         else
         {
             for (size_t offset = 0; offset < ipData.size() && ipData[offset] != '\0'; offset += kIPTextSize)

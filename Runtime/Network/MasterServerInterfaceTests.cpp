@@ -561,7 +561,9 @@ TEST_F(MasterServerFixture, IPCellsGiveOneAddressPerFilledSlot)
     }
 }
 
-TEST_F(MasterServerFixture, UnreadableHostListsStillReportTheirEvent)
+// A reply that cannot be read is a failed query, not an empty list: the game hears the failure,
+// never that a list of no hosts was received.
+TEST_F(MasterServerFixture, UnreadableHostListsReportAFailedQuery)
 {
     BitStream reply;
     reply.WriteUInt8(kIDDatabaseQueryReply);
@@ -570,12 +572,13 @@ TEST_F(MasterServerFixture, UnreadableHostListsStillReportTheirEvent)
     NetworkTestLog log;
     m_Interface->ProcessPacket(&packet);
     EXPECT_TRUE(m_Interface->PollHostList().empty());
-    EXPECT_EQ(CountMasterNotifications("OnMasterServerEvent", 4), 1);
+    EXPECT_EQ(CountMasterNotifications("OnMasterServerEvent", 4), 0);
+    EXPECT_EQ(CountMasterNotifications("OnFailedToConnectToMasterServer", -5), 1);
 }
 
 // A hostile master server answers a query with replies that would take gigabytes once read:
 // a table of empty cells (one bit each on the wire), and a reply past the byte bound. Both are
-// refused before the rows are made, the event still comes, and memory stays put.
+// refused before the rows are made, the failure is reported, and memory stays put.
 TEST_F(MasterServerFixture, HostListRepliesPastTheCellOrByteBoundAreRefusedBeforeTheyAreRead)
 {
     struct Case
@@ -613,7 +616,8 @@ TEST_F(MasterServerFixture, HostListRepliesPastTheCellOrByteBoundAreRefusedBefor
                 reply.Write1();
         }
         m_Master.Send(reply, query.sender);
-        ASSERT_TRUE(RunUntilMaster([&] { return CountMasterNotifications("OnMasterServerEvent", 4) == 1; })) << c.name;
+        ASSERT_TRUE(RunUntilMaster([&] { return CountMasterNotifications("OnFailedToConnectToMasterServer", -5) == 1; })) << c.name;
+        EXPECT_EQ(CountMasterNotifications("OnMasterServerEvent", 4), 0) << c.name;
         EXPECT_TRUE(log.Contains(Format("The host list reply of %u bytes from the master server at %s was refused: %s.", static_cast<unsigned>(reply.GetNumberOfBytesUsed()), m_Master.Address().ToString().c_str(), c.reason))) << c.name << "\n" << log.Text();
         EXPECT_TRUE(m_Interface->PollHostList().empty()) << c.name;
         EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), before + (100u << 20)) << c.name;

@@ -194,6 +194,15 @@ void LogFormatted(bool error, const Object* context, const char* format, va_list
     else
         LogStringObject(text.c_str(), context);
 }
+
+// The limiter's kind of a line: its format, hashed (FNV-1a).
+int LineKind(const char* format)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = format; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return static_cast<int>(hash & 0x7FFFFFFFu);
+}
 } // namespace
 
 #define KORVA_NETWORK_LOG(error) \
@@ -228,24 +237,51 @@ void NetworkManager::NetworkLog(const Object* context, const char* format, ...) 
 
 #undef KORVA_NETWORK_LOG
 
-bool NetworkManager::MayLogAboutPeer(const SystemAddress& peer, int messageID)
+bool NetworkManager::MayLogAboutPeer(const SystemAddress& peer, const char* kind)
 {
     uint32_t suppressed = 0;
-    return m_PeerLogLimiter.ShouldLog(peer, messageID, UDPTransport::GetTime(), suppressed);
+    return m_PeerLogLimiter.ShouldLog(peer, LineKind(kind), UDPTransport::GetTime(), suppressed);
 }
 
-void NetworkManager::PeerError(const SystemAddress& peer, int messageID, const char* format, ...)
+void NetworkManager::PeerLineV(const SystemAddress& peer, bool error, const Object* context, const char* format, va_list args)
 {
+    // The limiter first: a suppressed line is not even formatted.
     uint32_t suppressed = 0;
-    if (!m_PeerLogLimiter.ShouldLog(peer, messageID, UDPTransport::GetTime(), suppressed))
+    if (!m_PeerLogLimiter.ShouldLog(peer, LineKind(format), UDPTransport::GetTime(), suppressed))
+        return;
+    std::string text = VFormat(format, args);
+    if (suppressed > 0)
+        text += Format(" (%u more like this in 10 s)", suppressed);
+    if (error)
+        ErrorStringObject(text.c_str(), context);
+    else
+        LogStringObject(text.c_str(), context);
+}
+
+void NetworkManager::PeerLine(const SystemAddress& peer, bool error, const Object* context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PeerLineV(peer, error, context, format, args);
+    va_end(args);
+}
+
+void NetworkManager::PeerError(const SystemAddress& peer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PeerLineV(peer, true, nullptr, format, args);
+    va_end(args);
+}
+
+void NetworkManager::PeerInfo(const SystemAddress& peer, const Object* context, const char* format, ...)
+{
+    if (m_DebugLevel < 1)
         return;
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    PeerLineV(peer, false, context, format, args);
     va_end(args);
-    if (suppressed > 0)
-        text += Format(" (%u more like it from this peer were not logged)", suppressed);
-    ErrorString(text.c_str());
 }
 
 void NetworkManager::SendToAllNetworkViews(const MessageIdentifier& message, int value)
@@ -412,6 +448,7 @@ void NetworkManager::Disconnect(int timeoutMilliseconds, bool resetSecurity)
     m_RPCBuffer.clear();
     m_BufferedRPCBytes.clear();
     m_ClientRPCBufferBytes = 0;
+    m_DepartedBatches.clear();
     for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
 }
@@ -452,6 +489,7 @@ void NetworkManager::NetworkOnApplicationQuit()
 void NetworkManager::NetworkUpdate()
 {
     PROFILER_AUTO(gNetworkUpdateProfile, nullptr);
+    m_DepartedBatchesChecked = false;
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();

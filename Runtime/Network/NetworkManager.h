@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "Runtime/Utilities/dynamic_bitset.h"
 
+#include <cstdarg>
 #include <deque>
 #include <map>
 #include <string>
@@ -27,8 +28,10 @@ class ConnectionTester;
 class Ping;
 class MessageIdentifier;
 class NetworkView;
+struct NetworkMessageInfo;
 class Object;
 class Quaternionf;
+class Transform;
 class Vector3f;
 namespace Korva { class GameObject; }
 namespace UDPTransport
@@ -63,6 +66,7 @@ struct BufferedRPC
     int sender = 0;
     uint32_t group = 0;
     std::vector<uint8_t, stl_allocator<uint8_t, kMemNetworkId> > stream; // bytes rounded up from the bits
+    uint64_t source = 0; // what its bytes count against: the caller's IP, or the server's own share
     size_t CountedBytes() const;
 };
 
@@ -235,6 +239,10 @@ public:
     void AddNonSyncNetworkView(ListNode<NetworkView>& node);
     void AddAllNetworkView(ListNode<NetworkView>& node);
     NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID);
+    // The same lookup for a message of this peer: the not-found line goes through the limiter.
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID, const UDPTransport::SystemAddress& peer);
+    // The lookup without any line.
+    NetworkView* FindNetworkView(const NetworkViewID& viewID);
     NetworkViewID NetworkViewToViewID(const NetworkView* view) const;
     int GetValidInitIndex();
     NetworkViewID AllocateViewID();
@@ -249,21 +257,27 @@ public:
     void NetworkWarning(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkLog(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    // An error about a message a peer should not have sent: one line per peer, id and window
-    // (PeerLogLimiter), so a flood cannot flood the log.
-    void PeerError(const UDPTransport::SystemAddress& peer, int messageID, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    // Whether a line about this peer's message may be written now (the same guard, for lines
+    // Every line a peer can cause, one for each message it sends, goes through the limiter:
+    // one line per peer, kind of line and window (PeerLogLimiter), the lines held back counted
+    // on the next one, so a flood cannot flood the log. A line's kind is its format.
+    void PeerLine(const UDPTransport::SystemAddress& peer, bool error, const Object* context, const char* format, ...) __attribute__((format(printf, 5, 6)));
+    void PeerLineV(const UDPTransport::SystemAddress& peer, bool error, const Object* context, const char* format, va_list args);
+    void PeerError(const UDPTransport::SystemAddress& peer, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // An informational line (debug level 1 and above) about a refused message of this peer.
+    void PeerInfo(const UDPTransport::SystemAddress& peer, const Object* context, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Whether a line of this kind about this peer may be written now (the same guard, for lines
     // written by other means).
-    bool MayLogAboutPeer(const UDPTransport::SystemAddress& peer, int messageID);
+    bool MayLogAboutPeer(const UDPTransport::SystemAddress& peer, const char* kind);
 
     // What one peer may make the server hold. A player who reaches a bound gets its further
     // requests refused with a log line; the other players are not affected.
     // View-ID batches per player beyond those of its handshake: 4,096 batches of the default
     // size 50 are 204,800 view IDs, more than any game makes in a session.
     static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 4096;
-    // Buffered RPC bytes per player (the server's own calls included) and of all clients
-    // together; each call counts its parameter bytes, its name and kBufferedRPCOverhead.
-    static constexpr size_t kMaxBufferedRPCBytesPerPlayer = 8u << 20;
+    // Buffered RPC bytes per source address (every player who ever called from that IP,
+    // departed ones included, since their calls stay), of the server's own calls, and of all
+    // clients together; each call counts its parameter bytes, its name and kBufferedRPCOverhead.
+    static constexpr size_t kMaxBufferedRPCBytesPerAddress = 8u << 20;
     static constexpr size_t kMaxBufferedRPCBytes = 32u << 20;
     static constexpr size_t kBufferedRPCOverhead = 64;
     // The longest a frame spends on received packets; the rest wait for the next frame.
@@ -288,8 +302,10 @@ public:
     void PerformRPCSpecificTarget(const char* name, const PlayerTable& target, UDPTransport::BitStream& stream, uint32_t group);
     void BroadcastRPC(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
     void PeformRPCRelayAll(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp, const UDPTransport::SystemAddress& sender, UDPTransport::BitStream& stream);
-    void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer);
-    // False, with a log line, when the call would pass the sender's or the total bound.
+    // The requester is the player who asked for the relay; lines about its call are limited.
+    void PerformRPCRelaySpecific(const char* name, UDPTransport::BitStream& stream, int targetPlayer, const UDPTransport::SystemAddress& requester);
+    // False, with a log line, when the call would pass its source's bound (the caller's IP, or
+    // the server's own share) or the clients' total.
     bool AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group, const UDPTransport::BitStream& stream);
     void SendRPCBuffer(const PlayerTable& player);
     // Player -1: every player; the zero view ID: every view. A client asks the server.
@@ -329,10 +345,19 @@ private:
     void SendState();
     void RebuildPrefabToAsset();
     bool AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches);
+    // Gives the batches of departed players back once no live view and no buffered call names
+    // an ID of theirs: view IDs a later joiner may still see are never handed out twice.
+    void ReleaseDepartedBatches();
+    // The batches of the allocated view IDs that buffered calls name, instantiated views included.
+    void CollectBufferedBatches(std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId> >& batches) const;
     // Refused: the parameters themselves are malformed, so nobody should get them.
     Object* NetworkInstantiateImpl(UDPTransport::BitStream& stream, const UDPTransport::SystemAddress& sender, uint64_t timestamp, bool* refused = nullptr);
     bool SendRPCTo(const char* name, const UDPTransport::BitStream* stream, int priority, const UDPTransport::SystemAddress& target, const uint64_t* timestamp, bool relayed);
     void DestroyViewObject(NetworkView& view);
+    // A line about an instantiate: through the limiter when a peer sent it.
+    void InstantiateError(const UDPTransport::SystemAddress& sender, const Object* context, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // OnNetworkInstantiate of every script of the clone, depth first.
+    void CallNetworkInstantiate(const UDPTransport::SystemAddress& sender, Transform& transform, NetworkMessageInfo& info);
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;
@@ -376,14 +401,19 @@ private:
     AssetToPrefab m_AssetToPrefab;
     PrefabToAsset m_PrefabToAsset;
     RPCBuffer m_RPCBuffer;
-    // The RPC buffer's bytes as its bounds count them: per sender, and of the clients' calls.
-    struct SenderBuffer
+    // The RPC buffer's bytes as its bounds count them: per source (a client's IP, or the
+    // server's own calls), and of the clients' calls.
+    static constexpr uint64_t kOwnRPCSource = uint64_t(1) << 32;
+    struct SourceBuffer
     {
         size_t bytes = 0;
         bool refusing = false; // its refusal was logged; logged again once room is made
     };
-    std::map<int, SenderBuffer, std::less<int>, stl_allocator<std::pair<const int, SenderBuffer>, kMemNetworkId> > m_BufferedRPCBytes;
+    std::map<uint64_t, SourceBuffer, std::less<uint64_t>, stl_allocator<std::pair<const uint64_t, SourceBuffer>, kMemNetworkId> > m_BufferedRPCBytes;
     size_t m_ClientRPCBufferBytes = 0;
+    // Batches of players who left, waiting to be given back; checked at most once a frame.
+    std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > m_DepartedBatches;
+    bool m_DepartedBatchesChecked = false;
     PeerLogLimiter m_PeerLogLimiter;
 };
 

@@ -47,7 +47,7 @@ void NetworkManager::ProcessPacket(int messageID)
         {
             const char* error = m_Peer->HandleRPCPacket(reinterpret_cast<const char*>(m_Packet->data), static_cast<int>(m_Packet->length), sender);
             if (error != nullptr)
-                PeerError(sender, messageID, "%s", error);
+                PeerError(sender, "%s", error);
             return;
         }
         case kIDConnectionRequestAccepted:
@@ -152,11 +152,11 @@ void NetworkManager::ProcessPacket(int messageID)
             FailToConnect(messageID);
             return;
         case kIDModifiedPacket:
-            if (MayLogAboutPeer(sender, messageID))
-                LogAlways("A packet has been tampered with in transit.");
+            PeerLine(sender, false, nullptr, "A packet has been tampered with in transit.");
             return;
         case kIDPong:
-            LogAlways(Format("Received pong from %s", sender.ToString().c_str()));
+            // A connected peer may send the id as often as it likes.
+            PeerLine(sender, false, nullptr, "Received pong from %s", sender.ToString().c_str());
             if (m_PingConnectPending)
             {
                 m_PingConnectPending = false;
@@ -171,7 +171,7 @@ void NetworkManager::ProcessPacket(int messageID)
             const bool mayUpdate = IsServer() ? GetPlayerEntry(sender) != nullptr : IsClient() && sender == (m_UseProxy ? m_ProxyAddress : m_ServerAddress);
             if (!mayUpdate)
             {
-                PeerError(sender, messageID, "A state update from %s, which is not %s, was dropped.", sender.ToString().c_str(), IsServer() ? "a player" : "the server");
+                PeerError(sender, "A state update from %s, which is not %s, was dropped.", sender.ToString().c_str(), IsServer() ? "a player" : "the server");
                 return;
             }
             CopyPacketToScratchStream();
@@ -192,7 +192,7 @@ void NetworkManager::ProcessPacket(int messageID)
             // The facilitator's answers to our own request.
             if (!m_UseNat || sender != m_FacilitatorAddress)
             {
-                PeerError(sender, messageID, "A NAT punch-through message %d from %s, which is not the facilitator in use, was dropped.", messageID, sender.ToString().c_str());
+                PeerError(sender, "A NAT punch-through message %d from %s, which is not the facilitator in use, was dropped.", messageID, sender.ToString().c_str());
                 return;
             }
             MsgNatOutcome(messageID);
@@ -202,7 +202,7 @@ void NetworkManager::ProcessPacket(int messageID)
             // The plug-in's outcomes; there is none while NAT is off.
             if (!m_UseNat)
             {
-                PeerError(sender, messageID, "A NAT punch-through message %d from %s arrived while NAT is off; dropped.", messageID, sender.ToString().c_str());
+                PeerError(sender, "A NAT punch-through message %d from %s arrived while NAT is off; dropped.", messageID, sender.ToString().c_str());
                 return;
             }
             MsgNatOutcome(messageID);
@@ -214,7 +214,7 @@ void NetworkManager::ProcessPacket(int messageID)
             MsgProxyInitAnswer();
             return;
         default:
-            PeerError(sender, messageID, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
+            PeerError(sender, "Unhandled message %d from %s", messageID, sender.ToString().c_str());
             return;
     }
 }
@@ -228,19 +228,19 @@ void NetworkManager::MsgRemoveRPCs()
     const PlayerTable* player = IsServer() ? GetPlayerEntry(sender) : nullptr;
     if (player == nullptr)
     {
-        PeerError(sender, kRemoveRPCs, "A remove-RPCs request from %s, which is not a player of this server, was dropped.", sender.ToString().c_str());
+        PeerError(sender, "A remove-RPCs request from %s, which is not a player of this server, was dropped.", sender.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
     RemoveRPCsMessage request;
     if (!ParseRemoveRPCs(packet, request))
     {
-        PeerError(sender, kRemoveRPCs, "A malformed remove-RPCs request from %s was dropped.", sender.ToString().c_str());
+        PeerError(sender, "A malformed remove-RPCs request from %s was dropped.", sender.ToString().c_str());
         return;
     }
     if (request.player != player->playerIndex)
     {
-        PeerError(sender, kRemoveRPCs, "Player %d asked to remove the buffered RPCs of player %d; refused: a client may remove only its own calls.", player->playerIndex, request.player);
+        PeerError(sender, "Player %d asked to remove the buffered RPCs of player %d; refused: a client may remove only its own calls.", player->playerIndex, request.player);
         return;
     }
     RemoveRPCs(request.player, request.viewID, request.groupMask);
@@ -252,13 +252,13 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
     const SystemAddress playerAddress = proxiedClient != nullptr ? *proxiedClient : sender;
     if (!IsServer())
     {
-        PeerError(sender, kNewConnection, "A new connection message from %s reached a peer that is not a server; ignored.", sender.ToString().c_str());
+        PeerError(sender, "A new connection message from %s reached a peer that is not a server; ignored.", sender.ToString().c_str());
         return;
     }
     // A repeated request from a connected player would add a second entry for one address.
     if (GetPlayerEntry(playerAddress) != nullptr)
     {
-        PeerError(playerAddress, kNewConnection, "A second new connection message from %s, which is already a player, was ignored.", playerAddress.ToString().c_str());
+        PeerError(playerAddress, "A second new connection message from %s, which is already a player, was ignored.", playerAddress.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
@@ -267,7 +267,7 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
     {
         // Only this connection is refused (a proxied one is left to the proxy); the server
         // and its other players go on.
-        PeerError(playerAddress, kNewConnection, "A malformed new connection message from %s was refused.", playerAddress.ToString().c_str());
+        PeerError(playerAddress, "A malformed new connection message from %s was refused.", playerAddress.ToString().c_str());
         if (proxiedClient == nullptr)
             m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
         return;
@@ -280,13 +280,38 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
     ClientInitMessage init;
     if (!AllocateClientBatches(m_HighestPlayerID + 1, batchCount, init.batches))
     {
-        NetworkError(nullptr, "No view ID batches are left for a new player from %s; the connection is closed.", playerAddress.ToString().c_str());
-        m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
+        PeerError(playerAddress, "No view ID batches are left for a new player from %s; the connection is closed.", playerAddress.ToString().c_str());
+        if (proxiedClient == nullptr)
+            m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
         return;
     }
 
     const int playerID = ++m_HighestPlayerID;
     NetworkLog(nullptr, "Network protocol version %u connected", request.protocolVersion);
+    init.serverPlayer = static_cast<uint32_t>(m_PlayerID);
+    init.player = static_cast<uint32_t>(playerID);
+    init.batchSize = batchSize;
+    if (proxiedClient != nullptr)
+    {
+        init.relayed = true;
+        init.client = *proxiedClient;
+    }
+    NetworkLog(nullptr, "Allocated %u batches of size %u for player %d", batchCount, batchSize, playerID);
+    m_ScratchStream->Reset();
+    WriteClientInit(*m_ScratchStream, init);
+    if (!m_Peer->Send(m_ScratchStream, kPriorityHigh, kReliableOrdered, 0, sender, false))
+    {
+        // A player who never hears its ID never joins: it is not kept, its batches go back and
+        // its connection is closed (a proxied one is left to the proxy).
+        PeerError(playerAddress, "Failed to send initialization message to new client");
+        for (uint32_t batch : init.batches)
+            m_ViewIDAllocator.ReleaseBatch(batch);
+        if (proxiedClient == nullptr)
+            m_Peer->CloseConnection(sender, true, 0, kPriorityLow);
+        return;
+    }
+    NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
+
     PlayerTable entry;
     entry.playerIndex = playerID;
     entry.initIndex = GetValidInitIndex();
@@ -295,22 +320,9 @@ void NetworkManager::MsgNewConnection(const SystemAddress* proxiedClient)
     if (proxiedClient != nullptr)
     {
         entry.relayed = true;
-        init.relayed = true;
-        init.client = *proxiedClient;
         NetworkInfo(nullptr, "Registering new proxied client %s", proxiedClient->ToString().c_str());
     }
     m_Players.push_back(entry);
-
-    init.serverPlayer = static_cast<uint32_t>(m_PlayerID);
-    init.player = static_cast<uint32_t>(playerID);
-    init.batchSize = batchSize;
-    NetworkLog(nullptr, "Allocated %u batches of size %u for player %d", batchCount, batchSize, playerID);
-    m_ScratchStream->Reset();
-    WriteClientInit(*m_ScratchStream, init);
-    if (m_Peer->Send(m_ScratchStream, kPriorityHigh, kReliableOrdered, 0, sender, false))
-        NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
-    else
-        NetworkError(nullptr, "Failed to send initialization message to new client");
     // The buffered calls follow the init on the same ordered channel.
     SendRPCBuffer(m_Players.back());
 
@@ -326,7 +338,7 @@ void NetworkManager::MsgClientInit()
     const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
     if (m_PeerType != 0 || !m_Peer->IsActive() || sender != expected || !m_Peer->IsConnected(sender))
     {
-        PeerError(sender, kClientInit, "An unexpected client init from %s was ignored.", sender.ToString().c_str());
+        PeerError(sender, "An unexpected client init from %s was ignored.", sender.ToString().c_str());
         return;
     }
     CopyPacketToScratchStream();
@@ -387,7 +399,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         uint64_t milliseconds = 0;
         if (!stream.ReadUInt64(milliseconds) || !stream.ReadUInt8(id))
         {
-            PeerError(originator, kStateUpdate, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
+            PeerError(originator, "A state update from %s is cut short; dropped.", originator.ToString().c_str());
             return;
         }
         info.timestamp = static_cast<double>(milliseconds) / 1000.0;
@@ -396,35 +408,34 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
         return;
     if (!info.viewID.Read(stream))
     {
-        PeerError(originator, kStateUpdate, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
+        PeerError(originator, "A state update from %s has no view ID; dropped.", originator.ToString().c_str());
         return;
     }
     const PlayerTable* player = GetPlayerEntry(originator);
     info.sender = player != nullptr ? player->playerIndex : -1;
 
-    NetworkView* view = ViewIDToNetworkView(info.viewID);
+    NetworkView* view = ViewIDToNetworkView(info.viewID, originator);
     if (view == nullptr)
     {
-        if (MayLogAboutPeer(originator, kStateUpdate))
-            NetworkWarning(nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
+        PeerLine(originator, true, nullptr, "Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str());
         return;
     }
     if (player == nullptr || (player->mayReceiveGroups & (1u << view->GetGroup())) == 0)
     {
-        NetworkInfo(view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n", info.viewID.ToString().c_str(), view->GetGroup());
+        PeerInfo(originator, view, "Received state update for view '%s' and ignored it because the channel %d is disabled.\n", info.viewID.ToString().c_str(), view->GetGroup());
         return;
     }
     if (IsClient())
     {
         if (view->GetOwnerAddress() != kUnassignedSystemAddress)
         {
-            NetworkError(view, "State update for an object this players owns has been received. Packet was ignored.");
+            PeerLine(originator, true, view, "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
         if (m_Packet->systemAddress != expected)
         {
-            NetworkError(view, "State update was received from someone else than the server. Packet was ignored. Sender was %s", m_Packet->systemAddress.ToString().c_str());
+            PeerLine(originator, true, view, "State update was received from someone else than the server. Packet was ignored. Sender was %s", m_Packet->systemAddress.ToString().c_str());
             return;
         }
     }
@@ -432,10 +443,10 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& originator)
     {
         // Only the owner of a view speaks for it; anything else would let one client move
         // another's objects.
-        NetworkInfo(view, "Received state update for view '%s' from player %d, who does not own it; ignored.", info.viewID.ToString().c_str(), info.sender);
+        PeerInfo(originator, view, "Received state update for view '%s' from player %d, who does not own it; ignored.", info.viewID.ToString().c_str(), info.sender);
         return;
     }
-    view->Unpack(stream, info, id);
+    view->Unpack(stream, info, id, originator);
 }
 
 void NetworkManager::HandleDisconnection(int messageID)
@@ -483,7 +494,9 @@ void NetworkManager::MsgClientDidDisconnect(const SystemAddress& address)
     PlayerTable* entry = GetPlayerEntry(address);
     if (entry == nullptr || entry->playerIndex == -1)
     {
-        NetworkError(nullptr, "A client which was not in the connected player list disconnected. ???");
+        // A connection that never sent its new-connection message: one per connection, and a
+        // host may open and close them as fast as it likes.
+        PeerError(address, "A client which was not in the connected player list disconnected. ???");
         return;
     }
     entry->isDisconnected = true;
@@ -500,4 +513,8 @@ void NetworkManager::MsgClientDidDisconnect(const SystemAddress& address)
         m_Players.erase(m_Players.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
+    // Its view IDs go back once nothing here names them any more; the scripts above may have
+    // destroyed its objects and removed its calls, or left them for later.
+    m_ViewIDAllocator.GetBatchesOf(playerID, m_DepartedBatches);
+    ReleaseDepartedBatches();
 }

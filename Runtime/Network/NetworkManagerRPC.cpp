@@ -51,25 +51,6 @@ void CollectNetworkViews(Transform& transform, ViewList& views)
             CollectNetworkViews(*child, views);
 }
 
-void CallNetworkInstantiate(Transform& transform, NetworkMessageInfo& info)
-{
-    Korva::GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject != nullptr)
-    {
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            if (gameObject->GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
-                continue;
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject->GetComponentPtrAtIndex(i));
-            if (behaviour != nullptr && !InvokeNetworkInstantiate(*behaviour, info))
-                ErrorStringObject(Format("Network instantiated object, %s, has a missing script component attached", gameObject->GetName()).c_str(), gameObject);
-        }
-    }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        if (Transform* child = transform.GetChild(i))
-            CallNetworkInstantiate(*child, info);
-}
-
 Transform* TransformOf(Object* object)
 {
     if (object == nullptr)
@@ -78,6 +59,45 @@ Transform* TransformOf(Object* object)
         : IsDerivedFrom(object->GetClassID(), kComponentClassID)                             ? static_cast<Korva::Component*>(object)->GetGameObjectPtr()
                                                                                              : nullptr;
     return gameObject != nullptr ? static_cast<Transform*>(gameObject->QueryComponentImplementation(kTransformClassID)) : nullptr;
+}
+
+typedef std::vector<NetworkViewID, stl_allocator<NetworkViewID, kMemTempAllocId> > ViewIDList;
+
+// What an instantiate carries, in the order it is written.
+struct InstantiateParameters
+{
+    unsigned int group = 0;
+    NetworkAssetGUID asset;
+    uint8_t componentIndex = 0;
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    unsigned int count = 0;
+    ViewIDList viewIDs;
+};
+
+enum InstantiateRead
+{
+    kInstantiateRead,
+    kInstantiateCutShort, // the fields before the view IDs, or a count the bits cannot hold
+    kInstantiateViewIDsCutShort,
+};
+
+InstantiateRead ReadInstantiateParameters(BitStream& stream, InstantiateParameters& parameters)
+{
+    BitstreamPacker packer(stream, true);
+    packer.Serialize(parameters.group);
+    for (int word = 0; word < 4; ++word)
+        packer.Serialize(parameters.asset.guid.data[word]);
+    packer.Serialize(parameters.componentIndex);
+    packer.Serialize(parameters.position, 0.0f);
+    packer.Serialize(parameters.rotation, 0.0f);
+    packer.Serialize(parameters.count);
+    if (!packer.HasReadNoErrors() || static_cast<size_t>(parameters.count) > stream.GetNumberOfUnreadBits() / kSmallestViewIDBits)
+        return kInstantiateCutShort;
+    parameters.viewIDs.resize(parameters.count);
+    for (NetworkViewID& viewID : parameters.viewIDs)
+        packer.Serialize(viewID);
+    return packer.HasReadNoErrors() ? kInstantiateRead : kInstantiateViewIDsCutShort;
 }
 
 // The parameters' bits exactly as sent.
@@ -123,12 +143,12 @@ void NetworkManager::PerformRPC(const std::string& name, int mode, BitStream& st
         {
             NetworkLog(nullptr, "Performing proxied RPC '%s' to server %s", name.c_str(), m_ServerAddress.ToString().c_str());
             if (!m_Peer->RPC(name.c_str(), &stream, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, false, &timestamp, kUnassignedNetworkID, nullptr, kProxyToServer, m_ServerAddress))
-                NetworkError(nullptr, "Couldn't send proxied RPC function '%s' to proxy server\n", name.c_str());
+                PeerError(m_ProxyAddress, "Couldn't send proxied RPC function '%s' to proxy server\n", name.c_str());
             return;
         }
     }
     if (!m_Peer->RPC(name.c_str(), &stream, kPriorityHigh, kReliableOrdered, 0, m_ServerAddress, false, &timestamp, kUnassignedNetworkID, nullptr))
-        NetworkError(nullptr, "Couldn't send RPC function '%s' to server\n", name.c_str());
+        PeerError(m_ServerAddress, "Couldn't send RPC function '%s' to server\n", name.c_str());
 }
 
 void NetworkManager::PerformRPCSpecificTarget(const char* name, const PlayerTable& target, BitStream& stream, uint32_t group)
@@ -156,7 +176,7 @@ void NetworkManager::PerformRPCSpecificTarget(const char* name, const PlayerTabl
     else
         sent = SendRPCTo(name, &stream, kPriorityHigh, entry->playerAddress, &timestamp, false);
     if (!sent)
-        NetworkError(nullptr, "Couldn't send RPC function '%s'\n", name);
+        PeerError(entry->playerAddress, "Couldn't send RPC function '%s'\n", name);
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const BitStream* stream, int priority, const SystemAddress& excluded, const uint64_t* timestamp, uint32_t group)
@@ -172,10 +192,10 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream* stream, int
         if (player.relayed)
         {
             if (!SendRPCTo(name, stream, priority, player.playerAddress, timestamp, true))
-                NetworkError(nullptr, "Couldn't send RPC function '%s' through proxy\n", name);
+                PeerError(player.playerAddress, "Couldn't send RPC function '%s' through proxy\n", name);
         }
         else if (!SendRPCTo(name, stream, priority, player.playerAddress, timestamp, false))
-            NetworkError(nullptr, "Couldn't send RPC function '%s'\n", name);
+            PeerError(player.playerAddress, "Couldn't send RPC function '%s'\n", name);
     }
 }
 
@@ -191,19 +211,19 @@ void NetworkManager::PeformRPCRelayAll(const char* name, int mode, const Network
         AddRPC(name, GetIndexFromSystemAddress(sender), viewID, group, stream);
 }
 
-void NetworkManager::PerformRPCRelaySpecific(const char* name, BitStream& stream, int targetPlayer)
+void NetworkManager::PerformRPCRelaySpecific(const char* name, BitStream& stream, int targetPlayer, const SystemAddress& requester)
 {
     const PlayerTable* target = GetPlayerEntry(targetPlayer);
     if (target == nullptr)
     {
-        NetworkError(nullptr, "Couldn't relay RPC call '%s' because the player %d is not connected", name, targetPlayer);
+        PeerError(requester, "Couldn't relay RPC call '%s' because the player %d is not connected", name, targetPlayer);
         return;
     }
     const uint64_t timestamp = GetTimestamp();
     if (target->relayed)
         NetworkLog(nullptr, "Server sending proxied relay specific target RPC '%s' to %s", name, target->playerAddress.ToString().c_str());
     if (!SendRPCTo(name, &stream, kPriorityHigh, target->playerAddress, &timestamp, target->relayed))
-        NetworkError(nullptr, "Couldn't relay RPC call '%s'", name);
+        PeerError(target->playerAddress, "Couldn't relay RPC call '%s'", name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,25 +242,32 @@ bool NetworkManager::AddRPC(const std::string& name, int sender, const NetworkVi
     call.sender = sender;
     call.group = group;
     call.stream.assign(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
-    // Bounds first: every later joiner is sent the whole buffer, so one player's calls must
+    // Counted by address, not by player: calls stay when their player leaves, so a host that
+    // comes back again and again would otherwise take a new share each time.
+    const bool fromClient = sender != m_PlayerID;
+    const SystemAddress from = fromClient ? GetSystemAddressFromIndex(sender) : kUnassignedSystemAddress;
+    call.source = fromClient ? from.binaryAddress : kOwnRPCSource;
+    // Bounds first: every later joiner is sent the whole buffer, so one host's calls must
     // neither use up the server's memory nor crowd out the others'.
     const size_t bytes = call.CountedBytes();
-    SenderBuffer& senderBuffer = m_BufferedRPCBytes[sender];
-    const bool fromClient = sender != m_PlayerID;
-    if (senderBuffer.bytes + bytes > kMaxBufferedRPCBytesPerPlayer || (fromClient && m_ClientRPCBufferBytes + bytes > kMaxBufferedRPCBytes))
+    SourceBuffer& sourceBuffer = m_BufferedRPCBytes[call.source];
+    const bool pastSource = sourceBuffer.bytes + bytes > kMaxBufferedRPCBytesPerAddress;
+    if (pastSource || (fromClient && m_ClientRPCBufferBytes + bytes > kMaxBufferedRPCBytes))
     {
-        // One line when a sender starts being refused, not one per call of a flood.
-        const bool perPlayer = senderBuffer.bytes + bytes > kMaxBufferedRPCBytesPerPlayer;
-        if (!senderBuffer.refusing)
+        // One line when a source starts being refused, not one per call of a flood.
+        if (!sourceBuffer.refusing)
+        {
+            const std::string whose = !fromClient ? std::string("the server's own calls") : pastSource ? "the calls from " + from.ToString(false) : std::string("all clients' calls");
             NetworkError(nullptr, "The buffered RPC '%s' of player %d was refused: the RPC buffer holds %zu bytes of %s, the most it takes is %zu. Later calls are refused too until calls are removed.", name.c_str(), sender,
-                perPlayer ? senderBuffer.bytes : m_ClientRPCBufferBytes, perPlayer ? "this player's calls" : "all clients' calls", perPlayer ? kMaxBufferedRPCBytesPerPlayer : kMaxBufferedRPCBytes);
-        senderBuffer.refusing = true;
+                pastSource ? sourceBuffer.bytes : m_ClientRPCBufferBytes, whose.c_str(), pastSource ? kMaxBufferedRPCBytesPerAddress : kMaxBufferedRPCBytes);
+        }
+        sourceBuffer.refusing = true;
         return false;
     }
-    senderBuffer.bytes += bytes;
+    sourceBuffer.bytes += bytes;
     if (fromClient)
         m_ClientRPCBufferBytes += bytes;
-    m_RPCBuffer.push_back(call);
+    m_RPCBuffer.push_back(std::move(call));
     NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
     return true;
 }
@@ -253,7 +280,8 @@ void NetworkManager::SendRPCBuffer(const PlayerTable& player)
         BitStream stream(call.stream.data(), call.stream.size());
         if (SendRPCTo(call.name.c_str(), &stream, kPriorityHigh, player.playerAddress, &timestamp, player.relayed))
             continue;
-        NetworkError(nullptr, player.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
+        // Once the player's queue is full every later call fails too: one line, not one each.
+        PeerError(player.playerAddress, player.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
     }
 }
 
@@ -269,7 +297,7 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         if (WriteRemoveRPCs(stream, request) && m_Peer->Send(&stream, kPriorityHigh, kReliableOrdered, 0, m_ServerAddress, false))
             NetworkInfo(nullptr, "Sent remove RPCs player command to server");
         else
-            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+            PeerError(m_ServerAddress, "Failed to send remove RPCs command to network");
         return;
     }
     const NetworkViewID everyView = NetworkViewID::GetUnassignedViewID();
@@ -288,16 +316,35 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call.name.c_str(), call.viewID.ToString().c_str(), call.sender, static_cast<int>(call.group));
         const size_t bytes = call.CountedBytes();
-        m_BufferedRPCBytes[call.sender].bytes -= bytes;
-        if (call.sender != m_PlayerID)
+        m_BufferedRPCBytes[call.source].bytes -= bytes;
+        if (call.source != kOwnRPCSource)
             m_ClientRPCBufferBytes -= bytes;
         ++removed;
     }
     m_RPCBuffer.resize(kept);
     if (removed > 0)
-        for (auto& sender : m_BufferedRPCBytes)
-            sender.second.refusing = false;
+        for (auto& source : m_BufferedRPCBytes)
+            source.second.refusing = false;
     NetworkInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+}
+
+void NetworkManager::CollectBufferedBatches(std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId> >& batches) const
+{
+    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    for (const BufferedRPC& call : m_RPCBuffer)
+    {
+        if (call.viewID.m_Type == 0)
+            batches.push_back(call.viewID.m_ID / batchSize);
+        // A buffered instantiate makes its views again on every later joiner.
+        if (call.name != kInstantiateRPC)
+            continue;
+        BitStream stream(call.stream.data(), call.stream.size());
+        InstantiateParameters parameters;
+        ReadInstantiateParameters(stream, parameters);
+        for (const NetworkViewID& viewID : parameters.viewIDs)
+            if (viewID.m_Type == 0)
+                batches.push_back(viewID.m_ID / batchSize);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,38 +417,56 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
     return NetworkInstantiateImpl(stream, m_Peer->GetInternalID(), GetTimestamp());
 }
 
+void NetworkManager::CallNetworkInstantiate(const SystemAddress& sender, Transform& transform, NetworkMessageInfo& info)
+{
+    Korva::GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            if (gameObject->GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
+                continue;
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject->GetComponentPtrAtIndex(i));
+            if (behaviour != nullptr && !InvokeNetworkInstantiate(*behaviour, info))
+                InstantiateError(sender, gameObject, "Network instantiated object, %s, has a missing script component attached", gameObject->GetName());
+        }
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CallNetworkInstantiate(sender, *child, info);
+}
+
+void NetworkManager::InstantiateError(const SystemAddress& sender, const Object* context, const char* format, ...)
+{
+    // A peer's instantiate fails so each time it is sent: its lines go through the limiter.
+    va_list args;
+    va_start(args, format);
+    if (sender != m_Peer->GetInternalID())
+        PeerLineV(sender, true, context, format, args);
+    else
+        ErrorStringObject(VFormat(format, args).c_str(), context);
+    va_end(args);
+}
+
 Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAddress& sender, uint64_t timestamp, bool* refused)
 {
     if (refused != nullptr)
         *refused = true;
     PROFILER_AUTO(gNetworkInstantiateProfile, nullptr);
-    BitstreamPacker packer(stream, true);
-    unsigned int group = 0;
-    NetworkAssetGUID asset;
-    uint8_t componentIndex = 0;
-    Vector3f position(0.0f, 0.0f, 0.0f);
-    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
-    unsigned int count = 0;
-    packer.Serialize(group);
-    for (int word = 0; word < 4; ++word)
-        packer.Serialize(asset.guid.data[word]);
-    packer.Serialize(componentIndex);
-    packer.Serialize(position, 0.0f);
-    packer.Serialize(rotation, 0.0f);
-    packer.Serialize(count);
-    if (!packer.HasReadNoErrors() || static_cast<size_t>(count) > stream.GetNumberOfUnreadBits() / kSmallestViewIDBits)
+    InstantiateParameters parameters;
+    const InstantiateRead read = ReadInstantiateParameters(stream, parameters);
+    if (read == kInstantiateCutShort)
     {
-        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), count);
+        PeerError(sender, "Network.Instantiate from %s was refused: its parameters are cut short or claim %u view IDs.", sender.ToString().c_str(), parameters.count);
         return nullptr;
     }
-    std::vector<NetworkViewID, stl_allocator<NetworkViewID, kMemTempAllocId> > viewIDs(count);
-    for (NetworkViewID& viewID : viewIDs)
-        packer.Serialize(viewID);
-    if (!packer.HasReadNoErrors())
+    if (read == kInstantiateViewIDsCutShort)
     {
-        PeerError(sender, kRPCMessage, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
+        PeerError(sender, "Network.Instantiate from %s was refused: its view IDs are cut short.", sender.ToString().c_str());
         return nullptr;
     }
+    const ViewIDList& viewIDs = parameters.viewIDs;
+    const uint8_t componentIndex = parameters.componentIndex;
     // A player makes objects only with view IDs from its own batches: with the server's or
     // another player's it could take over their objects and the state sent for them.
     if (IsServer() && sender != m_Peer->GetInternalID())
@@ -411,23 +476,23 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
         {
             if (player != -1 && GetNetworkViewIDOwner(viewID) == player)
                 continue;
-            PeerError(sender, kRPCMessage, "Network.Instantiate from player %d (%s) was refused: view ID %s belongs to player %d.", player, sender.ToString().c_str(), viewID.ToString().c_str(), GetNetworkViewIDOwner(viewID));
+            PeerError(sender, "Network.Instantiate from player %d (%s) was refused: view ID %s belongs to player %d.", player, sender.ToString().c_str(), viewID.ToString().c_str(), GetNetworkViewIDOwner(viewID));
             return nullptr;
         }
     }
     if (refused != nullptr)
         *refused = false;
 
-    AssetToPrefab::const_iterator found = m_AssetToPrefab.find(asset);
+    AssetToPrefab::const_iterator found = m_AssetToPrefab.find(parameters.asset);
     if (found == m_AssetToPrefab.end())
     {
-        NetworkError(nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
+        InstantiateError(sender, nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project");
         return nullptr;
     }
     Korva::GameObject* prefab = found->second;
     if (prefab == nullptr)
     {
-        NetworkError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
+        InstantiateError(sender, nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
         return nullptr;
     }
     Object* source = prefab;
@@ -435,19 +500,19 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
     {
         if (componentIndex >= prefab->GetComponentCount())
         {
-            NetworkError(nullptr, "Network.Instantiate component index is out of bounds.");
+            InstantiateError(sender, nullptr, "Network.Instantiate component index is out of bounds.");
             return nullptr;
         }
         source = prefab->GetComponentPtrAtIndex(componentIndex);
         if (source == nullptr)
         {
-            NetworkError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
+            InstantiateError(sender, nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
             return nullptr;
         }
     }
 
     TempRemapTable remap(kMemTempAlloc);
-    Object* clone = InstantiateObject(*source, position, rotation, remap);
+    Object* clone = InstantiateObject(*source, parameters.position, parameters.rotation, remap);
     Transform* root = TransformOf(clone);
     if (root == nullptr)
     {
@@ -464,14 +529,14 @@ Object* NetworkManager::NetworkInstantiateImpl(BitStream& stream, const SystemAd
             views[i]->SetViewID(viewIDs[i]);
     }
     if (views.size() != viewIDs.size())
-        NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
+        InstantiateError(sender, nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
     AwakeAndActivateClonedObjects(remap);
 
     NetworkMessageInfo info;
     info.timestamp = static_cast<double>(timestamp) / 1000.0;
     info.sender = GetIndexFromSystemAddress(sender);
     info.viewID = NetworkViewID::GetUnassignedViewID();
-    CallNetworkInstantiate(*root, info);
+    CallNetworkInstantiate(sender, *root, info);
     return clone;
 }
 
@@ -486,7 +551,7 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
     const PlayerTable* sender = manager->GetPlayerEntry(parameters->sender);
     if (!stream.ReadUInt32(group) || sender == nullptr || group >= 32 || (sender->mayReceiveGroups & (1u << group)) == 0)
     {
-        manager->NetworkInfo(nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
+        manager->PeerInfo(parameters->sender, nullptr, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     stream.SetReadOffset(0);
@@ -539,7 +604,7 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
     const bool fromPeerWhoMayDestroy = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) != nullptr : manager->IsClient() && parameters->sender == manager->m_ServerAddress;
     if (!fromPeerWhoMayDestroy)
     {
-        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s, which is not %s, was dropped.", parameters->sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        manager->PeerError(parameters->sender, "A network destroy from %s, which is not %s, was dropped.", parameters->sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
         return;
     }
     BitStream stream;
@@ -547,7 +612,7 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
     NetworkViewID viewID;
     if (!viewID.Read(stream))
     {
-        manager->PeerError(parameters->sender, kRPCMessage, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
+        manager->PeerError(parameters->sender, "A network destroy from %s has no view ID; dropped.", parameters->sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -557,18 +622,18 @@ void NetworkManager::RPCNetworkDestroy(RPCParameters* parameters)
         const int sender = manager->GetIndexFromSystemAddress(parameters->sender);
         if (sender == -1 || manager->GetNetworkViewIDOwner(viewID) != sender)
         {
-            manager->PeerError(parameters->sender, kRPCMessage, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
+            manager->PeerError(parameters->sender, "Player %d may not destroy view ID '%s', which it does not own; the destroy was dropped.", sender, viewID.ToString().c_str());
             return;
         }
     }
     uint32_t group = 0;
-    if (NetworkView* view = manager->ViewIDToNetworkView(viewID))
+    if (NetworkView* view = manager->ViewIDToNetworkView(viewID, parameters->sender))
     {
         group = view->GetGroup();
         manager->DestroyViewObject(*view);
     }
     else
-        manager->NetworkError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.", viewID.ToString().c_str());
+        manager->PeerError(parameters->sender, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.", viewID.ToString().c_str());
     if (manager->IsServer())
     {
         stream.SetReadOffset(0);

@@ -34,28 +34,6 @@ namespace NetworkManagerRPCTests
 {
 const char* const kShout = "Shout";
 
-// A script RPC's header: the view ID and the three mode bits; no arguments.
-void WriteCallHeader(BitStream& stream, const NetworkViewID& viewID, int mode)
-{
-    viewID.Write(stream);
-    const uint8_t bits = static_cast<uint8_t>(mode);
-    stream.WriteBits(&bits, 3, true);
-}
-
-// The instantiate parameters up to the view IDs, as a peer writes them: group 0, the asset
-// GUID 1 2 3 4, component index 255 (the prefab itself), position and rotation as seven
-// floats, then the count of view IDs that follow.
-void WriteInstantiateParameters(BitStream& stream, uint32_t viewIDCount)
-{
-    stream.WriteUInt32(0);
-    for (uint32_t word : { 1u, 2u, 3u, 4u })
-        stream.WriteUInt32(word);
-    stream.WriteUInt8(255);
-    for (int i = 0; i < 7; ++i)
-        stream.WriteFloat(0.0f);
-    stream.WriteUInt32(viewIDCount);
-}
-
 class NetworkManagerRPC : public NetworkManagerFixture
 {
 protected:
@@ -80,20 +58,6 @@ protected:
         NetworkManagerFixture::TearDown();
     }
 
-    // A woken view in the manager's lists, on a game object of its own.
-    NetworkView* MakeView(NetworkManager* manager, const NetworkViewID& viewID, const char* name = "Shouter")
-    {
-        Transform* transform = MakeTransform(name, Vector3f(0, 0, 0));
-        NetworkView* view = Make<NetworkView>(kNetworkViewClassID);
-        view->SetManager(manager);
-        view->SetViewID(viewID);
-        transform->GetGameObjectPtr()->AddComponentInternal(view);
-        view->Reset();
-        view->AwakeFromLoad(kAwakeDefault);
-        EXPECT_TRUE(view->GetListNode().IsInList()) << name;
-        return view;
-    }
-
     // A prefab: views on the root and then on its child. Its own views never wake, so they
     // join no manager.
     Korva::GameObject* MakePrefab(const char* name, int views)
@@ -109,6 +73,15 @@ protected:
     {
         Korva::GameObject* gameObject = static_cast<Korva::GameObject*>(clone);
         return static_cast<NetworkView*>(gameObject->QueryComponentImplementation(kNetworkViewClassID));
+    }
+
+    // A prefab every one of the managers may instantiate.
+    Korva::GameObject* MakeMappedPrefab(const char* name, int views, std::initializer_list<NetworkManager*> managers)
+    {
+        Korva::GameObject* prefab = MakePrefab(name, views);
+        for (NetworkManager* manager : managers)
+            MapPrefab(manager, prefab);
+        return prefab;
     }
 
     void MapPrefab(NetworkManager* manager, Korva::GameObject* prefab)
@@ -236,9 +209,7 @@ TEST_F(NetworkManagerRPC, InstantiatesAreBufferedUnderTheirSenderAndCreatedOnEve
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     NetworkManager* client = Join(server);
-    Korva::GameObject* prefab = MakePrefab("Ball", 2);
-    for (NetworkManager* manager : { server, client })
-        MapPrefab(manager, prefab);
+    Korva::GameObject* prefab = MakeMappedPrefab("Ball", 2, { server, client });
 
     Object* made = server->Instantiate(*prefab, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
     ASSERT_NE(made, nullptr);
@@ -377,61 +348,103 @@ TEST_F(NetworkManagerRPC, InstantiateWithViewIDsTheSenderDoesNotOwnIsRefused)
     EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
 }
 
-// A client floods the server with buffered 64 KB calls: the buffer takes the client's calls
-// up to its bound and refuses the rest with a line, every call still reaches the others, and
-// memory stays within bounds.
-TEST_F(NetworkManagerRPC, BufferedCallsOfOneClientStopAtItsBound)
+// One host floods the buffer with 64 KB calls from two connections in turn, the first leaving
+// half way. The departed player's calls stay (a game removes them itself), and the host's share
+// stops at its bound, the departed player's calls included; a player from another host still
+// buffers, and every call still reaches the others.
+TEST_F(NetworkManagerRPC, BufferedCallsOfOneAddressStopAtItsBoundDepartedPlayersIncluded)
 {
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
-    NetworkManager* hostile = Join(server);
     NetworkManager* honest = Join(server);
-    const NetworkViewID viewID = hostile->AllocateViewID();
-    for (NetworkManager* manager : { server, hostile, honest })
+    NetworkManager* first = Join(server);
+    NetworkViewID viewID;
+    viewID.SetSceneID(5);
+    for (NetworkManager* manager : { server, honest, first })
         MakeView(manager, viewID);
     const size_t memoryBefore = GetMemoryManager().GetTotalAllocatedMemory();
     const std::vector<uint8_t> payload(64 * 1024, 0x5A);
-    const int kCalls = 150; // 9.6 MB, past the 8 MB one player may buffer
-    for (int i = 0; i < kCalls; ++i)
-    {
-        BitStream stream;
-        WriteCallHeader(stream, viewID, 6);
-        stream.WriteBytes(payload.data(), payload.size());
-        hostile->PerformRPC(kShout, 6, stream, viewID, 0);
-    }
+    const auto flood = [&](NetworkManager* caller, int calls) {
+        for (int i = 0; i < calls; ++i)
+        {
+            BitStream stream;
+            WriteCallHeader(stream, viewID, 6);
+            stream.WriteBytes(payload.data(), payload.size());
+            caller->PerformRPC(kShout, 6, stream, viewID, 0);
+        }
+    };
     const char* received = "Received RPC 'Shout'- mode 2";
-    // Nearly 20 MB cross loopback here: seconds in a plain build, far longer under the thread
-    // sanitizer, so the wait is longer than a message's.
-    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2 * kCalls; }, 6 * kTestWaitMilliseconds)) << log.Count(received);
-    size_t buffered = 0;
+    // 9.6 MB in all, past the 8 MB one host may buffer. Nearly 20 MB cross loopback: seconds
+    // in a plain build, far longer under the thread sanitizer, so the waits are longer.
+    flood(first, 80);
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 2 * 80; }, 6 * kTestWaitMilliseconds)) << log.Count(received);
+    first->Disconnect(200);
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 1; }));
+    // The second connection hears the first's 80 calls from the buffer as it joins.
+    NetworkManager* second = MakeManager();
+    MakeView(second, viewID);
+    ASSERT_EQ(second->Connect("127.0.0.1", PortOf(server), 0, ""), 0);
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == 3 * 80; }, 6 * kTestWaitMilliseconds)) << log.Count(received);
+    flood(second, 70);
+    const int heard = 3 * 80 + 2 * 70;
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == heard; }, 6 * kTestWaitMilliseconds)) << log.Count(received);
+
+    // A player of another host: its call is kept.
+    TransportPeer* other = MakeRawPeer("127.0.0.2");
+    SystemAddress atServer;
+    ASSERT_TRUE(ConnectRaw(other, server, atServer, true));
+    BitStream small;
+    WriteCallHeader(small, viewID, 6);
+    small.WriteUInt32(7);
+    ASSERT_TRUE(other->RPC(kShout, &small, kPriorityHigh, kReliableOrdered, 0, atServer, false, nullptr, kUnassignedNetworkID, nullptr));
+    ASSERT_TRUE(RunUntil([&] { return log.Count(received) == heard + 3; })) << log.Count(received);
+
+    size_t fromFirstHost = 0;
+    int ofDeparted = 0, ofOtherHost = 0;
     for (const BufferedRPC& call : server->GetRPCBuffer())
-        buffered += call.CountedBytes();
-    EXPECT_LE(buffered, NetworkManager::kMaxBufferedRPCBytesPerPlayer);
-    EXPECT_GT(buffered, NetworkManager::kMaxBufferedRPCBytesPerPlayer - 70 * 1024);
-    EXPECT_EQ(log.Count("The buffered RPC 'Shout' of player 1 was refused: the RPC buffer holds"), 1) << log.Text();
+    {
+        if (call.sender == 2 || call.sender == 3)
+            fromFirstHost += call.CountedBytes();
+        ofDeparted += call.sender == 2 ? 1 : 0;
+        ofOtherHost += call.sender == 4 ? 1 : 0;
+    }
+    EXPECT_EQ(ofDeparted, 80);
+    EXPECT_LE(fromFirstHost, NetworkManager::kMaxBufferedRPCBytesPerAddress);
+    EXPECT_GT(fromFirstHost, NetworkManager::kMaxBufferedRPCBytesPerAddress - 70 * 1024);
+    EXPECT_EQ(ofOtherHost, 1);
+    EXPECT_EQ(log.Count("The buffered RPC 'Shout' of player 3 was refused: the RPC buffer holds"), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("bytes of the calls from 127.0.0.1, the most it takes is 8388608."));
     EXPECT_TRUE(server->IsServer());
-    EXPECT_EQ(server->GetConnectionCount(), 2);
+    EXPECT_EQ(server->GetConnectionCount(), 3);
     EXPECT_TRUE(honest->IsClient());
     EXPECT_LT(GetMemoryManager().GetTotalAllocatedMemory(), memoryBefore + (100u << 20));
 
     // The server's own calls have a bound of their own, and the clients' calls one together:
-    // four full players fill it, the fifth is refused, the server still buffers.
+    // with the first host full, three more hosts fill it and a fifth is refused.
     BitStream large;
     large.WriteBytes(payload.data(), payload.size());
-    for (int player = 2; player <= 5; ++player)
+    std::vector<int> players;
+    for (const char* host : { "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6" })
     {
-        log.Clear();
-        int taken = 0;
-        while (server->AddRPC("Fill", player, viewID, 0, large))
-            ++taken;
-        EXPECT_GT(taken, 0) << player;
-        EXPECT_TRUE(log.Contains(Format("of player %d was refused", player))) << player;
+        ASSERT_TRUE(ConnectRaw(MakeRawPeer(host), server, atServer, true)) << host;
+        players.push_back(server->GetPlayerAddresses().back().playerIndex);
     }
-    EXPECT_TRUE(log.Contains("all clients' calls")) << log.Text();
-    EXPECT_TRUE(server->AddRPC("Own", 0, viewID, 0, large));
-    // A removal gives the room back.
-    server->RemoveRPCs(1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
-    EXPECT_TRUE(server->AddRPC("Fill", 5, viewID, 0, large));
+    log.Clear();
+    for (int player : players)
+        while (server->AddRPC("Fill", player, viewID, 0, large))
+            ;
+    EXPECT_TRUE(log.Contains(Format("of player %d was refused", players[2])));
+    EXPECT_TRUE(log.Contains(Format("The buffered RPC 'Fill' of player %d was refused: the RPC buffer holds", players[3])));
+    EXPECT_TRUE(log.Contains("bytes of all clients' calls, the most it takes is 33554432.")) << log.Text();
+    int own = 0;
+    while (server->AddRPC("Own", 0, viewID, 0, large))
+        ++own;
+    EXPECT_GT(own, 100);
+    EXPECT_TRUE(log.Contains("bytes of the server's own calls, the most it takes is 8388608.")) << log.Text();
+    // Removing the departed player's calls gives its host's room back.
+    server->RemoveRPCs(2, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
+    EXPECT_TRUE(server->AddRPC("Fill", 3, viewID, 0, large));
+    EXPECT_TRUE(server->AddRPC("Fill", players[3], viewID, 0, large));
 }
 
 // A client asks for view-ID batch after batch: the server grants up to the bound per player,
@@ -511,6 +524,8 @@ TEST_F(NetworkManagerRPC, CallsForUnknownViewsRunNothing)
     EXPECT_TRUE(server->GetRPCBuffer().empty());
 }
 
+// A client's call for another client passes the server's checks first, as a call to all does:
+// for a view the server lacks it goes nowhere; for one it has, it is forwarded.
 TEST_F(NetworkManagerRPC, AClientsCallForAnotherClientIsRelayedAsADirectCall)
 {
     NetworkTestLog log;
@@ -521,22 +536,65 @@ TEST_F(NetworkManagerRPC, AClientsCallForAnotherClientIsRelayedAsADirectCall)
     MakeView(caller, viewID);
     MakeView(target, viewID);
     // Mode 3, relay flag 1 and player 2: what a client writes for another client.
-    BitStream stream;
-    WriteCallHeader(stream, viewID, 3);
-    stream.Write1();
-    stream.WriteUInt32(2);
-    stream.WriteUInt32(0xABCD1234u);
-    const PlayerTable serverEntry = *caller->GetPlayerEntry(0);
-    caller->PerformRPCSpecificTarget(kShout, serverEntry, stream, 0);
+    const auto relayToTarget = [&] {
+        BitStream stream;
+        WriteCallHeader(stream, viewID, 3);
+        stream.Write1();
+        stream.WriteUInt32(2);
+        stream.WriteUInt32(0xABCD1234u);
+        const PlayerTable serverEntry = *caller->GetPlayerEntry(0);
+        caller->PerformRPCSpecificTarget(kShout, serverEntry, stream, 0);
+    };
+    relayToTarget();
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("because the networkView '" + viewID.ToString() + "' doesn't exist"); })) << log.Text();
+    EXPECT_FALSE(log.Contains("Relaying RPC 'Shout'"));
+
+    NetworkView* serverView = MakeView(server, viewID);
+    log.Clear();
+    relayToTarget();
     EXPECT_TRUE(RunUntil([&] { return log.Contains("Relaying RPC 'Shout' to player 2"); })) << log.Text();
     EXPECT_TRUE(RunUntil([&] { return log.Count("Received RPC 'Shout'- mode 3") == 2; })) << log.Text();
     EXPECT_EQ(log.Count("Relaying RPC 'Shout'"), 1);
 
     // A server calling a player that is not connected sends nothing.
-    NetworkView* serverView = MakeView(server, viewID);
     log.Clear();
     serverView->RPCCallSpecificTarget(kShout, 9, nullptr);
     EXPECT_TRUE(log.Contains("Can't send RPC function because the target is not connected to the server."));
+}
+
+// A departed player's view-ID batches are handed out again only once nothing here names their
+// IDs: not while the server keeps a view of its objects, nor while its buffered instantiate
+// would make them again for every later joiner. Once both are gone, the next joiner gets them.
+TEST_F(NetworkManagerRPC, ADepartedPlayersBatchesAreHandedOutAgainOnlyOnceNothingNamesThem)
+{
+    NetworkTestLog log;
+    NetworkManager* server = MakeServer();
+    NetworkManager* leaver = Join(server);
+    Korva::GameObject* prefab = MakeMappedPrefab("Spawned", 1, { server, leaver });
+    Object* made = leaver->Instantiate(*prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(made, nullptr);
+    const NetworkViewID leaversID = RootView(made)->GetViewID();
+    ASSERT_TRUE(RunUntil([&] { return server->FindNetworkView(leaversID) != nullptr; }));
+    ASSERT_EQ(server->GetRPCBuffer().size(), 1u);
+    const int serverCopy = server->FindNetworkView(leaversID)->GetGameObjectPtr()->GetInstanceID();
+
+    leaver->Disconnect(200);
+    ASSERT_TRUE(RunUntil([&] { return server->GetConnectionCount() == 0; }));
+    // Its other batch is named by nothing and goes back at once; this one is held.
+    NetworkManager* whileLive = Join(server);
+    EXPECT_FALSE(whileLive->WasViewIdAllocatedByMe(leaversID));
+
+    // The game destroys the player's objects; its instantiate is still buffered.
+    server->DestroyPlayerObjects(1);
+    GetDelayedCallManager().Update(DelayedCallManager::kCallAfterFrameUpdate);
+    ASSERT_EQ(Object::IDToPointer(serverCopy), nullptr);
+    NetworkManager* whileBuffered = Join(server);
+    EXPECT_FALSE(whileBuffered->WasViewIdAllocatedByMe(leaversID));
+
+    server->RemoveRPCs(1, NetworkViewID::GetUnassignedViewID(), 0xFFFFFFFFu);
+    NetworkManager* afterwards = Join(server);
+    EXPECT_TRUE(afterwards->WasViewIdAllocatedByMe(leaversID));
+    EXPECT_EQ(server->GetNetworkViewIDOwner(leaversID), afterwards->GetPlayerID());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,13 +139,14 @@ void NetworkManager::MsgNatOutcome(int messageID)
             PeerGUID target;
             if (!packet.ReadUInt64(target.g))
             {
-                NetworkError(nullptr, "A NAT punch-through message %d from %s is cut short; dropped.", messageID, sender.ToString().c_str());
+                PeerError(sender, "A NAT punch-through message %d from %s is cut short; dropped.", messageID, sender.ToString().c_str());
                 return;
             }
+            // The facilitator may send these as often as it likes.
             if (messageID == kIDNatTargetNotConnected)
-                ServiceErrorAlways(Format("NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(), m_FacilitatorAddress.ToString().c_str()));
+                PeerError(sender, "NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(), m_FacilitatorAddress.ToString().c_str());
             else
-                ServiceErrorAlways(Format("Connection to target %s lost\n", target.ToString().c_str()));
+                PeerError(sender, "Connection to target %s lost\n", target.ToString().c_str());
             FailToConnect(messageID);
             return;
         }
@@ -154,11 +155,11 @@ void NetworkManager::MsgNatOutcome(int messageID)
             bool initiated = false;
             if (packet.ReadBit(initiated) && initiated)
             {
-                ServiceErrorAlways(Format("Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str()));
+                PeerError(sender, "Initiating NAT punchthrough attempt to target %s failed\n", m_Packet->guid.ToString().c_str());
                 FailToConnect(messageID);
             }
             else
-                ServiceErrorAlways(Format("Receiving NAT punchthrough attempt from target %s failed\n", m_Packet->guid.ToString().c_str()));
+                PeerError(sender, "Receiving NAT punchthrough attempt from target %s failed\n", m_Packet->guid.ToString().c_str());
             return;
         }
         default:
@@ -172,7 +173,7 @@ void NetworkManager::MsgProxyInitAnswer()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        PeerError(sender, kProxyInit, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, "A proxy init answer from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     BitStream packet(m_Packet->data, m_Packet->length);
@@ -200,7 +201,7 @@ void NetworkManager::MsgProxyRelayed()
     const SystemAddress sender = m_Packet->systemAddress;
     if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
     {
-        PeerError(sender, kProxyRelayed, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
+        PeerError(sender, "A relayed message from %s, which is not the proxy in use, was ignored.", sender.ToString().c_str());
         return;
     }
     CopyPacketToScratchStream();
@@ -209,7 +210,7 @@ void NetworkManager::MsgProxyRelayed()
     SystemAddress client;
     if (m_Packet->length <= kRelayHeaderBytes || !ReadProxyPrefix(stream, proxyType, client) || proxyType != kProxyRelayed)
     {
-        NetworkError(nullptr, "A relayed message from %s is cut short; dropped.", sender.ToString().c_str());
+        PeerError(sender, "A relayed message from %s is cut short; dropped.", sender.ToString().c_str());
         return;
     }
     m_ProxyAddress = sender;
@@ -218,7 +219,7 @@ void NetworkManager::MsgProxyRelayed()
     {
         if (m_Packet->length <= kRelayHeaderBytes + 9)
         {
-            NetworkError(nullptr, "A relayed message from %s is cut short; dropped.", sender.ToString().c_str());
+            PeerError(sender, "A relayed message from %s is cut short; dropped.", sender.ToString().c_str());
             return;
         }
         innerID = m_Packet->data[kRelayHeaderBytes + 9];
@@ -229,7 +230,7 @@ void NetworkManager::MsgProxyRelayed()
         {
             const char* error = m_Peer->HandleRPCPacket(reinterpret_cast<const char*>(m_Packet->data + kRelayHeaderBytes), static_cast<int>(m_Packet->length - kRelayHeaderBytes), client);
             if (error != nullptr)
-                NetworkError(nullptr, "Error receiving proxy RPC: %s", error);
+                PeerError(sender, "Error receiving proxy RPC: %s", error);
             return;
         }
         case kIDDisconnectionNotification:
@@ -248,7 +249,7 @@ void NetworkManager::MsgProxyRelayed()
             uint32_t proxyVersion = 0;
             if (!inner.ReadUInt8(id) || !inner.ReadUInt32(proxyVersion))
             {
-                NetworkError(nullptr, "A relayed new connection from %s is cut short; dropped.", client.ToString().c_str());
+                PeerError(sender, "A relayed new connection from %s is cut short; dropped.", client.ToString().c_str());
                 return;
             }
             NetworkLog(nullptr, "Proxy version %d", static_cast<int>(proxyVersion));
@@ -256,7 +257,7 @@ void NetworkManager::MsgProxyRelayed()
             return;
         }
         default:
-            NetworkError(nullptr, "Unhandled relayed message %d from %s", innerID, sender.ToString().c_str());
+            PeerError(sender, "Unhandled relayed message %d from %s", innerID, sender.ToString().c_str());
             return;
     }
 }

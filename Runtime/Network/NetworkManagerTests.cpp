@@ -330,6 +330,7 @@ TEST_F(NetworkManagerTest, ConnectResults)
 
 TEST_F(NetworkManagerTest, PingConnectTakesTheFirstPongAndOnlyLogsTheSecond)
 {
+    UseManualClock();
     NetworkTestLog log;
     NetworkManager* server = MakeServer();
     NetworkManager* client = MakeManager();
@@ -339,6 +340,12 @@ TEST_F(NetworkManagerTest, PingConnectTakesTheFirstPongAndOnlyLogsTheSecond)
     ASSERT_EQ(client->Connect(hosts, PortOf(server), 0, ""), 0);
     ASSERT_TRUE(RunUntil([&] { return client->IsClient(); }));
     // The transport keeps one ping per address; another host's late answer is a second pong.
+    // It comes a window later: within one, a second line about one address is held back.
+    for (int i = 0; i < 110; ++i)
+    {
+        AdvanceClock(100);
+        Frame();
+    }
     ASSERT_TRUE(client->GetPeer()->Ping("127.0.0.1", PortOf(server)));
     ASSERT_TRUE(RunUntil([&] { return log.Count("Received pong from") >= 2; }));
     for (int i = 0; i < 20; ++i)

@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+
 using namespace UDPTransport;
 
 void NetworkManager::AddNetworkView(ListNode<NetworkView>& node)
@@ -30,7 +32,7 @@ void NetworkManager::AddAllNetworkView(ListNode<NetworkView>& node)
     m_AllViews.push_back(node);
 }
 
-NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
+NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID)
 {
     for (ListNode<NetworkView>* node = m_SyncedViews.begin(); node != m_SyncedViews.end(); node = node->GetNext())
         if (node->GetData()->GetViewID() == viewID)
@@ -38,8 +40,23 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
     for (ListNode<NetworkView>* node = m_NonSyncedViews.begin(); node != m_NonSyncedViews.end(); node = node->GetNext())
         if (node->GetData()->GetViewID() == viewID)
             return node->GetData();
-    ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()).c_str());
     return nullptr;
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID)
+{
+    NetworkView* view = FindNetworkView(viewID);
+    if (view == nullptr)
+        ErrorString(Format("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()).c_str());
+    return view;
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID, const SystemAddress& peer)
+{
+    NetworkView* view = FindNetworkView(viewID);
+    if (view == nullptr)
+        PeerError(peer, "View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return view;
 }
 
 NetworkViewID NetworkManager::NetworkViewToViewID(const NetworkView* view) const
@@ -77,7 +94,10 @@ uint32_t NetworkManager::GetLastWritableBatch() const
 
 bool NetworkManager::AllocateClientBatches(int player, uint32_t count, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches)
 {
-    if (m_ViewIDAllocator.GetAllocatedBatchCount() + static_cast<uint64_t>(count) > static_cast<uint64_t>(GetLastWritableBatch()) + 1)
+    if (!m_DepartedBatchesChecked)
+        ReleaseDepartedBatches();
+    const uint64_t reused = std::min<uint64_t>(count, m_ViewIDAllocator.GetFreeBatchCount());
+    if (m_ViewIDAllocator.GetAllocatedBatchCount() + (count - reused) > static_cast<uint64_t>(GetLastWritableBatch()) + 1)
         return false;
     batches.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -85,16 +105,49 @@ bool NetworkManager::AllocateClientBatches(int player, uint32_t count, std::vect
     return true;
 }
 
+void NetworkManager::ReleaseDepartedBatches()
+{
+    if (m_DepartedBatches.empty())
+        return;
+    m_DepartedBatchesChecked = true;
+    std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId> > named;
+    CollectBufferedBatches(named);
+    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    for (ListNode<NetworkView>* node = m_AllViews.begin(); node != m_AllViews.end(); node = node->GetNext())
+    {
+        const NetworkViewID& viewID = node->GetData()->GetViewID();
+        if (viewID.m_Type == 0)
+            named.push_back(viewID.m_ID / batchSize);
+    }
+    std::sort(named.begin(), named.end());
+    size_t kept = 0;
+    for (uint32_t batch : m_DepartedBatches)
+    {
+        if (std::binary_search(named.begin(), named.end(), batch))
+            m_DepartedBatches[kept++] = batch;
+        else
+            m_ViewIDAllocator.ReleaseBatch(batch);
+    }
+    if (kept < m_DepartedBatches.size())
+        NetworkLog(nullptr, "Gave back %zu view ID batches of players who left", m_DepartedBatches.size() - kept);
+    m_DepartedBatches.resize(kept);
+}
+
 NetworkViewID NetworkManager::AllocateViewID()
 {
     const int needed = m_ViewIDAllocator.ShouldRequestMoreBatches();
     if (needed > 0 && IsClient())
     {
-        m_ViewIDAllocator.AddRequestedBatches(needed);
+        // Only a request that went out is awaited: one counted but never sent would hold the
+        // reserve short for good.
         for (int i = 0; i < needed; ++i)
         {
             if (!m_Peer->RPC("__RPCRequestViewIDBatch", nullptr, kPriorityHigh, kReliableOrdered, 0, m_ServerAddress, false, nullptr, kUnassignedNetworkID, nullptr))
-                ErrorString("Failed to request view id batch");
+            {
+                PeerError(m_ServerAddress, "Failed to request view id batch");
+                break;
+            }
+            m_ViewIDAllocator.AddRequestedBatches(1);
         }
     }
     else if (needed > 0 && IsServer())
@@ -138,28 +191,33 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
     PlayerTable* player = manager->IsServer() ? manager->GetPlayerEntry(parameters->sender) : nullptr;
     if (player == nullptr || player->playerIndex == -1)
     {
-        manager->PeerError(parameters->sender, kRPCMessage, "Failed to send RPC batch to because he is not in the player list!");
+        manager->PeerError(parameters->sender, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    // Batches are never given back, so without a bound one player could take the whole
-    // space and leave nothing for those who join later.
+    // A player's batches come back only once it has left, so without a bound one player could
+    // take the whole space while it stays and leave nothing for those who join later.
     if (player->viewIDBatches >= kMaxViewIDBatchesPerPlayer)
     {
-        manager->PeerError(parameters->sender, kRPCMessage, "Refused a view ID batch request of player %d: it already holds %u batches, the most one player may request.", player->playerIndex, player->viewIDBatches);
+        manager->PeerError(parameters->sender, "Refused a view ID batch request of player %d: it already holds %u batches, the most one player may request.", player->playerIndex, player->viewIDBatches);
         return;
     }
     std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> > batches;
     if (!manager->AllocateClientBatches(player->playerIndex, 1, batches))
     {
-        manager->NetworkError(nullptr, "Refused a view ID batch request of player %d: no batch with writable view IDs is left.", player->playerIndex);
+        manager->PeerError(parameters->sender, "Refused a view ID batch request of player %d: no batch with writable view IDs is left.", player->playerIndex);
+        return;
+    }
+    BitStream reply;
+    reply.WriteUInt32(batches[0]);
+    if (!manager->m_Peer->RPC("__RPCReceiveViewIDBatch", &reply, kPriorityHigh, kReliableOrdered, 0, parameters->sender, false, nullptr, kUnassignedNetworkID, nullptr))
+    {
+        // A batch the player never hears of is given back at once.
+        manager->m_ViewIDAllocator.ReleaseBatch(batches[0]);
+        manager->PeerError(parameters->sender, "Failed to send RPC batch to client!");
         return;
     }
     ++player->viewIDBatches;
-    BitStream reply;
-    reply.WriteUInt32(batches[0]);
     manager->NetworkLog(nullptr, "Sent batch %u of size %u to %d\n", batches[0], manager->m_ViewIDAllocator.GetBatchSize(), player->playerIndex);
-    if (!manager->m_Peer->RPC("__RPCReceiveViewIDBatch", &reply, kPriorityHigh, kReliableOrdered, 0, parameters->sender, false, nullptr, kUnassignedNetworkID, nullptr))
-        manager->NetworkError(nullptr, "Failed to send RPC batch to client!");
 }
 
 void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
@@ -170,7 +228,7 @@ void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
     // Only the server hands out batches: the sender is checked before the batch is read.
     if (!manager->IsClient() || parameters->sender != manager->m_ServerAddress)
     {
-        manager->PeerError(parameters->sender, kRPCMessage, "A view ID batch from %s, which is not the server, was refused.", parameters->sender.ToString().c_str());
+        manager->PeerError(parameters->sender, "A view ID batch from %s, which is not the server, was refused.", parameters->sender.ToString().c_str());
         return;
     }
     uint32_t batch = 0;
@@ -178,7 +236,7 @@ void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
     const uint32_t batchSize = manager->m_ViewIDAllocator.GetBatchSize();
     if (parameters->numberOfBitsOfData < 32 || !stream.ReadUInt32(batch) || batch > (kHighestWritableViewID - (batchSize - 1)) / batchSize)
     {
-        manager->NetworkError(nullptr, "Failed receiving RPC batch index");
+        manager->PeerError(parameters->sender, "Failed receiving RPC batch index");
         return;
     }
     manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);

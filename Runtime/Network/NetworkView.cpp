@@ -276,7 +276,8 @@ bool NetworkView::SendPacket(NetworkManager& manager, const PlayerTable& player,
     {
         if (peer->Send(&stream, kPriorityHigh, reliability, 0, player.playerAddress, false))
             return true;
-        manager.NetworkError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+        // Every view fails so at each send while the player's queue is full: once per window.
+        manager.PeerLine(player.playerAddress, true, this, initial ? "Failed to send initial update" : "Failed to send state update");
         return false;
     }
     BitStream wrapped;
@@ -284,7 +285,7 @@ bool NetworkView::SendPacket(NetworkManager& manager, const PlayerTable& player,
     wrapped.WriteBits(stream.GetData(), static_cast<uint32_t>(stream.GetNumberOfBitsUsed()), false);
     if (!peer->Send(&wrapped, kPriorityHigh, reliability, 0, manager.GetProxyAddress(), false))
     {
-        manager.NetworkError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+        manager.PeerLine(player.playerAddress, true, this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
         return false;
     }
     manager.NetworkLog(this, initial ? "Sending initial state relay message through proxy, destination is %s" : "Sending state update relay message through proxy, destination is %s",
@@ -352,7 +353,7 @@ void NetworkView::Send(NetworkManager& manager, const SystemAddress& target, boo
     }
 }
 
-void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int messageID)
+void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int messageID, const SystemAddress& from)
 {
     NetworkManager* manager = GetManager();
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
@@ -363,11 +364,11 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int 
     }
     else if (delta && !m_HasReceivedInitialState)
     {
-        const std::string text = Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str());
+        // A peer causes this, and the two lines below, with every message it sends.
         if (manager != nullptr)
-            manager->NetworkError(this, "%s", text.c_str());
+            manager->PeerLine(from, true, this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str());
         else
-            ErrorStringObject(text.c_str(), this);
+            ErrorStringObject(Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str()).c_str(), this);
         return;
     }
 
@@ -378,14 +379,20 @@ void NetworkView::Unpack(BitStream& stream, const NetworkMessageInfo& info, int 
     switch (Classify(observed))
     {
         case kObservedNone:
-            LogStringObject("Receiving state for an object whose network view exists but the observed object no longer exists", this);
+            if (manager != nullptr)
+                manager->PeerLine(from, false, this, "Receiving state for an object whose network view exists but the observed object no longer exists");
+            else
+                LogStringObject("Receiving state for an object whose network view exists but the observed object no longer exists", this);
             break;
         case kObservedRigidbody: SerializeRigidbody(*static_cast<Rigidbody*>(observed), packer); break;
         case kObservedTransform: UnpackTransform(*static_cast<Transform*>(observed), packer); break;
         case kObservedAnimation: SerializeAnimation(*static_cast<Animation*>(observed), packer); break;
         case kObservedScript: SerializeMono(*static_cast<MonoBehaviour*>(observed), packer, received); break;
         case kObservedUnsupported:
-            ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type", this);
+            if (manager != nullptr)
+                manager->PeerLine(from, true, this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+            else
+                ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type", this);
             break;
     }
     if (manager != nullptr)

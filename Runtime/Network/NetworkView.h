@@ -99,8 +99,9 @@ public:
     // initial state (128) first, delta updates (127) after.
     void Send(NetworkManager& manager, const UDPTransport::SystemAddress& target, bool broadcast = false);
     void SendToAllButOwner(NetworkManager& manager) { Send(manager, m_OwnerAddress, true); }
-    // Received state, positioned behind the view ID; 127 delta or 128 initial.
-    void Unpack(UDPTransport::BitStream& stream, const NetworkMessageInfo& info, int messageID);
+    // Received state, positioned behind the view ID; 127 delta or 128 initial. Its faults are
+    // logged through the manager's limiter for the peer it came from.
+    void Unpack(UDPTransport::BitStream& stream, const NetworkMessageInfo& info, int messageID, const UDPTransport::SystemAddress& from = UDPTransport::kUnassignedSystemAddress);
 
     // Script remote procedure calls through this view: by mode (bits 0-1 receivers, bit 2
     // buffered) or to one player. The arguments are the script's object array.

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <functional>
 
 bool NetworkViewIDAllocator::Clear(uint32_t batchSize, uint32_t minimumViewIDs, int serverPlayer, int ownPlayer)
 {
@@ -19,14 +20,40 @@ bool NetworkViewIDAllocator::Clear(uint32_t batchSize, uint32_t minimumViewIDs, 
     m_BatchOwners.clear();
     m_ReceivedBatches.clear();
     m_AvailableBatches.clear();
+    m_FreeBatches.clear();
     m_RequestedBatches = 0;
     return true;
 }
 
 uint32_t NetworkViewIDAllocator::AllocateBatch(int player)
 {
+    if (!m_FreeBatches.empty())
+    {
+        std::pop_heap(m_FreeBatches.begin(), m_FreeBatches.end(), std::greater<uint32_t>());
+        const uint32_t batch = m_FreeBatches.back();
+        m_FreeBatches.pop_back();
+        m_BatchOwners[batch] = player;
+        return batch;
+    }
     m_BatchOwners.push_back(player);
     return static_cast<uint32_t>(m_BatchOwners.size() - 1);
+}
+
+void NetworkViewIDAllocator::ReleaseBatch(uint32_t batch)
+{
+    // Batch 0 is the server's; a batch already given back stays so once.
+    if (batch == 0 || batch >= m_BatchOwners.size() || m_BatchOwners[batch] == -1)
+        return;
+    m_BatchOwners[batch] = -1;
+    m_FreeBatches.push_back(batch);
+    std::push_heap(m_FreeBatches.begin(), m_FreeBatches.end(), std::greater<uint32_t>());
+}
+
+void NetworkViewIDAllocator::GetBatchesOf(int player, std::vector<uint32_t, stl_allocator<uint32_t, kMemNetworkId> >& batches) const
+{
+    for (size_t batch = 0; batch < m_BatchOwners.size(); ++batch)
+        if (m_BatchOwners[batch] == player)
+            batches.push_back(static_cast<uint32_t>(batch));
 }
 
 void NetworkViewIDAllocator::FeedAvailableBatchOnServer(uint32_t batch)

@@ -122,7 +122,7 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
         : manager->IsClient() && (sender == manager->GetServerAddress() || (manager->GetUseProxy() && sender == manager->GetProxyAddress()));
     if (!fromPeerWhoMayCall)
     {
-        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s, which is not %s, was dropped.", name, sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
+        manager->PeerError(sender, "RPC '%s' from %s, which is not %s, was dropped.", name, sender.ToString().c_str(), manager->IsServer() ? "a player" : "the server");
         return;
     }
     BitStream stream;
@@ -132,69 +132,77 @@ void NetworkViewRPCCallScript(RPCParameters* parameters)
     uint8_t mode = 0;
     if (!viewID.Read(stream) || !stream.ReadBits(&mode, kModeBits, true))
     {
-        manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s has no view ID and mode; dropped.", name, sender.ToString().c_str());
+        manager->PeerError(sender, "RPC '%s' from %s has no view ID and mode; dropped.", name, sender.ToString().c_str());
         return;
     }
     manager->NetworkLog(nullptr, "Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters->sender.ToString().c_str());
-    if ((mode & 3) == kModeSpecificTarget)
+    bool relay = false;
+    uint32_t target = 0;
+    if ((mode & 3) == kModeSpecificTarget && (!stream.ReadBit(relay) || (relay && !stream.ReadUInt32(target))))
     {
-        bool relay = false;
-        if (!stream.ReadBit(relay))
-        {
-            manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
-            return;
-        }
-        if (relay)
-        {
-            uint32_t target = 0;
-            if (!stream.ReadUInt32(target))
-            {
-                manager->PeerError(sender, kRPCMessage, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
-                return;
-            }
-            manager->NetworkLog(nullptr, "Relaying RPC '%s' to player %d", name, static_cast<int>(target));
-            BitStream forwarded;
-            WriteHeader(forwarded, viewID, mode);
-            forwarded.Write0();
-            const size_t rest = stream.GetNumberOfUnreadBits();
-            if (rest > 0)
-            {
-                std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId> > bits((rest + 7) / 8);
-                stream.ReadBits(bits.data(), static_cast<uint32_t>(rest), false);
-                forwarded.WriteBits(bits.data(), static_cast<uint32_t>(rest), false);
-            }
-            manager->PerformRPCRelaySpecific(name, forwarded, static_cast<int>(target));
-            return;
-        }
+        manager->PeerError(sender, "RPC '%s' from %s is cut short; dropped.", name, sender.ToString().c_str());
+        return;
     }
-    NetworkView* view = manager->ViewIDToNetworkView(viewID);
+    // Only a server has players to forward to; a client would hand the call back.
+    if (relay && !manager->IsServer())
+    {
+        manager->PeerError(sender, "RPC '%s' from %s asks to be relayed, which only a server does; dropped.", name, sender.ToString().c_str());
+        return;
+    }
+
+    // A call forwarded to one player passes the same checks as one forwarded to all: its view
+    // exists here, its group is received, and the server's own method can read it.
+    NetworkView* view = manager->ViewIDToNetworkView(viewID, sender);
     if (view == nullptr)
     {
-        if (manager->MayLogAboutPeer(sender, kRPCMessage))
-            manager->NetworkWarning(nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
+        manager->PeerLine(sender, true, nullptr, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str());
         return;
     }
     if (!manager->MayReceiveFromPlayer(parameters->sender, static_cast<int>(view->GetGroup())))
     {
-        manager->NetworkInfo(view, "RPC %s is ignored since the group of the network view is disabled.", name);
+        manager->PeerInfo(sender, view, "RPC %s is ignored since the group of the network view is disabled.", name);
         return;
     }
     const size_t argumentsStart = stream.GetReadOffset();
     Korva::GameObject* gameObject = view->GetGameObjectPtr();
-    // A server relays and buffers only a call its own method can read: the others would get
-    // arguments that no receiver can decode, and later joiners them again from the buffer.
-    // The check runs quiet; the cause is logged once per peer and window, not per call.
-    if (manager->IsServer() && gameObject != nullptr && CheckRPCArguments(*manager, *gameObject, name, stream, view, false) == -1)
+    // Arguments that no method here can read: a server neither relays nor buffers them, since
+    // the others would get what no receiver can decode, and later joiners again from the
+    // buffer. The check runs quiet; the cause is logged once per peer and window.
+    const int readable = gameObject != nullptr ? CheckRPCArguments(*manager, *gameObject, name, stream, view, false) : 0;
+    if (readable == -1)
     {
-        if (manager->MayLogAboutPeer(sender, kRPCMessage))
+        if (manager->MayLogAboutPeer(sender, "arguments of an RPC that do not match its method"))
         {
             CheckRPCArguments(*manager, *gameObject, name, stream, view, true);
-            manager->NetworkError(view, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
+            if (manager->IsServer())
+                manager->NetworkError(view, "RPC '%s' from %s was neither relayed nor buffered: its arguments do not match the method.", name, sender.ToString().c_str());
         }
         return;
     }
+    if (relay)
+    {
+        manager->NetworkLog(nullptr, "Relaying RPC '%s' to player %d", name, static_cast<int>(target));
+        BitStream forwarded;
+        WriteHeader(forwarded, viewID, mode);
+        forwarded.Write0();
+        const size_t rest = stream.GetNumberOfUnreadBits();
+        if (rest > 0)
+        {
+            std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId> > bits((rest + 7) / 8);
+            stream.ReadBits(bits.data(), static_cast<uint32_t>(rest), false);
+            forwarded.WriteBits(bits.data(), static_cast<uint32_t>(rest), false);
+        }
+        manager->PerformRPCRelaySpecific(name, forwarded, static_cast<int>(target), sender);
+        return;
+    }
     manager->PeformRPCRelayAll(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, parameters->sender, stream);
+    if (readable == 0)
+    {
+        // No script here has the method; the others may, so the call was still relayed.
+        if (gameObject != nullptr)
+            manager->PeerLine(sender, true, view, "RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, gameObject->GetName());
+        return;
+    }
     stream.SetReadOffset(argumentsStart);
-    if (gameObject != nullptr)
-        UnpackAndInvokeRPCMethod(*manager, *gameObject, name, stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
+    UnpackAndInvokeRPCMethod(*manager, *gameObject, name, stream, parameters->sender, viewID, parameters->remoteTimestamp, view);
 }

@@ -164,6 +164,16 @@ protected:
         m_ClientView = AddView(*MakeScripted("ClientReceiver", { "RPCReceiver" }), m_Client, viewID);
     }
 
+    // Player 2, with a receiver under the session's view ID.
+    NetworkManager* JoinAsSecondClient()
+    {
+        NetworkManager* target = MakeManager();
+        if (target->Connect("127.0.0.1", m_Server->GetPeer()->GetInternalID().port, 0, "") != 0 || !RunUntil([&] { return target->IsClient(); }) || target->GetPlayerID() != 2)
+            return nullptr;
+        AddView(*MakeScripted("TargetReceiver", { "RPCReceiver" }), target, m_ClientView->GetViewID());
+        return target;
+    }
+
     std::vector<NetworkManager*> m_Managers;
     std::vector<Object*> m_Made;
     NetworkManager* m_Server = nullptr;
@@ -347,27 +357,43 @@ TEST_F(NetworkRPCBindings, NetworkInstantiateCallsOnNetworkInstantiate)
     DestroyObjectHighLevel(clone, true);
 }
 
+// The caller knows only the server: it asks the server to forward a call to player 2. The
+// server checks it as it checks a call to all: one whose arguments the method cannot read
+// (three bits for an int) never reaches the target; one that fits arrives as a direct call.
 TEST_F(NetworkRPCBindings, AClientsCallToAnotherClientIsRelayedAndArrivesAsADirectCall)
 {
     NetworkTestLog log;
     MakeSession();
-    NetworkManager* target = MakeManager();
-    ASSERT_EQ(target->Connect("127.0.0.1", m_Server->GetPeer()->GetInternalID().port, 0, ""), 0);
-    ASSERT_TRUE(RunUntil([&] { return target->IsClient(); }));
-    ASSERT_EQ(target->GetPlayerID(), 2);
-    AddView(*MakeScripted("TargetReceiver", { "RPCReceiver" }), target, m_ClientView->GetViewID());
+    ASSERT_NE(JoinAsSecondClient(), nullptr);
 
-    // The caller knows only the server: it asks the server to forward the call to player 2.
+    // The call as a client writes it: view ID, mode 3, relay flag 1, player 2, then the bits.
+    const uint8_t mode = 3;
+    const uint8_t threeBits = 5;
+    BitStream cut;
+    m_ClientView->GetViewID().Write(cut);
+    cut.WriteBits(&mode, 3, true);
+    cut.Write1();
+    cut.WriteUInt32(2);
+    cut.WriteBits(&threeBits, 3, true);
+    const PlayerTable serverEntry = *m_Client->GetPlayerEntry(0);
+    m_Client->PerformRPCSpecificTarget("TakeInt", serverEntry, cut, 0);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("RPC 'TakeInt' from " + m_Server->GetSystemAddressFromIndex(1).ToString() + " was neither relayed nor buffered: its arguments do not match the method."); })) << log.Text();
+
+    // Behind it on the same channel, a call that fits.
     m_ClientView->RPCCallSpecificTarget("TakeInt", 2, RPCArguments().Int(9).Make());
     std::string calls;
     ASSERT_TRUE(RunUntil([&] {
         calls += TakeRPCCalls();
         return !calls.empty();
     })) << log.Text();
-    // The server runs nothing and the target hears it from the server.
+    // The server runs nothing and the target hears it from the server, and it alone.
     EXPECT_EQ(calls.substr(0, 17), "TakeInt 9 from 0 ") << calls;
     EXPECT_EQ(calls.find('\n'), std::string::npos) << calls;
-    EXPECT_TRUE(log.Contains("Relaying RPC 'TakeInt' to player 2"));
+    EXPECT_EQ(log.Count("Relaying RPC 'TakeInt' to player 2"), 1);
+    // The server heard both, the target one; only the server's check says why.
+    EXPECT_EQ(log.Count("Received RPC 'TakeInt'- mode 3"), 3) << log.Text();
+    EXPECT_EQ(log.Count("Failed to invoke arriving RPC method"), 1) << log.Text();
+    EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
 }
 
 // A client's buffered call to all whose arguments the method cannot read (one int for an int
