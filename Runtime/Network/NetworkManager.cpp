@@ -245,13 +245,13 @@ bool NetworkManager::MayLogAboutPeer(const SystemAddress& peer, const char* kind
 
 void NetworkManager::PeerLineV(const SystemAddress& peer, bool error, const Object* context, const char* format, va_list args)
 {
-    // The limiter first: a suppressed line is not even formatted.
-    uint32_t suppressed = 0;
-    if (!m_PeerLogLimiter.ShouldLog(peer, LineKind(format), UDPTransport::GetTime(), suppressed))
+    // The limiter first: a suppressed line is not even formatted. The lines it held back are
+    // named as the transport's are.
+    std::string heldBack;
+    if (!m_PeerLogLimiter.ShouldLog(peer, LineKind(format), UDPTransport::GetTime(), heldBack))
         return;
     std::string text = VFormat(format, args);
-    if (suppressed > 0)
-        text += Format(" (%u more like this in 10 s)", suppressed);
+    text += heldBack;
     if (error)
         ErrorStringObject(text.c_str(), context);
     else

@@ -256,7 +256,7 @@ TEST_F(NetworkManagerHostile, FloodsOfMessagesThatEachCauseALineKeepTheLogWithin
     }
     ASSERT_TRUE(SendRaw(raw, atServer, { kIDPong, 0, 0, 0, 0, 0, 0, 0, 1 }));
     ASSERT_TRUE(DrainRaw(raw, atServer));
-    EXPECT_EQ(log.Count("Received pong from " + rawText + " (4999 more like this in 10 s)"), 1) << log.Text();
+    EXPECT_EQ(log.Count("Received pong from " + rawText + " (and 4999 more like this in the last 13 s)"), 1) << log.Text();
     ExpectServerIntact(server, honest, 1 + static_cast<int>(players.size()), "a window later");
 }
 
