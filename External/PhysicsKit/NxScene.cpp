@@ -636,12 +636,24 @@ void NxScene::releaseActor(NxActor& actor)
     }
     m_Actors.erase(found);
     detachJoints(actor);
+    wakeActorsTouching(actor);
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
         m_Touching.end());
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
     m_ActorPool.destroy(&actor);
+}
+
+void NxScene::wakeActorsTouching(const NxActor& actor)
+{
+    // What rested on the actor would otherwise sleep on in the air.
+    for (const ActorPair& pair : m_Touching)
+    {
+        const NxActor* other = pair.first == &actor ? pair.second : pair.second == &actor ? pair.first : nullptr;
+        if (other != nullptr)
+            const_cast<NxActor*>(other)->wakeUp();
+    }
 }
 
 NxU32 NxScene::getNbStaticShapes() const

@@ -177,7 +177,9 @@ public:
 
     // Null (reported) for a descriptor that is not valid.
     NxActor* createActor(const NxActorDesc& desc);
+    // The actors that touched it after the last step wake, as they do when a shape of it goes.
     void releaseActor(NxActor& actor);
+    void wakeActorsTouching(const NxActor& actor);
     NxU32 getNbActors() const { return (NxU32)m_Actors.size(); }
     NxActor** getActors() { return m_Actors.data(); }
     NxU32 getNbStaticShapes() const;
