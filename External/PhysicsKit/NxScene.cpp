@@ -2,9 +2,10 @@
 // layer filters pairs twice: the broad phase asks whether any shapes of two actors may touch, and
 // the compound collision asks it of each pair of shapes, so that the group flags, ignored pairs
 // and triggers hold shape by shape. Contact materials are combined per contact point from the two
-// shapes' materials, with the friction directions of an anisotropic one. After a step the
-// touching actor pairs and the shapes overlapping each trigger volume, compared with those of the
-// step before, become the events that fetchResults hands to the reports.
+// shapes' materials, with the friction directions of an anisotropic one; a box or hull on a face
+// touches it with every corner that rests on it (NxFaceContacts). After a step the touching actor
+// pairs and the shapes overlapping each trigger volume, compared with those of the step before,
+// become the events that fetchResults hands to the reports.
 #include "External/PhysicsKit/NxScene.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "External/PhysicsKit/BulletBridge.h"
 #include "External/PhysicsKit/NxCloth.h"
 #include "External/PhysicsKit/NxClothMesh.h"
+#include "External/PhysicsKit/NxFaceContacts.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxWheelShape.h"
 
@@ -371,6 +373,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_Configuration = new btSoftBodyRigidBodyCollisionConfiguration(construction);
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
     m_Dispatcher->setNearCallback(&FilteredNearCallback);
+    m_FaceContacts = NxKitNew<NxFaceContacts>(*m_Dispatcher);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new BouncePreservingSolver();
     m_World = new btSoftRigidDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -416,6 +419,7 @@ NxScene::~NxScene()
     delete m_Solver;
     delete m_Broadphase;
     delete m_Dispatcher;
+    NxKitDelete(m_FaceContacts);
     delete m_Configuration;
     NxKitDelete(static_cast<ActorPairFilter*>(m_Filter));
     NxKitDelete(static_cast<LibraryMessages*>(m_Messages));

@@ -29,6 +29,7 @@ class btSequentialImpulseConstraintSolver;
 class btSoftBodyRigidBodyCollisionConfiguration;
 struct btOverlapFilterCallback;
 class btIDebugDraw;
+class NxFaceContacts;
 class btConvexShape;
 class btTransform;
 class btPersistentManifold;
@@ -352,6 +353,7 @@ private:
     NxPhysicsSDK& m_SDK;
     btSoftBodyRigidBodyCollisionConfiguration* m_Configuration;
     btCollisionDispatcher* m_Dispatcher;
+    NxFaceContacts* m_FaceContacts;
     btDbvtBroadphase* m_Broadphase;
     btSequentialImpulseConstraintSolver* m_Solver;
     btSoftRigidDynamicsWorld* m_World;

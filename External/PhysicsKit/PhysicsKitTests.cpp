@@ -240,6 +240,46 @@ TEST_F(PhysicsKit, ABoxDroppedOnAStaticPlaneRestsOnItsFaceAndFallsAsleep)
     EXPECT_EQ(stats.numDynamicShapes, 1u);
 }
 
+// The library finds one corner a step on a plane, and on a box the corners already inside it; a
+// sliding box leaves the step before's behind. The kit gives it all four, so that it slides flat
+// instead of rocking from corner to corner and sinking.
+TEST_F(PhysicsKit, ABoxSlidingOverAPlaneOrABoxTouchesItWithTheFourCornersOfItsFace)
+{
+    for (bool onPlane : { true, false })
+    {
+        SCOPED_TRACE(onPlane ? "on a plane" : "on a box");
+        // Each floor in a scene of its own.
+        sdk->releaseScene(*scene);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0f, -kGravity, 0.0f);
+        scene = sdk->createScene(desc);
+        scene->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+        RecordingContacts contacts;
+        scene->setUserContactReport(&contacts);
+        scene->getMaterialFromIndex(0)->setDynamicFriction(1.0f);
+        if (onPlane)
+            StaticPlane();
+        else
+            Box(NxVec3(0.0f, -0.5f, 0.0f), NxVec3(20.0f, 0.5f, 2.0f), false);
+        NxActor* box = Box(NxVec3(-10.0f, 0.25f, 0.0f), NxVec3(0.5f, 0.25f, 0.5f), true);
+        box->setGroup(1);
+        scene->setActorGroupPairFlags(0, 1, NX_NOTIFY_ON_TOUCH);
+        box->setLinearVelocity(NxVec3(5.0f, 0.0f, 0.0f));
+        float fastestTurn = 0.0f;
+        for (int i = 0; i < 20; ++i)
+        {
+            Step();
+            ASSERT_FALSE(contacts.pointCounts.empty());
+            EXPECT_EQ(contacts.pointCounts.back(), 4u) << "step " << i;
+            EXPECT_NEAR(box->getGlobalPosition().y, 0.25f, 1e-3f) << "step " << i;
+            fastestTurn = std::max(fastestTurn, Magnitude(box->getAngularVelocity()));
+        }
+        EXPECT_LT(fastestTurn, 0.05f);
+        // Friction 1 takes 9.81 m/s a second off: 5 m/s is gone after 26 steps.
+        EXPECT_NEAR(box->getLinearVelocity().x, 5.0f - 20.0f * kStep * kGravity, 0.01f);
+    }
+}
+
 TEST_F(PhysicsKit, FreeFallAdvancesByExactlyOneStepOfTheTimeGiven)
 {
     const float start = 100.0f;
