@@ -1,6 +1,6 @@
 // Inside the physics kit layer only: the contact algorithms a scene's dispatcher uses between a box
-// or hull and a plane, a box or a mesh's triangle. The library's own find one corner a step (the
-// deepest, or those already inside), and a sliding body leaves the corners of the step before
+// or hull and a plane, a box, a mesh or a height field. The library's own find one corner a step
+// (the deepest, or those already inside), and a sliding body leaves the corners of the step before
 // behind; these then add every corner of the face that rests on the other, so that a box slides
 // on its whole face instead of rocking from corner to corner.
 #pragma once
@@ -23,4 +23,6 @@ private:
     btCollisionAlgorithmCreateFunc* m_ConvexPlane;
     btCollisionAlgorithmCreateFunc* m_PlaneConvex;
     btCollisionAlgorithmCreateFunc* m_ConvexConvex;
+    btCollisionAlgorithmCreateFunc* m_ConvexMesh;
+    btCollisionAlgorithmCreateFunc* m_MeshConvex;
 };
