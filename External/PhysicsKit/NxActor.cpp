@@ -211,7 +211,7 @@ void NxActor::releaseShape(NxShape& shape)
     rebuildCollisionShape();
     destroyShape(&shape);
     // What rested on the shape, and the actor that lost it, move again.
-    m_Scene.wakeActorsTouching(*this);
+    m_Scene.wakeTouchingAtNextStep(*this);
     wakeUp();
 }
 

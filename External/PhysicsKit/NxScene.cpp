@@ -401,6 +401,7 @@ NxScene::~NxScene()
 {
     m_PendingContacts.clear();
     m_Touching.clear();
+    m_ShapesReleasedFrom.clear();
     m_PendingTriggers.clear();
     m_Overlapping.clear();
     // Cloths go first: their attachments hold actors' bodies.
@@ -466,6 +467,7 @@ void NxScene::simulate(float elapsedTime)
     }
     if (m_FiltersChanged)
         refilterPairs();
+    wakeTouchingActorsThatLostShapes();
     ++m_StepCount;
 
     // The library iterates the whole scene alike: the most any body awake before its forces
@@ -640,24 +642,44 @@ void NxScene::releaseActor(NxActor& actor)
     }
     m_Actors.erase(found);
     detachJoints(actor);
-    wakeActorsTouching(actor);
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; }),
-        m_Touching.end());
+    m_ShapesReleasedFrom.erase(std::remove(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), &actor), m_ShapesReleasedFrom.end());
+    // The actor's pairs go, and the actors on their other side wake in the same pass: what rested
+    // on it would otherwise sleep on in the air.
+    const auto leaves = [&actor](const ActorPair& pair) {
+        if (pair.first != &actor && pair.second != &actor)
+            return false;
+        const_cast<NxActor*>(pair.first == &actor ? pair.second : pair.first)->wakeUp();
+        return true;
+    };
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), leaves), m_Touching.end());
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
     m_ActorPool.destroy(&actor);
 }
 
-void NxScene::wakeActorsTouching(const NxActor& actor)
+void NxScene::wakeTouchingAtNextStep(const NxActor& actor)
 {
-    // What rested on the actor would otherwise sleep on in the air.
+    if (std::find(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), &actor) == m_ShapesReleasedFrom.end())
+        m_ShapesReleasedFrom.push_back(&actor);
+}
+
+void NxScene::wakeTouchingActorsThatLostShapes()
+{
+    // One pass over the pairs for every shape released since the last step: a body and its
+    // colliders taken down together cost no pass each.
+    if (m_ShapesReleasedFrom.empty())
+        return;
+    std::sort(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end());
+    const auto lost = [this](const NxActor* actor) { return std::binary_search(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), actor); };
     for (const ActorPair& pair : m_Touching)
     {
-        const NxActor* other = pair.first == &actor ? pair.second : pair.second == &actor ? pair.first : nullptr;
-        if (other != nullptr)
-            const_cast<NxActor*>(other)->wakeUp();
+        if (lost(pair.first))
+            const_cast<NxActor*>(pair.second)->wakeUp();
+        if (lost(pair.second))
+            const_cast<NxActor*>(pair.first)->wakeUp();
     }
+    m_ShapesReleasedFrom.clear();
 }
 
 NxU32 NxScene::getNbStaticShapes() const
