@@ -107,6 +107,9 @@ bool FaceOfShape(const btCollisionObjectWrapper& wrapper, const btVector3& norma
 
 btVector3 VelocityAt(const btCollisionObject& object, const btVector3& point)
 {
+    // Floors, walls and a mesh's triangles stand still.
+    if (object.isStaticObject())
+        return btVector3(0.0f, 0.0f, 0.0f);
     const btRigidBody* body = btRigidBody::upcast(&object);
     return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0.0f, 0.0f, 0.0f);
 }
@@ -190,10 +193,20 @@ bool LacksCorners(const btManifoldResult* result)
     return manifold != nullptr && manifold->getNumContacts() > 0 && manifold->getNumContacts() < kFaceCorners;
 }
 
+// Whether the two may slide past each other at all: their whole relative speed at a point of the
+// manifold bounds the speed along the contact. Most contacts of a scene rest, and this tells them
+// apart before anything else is looked at.
+bool MaySlide(const btCollisionObject& object0, const btCollisionObject& object1, const btPersistentManifold& manifold, btScalar timeStep)
+{
+    const btVector3& point = manifold.getContactPoint(0).getPositionWorldOnB();
+    const btScalar slide = kSlideShare * manifold.getContactBreakingThreshold();
+    return (VelocityAt(object0, point) - VelocityAt(object1, point)).length2() * timeStep * timeStep > slide * slide;
+}
+
 // A box or hull on a plane or a box's side, either shape being the one with corners.
 void AddCornersOnShapes(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap, const btDispatcherInfo& info, btManifoldResult* result)
 {
-    if (!LacksCorners(result))
+    if (!LacksCorners(result) || !MaySlide(*body0Wrap->getCollisionObject(), *body1Wrap->getCollisionObject(), *result->getPersistentManifold(), info.m_timeStep))
         return;
     for (int side = 0; side < 2; ++side)
     {
@@ -243,7 +256,7 @@ private:
 // date after its last triangle; the triangles under the corners are asked for again.
 void AddCornersOnMesh(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap, const btDispatcherInfo& info, btManifoldResult* result)
 {
-    if (!LacksCorners(result))
+    if (!LacksCorners(result) || !MaySlide(*body0Wrap->getCollisionObject(), *body1Wrap->getCollisionObject(), *result->getPersistentManifold(), info.m_timeStep))
         return;
     const bool corneredFirst = !body0Wrap->getCollisionShape()->isConcave();
     const btCollisionObjectWrapper& cornered = corneredFirst ? *body0Wrap : *body1Wrap;
