@@ -643,15 +643,20 @@ void NxScene::releaseActor(NxActor& actor)
     m_Actors.erase(found);
     detachJoints(actor);
     m_ShapesReleasedFrom.erase(std::remove(m_ShapesReleasedFrom.begin(), m_ShapesReleasedFrom.end(), &actor), m_ShapesReleasedFrom.end());
-    // The actor's pairs go, and the actors on their other side wake in the same pass: what rested
-    // on it would otherwise sleep on in the air.
-    const auto leaves = [&actor](const ActorPair& pair) {
-        if (pair.first != &actor && pair.second != &actor)
-            return false;
-        const_cast<NxActor*>(pair.first == &actor ? pair.second : pair.first)->wakeUp();
-        return true;
-    };
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), leaves), m_Touching.end());
+    // The actor's pairs go, and the actors on their other side wake: what rested on it would
+    // otherwise sleep on in the air. An actor that touched nothing costs one look at each pair.
+    const auto touches = [&actor](const ActorPair& pair) { return pair.first == &actor || pair.second == &actor; };
+    ActorPair* const begin = m_Touching.data();
+    ActorPair* const end = begin + m_Touching.size();
+    ActorPair* kept = std::find_if(begin, end, touches);
+    for (const ActorPair* pair = kept; pair != end; ++pair)
+    {
+        if (touches(*pair))
+            const_cast<NxActor*>(pair->first == &actor ? pair->second : pair->first)->wakeUp();
+        else
+            *kept++ = *pair;
+    }
+    m_Touching.resize((size_t)(kept - begin));
     for (PendingContact& contact : m_PendingContacts)
         if (contact.pair.actors[0] == &actor || contact.pair.actors[1] == &actor)
             contact.pair.actors[0] = contact.pair.actors[1] = nullptr;
